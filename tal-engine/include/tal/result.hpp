@@ -1,0 +1,125 @@
+#pragma once
+// result: failures as values. A `Result<T>` holds a T or a `PyError`; `TRY` passes an error up.
+// Exceptions are for defects only: `TAL_VERIFY` and `panic` run the crash hook and throw `Defect`.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tal {
+
+enum class ErrorKind : uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
+
+struct PyError {
+    ErrorKind kind;
+    std::string message;
+    bool operator==(const PyError&) const = default;
+};
+
+std::string_view error_kind_name(ErrorKind kind);
+
+// Member names follow std::expected, so a later switch is a rename.
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    using value_type = T;
+    Result(const T& value) : m_state(std::in_place_index<0>, value) {}
+    Result(T&& value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    template <typename U>
+        requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+                 !std::is_same_v<std::remove_cvref_t<U>, PyError> &&
+                 !std::is_same_v<std::remove_cvref_t<U>, Result<T>>)
+    Result(U&& value) : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}
+    Result(PyError error) : m_state(std::in_place_index<1>, std::move(error)) {}
+
+    bool has_value() const { return m_state.index() == 0; }
+    explicit operator bool() const { return has_value(); }
+    T& value() & { return std::get<0>(m_state); }
+    const T& value() const& { return std::get<0>(m_state); }
+    T&& value() && { return std::get<0>(std::move(m_state)); }
+    PyError& error() & { return std::get<1>(m_state); }
+    const PyError& error() const& { return std::get<1>(m_state); }
+    PyError&& error() && { return std::get<1>(std::move(m_state)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+private:
+    std::variant<T, PyError> m_state;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    using value_type = void;
+    Result() = default;
+    Result(PyError error) : m_error(std::move(error)), m_failed(true) {}
+    bool has_value() const { return !m_failed; }
+    explicit operator bool() const { return has_value(); }
+    void value() const {}
+    PyError& error() & { return m_error; }
+    const PyError& error() const& { return m_error; }
+    PyError&& error() && { return std::move(m_error); }
+
+private:
+    PyError m_error{ErrorKind::Other, {}};
+    bool m_failed = false;
+};
+
+// The runtime's name for the same type.
+template <typename T>
+using PyResult = Result<T>;
+
+// A broken invariant. Only worker jobs and main catch it.
+class Defect : public std::exception {
+public:
+    Defect(std::string message, const char* file, int line, int column = 0);
+    const char* what() const noexcept override { return m_message.c_str(); }
+    const std::string& message() const { return m_message; }
+    const char* file() const { return m_file; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
+
+private:
+    std::string m_message;
+    const char* m_file;
+    int m_line;
+    int m_column;
+};
+
+// Called with every defect before it is thrown; the desktop installs one that writes a crash report.
+using CrashHook = void (*)(const Defect&);
+void set_crash_hook(CrashHook hook);
+
+// Runs the crash hook and throws Defect.
+[[noreturn]] void panic_at(std::string message, const char* file, int line, int column = 0);
+
+}  // namespace tal
+
+#define TAL_PANIC(message) ::tal::panic_at((message), __FILE__, __LINE__)
+#define TAL_VERIFY(cond)                                                       \
+    do {                                                                       \
+        if (!(cond)) ::tal::panic_at("verification failed: " #cond, __FILE__, __LINE__); \
+    } while (0)
+
+// Unwraps a Result or returns its error from the enclosing function. One TRY per statement.
+#define TRY(expr)                                           \
+    __extension__({                                         \
+        auto _tal_try_result = (expr);                      \
+        if (!_tal_try_result.has_value())                   \
+            return std::move(_tal_try_result).error();      \
+        std::move(_tal_try_result).value();                 \
+    })
+
+// Unwraps a Result whose failure would be a defect.
+#define MUST(expr)                                                                  \
+    __extension__({                                                                 \
+        auto _tal_must_result = (expr);                                             \
+        if (!_tal_must_result.has_value())                                          \
+            ::tal::panic_at("MUST failed: " + _tal_must_result.error().message,    \
+                            __FILE__, __LINE__);                                    \
+        std::move(_tal_must_result).value();                                        \
+    })
