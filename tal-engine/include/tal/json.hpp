@@ -1,0 +1,93 @@
+#pragma once
+// json: a JSON document that keeps object keys in insertion order (duplicates included) and numbers
+// as their text, so 1.50, 1e400 and a 185-digit integer survive a read and a write unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tal/result.hpp"
+
+namespace tal::json {
+
+enum class Type : uint8_t { Null, Bool, Number, String, Array, Object };
+
+class Value;
+using Member = std::pair<std::string, Value>;
+
+class Value {
+public:
+    Value() = default;  // null
+    static Value null() { return Value(); }
+    static Value boolean(bool b);
+    static Value number_text(std::string text);  // the caller vouches that text is a JSON number
+    static Value number(double x);                // non-finite numbers become null
+    static Value number(int64_t x);
+    static Value string(std::string text);
+    static Value array(std::vector<Value> items = {});
+    static Value object(std::vector<Member> members = {});
+
+    Type type() const { return m_type; }
+    bool is_null() const { return m_type == Type::Null; }
+    bool is_bool() const { return m_type == Type::Bool; }
+    bool is_number() const { return m_type == Type::Number; }
+    bool is_string() const { return m_type == Type::String; }
+    bool is_array() const { return m_type == Type::Array; }
+    bool is_object() const { return m_type == Type::Object; }
+
+    bool as_bool() const { return m_bool; }
+    // The number's text as read or written; the string's contents for a string.
+    const std::string& text() const { return m_text; }
+    // The number read as a double (correctly rounded; out of range gives the signed infinity).
+    double as_double() const;
+    // The number as a 64-bit integer when its text is a plain integer that fits.
+    std::optional<int64_t> as_int64() const;
+
+    const std::vector<Value>& items() const { return m_items; }
+    std::vector<Value>& items() { return m_items; }
+    const std::vector<Member>& members() const { return m_members; }
+    std::vector<Member>& members() { return m_members; }
+
+    // The first member with this key, or null when there is none (also for non-objects).
+    const Value* find(std::string_view key) const;
+    // Appends an array item or an object member.
+    void push_back(Value item);
+    void add(std::string key, Value value);
+
+    bool operator==(const Value&) const = default;
+
+private:
+    Type m_type = Type::Null;
+    bool m_bool = false;
+    std::string m_text;
+    std::vector<Value> m_items;
+    std::vector<Member> m_members;
+};
+
+struct ParseError {
+    std::string message;  // "{what} at line {line} column {column}"
+    size_t line = 0;      // 1-based
+    size_t column = 0;    // 1-based, in characters
+};
+
+struct ParseResult {
+    std::optional<Value> value;
+    ParseError error;
+    bool ok() const { return value.has_value(); }
+};
+
+inline constexpr size_t default_max_depth = 128;
+
+// Reads one JSON document; anything but white space after it is an error.
+ParseResult parse(std::string_view text, size_t max_depth = default_max_depth);
+
+// Compact text in the system's JSON form.
+std::string write(const Value& value);
+
+// The position of the first member with this key in an object, if any.
+std::optional<size_t> map_index_of(const Value& object, std::string_view key);
+
+}  // namespace tal::json

@@ -1,0 +1,25 @@
+#pragma once
+// num: number text for the whole system. Both formatters accept every double and never fail.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tal {
+
+// n significant digits, exactly as Python's '%.{n}g' % x (n = 0 counts as 1; n <= 65536).
+std::string format_significant(unsigned n, double x);
+
+// The shortest text that reads back to x, exactly as Python's repr(x).
+std::string format_float_repr(double x);
+
+// Python's float() reading of a text: white space trimmed, one optional sign, inf/infinity/nan in
+// any case, underscores only between two digits. Nothing when Python would refuse the text.
+std::optional<double> parse_python_float(std::string_view text);
+
+// A plain decimal floating-point literal, read strictly: digits with an optional point and an
+// optional exponent, optional leading sign, nothing else (no blanks, underscores, "nan(1)", or a
+// partly read "1e"). Overflow gives the signed infinity and underflow the signed zero.
+std::optional<double> parse_decimal_literal(std::string_view text);
+
+}  // namespace tal
