@@ -338,7 +338,10 @@ std::optional<Result<std::string>> format_integer_impl(bool negative, const Magn
     if (base == 10 && !within_digit_limit(magnitude)) return value_error(std::string(msg::digit_limit));
 
     std::string digits = digits_in_base(magnitude, base);
-    if (upper) std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
+    if (upper) {
+        for (char& ch : digits)
+            if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+    }
     // Only the digits are grouped; zero padding added below stays ungrouped.
     if (spec.grouping) digits = insert_separators(digits, *spec.grouping, base == 10 ? 3 : 4);
 
@@ -441,7 +444,8 @@ Result<std::string> format_core(double x, bool plus, std::optional<char> groupin
             break;
         case '%': {
             double scaled = x * 100.0;
-            text = std::isfinite(scaled) ? grouped(converted(scaled, p, std::chars_format::fixed)) : significant(6, scaled);
+            text = std::isfinite(scaled) ? grouped(converted(scaled, p, std::chars_format::fixed))
+                                         : significant(6, scaled);
             text += '%';
             break;
         }
@@ -508,7 +512,8 @@ std::optional<std::string> format_fraction_fixed(const mpz_class& num, const mpz
     if (spec.size() < 3 || spec.front() != '.' || spec.back() != 'f') return std::nullopt;
     std::string_view digits = spec.substr(1, spec.size() - 2);
     if (digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
+    if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), is_digit))
+        return std::nullopt;
     unsigned long n = 0;
     for (char c : digits) n = n * 10 + static_cast<unsigned long>(c - '0');
 

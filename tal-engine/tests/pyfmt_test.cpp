@@ -32,6 +32,13 @@ Value big(const char* decimal) { return Value{Value::Kind::BigInt, 0, 0, 0, mpz_
 Value f(double v) { return Value{Value::Kind::Float, 0, v, 0, {}, {}, {}}; }
 Value c(double re, double im) { return Value{Value::Kind::Complex, 0, re, im, {}, {}, {}}; }
 Value q(const char* n, const char* d) { return Value{Value::Kind::Fraction, 0, 0, 0, mpz_class(n), mpz_class(d), {}}; }
+Value bigz(mpz_class v) { return Value{Value::Kind::BigInt, 0, 0, 0, std::move(v), {}, {}}; }
+Value qz(mpz_class n, mpz_class d) { return Value{Value::Kind::Fraction, 0, 0, 0, std::move(n), std::move(d), {}}; }
+mpz_class pow10(unsigned long n) {
+    mpz_class out;
+    mpz_ui_pow_ui(out.get_mpz_t(), 10, n);
+    return out;
+}
 Value s(const char* v) { return Value{Value::Kind::Str, 0, 0, 0, {}, {}, v}; }
 
 Result<std::string> format_any(const Value& v, std::string_view spec) {
@@ -51,13 +58,6 @@ Result<std::string> format_any(const Value& v, std::string_view spec) {
 }
 
 std::string row_name(const char* name) { return name; }
-
-struct TextCase;
-struct ErrorCase;
-struct SpecCase;
-void PrintTo(const TextCase& c, std::ostream* os);
-void PrintTo(const ErrorCase& c, std::ostream* os);
-void PrintTo(const SpecCase& c, std::ostream* os);
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -213,19 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "100000000000000000000000000000001.0"},
         // Three digits are not the exact form: the double is formatted instead.
         TextCase{"three_digit_precision_through_double", q("1", "3"), ".100f",
-                 "0.3333333333333333148296162562473909929394721984863281250000000000000000000000000000000000000000000000"},
+                 "0.33333333333333331482961625624739099293947219848632812500000000000000000000"
+                 "00000000000000000000000000"},
         TextCase{"width_through_double", q("1", "4"), "6.2f", "  0.25"},
-        TextCase{"huge_fraction_is_inf", q("1" "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                           "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                           "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                           "000000000000000000000000000000000000000000000000000000000000000000000000000000000",
-                                           "3"),
-                 "e", "inf"},
-        TextCase{"subnormal_rounding", q("1", "3" "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                            "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                            "000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                            "0000000000000000000000000000000000000000000000000000000000000000000000000000"),
-                 "r", "3.3335e-320"}),
+        TextCase{"huge_fraction_is_inf", qz(pow10(324), 3), "e", "inf"},
+        TextCase{"subnormal_result", qz(1, 3 * pow10(319)), "r", "3.3335e-320"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +242,8 @@ TEST_P(FormatError, GivesError) {
     EXPECT_EQ(result.error(), (PyError{c.kind, c.message}));
 }
 
+const char* const kNoPrecision = "Precision not allowed in integer format specifier";
+const char* const kCharRange = "%c arg not in range(0x110000)";
 const char* const kDigitLimit =
     "Exceeds the limit (4300 digits) for integer string conversion; use sys.set_int_max_str_digits() to increase the "
     "limit";
@@ -258,20 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FormatError,
     ::testing::Values(
         ErrorCase{"str_with_spec", s("abc"), ">5", ErrorKind::Unsupported, "format spec >5 for this value"},
-        ErrorCase{"char_negative", i(-1), "c", ErrorKind::Value, "%c arg not in range(0x110000)"},
-        ErrorCase{"char_beyond_unicode", i(0x110000), "c", ErrorKind::Value, "%c arg not in range(0x110000)"},
-        ErrorCase{"char_surrogate", i(0xD800), "c", ErrorKind::Value, "%c arg not in range(0x110000)"},
-        ErrorCase{"char_bigint", big("18446744073709551616"), "c", ErrorKind::Value, "%c arg not in range(0x110000)"},
-        ErrorCase{"precision_on_integer", i(5), ".2", ErrorKind::Value, "Precision not allowed in integer format specifier"},
-        ErrorCase{"precision_on_bool", b(true), ".2d", ErrorKind::Value, "Precision not allowed in integer format specifier"},
+        ErrorCase{"char_negative", i(-1), "c", ErrorKind::Value, kCharRange},
+        ErrorCase{"char_beyond_unicode", i(0x110000), "c", ErrorKind::Value, kCharRange},
+        ErrorCase{"char_surrogate", i(0xD800), "c", ErrorKind::Value, kCharRange},
+        ErrorCase{"char_bigint", big("18446744073709551616"), "c", ErrorKind::Value, kCharRange},
+        ErrorCase{"precision_on_integer", i(5), ".2", ErrorKind::Value, kNoPrecision},
+        ErrorCase{"precision_on_bool", b(true), ".2d", ErrorKind::Value, kNoPrecision},
         ErrorCase{"comma_with_hex", i(255), ",x", ErrorKind::Value, "Cannot specify ',' with 'x'."},
         ErrorCase{"comma_with_binary_bigint", big("-18446744073709551616"), ",b", ErrorKind::Value,
                   "Cannot specify ',' with 'b'."},
-        ErrorCase{"bigint_beyond_double", big("1" "000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                              "000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                              "000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                              "000000000000000000000000000000000000000000000000000000000000000000000000000000"),
-                  "f", ErrorKind::Overflow, ""},
+        ErrorCase{"bigint_beyond_double", bigz(pow10(312)), "f", ErrorKind::Overflow, ""},
         ErrorCase{"fixed_precision_too_big", f(1.0), ".65536f", ErrorKind::Value, "precision too big"},
         ErrorCase{"percent_precision_too_big", i(1), ".99999999999%", ErrorKind::Value, "precision too big"},
         ErrorCase{"complex_part_precision_too_big", c(1, 2), ".70000e", ErrorKind::Value, "precision too big"}),
@@ -279,9 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The 4300-digit limit: 10**4299 has 4300 digits and converts; 10**4300 does not.
 TEST(FormatBigInt, DigitLimitAppliesToDecimalOnly) {
-    mpz_class at_limit, beyond;
-    mpz_ui_pow_ui(at_limit.get_mpz_t(), 10, 4299);
-    mpz_ui_pow_ui(beyond.get_mpz_t(), 10, 4300);
+    mpz_class at_limit = pow10(4299);
+    mpz_class beyond = pow10(4300);
     EXPECT_EQ(format_bigint(at_limit, "").value().size(), 4300u);
     EXPECT_EQ(format_bigint(-at_limit, ",").value().size(), 1u + 4300u + 1433u);
     for (const char* spec : {"", "d", ",", "+d", "020"})
@@ -351,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return row_name(info.param.name); });
 
 TEST(ParseSpec, RefusesInvalid) {
-    for (const char* spec : {"1048577", "99999999999999999999999", ".", ".f", ".18446744073709551616", "ab", "5,,x", ",_d",
-                             ".2fx", "+-d"})
+    for (const char* spec : {"1048577", "99999999999999999999999", ".", ".f", ".18446744073709551616", "ab", "5,,x",
+                             ",_d", ".2fx", "+-d"})
         EXPECT_FALSE(parse_format_spec(spec).has_value()) << spec;
 }
 
@@ -414,7 +403,8 @@ Facts facts_of(const std::string& kind, const std::string& spec) {
     facts.spec = parse_format_spec(spec);
     if (facts.spec) {
         size_t pos = 0;
-        size_t first = spec.empty() ? 0 : (static_cast<unsigned char>(spec[0]) >= 0xC0 ? 2 : 1);  // fills are ASCII or é
+        // The generated fills are ASCII or the two bytes of é.
+        size_t first = spec.empty() ? 0 : (static_cast<unsigned char>(spec[0]) >= 0xC0 ? 2 : 1);
         auto is_align = [](char ch) { return ch == '<' || ch == '>' || ch == '=' || ch == '^'; };
         if (first < spec.size() && is_align(spec[first])) {
             facts.explicit_fill = facts.explicit_align = true;
@@ -491,7 +481,7 @@ std::vector<Row> read_rows() {
             if (mpz_fits_slong_p(n.get_mpz_t()))
                 row.value = i(n.get_si());
             else
-                row.value = Value{Value::Kind::BigInt, 0, 0, 0, n, {}, {}};
+                row.value = bigz(n);
         } else if (row.kind == "float") {
             row.value = f(double_from_bits(v));
         } else if (row.kind == "complex") {
@@ -500,8 +490,7 @@ std::vector<Row> read_rows() {
                           double_from_bits(std::string_view(v).substr(comma + 1)));
         } else if (row.kind == "fraction") {
             size_t slash = v.find('/');
-            row.value = Value{Value::Kind::Fraction, 0, 0, 0, integer_from_text(v.substr(0, slash)),
-                              integer_from_text(v.substr(slash + 1)), {}};
+            row.value = qz(integer_from_text(v.substr(0, slash)), integer_from_text(v.substr(slash + 1)));
         } else {
             row.value = s(v.c_str());
         }
@@ -536,14 +525,17 @@ const Difference kDifferences[] = {
     // An invalid spec is no error: integers fall back to the float formatter, whose core reader turns
     // what it cannot read into the repr. CPython raises "Invalid format specifier" and the like.
     {"invalid_spec_falls_back", Check::Skip,
-     [](const Row& r) { return !r.spec.empty() && !r.facts.spec && !(r.kind == "fraction" && is_fraction_fixed(r.spec)); }},
+     [](const Row& r) {
+         return !r.spec.empty() && !r.facts.spec && !(r.kind == "fraction" && is_fraction_fixed(r.spec));
+     }},
     // A presentation type CPython does not know for the kind (d or x on a float, s on an int, % on
     // a complex) goes to the float formatter, which gives the repr for a letter it does not know.
     {"unknown_type_falls_back", Check::Skip,
      [](const Row& r) {
          if (!r.facts.spec || r.kind == "str") return false;
          bool integer_kind = r.kind == "int" || r.kind == "bool";
-         if (integer_kind) return !is_integer_type(r.facts.spec->type) && !type_is(r, {"e", "E", "f", "F", "g", "G", "%"});
+         if (integer_kind)
+             return !is_integer_type(r.facts.spec->type) && !type_is(r, {"e", "E", "f", "F", "g", "G", "%"});
          if (r.kind == "complex") return !type_is(r, {"", "e", "E", "f", "F", "g", "G", "n"});
          return !type_is(r, {"", "e", "E", "f", "F", "g", "G", "n", "%"});
      }},
@@ -598,7 +590,9 @@ const Difference kDifferences[] = {
      }},
     // A character aligns left by default; CPython aligns it right as any integer.
     {"char_aligns_left", Check::Skip,
-     [](const Row& r) { return r.facts.integer_path && type_is(r, {"c"}) && r.facts.spec->width > 1 && !r.facts.spec->align; }},
+     [](const Row& r) {
+         return r.facts.integer_path && type_is(r, {"c"}) && r.facts.spec->width > 1 && !r.facts.spec->align;
+     }},
     // A 'c' value out of range is a Value error; CPython raises OverflowError.
     {"char_out_of_range_is_value_error", Check::Skip,
      [](const Row& r) { return r.facts.integer_path && type_is(r, {"c"}) && cpython_raised(r, "OverflowError"); }},
