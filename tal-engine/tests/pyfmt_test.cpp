@@ -168,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"hex", big("18446744073709551616"), "#x", "0x10000000000000000"},
         TextCase{"padded", big("-18446744073709551616"), "025", "-000018446744073709551616"},
         TextCase{"to_float_rounds_to_even", big("9007199254740993"), ".17g", "9007199254740992"},
+        TextCase{"to_float_just_below_overflow", bigz((mpz_class(1) << 1024) - (mpz_class(1) << 970) - 1), "r",
+                 "1.7976931348623157e+308"},
         TextCase{"to_float_exponent", big("100000000000000000000000000000"), ".3e", "1.000e+29"}),
     [](const auto& info) { return row_name(info.param.name); });
 
@@ -262,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"comma_with_binary_bigint", big("-18446744073709551616"), ",b", ErrorKind::Value,
                   "Cannot specify ',' with 'b'."},
         ErrorCase{"bigint_beyond_double", bigz(pow10(312)), "f", ErrorKind::Overflow, ""},
+        ErrorCase{"bigint_halfway_to_overflow_rounds_up", bigz((mpz_class(1) << 1024) - (mpz_class(1) << 970)), "g",
+                  ErrorKind::Overflow, ""},
         ErrorCase{"fixed_precision_too_big", f(1.0), ".65536f", ErrorKind::Value, "precision too big"},
         ErrorCase{"percent_precision_too_big", i(1), ".99999999999%", ErrorKind::Value, "precision too big"},
         ErrorCase{"complex_part_precision_too_big", c(1, 2), ".70000e", ErrorKind::Value, "precision too big"}),
@@ -494,7 +498,7 @@ std::vector<Row> read_rows() {
         } else {
             row.value = s(v.c_str());
         }
-        row.facts = facts_of(row.kind == "int" && row.value.kind == Value::Kind::BigInt ? "int" : row.kind, row.spec);
+        row.facts = facts_of(row.kind, row.spec);
         rows.push_back(std::move(row));
     }
     return rows;
