@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -505,5 +508,275 @@ INSTANTIATE_TEST_SUITE_P(
         CombCase{"n_checked_before_k", -1, -1, "!Value n must be a non-negative integer"},
         CombCase{"negative_k", 5, -1, "!Value k must be a non-negative integer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Differential run against CPython 3.11, frozen in data/pymath_cpython.txt (see the generator
+// beside it). Rows are compared in the table's own outcome format; the intended differences are
+// listed below, and a row that meets one is checked against our rule instead of CPython's result.
+
+struct Row {
+    int line;
+    std::string op, kind, arg, cpython, intended;
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t pos; (pos = text.find(separator, start)) != std::string::npos; start = pos + 1)
+        fields.push_back(text.substr(start, pos - start));
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+double double_from_bits(std::string_view hex) {
+    uint64_t bits = 0;
+    std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+std::string bits_text(double x) {
+    if (std::isnan(x)) return "nan";   // any NaN matches any NaN
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof x);
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(bits));
+    return buffer;
+}
+
+std::string text_from_hex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::vector<double> doubles_of(const std::string& arg) {
+    std::vector<double> out;
+    if (arg.empty()) return out;
+    for (const auto& field : split(arg, ',')) out.push_back(double_from_bits(field));
+    return out;
+}
+
+// CPython's exception names for our kinds; Overflow carries no text, so none is written.
+std::string outcome_of(const PyError& e) {
+    switch (e.kind) {
+    case ErrorKind::Value: return "!ValueError " + e.message;
+    case ErrorKind::Overflow: return "!OverflowError";
+    case ErrorKind::Type: return "!TypeError " + e.message;
+    default: return "!" + std::string(tal::error_kind_name(e.kind)) + " " + e.message;
+    }
+}
+
+std::string outcome_of(const Result<double>& r) { return r ? "=f " + bits_text(*r) : outcome_of(r.error()); }
+
+std::string outcome_of(const Result<Integer>& r) {
+    if (!r) return outcome_of(r.error());
+    const auto* big = std::get_if<mpz_class>(&*r);
+    if (big && mpz_fits_slong_p(big->get_mpz_t())) return "=unnormalised " + big->get_str();
+    return "=i " + integer_text(*r);
+}
+
+// CPython's outcome in the same form: NaN bits and OverflowError texts dropped.
+std::string normalised(const std::string& cpython) {
+    if (cpython.starts_with("=f ")) return "=f " + bits_text(double_from_bits(cpython.substr(3)));
+    if (cpython.starts_with("!OverflowError")) return "!OverflowError";
+    return cpython;
+}
+
+double nearest_double(const mpz_class& value) {
+    mpfr_t t;
+    mpfr_init2(t, 53);
+    mpfr_set_z(t, value.get_mpz_t(), MPFR_RNDN);
+    double x = mpfr_get_d(t, MPFR_RNDN);
+    mpfr_clear(t);
+    return x;
+}
+
+std::string our_outcome(const Row& row) {
+    if (row.kind == "f" || row.kind == "i" || row.kind == "q") {
+        if (row.op == "int") return outcome_of(round_float(Rounding::Trunc, double_from_bits(row.arg)));
+        if (row.op == "abs") return outcome_of(Result<Integer>(int_abs(std::stoll(row.arg))));
+        auto fn = math_function_named(row.op);
+        if (!fn) return "!no such function " + row.op;
+        if (row.kind == "q") {
+            auto parts = split(row.arg, '/');
+            return outcome_of(Result<Integer>(round_fraction(*rounding_of(*fn), mpz_class(parts[0]), mpz_class(parts[1]))));
+        }
+        double x = row.kind == "f" ? double_from_bits(row.arg) : 0.0;
+        if (row.kind == "i") {
+            mpz_class value(row.arg);
+            if (auto r = bigint_log(*fn, value)) return outcome_of(*r);
+            x = nearest_double(value);   // what the runtime's to_float gives inside the double range
+        }
+        switch (math_result_of(*fn)) {
+        case MathResult::Float: return outcome_of(math_float(*fn, x));
+        case MathResult::Bool: return std::string("=b ") + (math_test(*fn, x) ? "1" : "0");
+        case MathResult::Integer: return outcome_of(round_float(*rounding_of(*fn), x));
+        }
+    }
+    if (row.op == "int") return outcome_of(int_from_text(text_from_hex(row.arg)));
+    if (row.op == "float") return outcome_of(float_from_text(text_from_hex(row.arg)));
+    if (row.op == "abs") {
+        auto parts = split(row.arg, ',');
+        return outcome_of(complex_abs(double_from_bits(parts[0]), double_from_bits(parts[1])));
+    }
+    if (row.op == "sum") {
+        auto items = doubles_of(row.arg);
+        if (items.empty()) return "=i 0";   // the int start, untouched by the exact phase
+        CompensatedSum sum(0.0);
+        for (double x : items) sum.add(x);
+        return "=f " + bits_text(sum.result());
+    }
+    if (row.op == "fsum") {
+        ExactSum sum;
+        for (double x : doubles_of(row.arg)) sum.add(x);
+        return "=f " + bits_text(sum.result());
+    }
+    if (row.op == "gcd" || row.op == "comb") {
+        auto parts = split(row.arg, ',');
+        mpz_class a(parts[0]), b(parts[1]);
+        bool small = mpz_fits_slong_p(a.get_mpz_t()) && mpz_fits_slong_p(b.get_mpz_t());
+        if (row.op == "comb") {
+            if (!small) return "!row outside the 64-bit core";
+            return outcome_of(comb(a.get_si(), b.get_si()));
+        }
+        return outcome_of(Result<Integer>(small ? gcd(int64_t{a.get_si()}, int64_t{b.get_si()}) : gcd(a, b)));
+    }
+    return "!unknown operation " + row.op;
+}
+
+std::vector<Row> read_rows() {
+    std::vector<Row> rows;
+    std::ifstream in(TAL_TEST_DATA "/pymath_cpython.txt");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        auto fields = split(line, '\t');
+        if (fields.size() != 4 && fields.size() != 5) {
+            ADD_FAILURE() << "line " << number << " has " << fields.size() << " fields";
+            continue;
+        }
+        rows.push_back(Row{number, fields[0], fields[1], fields[2], fields[3], fields.size() == 5 ? fields[4] : ""});
+    }
+    return rows;
+}
+
+bool has_non_ascii_digit(const std::string& text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c >= 0x80 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER) return true;
+    }
+    return false;
+}
+
+std::string invalid_int_literal(const std::string& text) {
+    // The rows below hold no quote, backslash or control character, so the repr is the text in quotes.
+    return "!ValueError invalid literal for int() with base 10: '" + text + "'";
+}
+
+// Where we depart from CPython 3.11 on purpose: each rule names the rows it covers and what we give
+// there instead.
+struct Difference {
+    const char* name;
+    std::function<bool(const Row&)> applies;
+    std::function<std::string(const Row&)> expected;
+};
+
+const std::vector<Difference>& differences() {
+    static const std::vector<Difference> list = {
+        // Python 3.11 gives NaN; asin and acos refuse a NaN argument.
+        {"asin_acos_refuse_nan",
+         [](const Row& r) {
+             return (r.op == "asin" || r.op == "acos") && r.kind == "f" && std::isnan(double_from_bits(r.arg));
+         },
+         [](const Row&) { return std::string("!ValueError math domain error"); }},
+        // Python 3.11's sum of floats adds plainly; ours compensates (Neumaier). The generator works
+        // out the compensated sum where the two differ.
+        {"sum_is_compensated", [](const Row& r) { return r.op == "sum" && !r.intended.empty(); },
+         [](const Row& r) { return "=f " + bits_text(double_from_bits(r.intended)); }},
+        // Python raises when finite partial sums overflow; the exact sum gives NaN there, or the
+        // infinity among the items when there is one.
+        {"fsum_finite_overflow_is_nan",
+         [](const Row& r) {
+             auto items = doubles_of(r.arg);
+             return r.op == "fsum" && r.cpython == "!OverflowError intermediate overflow in fsum" &&
+                    std::all_of(items.begin(), items.end(), [](double x) { return std::isfinite(x); });
+         },
+         [](const Row&) { return std::string("=f nan"); }},
+        {"fsum_infinity_beside_overflow",
+         [](const Row& r) { return r.op == "fsum" && r.cpython == "!OverflowError intermediate overflow in fsum"; },
+         [](const Row& r) {
+             for (double x : doubles_of(r.arg))
+                 if (std::isinf(x)) return "=f " + bits_text(x);
+             return std::string("no infinity");
+         }},
+        // Python raises for inf + -inf; the sum of the non-finite items is NaN.
+        {"fsum_opposite_infinities_are_nan",
+         [](const Row& r) { return r.op == "fsum" && r.cpython == "!ValueError -inf + inf in fsum"; },
+         [](const Row&) { return std::string("=f nan"); }},
+        // Python 3.11 gives 0.0 for a sum of negative zeros; the partials keep -0.0.
+        {"fsum_keeps_negative_zero",
+         [](const Row& r) {
+             auto items = doubles_of(r.arg);
+             if (r.op != "fsum" || items.empty()) return false;
+             for (double x : items)
+                 if (!(x == 0.0 && std::signbit(x))) return false;
+             return true;
+         },
+         [](const Row&) { return std::string("=f 8000000000000000"); }},
+        // Python reads any Unicode decimal digit; int() here reads ASCII digits only.
+        {"int_reads_ascii_digits_only",
+         [](const Row& r) {
+             return r.op == "int" && r.kind == "s" && r.cpython.starts_with("=i") &&
+                    has_non_ascii_digit(text_from_hex(r.arg));
+         },
+         [](const Row& r) { return invalid_int_literal(text_from_hex(r.arg)); }},
+        // Python's repr escapes non-printable characters beyond ASCII; the runtime's quoting copies
+        // every character from 128 on unchanged.
+        {"int_message_copies_non_ascii",
+         [](const Row& r) {
+             return r.op == "int" && r.kind == "s" && r.cpython.starts_with("!ValueError invalid literal") &&
+                    r.cpython.find("\\u") != std::string::npos;
+         },
+         [](const Row& r) { return invalid_int_literal(text_from_hex(r.arg)); }},
+        // Python counts the digits before it looks at the rest of the text; the text is checked first.
+        {"int_checks_text_before_digit_limit",
+         [](const Row& r) {
+             return r.op == "int" && r.kind == "s" && r.cpython.starts_with("!ValueError Exceeds") &&
+                    text_from_hex(r.arg).find_first_not_of("0123456789_+- ") != std::string::npos;
+         },
+         [](const Row& r) { return invalid_int_literal(text_from_hex(r.arg)); }},
+    };
+    return list;
+}
+
+TEST(CPythonDifferential, MatchesOrDiffersAsListed) {
+    auto rows = read_rows();
+    ASSERT_GT(rows.size(), 5000u) << "the frozen table is missing or cut short";
+    std::vector<bool> used(differences().size(), false);
+    for (const auto& row : rows) {
+        std::string want = normalised(row.cpython);
+        const char* rule = "cpython";
+        for (size_t i = 0; i < differences().size(); ++i) {
+            if (!differences()[i].applies(row)) continue;
+            want = differences()[i].expected(row);
+            rule = differences()[i].name;
+            used[i] = true;
+            break;
+        }
+        std::string got = our_outcome(row);
+        // Compared whole, shown cut: some rows hold 4300-digit numbers.
+        EXPECT_TRUE(got == want) << "got " << got.substr(0, 200) << "\nwant " << want.substr(0, 200) << "\nline "
+                                 << row.line << ": " << row.op << " " << row.kind << " " << row.arg.substr(0, 120)
+                                 << " (" << rule << ")";
+    }
+    // A listed difference that no row shows any more is stale.
+    for (size_t i = 0; i < used.size(); ++i) EXPECT_TRUE(used[i]) << differences()[i].name;
+}
 
 }  // namespace
