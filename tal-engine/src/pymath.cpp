@@ -7,6 +7,7 @@
 // [SECTION] Function table and math_float
 // [SECTION] Logarithms of huge integers
 // [SECTION] Rounding to integers
+// [SECTION] math_apply
 // [SECTION] abs
 // [SECTION] Reading int() and float() text
 // [SECTION] Sums
@@ -226,7 +227,7 @@ double sinpi(double x) {
 
 }  // namespace
 
-Result<double> gamma(double x) {
+Result<double> math_gamma(double x) {
     if (!std::isfinite(x)) {
         if (std::isnan(x) || x > 0.0) return x;
         return domain_error();
@@ -278,7 +279,7 @@ Result<double> gamma(double x) {
     return r;
 }
 
-Result<double> lgamma(double x) {
+Result<double> math_lgamma(double x) {
     if (std::isnan(x)) return x;
     if (std::isinf(x)) return std::numeric_limits<double>::infinity();
     if (x == std::floor(x) && x <= 2.0) {
@@ -398,8 +399,8 @@ Result<double> math_float(MathFn fn, double x) {
     case MathFn::Fabs: return std::fabs(x);
     case MathFn::Radians: return x * 0.017453292519943295;
     case MathFn::Degrees: return x * 57.29577951308232;
-    case MathFn::Gamma: return gamma(x);
-    case MathFn::Lgamma: return lgamma(x);
+    case MathFn::Gamma: return math_gamma(x);
+    case MathFn::Lgamma: return math_lgamma(x);
     case MathFn::IsNan:
     case MathFn::IsInf:
     case MathFn::IsFinite:
@@ -529,6 +530,43 @@ Integer round_fraction(Rounding rounding, const mpz_class& num, const mpz_class&
 Result<Integer> float_to_int(double x) {
     if (!std::isfinite(x)) return beyond_64_bits();
     return whole_double_to_integer(std::trunc(x));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] math_apply
+//-----------------------------------------------------------------------------
+
+Result<MathValue> math_apply(MathFn fn, const MathArg& arg) {
+    std::optional<Rounding> rounding = rounding_of(fn);
+    double x = 0.0;
+    if (const auto* small = std::get_if<int64_t>(&arg)) {
+        if (rounding) return MathValue(Integer(*small));
+        x = static_cast<double>(*small);   // nearest, ties to even
+    } else if (const auto* big = std::get_if<mpz_class>(&arg)) {
+        if (rounding) return MathValue(normalize_integer(*big));
+        if (fn == MathFn::Log || fn == MathFn::Log2 || fn == MathFn::Log10) {
+            if (auto r = bigint_log(fn, *big)) {
+                if (!*r) return std::move(*r).error();
+                return MathValue(r->value());
+            }
+        }
+        x = nearest_double(*big);
+        if (std::isinf(x)) return overflow_error();
+    } else {
+        x = std::get<double>(arg);
+    }
+    switch (math_result_of(fn)) {
+    case MathResult::Float: {
+        double r = TRY(math_float(fn, x));
+        return MathValue(r);
+    }
+    case MathResult::Bool: return MathValue(math_test(fn, x));
+    case MathResult::Integer: {
+        Integer r = TRY(round_float(*rounding, x));
+        return MathValue(std::move(r));
+    }
+    }
+    TAL_PANIC("unknown math result");
 }
 
 //-----------------------------------------------------------------------------

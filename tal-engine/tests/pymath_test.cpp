@@ -203,13 +203,59 @@ TEST(MathTable, NamesAndKinds) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Logarithms of integers beyond the double range.
+// math_apply: the kinds that are not simply converted to a double.
+
+std::string show(const Result<MathValue>& r) {
+    if (!r) return error_text(r.error());
+    if (const auto* x = std::get_if<double>(&*r)) return "=f " + float_text(*x);
+    if (const auto* b = std::get_if<bool>(&*r)) return *b ? "=b 1" : "=b 0";
+    return show(Result<Integer>(std::get<Integer>(*r)));
+}
 
 mpz_class pow10(unsigned long n) {
     mpz_class out;
     mpz_ui_pow_ui(out.get_mpz_t(), 10, n);
     return out;
 }
+
+struct ApplyCase {
+    const char* name;
+    MathFn fn;
+    MathArg arg;
+    std::string expected;
+};
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+
+class MathApply : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(MathApply, ChoosesThePath) {
+    const auto& c = GetParam();
+    EXPECT_EQ(show(math_apply(c.fn, c.arg)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MathApply,
+    ::testing::Values(
+        ApplyCase{"int_floor_is_itself", MathFn::Floor, int64_t{-7}, "=i -7"},
+        ApplyCase{"bigint_ceil_is_itself", MathFn::Ceil, pow10(30), "=big " + pow10(30).get_str()},
+        ApplyCase{"bigint_log_beyond_range", MathFn::Log, pow10(400), "=f 921.0340371976182"},
+        ApplyCase{"bigint_log10_beyond_range", MathFn::Log10, pow10(400), "=f 400"},
+        ApplyCase{"negative_bigint_log", MathFn::Log, mpz_class(-pow10(400)), "!Value math domain error"},
+        ApplyCase{"bigint_log_within_range", MathFn::Log2, mpz_class(mpz_class(1) << 100), "=f 100"},
+        ApplyCase{"bigint_sqrt_beyond_range", MathFn::Sqrt, pow10(400), "!Overflow "},
+        ApplyCase{"int_converted_to_nearest", MathFn::Fabs, int64_t{9007199254740993}, "=f 9007199254740992"},
+        ApplyCase{"int_exp_overflow", MathFn::Exp, int64_t{1000}, "!Overflow "},
+        ApplyCase{"int_gamma_exact", MathFn::Gamma, int64_t{5}, "=f 24"},
+        ApplyCase{"int_log_zero", MathFn::Log, int64_t{0}, "!Value math domain error"},
+        ApplyCase{"bool_floor_after_conversion", MathFn::Floor, 1.0, "=i 1"},
+        ApplyCase{"float_isnan", MathFn::IsNan, kNaN, "=b 1"},
+        ApplyCase{"float_floor_nan", MathFn::Floor, kNaN, "!Value cannot convert float NaN to integer"},
+        ApplyCase{"float_lgamma_zero", MathFn::Lgamma, 0.0, "!Value math domain error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Logarithms of integers beyond the double range.
 
 struct BigLogCase {
     const char* name;

@@ -60,8 +60,8 @@ Result<double> math_float(MathFn fn, double x);
 bool math_test(MathFn fn, double x);
 
 // Python's math.gamma and math.lgamma, on the Lanczos sum.
-Result<double> gamma(double x);
-Result<double> lgamma(double x);
+Result<double> math_gamma(double x);
+Result<double> math_lgamma(double x);
 
 // log, log2 or log10 of an integer too large for a double, taken apart exactly into a mantissa and
 // a power of two. Nothing when the integer converts to a finite double: the caller converts it and
@@ -79,6 +79,16 @@ Integer round_fraction(Rounding rounding, const mpz_class& num, const mpz_class&
 // A finite double truncated toward zero; Unsupported "an integer beyond 64 bits" for NaN or an
 // infinity (callers that must not meet those test first).
 Result<Integer> float_to_int(double x);
+
+// math_call below the value level. The argument as the caller reduces it: an Int as int64_t, a
+// BigInt as the big integer, and every other number (Bool, Float, Mpf, Expr, and a Fraction unless
+// the function is floor, ceil or trunc, for which round_fraction answers) as the double of to_float.
+using MathArg = std::variant<double, int64_t, mpz_class>;
+using MathValue = std::variant<double, bool, Integer>;
+// An Int or BigInt with floor, ceil or trunc is given back unchanged; a BigInt with a logarithm
+// takes bigint_log; any other integer is converted to the nearest double (Overflow for a BigInt
+// beyond the double range) and goes on as a float.
+Result<MathValue> math_apply(MathFn fn, const MathArg& arg);
 
 // ---------------------------------------------------------------------------------------------
 // Numeric built-ins.
