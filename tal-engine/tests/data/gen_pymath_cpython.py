@@ -178,9 +178,9 @@ def sum_rows(rng, out):
         out.append("fsum\tl\t%s\t%s" % (arg, outcome(math.fsum, items)))
         row = "sum\tl\t%s\t%s" % (arg, outcome(sum, items))
         plain = sum(items)
-        part = neumaier(items)
-        if bits_of(plain) != bits_of(part) and not (math.isnan(plain) and math.isnan(part)):
-            row += "\t" + bits_of(part)
+        compensated = neumaier(items)
+        if bits_of(plain) != bits_of(compensated) and not (math.isnan(plain) and math.isnan(compensated)):
+            row += "\t" + bits_of(compensated)
         out.append(row)
 
 
