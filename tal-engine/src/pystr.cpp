@@ -664,10 +664,15 @@ Result<StrMethodResult> no_argument(std::string_view text, Args) {
     return StrMethodResult(F(text));
 }
 
+// NOTE: g++ 12 with the sanitizers warns that the variant moved into the result may be
+// uninitialised when it holds a bool; it is not, so that one warning is silenced here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <bool (*F)(std::string_view)>
 Result<StrMethodResult> test_method(std::string_view text, Args) {
     return StrMethodResult(F(text));
 }
+#pragma GCC diagnostic pop
 
 template <StripSide Side>
 Result<StrMethodResult> strip_method(std::string_view text, Args args) {
