@@ -598,9 +598,12 @@ namespace {
 
 template <typename Test>
 bool all_chars(std::string_view text, Test test) {
-    bool all = true;
-    for_each_char(text, [&](uint32_t c, size_t, size_t) { all = all && test(c); });
-    return all;
+    for (size_t pos = 0; pos < text.size();) {
+        Decoded d = decode_at(text, pos);
+        if (!test(d.code_point)) return false;
+        pos += d.length;
+    }
+    return true;
 }
 
 template <typename Test>

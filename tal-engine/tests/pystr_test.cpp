@@ -22,6 +22,26 @@ using namespace tal::py;
 // Outcomes as text, so a failing row shows both sides readably
 //-----------------------------------------------------------------------------
 
+std::string utf8(uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 std::string quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string display(const Result<StrMethodResult>& result) {
@@ -326,23 +346,7 @@ TEST(StrResultLimit, ReplaceAndJoinRefuseResultsPastTheLimit) {
 TEST(StrWhiteSpace, AgreesWithTheUnicodeProperty) {
     for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        std::string one;
-        if (c < 0x80) {
-            one += static_cast<char>(c);
-        } else if (c < 0x800) {
-            one += static_cast<char>(0xC0 | (c >> 6));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            one += static_cast<char>(0xE0 | (c >> 12));
-            one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            one += static_cast<char>(0xF0 | (c >> 18));
-            one += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        ASSERT_EQ(str_isspace(one), static_cast<bool>(u_hasBinaryProperty(c, UCHAR_WHITE_SPACE))) << "U+" << std::hex << c;
+        ASSERT_EQ(str_isspace(utf8(static_cast<uint32_t>(c))), static_cast<bool>(u_hasBinaryProperty(c, UCHAR_WHITE_SPACE))) << "U+" << std::hex << c;
     }
 }
 
@@ -361,27 +365,13 @@ std::string unescape(std::string_view text) {
         size_t close = text.find('}', pos);
         uint32_t c = 0;
         std::from_chars(text.data() + pos + 3, text.data() + close, c, 16);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out += utf8(c);
         pos = close;
     }
     return out;
 }
 
-// The decoded texts live in a deque-like list so that string_views into them stay valid.
+// Owns the decoded texts of one row, so that the arguments' string_views stay valid.
 struct ArgStore {
     std::vector<std::unique_ptr<std::string>> texts;
     std::string_view keep(std::string text) {
