@@ -47,9 +47,14 @@ PyError memory_error() { return PyError{ErrorKind::Other, std::string(msg::memor
 // [SECTION] Characters of UTF-8 text
 //-----------------------------------------------------------------------------
 
-size_t char_length(std::string_view text, size_t pos) {
-    return static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : text::decode_at(text, pos).length;
+// text::decode_at with a shortcut for ASCII, which most texts of the model are.
+text::Decoded decode_at(std::string_view text, size_t pos) {
+    auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) return {byte, 1};
+    return text::decode_at(text, pos);
 }
+
+size_t char_length(std::string_view text, size_t pos) { return decode_at(text, pos).length; }
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -59,7 +64,7 @@ bool is_boundary(std::string_view text, size_t pos) {
     if (pos == 0 || pos >= text.size() || !is_continuation(text[pos])) return true;
     for (size_t back = 1; back <= 3 && back <= pos; ++back) {
         size_t lead = pos - back;
-        if (!is_continuation(text[lead])) return text::decode_at(text, lead).length <= back;
+        if (!is_continuation(text[lead])) return decode_at(text, lead).length <= back;
     }
     return true;
 }
@@ -68,7 +73,7 @@ bool is_boundary(std::string_view text, size_t pos) {
 template <typename Visit>
 void for_each_char(std::string_view text, Visit visit) {
     for (size_t pos = 0; pos < text.size();) {
-        text::Decoded d = text::decode_at(text, pos);
+        text::Decoded d = decode_at(text, pos);
         visit(d.code_point, pos, pos + d.length);
         pos += d.length;
     }
@@ -77,7 +82,7 @@ void for_each_char(std::string_view text, Visit visit) {
 template <typename Test>
 bool all_chars(std::string_view text, Test test) {
     for (size_t pos = 0; pos < text.size();) {
-        text::Decoded d = text::decode_at(text, pos);
+        text::Decoded d = decode_at(text, pos);
         if (!test(d.code_point)) return false;
         pos += d.length;
     }
@@ -96,7 +101,11 @@ size_t advance_chars(std::string_view text, size_t from, int64_t count) {
     return pos;
 }
 
-int64_t count_chars(std::string_view text) { return static_cast<int64_t>(text::char_count(text)); }
+int64_t count_chars(std::string_view text) {
+    int64_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
+    return count;
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Character bounds and searching
