@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct StrArg {
     int64_t integer = 0;
     std::string_view text;
     // Items are read only for their Str texts: an item of any other kind may be given as Other.
+    // Only join reads the items of an Iterable; every other method looks at its kind alone.
     std::vector<StrArg> items;
 
     static StrArg none() { return {}; }
