@@ -22,4 +22,8 @@ std::optional<double> parse_python_float(std::string_view text);
 // partly read "1e"). Overflow gives the signed infinity and underflow the signed zero.
 std::optional<double> parse_decimal_literal(std::string_view text);
 
+// The standard reading of a float text: a decimal literal as above, or one optional sign followed by
+// inf, infinity or nan in any case. Like the decimal literal, it trims nothing.
+std::optional<double> parse_float_text(std::string_view text);
+
 }  // namespace tal

@@ -1,0 +1,309 @@
+#include "tal/num.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace tal {
+
+namespace {
+
+// A double in decimal exponent form: the digits without leading zeros and the exponent of the first digit.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Splits to_chars' scientific output "d.ddde+XX" into digits and exponent.
+Decimal split_scientific(std::string_view text) {
+    Decimal d;
+    size_t e = text.find('e');
+    std::string_view mantissa = text.substr(0, e);
+    d.digits.reserve(mantissa.size());
+    for (char c : mantissa)
+        if (c != '.') d.digits.push_back(c);
+    std::string_view exp_text = text.substr(e + 1);
+    int sign = 1;
+    if (!exp_text.empty() && (exp_text[0] == '+' || exp_text[0] == '-')) {
+        sign = exp_text[0] == '-' ? -1 : 1;
+        exp_text.remove_prefix(1);
+    }
+    int value = 0;
+    for (char c : exp_text) value = value * 10 + (c - '0');
+    d.exponent = sign * value;
+    return d;
+}
+
+void append_exponent(std::string& out, int exponent) {
+    out.push_back('e');
+    out.push_back(exponent < 0 ? '-' : '+');
+    unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    if (magnitude < 10) out.push_back('0');
+    out += std::to_string(magnitude);
+}
+
+std::string_view strip_trailing_zeros(std::string_view digits) {
+    while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
+    return digits;
+}
+
+// The non-finite texts shared by both formatters; nothing for a finite x.
+const char* non_finite_text(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    return nullptr;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Removes Unicode White_Space from both ends of UTF-8 text; a malformed sequence is not white space.
+std::string_view trim_white_space(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, begin, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+}
+
+// True when text is a plain decimal literal without sign: digits with an optional point (a digit on
+// at least one side of it) and an optional exponent with an optional sign and at least one digit.
+bool is_unsigned_decimal_literal(std::string_view text) {
+    size_t i = 0, n = text.size();
+    size_t mantissa_digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++mantissa_digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i, ++mantissa_digits;
+    }
+    if (mantissa_digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponent_digits = 0;
+        while (i < n && is_digit(text[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == n;
+}
+
+// Whether a well-formed literal whose value from_chars reports as out of range lies above the double
+// range (else it lies below it). Out of range values are far from 1, so the decimal exponent of the
+// first significant digit decides; the exponent text saturates, so a thousand-digit exponent is safe.
+bool literal_overflows(std::string_view text) {
+    size_t i = 0, n = text.size();
+    long long leading_position = 0;  // decimal exponent of the first non-zero digit, before the exponent part
+    bool found = false;
+    long long integer_digits = 0;
+    while (i < n && is_digit(text[i])) {
+        if (!found && text[i] != '0') {
+            found = true;
+            integer_digits = 0;
+        }
+        if (found) ++integer_digits;
+        ++i;
+    }
+    if (found) leading_position = integer_digits - 1;
+    if (i < n && text[i] == '.') {
+        ++i;
+        long long position = -1;
+        while (i < n && is_digit(text[i])) {
+            if (!found && text[i] != '0') {
+                found = true;
+                leading_position = position;
+            }
+            --position;
+            ++i;
+        }
+    }
+    long long exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+        constexpr long long cap = 1'000'000'000'000LL;
+        while (i < n && is_digit(text[i])) {
+            if (exponent < cap) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (negative) exponent = -exponent;
+    }
+    return leading_position + exponent >= 0;
+}
+
+}  // namespace
+
+std::string format_significant(unsigned n, double x) {
+    if (const char* text = non_finite_text(x)) return text;
+    std::string out = std::signbit(x) ? "-" : "";
+    if (x == 0.0) return out + "0";
+    unsigned p = n == 0 ? 1 : n;
+    // One digit, a point, p - 1 digits, and an exponent of at most "e+308".
+    std::string buffer(static_cast<size_t>(p) + 16, '\0');
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
+                                std::chars_format::scientific, static_cast<int>(p - 1));
+    if (result.ec != std::errc()) return out + "nan";  // unreachable: the buffer always fits
+    Decimal d = split_scientific(std::string_view(buffer.data(), static_cast<size_t>(result.ptr - buffer.data())));
+    int e = d.exponent;
+    std::string_view digits = d.digits;
+    if (e < -4 || e >= static_cast<long long>(p)) {
+        out.push_back(digits[0]);
+        std::string_view rest = strip_trailing_zeros(digits.substr(1));
+        if (!rest.empty()) {
+            out.push_back('.');
+            out += rest;
+        }
+        append_exponent(out, e);
+    } else if (e < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-e - 1), '0');
+        out += strip_trailing_zeros(digits);
+    } else {
+        size_t integer_digits = static_cast<size_t>(e) + 1;
+        out += digits.substr(0, integer_digits);
+        std::string_view fraction = strip_trailing_zeros(digits.substr(integer_digits));
+        if (!fraction.empty()) {
+            out.push_back('.');
+            out += fraction;
+        }
+    }
+    return out;
+}
+
+std::string format_float_repr(double x) {
+    if (const char* text = non_finite_text(x)) return text;
+    if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
+    std::array<char, 64> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
+                                std::chars_format::scientific);
+    Decimal d = split_scientific(std::string_view(buffer.data(), static_cast<size_t>(result.ptr - buffer.data())));
+    std::string out = x < 0 ? "-" : "";
+    int e = d.exponent;
+    const std::string& digits = d.digits;
+    if (e < -4 || e >= 16) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        append_exponent(out, e);
+    } else if (e < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-e - 1), '0');
+        out += digits;
+    } else if (digits.size() > static_cast<size_t>(e) + 1) {
+        out.append(digits, 0, static_cast<size_t>(e) + 1);
+        out.push_back('.');
+        out.append(digits, static_cast<size_t>(e) + 1);
+    } else {
+        out += digits;
+        out.append(static_cast<size_t>(e) + 1 - digits.size(), '0');
+        out += ".0";
+    }
+    return out;
+}
+
+std::optional<double> parse_decimal_literal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    // NOTE: from_chars alone would accept "nan(1)", "inf" and hexadecimal digits, and stop early in "1e",
+    // so the grammar is checked first and from_chars only converts.
+    if (!is_unsigned_decimal_literal(text)) return std::nullopt;
+    double value = 0.0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = literal_overflows(text) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<double> parse_float_text(std::string_view text) {
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    auto word_is = [&](std::string_view word) {
+        if (body.size() != word.size()) return false;
+        for (size_t i = 0; i < word.size(); ++i) {
+            char c = body[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != word[i]) return false;
+        }
+        return true;
+    };
+    if (word_is("inf") || word_is("infinity"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (word_is("nan")) return std::numeric_limits<double>::quiet_NaN();
+    return parse_decimal_literal(text);
+}
+
+std::optional<double> parse_python_float(std::string_view text) {
+    std::string_view trimmed = trim_white_space(text);
+    if (trimmed.empty()) return std::nullopt;
+    std::string_view body = trimmed;
+    bool negative = false;
+    if (body[0] == '+' || body[0] == '-') {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    std::string lowered(body);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lowered == "inf" || lowered == "infinity")
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    // Python drops the sign of a NaN read from text.
+    if (lowered == "nan") return std::numeric_limits<double>::quiet_NaN();
+
+    std::string digits;
+    digits.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c == '_') {
+            if (i == 0 || i + 1 == body.size() || !is_digit(body[i - 1]) || !is_digit(body[i + 1]))
+                return std::nullopt;
+            continue;
+        }
+        digits.push_back(c);
+    }
+    if (digits.empty()) return std::nullopt;
+    bool has_digit = false;
+    for (char c : digits) {
+        if (is_digit(c)) {
+            has_digit = true;
+        } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
+            return std::nullopt;
+        }
+    }
+    char first = digits[0];
+    if (!has_digit || first == 'e' || first == 'E' || first == '+' || first == '-') return std::nullopt;
+    std::optional<double> value = parse_decimal_literal(digits);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+}  // namespace tal
