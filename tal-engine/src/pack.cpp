@@ -141,11 +141,10 @@ Result<void> read_kinds(const json::Value& kinds, Model& model) {
 
 // [SECTION] Relations
 
-Result<std::optional<RelationDefault>> read_default(const json::Value& symbol, const std::string& relation_key) {
-    const json::Value* object = field(symbol, "default");
-    if (object == nullptr || !object->is_object()) return std::optional<RelationDefault>();
+// Reads a default object; the caller has checked that it is one.
+Result<RelationDefault> read_default(const json::Value& object, const std::string& relation_key) {
     RelationDefault result;
-    const json::Value* value = object->find("value");
+    const json::Value* value = object.find("value");
     if (value == nullptr || !(value->is_number() || value->is_string()))
         return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_bad_default), relation_key)};
     if (value->is_number()) {
@@ -158,11 +157,11 @@ Result<std::optional<RelationDefault>> read_default(const json::Value& symbol, c
         if (!x) return error(msg_invalid_float);
         result.value = *x;
     }
-    result.unit = text_field(*object, "unit");
-    if (const json::Value* assumption = object->find("assumption"); assumption != nullptr && assumption->is_string())
+    result.unit = text_field(object, "unit");
+    if (const json::Value* assumption = object.find("assumption"); assumption != nullptr && assumption->is_string())
         result.assumption = assumption->text();
-    result.unless = text_list_field(*object, "unless");
-    return std::optional<RelationDefault>(std::move(result));
+    result.unless = text_list_field(object, "unless");
+    return result;
 }
 
 Result<RelationForm> read_form(const json::Value& object) {
@@ -188,7 +187,8 @@ Result<Relation> read_relation(const json::Value& object) {
         const json::Value& entry = symbols->members()[*index].second;
         RelationSymbol symbol;
         symbol.name = name;
-        symbol.default_value = TRY(read_default(entry, key));
+        if (const json::Value* fallback = field(entry, "default"); fallback != nullptr && fallback->is_object())
+            symbol.default_value = TRY(read_default(*fallback, key));
         if (std::string role = text_field(entry, "role"); !role.empty()) symbol.role = std::move(role);
         if (std::string sign = text_field(entry, "sign"); !sign.empty()) symbol.sign = std::move(sign);
         symbol.kind = text_field(entry, "kind");
@@ -283,6 +283,11 @@ Result<Model> load_pack(std::string_view text) {
     if (!parsed.ok()) {
         const json::ParseError& e = parsed.error;
         if (e.line == 0) return error(e.message);
+        // The reader may already end its message with the position; it is not repeated.
+        std::string position = fmt::format(fmt::runtime(msg_json_error), "", e.line, e.column);
+        if (e.message.size() >= position.size() &&
+            e.message.compare(e.message.size() - position.size(), position.size(), position) == 0)
+            return error(e.message);
         return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_json_error), e.message, e.line, e.column)};
     }
     const json::Value& root = *parsed.value;
