@@ -107,7 +107,8 @@ TEST(SolveRelationTarget, ComputesFromTheClosedForm) {
 
 TEST(SolveRelationTarget, SignOfKnownQuantitiesComesFirst) {
     // The target v has forms, but t = 0 breaks "positive" before any is evaluated.
-    const RelationSolveError& e = failure(tal::solve_relation_target(speed_relation(), "v", {{"d", 1.0}, {"t", 0.0}}));
+    auto s = tal::solve_relation_target(speed_relation(), "v", {{"d", 1.0}, {"t", 0.0}});
+    const RelationSolveError& e = failure(s);
     EXPECT_EQ(e.kind, RelationSolveErrorKind::SignViolated);
     EXPECT_EQ(e.symbol, "t");
     EXPECT_EQ(e.value, 0.0);
@@ -117,7 +118,8 @@ TEST(SolveRelationTarget, SignOfKnownQuantitiesComesFirst) {
 }
 
 TEST(SolveRelationTarget, TargetWithoutFormsHasNoRealValue) {
-    const RelationSolveError& e = failure(tal::solve_relation_target(speed_relation(), "t", {{"d", 1.0}, {"v", 2.0}}));
+    auto s = tal::solve_relation_target(speed_relation(), "t", {{"d", 1.0}, {"v", 2.0}});
+    const RelationSolveError& e = failure(s);
     EXPECT_EQ(e.kind, RelationSolveErrorKind::NoRealValue);
     EXPECT_EQ(e.symbol, "t");
 }
