@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "tal/num.hpp"
-#include "utf8_scan.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
 namespace {
+
+namespace unicode = tal::text;
 
 // [SECTION] Messages
 
@@ -151,7 +153,7 @@ Result<RelationDefault> read_default(const json::Value& object, const std::strin
         auto x = parse_decimal_literal(value->text());
         result.value = x && std::isfinite(*x) ? *x : 0.0;
     } else {
-        std::string_view text = detail::trim_white_space(value->text());
+        std::string_view text = unicode::trim(value->text());
         if (text.empty()) return error(msg_empty_float);
         auto x = parse_float_text(text);
         if (!x) return error(msg_invalid_float);

@@ -6,19 +6,26 @@
 #include <numeric>
 #include <vector>
 
-#include "utf8_scan.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
 namespace {
 
-using detail::count_chars;
-using detail::is_alphanumeric;
-using detail::is_white_space;
-using detail::next_char;
+namespace unicode = tal::text;
 
-char32_t peek_char(std::string_view text, size_t i) { return next_char(text, i); }
-std::string_view trim(std::string_view text) { return detail::trim_white_space(text); }
+using unicode::is_alphanumeric;
+using unicode::is_white_space;
+using unicode::trim;
+
+// Decodes the character at text[i] and moves i past it.
+char32_t next_char(std::string_view text, size_t& i) {
+    unicode::Decoded d = unicode::decode_at(text, i);
+    i += d.length;
+    return d.code_point;
+}
+
+char32_t peek_char(std::string_view text, size_t i) { return unicode::decode_at(text, i).code_point; }
 
 // [SECTION] Messages
 
@@ -414,7 +421,7 @@ std::string normalise_unit_text(std::string_view text) {
         case U'\u00B7':
         case U'\u22C5': out += '*'; break;
         case U'\u2212': out += '-'; break;
-        default: detail::append_utf8(out, c); break;
+        default: unicode::append_utf8(out, c); break;
         }
     }
     return replace_all(out, "**", "^");
@@ -425,7 +432,7 @@ std::string normalise_unit_text(std::string_view text) {
 Result<ParsedUnit> parse_unit(std::string_view text) {
     std::string normalised = normalise_unit_text(text);
     std::string_view trimmed = trim(normalised);
-    size_t length = count_chars(trimmed);
+    size_t length = unicode::char_count(trimmed);
     if (length == 0 || length > 60) return PyError{ErrorKind::Value, std::string(msg_empty_or_oversized)};
     auto tokens = tokenize(trimmed);
     if (!tokens) return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_not_a_unit), text)};

@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "tal/num.hpp"
-#include "utf8_scan.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
 namespace {
+
+namespace unicode = tal::text;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -94,13 +96,13 @@ std::optional<Quantity> read_quantity(const InputValue& value, std::string_view 
     }
     std::string_view text = std::get<std::string>(value.value);
     // Leading white space only; the number itself allows none inside.
-    std::string_view trimmed_front = detail::trim_white_space(text);
+    std::string_view trimmed_front = unicode::trim(text);
     if (!trimmed_front.empty()) text = text.substr(static_cast<size_t>(trimmed_front.data() - text.data()));
     size_t length = leading_number_length(text);
     if (length == 0) return std::nullopt;
     auto number = parse_decimal_literal(text.substr(0, length));
     if (!number) return std::nullopt;
-    std::string_view unit = detail::trim_white_space(text.substr(length));
+    std::string_view unit = unicode::trim(text.substr(length));
     return Quantity{*number, std::string(unit.empty() ? default_unit : unit)};
 }
 
