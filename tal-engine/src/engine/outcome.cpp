@@ -1,0 +1,109 @@
+#include "tal/outcome.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+namespace unicode = tal::text;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional "-" and digits, within the signed 64-bit range.
+std::optional<int64_t> json_integer(std::string_view text) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t magnitude = 0;
+    for (char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<int64_t>(magnitude);
+    return magnitude == uint64_t{1} << 63 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+}
+
+// The length of the number at the start of text: a sign, digits with at most one point (one digit
+// at least), and an exponent only when digits follow its "e". Zero when there is none.
+size_t leading_number_length(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        size_t exponent_start = k;
+        while (k < text.size() && is_digit(text[k])) ++k;
+        if (k > exponent_start) i = k;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::string_view outcome_code_text(OutcomeCode code) {
+    switch (code) {
+    case OutcomeCode::Solved: return "SOLVED";
+    case OutcomeCode::NeedsInput: return "NEEDS_INPUT";
+    case OutcomeCode::InvalidInput: return "INVALID_INPUT";
+    case OutcomeCode::OutOfScope: return "OUT_OF_SCOPE";
+    case OutcomeCode::InternalError: return "INTERNAL_ERROR";
+    case OutcomeCode::Ambiguous: return "AMBIGUOUS";
+    case OutcomeCode::UnrecognizedFormat: return "UNRECOGNIZED_FORMAT";
+    }
+    TAL_PANIC("unknown outcome code");
+}
+
+SolveOutcome blank_outcome(OutcomeCode code, std::string message) {
+    SolveOutcome outcome;
+    outcome.outcome = code;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+InputValue json_to_input(const json::Value& value) {
+    if (value.is_string()) return InputValue::text(value.text());
+    if (value.is_number()) {
+        if (auto whole = json_integer(value.text())) return InputValue::integer(*whole);
+        auto x = parse_decimal_literal(value.text());
+        if (!x || !std::isfinite(*x)) return InputValue::number(std::numeric_limits<double>::quiet_NaN());
+        return InputValue::number(*x);
+    }
+    return InputValue::from_json(value);
+}
+
+std::optional<Quantity> read_quantity(const InputValue& value, std::string_view default_unit) {
+    switch (value.kind()) {
+    case InputValue::Kind::Int:
+        return Quantity{static_cast<double>(std::get<int64_t>(value.value)), std::string(default_unit)};
+    case InputValue::Kind::Float: return Quantity{std::get<double>(value.value), std::string(default_unit)};
+    case InputValue::Kind::Json: return std::nullopt;
+    case InputValue::Kind::Text: break;
+    }
+    std::string_view text = std::get<std::string>(value.value);
+    // Leading white space only; the number itself allows none inside.
+    std::string_view trimmed_front = unicode::trim(text);
+    if (!trimmed_front.empty()) text = text.substr(static_cast<size_t>(trimmed_front.data() - text.data()));
+    size_t length = leading_number_length(text);
+    if (length == 0) return std::nullopt;
+    auto number = parse_decimal_literal(text.substr(0, length));
+    if (!number) return std::nullopt;
+    std::string_view unit = unicode::trim(text.substr(length));
+    return Quantity{*number, std::string(unit.empty() ? default_unit : unit)};
+}
+
+}  // namespace tal

@@ -1,0 +1,89 @@
+#include "tal/outcome.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+using tal::InputValue;
+using tal::Quantity;
+
+struct InputCase {
+    const char* name;
+    const char* json;
+    InputValue expected;
+};
+
+class JsonToInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(JsonToInput, KeepsIntegersExactAndOtherValuesAsJson) {
+    const auto& c = GetParam();
+    auto parsed = tal::json::parse(c.json);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(tal::json_to_input(*parsed.value), c.expected);
+}
+
+tal::json::Value json_of(const char* text) { return *tal::json::parse(text).value; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonToInput,
+    ::testing::Values(InputCase{"integer", "3", InputValue::integer(3)},
+                      InputCase{"point_zero", "3.0", InputValue::number(3.0)},
+                      InputCase{"minus_zero", "-0", InputValue::integer(0)},
+                      InputCase{"smallest", "-9223372036854775808", InputValue::integer(INT64_MIN)},
+                      InputCase{"one_past_largest", "9223372036854775808", InputValue::number(9223372036854775808.0)},
+                      InputCase{"exponent", "1e3", InputValue::number(1000.0)},
+                      InputCase{"string", "\"2.5 km\"", InputValue::text("2.5 km")},
+                      InputCase{"null", "null", InputValue::from_json(tal::json::Value())},
+                      InputCase{"list", "[1, \"a\"]", InputValue::from_json(json_of("[1, \"a\"]"))},
+                      InputCase{"object", "{\"k\": 2.50}", InputValue::from_json(json_of("{\"k\": 2.50}"))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonToInput, NonFiniteNumbersBecomeNaN) {
+    InputValue v = tal::json_to_input(json_of("1e400"));
+    ASSERT_EQ(v.kind(), InputValue::Kind::Float);
+    EXPECT_TRUE(std::isnan(std::get<double>(v.value)));
+}
+
+struct QuantityCase {
+    const char* name;
+    InputValue value;
+    std::optional<Quantity> expected;
+};
+
+class ReadQuantity : public ::testing::TestWithParam<QuantityCase> {};
+
+TEST_P(ReadQuantity, SplitsNumberAndUnit) {
+    const auto& c = GetParam();
+    EXPECT_EQ(tal::read_quantity(c.value, "m"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadQuantity,
+    ::testing::Values(QuantityCase{"number_and_unit", InputValue::text("2.5 km"), Quantity{2.5, "km"}},
+                      QuantityCase{"number_alone", InputValue::text("2.5"), Quantity{2.5, "m"}},
+                      QuantityCase{"exponent", InputValue::text("-1e3 s"), Quantity{-1000.0, "s"}},
+                      QuantityCase{"e_starts_unit", InputValue::text("3e x"), Quantity{3.0, "e x"}},
+                      QuantityCase{"glued_unit", InputValue::text("  +.5mol/L "), Quantity{0.5, "mol/L"}},
+                      QuantityCase{"trailing_point", InputValue::text("5. g"), Quantity{5.0, "g"}},
+                      QuantityCase{"unit_alone", InputValue::text("km"), std::nullopt},
+                      QuantityCase{"point_alone", InputValue::text(". m"), std::nullopt},
+                      QuantityCase{"empty", InputValue::text(""), std::nullopt},
+                      QuantityCase{"integer", InputValue::integer(7), Quantity{7.0, "m"}},
+                      QuantityCase{"float", InputValue::number(0.25), Quantity{0.25, "m"}},
+                      QuantityCase{"json", InputValue::from_json(tal::json::Value::boolean(true)), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlankOutcome, HasOnlyCodeAndMessage) {
+    tal::SolveOutcome o = tal::blank_outcome(tal::OutcomeCode::InvalidInput, "unknown capability 'Foo'");
+    EXPECT_EQ(tal::outcome_code_text(o.outcome), "INVALID_INPUT");
+    EXPECT_EQ(o.message, "unknown capability 'Foo'");
+    EXPECT_FALSE(o.value || o.unit || o.solved_for || o.target);
+    EXPECT_TRUE(o.si.empty() && o.values.empty() && o.assumptions.empty() && o.outputs.empty());
+    EXPECT_TRUE(o.phrase.empty() && o.name.empty() && o.equation.empty());
+}
+
+}  // namespace
