@@ -1,0 +1,199 @@
+#pragma once
+// py/objects: the heap payloads of the runtime's shared kinds.
+// Dicts and sets are ordered vectors searched with the runtime's == (first equal key in insertion
+// order wins). A hash index whose hash agrees with == makes the search O(1); keys that have no
+// consistent hash (mutable containers, arbitrary-precision floats, symbolic values) are kept on a
+// side list and always compared, so every result is the one a linear search gives.
+#include "tal/py/rational.hpp"
+#include "tal/py/value.hpp"
+
+#include <mpfr.h>
+
+#include <optional>
+#include <string>
+
+namespace tal::py {
+
+bool values_equal(const PyValue& a, const PyValue& b);
+// A hash that equal values share; nothing for a value whose equality no hash can follow.
+std::optional<uint64_t> value_hash(const PyValue& v);
+
+struct PyBigInt final : HeapObject {
+    explicit PyBigInt(BigInt v) : value(std::move(v)) {}
+    BigInt value;
+};
+
+struct PyComplex final : HeapObject {
+    PyComplex(double r, double i) : re(r), im(i) {}
+    double re, im;
+};
+
+struct PyFraction final : HeapObject {
+    explicit PyFraction(Rational v) : value(std::move(v)) {}
+    Rational value;
+};
+
+struct PyStr final : HeapObject {
+    explicit PyStr(std::string t) : text(std::move(t)) {}
+    std::string text;
+    uint64_t hash() const;
+
+private:
+    mutable uint64_t m_hash = 0;
+    mutable bool m_hashed = false;
+};
+
+struct PyList final : HeapObject {
+    explicit PyList(ValueVector v) : items(std::move(v)) {}
+    BorrowState borrow;
+    ValueVector items;
+};
+
+struct PyTuple final : HeapObject {
+    explicit PyTuple(ValueVector v) : items(std::move(v)) {}
+    ValueVector items;
+};
+
+// Positions of keys by hash. Containers below a few entries are searched without it.
+class KeyIndex {
+public:
+    static constexpr size_t linear_below = 8;
+    static constexpr size_t npos = SIZE_MAX;
+
+    // `key_at(i)` gives the stored key at position i of `count`.
+    template <typename KeyAt>
+    size_t find(const PyValue& wanted, size_t count, KeyAt key_at) const {
+        if (count < linear_below || m_slots.empty()) return linear_find(wanted, count, key_at, 0, count);
+        std::optional<uint64_t> h = value_hash(wanted);
+        if (!h) return linear_find(wanted, count, key_at, 0, count);
+        size_t best = npos;
+        size_t mask = m_slots.size() - 1;
+        for (size_t slot = *h & mask;; slot = (slot + 1) & mask) {
+            uint32_t entry = m_slots[slot];
+            if (entry == 0) break;
+            size_t pos = entry - 1;
+            if (pos < best && m_hashes[pos] == *h && values_equal(key_at(pos), wanted)) best = pos;
+        }
+        for (uint32_t pos : m_unhashed)
+            if (pos < best && values_equal(key_at(pos), wanted)) best = pos;
+        return best;
+    }
+
+    // Records the key just appended at position `count - 1`.
+    template <typename KeyAt>
+    void appended(size_t count, KeyAt key_at) {
+        if (count < linear_below) return;
+        if (m_slots.empty() || m_hashes.size() + 1 != count) {
+            rebuild(count, key_at);
+            return;
+        }
+        insert(key_at(count - 1), count - 1);
+        if (m_used * 2 > m_slots.size()) rebuild(count, key_at);
+    }
+
+    template <typename KeyAt>
+    void rebuild(size_t count, KeyAt key_at) {
+        clear();
+        if (count < linear_below) return;
+        size_t capacity = 16;
+        while (capacity < count * 4) capacity *= 2;
+        m_slots.assign(capacity, 0);
+        m_hashes.reserve(count);
+        for (size_t i = 0; i < count; ++i) insert(key_at(i), i);
+    }
+
+    void clear() {
+        m_slots.clear();
+        m_hashes.clear();
+        m_unhashed.clear();
+        m_used = 0;
+    }
+
+private:
+    template <typename KeyAt>
+    static size_t linear_find(const PyValue& wanted, size_t count, KeyAt key_at, size_t from, size_t to) {
+        (void)count;
+        for (size_t i = from; i < to; ++i)
+            if (values_equal(key_at(i), wanted)) return i;
+        return npos;
+    }
+    void insert(const PyValue& key, size_t pos);
+
+    std::vector<uint32_t> m_slots;      // 0 is empty, otherwise position + 1
+    std::vector<uint64_t> m_hashes;     // by position
+    std::vector<uint32_t> m_unhashed;   // positions of keys without a consistent hash
+    size_t m_used = 0;
+};
+
+struct PyDict final : HeapObject {
+    explicit PyDict(std::vector<ValuePair> e);
+    BorrowState borrow;
+    std::vector<ValuePair> entries;
+
+    size_t find(const PyValue& key) const;
+    // Replaces the value of the first equal key, or appends the pair. The caller holds the
+    // exclusive borrow.
+    void assign(PyValue key, PyValue value);
+    void reindex();
+
+private:
+    KeyIndex m_index;
+};
+
+struct PySet final : HeapObject {
+    explicit PySet(ValueVector v);
+    BorrowState borrow;
+    ValueVector items;
+
+    size_t find(const PyValue& item) const;
+    bool contains(const PyValue& item) const { return find(item) != KeyIndex::npos; }
+    // Appends an item equal to no element; false when one is equal already.
+    bool add(PyValue item);
+    void reindex();
+
+private:
+    KeyIndex m_index;
+};
+
+// A callable taking the argument values. The strong count is the HeapObject's; weak references
+// (closure cells) keep the object but not the callable.
+struct PyFunction final : HeapObject {
+    using Callable = std::function<ValueResult(std::span<const PyValue>)>;
+    explicit PyFunction(Callable c) : call(std::move(c)) {}
+    Callable call;
+    uint32_t weak_count = 0;
+    bool alive() const { return ref_count() > 0 && static_cast<bool>(call); }
+    bool on_last_strong_ref() override;
+    void weak_ref() { TAL_VERIFY(weak_count != UINT32_MAX); ++weak_count; }
+    void weak_unref();
+};
+
+// The regular-expression module derives its compiled forms from these.
+struct CompiledPattern : HeapObject {
+    explicit CompiledPattern(std::string s) : source(std::move(s)) {}
+    std::string source;
+    size_t group_count = 0;
+};
+
+struct MatchObject : HeapObject {
+    std::string text;                  // the searched text
+    size_t start = 0, end = 0;         // byte offsets of the whole match
+    std::vector<std::optional<std::pair<size_t, size_t>>> groups;   // byte spans
+};
+
+// Symbolic payloads. Their content and operations belong to the symbolic algebra, which derives
+// its nodes from these; until it is linked in no value of these kinds exists.
+struct SymExpr : HeapObject {};
+struct Poly : HeapObject {};
+
+struct PyMpf final : HeapObject {
+    explicit PyMpf(mpfr_prec_t precision) { mpfr_init2(value, precision); }
+    ~PyMpf() override { mpfr_clear(value); }
+    mpfr_t value;
+};
+
+PyValue make_bigint_raw(BigInt value);        // no normalisation: only for values beyond 64 bits
+PyValue make_fraction(Rational value);
+PyValue make_mpf(const mpfr_t value);
+
+}  // namespace tal::py
