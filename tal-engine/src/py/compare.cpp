@@ -26,9 +26,8 @@ PyResult<Ordering> compare_doubles(double x, double y) {
 bool exprs_equal(const PyValue& a, const PyValue& b) {
     std::optional<PyValue> x = to_exact_expr(a);
     std::optional<PyValue> y = to_exact_expr(b);
-    auto hook = symbolic_hooks().expr_equal;
-    if (!x || !y || hook == nullptr) return false;
-    return hook(x->as<SymExpr>(), y->as<SymExpr>());
+    if (!x || !y) return false;
+    return expr_equal(x->as<SymExpr>(), y->as<SymExpr>());
 }
 
 bool sequences_equal(const ValueVector& x, const ValueVector& y) {
@@ -156,10 +155,7 @@ bool values_equal(const PyValue& a, const PyValue& b) {
             }
             return set_within(x, y);
         }
-        case Kind::Poly: {
-            auto hook = symbolic_hooks().poly_equal;
-            return hook != nullptr && hook(a.as<Poly>(), b.as<Poly>());
-        }
+        case Kind::Poly: return poly_equal(a.as<Poly>(), b.as<Poly>());
         case Kind::Mpf: return compare_mpf(a, b) == Ordering::Equal;
         default: break;
         }

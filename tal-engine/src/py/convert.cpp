@@ -23,11 +23,8 @@ PyResult<double> to_float(const PyValue& v) {
     case Kind::Fraction: return fraction_to_float(v.as<PyFraction>().value);
     case Kind::Mpf: return mpf_to_float(v.as<PyMpf>().value);
     case Kind::Expr: {
-        auto hook = symbolic_hooks().expr_to_float;
-        if (hook != nullptr) {
-            PyResult<double> r = hook(v.as<SymExpr>());
-            if (r.has_value()) return r;
-        }
+        ExprFloat r = expr_to_float(v.as<SymExpr>(), [](std::string_view) { return std::optional<double>(); });
+        if (r.value) return *r.value;
         return type_error(std::string(msg::expression_to_float));
     }
     default: return type_error(std::string(msg::number_required));
@@ -61,8 +58,15 @@ std::optional<Rational> to_exact_rational(const PyValue& v) {
 }
 
 std::optional<PyValue> to_exact_expr(const PyValue& v) {
-    if (auto hook = symbolic_hooks().to_exact_expr) return hook(v);
-    return std::nullopt;
+    if (v.is(Kind::Expr)) return v;
+    if (v.is(Kind::Float)) {
+        PyResult<Rational> r = float_to_rational(v.as_float());
+        if (!r.has_value()) return std::nullopt;
+        return expr_value(expr_number(std::move(r).value()));
+    }
+    std::optional<Rational> r = to_exact_rational(v);
+    if (!r) return std::nullopt;
+    return expr_value(expr_number(std::move(*r)));
 }
 
 PyResult<Rational> float_to_rational(double x) {

@@ -282,10 +282,10 @@ ValueResult neg_value(const PyValue& a) {
     }
     case Kind::Fraction: return make_fraction(rational_neg(a.as<PyFraction>().value));
     case Kind::Expr:
-        if (auto hook = symbolic_hooks().expr_neg) return hook(a.as<SymExpr>());
+        if (auto hook = symbolic_hooks().expr_neg) return expr_value(hook(a.as<SymExpr>()));
         return unsupported(std::string(msg::symbolic_missing));
     case Kind::Poly:
-        if (auto hook = symbolic_hooks().poly_neg) return hook(a.as<Poly>());
+        if (auto hook = symbolic_hooks().poly_neg) return PyValue::adopt(Kind::Poly, hook(a.as<Poly>()).release());
         return unsupported(std::string(msg::symbolic_missing));
     case Kind::Mpf: {
         MpfNumber negated(mpfr_get_prec(a.as<PyMpf>().value));

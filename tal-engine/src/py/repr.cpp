@@ -121,8 +121,11 @@ void append_repr(std::string& out, const PyValue& v) {
         return;
     }
     case Kind::Poly: {
-        auto hook = symbolic_hooks().poly_repr;
-        out += hook != nullptr ? hook(v.as<Poly>()) : std::string("<poly>");
+        const Poly& p = v.as<Poly>();
+        auto print = symbolic_hooks().expr_to_string;
+        auto as_expr = symbolic_hooks().poly_as_expr;
+        std::string body = print != nullptr && as_expr != nullptr ? print(*as_expr(p)) : std::string("?");
+        out += "Poly(" + body + ", " + p.generator + ", domain='QQ')";
         return;
     }
     case Kind::Mpf:

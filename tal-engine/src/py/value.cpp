@@ -106,13 +106,10 @@ bool truth_value(const PyValue& v) {
     case Kind::Pattern:
     case Kind::Match: return true;
     case Kind::Expr: {
-        auto hook = symbolic_hooks().expr_is_zero;
-        return hook == nullptr || !hook(v.as<SymExpr>());
+        const auto& e = v.as<SymExpr>();
+        return !(e.kind == SymKind::Number && e.number.is_zero());
     }
-    case Kind::Poly: {
-        auto hook = symbolic_hooks().poly_is_empty;
-        return hook == nullptr || !hook(v.as<Poly>());
-    }
+    case Kind::Poly: return !v.as<Poly>().coefficients.empty();
     case Kind::Mpf: return !mpfr_zero_p(v.as<PyMpf>().value);
     }
     return true;
@@ -267,20 +264,6 @@ bool PySet::add(PyValue item) {
 
 void PySet::reindex() {
     m_index.rebuild(items.size(), [this](size_t i) -> const PyValue& { return items[i]; });
-}
-
-// ---- Symbolic entry points -----------------------------------------------------------------------
-
-SymbolicHooks& symbolic_hooks() {
-    static SymbolicHooks hooks;
-    return hooks;
-}
-
-HookResult symbolic_operator(const PyValue& a, const PyValue& b, std::string_view op) {
-    bool symbolic = a.is(Kind::Expr) || a.is(Kind::Poly) || b.is(Kind::Expr) || b.is(Kind::Poly);
-    if (!symbolic) return std::nullopt;
-    if (auto hook = symbolic_hooks().symbolic_operator) return hook(a, b, op);
-    return ValueResult(unsupported(std::string(msg::symbolic_missing)));
 }
 
 }  // namespace tal::py

@@ -181,11 +181,6 @@ struct MatchObject : HeapObject {
     std::vector<std::optional<std::pair<size_t, size_t>>> groups;   // byte spans
 };
 
-// Symbolic payloads. Their content and operations belong to the symbolic algebra, which derives
-// its nodes from these; until it is linked in no value of these kinds exists.
-struct SymExpr : HeapObject {};
-struct Poly : HeapObject {};
-
 struct PyMpf final : HeapObject {
     explicit PyMpf(mpfr_prec_t precision) { mpfr_init2(value, precision); }
     ~PyMpf() override { mpfr_clear(value); }

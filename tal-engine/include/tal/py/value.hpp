@@ -50,6 +50,41 @@ private:
 // and freed by the outermost call, so releasing a structure nested 10,000 deep never recurses.
 void release_heap_object(HeapObject* object);
 
+// An owning pointer to a heap object (one reference).
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    static Ref adopt(T* object) {
+        Ref r;
+        r.m_ptr = object;
+        return r;
+    }
+    static Ref share(T* object) {
+        if (object != nullptr) object->ref();
+        return adopt(object);
+    }
+    Ref(const Ref& other) : m_ptr(other.m_ptr) {
+        if (m_ptr != nullptr) m_ptr->ref();
+    }
+    Ref(Ref&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(m_ptr, other.m_ptr);
+        return *this;
+    }
+    ~Ref() {
+        if (m_ptr != nullptr) m_ptr->unref();
+    }
+    T* get() const { return m_ptr; }
+    T* release() { return std::exchange(m_ptr, nullptr); }
+    T& operator*() const { return *m_ptr; }
+    T* operator->() const { return m_ptr; }
+    explicit operator bool() const { return m_ptr != nullptr; }
+
+private:
+    T* m_ptr = nullptr;
+};
+
 class PyValue {
 public:
     PyValue() noexcept : m_kind(Kind::None), m_int(0) {}
