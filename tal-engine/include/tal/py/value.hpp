@@ -43,12 +43,13 @@ public:
     virtual bool on_last_strong_ref() { return true; }
 
 private:
-#ifdef NDEBUG
-    void check_owner() const {}
-#else
-    // Counts are not atomic: a value must never reach another thread.
+#ifdef TAL_CHECK_VALUE_OWNER
+    // Counts are not atomic: a value must never reach another thread. The build defines the
+    // macro for every target of a debug build alike, since it changes the object layout.
     void check_owner() const { TAL_VERIFY(m_owner == std::this_thread::get_id()); }
     std::thread::id m_owner = std::this_thread::get_id();
+#else
+    void check_owner() const {}
 #endif
     friend void release_heap_object(HeapObject*);
     friend struct PendingRelease;
