@@ -262,9 +262,11 @@ size_t PySet::find(const PyValue& item) const {
 }
 
 bool PySet::add(PyValue item) {
-    if (contains(item)) return false;
+    std::optional<uint64_t> hash;
+    auto item_at = [this](size_t i) -> const PyValue& { return items[i]; };
+    if (m_index.find(item, items.size(), item_at, &hash) != KeyIndex::npos) return false;
     items.push_back(std::move(item));
-    m_index.appended(items.size(), [this](size_t i) -> const PyValue& { return items[i]; });
+    m_index.appended(items.size(), item_at, hash);
     return true;
 }
 

@@ -148,6 +148,7 @@ private:
     size_t m_used = 0;
 };
 
+// Code that changes `entries` (or a set's `items`) other than through assign/add calls reindex().
 struct PyDict final : HeapObject {
     explicit PyDict(std::vector<ValuePair> e);
     BorrowState borrow;
