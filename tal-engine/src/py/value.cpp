@@ -238,6 +238,7 @@ void PyDict::assign(PyValue key, PyValue value) {
 }
 
 void PyDict::reindex() {
+    m_index.clear();
     m_index.rebuild(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; });
 }
 
@@ -257,6 +258,7 @@ bool PySet::add(PyValue item) {
 }
 
 void PySet::reindex() {
+    m_index.clear();
     m_index.rebuild(items.size(), [this](size_t i) -> const PyValue& { return items[i]; });
 }
 

@@ -91,13 +91,21 @@ public:
     template <typename KeyAt>
     void appended(size_t count, KeyAt key_at, std::optional<uint64_t> known_hash = std::nullopt) {
         if (count < linear_below) return;
-        if (m_slots.empty() || m_hashes.size() + 1 != count || (m_used + 1) * 3 > m_slots.size() * 2) {
+        if (m_slots.empty() || m_hashes.size() + 1 != count) {
+            // Not in step with the container: nothing recorded can be trusted.
+            clear();
+            rebuild(count, key_at);
+            return;
+        }
+        if ((m_used + 1) * 3 > m_slots.size() * 2) {
             rebuild(count, key_at);
             return;
         }
         insert(key_at(count - 1), count - 1, known_hash);
     }
 
+    // Indexes the first `count` keys anew, reusing the hashes recorded for the positions so far
+    // (call clear() first when the keys at those positions may have changed).
     template <typename KeyAt>
     void rebuild(size_t count, KeyAt key_at) {
         std::vector<uint64_t> known = std::move(m_hashes);
