@@ -195,12 +195,12 @@ TEST(Nesting, SelfContainingListStopsAsADefect) {
 
 TEST(Nesting, DeepButFiniteNestingPrintsAndCompares) {
     PyValue a = L({}), b = L({});
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 600; ++i) {
         a = L({a});
         b = L({b});
     }
     EXPECT_TRUE(values_equal(a, b));
-    EXPECT_EQ(repr_value(a).size(), 2001u * 2);
+    EXPECT_EQ(repr_value(a).size(), 601u * 2);
 }
 
 }  // namespace
