@@ -205,3 +205,27 @@ TEST(Nesting, DeepButFiniteNestingPrintsAndCompares) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+#ifdef TAL_CHECK_VALUE_OWNER
+#include <thread>
+
+namespace tal::py::test {
+namespace {
+
+TEST(Owner, CopyOnAnotherThreadIsADefect) {
+    PyValue list = L({});
+    bool caught = false;
+    std::thread other([&] {
+        try {
+            PyValue copy = list;
+        } catch (const Defect&) {
+            caught = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(caught);
+}
+
+}  // namespace
+}  // namespace tal::py::test
+#endif
