@@ -1,0 +1,143 @@
+#include "tal/py/rational.hpp"
+
+#include <cmath>
+
+namespace tal::py {
+
+Rational::Rational(const BigInt& numerator, const BigInt& denominator) {
+    m_q.get_num() = numerator;
+    m_q.get_den() = denominator;
+    m_q.canonicalize();
+}
+
+Rational rational_from_ints(int64_t numerator, uint64_t denominator) {
+    static_assert(sizeof(long) == 8, "long holds a signed 64-bit integer");
+    return Rational(BigInt(static_cast<long>(numerator)), BigInt(static_cast<unsigned long>(denominator)));
+}
+
+Rational rational_add(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() + b.q())); }
+Rational rational_sub(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() - b.q())); }
+Rational rational_mul(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() * b.q())); }
+Rational rational_div(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() / b.q())); }
+Rational rational_neg(const Rational& a) { return Rational(mpq_class(-a.q())); }
+
+Rational rational_reciprocal(const Rational& a) {
+    mpq_class r;
+    mpq_inv(r.get_mpq_t(), a.q().get_mpq_t());
+    return Rational(std::move(r));
+}
+
+Rational rational_trunc(const Rational& a) {
+    BigInt t;
+    mpz_tdiv_q(t.get_mpz_t(), a.numerator().get_mpz_t(), a.denominator().get_mpz_t());
+    return Rational(t);
+}
+
+Rational rational_floor(const Rational& a) {
+    BigInt t;
+    mpz_fdiv_q(t.get_mpz_t(), a.numerator().get_mpz_t(), a.denominator().get_mpz_t());
+    return Rational(t);
+}
+
+Rational rational_rem(const Rational& a, const Rational& b) {
+    Rational q = rational_trunc(rational_div(a, b));
+    return rational_sub(a, rational_mul(b, q));
+}
+
+int rational_compare(const Rational& a, const Rational& b) {
+    int c = cmp(a.q(), b.q());
+    return (c > 0) - (c < 0);
+}
+
+BigInt bigint_pow(const BigInt& base, uint64_t exponent) {
+    BigInt result = 1;
+    BigInt square = base;
+    while (exponent != 0) {
+        if (exponent & 1) result *= square;
+        exponent >>= 1;
+        if (exponent != 0) square *= square;
+    }
+    return result;
+}
+
+Rational rational_pow(const Rational& base, uint64_t exponent) {
+    // Numerator and denominator stay coprime under powers, so no reduction is needed.
+    mpq_class r;
+    r.get_num() = bigint_pow(base.numerator(), exponent);
+    r.get_den() = bigint_pow(base.denominator(), exponent);
+    return Rational(std::move(r));
+}
+
+BigInt bigint_abs(const BigInt& n) { return abs(n); }
+
+BigInt bigint_floor_div(const BigInt& a, const BigInt& b) {
+    BigInt q;
+    mpz_fdiv_q(q.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return q;
+}
+
+BigInt bigint_floor_mod(const BigInt& a, const BigInt& b) {
+    BigInt r;
+    mpz_fdiv_r(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return r;
+}
+
+BigInt bigint_root(const BigInt& n, unsigned long degree) {
+    BigInt t;
+    mpz_root(t.get_mpz_t(), n.get_mpz_t(), degree);
+    return t;
+}
+
+uint64_t bigint_bit_length(const BigInt& n) {
+    if (sgn(n) == 0) return 0;
+    return mpz_sizeinbase(n.get_mpz_t(), 2);
+}
+
+double fraction_to_float(const Rational& r) {
+    if (r.is_zero()) return 0.0;
+    BigInt a = abs(r.numerator());
+    BigInt b = r.denominator();
+    // Scale so that the integer quotient carries 55 or 56 significant bits.
+    long shift = 55 + static_cast<long>(bigint_bit_length(b)) - static_cast<long>(bigint_bit_length(a));
+    if (shift >= 0) mpz_mul_2exp(a.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+    else mpz_mul_2exp(b.get_mpz_t(), b.get_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+    BigInt q, rem;
+    mpz_tdiv_qr(q.get_mpz_t(), rem.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    long qbits = static_cast<long>(bigint_bit_length(q));
+    long exponent = qbits - shift - 1;   // of the leading bit
+    double sign = r.sign() < 0 ? -1.0 : 1.0;
+    if (exponent < -1075) return sign * 0.0;
+    long keep = exponent >= -1022 ? 53 : exponent + 1075;
+    long drop = qbits - keep;
+    BigInt mantissa;
+    mpz_tdiv_q_2exp(mantissa.get_mpz_t(), q.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
+    // The dropped bits together with the division's remainder decide the rounding, ties to even.
+    BigInt dropped;
+    mpz_tdiv_r_2exp(dropped.get_mpz_t(), q.get_mpz_t(), static_cast<mp_bitcnt_t>(drop));
+    BigInt half;
+    mpz_setbit(half.get_mpz_t(), static_cast<mp_bitcnt_t>(drop - 1));
+    int c = cmp(dropped, half);
+    bool odd = mpz_odd_p(mantissa.get_mpz_t()) != 0;
+    if (c > 0 || (c == 0 && (sgn(rem) != 0 || odd))) mantissa += 1;
+    double m = mantissa.get_d();   // at most 54 bits: exact
+    long scale = exponent - keep + 1;
+    // ldexp scales exactly, giving an infinity beyond the range; the mantissa was already
+    // rounded to the bits the subnormal range keeps.
+    return sign * std::ldexp(m, static_cast<int>(std::max(-2000L, std::min(2000L, scale))));
+}
+
+double rational_to_float(const Rational& r) { return fraction_to_float(r); }
+
+double bigint_to_double_nearest(const BigInt& n) {
+    if (mpz_fits_slong_p(n.get_mpz_t())) return static_cast<double>(n.get_si());
+    return fraction_to_float(Rational(n));
+}
+
+Rational eval_rational_poly(const std::vector<Rational>& coefficients, const Rational& x) {
+    Rational acc;
+    for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it)
+        acc = rational_add(rational_mul(acc, x), *it);
+    return acc;
+}
+
+}  // namespace tal::py

@@ -1,0 +1,201 @@
+// Text forms of values.
+#include "tal/py/repr.hpp"
+
+#include "tal/num.hpp"
+#include "py/nesting.hpp"
+#include "py/utf8.hpp"
+#include "tal/py/messages.hpp"
+#include "tal/py/objects.hpp"
+#include "tal/py/pympf.hpp"
+#include "tal/py/symbolic.hpp"
+
+#include <fmt/format.h>
+
+namespace tal::py {
+
+namespace {
+
+constexpr size_t max_str_digits = 4300;
+
+void append_repr(std::string& out, const PyValue& v);
+
+void append_items(std::string& out, const ValueVector& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i != 0) out += ", ";
+        append_repr(out, items[i]);
+    }
+}
+
+void append_repr(std::string& out, const PyValue& v) {
+    switch (v.kind()) {
+    case Kind::None: out += "None"; return;
+    case Kind::Bool: out += v.as_bool() ? "True" : "False"; return;
+    case Kind::Int: out += std::to_string(v.as_int()); return;
+    case Kind::BigInt: {
+        const BigInt& n = v.as<PyBigInt>().value;
+        PyResult<std::string> text = int_to_decimal(n);
+        if (text.has_value()) out += text.value();
+        else out += fmt::format("<int of {} bits>", bigint_bit_length(n));
+        return;
+    }
+    case Kind::Float: out += format_float_repr(v.as_float()); return;
+    case Kind::Complex: {
+        const auto& c = v.as<PyComplex>();
+        std::string im = complex_part_text(c.im);
+        if (c.re == 0.0 && !std::signbit(c.re)) {
+            out += im;
+            out += 'j';
+            return;
+        }
+        out += '(';
+        out += complex_part_text(c.re);
+        if (im[0] != '-') out += '+';
+        out += im;
+        out += "j)";
+        return;
+    }
+    case Kind::Fraction: {
+        const Rational& r = v.as<PyFraction>().value;
+        out += "Fraction(";
+        out += r.numerator().get_str();
+        out += ", ";
+        out += r.denominator().get_str();
+        out += ')';
+        return;
+    }
+    case Kind::Str: out += quote_text(v.as<PyStr>().text); return;
+    case Kind::List: {
+        auto& list = v.as<PyList>();
+        NestingGuard guard(&list);
+        SharedBorrow borrow(list.borrow);
+        out += '[';
+        append_items(out, list.items);
+        out += ']';
+        return;
+    }
+    case Kind::Tuple: {
+        NestingGuard guard(v.heap());
+        const auto& items = v.as<PyTuple>().items;
+        out += '(';
+        append_items(out, items);
+        if (items.size() == 1) out += ',';
+        out += ')';
+        return;
+    }
+    case Kind::Dict: {
+        auto& dict = v.as<PyDict>();
+        NestingGuard guard(&dict);
+        SharedBorrow borrow(dict.borrow);
+        out += '{';
+        for (size_t i = 0; i < dict.entries.size(); ++i) {
+            if (i != 0) out += ", ";
+            append_repr(out, dict.entries[i].first);
+            out += ": ";
+            append_repr(out, dict.entries[i].second);
+        }
+        out += '}';
+        return;
+    }
+    case Kind::Set: {
+        auto& set = v.as<PySet>();
+        NestingGuard guard(&set);
+        SharedBorrow borrow(set.borrow);
+        if (set.items.empty()) {
+            out += "set()";
+            return;
+        }
+        out += '{';
+        append_items(out, set.items);
+        out += '}';
+        return;
+    }
+    case Kind::Function: out += "<function>"; return;
+    case Kind::Pattern: out += "re.compile(" + quote_text(v.as<CompiledPattern>().source) + ")"; return;
+    case Kind::Match: {
+        const auto& m = v.as<MatchObject>();
+        std::string_view text = m.text;
+        size_t start = utf8::count_chars(text.substr(0, m.start));
+        size_t end = start + utf8::count_chars(text.substr(m.start, m.end - m.start));
+        out += fmt::format("<re.Match object; span=({}, {}), match={}>", start, end,
+                           quote_text(text.substr(m.start, m.end - m.start)));
+        return;
+    }
+    case Kind::Expr: {
+        auto hook = symbolic_hooks().expr_to_string;
+        out += hook != nullptr ? hook(v.as<SymExpr>()) : std::string("<expr>");
+        return;
+    }
+    case Kind::Poly: {
+        const Poly& p = v.as<Poly>();
+        auto print = symbolic_hooks().expr_to_string;
+        auto as_expr = symbolic_hooks().poly_as_expr;
+        std::string body = print != nullptr && as_expr != nullptr ? print(*as_expr(p)) : std::string("?");
+        out += "Poly(" + body + ", " + p.generator + ", domain='QQ')";
+        return;
+    }
+    case Kind::Mpf:
+        out += "mpf('" + format_float_repr(mpf_to_float(v.as<PyMpf>().value)) + "')";
+        return;
+    }
+}
+
+}  // namespace
+
+std::string repr_value(const PyValue& v) {
+    std::string out;
+    append_repr(out, v);
+    return out;
+}
+
+std::string value_str(const PyValue& v) {
+    if (v.is(Kind::Str)) return v.as<PyStr>().text;
+    if (v.is(Kind::Fraction)) {
+        const Rational& r = v.as<PyFraction>().value;
+        if (r.is_whole()) return r.numerator().get_str();
+        return r.numerator().get_str() + "/" + r.denominator().get_str();
+    }
+    return repr_value(v);
+}
+
+std::string quote_text(std::string_view text) {
+    bool has_single = text.find('\'') != std::string_view::npos;
+    bool has_double = text.find('"') != std::string_view::npos;
+    char quote = (has_single && !has_double) ? '"' : '\'';
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += quote;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\\') out += "\\\\";
+        else if (ch == quote) { out += '\\'; out += quote; }
+        else if (c < 32 || c == 127) out += fmt::format("\\x{:02x}", c);
+        else out += ch;   // bytes of characters at or above 128 are copied unchanged
+    }
+    out += quote;
+    return out;
+}
+
+PyResult<std::string> int_to_decimal(const BigInt& n) {
+    uint64_t bits = bigint_bit_length(n);
+    auto refuse = [] { return value_error(fill(msg::int_digit_limit, std::to_string(max_str_digits))); };
+    if (bits > 14288) return refuse();
+    std::string text = n.get_str();
+    if (bits >= 14285) {
+        size_t digits = text.size() - (text[0] == '-' ? 1 : 0);
+        if (digits > max_str_digits) return refuse();
+    }
+    return text;
+}
+
+std::string complex_part_text(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    std::string text = format_float_repr(x);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+}  // namespace tal::py
