@@ -1,0 +1,55 @@
+#pragma once
+// The PCRE2 side of pyre: one run of a compiled program, and the UTF-8 steps the loops need.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tal/pyre.hpp"
+
+struct pcre2_real_match_data_8;
+
+namespace tal::pyre::detail {
+
+inline bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The offset of the character after the one at `offset` (offset < text.size()). Continuation bytes
+// are skipped so that a damaged text still moves forward and stays in bounds.
+inline std::size_t next_char_offset(std::string_view text, std::size_t offset) {
+    ++offset;
+    while (offset < text.size() && is_continuation_byte(static_cast<unsigned char>(text[offset]))) ++offset;
+    return offset;
+}
+
+// Byte offset of character position `pos` (clamped into [0, length]).
+std::size_t char_to_byte(std::string_view text, int64_t pos);
+
+// The text of a byte span, clamped to the text so that a span can never read outside it.
+inline std::string_view span_text(std::string_view text, ByteSpan span) {
+    std::size_t start = span.start < text.size() ? span.start : text.size();
+    std::size_t end = span.end < text.size() ? span.end : text.size();
+    return end > start ? text.substr(start, end - start) : std::string_view{};
+}
+
+PyError engine_error(int code);
+
+// Runs one program over `text` (already cut at the caller's end position) from byte offset `start`.
+// The first run of an operation checks the text's UTF-8; later runs over the same text skip the
+// check. Anchored runs accept only a match that begins at `start`.
+class Runner {
+public:
+    Runner(const PatternRef& pattern, std::string_view text);
+    ~Runner();
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    Result<std::optional<MatchData>> run(Program program, std::size_t start, bool anchored);
+
+private:
+    const PatternRef& m_pattern;
+    std::string_view m_text;
+    pcre2_real_match_data_8* m_match_data = nullptr;
+    bool m_checked = false;
+};
+
+}  // namespace tal::pyre::detail
