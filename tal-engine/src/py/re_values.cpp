@@ -100,8 +100,6 @@ ValueResult pattern_match(const pyre::PatternRef& pattern, std::string_view name
 }  // namespace
 
 PyMatch::PyMatch(pyre::MatchData d, PyValue searched) : data(std::move(d)), subject(std::move(searched)) {
-    // NOTE: the base keeps its own copy of the text for the repr; the methods read `subject`.
-    text = str_text(subject);
     groups.reserve(data.groups.size());
     for (const auto& g : data.groups) {
         if (g) groups.emplace_back(std::pair{g->start, g->end});
@@ -110,6 +108,8 @@ PyMatch::PyMatch(pyre::MatchData d, PyValue searched) : data(std::move(d)), subj
     start = data.groups[0]->start;
     end = data.groups[0]->end;
 }
+
+std::string_view PyMatch::searched_text() const { return str_text(subject); }
 
 ValueResult compile_pattern_value(std::string_view text) {
     // Values are per thread, so is this cache; the compiled programs are shared with the
