@@ -1,0 +1,822 @@
+// pystr: the methods of the runtime's str values.
+//
+// [SECTION] Messages
+// [SECTION] Characters of UTF-8 text
+// [SECTION] Character properties and case mapping
+// [SECTION] Character bounds and searching
+// [SECTION] Case methods
+// [SECTION] Trimming, splitting, joining and replacing
+// [SECTION] Searching methods
+// [SECTION] Padding
+// [SECTION] Character tests
+// [SECTION] Arguments and the method table
+#include "tal/pystr.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tal::py {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Messages
+//-----------------------------------------------------------------------------
+
+namespace msg {
+constexpr std::string_view str_required = "a str is required";
+constexpr std::string_view missing_argument = "missing argument";
+constexpr std::string_view integer_required = "an integer is required";
+constexpr std::string_view integer_beyond_64_bits = "an integer beyond 64 bits";
+constexpr std::string_view substring_not_found = "substring not found";
+constexpr std::string_view join_without_argument = "join";
+constexpr std::string_view width_without_argument = "width";
+constexpr std::string_view zfill_without_argument = "zfill";
+constexpr std::string_view unknown_method = "str.{}";
+constexpr std::string_view not_iterable = "object is not iterable";
+constexpr std::string_view memory_error = "MemoryError";
+}  // namespace msg
+
+namespace {
+
+PyError type_error(std::string_view text) { return PyError{ErrorKind::Type, std::string(text)}; }
+PyError memory_error() { return PyError{ErrorKind::Other, std::string(msg::memory_error)}; }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Characters of UTF-8 text
+//-----------------------------------------------------------------------------
+
+// A byte that does not start a well-formed sequence is one character of its own; it decodes to
+// this base plus the byte, beyond every code point, so it has no properties and maps to itself.
+constexpr uint32_t kRawByteBase = 0x110000;
+
+struct Decoded {
+    uint32_t code_point;
+    uint32_t length;  // bytes
+};
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+Decoded decode_at(std::string_view text, size_t pos) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+    unsigned char lead = byte(0);
+    Decoded raw{kRawByteBase + lead, 1};
+    if (lead < 0x80) return {lead, 1};
+    size_t left = text.size() - pos;
+    auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
+    if (in(lead, 0xC2, 0xDF)) {
+        if (left < 2 || !is_continuation(byte(1))) return raw;
+        return {(uint32_t{lead} & 0x1F) << 6 | (byte(1) & 0x3F), 2};
+    }
+    if (in(lead, 0xE0, 0xEF)) {
+        unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+        if (left < 3 || !in(byte(1), lo, hi) || !is_continuation(byte(2))) return raw;
+        return {(uint32_t{lead} & 0x0F) << 12 | (uint32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F), 3};
+    }
+    if (in(lead, 0xF0, 0xF4)) {
+        unsigned char lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+        if (left < 4 || !in(byte(1), lo, hi) || !is_continuation(byte(2)) || !is_continuation(byte(3))) return raw;
+        return {(uint32_t{lead} & 0x07) << 18 | (uint32_t{byte(1)} & 0x3F) << 12 | (uint32_t{byte(2)} & 0x3F) << 6 |
+                    (byte(3) & 0x3F),
+                4};
+    }
+    return raw;
+}
+
+size_t char_length(std::string_view text, size_t pos) {
+    return static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : decode_at(text, pos).length;
+}
+
+// True when a character starts at pos (or pos is the end). Only a continuation byte can lie
+// inside a character, and then only within three bytes of the lead byte it follows.
+bool is_boundary(std::string_view text, size_t pos) {
+    if (pos == 0 || pos >= text.size() || !is_continuation(static_cast<unsigned char>(text[pos]))) return true;
+    for (size_t back = 1; back <= 3 && back <= pos; ++back) {
+        size_t lead = pos - back;
+        if (!is_continuation(static_cast<unsigned char>(text[lead]))) return decode_at(text, lead).length <= back;
+    }
+    return true;
+}
+
+void append_code_point(std::string& out, uint32_t code_point) {
+    if (code_point < 0x80) {
+        out += static_cast<char>(code_point);
+    } else if (code_point >= kRawByteBase) {
+        out += static_cast<char>(code_point - kRawByteBase);
+    } else if (code_point < 0x800) {
+        out += static_cast<char>(0xC0 | (code_point >> 6));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        out += static_cast<char>(0xE0 | (code_point >> 12));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code_point >> 18));
+        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+}
+
+std::vector<uint32_t> decode_all(std::string_view text) {
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        Decoded d = decode_at(text, pos);
+        out.push_back(d.code_point);
+        pos += d.length;
+    }
+    return out;
+}
+
+// Byte offset of the character count characters after the one at from (or the end).
+size_t advance_chars(std::string_view text, size_t from, int64_t count) {
+    size_t pos = from;
+    for (; count > 0 && pos < text.size(); --count) pos += char_length(text, pos);
+    return pos;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Character properties and case mapping
+//-----------------------------------------------------------------------------
+
+bool is_code_point(uint32_t c) { return c < kRawByteBase; }
+
+// The Unicode White_Space set, written out: it is small and fixed.
+bool is_white_space(uint32_t c) {
+    if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool is_ascii_lower(uint32_t c) { return c >= 'a' && c <= 'z'; }
+bool is_ascii_upper(uint32_t c) { return c >= 'A' && c <= 'Z'; }
+
+bool has_property(uint32_t c, UProperty property) {
+    return is_code_point(c) && u_hasBinaryProperty(static_cast<UChar32>(c), property);
+}
+
+bool is_letter(uint32_t c) {
+    if (c < 0x80) return is_ascii_lower(c) || is_ascii_upper(c);
+    return has_property(c, UCHAR_ALPHABETIC);
+}
+bool is_lowercase(uint32_t c) { return c < 0x80 ? is_ascii_lower(c) : has_property(c, UCHAR_LOWERCASE); }
+bool is_uppercase(uint32_t c) { return c < 0x80 ? is_ascii_upper(c) : has_property(c, UCHAR_UPPERCASE); }
+
+enum class CaseMap : uint8_t { Upper, Lower };
+
+// The full mapping of one character: one character may become several (ß to SS, İ to i̇).
+void append_mapped(std::string& out, uint32_t c, CaseMap map) {
+    if (c < 0x80) {
+        if (map == CaseMap::Upper && is_ascii_lower(c)) c -= 0x20;
+        if (map == CaseMap::Lower && is_ascii_upper(c)) c += 0x20;
+        out += static_cast<char>(c);
+        return;
+    }
+    if (!is_code_point(c)) {
+        append_code_point(out, c);
+        return;
+    }
+    UChar source[2];
+    int32_t source_length = 0;
+    U16_APPEND_UNSAFE(source, source_length, static_cast<UChar32>(c));
+    UChar mapped[16];
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale (""): no language-specific rules, as Python's str methods.
+    int32_t length = map == CaseMap::Upper ? u_strToUpper(mapped, 16, source, source_length, "", &status)
+                                           : u_strToLower(mapped, 16, source, source_length, "", &status);
+    if (U_FAILURE(status) || length > 16) {
+        append_code_point(out, c);
+        return;
+    }
+    for (int32_t i = 0; i < length;) {
+        UChar32 m;
+        U16_NEXT(mapped, i, length, m);
+        append_code_point(out, static_cast<uint32_t>(m));
+    }
+}
+
+constexpr uint32_t kCapitalSigma = 0x3A3;
+constexpr uint32_t kSmallSigma = 0x3C3;
+constexpr uint32_t kFinalSigma = 0x3C2;
+
+bool is_cased(uint32_t c) { return has_property(c, UCHAR_CASED); }
+bool is_case_ignorable(uint32_t c) { return has_property(c, UCHAR_CASE_IGNORABLE); }
+
+// Σ lower-cases to ς at the end of a word: after a cased character (case-ignorable ones between)
+// and not before one. The word is chars[begin, end).
+bool is_final_sigma(const std::vector<uint32_t>& chars, size_t i, size_t begin, size_t end) {
+    bool final_sigma = false;
+    for (size_t j = i; j > begin;) {
+        uint32_t c = chars[--j];
+        if (!is_case_ignorable(c)) {
+            final_sigma = is_cased(c);
+            break;
+        }
+    }
+    if (!final_sigma) return false;
+    for (size_t j = i + 1; j < end; ++j) {
+        uint32_t c = chars[j];
+        if (!is_case_ignorable(c)) return !is_cased(c);
+    }
+    return true;
+}
+
+// Lower-cases chars[from, to), with chars[begin, end) as the context of a final sigma.
+void append_lower(std::string& out, const std::vector<uint32_t>& chars, size_t from, size_t to, size_t begin,
+                  size_t end) {
+    for (size_t i = from; i < to; ++i) {
+        if (chars[i] == kCapitalSigma)
+            append_code_point(out, is_final_sigma(chars, i, begin, end) ? kFinalSigma : kSmallSigma);
+        else
+            append_mapped(out, chars[i], CaseMap::Lower);
+    }
+}
+
+// First character upper-cased, the rest lower-cased, within chars[begin, end).
+void append_capitalized(std::string& out, const std::vector<uint32_t>& chars, size_t begin, size_t end) {
+    if (begin == end) return;
+    append_mapped(out, chars[begin], CaseMap::Upper);
+    append_lower(out, chars, begin + 1, end, begin, end);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Character bounds and searching
+//-----------------------------------------------------------------------------
+
+// The byte offset of the first occurrence of sub in text at or after from, starting and ending on
+// character boundaries; npos when there is none.
+size_t find_from(std::string_view text, std::string_view sub, size_t from) {
+    for (size_t pos = text.find(sub, from); pos != std::string_view::npos; pos = text.find(sub, pos + 1))
+        if (is_boundary(text, pos) && is_boundary(text, pos + sub.size())) return pos;
+    return std::string_view::npos;
+}
+
+template <typename Visit>
+void for_each_char(std::string_view text, Visit visit) {
+    for (size_t pos = 0; pos < text.size();) {
+        Decoded d = decode_at(text, pos);
+        visit(d.code_point, pos, pos + d.length);
+        pos += d.length;
+    }
+}
+
+Result<size_t> checked_size(size_t a, size_t b, size_t times = 1) {
+    size_t product = 0, sum = 0;
+    if (__builtin_mul_overflow(b, times, &product) || __builtin_add_overflow(a, product, &sum) ||
+        sum > kMaxStrResultBytes)
+        return memory_error();
+    return sum;
+}
+
+}  // namespace
+
+int64_t count_chars(std::string_view text) {
+    int64_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
+    return count;
+}
+
+std::optional<CharPart> char_bounds(std::string_view text, std::optional<int64_t> start, std::optional<int64_t> end) {
+    int64_t n = count_chars(text);
+    auto from_end = [n](int64_t bound) { return bound < 0 ? std::max<int64_t>(bound + n, 0) : bound; };
+    int64_t first = start ? std::min(from_end(*start), n + 1) : 0;
+    int64_t last = end ? std::min(from_end(*end), n) : n;
+    if (last < first) return std::nullopt;
+    size_t begin = advance_chars(text, 0, first);
+    return CharPart{begin, advance_chars(text, begin, last - first), first};
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Case methods
+//-----------------------------------------------------------------------------
+
+std::string str_upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_char(text, [&](uint32_t c, size_t, size_t) { append_mapped(out, c, CaseMap::Upper); });
+    return out;
+}
+
+std::string str_lower(std::string_view text) {
+    std::vector<uint32_t> chars = decode_all(text);
+    std::string out;
+    out.reserve(text.size());
+    append_lower(out, chars, 0, chars.size(), 0, chars.size());
+    return out;
+}
+
+std::string str_capitalize(std::string_view text) {
+    std::vector<uint32_t> chars = decode_all(text);
+    std::string out;
+    out.reserve(text.size());
+    append_capitalized(out, chars, 0, chars.size());
+    return out;
+}
+
+std::string str_title(std::string_view text) {
+    // NOTE: only a blank starts a word, so the blanks of the text stay exactly where they were and
+    // 'hello-world' keeps its lower-case w.
+    std::vector<uint32_t> chars = decode_all(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t word = 0;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        if (i < chars.size() && chars[i] != ' ') continue;
+        append_capitalized(out, chars, word, i);
+        if (i < chars.size()) out += ' ';
+        word = i + 1;
+    }
+    return out;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Trimming, splitting, joining and replacing
+//-----------------------------------------------------------------------------
+
+namespace {
+
+template <typename InSet>
+std::string strip_where(std::string_view text, StripSide side, InSet in_set) {
+    size_t begin = text.size(), end = 0;  // of the part that stays
+    for_each_char(text, [&](uint32_t c, size_t at, size_t after) {
+        if (in_set(c)) return;
+        begin = std::min(begin, at);
+        end = after;
+    });
+    if (begin >= end) return std::string();  // every character is in the set
+    if (side == StripSide::Left) end = text.size();
+    if (side == StripSide::Right) begin = 0;
+    return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+std::string str_strip(std::string_view text, StripSide side) { return strip_where(text, side, is_white_space); }
+
+std::string str_strip(std::string_view text, std::string_view chars, StripSide side) {
+    if (chars.empty()) return std::string(text);
+    std::vector<uint32_t> set = decode_all(chars);
+    std::sort(set.begin(), set.end());
+    return strip_where(text, side, [&](uint32_t c) { return std::binary_search(set.begin(), set.end(), c); });
+}
+
+std::vector<std::string> str_split(std::string_view text) {
+    std::vector<std::string> words;
+    size_t word = std::string_view::npos;
+    for_each_char(text, [&](uint32_t c, size_t at, size_t) {
+        if (!is_white_space(c)) {
+            if (word == std::string_view::npos) word = at;
+        } else if (word != std::string_view::npos) {
+            words.emplace_back(text.substr(word, at - word));
+            word = std::string_view::npos;
+        }
+    });
+    if (word != std::string_view::npos) words.emplace_back(text.substr(word));
+    return words;
+}
+
+std::vector<std::string> str_split(std::string_view text, std::string_view sep) {
+    std::vector<std::string> pieces;
+    if (sep.empty()) {
+        // The empty separator occurs before every character and at the end.
+        pieces.emplace_back();
+        for_each_char(text, [&](uint32_t, size_t at, size_t after) { pieces.emplace_back(text.substr(at, after - at)); });
+        pieces.emplace_back();
+        return pieces;
+    }
+    size_t from = 0;
+    for (size_t at = find_from(text, sep, 0); at != std::string_view::npos; at = find_from(text, sep, from)) {
+        pieces.emplace_back(text.substr(from, at - from));
+        from = at + sep.size();
+    }
+    pieces.emplace_back(text.substr(from));
+    return pieces;
+}
+
+std::vector<std::string> str_splitlines(std::string_view text) {
+    // NOTE: only a line feed ends a line; a lone carriage return, form feed or line separator
+    // stays inside its line.
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t feed = text.find('\n', from);
+        if (feed == std::string_view::npos) {
+            lines.emplace_back(text.substr(from));
+            break;
+        }
+        size_t end = feed > from && text[feed - 1] == '\r' ? feed - 1 : feed;
+        lines.emplace_back(text.substr(from, end - from));
+        from = feed + 1;
+    }
+    return lines;
+}
+
+Result<std::string> str_join(std::string_view separator, std::span<const std::string_view> items) {
+    if (items.empty()) return std::string();
+    size_t total = 0;
+    for (std::string_view item : items) total = TRY(checked_size(total, item.size()));
+    total = TRY(checked_size(total, separator.size(), items.size() - 1));
+    std::string out;
+    out.reserve(total);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+Result<std::string> str_replace(std::string_view text, std::string_view old_text, std::string_view new_text) {
+    std::string out;
+    if (old_text.empty()) {
+        // The empty text occurs before every character and at the end.
+        size_t total = TRY(checked_size(text.size(), new_text.size(), static_cast<size_t>(count_chars(text)) + 1));
+        out.reserve(total);
+        out += new_text;
+        for_each_char(text, [&](uint32_t, size_t at, size_t after) {
+            out += text.substr(at, after - at);
+            out += new_text;
+        });
+        return out;
+    }
+    size_t occurrences = 0;
+    for (size_t at = find_from(text, old_text, 0); at != std::string_view::npos;
+         at = find_from(text, old_text, at + old_text.size()))
+        ++occurrences;
+    if (new_text.size() > old_text.size())
+        TRY(checked_size(text.size(), new_text.size() - old_text.size(), occurrences));
+    out.reserve(text.size() + occurrences * new_text.size());
+    size_t from = 0;
+    for (size_t at = find_from(text, old_text, 0); at != std::string_view::npos; at = find_from(text, old_text, from)) {
+        out += text.substr(from, at - from);
+        out += new_text;
+        from = at + old_text.size();
+    }
+    out += text.substr(from);
+    return out;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Searching methods
+//-----------------------------------------------------------------------------
+
+int64_t str_find(std::string_view text, std::string_view sub, std::optional<int64_t> start, std::optional<int64_t> end) {
+    std::optional<CharPart> part = char_bounds(text, start, end);
+    if (!part) return -1;
+    std::string_view within = text.substr(part->begin, part->end - part->begin);
+    size_t at = find_from(within, sub, 0);
+    if (at == std::string_view::npos) return -1;
+    return part->start_char + count_chars(within.substr(0, at));
+}
+
+Result<int64_t> str_index(std::string_view text, std::string_view sub, std::optional<int64_t> start,
+                          std::optional<int64_t> end) {
+    int64_t at = str_find(text, sub, start, end);
+    if (at < 0) return PyError{ErrorKind::Value, std::string(msg::substring_not_found)};
+    return at;
+}
+
+int64_t str_count(std::string_view text, std::string_view sub, std::optional<int64_t> start, std::optional<int64_t> end) {
+    std::optional<CharPart> part = char_bounds(text, start, end);
+    if (!part) return 0;
+    std::string_view within = text.substr(part->begin, part->end - part->begin);
+    if (sub.empty()) return count_chars(within) + 1;
+    int64_t count = 0;
+    for (size_t at = find_from(within, sub, 0); at != std::string_view::npos; at = find_from(within, sub, at + sub.size()))
+        ++count;
+    return count;
+}
+
+namespace {
+
+bool part_begins_with(std::string_view part, std::string_view prefix) {
+    return part.substr(0, prefix.size()) == prefix && is_boundary(part, prefix.size());
+}
+
+bool part_ends_with(std::string_view part, std::string_view suffix) {
+    return part.size() >= suffix.size() && part.substr(part.size() - suffix.size()) == suffix &&
+           is_boundary(part, part.size() - suffix.size());
+}
+
+std::optional<std::string_view> part_of(std::string_view text, std::optional<int64_t> start, std::optional<int64_t> end) {
+    if (!start && !end) return text;
+    std::optional<CharPart> part = char_bounds(text, start, end);
+    if (!part) return std::nullopt;
+    return text.substr(part->begin, part->end - part->begin);
+}
+
+}  // namespace
+
+bool str_startswith(std::string_view text, std::span<const std::string_view> prefixes, std::optional<int64_t> start,
+                    std::optional<int64_t> end) {
+    std::optional<std::string_view> part = part_of(text, start, end);
+    return part && std::any_of(prefixes.begin(), prefixes.end(),
+                               [&](std::string_view prefix) { return part_begins_with(*part, prefix); });
+}
+
+bool str_endswith(std::string_view text, std::span<const std::string_view> suffixes, std::optional<int64_t> start,
+                  std::optional<int64_t> end) {
+    std::optional<std::string_view> part = part_of(text, start, end);
+    return part && std::any_of(suffixes.begin(), suffixes.end(),
+                               [&](std::string_view suffix) { return part_ends_with(*part, suffix); });
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Padding
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// Pads text with left and right copies of the first character of fill (a blank when fill is empty).
+Result<std::string> pad_sides(std::string_view text, std::string_view fill, uint64_t left, uint64_t right) {
+    std::string_view fill_char = fill.empty() ? std::string_view(" ") : fill.substr(0, char_length(fill, 0));
+    uint64_t pad = left + right;
+    if (pad > kMaxStrResultBytes) return memory_error();
+    size_t total = TRY(checked_size(text.size(), fill_char.size(), static_cast<size_t>(pad)));
+    std::string out;
+    out.reserve(total);
+    for (uint64_t i = 0; i < left; ++i) out += fill_char;
+    out += text;
+    for (uint64_t i = 0; i < right; ++i) out += fill_char;
+    return out;
+}
+
+// width - n when the text must grow, else nothing.
+std::optional<uint64_t> padding_needed(std::string_view text, int64_t width) {
+    int64_t n = count_chars(text);
+    if (width <= n) return std::nullopt;
+    return static_cast<uint64_t>(width - n);
+}
+
+}  // namespace
+
+Result<std::string> str_center(std::string_view text, int64_t width, std::string_view fill) {
+    std::optional<uint64_t> pad = padding_needed(text, width);
+    if (!pad) return std::string(text);
+    // Python's rule: the extra fill character goes left when both the padding and the width are odd.
+    uint64_t left = *pad / 2 + (*pad & static_cast<uint64_t>(width) & 1);
+    return pad_sides(text, fill, left, *pad - left);
+}
+
+Result<std::string> str_ljust(std::string_view text, int64_t width, std::string_view fill) {
+    std::optional<uint64_t> pad = padding_needed(text, width);
+    if (!pad) return std::string(text);
+    return pad_sides(text, fill, 0, *pad);
+}
+
+Result<std::string> str_rjust(std::string_view text, int64_t width, std::string_view fill) {
+    std::optional<uint64_t> pad = padding_needed(text, width);
+    if (!pad) return std::string(text);
+    return pad_sides(text, fill, *pad, 0);
+}
+
+Result<std::string> str_zfill(std::string_view text, int64_t width) {
+    std::optional<uint64_t> pad = padding_needed(text, width);
+    if (!pad) return std::string(text);
+    bool signed_text = !text.empty() && (text[0] == '+' || text[0] == '-');
+    std::string_view sign = text.substr(0, signed_text ? 1 : 0);
+    std::string digits = TRY(pad_sides(text.substr(sign.size()), "0", *pad, 0));
+    return std::string(sign) + digits;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Character tests
+//-----------------------------------------------------------------------------
+
+bool str_isdigit(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool str_isascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+namespace {
+
+template <typename Test>
+bool all_chars(std::string_view text, Test test) {
+    bool all = true;
+    for_each_char(text, [&](uint32_t c, size_t, size_t) { all = all && test(c); });
+    return all;
+}
+
+template <typename Test>
+bool any_char(std::string_view text, Test test) {
+    return !all_chars(text, [&](uint32_t c) { return !test(c); });
+}
+
+}  // namespace
+
+bool str_isalpha(std::string_view text) { return !text.empty() && all_chars(text, is_letter); }
+bool str_isupper(std::string_view text) { return any_char(text, is_letter) && !any_char(text, is_lowercase); }
+bool str_islower(std::string_view text) { return any_char(text, is_letter) && !any_char(text, is_uppercase); }
+bool str_isspace(std::string_view text) { return !text.empty() && all_chars(text, is_white_space); }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Arguments and the method table
+//-----------------------------------------------------------------------------
+
+namespace {
+
+using Args = std::span<const StrArg>;
+using Method = Result<StrMethodResult> (*)(std::string_view text, Args args);
+
+Result<std::string_view> string_argument(Args args, size_t i) {
+    if (i >= args.size()) return type_error(msg::missing_argument);
+    if (args[i].kind != StrArg::Kind::Str) return type_error(msg::str_required);
+    return args[i].text;
+}
+
+Result<int64_t> integer_argument(const StrArg& arg) {
+    switch (arg.kind) {
+    case StrArg::Kind::Bool:
+    case StrArg::Kind::Int: return arg.integer;
+    case StrArg::Kind::BigInt: return PyError{ErrorKind::Unsupported, std::string(msg::integer_beyond_64_bits)};
+    default: return type_error(msg::integer_required);
+    }
+}
+
+// A start or end bound: None is absent.
+Result<std::optional<int64_t>> bound_argument(Args args, size_t i) {
+    if (i >= args.size() || args[i].kind == StrArg::Kind::None) return std::optional<int64_t>();
+    int64_t bound = TRY(integer_argument(args[i]));
+    return std::optional<int64_t>(bound);
+}
+
+struct Bounds {
+    std::optional<int64_t> start, end;
+};
+
+// Arguments 1 and 2; with fewer than two arguments the whole text is the part.
+Result<Bounds> bounds_arguments(Args args) {
+    Bounds bounds;
+    if (args.size() < 2) return bounds;
+    bounds.start = TRY(bound_argument(args, 1));
+    bounds.end = TRY(bound_argument(args, 2));
+    return bounds;
+}
+
+template <std::string (*F)(std::string_view)>
+Result<StrMethodResult> no_argument(std::string_view text, Args) {
+    return StrMethodResult(F(text));
+}
+
+template <bool (*F)(std::string_view)>
+Result<StrMethodResult> test_method(std::string_view text, Args) {
+    return StrMethodResult(F(text));
+}
+
+template <StripSide Side>
+Result<StrMethodResult> strip_method(std::string_view text, Args args) {
+    if (args.empty()) return StrMethodResult(str_strip(text, Side));
+    std::string_view chars = TRY(string_argument(args, 0));
+    return StrMethodResult(str_strip(text, chars, Side));
+}
+
+Result<StrMethodResult> split_method(std::string_view text, Args args) {
+    if (args.empty()) return StrMethodResult(str_split(text));
+    std::string_view sep = TRY(string_argument(args, 0));
+    return StrMethodResult(str_split(text, sep));
+}
+
+Result<StrMethodResult> splitlines_method(std::string_view text, Args) { return StrMethodResult(str_splitlines(text)); }
+
+Result<StrMethodResult> join_method(std::string_view text, Args args) {
+    if (args.empty()) return type_error(msg::join_without_argument);
+    const StrArg& iterable = args[0];
+    std::vector<std::string_view> items;
+    if (iterable.kind == StrArg::Kind::Str) {
+        for_each_char(iterable.text, [&](uint32_t, size_t at, size_t after) {
+            items.push_back(iterable.text.substr(at, after - at));
+        });
+    } else if (iterable.kind == StrArg::Kind::Tuple || iterable.kind == StrArg::Kind::Iterable) {
+        items.reserve(iterable.items.size());
+        for (const StrArg& item : iterable.items) {
+            if (item.kind != StrArg::Kind::Str) return type_error(msg::str_required);
+            items.push_back(item.text);
+        }
+    } else {
+        return type_error(msg::not_iterable);
+    }
+    std::string joined = TRY(str_join(text, items));
+    return StrMethodResult(std::move(joined));
+}
+
+Result<StrMethodResult> replace_method(std::string_view text, Args args) {
+    std::string_view old_text = TRY(string_argument(args, 0));
+    std::string_view new_text = TRY(string_argument(args, 1));
+    std::string replaced = TRY(str_replace(text, old_text, new_text));
+    return StrMethodResult(std::move(replaced));
+}
+
+Result<StrMethodResult> find_method(std::string_view text, Args args) {
+    std::string_view sub = TRY(string_argument(args, 0));
+    Bounds bounds = TRY(bounds_arguments(args));
+    return StrMethodResult(str_find(text, sub, bounds.start, bounds.end));
+}
+
+Result<StrMethodResult> index_method(std::string_view text, Args args) {
+    std::string_view sub = TRY(string_argument(args, 0));
+    Bounds bounds = TRY(bounds_arguments(args));
+    int64_t at = TRY(str_index(text, sub, bounds.start, bounds.end));
+    return StrMethodResult(at);
+}
+
+Result<StrMethodResult> count_method(std::string_view text, Args args) {
+    std::string_view sub = TRY(string_argument(args, 0));
+    Bounds bounds = TRY(bounds_arguments(args));
+    return StrMethodResult(str_count(text, sub, bounds.start, bounds.end));
+}
+
+using AffixTest = bool (*)(std::string_view, std::span<const std::string_view>, std::optional<int64_t>,
+                           std::optional<int64_t>);
+
+template <AffixTest Test>
+Result<StrMethodResult> affix_method(std::string_view text, Args args) {
+    if (args.empty()) return type_error(msg::missing_argument);
+    const StrArg& candidates = args[0];
+    std::string_view single_text[1] = {candidates.text};
+    std::span<const std::string_view> single(single_text);
+    if (args.size() < 2) {
+        if (candidates.kind == StrArg::Kind::Str) return StrMethodResult(Test(text, single, {}, {}));
+        if (candidates.kind != StrArg::Kind::Tuple) return type_error(msg::str_required);
+    }
+    Bounds bounds = TRY(bounds_arguments(args));
+    std::optional<std::string_view> part = part_of(text, bounds.start, bounds.end);
+    if (!part) return StrMethodResult(false);
+    if (candidates.kind == StrArg::Kind::Str) return StrMethodResult(Test(*part, single, {}, {}));
+    if (candidates.kind != StrArg::Kind::Tuple) return type_error(msg::str_required);
+    // Items are read one by one, so a bad item after the first match is never looked at.
+    for (const StrArg& item : candidates.items) {
+        if (item.kind != StrArg::Kind::Str) return type_error(msg::str_required);
+        std::string_view item_text[1] = {item.text};
+        if (Test(*part, std::span<const std::string_view>(item_text), {}, {})) return StrMethodResult(true);
+    }
+    return StrMethodResult(false);
+}
+
+using Padding = Result<std::string> (*)(std::string_view, int64_t, std::string_view);
+
+template <Padding F>
+Result<StrMethodResult> padding_method(std::string_view text, Args args) {
+    if (args.empty()) return type_error(msg::width_without_argument);
+    int64_t width = TRY(integer_argument(args[0]));
+    std::string_view fill = " ";
+    if (args.size() > 1) fill = TRY(string_argument(args, 1));
+    std::string padded = TRY(F(text, width, fill));
+    return StrMethodResult(std::move(padded));
+}
+
+Result<StrMethodResult> zfill_method(std::string_view text, Args args) {
+    if (args.empty()) return type_error(msg::zfill_without_argument);
+    int64_t width = TRY(integer_argument(args[0]));
+    std::string padded = TRY(str_zfill(text, width));
+    return StrMethodResult(std::move(padded));
+}
+
+struct MethodEntry {
+    std::string_view name;
+    Method method;
+};
+
+constexpr std::array<MethodEntry, 26> kMethods = {{
+    {"upper", no_argument<str_upper>},
+    {"lower", no_argument<str_lower>},
+    {"capitalize", no_argument<str_capitalize>},
+    {"title", no_argument<str_title>},
+    {"strip", strip_method<StripSide::Both>},
+    {"lstrip", strip_method<StripSide::Left>},
+    {"rstrip", strip_method<StripSide::Right>},
+    {"split", split_method},
+    {"splitlines", splitlines_method},
+    {"join", join_method},
+    {"replace", replace_method},
+    {"find", find_method},
+    {"index", index_method},
+    {"count", count_method},
+    {"startswith", affix_method<str_startswith>},
+    {"endswith", affix_method<str_endswith>},
+    {"center", padding_method<str_center>},
+    {"ljust", padding_method<str_ljust>},
+    {"rjust", padding_method<str_rjust>},
+    {"zfill", zfill_method},
+    {"isdigit", test_method<str_isdigit>},
+    {"isascii", test_method<str_isascii>},
+    {"isalpha", test_method<str_isalpha>},
+    {"isupper", test_method<str_isupper>},
+    {"islower", test_method<str_islower>},
+    {"isspace", test_method<str_isspace>},
+}};
+
+}  // namespace
+
+Result<StrMethodResult> str_method(std::string_view text, std::string_view name, std::span<const StrArg> args) {
+    for (const MethodEntry& entry : kMethods)
+        if (entry.name == name) return entry.method(text, args);
+    return PyError{ErrorKind::Unsupported, fmt::format(fmt::runtime(msg::unknown_method), name)};
+}
+
+}  // namespace tal::py
