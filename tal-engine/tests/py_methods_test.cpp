@@ -118,6 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"items", [] { return call(D({{S("a"), I(1)}}), "items", {}); }, Val(Kind::List, "[('a', 1)]")},
         OpCase{"values", [] { return call(D({{S("a"), I(1)}}), "values", {}); }, Val(Kind::List, "[1]")},
         OpCase{"clear", [] { return after(D({{S("a"), I(1)}}), "clear", {}); }, Val(Kind::Dict, "{}")},
+        OpCase{"pop_from_indexed_dict", [] {
+                   // Past the size where lookups go through the hash index, which must follow the removal.
+                   std::vector<ValuePair> entries;
+                   for (int i = 0; i < 12; ++i) entries.emplace_back(I(i), I(100 + i));
+                   PyValue d = make_dict(std::move(entries));
+                   MUST(call(d, "pop", {I(3)}));
+                   PyValue late = MUST(call(d, "get", {I(11)}));
+                   PyValue gone = MUST(call(d, "get", {I(3), S("none")}));
+                   return make_tuple({late, gone});
+               }, Val(Kind::Tuple, "(111, 'none')")},
         OpCase{"dict_index", [] { return call(D({}), "index", {I(1)}); }, Err(ErrorKind::Unsupported, "method .index")}),
     case_name);
 
@@ -172,6 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"remove_by_value", [] { return after(St({F(1.0)}), "remove", {I(1)}); }, Val(Kind::Set, "set()")},
         OpCase{"remove_missing", [] { return call(St({I(1)}), "remove", {I(5)}); }, Err(ErrorKind::Key, "5")},
         OpCase{"discard_missing", [] { return call(St({I(1)}), "discard", {I(5)}); }, Val(Kind::None, "None")},
+        OpCase{"remove_from_indexed_set", [] {
+                   ValueVector items;
+                   for (int i = 0; i < 12; ++i) items.push_back(I(i));
+                   PyValue s = make_set(std::move(items));
+                   MUST(call(s, "remove", {I(3)}));
+                   MUST(call(s, "remove", {I(11)}));
+                   return call(s, "remove", {I(3)});
+               }, Err(ErrorKind::Key, "3")},
         OpCase{"pop_empty", [] { return call(St({}), "pop", {}); }, Err(ErrorKind::Key, "'pop from an empty set'")},
         OpCase{"pop_oldest", [] { return call(St({I(3), I(1), I(2)}), "pop", {}); }, Val(Kind::Int, "3")},
         OpCase{"add_equal", [] { return after(St({I(1)}), "add", {F(1.0)}); }, Val(Kind::Set, "{1}")},

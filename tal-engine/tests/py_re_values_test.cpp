@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
         OpCase{"endpos_none_to_end", [] { return on("c", "search", {S("abc"), I(0), None()}); },
                Val(Kind::Match, "<re.Match object; span=(2, 3), match='c'>")},
+        OpCase{"match_endpos_none_to_end", [] { return on("abc", "match", {S("abc"), I(0), None()}); },
+               Val(Kind::Match, "<re.Match object; span=(0, 3), match='abc'>")},
         OpCase{"endpos_float", [] { return on("c", "search", {S("abc"), I(0), F(2.0)}); },
                Err(ErrorKind::Type, "an integer is required")},
         OpCase{"text_not_str", [] { return on("a", "match", {I(5)}); }, Err(ErrorKind::Type, "a str is required")},
