@@ -1,6 +1,7 @@
 // Built-ins and methods on the paths procedures take most: sorting 100,000 ints (plain and by a
 // key), a loop of membership tests against a list, findall over a 1 MB sequence, and matching a
-// pattern at every position of a 100,000-character sequence (one Match value per hit).
+// pattern at every position of a 100,000-character sequence (one Match value per hit), and
+// subscripts and slices of a str inside a loop over its positions.
 #include "tal/py/builtins.hpp"
 #include "tal/py/iter.hpp"
 #include "tal/py/methods.hpp"
@@ -82,6 +83,25 @@ void BM_MatchEveryPosition100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MatchEveryPosition100k)->Unit(benchmark::kMillisecond);
+
+// for i in range(len(s)): c = s[i]   (20,000 characters)
+void BM_StrSubscriptLoop20k(benchmark::State& state) {
+    PyValue text = make_str(random_dna(20'000));
+    for (auto _ : state) {
+        for (int64_t i = 0; i < 20'000; ++i) benchmark::DoNotOptimize(MUST(get_item(text, make_int(i))));
+    }
+}
+BENCHMARK(BM_StrSubscriptLoop20k)->Unit(benchmark::kMillisecond);
+
+// s[i:i+3] for every i   (20,000 characters)
+void BM_StrSliceLoop20k(benchmark::State& state) {
+    PyValue text = make_str(random_dna(20'000));
+    for (auto _ : state) {
+        for (int64_t i = 0; i < 20'000; ++i)
+            benchmark::DoNotOptimize(MUST(slice_value(text, i, i + 3, std::nullopt)));
+    }
+}
+BENCHMARK(BM_StrSliceLoop20k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

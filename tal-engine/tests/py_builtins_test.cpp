@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Subscripts, Builtins,
     ::testing::Values(
         OpCase{"str_character", [] { return get_item(S("héllo"), I(1)); }, Val(Kind::Str, "'é'")},
+        OpCase{"str_last_wide_character", [] { return get_item(S("a\xF0\x9F\x98\x80"), I(-1)); },
+               Val(Kind::Str, "'\xF0\x9F\x98\x80'")},
         OpCase{"str_negative_once", [] { return get_item(S("abc"), I(-5)); }, Err(ErrorKind::Index, "-2")},
         OpCase{"str_past_end", [] { return get_item(S("abc"), I(3)); }, Err(ErrorKind::Index, "3")},
         OpCase{"str_float_key", [] { return get_item(S("abc"), F(1.0)); }, Err(ErrorKind::Type, "an integer is required")},

@@ -26,22 +26,28 @@ PyResult<size_t> sequence_position(const PyValue& key, size_t length) {
     return static_cast<size_t>(p);
 }
 
-// Byte offsets of the start of every character, followed by the text's size.
-std::vector<size_t> char_offsets(std::string_view text) {
-    std::vector<size_t> offsets;
-    offsets.reserve(text.size() + 1);
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
-    offsets.push_back(text.size());
-    return offsets;
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte offset where character `index` (0 <= index <= count) of the text starts.
+size_t byte_offset_of(std::string_view text, size_t count, size_t index) {
+    if (count == text.size()) return index;   // all ASCII
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (is_continuation(text[i])) continue;
+        if (seen++ == index) return i;
+    }
+    return text.size();
 }
 
 ValueResult str_item(const std::string& text, const PyValue& key) {
     // The key is read before the text is counted, so its error comes first.
     TRY(to_i64(key));
-    std::vector<size_t> offsets = char_offsets(text);
-    size_t p = TRY(sequence_position(key, offsets.size() - 1));
-    return make_str(text.substr(offsets[p], offsets[p + 1] - offsets[p]));
+    size_t count = utf8::count_chars(text);
+    size_t p = TRY(sequence_position(key, count));
+    size_t begin = byte_offset_of(text, count, p);
+    size_t end = begin + 1;
+    while (end < text.size() && is_continuation(text[end])) ++end;
+    return make_str(text.substr(begin, end - begin));
 }
 
 ValueResult dict_item(PyDict& dict, const PyValue& key) {
@@ -108,9 +114,19 @@ ValueResult slice_value(const PyValue& value, std::optional<int64_t> start, std:
                         std::optional<int64_t> step) {
     if (value.is(Kind::Str)) {
         const std::string& text = value.as<PyStr>().text;
-        std::vector<size_t> offsets = char_offsets(text);
-        std::vector<size_t> positions = TRY(slice_positions(offsets.size() - 1, start, stop, step));
+        size_t count = utf8::count_chars(text);
+        std::vector<size_t> positions = TRY(slice_positions(count, start, stop, step));
         std::string out;
+        if (count == text.size()) {   // all ASCII: characters are bytes
+            out.reserve(positions.size());
+            for (size_t p : positions) out += text[p];
+            return make_str(std::move(out));
+        }
+        std::vector<size_t> offsets;
+        offsets.reserve(count + 1);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!is_continuation(text[i])) offsets.push_back(i);
+        offsets.push_back(text.size());
         for (size_t p : positions) out.append(text, offsets[p], offsets[p + 1] - offsets[p]);
         return make_str(std::move(out));
     }
