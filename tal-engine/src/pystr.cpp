@@ -2,7 +2,6 @@
 //
 // [SECTION] Messages
 // [SECTION] Characters of UTF-8 text
-// [SECTION] Character properties and case mapping
 // [SECTION] Character bounds and searching
 // [SECTION] Case methods
 // [SECTION] Trimming, splitting, joining and replacing
@@ -13,12 +12,11 @@
 #include "tal/pystr.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
+
+#include "tal/text.hpp"
 
 namespace tal::py {
 
@@ -49,87 +47,51 @@ PyError memory_error() { return PyError{ErrorKind::Other, std::string(msg::memor
 // [SECTION] Characters of UTF-8 text
 //-----------------------------------------------------------------------------
 
-// A byte that does not start a well-formed sequence is one character of its own; it decodes to
-// this base plus the byte, beyond every code point, so it has no properties and maps to itself.
-constexpr uint32_t kRawByteBase = 0x110000;
-
-struct Decoded {
-    uint32_t code_point;
-    uint32_t length;  // bytes
-};
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-Decoded decode_at(std::string_view text, size_t pos) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    unsigned char lead = byte(0);
-    Decoded raw{kRawByteBase + lead, 1};
-    if (lead < 0x80) return {lead, 1};
-    size_t left = text.size() - pos;
-    auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
-    if (in(lead, 0xC2, 0xDF)) {
-        if (left < 2 || !is_continuation(byte(1))) return raw;
-        return {(uint32_t{lead} & 0x1F) << 6 | (byte(1) & 0x3F), 2};
-    }
-    if (in(lead, 0xE0, 0xEF)) {
-        unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
-        if (left < 3 || !in(byte(1), lo, hi) || !is_continuation(byte(2))) return raw;
-        return {(uint32_t{lead} & 0x0F) << 12 | (uint32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F), 3};
-    }
-    if (in(lead, 0xF0, 0xF4)) {
-        unsigned char lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
-        if (left < 4 || !in(byte(1), lo, hi) || !is_continuation(byte(2)) || !is_continuation(byte(3))) return raw;
-        return {(uint32_t{lead} & 0x07) << 18 | (uint32_t{byte(1)} & 0x3F) << 12 | (uint32_t{byte(2)} & 0x3F) << 6 |
-                    (byte(3) & 0x3F),
-                4};
-    }
-    return raw;
+// text::decode_at with a shortcut for ASCII, which most texts of the model are.
+text::Decoded decode_at(std::string_view text, size_t pos) {
+    auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) return {byte, 1};
+    return text::decode_at(text, pos);
 }
 
-size_t char_length(std::string_view text, size_t pos) {
-    return static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : decode_at(text, pos).length;
-}
+size_t char_length(std::string_view text, size_t pos) { return decode_at(text, pos).length; }
 
-// True when a character starts at pos (or pos is the end). Only a continuation byte can lie
-// inside a character, and then only within three bytes of the lead byte it follows.
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// True when a character starts at pos (or pos is the end). Only a continuation byte can lie inside
+// a character, and then only within three bytes of the byte that starts it.
 bool is_boundary(std::string_view text, size_t pos) {
-    if (pos == 0 || pos >= text.size() || !is_continuation(static_cast<unsigned char>(text[pos]))) return true;
+    if (pos == 0 || pos >= text.size() || !is_continuation(text[pos])) return true;
     for (size_t back = 1; back <= 3 && back <= pos; ++back) {
         size_t lead = pos - back;
-        if (!is_continuation(static_cast<unsigned char>(text[lead]))) return decode_at(text, lead).length <= back;
+        if (!is_continuation(text[lead])) return decode_at(text, lead).length <= back;
     }
     return true;
 }
 
-void append_code_point(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point >= kRawByteBase) {
-        out += static_cast<char>(code_point - kRawByteBase);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
+// Calls visit(code point, first byte, byte after) for each character.
+template <typename Visit>
+void for_each_char(std::string_view text, Visit visit) {
+    for (size_t pos = 0; pos < text.size();) {
+        text::Decoded d = decode_at(text, pos);
+        visit(d.code_point, pos, pos + d.length);
+        pos += d.length;
     }
 }
 
-std::vector<uint32_t> decode_all(std::string_view text) {
-    std::vector<uint32_t> out;
-    out.reserve(text.size());
+template <typename Test>
+bool all_chars(std::string_view text, Test test) {
     for (size_t pos = 0; pos < text.size();) {
-        Decoded d = decode_at(text, pos);
-        out.push_back(d.code_point);
+        text::Decoded d = decode_at(text, pos);
+        if (!test(d.code_point)) return false;
         pos += d.length;
     }
-    return out;
+    return true;
+}
+
+template <typename Test>
+bool any_char(std::string_view text, Test test) {
+    return !all_chars(text, [&](char32_t c) { return !test(c); });
 }
 
 // Byte offset of the character count characters after the one at from (or the end).
@@ -139,108 +101,10 @@ size_t advance_chars(std::string_view text, size_t from, int64_t count) {
     return pos;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Character properties and case mapping
-//-----------------------------------------------------------------------------
-
-bool is_code_point(uint32_t c) { return c < kRawByteBase; }
-
-// The Unicode White_Space set, written out: it is small and fixed.
-bool is_white_space(uint32_t c) {
-    if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_ascii_lower(uint32_t c) { return c >= 'a' && c <= 'z'; }
-bool is_ascii_upper(uint32_t c) { return c >= 'A' && c <= 'Z'; }
-
-bool has_property(uint32_t c, UProperty property) {
-    return is_code_point(c) && u_hasBinaryProperty(static_cast<UChar32>(c), property);
-}
-
-bool is_letter(uint32_t c) {
-    if (c < 0x80) return is_ascii_lower(c) || is_ascii_upper(c);
-    return has_property(c, UCHAR_ALPHABETIC);
-}
-bool is_lowercase(uint32_t c) { return c < 0x80 ? is_ascii_lower(c) : has_property(c, UCHAR_LOWERCASE); }
-bool is_uppercase(uint32_t c) { return c < 0x80 ? is_ascii_upper(c) : has_property(c, UCHAR_UPPERCASE); }
-
-enum class CaseMap : uint8_t { Upper, Lower };
-
-// The full mapping of one character: one character may become several (ß to SS, İ to i̇).
-void append_mapped(std::string& out, uint32_t c, CaseMap map) {
-    if (c < 0x80) {
-        if (map == CaseMap::Upper && is_ascii_lower(c)) c -= 0x20;
-        if (map == CaseMap::Lower && is_ascii_upper(c)) c += 0x20;
-        out += static_cast<char>(c);
-        return;
-    }
-    if (!is_code_point(c)) {
-        append_code_point(out, c);
-        return;
-    }
-    UChar source[2];
-    int32_t source_length = 0;
-    U16_APPEND_UNSAFE(source, source_length, static_cast<UChar32>(c));
-    UChar mapped[16];
-    UErrorCode status = U_ZERO_ERROR;
-    // The root locale (""): no language-specific rules, as Python's str methods.
-    int32_t length = map == CaseMap::Upper ? u_strToUpper(mapped, 16, source, source_length, "", &status)
-                                           : u_strToLower(mapped, 16, source, source_length, "", &status);
-    if (U_FAILURE(status) || length > 16) {
-        append_code_point(out, c);
-        return;
-    }
-    for (int32_t i = 0; i < length;) {
-        UChar32 m;
-        U16_NEXT(mapped, i, length, m);
-        append_code_point(out, static_cast<uint32_t>(m));
-    }
-}
-
-constexpr uint32_t kCapitalSigma = 0x3A3;
-constexpr uint32_t kSmallSigma = 0x3C3;
-constexpr uint32_t kFinalSigma = 0x3C2;
-
-bool is_cased(uint32_t c) { return has_property(c, UCHAR_CASED); }
-bool is_case_ignorable(uint32_t c) { return has_property(c, UCHAR_CASE_IGNORABLE); }
-
-// Σ lower-cases to ς at the end of a word: after a cased character (case-ignorable ones between)
-// and not before one. The word is chars[begin, end).
-bool is_final_sigma(const std::vector<uint32_t>& chars, size_t i, size_t begin, size_t end) {
-    bool final_sigma = false;
-    for (size_t j = i; j > begin;) {
-        uint32_t c = chars[--j];
-        if (!is_case_ignorable(c)) {
-            final_sigma = is_cased(c);
-            break;
-        }
-    }
-    if (!final_sigma) return false;
-    for (size_t j = i + 1; j < end; ++j) {
-        uint32_t c = chars[j];
-        if (!is_case_ignorable(c)) return !is_cased(c);
-    }
-    return true;
-}
-
-// Lower-cases chars[from, to), with chars[begin, end) as the context of a final sigma.
-void append_lower(std::string& out, const std::vector<uint32_t>& chars, size_t from, size_t to, size_t begin,
-                  size_t end) {
-    for (size_t i = from; i < to; ++i) {
-        if (chars[i] == kCapitalSigma)
-            append_code_point(out, is_final_sigma(chars, i, begin, end) ? kFinalSigma : kSmallSigma);
-        else
-            append_mapped(out, chars[i], CaseMap::Lower);
-    }
-}
-
-// First character upper-cased, the rest lower-cased, within chars[begin, end).
-void append_capitalized(std::string& out, const std::vector<uint32_t>& chars, size_t begin, size_t end) {
-    if (begin == end) return;
-    append_mapped(out, chars[begin], CaseMap::Upper);
-    append_lower(out, chars, begin + 1, end, begin, end);
+int64_t count_chars(std::string_view text) {
+    int64_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
+    return count;
 }
 
 //-----------------------------------------------------------------------------
@@ -255,15 +119,6 @@ size_t find_from(std::string_view text, std::string_view sub, size_t from) {
     return std::string_view::npos;
 }
 
-template <typename Visit>
-void for_each_char(std::string_view text, Visit visit) {
-    for (size_t pos = 0; pos < text.size();) {
-        Decoded d = decode_at(text, pos);
-        visit(d.code_point, pos, pos + d.length);
-        pos += d.length;
-    }
-}
-
 Result<size_t> checked_size(size_t a, size_t b, size_t times = 1) {
     size_t product = 0, sum = 0;
     if (__builtin_mul_overflow(b, times, &product) || __builtin_add_overflow(a, product, &sum) ||
@@ -272,13 +127,17 @@ Result<size_t> checked_size(size_t a, size_t b, size_t times = 1) {
     return sum;
 }
 
-}  // namespace
-
-int64_t count_chars(std::string_view text) {
-    int64_t count = 0;
-    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
-    return count;
+// First character upper-cased, the rest lower-cased. Lower-casing the whole word and dropping the
+// first character's share keeps the context of a final sigma (ΑΣ gives Ας): the first character's
+// own lower case never depends on what follows it.
+void append_capitalized(std::string& out, std::string_view word) {
+    if (word.empty()) return;
+    std::string_view first = word.substr(0, char_length(word, 0));
+    out += text::to_upper(first);
+    out += std::string_view(text::to_lower(word)).substr(text::to_lower(first).size());
 }
+
+}  // namespace
 
 std::optional<CharPart> char_bounds(std::string_view text, std::optional<int64_t> start, std::optional<int64_t> end) {
     int64_t n = count_chars(text);
@@ -294,43 +153,27 @@ std::optional<CharPart> char_bounds(std::string_view text, std::optional<int64_t
 // [SECTION] Case methods
 //-----------------------------------------------------------------------------
 
-std::string str_upper(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for_each_char(text, [&](uint32_t c, size_t, size_t) { append_mapped(out, c, CaseMap::Upper); });
-    return out;
-}
-
-std::string str_lower(std::string_view text) {
-    std::vector<uint32_t> chars = decode_all(text);
-    std::string out;
-    out.reserve(text.size());
-    append_lower(out, chars, 0, chars.size(), 0, chars.size());
-    return out;
-}
+std::string str_upper(std::string_view text) { return text::to_upper(text); }
+std::string str_lower(std::string_view text) { return text::to_lower(text); }
 
 std::string str_capitalize(std::string_view text) {
-    std::vector<uint32_t> chars = decode_all(text);
     std::string out;
-    out.reserve(text.size());
-    append_capitalized(out, chars, 0, chars.size());
+    append_capitalized(out, text);
     return out;
 }
 
 std::string str_title(std::string_view text) {
     // NOTE: only a blank starts a word, so the blanks of the text stay exactly where they were and
     // 'hello-world' keeps its lower-case w.
-    std::vector<uint32_t> chars = decode_all(text);
     std::string out;
     out.reserve(text.size());
-    size_t word = 0;
-    for (size_t i = 0; i <= chars.size(); ++i) {
-        if (i < chars.size() && chars[i] != ' ') continue;
-        append_capitalized(out, chars, word, i);
-        if (i < chars.size()) out += ' ';
-        word = i + 1;
+    for (size_t from = 0;;) {
+        size_t blank = text.find(' ', from);
+        append_capitalized(out, text.substr(from, blank - from));
+        if (blank == std::string_view::npos) return out;
+        out += ' ';
+        from = blank + 1;
     }
-    return out;
 }
 
 //-----------------------------------------------------------------------------
@@ -339,11 +182,12 @@ std::string str_title(std::string_view text) {
 
 namespace {
 
+// in_set(code point, the character's bytes) says which characters are removed.
 template <typename InSet>
 std::string strip_where(std::string_view text, StripSide side, InSet in_set) {
     size_t begin = text.size(), end = 0;  // of the part that stays
-    for_each_char(text, [&](uint32_t c, size_t at, size_t after) {
-        if (in_set(c)) return;
+    for_each_char(text, [&](char32_t c, size_t at, size_t after) {
+        if (in_set(c, text.substr(at, after - at))) return;
         begin = std::min(begin, at);
         end = after;
     });
@@ -355,20 +199,26 @@ std::string strip_where(std::string_view text, StripSide side, InSet in_set) {
 
 }  // namespace
 
-std::string str_strip(std::string_view text, StripSide side) { return strip_where(text, side, is_white_space); }
+std::string str_strip(std::string_view text, StripSide side) {
+    return strip_where(text, side, [](char32_t c, std::string_view) { return text::is_white_space(c); });
+}
 
 std::string str_strip(std::string_view text, std::string_view chars, StripSide side) {
     if (chars.empty()) return std::string(text);
-    std::vector<uint32_t> set = decode_all(chars);
+    // Characters are compared by their bytes, so an ill-formed byte matches only itself.
+    std::vector<std::string_view> set;
+    for_each_char(chars, [&](char32_t, size_t at, size_t after) { set.push_back(chars.substr(at, after - at)); });
     std::sort(set.begin(), set.end());
-    return strip_where(text, side, [&](uint32_t c) { return std::binary_search(set.begin(), set.end(), c); });
+    return strip_where(text, side, [&](char32_t, std::string_view bytes) {
+        return std::binary_search(set.begin(), set.end(), bytes);
+    });
 }
 
 std::vector<std::string> str_split(std::string_view text) {
     std::vector<std::string> words;
     size_t word = std::string_view::npos;
-    for_each_char(text, [&](uint32_t c, size_t at, size_t) {
-        if (!is_white_space(c)) {
+    for_each_char(text, [&](char32_t c, size_t at, size_t) {
+        if (!text::is_white_space(c)) {
             if (word == std::string_view::npos) word = at;
         } else if (word != std::string_view::npos) {
             words.emplace_back(text.substr(word, at - word));
@@ -384,7 +234,7 @@ std::vector<std::string> str_split(std::string_view text, std::string_view sep) 
     if (sep.empty()) {
         // The empty separator occurs before every character and at the end.
         pieces.emplace_back();
-        for_each_char(text, [&](uint32_t, size_t at, size_t after) { pieces.emplace_back(text.substr(at, after - at)); });
+        for_each_char(text, [&](char32_t, size_t at, size_t after) { pieces.emplace_back(text.substr(at, after - at)); });
         pieces.emplace_back();
         return pieces;
     }
@@ -436,7 +286,7 @@ Result<std::string> str_replace(std::string_view text, std::string_view old_text
         size_t total = TRY(checked_size(text.size(), new_text.size(), static_cast<size_t>(count_chars(text)) + 1));
         out.reserve(total);
         out += new_text;
-        for_each_char(text, [&](uint32_t, size_t at, size_t after) {
+        for_each_char(text, [&](char32_t, size_t at, size_t after) {
             out += text.substr(at, after - at);
             out += new_text;
         });
@@ -594,26 +444,14 @@ bool str_isascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-namespace {
-
-template <typename Test>
-bool all_chars(std::string_view text, Test test) {
-    bool all = true;
-    for_each_char(text, [&](uint32_t c, size_t, size_t) { all = all && test(c); });
-    return all;
+bool str_isalpha(std::string_view text) { return !text.empty() && all_chars(text, text::is_alphabetic); }
+bool str_isupper(std::string_view text) {
+    return any_char(text, text::is_alphabetic) && !any_char(text, text::is_lowercase);
 }
-
-template <typename Test>
-bool any_char(std::string_view text, Test test) {
-    return !all_chars(text, [&](uint32_t c) { return !test(c); });
+bool str_islower(std::string_view text) {
+    return any_char(text, text::is_alphabetic) && !any_char(text, text::is_uppercase);
 }
-
-}  // namespace
-
-bool str_isalpha(std::string_view text) { return !text.empty() && all_chars(text, is_letter); }
-bool str_isupper(std::string_view text) { return any_char(text, is_letter) && !any_char(text, is_lowercase); }
-bool str_islower(std::string_view text) { return any_char(text, is_letter) && !any_char(text, is_uppercase); }
-bool str_isspace(std::string_view text) { return !text.empty() && all_chars(text, is_white_space); }
+bool str_isspace(std::string_view text) { return !text.empty() && all_chars(text, text::is_white_space); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Arguments and the method table
@@ -664,10 +502,15 @@ Result<StrMethodResult> no_argument(std::string_view text, Args) {
     return StrMethodResult(F(text));
 }
 
+// NOTE: g++ 12 with the sanitizers warns that the variant moved into the result may be
+// uninitialised when it holds a bool; it is not, so that one warning is silenced here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <bool (*F)(std::string_view)>
 Result<StrMethodResult> test_method(std::string_view text, Args) {
     return StrMethodResult(F(text));
 }
+#pragma GCC diagnostic pop
 
 template <StripSide Side>
 Result<StrMethodResult> strip_method(std::string_view text, Args args) {
@@ -689,7 +532,7 @@ Result<StrMethodResult> join_method(std::string_view text, Args args) {
     const StrArg& iterable = args[0];
     std::vector<std::string_view> items;
     if (iterable.kind == StrArg::Kind::Str) {
-        for_each_char(iterable.text, [&](uint32_t, size_t at, size_t after) {
+        for_each_char(iterable.text, [&](char32_t, size_t at, size_t after) {
             items.push_back(iterable.text.substr(at, after - at));
         });
     } else if (iterable.kind == StrArg::Kind::Tuple || iterable.kind == StrArg::Kind::Iterable) {

@@ -1,7 +1,6 @@
 #include "tal/pystr.hpp"
 
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 
 #include <charconv>
 #include <fstream>
@@ -21,6 +20,26 @@ using namespace tal::py;
 //-----------------------------------------------------------------------------
 // Outcomes as text, so a failing row shows both sides readably
 //-----------------------------------------------------------------------------
+
+std::string utf8(uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 std::string quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -255,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Names, StrMethodCall, ::testing::Values(
     CallCase{"names_are_case_sensitive", "abc", "Upper", {}, error(ErrorKind::Unsupported, "str.Upper")}),
     case_name);
 
-// A byte that does not start a well-formed sequence is one character, copied as it is, and a
-// search never matches inside a character.
+// An ill-formed sequence (its longest ill-formed prefix, at least one byte) is one character,
+// copied as it is, and a search never matches inside a character.
 INSTANTIATE_TEST_SUITE_P(IllFormedText, StrMethodCall, ::testing::Values(
     CallCase{"find_after_stray_byte", "\xff" "ab", "find", {s("b")}, integer(2)},
     CallCase{"find_inside_character", "\u00e9", "find", {s("\xa9")}, integer(-1)},
@@ -267,7 +286,10 @@ INSTANTIATE_TEST_SUITE_P(IllFormedText, StrMethodCall, ::testing::Values(
     CallCase{"center_counts_stray_byte", "\xff", "center", {i(3)}, text(" \xff ")},
     CallCase{"stray_continuation_is_found", "a\x80" "b", "find", {s("\x80")}, integer(1)},
     CallCase{"isascii_stray_byte", "\xff", "isascii", {}, boolean(false)},
-    CallCase{"isalpha_surrogate_bytes", "\xed\xa0\x80", "isalpha", {}, boolean(false)}),
+    CallCase{"isalpha_surrogate_bytes", "\xed\xa0\x80", "isalpha", {}, boolean(false)},
+    CallCase{"truncated_sequence_is_one_character", "x\xe2\x82y", "find", {s("y")}, integer(2)},
+    CallCase{"find_inside_truncated_sequence", "x\xe2\x82y", "find", {s("\x82")}, integer(-1)},
+    CallCase{"strip_truncated_sequence", "\xe2\x82" "a\xe2", "strip", {s("\xe2\x82")}, text("a\xe2")}),
     case_name);
 
 //-----------------------------------------------------------------------------
@@ -323,27 +345,24 @@ TEST(StrResultLimit, ReplaceAndJoinRefuseResultsPastTheLimit) {
     EXPECT_EQ(joined.error(), (PyError{ErrorKind::Other, "MemoryError"}));
 }
 
-TEST(StrWhiteSpace, AgreesWithTheUnicodeProperty) {
-    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+// Whitespace is exactly this set of 25 characters; isspace, strip and split all read it.
+TEST(StrWhiteSpace, IsTheWhiteSpaceSet) {
+    auto listed = [](uint32_t c) {
+        return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    };
+    int count = 0;
+    for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
-        std::string one;
-        if (c < 0x80) {
-            one += static_cast<char>(c);
-        } else if (c < 0x800) {
-            one += static_cast<char>(0xC0 | (c >> 6));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            one += static_cast<char>(0xE0 | (c >> 12));
-            one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            one += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            one += static_cast<char>(0xF0 | (c >> 18));
-            one += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            one += static_cast<char>(0x80 | (c & 0x3F));
+        std::string one = utf8(c);
+        ASSERT_EQ(str_isspace(one), listed(c)) << "U+" << std::hex << c;
+        if (listed(c)) {
+            ++count;
+            ASSERT_EQ(str_strip("x" + one, StripSide::Both), "x") << "U+" << std::hex << c;
         }
-        ASSERT_EQ(str_isspace(one), static_cast<bool>(u_hasBinaryProperty(c, UCHAR_WHITE_SPACE))) << "U+" << std::hex << c;
     }
+    EXPECT_EQ(count, 25);
 }
 
 //-----------------------------------------------------------------------------
@@ -361,27 +380,13 @@ std::string unescape(std::string_view text) {
         size_t close = text.find('}', pos);
         uint32_t c = 0;
         std::from_chars(text.data() + pos + 3, text.data() + close, c, 16);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out += utf8(c);
         pos = close;
     }
     return out;
 }
 
-// The decoded texts live in a deque-like list so that string_views into them stay valid.
+// Owns the decoded texts of one row, so that the arguments' string_views stay valid.
 struct ArgStore {
     std::vector<std::unique_ptr<std::string>> texts;
     std::string_view keep(std::string text) {

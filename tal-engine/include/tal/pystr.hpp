@@ -6,8 +6,9 @@
 // replace count, an empty separator allowed, ...). Every position, length and width is counted in
 // characters (Unicode scalar values of the UTF-8 text), never in bytes. Whitespace is the Unicode
 // White_Space set; letters, lowercase and uppercase are the Alphabetic, Lowercase and Uppercase
-// properties; case mappings are the full ones (ß upper-cases to SS). A byte that does not start a
-// well-formed UTF-8 sequence counts as one character with no properties and is copied unchanged.
+// properties; case mappings are the full ones (ß upper-cases to SS). Characters are those of
+// tal/text.hpp: an ill-formed UTF-8 sequence is one character with no properties, copied unchanged,
+// and a search never matches part of a character.
 //
 // Two layers: typed functions for C++ callers, and `str_method`, which reads positional arguments
 // of any kind (`StrArg`) by the methods' own rules and reports their errors. All functions are pure.
@@ -16,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct StrArg {
     int64_t integer = 0;
     std::string_view text;
     // Items are read only for their Str texts: an item of any other kind may be given as Other.
+    // Only join reads the items of an Iterable; every other method looks at its kind alone.
     std::vector<StrArg> items;
 
     static StrArg none() { return {}; }
@@ -63,10 +66,8 @@ using StrMethodResult = std::variant<bool, int64_t, std::string, std::vector<std
 Result<StrMethodResult> str_method(std::string_view text, std::string_view name, std::span<const StrArg> args);
 
 //-----------------------------------------------------------------------------
-// Characters
+// Character bounds (counting and slicing characters is tal/text.hpp's)
 //-----------------------------------------------------------------------------
-
-int64_t count_chars(std::string_view text);
 
 // A part of a text chosen by character bounds: its byte range and the character index where it starts.
 struct CharPart {
