@@ -11,6 +11,17 @@ namespace tal::py {
 
 namespace {
 
+// MPFR keeps its constants (and the caches its conversions and powers use) per thread; they are
+// released when the thread that made them ends.
+struct ConstantsRelease {
+    ~ConstantsRelease() { mpfr_free_cache(); }
+};
+
+void touch_constants() {
+    thread_local ConstantsRelease release;
+    (void)release;
+}
+
 void set_bigint(mpfr_ptr target, const BigInt& n) { mpfr_set_z(target, n.get_mpz_t(), MPFR_RNDN); }
 
 PyValue float_result(mpfr_srcptr x) { return make_float(mpf_to_float(x)); }
@@ -42,6 +53,7 @@ ValueResult mpf_power(mpfr_srcptr x, mpfr_srcptr y) {
         if (mpfr_sgn(y) < 0) return zero_division();
         return make_float(0.0);
     }
+    touch_constants();
     mpfr_pow(result.get(), x, y, MPFR_RNDN);
     return float_result(result.get());
 }
@@ -54,8 +66,12 @@ std::unique_ptr<MpfNumber> to_mpf(const PyValue& v) {
     case Kind::Bool:
     case Kind::Int: mpfr_set_si(out->get(), static_cast<long>(v.as_int()), MPFR_RNDN); break;
     case Kind::Float: mpfr_set_d(out->get(), v.as_float(), MPFR_RNDN); break;
-    case Kind::BigInt: set_bigint(out->get(), v.as<PyBigInt>().value); break;
+    case Kind::BigInt:
+        touch_constants();
+        set_bigint(out->get(), v.as<PyBigInt>().value);
+        break;
     case Kind::Fraction: {
+        touch_constants();
         const Rational& r = v.as<PyFraction>().value;
         MpfNumber den(mpf_conversion_bits);
         set_bigint(out->get(), r.numerator());

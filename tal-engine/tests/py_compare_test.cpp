@@ -3,6 +3,7 @@
 
 #include "tal/py/containers.hpp"
 #include "tal/py/pyfrac.hpp"
+#include "tal/py/sort.hpp"
 
 #include <cmath>
 
@@ -225,6 +226,36 @@ TEST(Mpf, OperatorResultsAreFloats) {
     check(add_values(I(1), S("a")), Err(ErrorKind::Type, "unsupported operand for +"));
     check(add_values(tenth, C(1, 1)), Val(Kind::Complex, "(1.1+1j)"));
     check(neg_value(tenth), Val(Kind::Float, "-0.1"));
+}
+
+}  // namespace
+}  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+TEST(Sort, FailingComparisonsGiveTheLastError) {
+    auto mixed = sort_values({I(3), S("a"), I(1)}, SortOrder::Ascending);
+    ASSERT_FALSE(mixed.has_value());
+    EXPECT_EQ(mixed.error(), (PyError{ErrorKind::Type, "'<' not supported"}));
+    auto nan = sort_values({F(1), F(NAN), F(0.5)}, SortOrder::Ascending);
+    ASSERT_FALSE(nan.has_value());
+    EXPECT_EQ(nan.error(), (PyError{ErrorKind::Unsupported, "nan"}));
+    // Empty and one-item sequences never compare.
+    EXPECT_TRUE(sort_values({}, SortOrder::Ascending).has_value());
+    EXPECT_TRUE(sort_values({F(NAN)}, SortOrder::Ascending).has_value());
+}
+
+TEST(Sort, StableAscendingAndReverse) {
+    ValueVector equal = sort_values({I(1), F(1.0), B(true), I(0)}, SortOrder::Reverse).value();
+    EXPECT_EQ(repr_value(make_list(equal)), "[True, 1.0, 1, 0]");
+    std::vector<ValuePair> keyed = {{I(1), S("a")}, {I(2), S("b")}, {I(1), S("c")}};
+    std::vector<ValuePair> desc = sort_by_key(keyed, SortOrder::Reverse).value();
+    EXPECT_EQ(repr_value(desc[0].second) + repr_value(desc[1].second) + repr_value(desc[2].second), "'b''a''c'");
+    ValueVector many;
+    for (int i = 0; i < 200; ++i) many.push_back(I((i * 7919) % 211));
+    ValueVector sorted = sort_values(many, SortOrder::Ascending).value();
+    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1].as_int(), sorted[i].as_int());
 }
 
 }  // namespace

@@ -341,3 +341,55 @@ TEST(Rationals, Contracts) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+// Values of every hashable and unhashable sort, many of them equal across kinds.
+ValueVector mixed_values() {
+    ValueVector v;
+    for (int i = 0; i < 40; ++i) {
+        v.push_back(I(i % 13));
+        v.push_back(F((i % 17) * 0.5));
+        v.push_back(Frac(i % 11, 2));
+        v.push_back(C(i % 7, (i % 3) == 0 ? 0.0 : 1.0));
+        v.push_back(B(i % 2 == 0));
+        v.push_back(S(i % 5 == 0 ? "a" : "b"));
+        v.push_back(T({I(i % 4), F(1.0)}));
+        v.push_back(L({I(i % 3)}));
+        v.push_back(make_mpf_value((i % 9) * 0.25));
+        v.push_back(i % 6 == 0 ? Pow(2, 70) : F(std::ldexp(1.0, 70)));
+        v.push_back(I(9007199254740992 + (i % 3)));
+        v.push_back(F(NAN));
+    }
+    return v;
+}
+
+TEST(HashIndex, DedupMatchesTheLinearRule) {
+    ValueVector items = mixed_values();
+    ValueVector expected;
+    for (const PyValue& item : items) {
+        bool seen = false;
+        for (const PyValue& kept : expected) seen = seen || values_equal(kept, item);
+        if (!seen) expected.push_back(item);
+    }
+    ValueVector got = dedup_values(items);
+    EXPECT_EQ(repr_value(make_list(got)), repr_value(make_list(expected)));
+}
+
+TEST(HashIndex, DictLookupMatchesTheLinearRule) {
+    ValueVector items = mixed_values();
+    std::vector<ValuePair> entries;
+    for (size_t i = 0; i < items.size(); ++i) entries.emplace_back(items[i], I(static_cast<int64_t>(i)));
+    PyValue d = make_dict(entries);   // repeated keys too: the first equal one must win
+    const auto& dict = d.as<PyDict>();
+    for (const PyValue& probe : items) {
+        size_t expected = KeyIndex::npos;
+        for (size_t i = 0; i < entries.size() && expected == KeyIndex::npos; ++i)
+            if (values_equal(entries[i].first, probe)) expected = i;
+        EXPECT_EQ(dict.find(probe), expected) << repr_value(probe);
+    }
+}
+
+}  // namespace
+}  // namespace tal::py::test

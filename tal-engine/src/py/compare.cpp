@@ -226,6 +226,9 @@ PyResult<bool> less_than(const PyValue& a, const PyValue& b) {
     if (!charge_unit()) return work_limit_error();
     if (a.is(Kind::Int) && b.is(Kind::Int)) return a.as_int() < b.as_int();
     if (a.is(Kind::Float) && b.is(Kind::Float)) return a.as_float() < b.as_float();
+    // An Int against a Float compares as doubles, the Int rounded first.
+    if (a.is(Kind::Float) && b.is(Kind::Int)) return a.as_float() < static_cast<double>(b.as_int());
+    if (a.is(Kind::Int) && b.is(Kind::Float)) return static_cast<double>(a.as_int()) < b.as_float();
     Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Set && kb == Kind::Set) {
         auto& x = a.as<PySet>();
@@ -248,6 +251,8 @@ PyResult<bool> less_equal(const PyValue& a, const PyValue& b) {
     if (!charge_unit()) return work_limit_error();
     if (a.is(Kind::Int) && b.is(Kind::Int)) return a.as_int() <= b.as_int();
     if (a.is(Kind::Float) && b.is(Kind::Float)) return a.as_float() <= b.as_float();
+    if (a.is(Kind::Float) && b.is(Kind::Int)) return a.as_float() <= static_cast<double>(b.as_int());
+    if (a.is(Kind::Int) && b.is(Kind::Float)) return static_cast<double>(a.as_int()) <= b.as_float();
     Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Set && kb == Kind::Set) return set_within(a.as<PySet>(), b.as<PySet>());
     if (ka == Kind::Set || kb == Kind::Set) return type_error(fill(msg::unsupported_operand, "<="));

@@ -207,7 +207,12 @@ uint64_t PyStr::hash() const {
     if (!m_hashed) {
         uint64_t h = 0xcbf29ce484222325ULL;
         for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
-        h ^= h >> 29;
+        // Spread the bits: slots are chosen by the low bits.
+        h ^= h >> 30;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 27;
+        h *= 0x94d049bb133111ebULL;
+        h ^= h >> 31;
         m_hash = h;
         m_hashed = true;
     }
@@ -216,8 +221,8 @@ uint64_t PyStr::hash() const {
 
 // ---- Ordered containers with a hash index ---------------------------------------------------------
 
-void KeyIndex::insert(const PyValue& key, size_t pos) {
-    std::optional<uint64_t> h = value_hash(key);
+void KeyIndex::insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash) {
+    std::optional<uint64_t> h = known_hash ? known_hash : value_hash(key);
     m_hashes.push_back(h.value_or(0));
     if (!h) {
         m_unhashed.push_back(static_cast<uint32_t>(pos));
@@ -225,8 +230,8 @@ void KeyIndex::insert(const PyValue& key, size_t pos) {
     }
     size_t mask = m_slots.size() - 1;
     size_t slot = *h & mask;
-    while (m_slots[slot] != 0) slot = (slot + 1) & mask;
-    m_slots[slot] = static_cast<uint32_t>(pos + 1);
+    while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
+    m_slots[slot] = Slot{static_cast<uint32_t>(pos + 1), static_cast<uint32_t>(*h >> 32)};
     ++m_used;
 }
 
@@ -237,13 +242,14 @@ size_t PyDict::find(const PyValue& key) const {
 }
 
 void PyDict::assign(PyValue key, PyValue value) {
-    size_t at = find(key);
+    std::optional<uint64_t> hash;
+    size_t at = m_index.find(key, entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, &hash);
     if (at != KeyIndex::npos) {
         entries[at].second = std::move(value);
         return;
     }
     entries.emplace_back(std::move(key), std::move(value));
-    m_index.appended(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; });
+    m_index.appended(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, hash);
 }
 
 void PyDict::reindex() {
@@ -257,9 +263,11 @@ size_t PySet::find(const PyValue& item) const {
 }
 
 bool PySet::add(PyValue item) {
-    if (contains(item)) return false;
+    std::optional<uint64_t> hash;
+    auto item_at = [this](size_t i) -> const PyValue& { return items[i]; };
+    if (m_index.find(item, items.size(), item_at, &hash) != KeyIndex::npos) return false;
     items.push_back(std::move(item));
-    m_index.appended(items.size(), [this](size_t i) -> const PyValue& { return items[i]; });
+    m_index.appended(items.size(), item_at, hash);
     return true;
 }
 

@@ -60,19 +60,27 @@ public:
     static constexpr size_t linear_below = 8;
     static constexpr size_t npos = SIZE_MAX;
 
-    // `key_at(i)` gives the stored key at position i of `count`.
+    // `key_at(i)` gives the stored key at position i of `count`. The wanted key's hash, when it
+    // has one and it was computed, is left in `*hash_out` for a following `appended`.
     template <typename KeyAt>
-    size_t find(const PyValue& wanted, size_t count, KeyAt key_at) const {
-        if (count < linear_below || m_slots.empty()) return linear_find(wanted, count, key_at, 0, count);
+    size_t find(const PyValue& wanted, size_t count, KeyAt key_at, std::optional<uint64_t>* hash_out = nullptr) const {
+        if (count < linear_below || m_slots.empty()) return linear_find(wanted, count, key_at);
         std::optional<uint64_t> h = value_hash(wanted);
-        if (!h) return linear_find(wanted, count, key_at, 0, count);
+        if (hash_out != nullptr) *hash_out = h;
+        if (!h) return linear_find(wanted, count, key_at);
         size_t best = npos;
         size_t mask = m_slots.size() - 1;
+        // Equal keys share one hash and so one home slot, and keys enter the table in position
+        // order: along a probe run the first equal key is the earliest one.
+        auto tag = static_cast<uint32_t>(*h >> 32);
         for (size_t slot = *h & mask;; slot = (slot + 1) & mask) {
-            uint32_t entry = m_slots[slot];
-            if (entry == 0) break;
-            size_t pos = entry - 1;
-            if (pos < best && m_hashes[pos] == *h && values_equal(key_at(pos), wanted)) best = pos;
+            Slot s = m_slots[slot];
+            if (s.entry == 0) break;
+            size_t pos = s.entry - 1;
+            if (s.tag == tag && values_equal(key_at(pos), wanted)) {
+                best = pos;
+                break;
+            }
         }
         for (uint32_t pos : m_unhashed)
             if (pos < best && values_equal(key_at(pos), wanted)) best = pos;
@@ -81,25 +89,37 @@ public:
 
     // Records the key just appended at position `count - 1`.
     template <typename KeyAt>
-    void appended(size_t count, KeyAt key_at) {
+    void appended(size_t count, KeyAt key_at, std::optional<uint64_t> known_hash = std::nullopt) {
         if (count < linear_below) return;
-        if (m_slots.empty() || m_hashes.size() + 1 != count) {
+        if (m_slots.empty() || m_hashes.size() + 1 != count || (m_used + 1) * 3 > m_slots.size() * 2) {
             rebuild(count, key_at);
             return;
         }
-        insert(key_at(count - 1), count - 1);
-        if (m_used * 2 > m_slots.size()) rebuild(count, key_at);
+        insert(key_at(count - 1), count - 1, known_hash);
     }
 
     template <typename KeyAt>
     void rebuild(size_t count, KeyAt key_at) {
+        std::vector<uint64_t> known = std::move(m_hashes);
+        std::vector<uint32_t> unhashed = std::move(m_unhashed);
+        size_t known_count = known.size();
         clear();
         if (count < linear_below) return;
         size_t capacity = 16;
-        while (capacity < count * 4) capacity *= 2;
-        m_slots.assign(capacity, 0);
-        m_hashes.reserve(count);
-        for (size_t i = 0; i < count; ++i) insert(key_at(i), i);
+        while (capacity < count * 2) capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_hashes.reserve(capacity * 2 / 3);
+        // Hashes already known are reused, so growing never touches the keys again.
+        size_t next_unhashed = 0;
+        for (size_t i = 0; i < count; ++i) {
+            std::optional<uint64_t> h;
+            if (i < known_count) {
+                bool was_unhashed = next_unhashed < unhashed.size() && unhashed[next_unhashed] == i;
+                if (was_unhashed) ++next_unhashed;
+                else h = known[i];
+            }
+            insert(key_at(i), i, h);
+        }
     }
 
     void clear() {
@@ -111,20 +131,24 @@ public:
 
 private:
     template <typename KeyAt>
-    static size_t linear_find(const PyValue& wanted, size_t count, KeyAt key_at, size_t from, size_t to) {
-        (void)count;
-        for (size_t i = from; i < to; ++i)
+    static size_t linear_find(const PyValue& wanted, size_t count, KeyAt key_at) {
+        for (size_t i = 0; i < count; ++i)
             if (values_equal(key_at(i), wanted)) return i;
         return npos;
     }
-    void insert(const PyValue& key, size_t pos);
+    void insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash);
 
-    std::vector<uint32_t> m_slots;      // 0 is empty, otherwise position + 1
-    std::vector<uint64_t> m_hashes;     // by position
-    std::vector<uint32_t> m_unhashed;   // positions of keys without a consistent hash
+    struct Slot {
+        uint32_t entry = 0;   // 0 is empty, otherwise position + 1
+        uint32_t tag = 0;     // the upper half of the key's hash
+    };
+    std::vector<Slot> m_slots;
+    std::vector<uint64_t> m_hashes;     // by position (0 for keys without a hash), kept for growing
+    std::vector<uint32_t> m_unhashed;   // positions of keys without a consistent hash, ascending
     size_t m_used = 0;
 };
 
+// Code that changes `entries` (or a set's `items`) other than through assign/add calls reindex().
 struct PyDict final : HeapObject {
     explicit PyDict(std::vector<ValuePair> e);
     BorrowState borrow;

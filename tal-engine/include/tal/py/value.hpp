@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,12 @@ public:
     virtual ~HeapObject() = default;
 
     void ref() {
+        check_owner();
         TAL_VERIFY(m_ref_count != UINT32_MAX);
         ++m_ref_count;
     }
     void unref() {
+        check_owner();
         if (--m_ref_count == 0) release_heap_object(this);
     }
     uint32_t ref_count() const { return m_ref_count; }
@@ -40,6 +43,14 @@ public:
     virtual bool on_last_strong_ref() { return true; }
 
 private:
+#ifdef TAL_CHECK_VALUE_OWNER
+    // Counts are not atomic: a value must never reach another thread. The build defines the
+    // macro for every target of a debug build alike, since it changes the object layout.
+    void check_owner() const { TAL_VERIFY(m_owner == std::this_thread::get_id()); }
+    std::thread::id m_owner = std::this_thread::get_id();
+#else
+    void check_owner() const {}
+#endif
     friend void release_heap_object(HeapObject*);
     friend struct PendingRelease;
     uint32_t m_ref_count = 1;
