@@ -1,7 +1,6 @@
 #include "tal/num.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "tal/text.hpp"
 
 #include <array>
 #include <charconv>
@@ -60,29 +59,6 @@ const char* non_finite_text(double x) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Removes Unicode White_Space from both ends of UTF-8 text; a malformed sequence is not white space.
-std::string_view trim_white_space(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s, begin, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
-}
 
 // True when text is a plain decimal literal without sign: digits with an optional point (a digit on
 // at least one side of it) and an optional exponent with an optional sign and at least one digit.
@@ -263,7 +239,7 @@ std::optional<double> parse_float_text(std::string_view text) {
 }
 
 std::optional<double> parse_python_float(std::string_view text) {
-    std::string_view trimmed = trim_white_space(text);
+    std::string_view trimmed = text::trim(text);
     if (trimmed.empty()) return std::nullopt;
     std::string_view body = trimmed;
     bool negative = false;

@@ -1,12 +1,18 @@
 #include "tal/num.hpp"
 
+#include "tal/process.hpp"
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -249,6 +255,34 @@ TEST(NumCPythonTable, AgreesWithFrozenRows) {
         ++rows;
     }
     EXPECT_GT(rows, 0u);
+}
+
+// Fresh random doubles each run, printed by Debian's CPython; TAL_NUM_SEED repeats a run.
+TEST(NumCPythonLive, AgreesWithPythonOnFreshDoubles) {
+    const char* python = "/usr/bin/python3";
+    if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python;
+    uint64_t seed = std::random_device{}();
+    if (const char* fixed = std::getenv("TAL_NUM_SEED")) seed = std::strtoull(fixed, nullptr, 10);
+    SCOPED_TRACE("TAL_NUM_SEED=" + std::to_string(seed));
+    auto run = tal::run_process({python, TAL_TEST_DATA "/gen_num_table.py", "--seed", std::to_string(seed),
+                                 "--count", "100000"});
+    ASSERT_TRUE(run.has_value()) << run.error().message;
+    ASSERT_TRUE(run->status.success()) << run->err;
+    std::istringstream lines(run->out);
+    std::string line;
+    size_t rows = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string bits_text, significant, repr;
+        unsigned n = 0;
+        fields >> bits_text >> n >> significant >> repr;
+        double x = std::bit_cast<double>(std::stoull(bits_text, nullptr, 16));
+        ASSERT_EQ(tal::format_significant(n, x), significant) << line;
+        ASSERT_EQ(tal::format_float_repr(x), repr) << line;
+        ASSERT_EQ(tal::parse_python_float(repr), x) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 100000u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // as their text, so 1.50, 1e400 and a 185-digit integer survive a read and a write unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,22 @@ enum class Type : uint8_t { Null, Bool, Number, String, Array, Object };
 class Value;
 using Member = std::pair<std::string, Value>;
 
+// The hashed position of each key in a large object, shared by copies; equality ignores it.
+struct KeyIndex;
+struct KeyIndexHandle {
+    std::shared_ptr<const KeyIndex> index;
+    bool operator==(const KeyIndexHandle&) const { return true; }
+};
+
 class Value {
 public:
     Value() = default;  // null
+    // Destroying a value releases nested arrays and objects without recursion, however deep.
+    ~Value();
+    Value(const Value&) = default;
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&&) noexcept = default;
     static Value null() { return Value(); }
     static Value boolean(bool b);
     static Value number_text(std::string text);  // the caller vouches that text is a JSON number
@@ -49,7 +63,11 @@ public:
     const std::vector<Value>& items() const { return m_items; }
     std::vector<Value>& items() { return m_items; }
     const std::vector<Member>& members() const { return m_members; }
-    std::vector<Member>& members() { return m_members; }
+    // Changing members through this reference is allowed; the object's key index is dropped for it.
+    std::vector<Member>& members() {
+        m_index.index.reset();
+        return m_members;
+    }
 
     // The first member with this key, or null when there is none (also for non-objects).
     const Value* find(std::string_view key) const;
@@ -65,6 +83,10 @@ private:
     std::string m_text;
     std::vector<Value> m_items;
     std::vector<Member> m_members;
+    KeyIndexHandle m_index;
+
+    friend std::optional<size_t> map_index_of(const Value& object, std::string_view key);
+    void build_index();
 };
 
 struct ParseError {

@@ -1,0 +1,74 @@
+#pragma once
+// process: starts an outside program from an argument vector (never through a shell), with its
+// standard streams inherited, sent to /dev/null, or connected to pipes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "tal/result.hpp"
+
+namespace tal {
+
+enum class Stdio : uint8_t { Inherit, Null, Pipe };
+
+struct ProcessOptions {
+    Stdio in = Stdio::Inherit;
+    Stdio out = Stdio::Inherit;
+    Stdio err = Stdio::Inherit;
+};
+
+struct ExitStatus {
+    bool exited = false;  // ended by exit(); otherwise by a signal
+    int code = 0;         // the exit code when exited
+    int signal = 0;       // the signal number otherwise
+    bool success() const { return exited && code == 0; }
+};
+
+struct ProcessOutput {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+// A started child. Destroying one that was not waited for closes its pipes, kills it and reaps it.
+class Process {
+public:
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    // argv[0] is looked up on PATH. Fails with ErrorKind::Other "cannot start {program}: {reason}"
+    // (a missing program included) or "cannot start a program: empty argument vector".
+    static Result<Process> start(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+    pid_t pid() const { return m_pid; }
+
+    // Writes all of data to the child's piped stdin; a child that closed it gives an error.
+    Result<void> write_stdin(std::string_view data);
+    void close_stdin();
+    // Reads the piped stream until the child closes it. With both out and err piped, prefer
+    // communicate(), which reads them together so that a full pipe cannot stall the child.
+    Result<std::string> read_stdout();
+    Result<std::string> read_stderr();
+    // Sends input (closing stdin afterwards), collects everything the piped streams give and waits.
+    Result<ProcessOutput> communicate(std::string_view input = {});
+    // Waits for the child to end; later calls give the same status.
+    Result<ExitStatus> wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1, m_err = -1;
+    bool m_waited = false;
+    ExitStatus m_status;
+    void close_all();
+};
+
+// Starts argv with every stream piped, sends input and returns what the program wrote and its status.
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input = {});
+
+}  // namespace tal

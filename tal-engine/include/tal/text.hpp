@@ -1,0 +1,94 @@
+#pragma once
+// text: Unicode primitives over UTF-8 text. Character means code point (Unicode scalar value);
+// properties and case mappings come from ICU, never from the C locale (White_Space is not isspace,
+// and upper case of ß is SS).
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tal::text {
+
+// ---- character properties ----
+bool is_white_space(char32_t c);    // White_Space
+bool is_alphabetic(char32_t c);     // Alphabetic
+bool is_numeric(char32_t c);        // general category Nd, Nl or No
+bool is_decimal_digit(char32_t c);  // general category Nd
+bool is_alphanumeric(char32_t c);   // Alphabetic or numeric
+bool is_lowercase(char32_t c);      // Lowercase
+bool is_uppercase(char32_t c);      // Uppercase
+
+// ---- UTF-8 ----
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// One decoded character: its code point and how many bytes it took. A malformed sequence decodes
+// as U+FFFD over its longest ill-formed prefix, at least one byte, so iteration always advances.
+struct Decoded {
+    char32_t code_point;
+    size_t length;
+};
+Decoded decode_at(std::string_view text, size_t byte_offset);  // byte_offset < text.size()
+
+void append_utf8(std::string& out, char32_t c);  // c must be a scalar value
+std::string encode_utf8(char32_t c);
+
+// Forward iteration over the characters of a text: for (char32_t c : text::code_points(s)).
+class CodePointIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = char32_t;
+
+    CodePointIterator() = default;
+    CodePointIterator(std::string_view text, size_t offset) : m_text(text), m_offset(offset) {}
+    char32_t operator*() const { return decode_at(m_text, m_offset).code_point; }
+    CodePointIterator& operator++() {
+        m_offset += decode_at(m_text, m_offset).length;
+        return *this;
+    }
+    CodePointIterator operator++(int) {
+        CodePointIterator before = *this;
+        ++*this;
+        return before;
+    }
+    size_t byte_offset() const { return m_offset; }
+    bool operator==(const CodePointIterator& other) const { return m_offset == other.m_offset; }
+
+private:
+    std::string_view m_text;
+    size_t m_offset = 0;
+};
+
+struct CodePoints {
+    std::string_view text;
+    CodePointIterator begin() const { return {text, 0}; }
+    CodePointIterator end() const { return {text, text.size()}; }
+};
+inline CodePoints code_points(std::string_view text) { return {text}; }
+
+// Number of characters.
+size_t char_count(std::string_view text);
+// The byte offset at which character number char_index starts; char_index == char_count gives the
+// text's size; beyond that, nothing.
+std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_index);
+// The number of characters that start before byte_offset (clamped to the text's size).
+size_t char_offset_of_byte(std::string_view text, size_t byte_offset);
+// The characters from char_begin up to char_end (both clamped to the character count).
+std::string_view char_slice(std::string_view text, size_t char_begin, size_t char_end);
+
+// ---- trimming ----
+std::string_view trim(std::string_view text);        // White_Space at both ends
+std::string_view trim_start(std::string_view text);  // at the start only
+std::string_view trim_end(std::string_view text);    // at the end only
+
+// ---- case mapping (full mappings, language-independent) ----
+std::string to_upper(std::string_view text);  // "straße" gives "STRASSE"
+std::string to_lower(std::string_view text);  // a final capital sigma becomes ς
+// The first character mapped to upper case, the rest to lower case ("ßa" gives "SSa").
+std::string upper_first_lower_rest(std::string_view text);
+
+}  // namespace tal::text

@@ -1,0 +1,563 @@
+#include "tal/json.hpp"
+
+#include "tal/num.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace tal::json {
+
+// Objects with at least this many members get a hashed key index; smaller ones are scanned.
+constexpr size_t indexed_object_size = 16;
+
+struct KeyIndex {
+    std::unordered_map<std::string, size_t> first_position;
+};
+
+// ---- Value --------------------------------------------------------------------------------------
+
+Value::~Value() {
+    if (m_items.empty() && m_members.empty()) return;
+    // Children are moved onto a work list and taken apart there, so each destructor that runs below
+    // meets a value whose children are already gone.
+    std::vector<Value> pending;
+    pending.reserve(m_items.size() + m_members.size());
+    for (Value& item : m_items) pending.push_back(std::move(item));
+    for (Member& member : m_members) pending.push_back(std::move(member.second));
+    m_items.clear();
+    m_members.clear();
+    while (!pending.empty()) {
+        Value value = std::move(pending.back());
+        pending.pop_back();
+        for (Value& item : value.m_items) pending.push_back(std::move(item));
+        for (Member& member : value.m_members) pending.push_back(std::move(member.second));
+        value.m_items.clear();
+        value.m_members.clear();
+    }
+}
+
+Value Value::boolean(bool b) {
+    Value v;
+    v.m_type = Type::Bool;
+    v.m_bool = b;
+    return v;
+}
+
+Value Value::number_text(std::string text) {
+    Value v;
+    v.m_type = Type::Number;
+    v.m_text = std::move(text);
+    return v;
+}
+
+Value Value::number(double x) {
+    if (!std::isfinite(x)) return Value();
+    return number_text(format_float_repr(x));
+}
+
+Value Value::number(int64_t x) { return number_text(std::to_string(x)); }
+
+Value Value::string(std::string text) {
+    Value v;
+    v.m_type = Type::String;
+    v.m_text = std::move(text);
+    return v;
+}
+
+Value Value::array(std::vector<Value> items) {
+    Value v;
+    v.m_type = Type::Array;
+    v.m_items = std::move(items);
+    return v;
+}
+
+Value Value::object(std::vector<Member> members) {
+    Value v;
+    v.m_type = Type::Object;
+    v.m_members = std::move(members);
+    if (v.m_members.size() >= indexed_object_size) v.build_index();
+    return v;
+}
+
+void Value::build_index() {
+    auto index = std::make_shared<KeyIndex>();
+    index->first_position.reserve(m_members.size());
+    for (size_t i = 0; i < m_members.size(); ++i) index->first_position.try_emplace(m_members[i].first, i);
+    m_index.index = std::move(index);
+}
+
+double Value::as_double() const {
+    if (m_type != Type::Number) return std::numeric_limits<double>::quiet_NaN();
+    return parse_decimal_literal(m_text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::optional<int64_t> Value::as_int64() const {
+    if (m_type != Type::Number || m_text.empty()) return std::nullopt;
+    int64_t value = 0;
+    auto result = std::from_chars(m_text.data(), m_text.data() + m_text.size(), value, 10);
+    if (result.ec != std::errc() || result.ptr != m_text.data() + m_text.size()) return std::nullopt;
+    return value;
+}
+
+const Value* Value::find(std::string_view key) const {
+    std::optional<size_t> position = map_index_of(*this, key);
+    return position ? &m_members[*position].second : nullptr;
+}
+
+void Value::push_back(Value item) { m_items.push_back(std::move(item)); }
+
+void Value::add(std::string key, Value value) {
+    if (m_index.index) {
+        // Copies may share the index, so a changed one is a new one.
+        auto index = std::make_shared<KeyIndex>(*m_index.index);
+        index->first_position.try_emplace(key, m_members.size());
+        m_index.index = std::move(index);
+    }
+    m_members.emplace_back(std::move(key), std::move(value));
+}
+
+std::optional<size_t> map_index_of(const Value& object, std::string_view key) {
+    const std::vector<Member>& members = object.m_members;
+    if (object.m_type != Type::Object || members.empty()) return std::nullopt;
+    if (members.size() == 1) return members[0].first == key ? std::optional<size_t>(0) : std::nullopt;
+    if (const KeyIndex* index = object.m_index.index.get()) {
+        auto it = index->first_position.find(std::string(key));
+        if (it == index->first_position.end()) return std::nullopt;
+        return it->second;
+    }
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == key) return i;
+    return std::nullopt;
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed (overlong forms,
+// surrogates and values past U+10FFFF included).
+size_t utf8_sequence_length(std::string_view s, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    size_t left = s.size() - i;
+    auto continuation = [&](size_t k) { return k < s.size() && (byte(k) & 0xC0) == 0x80; };
+    if (b0 < 0x80) return 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && continuation(i + 1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (left < 3 || !continuation(i + 1) || !continuation(i + 2)) return 0;
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xE0 && b1 < 0xA0) return 0;
+        if (b0 == 0xED && b1 >= 0xA0) return 0;
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (left < 4 || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return 0;
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xF0 && b1 < 0x90) return 0;
+        if (b0 == 0xF4 && b1 >= 0x90) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+struct Failure {
+    const char* what;
+    size_t position;
+};
+
+class Reader {
+public:
+    Reader(std::string_view text, size_t max_depth) : m_text(text), m_max_depth(max_depth) {}
+
+    ParseResult run() {
+        ParseResult result;
+        std::optional<Value> value = read_document();
+        if (value) {
+            result.value = std::move(value);
+            return result;
+        }
+        auto [line, column] = line_and_column(m_failure.position);
+        result.error.line = line;
+        result.error.column = column;
+        result.error.message =
+            std::string(m_failure.what) + " at line " + std::to_string(line) + " column " + std::to_string(column);
+        return result;
+    }
+
+private:
+    // A container being read; objects keep their members and the key of the value being read.
+    struct Frame {
+        bool is_object;
+        std::vector<Value> items;
+        std::vector<Member> members;
+        std::string key;
+    };
+
+    std::string_view m_text;
+    size_t m_max_depth;
+    size_t m_pos = 0;
+    Failure m_failure{"", 0};
+
+    bool fail(const char* what, size_t position) {
+        m_failure = {what, position};
+        return false;
+    }
+
+    void skip_blanks() {
+        while (m_pos < m_text.size() && is_blank(m_text[m_pos])) ++m_pos;
+    }
+
+    bool at_end() const { return m_pos >= m_text.size(); }
+    char peek() const { return m_text[m_pos]; }
+
+    std::pair<size_t, size_t> line_and_column(size_t position) const {
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < position && i < m_text.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(m_text[i]);
+            if (c == '\n') {
+                ++line;
+                column = 1;
+            } else if ((c & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        return {line, column};
+    }
+
+    // Reading is a loop over an explicit stack of open containers, so the depth limit, not the
+    // thread's stack, bounds how deep a document may nest.
+    std::optional<Value> read_document() {
+        std::vector<Frame> stack;
+        Value done;
+        for (;;) {
+            // Read one value: a scalar, or the start of a container.
+            skip_blanks();
+            if (at_end()) {
+                fail("unexpected end of input", m_pos);
+                return std::nullopt;
+            }
+            char c = peek();
+            bool have_value = false;
+            if (c == '[' || c == '{') {
+                if (stack.size() >= m_max_depth) {
+                    fail("nesting too deep", m_pos);
+                    return std::nullopt;
+                }
+                ++m_pos;
+                stack.push_back(Frame{c == '{', {}, {}, {}});
+                skip_blanks();
+                char close = c == '{' ? '}' : ']';
+                if (!at_end() && peek() == close) {
+                    ++m_pos;
+                    done = close_frame(stack);
+                    have_value = true;
+                } else if (c == '{') {
+                    if (!read_key(stack.back().key)) return std::nullopt;
+                    continue;
+                } else {
+                    continue;
+                }
+            } else {
+                if (!read_scalar(done)) return std::nullopt;
+                have_value = true;
+            }
+            // Hand the finished value to the containers it completes.
+            while (have_value) {
+                if (stack.empty()) {
+                    skip_blanks();
+                    if (!at_end()) {
+                        fail("trailing characters", m_pos);
+                        return std::nullopt;
+                    }
+                    return done;
+                }
+                Frame& top = stack.back();
+                if (top.is_object) {
+                    top.members.emplace_back(std::move(top.key), std::move(done));
+                    top.key.clear();
+                } else {
+                    top.items.push_back(std::move(done));
+                }
+                skip_blanks();
+                if (at_end()) {
+                    fail("unexpected end of input", m_pos);
+                    return std::nullopt;
+                }
+                char next = peek();
+                char close = top.is_object ? '}' : ']';
+                if (next == ',') {
+                    ++m_pos;
+                    if (top.is_object && !read_key(top.key)) return std::nullopt;
+                    have_value = false;
+                } else if (next == close) {
+                    ++m_pos;
+                    done = close_frame(stack);
+                } else {
+                    fail(top.is_object ? "expected ',' or '}'" : "expected ',' or ']'", m_pos);
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+
+    static Value close_frame(std::vector<Frame>& stack) {
+        Frame frame = std::move(stack.back());
+        stack.pop_back();
+        return frame.is_object ? Value::object(std::move(frame.members)) : Value::array(std::move(frame.items));
+    }
+
+    // A member's key and the colon after it.
+    bool read_key(std::string& key) {
+        skip_blanks();
+        if (at_end()) return fail("unexpected end of input", m_pos);
+        if (peek() != '"') return fail("expected a string key", m_pos);
+        if (!read_string(key)) return false;
+        skip_blanks();
+        if (at_end()) return fail("unexpected end of input", m_pos);
+        if (peek() != ':') return fail("expected ':'", m_pos);
+        ++m_pos;
+        return true;
+    }
+
+    bool read_literal(std::string_view word) {
+        if (m_text.substr(m_pos, word.size()) != word) return fail("expected a value", m_pos);
+        m_pos += word.size();
+        return true;
+    }
+
+    bool read_scalar(Value& out) {
+        char c = peek();
+        if (c == '"') {
+            std::string text;
+            if (!read_string(text)) return false;
+            out = Value::string(std::move(text));
+            return true;
+        }
+        if (c == 't') {
+            if (!read_literal("true")) return false;
+            out = Value::boolean(true);
+            return true;
+        }
+        if (c == 'f') {
+            if (!read_literal("false")) return false;
+            out = Value::boolean(false);
+            return true;
+        }
+        if (c == 'n') {
+            if (!read_literal("null")) return false;
+            out = Value();
+            return true;
+        }
+        if (c == '-' || is_digit(c)) return read_number(out);
+        return fail("expected a value", m_pos);
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept as text.
+    bool read_number(Value& out) {
+        size_t start = m_pos;
+        auto digits = [&] {
+            size_t from = m_pos;
+            while (!at_end() && is_digit(peek())) ++m_pos;
+            return m_pos - from;
+        };
+        if (peek() == '-') ++m_pos;
+        if (at_end()) return fail("invalid number", m_pos);
+        if (peek() == '0') {
+            ++m_pos;
+            if (!at_end() && is_digit(peek())) return fail("invalid number", m_pos);
+        } else if (digits() == 0) {
+            return fail("invalid number", m_pos);
+        }
+        if (!at_end() && peek() == '.') {
+            ++m_pos;
+            if (digits() == 0) return fail("invalid number", m_pos);
+        }
+        if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+            ++m_pos;
+            if (!at_end() && (peek() == '+' || peek() == '-')) ++m_pos;
+            if (digits() == 0) return fail("invalid number", m_pos);
+        }
+        out = Value::number_text(std::string(m_text.substr(start, m_pos - start)));
+        return true;
+    }
+
+    bool read_hex4(uint32_t& value) {
+        if (m_text.size() - m_pos < 4) return fail("invalid \\u escape", m_pos);
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            int h = hex_value(m_text[m_pos + static_cast<size_t>(i)]);
+            if (h < 0) return fail("invalid \\u escape", m_pos + static_cast<size_t>(i));
+            value = value * 16 + static_cast<uint32_t>(h);
+        }
+        m_pos += 4;
+        return true;
+    }
+
+    bool read_string(std::string& out) {
+        ++m_pos;  // the opening quote
+        out.clear();
+        for (;;) {
+            if (at_end()) return fail("unterminated string", m_pos);
+            unsigned char c = static_cast<unsigned char>(peek());
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (c < 0x20) return fail("control character in string", m_pos);
+            if (c == '\\') {
+                size_t escape_start = m_pos;
+                ++m_pos;
+                if (at_end()) return fail("unterminated string", m_pos);
+                char e = peek();
+                ++m_pos;
+                switch (e) {
+                case '"': out.push_back('"'); break;
+                case '\\': out.push_back('\\'); break;
+                case '/': out.push_back('/'); break;
+                case 'b': out.push_back('\b'); break;
+                case 'f': out.push_back('\f'); break;
+                case 'n': out.push_back('\n'); break;
+                case 'r': out.push_back('\r'); break;
+                case 't': out.push_back('\t'); break;
+                case 'u': {
+                    uint32_t cp = 0;
+                    if (!read_hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone surrogate in \\u escape", escape_start);
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (m_text.substr(m_pos, 2) != "\\u") return fail("lone surrogate in \\u escape", escape_start);
+                        m_pos += 2;
+                        uint32_t low = 0;
+                        if (!read_hex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in \\u escape", escape_start);
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    append_utf8(out, cp);
+                    break;
+                }
+                default: return fail("invalid escape", escape_start);
+                }
+                continue;
+            }
+            size_t length = utf8_sequence_length(m_text, m_pos);
+            if (length == 0) return fail("invalid UTF-8 in string", m_pos);
+            out.append(m_text.substr(m_pos, length));
+            m_pos += length;
+        }
+    }
+};
+
+// ---- writing ------------------------------------------------------------------------------------
+
+void write_string(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 0xF]);
+            } else {
+                out.push_back(ch);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void write_scalar(std::string& out, const Value& value) {
+    switch (value.type()) {
+    case Type::Null: out += "null"; break;
+    case Type::Bool: out += value.as_bool() ? "true" : "false"; break;
+    case Type::Number: out += value.text(); break;
+    case Type::String: write_string(out, value.text()); break;
+    case Type::Array:
+    case Type::Object: break;
+    }
+}
+
+}  // namespace
+
+ParseResult parse(std::string_view text, size_t max_depth) { return Reader(text, max_depth).run(); }
+
+std::string write(const Value& value) {
+    // An explicit stack of open containers, like the reader, so deep values cannot exhaust the stack.
+    struct Frame {
+        const Value* container;
+        size_t next;
+    };
+    std::string out;
+    std::vector<Frame> stack;
+    const Value* current = &value;
+    for (;;) {
+        if (current) {
+            if (current->is_array() || current->is_object()) {
+                out.push_back(current->is_array() ? '[' : '{');
+                stack.push_back({current, 0});
+            } else {
+                write_scalar(out, *current);
+            }
+            current = nullptr;
+        }
+        if (stack.empty()) return out;
+        Frame& top = stack.back();
+        const Value& container = *top.container;
+        size_t size = container.is_array() ? container.items().size() : container.members().size();
+        if (top.next == size) {
+            out.push_back(container.is_array() ? ']' : '}');
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > 0) out.push_back(',');
+        if (container.is_array()) {
+            current = &container.items()[top.next];
+        } else {
+            const Member& member = container.members()[top.next];
+            write_string(out, member.first);
+            out.push_back(':');
+            current = &member.second;
+        }
+        ++top.next;
+    }
+}
+
+}  // namespace tal::json

@@ -1,0 +1,256 @@
+#include "tal/process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tal {
+
+namespace {
+
+PyError os_error(std::string_view what, int code) {
+    return PyError{ErrorKind::Other, std::string(what) + ": " + std::strerror(code)};
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// Writes to a pipe whose reader may be gone without taking SIGPIPE: the signal is blocked for this
+// thread during the write and a pending one is taken back before unblocking.
+ssize_t write_without_sigpipe(int fd, const char* data, size_t size) {
+    sigset_t pipe_set, old_set;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
+    ssize_t n = write(fd, data, size);
+    int saved = errno;
+    if (n < 0 && saved == EPIPE && !was_pending) {
+        struct timespec zero {};
+        while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
+    errno = saved;
+    return n;
+}
+
+Result<std::string> read_until_end(int fd) {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return out;
+        } else if (errno != EINTR) {
+            return os_error("cannot read from a program", errno);
+        }
+    }
+}
+
+}  // namespace
+
+Process::Process(Process&& other) noexcept
+    : m_pid(other.m_pid), m_in(other.m_in), m_out(other.m_out), m_err(other.m_err), m_waited(other.m_waited),
+      m_status(other.m_status) {
+    other.m_pid = -1;
+    other.m_in = other.m_out = other.m_err = -1;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        this->~Process();
+        new (this) Process(std::move(other));
+    }
+    return *this;
+}
+
+Process::~Process() {
+    close_all();
+    if (m_pid > 0 && !m_waited) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_pid = -1;
+}
+
+void Process::close_all() {
+    close_fd(m_in);
+    close_fd(m_out);
+    close_fd(m_err);
+}
+
+Result<Process> Process::start(const std::vector<std::string>& argv, const ProcessOptions& options) {
+    if (argv.empty()) return PyError{ErrorKind::Other, "cannot start a program: empty argument vector"};
+    std::string failure = "cannot start " + argv[0];
+
+    // Parent ends of pipes are close-on-exec, so no other child inherits them.
+    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    const Stdio modes[3] = {options.in, options.out, options.err};
+    auto close_pipes = [&] {
+        for (auto& p : pipes)
+            for (int& fd : p) close_fd(fd);
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (modes[i] == Stdio::Pipe && pipe2(pipes[i], O_CLOEXEC) != 0) {
+            int code = errno;
+            close_pipes();
+            return os_error(failure, code);
+        }
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int i = 0; i < 3; ++i) {
+        if (modes[i] == Stdio::Pipe) {
+            int child_end = i == 0 ? pipes[i][0] : pipes[i][1];
+            posix_spawn_file_actions_adddup2(&actions, child_end, i);
+        } else if (modes[i] == Stdio::Null) {
+            posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+        }
+    }
+    // The program ignores SIGPIPE and may block signals in threads; a child starts with neither.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t no_signals, default_signals;
+    sigemptyset(&no_signals);
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &no_signals);
+    posix_spawnattr_setsigdefault(&attr, &default_signals);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        close_pipes();
+        return os_error(failure, rc);
+    }
+
+    Process process;
+    process.m_pid = pid;
+    if (modes[0] == Stdio::Pipe) {
+        process.m_in = pipes[0][1];
+        close_fd(pipes[0][0]);
+    }
+    if (modes[1] == Stdio::Pipe) {
+        process.m_out = pipes[1][0];
+        close_fd(pipes[1][1]);
+    }
+    if (modes[2] == Stdio::Pipe) {
+        process.m_err = pipes[2][0];
+        close_fd(pipes[2][1]);
+    }
+    return process;
+}
+
+Result<void> Process::write_stdin(std::string_view data) {
+    if (m_in < 0) return PyError{ErrorKind::Other, "cannot write to a program: its input is not a pipe"};
+    while (!data.empty()) {
+        ssize_t n = write_without_sigpipe(m_in, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_error("cannot write to a program", errno);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+void Process::close_stdin() { close_fd(m_in); }
+
+Result<std::string> Process::read_stdout() {
+    if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};
+    auto text = read_until_end(m_out);
+    close_fd(m_out);
+    return text;
+}
+
+Result<std::string> Process::read_stderr() {
+    if (m_err < 0) return PyError{ErrorKind::Other, "cannot read from a program: its error output is not a pipe"};
+    auto text = read_until_end(m_err);
+    close_fd(m_err);
+    return text;
+}
+
+Result<ProcessOutput> Process::communicate(std::string_view input) {
+    ProcessOutput output;
+    if (m_in >= 0) fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
+    if (m_in >= 0 && input.empty()) close_fd(m_in);
+    char buffer[65536];
+    while (m_in >= 0 || m_out >= 0 || m_err >= 0) {
+        struct pollfd fds[3];
+        nfds_t count = 0;
+        if (m_in >= 0) fds[count++] = {m_in, POLLOUT, 0};
+        if (m_out >= 0) fds[count++] = {m_out, POLLIN, 0};
+        if (m_err >= 0) fds[count++] = {m_err, POLLIN, 0};
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return os_error("cannot wait for a program", errno);
+        }
+        for (nfds_t k = 0; k < count; ++k) {
+            if (fds[k].revents == 0) continue;
+            int fd = fds[k].fd;
+            if (fd == m_in) {
+                ssize_t n = write_without_sigpipe(m_in, input.data(), input.size());
+                if (n > 0) input.remove_prefix(static_cast<size_t>(n));
+                // A child that stops reading early simply gets no more input.
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) close_fd(m_in);
+            } else {
+                ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (fd == m_out ? output.out : output.err).append(buffer, static_cast<size_t>(n));
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    close_fd(fd == m_out ? m_out : m_err);
+                }
+            }
+        }
+    }
+    output.status = TRY(wait());
+    return output;
+}
+
+Result<ExitStatus> Process::wait() {
+    if (m_waited) return m_status;
+    if (m_pid <= 0) return PyError{ErrorKind::Other, "cannot wait for a program: none was started"};
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0) {
+        if (errno != EINTR) return os_error("cannot wait for a program", errno);
+    }
+    m_waited = true;
+    if (WIFEXITED(status)) {
+        m_status = {true, WEXITSTATUS(status), 0};
+    } else {
+        m_status = {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    }
+    return m_status;
+}
+
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input) {
+    Process process = TRY(Process::start(argv, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}));
+    return process.communicate(input);
+}
+
+}  // namespace tal

@@ -1,0 +1,164 @@
+#include "tal/text.hpp"
+
+#include "tal/result.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace tal::text {
+
+namespace {
+
+UChar32 as_uchar(char32_t c) { return static_cast<UChar32>(c); }
+
+bool has_general_category(char32_t c, uint32_t mask) {
+    return (U_MASK(u_charType(as_uchar(c))) & mask) != 0;
+}
+
+// One language-independent case map for the process; ICU allows it to be shared once built.
+const UCaseMap* root_case_map() {
+    static const std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCaseMap* made = ucasemap_open("", 0, &status);
+        if (U_FAILURE(status)) TAL_PANIC("cannot open the Unicode case map");
+        return std::unique_ptr<UCaseMap, void (*)(UCaseMap*)>(made, ucasemap_close);
+    }();
+    return map.get();
+}
+
+using Utf8CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+std::string map_case(std::string_view text, Utf8CaseFunction function) {
+    if (text.empty()) return {};
+    std::string out(text.size() + 8, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = function(root_case_map(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<size_t>(length), '\0');
+        status = U_ZERO_ERROR;
+        length = function(root_case_map(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                          static_cast<int32_t>(text.size()), &status);
+    }
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        TAL_PANIC("Unicode case mapping failed");
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) { return u_isUWhiteSpace(as_uchar(c)); }
+bool is_alphabetic(char32_t c) { return u_isUAlphabetic(as_uchar(c)); }
+bool is_numeric(char32_t c) {
+    return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
+}
+bool is_decimal_digit(char32_t c) { return has_general_category(c, U_GC_ND_MASK); }
+bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
+bool is_lowercase(char32_t c) { return u_isULowercase(as_uchar(c)); }
+bool is_uppercase(char32_t c) { return u_isUUppercase(as_uchar(c)); }
+
+Decoded decode_at(std::string_view text, size_t byte_offset) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t i = static_cast<int32_t>(byte_offset);
+    int32_t length = static_cast<int32_t>(text.size());
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) c = 0xFFFD;
+    return {static_cast<char32_t>(c), static_cast<size_t>(i) - byte_offset};
+}
+
+bool is_valid_utf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    char buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, as_uchar(c), error);
+    if (error) TAL_PANIC("not a Unicode scalar value");
+    out.append(buffer, static_cast<size_t>(length));
+}
+
+std::string encode_utf8(char32_t c) {
+    std::string out;
+    append_utf8(out, c);
+    return out;
+}
+
+size_t char_count(std::string_view text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); i += decode_at(text, i).length) ++count;
+    return count;
+}
+
+std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_index) {
+    size_t i = 0;
+    for (size_t k = 0; k < char_index; ++k) {
+        if (i >= text.size()) return std::nullopt;
+        i += decode_at(text, i).length;
+    }
+    return i;
+}
+
+size_t char_offset_of_byte(std::string_view text, size_t byte_offset) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size() && i < byte_offset; i += decode_at(text, i).length) ++count;
+    return count;
+}
+
+std::string_view char_slice(std::string_view text, size_t char_begin, size_t char_end) {
+    size_t begin = byte_offset_of_char(text, char_begin).value_or(text.size());
+    if (char_end <= char_begin) return text.substr(begin, 0);
+    size_t end = begin;
+    for (size_t k = char_begin; k < char_end && end < text.size(); ++k) end += decode_at(text, end).length;
+    return text.substr(begin, end - begin);
+}
+
+std::string_view trim_start(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        Decoded d = decode_at(text, i);
+        if (!is_white_space(d.code_point)) break;
+        i += d.length;
+    }
+    return text.substr(i);
+}
+
+std::string_view trim_end(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t end = static_cast<int32_t>(text.size());
+    while (end > 0) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, 0, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(0, static_cast<size_t>(end));
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+std::string to_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
+std::string to_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+
+std::string upper_first_lower_rest(std::string_view text) {
+    if (text.empty()) return {};
+    size_t first = decode_at(text, 0).length;
+    return to_upper(text.substr(0, first)) + to_lower(text.substr(first));
+}
+
+}  // namespace tal::text

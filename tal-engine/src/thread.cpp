@@ -1,0 +1,89 @@
+#include "tal/thread.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace tal {
+
+static_assert(std::is_same_v<pthread_t, unsigned long>, "pthread_t is stored as unsigned long");
+
+namespace {
+
+struct StartData {
+    std::function<void()> body;
+    std::string name;
+};
+
+extern "C" void* thread_entry(void* raw) {
+    std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
+    if (!data->name.empty()) {
+        // The kernel keeps 15 bytes of a thread's name.
+        std::string name = data->name.substr(0, 15);
+        pthread_setname_np(pthread_self(), name.c_str());
+    }
+    std::function<void()> body = std::move(data->body);
+    data.reset();
+    body();
+    return nullptr;
+}
+
+size_t usable_stack_size(size_t requested) {
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t minimum = static_cast<size_t>(PTHREAD_STACK_MIN);
+    size_t size = requested < minimum ? minimum : requested;
+    return (size + page - 1) / page * page;
+}
+
+PyError start_error(int code) {
+    return PyError{ErrorKind::Other, std::string("cannot start a thread: ") + std::strerror(code)};
+}
+
+}  // namespace
+
+Thread::Thread(Thread&& other) noexcept : m_handle(other.m_handle), m_running(other.m_running) {
+    other.m_running = false;
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        join();
+        m_handle = other.m_handle;
+        m_running = other.m_running;
+        other.m_running = false;
+    }
+    return *this;
+}
+
+Thread::~Thread() { join(); }
+
+void Thread::join() {
+    if (!m_running) return;
+    pthread_join(static_cast<pthread_t>(m_handle), nullptr);
+    m_running = false;
+}
+
+Result<Thread> Thread::start(std::function<void()> body, ThreadOptions options) {
+    pthread_attr_t attr;
+    if (int rc = pthread_attr_init(&attr)) return start_error(rc);
+    if (int rc = pthread_attr_setstacksize(&attr, usable_stack_size(options.stack_size))) {
+        pthread_attr_destroy(&attr);
+        return start_error(rc);
+    }
+    auto data = std::make_unique<StartData>(StartData{std::move(body), std::move(options.name)});
+    pthread_t handle;
+    int rc = pthread_create(&handle, &attr, thread_entry, data.get());
+    pthread_attr_destroy(&attr);
+    if (rc) return start_error(rc);
+    data.release();  // the thread owns it now
+    Thread thread;
+    thread.m_handle = handle;
+    thread.m_running = true;
+    return thread;
+}
+
+}  // namespace tal

@@ -1,0 +1,197 @@
+#include "tal/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using tal::json::Value;
+
+std::string row_name(const char* name) { return name; }
+
+// ---- reading and writing back -------------------------------------------------------------------
+
+struct RoundTripCase {
+    const char* name;
+    std::string text;
+    std::string written;
+};
+
+class JsonRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(JsonRoundTrip, WritesCompactText) {
+    const auto& c = GetParam();
+    auto result = tal::json::parse(c.text);
+    ASSERT_TRUE(result.ok()) << result.error.message;
+    EXPECT_EQ(tal::json::write(*result.value), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"keeps_key_order_and_number_texts", R"({"b":1,"a":[1.50,1e400]})", R"({"b":1,"a":[1.50,1e400]})"},
+        RoundTripCase{"drops_blanks", " {\n \"a\" : [ 1 , true , false , null ] ,\t\"b\":{} }\r\n",
+                      R"({"a":[1,true,false,null],"b":{}})"},
+        RoundTripCase{"keeps_duplicate_keys", R"({"a":1,"a":2})", R"({"a":1,"a":2})"},
+        RoundTripCase{"long_integer_kept", "123456789012345678901234567890123456789012345678901234567890",
+                      "123456789012345678901234567890123456789012345678901234567890"},
+        RoundTripCase{"negative_zero_and_exponents", "[-0,-0.0,1E+2,2e-3]", "[-0,-0.0,1E+2,2e-3]"},
+        RoundTripCase{"escapes_read", R"(["\"\\\/\b\f\n\r\t\u0041\u00e9\u20ac"])", "[\"\\\"\\\\/\\b\\f\\n\\r\\tA\u00e9\u20ac\"]"},
+        RoundTripCase{"surrogate_pair", R"(["\ud83d\ude00"])", "[\"\U0001F600\"]"},
+        RoundTripCase{"control_characters_escaped", R"(["\u0001\u001f\u007f"])", "[\"\\u0001\\u001f\x7f\"]"},
+        RoundTripCase{"nul_character_kept", R"(["a\u0000b"])", R"(["a\u0000b"])"},
+        RoundTripCase{"utf8_written_as_is", "[\"\u2212\u2264\u2211\"]", "[\"\u2212\u2264\u2211\"]"},
+        RoundTripCase{"scalar_root", " \"x\" ", "\"x\""},
+        RoundTripCase{"empty_containers", "[[],{},[{}]]", "[[],{},[{}]]"}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// ---- errors -------------------------------------------------------------------------------------
+
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    std::string message;
+    size_t line;
+    size_t column;
+};
+
+class JsonError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(JsonError, ReportsWhatAndWhere) {
+    const auto& c = GetParam();
+    auto result = tal::json::parse(c.text);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error.message, c.message);
+    EXPECT_EQ(result.error.line, c.line);
+    EXPECT_EQ(result.error.column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonError,
+    ::testing::Values(
+        ErrorCase{"trailing_word", "[1] x", "trailing characters at line 1 column 5", 1, 5},
+        ErrorCase{"second_document", "{} {}", "trailing characters at line 1 column 4", 1, 4},
+        ErrorCase{"empty", "", "unexpected end of input at line 1 column 1", 1, 1},
+        ErrorCase{"blank_only", "  \n ", "unexpected end of input at line 2 column 2", 2, 2},
+        ErrorCase{"unclosed_array", "[1,", "unexpected end of input at line 1 column 4", 1, 4},
+        ErrorCase{"missing_comma", "[1 2]", "expected ',' or ']' at line 1 column 4", 1, 4},
+        ErrorCase{"missing_member_comma", "{\"a\":1 \"b\":2}", "expected ',' or '}' at line 1 column 8", 1, 8},
+        ErrorCase{"trailing_comma", "[1,]", "expected a value at line 1 column 4", 1, 4},
+        ErrorCase{"unquoted_key", "{a:1}", "expected a string key at line 1 column 2", 1, 2},
+        ErrorCase{"missing_colon", "{\"a\" 1}", "expected ':' at line 1 column 6", 1, 6},
+        ErrorCase{"column_counts_characters", "[\"\u00e9\u00e9\", x]", "expected a value at line 1 column 8", 1, 8},
+        ErrorCase{"second_line", "[1,\n  nul]", "expected a value at line 2 column 3", 2, 3},
+        ErrorCase{"leading_zero", "[01]", "invalid number at line 1 column 3", 1, 3},
+        ErrorCase{"bare_point", "[1.]", "invalid number at line 1 column 4", 1, 4},
+        ErrorCase{"exponent_without_digits", "[1e]", "invalid number at line 1 column 4", 1, 4},
+        ErrorCase{"plus_sign", "[+1]", "expected a value at line 1 column 2", 1, 2},
+        ErrorCase{"nan_word", "[NaN]", "expected a value at line 1 column 2", 1, 2},
+        ErrorCase{"raw_line_feed", "[\"a\nb\"]", "control character in string at line 1 column 4", 1, 4},
+        ErrorCase{"bad_escape", R"(["\x"])", "invalid escape at line 1 column 3", 1, 3},
+        ErrorCase{"short_unicode_escape", R"(["\u12"])", "invalid \\u escape at line 1 column 7", 1, 7},
+        ErrorCase{"lone_high_surrogate", R"(["\ud83d"])", "lone surrogate in \\u escape at line 1 column 3", 1, 3},
+        ErrorCase{"lone_low_surrogate", R"(["\ude00"])", "lone surrogate in \\u escape at line 1 column 3", 1, 3},
+        ErrorCase{"high_then_other", R"(["\ud83d\u0041"])", "lone surrogate in \\u escape at line 1 column 3", 1, 3},
+        ErrorCase{"invalid_utf8", "[\"\xff\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
+        ErrorCase{"encoded_surrogate", "[\"\xed\xa0\x80\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
+        ErrorCase{"unterminated_string", "[\"abc", "unterminated string at line 1 column 6", 1, 6},
+        ErrorCase{"too_deep", std::string(129, '[') + std::string(129, ']'), "nesting too deep at line 1 column 129",
+                  1, 129}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+TEST(JsonDepth, LimitIsInclusive) {
+    EXPECT_TRUE(tal::json::parse(std::string(128, '[') + std::string(128, ']')).ok());
+    EXPECT_FALSE(tal::json::parse("[[1]]", 1).ok());
+    EXPECT_TRUE(tal::json::parse("[1]", 1).ok());
+}
+
+// A document nested far deeper than any stack could recurse is read, written and released.
+TEST(JsonDepth, DeepDocumentNeedsNoStack) {
+    constexpr size_t depth = 1'000'000;
+    std::string text = std::string(depth, '[') + std::string(depth, ']');
+    auto result = tal::json::parse(text, depth);
+    ASSERT_TRUE(result.ok()) << result.error.message;
+    EXPECT_EQ(tal::json::write(*result.value), text);
+    result.value.reset();
+
+    Value built = Value::array();
+    for (size_t i = 0; i < depth; ++i) {
+        Value outer = Value::array();
+        outer.push_back(std::move(built));
+        built = std::move(outer);
+    }
+}
+
+// ---- members and numbers ------------------------------------------------------------------------
+
+TEST(JsonObject, MapIndexOfFollowsInsertionOrder) {
+    auto result = tal::json::parse(R"({"b":1,"a":[1.50,1e400]})");
+    ASSERT_TRUE(result.ok());
+    const Value& object = *result.value;
+    EXPECT_EQ(tal::json::map_index_of(object, "a"), 1u);
+    EXPECT_EQ(tal::json::map_index_of(object, "b"), 0u);
+    EXPECT_EQ(tal::json::map_index_of(object, "c"), std::nullopt);
+    const Value* a = object.find("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->items()[0].text(), "1.50");
+    EXPECT_TRUE(std::isinf(a->items()[1].as_double()));
+}
+
+TEST(JsonObject, MapIndexOfEdges) {
+    EXPECT_EQ(tal::json::map_index_of(Value::object(), "a"), std::nullopt);
+    EXPECT_EQ(tal::json::map_index_of(Value::array(), "a"), std::nullopt);
+    Value one = Value::object({{"a", Value()}});
+    EXPECT_EQ(tal::json::map_index_of(one, "a"), 0u);
+    EXPECT_EQ(tal::json::map_index_of(one, "A"), std::nullopt);
+    auto dup = tal::json::parse(R"({"x":1,"y":2,"x":3})");
+    EXPECT_EQ(tal::json::map_index_of(*dup.value, "x"), 0u);
+    EXPECT_EQ(dup.value->find("x")->text(), "1");
+}
+
+// Large objects are looked up through their key index; it must agree with the order after changes.
+TEST(JsonObject, LargeObjectIndexStaysRight) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i % 30) + "\":" + std::to_string(i);
+    text += "}";
+    auto result = tal::json::parse(text);
+    ASSERT_TRUE(result.ok());
+    Value object = *result.value;
+    EXPECT_EQ(tal::json::map_index_of(object, "k29"), 29u);
+    EXPECT_EQ(tal::json::map_index_of(object, "k3"), 3u);
+    EXPECT_EQ(object.find("k5")->text(), "5");
+    EXPECT_EQ(tal::json::map_index_of(object, "k30"), std::nullopt);
+    Value copy = object;
+    copy.add("new", Value::boolean(true));
+    EXPECT_EQ(tal::json::map_index_of(copy, "new"), 40u);
+    EXPECT_EQ(tal::json::map_index_of(object, "new"), std::nullopt);
+    copy.members().erase(copy.members().begin());
+    EXPECT_EQ(tal::json::map_index_of(copy, "k1"), 0u);
+    EXPECT_EQ(tal::json::map_index_of(copy, "k0"), 29u);
+    EXPECT_EQ(tal::json::map_index_of(object, "k0"), 0u);
+}
+
+TEST(JsonNumber, ReadsAsDoubleAndInteger) {
+    auto result = tal::json::parse("[3,-0,9223372036854775807,9223372036854775808,3.0,1e400,-1e400,1e-400]");
+    ASSERT_TRUE(result.ok());
+    const auto& items = result.value->items();
+    EXPECT_EQ(items[0].as_int64(), 3);
+    EXPECT_EQ(items[1].as_int64(), 0);
+    EXPECT_EQ(items[2].as_int64(), INT64_MAX);
+    EXPECT_EQ(items[3].as_int64(), std::nullopt);
+    EXPECT_EQ(items[3].as_double(), 9223372036854775808.0);
+    EXPECT_EQ(items[4].as_int64(), std::nullopt);
+    EXPECT_EQ(items[4].as_double(), 3.0);
+    EXPECT_EQ(items[5].as_double(), INFINITY);
+    EXPECT_EQ(items[6].as_double(), -INFINITY);
+    EXPECT_EQ(items[7].as_double(), 0.0);
+}
+
+TEST(JsonNumber, WrittenFromDoublesAndIntegers) {
+    Value v = Value::array({Value::number(4.0), Value::number(0.1), Value::number(1e16), Value::number(NAN),
+                            Value::number(-INFINITY), Value::number(int64_t{-7}), Value::string("a\"b")});
+    EXPECT_EQ(tal::json::write(v), R"([4.0,0.1,1e+16,null,null,-7,"a\"b"])");
+}
+
+}  // namespace

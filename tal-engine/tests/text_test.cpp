@@ -1,0 +1,168 @@
+#include "tal/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace text = tal::text;
+
+std::string row_name(const char* name) { return name; }
+
+// ---- properties ---------------------------------------------------------------------------------
+
+struct PropertyCase {
+    const char* name;
+    char32_t c;
+    bool white_space, alphabetic, numeric, decimal_digit, lowercase, uppercase;
+};
+
+class TextProperty : public ::testing::TestWithParam<PropertyCase> {};
+
+TEST_P(TextProperty, MatchesUnicode) {
+    const auto& c = GetParam();
+    EXPECT_EQ(text::is_white_space(c.c), c.white_space);
+    EXPECT_EQ(text::is_alphabetic(c.c), c.alphabetic);
+    EXPECT_EQ(text::is_numeric(c.c), c.numeric);
+    EXPECT_EQ(text::is_decimal_digit(c.c), c.decimal_digit);
+    EXPECT_EQ(text::is_alphanumeric(c.c), c.alphabetic || c.numeric);
+    EXPECT_EQ(text::is_lowercase(c.c), c.lowercase);
+    EXPECT_EQ(text::is_uppercase(c.c), c.uppercase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextProperty,
+    ::testing::Values(
+        //            name                   c        ws     alpha  num    digit  lower  upper
+        PropertyCase{"ascii_blank", U' ', true, false, false, false, false, false},
+        PropertyCase{"next_line", U'\u0085', true, false, false, false, false, false},
+        PropertyCase{"no_break_space", U'\u00a0', true, false, false, false, false, false},
+        PropertyCase{"ideographic_space", U'\u3000', true, false, false, false, false, false},
+        // isspace-like tables count the file separator; White_Space does not.
+        PropertyCase{"file_separator", U'\u001c', false, false, false, false, false, false},
+        PropertyCase{"zero_width_space", U'\u200b', false, false, false, false, false, false},
+        PropertyCase{"latin_letter", U'a', false, true, false, false, true, false},
+        PropertyCase{"sharp_s", U'\u00df', false, true, false, false, true, false},
+        PropertyCase{"greek_capital", U'\u03a3', false, true, false, false, false, true},
+        PropertyCase{"cjk_ideograph", U'\u4e2d', false, true, false, false, false, false},
+        PropertyCase{"ordinal_indicator", U'\u00aa', false, true, false, false, true, false},
+        PropertyCase{"ascii_digit", U'7', false, false, true, true, false, false},
+        PropertyCase{"arabic_indic_digit", U'\u0661', false, false, true, true, false, false},
+        PropertyCase{"superscript_two", U'\u00b2', false, false, true, false, false, false},
+        PropertyCase{"roman_numeral", U'\u2160', false, true, true, false, false, true},
+        PropertyCase{"vulgar_half", U'\u00bd', false, false, true, false, false, false},
+        PropertyCase{"minus_sign", U'\u2212', false, false, false, false, false, false}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// ---- case mapping -------------------------------------------------------------------------------
+
+struct CaseCase {
+    const char* name;
+    const char* in;
+    const char* upper;
+    const char* lower;
+    const char* upper_first;
+};
+
+class TextCase : public ::testing::TestWithParam<CaseCase> {};
+
+TEST_P(TextCase, FullMappings) {
+    const auto& c = GetParam();
+    EXPECT_EQ(text::to_upper(c.in), c.upper);
+    EXPECT_EQ(text::to_lower(c.in), c.lower);
+    EXPECT_EQ(text::upper_first_lower_rest(c.in), c.upper_first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextCase,
+    ::testing::Values(CaseCase{"empty", "", "", "", ""},
+                      CaseCase{"ascii", "hELLO World", "HELLO WORLD", "hello world", "Hello world"},
+                      CaseCase{"sharp_s_grows", "stra\u00dfe", "STRASSE", "stra\u00dfe", "Stra\u00dfe"},
+                      CaseCase{"sharp_s_first", "\u00dfa", "SSA", "\u00dfa", "SSa"},
+                      CaseCase{"final_sigma", "\u039f\u0394\u039f\u03a3", "\u039f\u0394\u039f\u03a3",
+                               "\u03bf\u03b4\u03bf\u03c2", "\u039f\u03b4\u03bf\u03c2"},
+                      CaseCase{"dotted_capital_i", "\u0130", "\u0130", "i\u0307", "\u0130"},
+                      CaseCase{"ligature", "\ufb01x", "FIX", "\ufb01x", "FIx"},
+                      CaseCase{"digits_unchanged", "a1\u00b2", "A1\u00b2", "a1\u00b2", "A1\u00b2"}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// ---- UTF-8 and offsets --------------------------------------------------------------------------
+
+TEST(TextUtf8, IteratesCodePoints) {
+    std::vector<char32_t> seen;
+    for (char32_t c : text::code_points("a\u00e9\u20ac\U0001F600")) seen.push_back(c);
+    EXPECT_EQ(seen, (std::vector<char32_t>{U'a', U'\u00e9', U'\u20ac', U'\U0001F600'}));
+}
+
+TEST(TextUtf8, MalformedBytesDecodeAsReplacement) {
+    std::vector<char32_t> seen;
+    for (char32_t c : text::code_points("a\xff\xe2\x82z")) seen.push_back(c);
+    EXPECT_EQ(seen, (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'z'}));
+}
+
+struct ValidCase {
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+class TextValid : public ::testing::TestWithParam<ValidCase> {};
+TEST_P(TextValid, Utf8) { EXPECT_EQ(text::is_valid_utf8(GetParam().bytes), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Table, TextValid,
+                         ::testing::Values(ValidCase{"empty", "", true}, ValidCase{"mixed", "a\u00e9\U0001F600", true},
+                                           ValidCase{"nul_inside", std::string("a\0b", 3), true},
+                                           ValidCase{"lone_continuation", "\x80", false},
+                                           ValidCase{"overlong_slash", "\xc0\xaf", false},
+                                           ValidCase{"encoded_surrogate", "\xed\xa0\x80", false},
+                                           ValidCase{"beyond_10ffff", "\xf4\x90\x80\x80", false},
+                                           ValidCase{"cut_short", "\xe2\x82", false}),
+                         [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextOffsets, CharactersAndBytes) {
+    std::string s = "h\u00e9llo\U0001F600";  // 6 characters, 10 bytes
+    EXPECT_EQ(text::char_count(s), 6u);
+    EXPECT_EQ(text::byte_offset_of_char(s, 0), 0u);
+    EXPECT_EQ(text::byte_offset_of_char(s, 2), 3u);
+    EXPECT_EQ(text::byte_offset_of_char(s, 6), 10u);
+    EXPECT_EQ(text::byte_offset_of_char(s, 7), std::nullopt);
+    EXPECT_EQ(text::char_offset_of_byte(s, 3), 2u);
+    EXPECT_EQ(text::char_offset_of_byte(s, 10), 6u);
+    EXPECT_EQ(text::char_offset_of_byte(s, 99), 6u);
+    EXPECT_EQ(text::char_slice(s, 1, 3), "\u00e9l");
+    EXPECT_EQ(text::char_slice(s, 5, 99), "\U0001F600");
+    EXPECT_EQ(text::char_slice(s, 4, 2), "");
+    EXPECT_EQ(text::char_slice(s, 9, 12), "");
+    EXPECT_EQ(text::char_count(""), 0u);
+}
+
+TEST(TextEncode, ScalarValues) {
+    EXPECT_EQ(text::encode_utf8(U'A'), "A");
+    EXPECT_EQ(text::encode_utf8(U'\u00e9'), "\u00e9");
+    EXPECT_EQ(text::encode_utf8(U'\U0010FFFF'), "\U0010FFFF");
+}
+
+struct TrimCase {
+    const char* name;
+    const char* in;
+    const char* both;
+    const char* start;
+    const char* end;
+};
+class TextTrim : public ::testing::TestWithParam<TrimCase> {};
+TEST_P(TextTrim, WhiteSpaceOnly) {
+    const auto& c = GetParam();
+    EXPECT_EQ(text::trim(c.in), c.both);
+    EXPECT_EQ(text::trim_start(c.in), c.start);
+    EXPECT_EQ(text::trim_end(c.in), c.end);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextTrim,
+    ::testing::Values(TrimCase{"empty", "", "", "", ""}, TrimCase{"blanks_only", " \t\n", "", "", ""},
+                      TrimCase{"ascii", " a b ", "a b", "a b ", " a b"},
+                      TrimCase{"unicode_spaces", "\u3000\u00a0x\u2029\u0085", "x", "x\u2029\u0085", "\u3000\u00a0x"},
+                      TrimCase{"zero_width_kept", "\u200bx\u200b", "\u200bx\u200b", "\u200bx\u200b", "\u200bx\u200b"},
+                      TrimCase{"separator_kept", "\x1cx", "\x1cx", "\x1cx", "\x1cx"}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+}  // namespace

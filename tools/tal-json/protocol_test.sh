@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the built tal-json on a few request lines and compares its answers line by line.
+set -euo pipefail
+tool=$1
+fail=0
+
+expect() {  # expect <input lines> <expected output lines>
+  local got
+  got=$(printf '%s' "$1" | "$tool")
+  if [ "$got" != "$2" ]; then
+    printf 'input:\n%s\nexpected:\n%s\ngot:\n%s\n\n' "$1" "$2" "$got"
+    fail=1
+  fi
+}
+
+expect '{"solve": {"key": "x", "inputs": {}}}
+' '{"error":"not available"}'
+
+expect 'not json
+{"ask": "what is the GC content of ACGT"}
+' '{"error":"expected a value at line 1 column 1"}
+{"error":"not available"}'
+
+expect '[1] x
+{"search": "energy"}
+{"figures": {}}
+[1]
+{"nope": 1}
+{"ask": "a", "search": "b"}
+
+{"ask": "last line without a line feed"}' '{"error":"trailing characters at line 1 column 5"}
+{"error":"not available"}
+{"error":"not available"}
+{"error":"a request is an object with one member: solve, ask, search or figures"}
+{"error":"unknown request kind: nope"}
+{"error":"a request is an object with one member: solve, ask, search or figures"}
+{"error":"unexpected end of input at line 1 column 1"}
+{"error":"not available"}'
+
+# Control characters in a message are escaped, so every answer stays on one line.
+expect '{"a\nb": 1}
+' '{"error":"unknown request kind: a\nb"}'
+
+exit $fail
