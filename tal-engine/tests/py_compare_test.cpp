@@ -216,6 +216,16 @@ TEST(Mpf, ToFloatRounding) {
     EXPECT_EQ(std::fpclassify(sub), FP_SUBNORMAL);
 }
 
+TEST(Mpf, BigIntegersEnterRoundedTo64Bits) {
+    // 2^100 + 2^47 + 1: at 64 bits the +1 goes, which leaves an exact tie for the double.
+    BigInt n = bigint_pow(BigInt(2), 100) + bigint_pow(BigInt(2), 47) + 1;
+    PyValue big = int_from_bigint(n);
+    EXPECT_EQ(to_float(big).value(), std::ldexp(1.0, 100) + std::ldexp(1.0, 48));
+    ValueResult sum = add_values(make_mpf_value(0.0), big);
+    ASSERT_TRUE(sum.has_value());
+    EXPECT_EQ(sum.value().as_float(), std::ldexp(1.0, 100));
+}
+
 TEST(Mpf, OperatorResultsAreFloats) {
     PyValue tenth = make_mpf_value(0.1);
     check(add_values(tenth, I(1)), Val(Kind::Float, "1.1"));

@@ -393,3 +393,24 @@ TEST(HashIndex, DictLookupMatchesTheLinearRule) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+TEST(HashIndex, ReindexAfterEntriesChangeDirectly) {
+    PyValue d = D({});
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(set_item(d, S(std::to_string(i).c_str()), I(i)).has_value());
+    auto& dict = d.as<PyDict>();
+    dict.entries.erase(dict.entries.begin(), dict.entries.begin() + 5);
+    dict.reindex();
+    EXPECT_EQ(dict.find(S("5")), 0u);
+    EXPECT_EQ(dict.find(S("0")), KeyIndex::npos);
+    ASSERT_TRUE(set_item(d, S("39"), I(-1)).has_value());
+    ASSERT_TRUE(set_item(d, S("new"), I(0)).has_value());
+    EXPECT_EQ(dict.entries.size(), 36u);
+    EXPECT_EQ(dict.find(S("new")), 35u);
+    EXPECT_EQ(repr_value(dict.entries[34].second), "-1");
+}
+
+}  // namespace
+}  // namespace tal::py::test

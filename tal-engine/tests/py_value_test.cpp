@@ -178,3 +178,54 @@ TEST(ErrorDebugText, NamesKindAndEscapesText) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+TEST(Nesting, SelfContainingListStopsAsADefect) {
+    PyValue x = L({I(1)});
+    ASSERT_TRUE(iadd_values(x, L({x})).has_value());
+    EXPECT_THROW((void)repr_value(x), Defect);
+    EXPECT_THROW((void)values_equal(x, x), Defect);
+    EXPECT_THROW((void)compare_values(x, x), Defect);
+    // Break the cycle so the list can go.
+    x.as<PyList>().items.pop_back();
+    EXPECT_EQ(repr_value(x), "[1]");
+}
+
+TEST(Nesting, DeepButFiniteNestingPrintsAndCompares) {
+    PyValue a = L({}), b = L({});
+    for (int i = 0; i < 600; ++i) {
+        a = L({a});
+        b = L({b});
+    }
+    EXPECT_TRUE(values_equal(a, b));
+    EXPECT_EQ(repr_value(a).size(), 601u * 2);
+}
+
+}  // namespace
+}  // namespace tal::py::test
+
+#ifdef TAL_CHECK_VALUE_OWNER
+#include <thread>
+
+namespace tal::py::test {
+namespace {
+
+TEST(Owner, CopyOnAnotherThreadIsADefect) {
+    PyValue list = L({});
+    bool caught = false;
+    std::thread other([&] {
+        try {
+            PyValue copy = list;
+        } catch (const Defect&) {
+            caught = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(caught);
+}
+
+}  // namespace
+}  // namespace tal::py::test
+#endif

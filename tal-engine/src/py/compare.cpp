@@ -1,6 +1,8 @@
 // Equality, ordering, identity and the hash that agrees with equality.
 #include "tal/py/compare.hpp"
 
+#include "py/nesting.hpp"
+
 #include "tal/py/convert.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
@@ -39,6 +41,7 @@ bool sequences_equal(const ValueVector& x, const ValueVector& y) {
 
 // Every element of a is equal to some element of b.
 bool set_within(PySet& a, PySet& b) {
+    NestingGuard guard(&a);
     SharedBorrow ba(a.borrow);
     SharedBorrow bb(b.borrow);
     for (const PyValue& item : a.items)
@@ -47,6 +50,7 @@ bool set_within(PySet& a, PySet& b) {
 }
 
 bool dicts_equal(PyDict& a, PyDict& b) {
+    NestingGuard guard(&a);
     SharedBorrow ba(a.borrow);
     SharedBorrow bb(b.borrow);
     if (a.entries.size() != b.entries.size()) return false;
@@ -140,11 +144,15 @@ bool values_equal(const PyValue& a, const PyValue& b) {
         case Kind::List: {
             auto& x = a.as<PyList>();
             auto& y = b.as<PyList>();
+            NestingGuard guard(&x);
             SharedBorrow bx(x.borrow);
             SharedBorrow by(y.borrow);
             return sequences_equal(x.items, y.items);
         }
-        case Kind::Tuple: return sequences_equal(a.as<PyTuple>().items, b.as<PyTuple>().items);
+        case Kind::Tuple: {
+            NestingGuard guard(a.heap());
+            return sequences_equal(a.as<PyTuple>().items, b.as<PyTuple>().items);
+        }
         case Kind::Set: {
             auto& x = a.as<PySet>();
             auto& y = b.as<PySet>();
@@ -212,6 +220,7 @@ PyResult<Ordering> compare_values(const PyValue& a, const PyValue& b) {
         return order_of(c);
     }
     if ((ka == Kind::List && kb == Kind::List) || (ka == Kind::Tuple && kb == Kind::Tuple)) {
+        NestingGuard guard(a.heap());
         ValueVector x = TRY(collect_items(a));
         ValueVector y = TRY(collect_items(b));
         size_t n = std::min(x.size(), y.size());

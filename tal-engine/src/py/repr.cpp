@@ -2,6 +2,7 @@
 #include "tal/py/repr.hpp"
 
 #include "tal/num.hpp"
+#include "py/nesting.hpp"
 #include "py/utf8.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
@@ -65,6 +66,7 @@ void append_repr(std::string& out, const PyValue& v) {
     case Kind::Str: out += quote_text(v.as<PyStr>().text); return;
     case Kind::List: {
         auto& list = v.as<PyList>();
+        NestingGuard guard(&list);
         SharedBorrow borrow(list.borrow);
         out += '[';
         append_items(out, list.items);
@@ -72,6 +74,7 @@ void append_repr(std::string& out, const PyValue& v) {
         return;
     }
     case Kind::Tuple: {
+        NestingGuard guard(v.heap());
         const auto& items = v.as<PyTuple>().items;
         out += '(';
         append_items(out, items);
@@ -81,6 +84,7 @@ void append_repr(std::string& out, const PyValue& v) {
     }
     case Kind::Dict: {
         auto& dict = v.as<PyDict>();
+        NestingGuard guard(&dict);
         SharedBorrow borrow(dict.borrow);
         out += '{';
         for (size_t i = 0; i < dict.entries.size(); ++i) {
@@ -94,6 +98,7 @@ void append_repr(std::string& out, const PyValue& v) {
     }
     case Kind::Set: {
         auto& set = v.as<PySet>();
+        NestingGuard guard(&set);
         SharedBorrow borrow(set.borrow);
         if (set.items.empty()) {
             out += "set()";

@@ -221,20 +221,6 @@ uint64_t PyStr::hash() const {
 
 // ---- Ordered containers with a hash index ---------------------------------------------------------
 
-void KeyIndex::insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash) {
-    std::optional<uint64_t> h = known_hash ? known_hash : value_hash(key);
-    m_hashes.push_back(h.value_or(0));
-    if (!h) {
-        m_unhashed.push_back(static_cast<uint32_t>(pos));
-        return;
-    }
-    size_t mask = m_slots.size() - 1;
-    size_t slot = *h & mask;
-    while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
-    m_slots[slot] = Slot{static_cast<uint32_t>(pos + 1), static_cast<uint32_t>(*h >> 32)};
-    ++m_used;
-}
-
 PyDict::PyDict(std::vector<ValuePair> e) : entries(std::move(e)) { reindex(); }
 
 size_t PyDict::find(const PyValue& key) const {
@@ -253,6 +239,7 @@ void PyDict::assign(PyValue key, PyValue value) {
 }
 
 void PyDict::reindex() {
+    m_index.clear();
     m_index.rebuild(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; });
 }
 
@@ -272,6 +259,7 @@ bool PySet::add(PyValue item) {
 }
 
 void PySet::reindex() {
+    m_index.clear();
     m_index.rebuild(items.size(), [this](size_t i) -> const PyValue& { return items[i]; });
 }
 

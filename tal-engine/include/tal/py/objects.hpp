@@ -91,13 +91,21 @@ public:
     template <typename KeyAt>
     void appended(size_t count, KeyAt key_at, std::optional<uint64_t> known_hash = std::nullopt) {
         if (count < linear_below) return;
-        if (m_slots.empty() || m_hashes.size() + 1 != count || (m_used + 1) * 3 > m_slots.size() * 2) {
+        if (m_slots.empty() || m_hashes.size() + 1 != count) {
+            // Not in step with the container: nothing recorded can be trusted.
+            clear();
+            rebuild(count, key_at);
+            return;
+        }
+        if ((m_used + 1) * 3 > m_slots.size() * 2) {
             rebuild(count, key_at);
             return;
         }
         insert(key_at(count - 1), count - 1, known_hash);
     }
 
+    // Indexes the first `count` keys anew, reusing the hashes recorded for the positions so far
+    // (call clear() first when the keys at those positions may have changed).
     template <typename KeyAt>
     void rebuild(size_t count, KeyAt key_at) {
         std::vector<uint64_t> known = std::move(m_hashes);
@@ -136,7 +144,19 @@ private:
             if (values_equal(key_at(i), wanted)) return i;
         return npos;
     }
-    void insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash);
+    void insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash) {
+        std::optional<uint64_t> h = known_hash ? known_hash : value_hash(key);
+        m_hashes.push_back(h.value_or(0));
+        if (!h) {
+            m_unhashed.push_back(static_cast<uint32_t>(pos));
+            return;
+        }
+        size_t mask = m_slots.size() - 1;
+        size_t slot = *h & mask;
+        while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
+        m_slots[slot] = Slot{static_cast<uint32_t>(pos + 1), static_cast<uint32_t>(*h >> 32)};
+        ++m_used;
+    }
 
     struct Slot {
         uint32_t entry = 0;   // 0 is empty, otherwise position + 1
