@@ -2,6 +2,7 @@
 // argument rules of gcd and comb. The arithmetic on plain numbers is pymath's.
 #include "tal/py/builtins_numeric.hpp"
 
+#include "py/pymath_integer.hpp"
 #include "tal/pymath.hpp"
 #include "tal/py/convert.hpp"
 #include "tal/py/messages.hpp"
@@ -12,23 +13,12 @@
 
 #include <cmath>
 #include <string>
-#include <variant>
 
 namespace tal::py {
 
 namespace {
 
 constexpr std::string_view no_denominator = "object has no attribute 'denominator'";
-
-PyValue integer_value(pymath::Integer n) {
-    if (auto* small = std::get_if<int64_t>(&n)) return make_int(*small);
-    return int_from_bigint(std::move(std::get<mpz_class>(n)));
-}
-
-ValueResult integer_value(PyResult<pymath::Integer> n) {
-    if (!n.has_value()) return std::move(n).error();
-    return integer_value(std::move(n).value());
-}
 
 ValueResult rational_trunc_value(const Rational& q) {
     return integer_value(pymath::round_fraction(pymath::Rounding::Trunc, q.numerator(), q.denominator()));

@@ -2,20 +2,16 @@
 // integers beyond the double range), then the double path with pymath's domain checks.
 #include "tal/py/math_call.hpp"
 
+#include "py/pymath_integer.hpp"
 #include "tal/pymath.hpp"
 #include "tal/py/convert.hpp"
 #include "tal/py/objects.hpp"
 
-#include <variant>
+#include <optional>
 
 namespace tal::py {
 
 namespace {
-
-PyValue integer_value(pymath::Integer n) {
-    if (auto* small = std::get_if<int64_t>(&n)) return make_int(*small);
-    return int_from_bigint(std::move(std::get<mpz_class>(n)));
-}
 
 bool is_logarithm(pymath::MathFn fn) {
     return fn == pymath::MathFn::Log || fn == pymath::MathFn::Log2 || fn == pymath::MathFn::Log10;
