@@ -192,12 +192,13 @@ bool PyFunction::on_last_strong_ref() {
     // The captured values go now; the object itself stays while a closure cell still points here.
     Callable gone = std::move(call);
     call = nullptr;
+    m_strong_released = true;
     return weak_count == 0;
 }
 
 void PyFunction::weak_unref() {
     TAL_VERIFY(weak_count > 0);
-    if (--weak_count == 0 && ref_count() == 0) delete this;
+    if (--weak_count == 0 && m_strong_released) delete this;
 }
 
 // ---- Strings -------------------------------------------------------------------------------------

@@ -210,6 +210,11 @@ struct PyFunction final : HeapObject {
     bool on_last_strong_ref() override;
     void weak_ref() { TAL_VERIFY(weak_count != UINT32_MAX); ++weak_count; }
     void weak_unref();
+
+private:
+    // Set once the release of the last strong reference has run. Until then the object may still
+    // wait on the release queue, and the last weak reference must leave the freeing to it.
+    bool m_strong_released = false;
 };
 
 // The regular-expression module derives its compiled forms from these.
