@@ -228,6 +228,8 @@ struct MatchObject : HeapObject {
     std::string text;                  // the searched text
     size_t start = 0, end = 0;         // byte offsets of the whole match
     std::vector<std::optional<std::pair<size_t, size_t>>> groups;   // byte spans
+    // The searched text; a derived match may share it with the searched str instead of copying it.
+    virtual std::string_view searched_text() const { return text; }
 };
 
 struct PyMpf final : HeapObject {
