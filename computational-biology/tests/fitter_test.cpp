@@ -166,6 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                        L({F(1.0), F(1.0), F(1.0)}));
                 },
                 Fails(ErrorKind::Value, "singular normal equations")},
+        // Choosing the lower of the two rows of magnitude 2.2 would give 380.9999999999998, ...
+        FitCase{"equal_pivots_upper_row_wins",
+                [] {
+                    return bio::solve_normal_equations(L({L({F(-2.2), F(2.1), F(1.6)}), L({F(2.2), F(-1.5), F(-0.0)}),
+                                                          L({F(-0.1), F(0.3), F(0.6)})}),
+                                                       L({F(-2.4), F(-2.8), F(2.0)}));
+                },
+                Repr("[381.0000000000021, 560.6666666666698, -213.5000000000012]")},
         FitCase{"final_pivot_below_1e_300",
                 [] {
                     return bio::solve_normal_equations(L({L({F(1.0), F(0.0), F(0.0)}), L({F(0.0), F(1.0), F(0.0)}),
