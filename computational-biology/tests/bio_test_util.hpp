@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include "tal/py/convert.hpp"
@@ -72,3 +73,12 @@ std::string row_name(const ::testing::TestParamInfo<Case>& info) {
 }
 
 }  // namespace bio::test
+
+// Test names in ctest and failure reports show a row's name rather than its bytes. Expanded inside
+// the namespace of the rows' types, where GoogleTest looks for PrintTo.
+#define BIO_PRINT_ROWS_BY_NAME()                                   \
+    template <typename Case>                                       \
+        requires requires(const Case& c) { c.name; }               \
+    [[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { \
+        *os << c.name;                                             \
+    }

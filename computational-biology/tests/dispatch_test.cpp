@@ -17,6 +17,8 @@
 
 namespace {
 
+BIO_PRINT_ROWS_BY_NAME()
+
 using namespace bio::test;
 using bio::DispatchRow;
 using bio::DispatchTable;

@@ -9,6 +9,8 @@
 
 namespace {
 
+BIO_PRINT_ROWS_BY_NAME()
+
 using bio::test::row_name;
 
 struct LettersCase {

@@ -18,6 +18,8 @@
 
 namespace {
 
+BIO_PRINT_ROWS_BY_NAME()
+
 using namespace bio::test;
 using namespace bio::tables;
 using tal::ErrorKind;

@@ -11,6 +11,8 @@
 
 namespace {
 
+BIO_PRINT_ROWS_BY_NAME()
+
 using namespace bio::test;
 using tal::ErrorKind;
 
