@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -71,7 +72,7 @@ ValueResult require(const PyValue& cond, const PyValue& message) {
 }
 
 ValueResult check_whole(const PyValue& name, const PyValue& x, const PyValue& minimum) {
-    std::string text = TRY(message_of(name, " must be a whole number of at least "));
+    std::string text = TRY(message_of(name, msg::whole_number));
     text += TRY(tal::py::format_value(minimum, ""));
     bool ok = is_number(x);
     if (ok) ok = TRY(is_finite(x));
@@ -86,15 +87,15 @@ ValueResult check_whole(const PyValue& name, const PyValue& x, const PyValue& mi
 }
 
 ValueResult check_finite(const PyValue& name, const PyValue& values) {
-    return check_numbers(name, values, " must be a finite number", false);
+    return check_numbers(name, values, msg::finite_number, false);
 }
 
 ValueResult check_positive(const PyValue& name, const PyValue& values) {
-    return check_numbers(name, values, " must be a positive number", true);
+    return check_numbers(name, values, msg::positive_number, true);
 }
 
 ValueResult check_fraction(const PyValue& name, const PyValue& x, const PyValue& open_low, const PyValue& open_high) {
-    std::string text = TRY(message_of(name, " must be a fraction between 0 and 1"));
+    std::string text = TRY(message_of(name, msg::fraction));
     TRY(check_finite(name, tal::py::make_tuple({x})));
     const PyValue zero = tal::py::make_int(0);
     const PyValue one = tal::py::make_int(1);
@@ -113,7 +114,7 @@ ValueResult tidy_outputs(const PyValue& result) {
     for (const PyValue& item : pairs) {
         bool is_pair = (item.is(Kind::Tuple) && item.as<tal::py::PyTuple>().items.size() == 2) ||
                        (item.is(Kind::List) && item.as<tal::py::PyList>().items.size() == 2);
-        if (!is_pair) return PyError{ErrorKind::Value, "unpack"};
+        if (!is_pair) return PyError{ErrorKind::Value, std::string(msg::unpack)};
         const ValueVector& kv = item.is(Kind::Tuple) ? item.as<tal::py::PyTuple>().items : item.as<tal::py::PyList>().items;
         tidied.emplace_back(kv[0], TRY(tidy_value(kv[1])));
     }

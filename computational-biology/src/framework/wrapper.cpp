@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "framework/messages.hpp"
 #include "tal/py/boundary.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
@@ -65,7 +66,7 @@ ValueResult max_of(ValueVector candidates) {
 
 // Two values unpacked from an item of items(); anything but a pair is Value "unpack".
 tal::PyResult<std::pair<PyValue, PyValue>> unpack_pair(const PyValue& item) {
-    if (!is_sequence(item) || sequence_items(item).size() != 2) return PyError{ErrorKind::Value, "unpack"};
+    if (!is_sequence(item) || sequence_items(item).size() != 2) return PyError{ErrorKind::Value, std::string(msg::unpack)};
     const ValueVector& pair = sequence_items(item);
     return std::pair<PyValue, PyValue>{pair[0], pair[1]};
 }

@@ -4,6 +4,7 @@
 
 #include "numerics/range.hpp"
 #include "framework/function_value.hpp"
+#include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -58,7 +59,7 @@ ValueResult max3(const PyValue& a, const PyValue& b, const PyValue& c) {
 tal::PyResult<std::pair<PyValue, PyValue>> evaluate(const PyValue& model, const PyValue& p) {
     PyValue result = TRY(call1(model, p));
     ValueVector parts = TRY(tal::py::collect_items(result));
-    if (parts.size() != 2) return PyError{ErrorKind::Value, "unpack"};
+    if (parts.size() != 2) return PyError{ErrorKind::Value, std::string(msg::unpack)};
     return std::pair<PyValue, PyValue>{parts[0], parts[1]};
 }
 
@@ -175,7 +176,7 @@ ValueResult solve_normal_equations(const PyValue& M, const PyValue& g) {
         PyValue pivot_entry = TRY(item2(a, pivot.as_int(), col));
         PyValue magnitude = TRY(abs_of(pivot_entry));
         bool singular = TRY(tal::py::less_than(magnitude, make_float(1e-300)));
-        if (singular) return PyError{ErrorKind::Value, "singular normal equations"};
+        if (singular) return PyError{ErrorKind::Value, std::string(msg::singular_normal_equations)};
         PyValue row_col = TRY(item(a, col));
         PyValue row_pivot = TRY(item(a, pivot.as_int()));
         TRY(tal::py::set_item(a, idx(col), row_pivot));

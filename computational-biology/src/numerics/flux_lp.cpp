@@ -1,6 +1,7 @@
 #include "numerics/flux_lp.hpp"
 
 #include "framework/function_value.hpp"
+#include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -90,7 +91,7 @@ struct Tableau {
                 candidates.push_back(tal::py::make_tuple(
                     {ratio, make_int(static_cast<int64_t>(basis[i])), make_int(static_cast<int64_t>(i))}));
             }
-            if (candidates.empty()) return PyError{ErrorKind::Value, "the objective is unbounded"};
+            if (candidates.empty()) return PyError{ErrorKind::Value, std::string(msg::lp_unbounded)};
             PyValue list = tal::py::make_list(std::move(candidates));
             PyValue args[] = {list};
             PyValue smallest = TRY(tal::py::min_max(args, false));
@@ -158,7 +159,7 @@ ValueResult solve_flux_lp(const PyValue& A, const PyValue& b, const PyValue& c) 
     for (size_t i = 0; i < m; ++i)
         if (t.basis[i] >= n) artificial = TRY(tal::py::add_values(artificial, t.rows[i][n + m]));
     if (!is_exact_zero(artificial))
-        return PyError{ErrorKind::Value, "no flux distribution satisfies the steady state and the bounds (infeasible)"};
+        return PyError{ErrorKind::Value, std::string(msg::lp_infeasible)};
 
     for (size_t i = 0; i < m; ++i) {
         if (t.basis[i] < n) continue;

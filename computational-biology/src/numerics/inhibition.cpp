@@ -1,6 +1,7 @@
 #include "numerics/inhibition.hpp"
 
 #include "framework/function_value.hpp"
+#include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/messages.hpp"
@@ -28,7 +29,7 @@ struct Parameters {
 tal::PyResult<Parameters> unpack_parameters(std::span<const PyValue> args) {
     if (args.empty()) return type_error("function() missing an argument");
     ValueVector items = TRY(collect_items(args[0]));
-    if (items.size() != 3) return PyError{ErrorKind::Value, "unpack"};
+    if (items.size() != 3) return PyError{ErrorKind::Value, std::string(msg::unpack)};
     return Parameters{items[0], items[1], items[2]};
 }
 

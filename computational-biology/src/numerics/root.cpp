@@ -1,6 +1,7 @@
 #include "numerics/root.hpp"
 
 #include "framework/validators.hpp"
+#include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/ops.hpp"
@@ -37,7 +38,7 @@ ValueResult bisect_root(const PyValue& f, const PyValue& lo_in, const PyValue& h
     if (tal::py::values_equal(fhi, zero)) return hi;
     bool lo_positive = TRY(positive(flo));
     bool hi_positive = TRY(positive(fhi));
-    TRY(require(tal::py::make_bool(lo_positive != hi_positive), tal::py::make_str("no root in the interval")));
+    TRY(require(tal::py::make_bool(lo_positive != hi_positive), tal::py::make_str(std::string(msg::no_root))));
     int64_t halvings = TRY(tal::py::to_i64(n));
     for (int64_t k = 0; k < halvings; ++k) {
         PyValue mid = TRY(midpoint(lo, hi));
