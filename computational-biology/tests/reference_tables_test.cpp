@@ -231,12 +231,13 @@ TEST(Blosum62, FourHundredScoresSummingToMinus426) {
     EXPECT_EQ(sum, -426.0);
 }
 
-// Procedures compare nested results recursively; a deep result is compared on a compute thread.
+// Procedures compare nested results recursively; a result nested 10,000 deep is compared on a
+// compute thread (a depth that also fits the sanitizer build's larger frames).
 TEST(DeepValues, ResultDistanceOnAComputeThread) {
     bool ok = false;
     auto thread = tal::Thread::start([&] {
         PyValue a = F(1.0), b = F(1.0);
-        for (int depth = 0; depth < 50000; ++depth) {
+        for (int depth = 0; depth < 10000; ++depth) {
             a = L({a});
             b = T({b});
         }
