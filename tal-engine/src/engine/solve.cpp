@@ -28,9 +28,10 @@ constexpr std::string_view needs = "{} needs {} ({}). Example: {}.";
 constexpr std::string_view not_whole = "{} must be a whole number";
 constexpr std::string_view condition_fails = "the condition {} does not hold for these inputs";
 constexpr std::string_view no_real_value = "{} has no real value for these inputs";
+// NOTE: without a final period: the capability's refusal adds one.
 constexpr std::string_view effectively_zero =
     "with these inputs, {} comes out at about 1e{}, smaller than the smallest number this program can represent "
-    "(about 1e-308): it is effectively zero.";
+    "(about 1e-308): it is effectively zero";
 constexpr std::string_view procedure_refusal = "{}: {}.";
 constexpr std::string_view internal_error =
     "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
