@@ -40,7 +40,8 @@ std::optional<SolveOutcome> solve_other_capability(FigureContext& context, std::
                                                    const InputList& inputs);
 
 std::optional<double> outcome_number(const SolveOutcome& outcome, std::string_view name);
-std::optional<double> si_value(const std::vector<std::pair<std::string, double>>& si, std::string_view name);
+// NOTE: not si_value: <signal.h> defines that name as a macro.
+std::optional<double> si_value_of(const std::vector<std::pair<std::string, double>>& si, std::string_view name);
 std::optional<std::vector<double>> outcome_number_list(const std::vector<ValueRow>& values, std::string_view name);
 std::optional<std::string> outcome_value_text(const std::vector<ValueRow>& values, std::string_view name);
 

@@ -76,7 +76,7 @@ std::optional<double> outcome_number(const SolveOutcome& outcome, std::string_vi
     return std::nullopt;
 }
 
-std::optional<double> si_value(const std::vector<std::pair<std::string, double>>& si, std::string_view name) {
+std::optional<double> si_value_of(const std::vector<std::pair<std::string, double>>& si, std::string_view name) {
     for (const auto& [entry, x] : si) {
         if (entry != name) continue;
         if (!std::isfinite(x)) return std::nullopt;

@@ -215,7 +215,7 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
         if (input == nullptr) return invalid(fmt::format(msg::not_an_input, name, key, input_list_text(procedure)));
         const std::string& type = input->type;
         if (type.empty() || type == "number") {
-            double si_value = 0.0;
+            double si_number = 0.0;
             auto kind = model.kinds.find(input->kind);
             if (input->kind != "number" && kind != model.kinds.end()) {
                 auto quantity = read_quantity(value, kind->second.unit);
@@ -225,15 +225,15 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
                 if (!(unit->dimension == kind->second.dim))
                     return invalid(fmt::format(msg::wrong_unit, name, replace_all(input->kind, "_", " "),
                                                kind->second.unit, quantity->unit));
-                si_value = quantity_to_si(quantity->number, *unit, kind->second.difference);
+                si_number = quantity_to_si(quantity->number, *unit, kind->second.difference);
             } else {
                 auto number = plain_number(value);
                 if (!number) return invalid(fmt::format(msg::not_a_number, name, input_value_repr(value)));
-                si_value = *number;
+                si_number = *number;
             }
             if (!tables.si_numbers.contains(name)) tables.number_names.push_back(name);
-            store_number(tables.si_numbers, name, si_value);
-            tables.values.insert_or_assign(name, TypedInput::number(si_value));
+            store_number(tables.si_numbers, name, si_number);
+            tables.values.insert_or_assign(name, TypedInput::number(si_number));
             continue;
         }
         if (type != "choice" && !procedure.native) return invalid(fmt::format(msg::unsupported_type, name, type));
