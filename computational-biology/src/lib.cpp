@@ -6,6 +6,7 @@
 #include "figures/model_figures.hpp"
 #include "framework/dispatch.hpp"
 #include "pack_document.hpp"
+#include "tal/model_registry.hpp"
 
 namespace bio {
 
@@ -45,6 +46,10 @@ void bundled_model() {
 const tal::Model& model_entry() {
     bundled_model();
     return *g_model.load(std::memory_order_acquire);
+}
+
+void register_model() {
+    tal::install_model_getter([]() -> const tal::Model* { return &model_entry(); });
 }
 
 }  // namespace bio

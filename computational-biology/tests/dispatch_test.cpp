@@ -13,6 +13,7 @@
 #include "framework/dispatch.hpp"
 #include "framework/wrapper.hpp"
 #include "pack_document.hpp"
+#include "tal/model_registry.hpp"
 #include "tal/py/ops.hpp"
 
 namespace {
@@ -361,6 +362,11 @@ TEST(ModelEntry, HoldsTheBundledPackAndBothEntries) {
     ASSERT_NE(model.figure_entry.target<Figures>(), nullptr);
     EXPECT_EQ(*model.figure_entry.target<Figures>(), &bio::model_figures);
     EXPECT_EQ(bio::model_id(), "computational_biology");
+}
+
+TEST(ModelEntry, RegisteredWithTheEngine) {
+    bio::register_model();
+    EXPECT_EQ(tal::registered_model(), &bio::model_entry());
 }
 
 // ---- assembling the pack from its fragments ----

@@ -49,4 +49,46 @@ INSTANTIATE_TEST_SUITE_P(
         LettersCase{"no_input", std::nullopt, 60, std::nullopt}),
     row_name<LettersCase>);
 
+// Through the figure context: the capability's pack input read by its type from the raw inputs.
+struct ContextCase {
+    const char* name;
+    const char* input;
+    tal::InputList raw;
+    std::optional<std::u32string> letters;
+};
+class FromContext : public ::testing::TestWithParam<ContextCase> {};
+TEST_P(FromContext, ReadsThePackInput) {
+    const ContextCase& c = GetParam();
+    tal::Model model;
+    tal::Procedure procedure;
+    procedure.key = "bio_gc_content";
+    tal::ProcedureInput seq;
+    seq.symbol = "seq";
+    seq.type = "text";
+    seq.kind = "number";
+    tal::ProcedureInput k;
+    k.symbol = "k";
+    k.type = "integer";
+    k.kind = "number";
+    procedure.inputs = {seq, k};
+    model.procedures.push_back(procedure);
+    tal::FigureContext context;
+    context.model = &model;
+    context.key = "bio_gc_content";
+    context.inputs = c.raw;
+    auto got = bio::read_text_input(context, c.input, 60);
+    ASSERT_EQ(got.has_value(), c.letters.has_value());
+    if (got) {
+        EXPECT_EQ(std::u32string(got->begin(), got->end()), *c.letters);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    FigureInput, FromContext,
+    ::testing::Values(ContextCase{"text_input", "seq", {{"seq", tal::InputValue::text("gattaca")}}, U"GATTACA"},
+                      ContextCase{"not_given", "seq", {{"k", tal::InputValue::integer(3)}}, std::nullopt},
+                      ContextCase{"not_an_input_of_the_capability", "seq2", {{"seq2", tal::InputValue::text("ac")}},
+                                  std::nullopt},
+                      ContextCase{"integer_input", "k", {{"k", tal::InputValue::integer(3)}}, std::nullopt}),
+    row_name<ContextCase>);
+
 }  // namespace

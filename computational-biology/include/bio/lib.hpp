@@ -18,4 +18,7 @@ void bundled_model();
 // The process-wide model record; builds it first when needed.
 const tal::Model& model_entry();
 
+// Installs model_entry as the engine's model getter; programs call it once at start-up.
+void register_model();
+
 }  // namespace bio

@@ -21,4 +21,9 @@ std::optional<std::vector<char32_t>> read_text_letters(const std::optional<tal::
     return letters;
 }
 
+std::optional<std::vector<char32_t>> read_text_input(const tal::FigureContext& context, std::string_view name,
+                                                     size_t max_letters) {
+    return read_text_letters(tal::typed_input(context, name), max_letters);
+}
+
 }  // namespace bio
