@@ -1,6 +1,8 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "tal/json.hpp"
+#include "tal/model_registry.hpp"
+#include "tal/solve_json.hpp"
 
 #include <iostream>
 #include <string>
@@ -10,24 +12,34 @@ namespace {
 
 using tal::json::Value;
 
-Value error_answer(std::string message) { return Value::object({{"error", Value::string(std::move(message))}}); }
+std::string error_answer(std::string message) {
+    return tal::json::write(Value::object({{"error", Value::string(std::move(message))}}));
+}
 
 // A request kind whose part of the engine is not built yet.
-Value not_available(const Value&) { return error_answer("not available"); }
+std::string not_available(const Value&) { return error_answer("not available"); }
+
+// The request goes to the engine as text, as the desktop sends it. Without a registered model
+// there is nothing to solve against.
+std::string solve(const Value& request) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(request);
+    return tal::solve_json(*model, tal::json::write(request));
+}
 
 struct RequestKind {
     std::string_view name;
-    Value (*answer)(const Value& argument);
+    std::string (*answer)(const Value& argument);
 };
 
 constexpr RequestKind request_kinds[] = {
-    {"solve", not_available},
+    {"solve", solve},
     {"ask", not_available},
     {"search", not_available},
     {"figures", not_available},
 };
 
-Value answer_request(std::string_view line) {
+std::string answer_request(std::string_view line) {
     auto parsed = tal::json::parse(line);
     if (!parsed.ok()) return error_answer(parsed.error.message);
     const Value& request = *parsed.value;
@@ -45,7 +57,7 @@ int main() {
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
-        std::cout << tal::json::write(answer_request(line)) << '\n' << std::flush;
+        std::cout << answer_request(line) << '\n' << std::flush;
     }
     return 0;
 }

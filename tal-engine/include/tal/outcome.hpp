@@ -72,6 +72,13 @@ struct SolveOutcome {
 // An outcome with only its code and message; every other field at its default.
 SolveOutcome blank_outcome(OutcomeCode code, std::string message);
 
+// The value of a JSON number text that is a plain integer ("-" and digits) within 64 bits; "-0" is 0.
+std::optional<int64_t> json_integer(std::string_view number_text);
+
+// The Python-literal text of a raw JSON value, as messages quote it: None, True, False, integers
+// in decimal, other numbers as Python's float repr ("nan" when not finite), strings in quotes.
+std::string json_literal_text(const json::Value& value);
+
 // A JSON value as a raw input: a string is Text; a number is Int when its text is a 64-bit integer
 // ("-0" is 0), else Float (NaN when the text gives no finite double); everything else stays JSON.
 InputValue json_to_input(const json::Value& value);

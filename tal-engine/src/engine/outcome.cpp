@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "tal/num.hpp"
+#include "tal/py/repr.hpp"
 #include "tal/text.hpp"
 
 namespace tal {
@@ -13,23 +14,6 @@ namespace {
 namespace unicode = tal::text;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// An optional "-" and digits, within the signed 64-bit range.
-std::optional<int64_t> json_integer(std::string_view text) {
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-    uint64_t magnitude = 0;
-    for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
-        unsigned digit = static_cast<unsigned>(c - '0');
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (!negative) return static_cast<int64_t>(magnitude);
-    return magnitude == uint64_t{1} << 63 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
-}
 
 // The length of the number at the start of text: a sign, digits with at most one point (one digit
 // at least), and an exponent only when digits follow its "e". Zero when there is none.
@@ -54,6 +38,59 @@ size_t leading_number_length(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<int64_t> json_integer(std::string_view text) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t magnitude = 0;
+    for (char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<int64_t>(magnitude);
+    return magnitude == uint64_t{1} << 63 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+}
+
+std::string json_literal_text(const json::Value& value) {
+    switch (value.type()) {
+    case json::Type::Null: return "None";
+    case json::Type::Bool: return value.as_bool() ? "True" : "False";
+    case json::Type::Number: {
+        if (auto whole = json_integer(value.text())) return std::to_string(*whole);
+        auto x = parse_decimal_literal(value.text());
+        if (!x || !std::isfinite(*x)) return "nan";
+        return format_float_repr(*x);
+    }
+    case json::Type::String: return py::quote_text(value.text());
+    case json::Type::Array: {
+        std::string out = "[";
+        bool first = true;
+        for (const json::Value& item : value.items()) {
+            if (!first) out += ", ";
+            first = false;
+            out += json_literal_text(item);
+        }
+        return out + "]";
+    }
+    case json::Type::Object: {
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, member] : value.members()) {
+            if (!first) out += ", ";
+            first = false;
+            out += py::quote_text(key);
+            out += ": ";
+            out += json_literal_text(member);
+        }
+        return out + "}";
+    }
+    }
+    TAL_PANIC("unknown JSON type");
+}
 
 std::string_view outcome_code_text(OutcomeCode code) {
     switch (code) {

@@ -1,0 +1,451 @@
+#include "tal/coerce.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tal/num.hpp"
+#include "tal/py/repr.hpp"
+#include "tal/pyre.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view unknown_type = "{}: unknown input type {}";
+constexpr std::string_view expected_text = "{}: expected text, got {}";
+constexpr std::string_view too_few = "{}: needs at least {} entries, got {}";
+constexpr std::string_view too_many = "{}: allows at most {} entries, got {}";
+constexpr std::string_view expected_bool = "{}: expected true or false, got {}";
+constexpr std::string_view expected_whole = "{}: expected a whole number, got {}";
+constexpr std::string_view whole_exactly = "{}: expected a whole number written exactly, got {}";
+constexpr std::string_view at_least = "{}: must be at least {}, got {}";
+constexpr std::string_view at_most = "{}: must be at most {}, got {}";
+constexpr std::string_view rectangular = "{}: expected a rectangular matrix (rows of equal length)";
+constexpr std::string_view one_of = "{}: one of {}; got {}";
+constexpr std::string_view edge_text = "{}: cannot read the edge {}; write 'A-B 4' or 'A B 4'";
+constexpr std::string_view edge_parts = "{}: each edge is (u, v) or (u, v, weight); got {}";
+constexpr std::string_view edge_names = "{}: an edge needs two node names; got {}";
+constexpr std::string_view edge_weights = "{}: give a weight for every edge or for none";
+constexpr std::string_view expected_number = "{}: expected a number, got {}";
+constexpr std::string_view not_a_number = "{}: {} is not a number";
+constexpr std::string_view not_finite = "{}: {} is not a finite number";
+constexpr std::string_view unreadable_quantity = "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').";
+}  // namespace msg
+
+constexpr std::string_view minus_sign = "\u2212";
+constexpr double largest_exact_integer = 9007199254740992.0;  // 2^53
+
+// The edge forms: "A-B 4" (also with an en dash) is tried before "A B 4".
+constexpr std::string_view edge_separator = R"([;,]\s*)";
+constexpr std::string_view edge_hyphen_form =
+    "\\s*([^\\s\\-\u2013]+)\\s*[-\u2013]\\s*([^\\s\\-\u2013]+)(?:\\s+([-+\u2212]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+constexpr std::string_view edge_blank_form = R"(\s*(\S+)\s+(\S+)(?:\s+([-+−]?[\d.]+(?:[eE][-+]?\d+)?))?\s*)";
+
+CoerceFailure failure(std::string message) { return CoerceFailure{std::move(message)}; }
+
+std::string replace_minus_signs(std::string_view text) { return replace_all(text, minus_sign, "-"); }
+
+std::string without_char(std::string_view text, char drop) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != drop) out += c;
+    return out;
+}
+
+std::string kind_words(std::string_view kind) { return replace_all(kind, "_", " "); }
+
+bool is_json(const InputValue& value, json::Type type) {
+    return value.kind() == InputValue::Kind::Json && std::get<json::Value>(value.value).type() == type;
+}
+
+const json::Value& json_of(const InputValue& value) { return std::get<json::Value>(value.value); }
+
+// min_length, then max_length, on a count of entries or characters.
+std::optional<CoerceFailure> check_length(const ProcedureInput& input, uint64_t count) {
+    if (input.min_length && count < *input.min_length)
+        return failure(fmt::format(msg::too_few, input.symbol, *input.min_length, count));
+    if (input.max_length && count > *input.max_length)
+        return failure(fmt::format(msg::too_many, input.symbol, *input.max_length, count));
+    return std::nullopt;
+}
+
+Coerced read_text(const ProcedureInput& input, const InputValue& value) {
+    if (value.kind() == InputValue::Kind::Text) {
+        const std::string& text = std::get<std::string>(value.value);
+        if (auto refused = check_length(input, text::char_count(text))) return *refused;
+        return TypedInput::text(text);
+    }
+    if (is_json(value, json::Type::String)) return TypedInput::text(json_of(value).text());
+    return failure(fmt::format(msg::expected_text, input.symbol, input_value_repr(value)));
+}
+
+Coerced read_boolean(const ProcedureInput& input, const InputValue& value) {
+    if (is_json(value, json::Type::Bool)) return TypedInput::boolean(json_of(value).as_bool());
+    std::string word = text::to_lower(text::trim(input_value_plain(value)));
+    if (word == "0" || word == "no" || word == "false") return TypedInput::boolean(false);
+    if (word == "1" || word == "yes" || word == "true") return TypedInput::boolean(true);
+    return failure(fmt::format(msg::expected_bool, input.symbol, input_value_repr(value)));
+}
+
+// An optional "+" or "-" and digits, within 64 bits; nothing on overflow.
+std::optional<int64_t> signed_integer(std::string_view text) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.empty() || text[0] == '+') return std::nullopt;
+    return json_integer(text);
+}
+
+Coerced read_integer(const ProcedureInput& input, const InputValue& value) {
+    std::optional<int64_t> whole;
+    if (is_json(value, json::Type::Bool))
+        return failure(fmt::format(msg::expected_whole, input.symbol, json_literal_text(json_of(value))));
+    if (value.kind() == InputValue::Kind::Int) {
+        whole = std::get<int64_t>(value.value);
+    } else if (is_json(value, json::Type::Number) && json_integer(json_of(value).text())) {
+        whole = json_integer(json_of(value).text());
+    } else if (value.kind() == InputValue::Kind::Text && is_whole_number_text(std::get<std::string>(value.value))) {
+        std::string digits = replace_minus_signs(text::trim(std::get<std::string>(value.value)));
+        digits = without_char(without_char(digits, ','), '_');
+        whole = signed_integer(digits);
+        if (!whole) return failure(fmt::format(msg::whole_exactly, input.symbol, input_value_repr(value)));
+    } else {
+        auto x = read_finite_number(input.symbol, value);
+        if (!x) return failure(std::move(x).error().message);
+        if (std::trunc(*x) != *x || std::fabs(*x) > largest_exact_integer)
+            return failure(fmt::format(msg::whole_exactly, input.symbol, input_value_repr(value)));
+        whole = static_cast<int64_t>(*x);
+    }
+    double as_double = static_cast<double>(*whole);
+    if (input.min && input.min->value > as_double)
+        return failure(fmt::format(msg::at_least, input.symbol, input.min->text, format_significant(6, as_double)));
+    if (input.max && as_double > input.max->value)
+        return failure(fmt::format(msg::at_most, input.symbol, input.max->text, format_significant(6, as_double)));
+    return TypedInput::integer(*whole);
+}
+
+Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
+    std::vector<InputValue> items;
+    if (value.kind() == InputValue::Kind::Text) {
+        for (std::string& piece : split_list_text(std::get<std::string>(value.value)))
+            items.push_back(InputValue::text(std::move(piece)));
+    } else {
+        auto listed = input_list_items(value);
+        if (!listed) return CoerceMismatch{};
+        items = std::move(*listed);
+    }
+    std::vector<double> numbers;
+    numbers.reserve(items.size());
+    for (const InputValue& item : items) {
+        auto x = read_finite_number(input.symbol, item);
+        if (!x) return failure(std::move(x).error().message);
+        numbers.push_back(*x);
+    }
+    if (auto refused = check_length(input, numbers.size())) return *refused;
+    return TypedInput::vector(std::move(numbers));
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// "[[1, 2], [3, 4]]" without its outer brackets, cut at each "]", optional blanks and comma, "[".
+std::vector<std::string_view> bracketed_rows(std::string_view text) {
+    while (!text.empty() && (text.front() == '[' || text.front() == ']')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '[' || text.back() == ']')) text.remove_suffix(1);
+    std::vector<std::string_view> rows;
+    size_t row_start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ']') continue;
+        size_t k = i + 1;
+        while (k < text.size() && is_blank(text[k])) ++k;
+        if (k < text.size() && text[k] == ',') ++k;
+        while (k < text.size() && is_blank(text[k])) ++k;
+        if (k < text.size() && text[k] == '[') {
+            rows.push_back(text.substr(row_start, i - row_start));
+            row_start = k + 1;
+            i = k;
+        }
+    }
+    rows.push_back(text.substr(row_start));
+    return rows;
+}
+
+std::vector<std::string_view> cut_at(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+// One Text per character.
+std::vector<InputValue> characters_of(std::string_view text) {
+    std::vector<InputValue> parts;
+    for (char32_t c : text::code_points(text)) parts.push_back(InputValue::text(text::encode_utf8(c)));
+    return parts;
+}
+
+Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
+    std::vector<std::vector<InputValue>> rows;
+    if (value.kind() == InputValue::Kind::Text) {
+        std::string_view text = text::trim(std::get<std::string>(value.value));
+        auto row_texts = text.starts_with("[[") ? bracketed_rows(text) : cut_at(text, ';');
+        for (std::string_view row_text : row_texts) {
+            if (text::trim(row_text).empty()) continue;
+            std::vector<InputValue> row;
+            for (std::string& piece : split_list_text(row_text)) row.push_back(InputValue::text(std::move(piece)));
+            rows.push_back(std::move(row));
+        }
+    } else {
+        auto listed = input_list_items(value);
+        if (!listed) return CoerceMismatch{};
+        for (const InputValue& row : *listed) {
+            if (row.kind() == InputValue::Kind::Text) {
+                rows.push_back(characters_of(std::get<std::string>(row.value)));
+                continue;
+            }
+            auto items = input_list_items(row);
+            if (!items) return CoerceMismatch{};
+            rows.push_back(std::move(*items));
+        }
+    }
+    Matrix matrix;
+    matrix.reserve(rows.size());
+    for (const auto& row : rows) {
+        std::vector<double> numbers;
+        numbers.reserve(row.size());
+        for (const InputValue& item : row) {
+            auto x = read_finite_number(input.symbol, item);
+            if (!x) return failure(std::move(x).error().message);
+            numbers.push_back(*x);
+        }
+        matrix.push_back(std::move(numbers));
+    }
+    bool rectangular = !matrix.empty() && !matrix.front().empty();
+    for (const auto& row : matrix) rectangular = rectangular && row.size() == matrix.front().size();
+    if (!rectangular) return failure(fmt::format(msg::rectangular, input.symbol));
+    return TypedInput::matrix(std::move(matrix));
+}
+
+Coerced read_choice(const ProcedureInput& input, const InputValue& value) {
+    std::string given = text::to_lower(text::trim(input_value_plain(value)));
+    for (const std::string& choice : input.choices)
+        if (text::to_lower(choice) == given) return TypedInput::text(choice);
+    return failure(fmt::format(msg::one_of, input.symbol, fmt::join(input.choices, ", "), input_value_repr(value)));
+}
+
+// The parts of each edge written in a text; a piece that fits neither form is refused. Nothing
+// when the pattern machinery fails.
+std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>> edge_parts_of_text(
+    const ProcedureInput& input, std::string_view text) {
+    auto separator = pyre::compile_pattern(edge_separator);
+    auto hyphen = pyre::compile_pattern(edge_hyphen_form);
+    auto blank = pyre::compile_pattern(edge_blank_form);
+    if (!separator || !hyphen || !blank) return std::nullopt;
+    auto pieces = pyre::re_split(*separator, text::trim(text), 0);
+    if (!pieces) return std::nullopt;
+    std::vector<std::vector<InputValue>> edges;
+    for (const auto& piece : *pieces) {
+        if (!piece) continue;
+        std::string_view trimmed = text::trim(*piece);
+        if (trimmed.empty()) continue;
+        std::optional<pyre::MatchData> match;
+        for (const pyre::PatternRef* form : {&*hyphen, &*blank}) {
+            auto m = pyre::regex_match(*form, pyre::MatchMode::Fullmatch, *piece, 0, std::nullopt);
+            if (!m) return std::nullopt;
+            if (*m) {
+                match = std::move(**m);
+                break;
+            }
+        }
+        if (!match)
+            return CoerceFailure{fmt::format(msg::edge_text, input.symbol, py::quote_text(trimmed))};
+        std::vector<InputValue> parts;
+        for (int64_t group = 1; group <= 3; ++group) {
+            auto part = pyre::match_group_value(*match, *piece, pyre::GroupKey(group));
+            if (!part) return std::nullopt;
+            if (*part) parts.push_back(InputValue::text(std::move(**part)));
+        }
+        edges.push_back(std::move(parts));
+    }
+    return edges;
+}
+
+Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
+    std::vector<std::vector<InputValue>> edge_parts;
+    if (value.kind() == InputValue::Kind::Text) {
+        auto read = edge_parts_of_text(input, std::get<std::string>(value.value));
+        if (!read) return CoerceMismatch{};
+        if (auto* refused = std::get_if<CoerceFailure>(&*read)) return std::move(*refused);
+        edge_parts = std::move(std::get<0>(*read));
+    } else {
+        auto listed = input_list_items(value);
+        if (!listed) return CoerceMismatch{};
+        for (const InputValue& item : *listed) {
+            if (item.kind() == InputValue::Kind::Text) {
+                edge_parts.push_back(characters_of(std::get<std::string>(item.value)));
+            } else if (is_json(item, json::Type::String)) {
+                edge_parts.push_back(characters_of(json_of(item).text()));
+            } else {
+                auto parts = input_list_items(item);
+                if (!parts) return CoerceMismatch{};
+                edge_parts.push_back(std::move(*parts));
+            }
+        }
+    }
+    std::vector<Edge> edges;
+    edges.reserve(edge_parts.size());
+    size_t weighted = 0;
+    for (const auto& parts : edge_parts) {
+        if (parts.size() != 2 && parts.size() != 3)
+            return failure(fmt::format(msg::edge_parts, input.symbol, input_list_repr(parts)));
+        Edge edge;
+        edge.from = std::string(text::trim(input_value_plain(parts[0])));
+        edge.to = std::string(text::trim(input_value_plain(parts[1])));
+        if (edge.from.empty() || edge.to.empty())
+            return failure(fmt::format(msg::edge_names, input.symbol, input_list_repr(parts)));
+        if (parts.size() == 3) {
+            auto weight = read_finite_number(input.symbol, parts[2]);
+            if (!weight) return failure(std::move(weight).error().message);
+            edge.weight = *weight;
+            ++weighted;
+        }
+        edges.push_back(std::move(edge));
+    }
+    if (weighted != 0 && weighted != edges.size()) return failure(fmt::format(msg::edge_weights, input.symbol));
+    if (auto refused = check_length(input, edges.size())) return *refused;
+    return TypedInput::edges(std::move(edges));
+}
+
+PyError number_error(std::string message) { return PyError{ErrorKind::Value, std::move(message)}; }
+
+}  // namespace
+
+Coerced coerce_input(const ProcedureInput& input, const InputValue& value) {
+    const std::string& type = input.type;
+    if (type == "text") return read_text(input, value);
+    if (type == "boolean") return read_boolean(input, value);
+    if (type == "integer") return read_integer(input, value);
+    if (type == "vector") return read_vector(input, value);
+    if (type == "matrix") return read_matrix(input, value);
+    if (type == "choice") return read_choice(input, value);
+    if (type == "edges") return read_edges(input, value);
+    return failure(fmt::format(msg::unknown_type, input.symbol, py::quote_text(type)));
+}
+
+Result<double> read_finite_number(std::string_view name, const InputValue& value) {
+    double x = 0.0;
+    switch (value.kind()) {
+    case InputValue::Kind::Int: x = static_cast<double>(std::get<int64_t>(value.value)); break;
+    case InputValue::Kind::Float: x = std::get<double>(value.value); break;
+    case InputValue::Kind::Text: {
+        std::string cleaned = without_char(replace_minus_signs(std::get<std::string>(value.value)), ',');
+        auto read = parse_python_float(cleaned);
+        if (!read) return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
+        x = *read;
+        break;
+    }
+    case InputValue::Kind::Json: {
+        const json::Value& v = json_of(value);
+        if (v.is_bool()) return number_error(fmt::format(msg::expected_number, name, json_literal_text(v)));
+        if (v.is_number()) {
+            auto read = parse_decimal_literal(v.text());
+            if (!read || std::isinf(*read))
+                return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
+            x = *read;
+        } else if (v.is_string()) {
+            auto read = parse_python_float(without_char(replace_minus_signs(v.text()), ','));
+            if (!read) return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
+            x = *read;
+        } else {
+            return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
+        }
+        break;
+    }
+    }
+    if (!std::isfinite(x)) return number_error(fmt::format(msg::not_finite, name, input_value_repr(value)));
+    return x;
+}
+
+std::vector<std::string> split_list_text(std::string_view text) {
+    text = text::trim(text);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    std::vector<std::string> items;
+    std::string current;
+    for (auto it = text::code_points(text).begin(); it != text::code_points(text).end(); ++it) {
+        char32_t c = *it;
+        if (c == U',' || c == U';' || text::is_white_space(c)) {
+            if (!current.empty()) items.push_back(std::move(current));
+            current.clear();
+        } else {
+            text::append_utf8(current, c);
+        }
+    }
+    if (!current.empty()) items.push_back(std::move(current));
+    return items;
+}
+
+bool is_whole_number_text(std::string_view text) {
+    text = text::trim(text);
+    if (text.starts_with(minus_sign)) text.remove_prefix(minus_sign.size());
+    else if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;
+    return true;
+}
+
+std::optional<std::vector<InputValue>> input_list_items(const InputValue& value) {
+    if (value.kind() != InputValue::Kind::Json) return std::nullopt;
+    const json::Value& v = json_of(value);
+    std::vector<InputValue> items;
+    if (v.is_array()) {
+        items.reserve(v.items().size());
+        for (const json::Value& item : v.items()) items.push_back(json_to_input(item));
+        return items;
+    }
+    if (v.is_object()) {
+        items.reserve(v.members().size());
+        for (const auto& member : v.members()) items.push_back(InputValue::text(member.first));
+        return items;
+    }
+    return std::nullopt;
+}
+
+std::string input_value_repr(const InputValue& value) {
+    switch (value.kind()) {
+    case InputValue::Kind::Text: return py::quote_text(std::get<std::string>(value.value));
+    case InputValue::Kind::Int: return std::to_string(std::get<int64_t>(value.value));
+    case InputValue::Kind::Float: return format_float_repr(std::get<double>(value.value));
+    case InputValue::Kind::Json: return json_literal_text(json_of(value));
+    }
+    TAL_PANIC("unknown input kind");
+}
+
+std::string input_value_plain(const InputValue& value) {
+    if (value.kind() == InputValue::Kind::Text) return std::get<std::string>(value.value);
+    return input_value_repr(value);
+}
+
+std::string input_list_repr(const std::vector<InputValue>& values) {
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += input_value_repr(values[i]);
+    }
+    return out + "]";
+}
+
+SolveOutcome unreadable_quantity_outcome(std::string_view name, const InputValue& value, const UnitKind& kind) {
+    return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::unreadable_quantity, name, input_value_repr(value),
+                                                                kind_words(kind.name), kind.unit));
+}
+
+}  // namespace tal

@@ -1,0 +1,120 @@
+#include "tal/solve_json.hpp"
+
+#include <fmt/format.h>
+
+#include "tal/engine.hpp"
+#include "tal/py/value.hpp"
+
+namespace tal {
+
+namespace {
+
+constexpr std::string_view not_json = "not a JSON request: {}";
+
+json::Value member_or_null(const json::Value& request, std::string_view key) {
+    const json::Value* found = request.is_object() ? request.find(key) : nullptr;
+    return found ? *found : json::Value();
+}
+
+json::Value optional_text(const std::optional<std::string>& text) {
+    return text ? json::Value::string(*text) : json::Value();
+}
+
+}  // namespace
+
+AnswerCache& answer_cache() {
+    thread_local AnswerCache cache;
+    return cache;
+}
+
+std::string figure_cache_key(const json::Value& request) {
+    return json::write(json::Value::array(
+        {member_or_null(request, "key"), member_or_null(request, "inputs"), member_or_null(request, "target")}));
+}
+
+InputList request_inputs(const json::Value* inputs) {
+    InputList list;
+    if (inputs == nullptr) return list;
+    if (inputs->is_object()) {
+        list.reserve(inputs->members().size());
+        for (const auto& [name, value] : inputs->members()) list.emplace_back(name, json_to_input(value));
+    } else if (inputs->is_array()) {
+        list.reserve(inputs->items().size());
+        for (const json::Value& element : inputs->items()) {
+            std::string name;
+            json::Value value;
+            if (element.is_array()) {
+                const auto& items = element.items();
+                if (!items.empty() && items[0].is_string()) name = items[0].text();
+                if (items.size() >= 2) value = items[1];
+            }
+            list.emplace_back(std::move(name), json_to_input(value));
+        }
+    }
+    return list;
+}
+
+json::Value outcome_to_json(const SolveOutcome& outcome) {
+    json::Value out = json::Value::object();
+    out.add("outcome", json::Value::string(std::string(outcome_code_text(outcome.outcome))));
+    out.add("message", json::Value::string(outcome.message));
+    // A non-finite value is written as null: it is never a JSON number.
+    out.add("value", outcome.value ? json::Value::number(*outcome.value) : json::Value());
+    out.add("unit", optional_text(outcome.unit));
+    if (outcome.solved_for) out.add("solved_for", json::Value::string(*outcome.solved_for));
+    if (!outcome.si.empty()) {
+        json::Value si = json::Value::array();
+        for (const auto& [name, x] : outcome.si)
+            si.push_back(json::Value::array({json::Value::string(name), json::Value::number(x)}));
+        out.add("si", std::move(si));
+    }
+    if (!outcome.values.empty()) {
+        json::Value values = json::Value::array();
+        for (const ValueRow& row : outcome.values)
+            values.push_back(json::Value::array({json::Value::string(row.name), row.value, json::Value::string(row.unit)}));
+        out.add("values", std::move(values));
+    }
+    if (outcome.target) out.add("target", json::Value::string(*outcome.target));
+    if (!outcome.phrase.empty()) out.add("phrase", json::Value::string(outcome.phrase));
+    if (!outcome.assumptions.empty()) {
+        json::Value assumptions = json::Value::array();
+        for (const std::string& a : outcome.assumptions) assumptions.push_back(json::Value::string(a));
+        out.add("assumptions", std::move(assumptions));
+    }
+    if (!outcome.name.empty()) out.add("name", json::Value::string(outcome.name));
+    if (!outcome.equation.empty()) out.add("equation", json::Value::string(outcome.equation));
+    return out;
+}
+
+std::string solve_json(const Model& model, std::string_view request_text) {
+    auto parsed = json::parse(request_text);
+    if (!parsed.ok()) {
+        SolveOutcome refused = blank_outcome(OutcomeCode::UnrecognizedFormat, fmt::format(not_json, parsed.error.message));
+        json::Value out = json::Value::object();
+        out.add("outcome", json::Value::string(std::string(outcome_code_text(refused.outcome))));
+        out.add("message", json::Value::string(refused.message));
+        return json::write(out);
+    }
+    const json::Value& request = *parsed.value;
+    const json::Value* inputs_member = request.is_object() ? request.find("inputs") : nullptr;
+    InputList inputs = request_inputs(inputs_member);
+    const json::Value* key_member = request.is_object() ? request.find("key") : nullptr;
+    std::string key = key_member && key_member->is_string() ? key_member->text() : std::string();
+    const json::Value* target_member = request.is_object() ? request.find("target") : nullptr;
+    std::optional<std::string> target;
+    if (target_member && target_member->is_string()) target = target_member->text();
+
+    uint64_t steps_before = py::work_limit().counter;
+    SolveOutcome outcome = solve(model, key, inputs, target);
+    uint64_t steps = py::work_limit().counter - steps_before;
+
+    std::string text = json::write(outcome_to_json(outcome));
+    AnswerCache& cache = answer_cache();
+    if (outcome.outcome == OutcomeCode::Solved)
+        cache.entry = CachedAnswer{figure_cache_key(request), std::move(outcome), steps};
+    else
+        cache.entry.reset();
+    return text;
+}
+
+}  // namespace tal

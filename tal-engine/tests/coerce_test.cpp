@@ -1,0 +1,248 @@
+#include "tal/coerce.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tal::Coerced;
+using tal::CoerceFailure;
+using tal::CoerceMismatch;
+using tal::Edge;
+using tal::InputValue;
+using tal::ProcedureInput;
+using tal::TypedInput;
+
+tal::json::Value json_of(const char* text) { return *tal::json::parse(text).value; }
+InputValue text(const char* s) { return InputValue::text(s); }
+InputValue json(const char* s) { return InputValue::from_json(json_of(s)); }
+// A value as json_to_input gives it, as a request brings it.
+InputValue raw(const char* s) { return tal::json_to_input(json_of(s)); }
+
+ProcedureInput input(const char* symbol, const char* type) {
+    ProcedureInput in;
+    in.symbol = symbol;
+    in.type = type;
+    return in;
+}
+ProcedureInput with_lengths(ProcedureInput in, std::optional<uint64_t> min, std::optional<uint64_t> max) {
+    in.min_length = min;
+    in.max_length = max;
+    return in;
+}
+ProcedureInput with_min(ProcedureInput in, double value, const char* text) {
+    in.min = tal::InputBound{value, text};
+    return in;
+}
+ProcedureInput with_max(ProcedureInput in, double value, const char* text) {
+    in.max = tal::InputBound{value, text};
+    return in;
+}
+ProcedureInput choices(const char* symbol, std::vector<std::string> list) {
+    ProcedureInput in = input(symbol, "choice");
+    in.choices = std::move(list);
+    return in;
+}
+
+Coerced fails(const char* message) { return CoerceFailure{message}; }
+Coerced mismatch() { return CoerceMismatch{}; }
+Coerced vec(std::vector<double> v) { return TypedInput::vector(std::move(v)); }
+Coerced edges(std::vector<Edge> e) { return TypedInput::edges(std::move(e)); }
+
+struct CoerceCase {
+    const char* name;
+    ProcedureInput input;
+    InputValue value;
+    Coerced expected;
+};
+
+class CoerceInput : public ::testing::TestWithParam<CoerceCase> {};
+
+TEST_P(CoerceInput, ReadsByType) {
+    const auto& c = GetParam();
+    Coerced got = tal::coerce_input(c.input, c.value);
+    if (auto* failure = std::get_if<CoerceFailure>(&got)) {
+        ASSERT_TRUE(std::holds_alternative<CoerceFailure>(c.expected)) << failure->message;
+    }
+    EXPECT_EQ(got, c.expected);
+}
+
+auto row_name = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"too_long", with_lengths(input("s", "text"), {}, 2), text("abc"), fails("s: allows at most 2 entries, got 3")},
+        CoerceCase{"characters_not_bytes", with_lengths(input("s", "text"), {}, 2), text("\u00e9\u00e9"), TypedInput::text("\u00e9\u00e9")},
+        CoerceCase{"integer_is_not_text", input("s", "text"), InputValue::integer(5), fails("s: expected text, got 5")},
+        CoerceCase{"empty_too_short", with_lengths(input("s", "text"), 1, {}), text(""), fails("s: needs at least 1 entries, got 0")},
+        CoerceCase{"json_string_skips_lengths", with_lengths(input("s", "text"), {}, 1), json("\"abc\""), TypedInput::text("abc")},
+        CoerceCase{"unknown_type", input("s", "colour"), text("red"), fails("s: unknown input type 'colour'")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Boolean, CoerceInput,
+    ::testing::Values(CoerceCase{"yes", input("b", "boolean"), text("Yes"), TypedInput::boolean(true)},
+                      CoerceCase{"true_upper", input("b", "boolean"), text(" TRUE "), TypedInput::boolean(true)},
+                      CoerceCase{"zero_text", input("b", "boolean"), text("0"), TypedInput::boolean(false)},
+                      CoerceCase{"no", input("b", "boolean"), text("no"), TypedInput::boolean(false)},
+                      CoerceCase{"integer_one", input("b", "boolean"), InputValue::integer(1), TypedInput::boolean(true)},
+                      CoerceCase{"json_false", input("b", "boolean"), json("false"), TypedInput::boolean(false)},
+                      CoerceCase{"y", input("b", "boolean"), text("y"), fails("b: expected true or false, got 'y'")},
+                      CoerceCase{"two", input("b", "boolean"), InputValue::integer(2), fails("b: expected true or false, got 2")},
+                      CoerceCase{"float_one", input("b", "boolean"), InputValue::number(1.0), fails("b: expected true or false, got 1.0")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Integer, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"grouped", input("x", "integer"), text("1,000"), TypedInput::integer(1000)},
+        CoerceCase{"minus_sign", input("x", "integer"), text("\u22127"), TypedInput::integer(-7)},
+        CoerceCase{"underscores", input("x", "integer"), text("1_000_000"), TypedInput::integer(1000000)},
+        CoerceCase{"point_zero_text", input("x", "integer"), text("3.0"), TypedInput::integer(3)},
+        CoerceCase{"point_zero_float", input("x", "integer"), InputValue::number(3.0), TypedInput::integer(3)},
+        CoerceCase{"exponent_text", input("x", "integer"), text("1e3"), TypedInput::integer(1000)},
+        CoerceCase{"half", input("x", "integer"), text("3.5"), fails("x: expected a whole number written exactly, got '3.5'")},
+        CoerceCase{"beyond_2_53", input("x", "integer"), InputValue::number(9007199254740994.0),
+                   fails("x: expected a whole number written exactly, got 9007199254740994.0")},
+        CoerceCase{"beyond_64_bits", input("x", "integer"), text("99999999999999999999"),
+                   fails("x: expected a whole number written exactly, got '99999999999999999999'")},
+        CoerceCase{"letters", input("x", "integer"), text("abc"), fails("x: 'abc' is not a number")},
+        CoerceCase{"json_true", input("x", "integer"), json("true"), fails("x: expected a whole number, got True")},
+        CoerceCase{"below_min", with_min(input("x", "integer"), 1.0, "1"), InputValue::integer(0), fails("x: must be at least 1, got 0")},
+        CoerceCase{"at_min", with_min(input("x", "integer"), 1.0, "1"), InputValue::integer(1), TypedInput::integer(1)},
+        CoerceCase{"above_max", with_max(input("x", "integer"), 10.0, "10"), text("12"), fails("x: must be at most 10, got 12")},
+        CoerceCase{"large_in_six_digits", with_max(input("x", "integer"), 10.0, "10"), InputValue::integer(1234567),
+                   fails("x: must be at most 10, got 1.23457e+06")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Vector, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"brackets", input("v", "vector"), text("[1, 2, 3]"), vec({1, 2, 3})},
+        CoerceCase{"blanks", input("v", "vector"), text("1 2 3"), vec({1, 2, 3})},
+        CoerceCase{"semicolons", input("v", "vector"), text("1;2;3"), vec({1, 2, 3})},
+        CoerceCase{"json_list", input("v", "vector"), raw(R"([1, "2", 3.5])"), vec({1, 2, 3.5})},
+        CoerceCase{"letter", input("v", "vector"), text("1, x"), fails("v: 'x' is not a number")},
+        CoerceCase{"empty_allowed", input("v", "vector"), text("[]"), vec({})},
+        CoerceCase{"empty_refused", with_lengths(input("v", "vector"), 1, {}), text("[]"), fails("v: needs at least 1 entries, got 0")},
+        CoerceCase{"too_many", with_lengths(input("v", "vector"), {}, 2), text("1 2 3"), fails("v: allows at most 2 entries, got 3")},
+        CoerceCase{"single_number", input("v", "vector"), InputValue::integer(5), mismatch()},
+        CoerceCase{"infinity", input("v", "vector"), text("inf"), fails("v: 'inf' is not a finite number")},
+        CoerceCase{"underscore_digits", input("v", "vector"), text("1_000"), vec({1000})},
+        CoerceCase{"leading_underscore", input("v", "vector"), text("_1"), fails("v: '_1' is not a number")},
+        CoerceCase{"json_boolean_item", input("v", "vector"), raw("[1, true]"), fails("v: expected a number, got True")},
+        CoerceCase{"json_null_item", input("v", "vector"), raw("[null]"), fails("v: None is not a number")},
+        CoerceCase{"nan_item", input("v", "vector"), raw("[1e400]"), fails("v: nan is not a finite number")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"semicolon_rows", input("m", "matrix"), text("1 2; 3 4"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"nested_brackets", input("m", "matrix"), text("[[1,2],[3,4]]"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"nested_with_blanks", input("m", "matrix"), text(" [[1, 2], [3, 4]] "), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"one_row", input("m", "matrix"), text("[1,2,3]"), TypedInput::matrix({{1, 2, 3}})},
+        CoerceCase{"ragged", input("m", "matrix"), text("1 2; 3"), fails("m: expected a rectangular matrix (rows of equal length)")},
+        CoerceCase{"empty", input("m", "matrix"), text(""), fails("m: expected a rectangular matrix (rows of equal length)")},
+        CoerceCase{"strings_of_digits", input("m", "matrix"), raw(R"(["12", "34"])"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"json_rows", input("m", "matrix"), raw("[[1, 2], [3, 4]]"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"number", input("m", "matrix"), InputValue::integer(5), mismatch()},
+        CoerceCase{"row_not_list", input("m", "matrix"), raw("[[1], 2]"), mismatch()},
+        CoerceCase{"bad_item_before_shape", input("m", "matrix"), text("1 x; 3"), fails("m: 'x' is not a number")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Choice, CoerceInput,
+    ::testing::Values(CoerceCase{"trimmed_any_case", choices("m", {"JC69", "K80"}), text(" k80 "), TypedInput::text("K80")},
+                      CoerceCase{"pack_spelling", choices("m", {"JC69", "K80"}), text("jc69"), TypedInput::text("JC69")},
+                      CoerceCase{"not_listed", choices("m", {"JC69", "K80"}), text("F81"), fails("m: one of JC69, K80; got 'F81'")},
+                      CoerceCase{"number_quoted_plain", choices("m", {"JC69", "K80"}), InputValue::integer(3), fails("m: one of JC69, K80; got 3")}),
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"weighted", input("e", "edges"), text("A-B 4; B-C 2"), edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
+        CoerceCase{"en_dash", input("e", "edges"), text("A-B 4; B\u2013C 2"), edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
+        CoerceCase{"blank_form", input("e", "edges"), text("A B; B C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"comma_separated", input("e", "edges"), text("A B, B C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"exponent_weight", input("e", "edges"), text("A B 1.5e-3"), edges({{"A", "B", 1.5e-3}})},
+        CoerceCase{"minus_sign_weight", input("e", "edges"), text("A-B \u22122"), edges({{"A", "B", -2.0}})},
+        CoerceCase{"some_weights", input("e", "edges"), text("A-B 4; B-C"), fails("e: give a weight for every edge or for none")},
+        CoerceCase{"one_name", input("e", "edges"), text("A"), fails("e: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
+        CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"), edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"third_character_is_weight", input("e", "edges"), raw(R"(["ABC"])"), fails("e: 'C' is not a number")},
+        CoerceCase{"lists", input("e", "edges"), raw(R"([["A", "B", 2], ["B", "C", 3]])"), edges({{"A", "B", 2.0}, {"B", "C", 3.0}})},
+        CoerceCase{"one_part", input("e", "edges"), raw(R"([["A"]])"), fails("e: each edge is (u, v) or (u, v, weight); got ['A']")},
+        CoerceCase{"blank_name", input("e", "edges"), raw(R"([[" ", "B"]])"), fails("e: an edge needs two node names; got [' ', 'B']")},
+        CoerceCase{"too_many", with_lengths(input("e", "edges"), {}, 1), text("A B; B C"), fails("e: allows at most 1 entries, got 2")},
+        CoerceCase{"number", input("e", "edges"), InputValue::number(2.0), mismatch()},
+        CoerceCase{"item_not_list", input("e", "edges"), raw("[1]"), mismatch()}),
+    row_name);
+
+struct SplitCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> expected;
+};
+
+class SplitListText : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitListText, CutsAtBlanksCommasAndSemicolons) {
+    EXPECT_EQ(tal::split_list_text(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitListText,
+                         ::testing::Values(SplitCase{"brackets", "[1, 2, 3]", {"1", "2", "3"}},
+                                           SplitCase{"double_comma", "1,,2", {"1", "2"}},
+                                           SplitCase{"no_break_space", "1\u00a02", {"1", "2"}},
+                                           SplitCase{"empty", "", {}},
+                                           SplitCase{"empty_brackets", "[]", {}},
+                                           SplitCase{"one_bracket_pair_only", "[[1]]", {"[1]"}}),
+                         row_name);
+
+struct WholeCase {
+    const char* name;
+    const char* text;
+    bool expected;
+};
+
+class WholeNumberText : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeNumberText, AcceptsOnlyDigitsWithGrouping) {
+    EXPECT_EQ(tal::is_whole_number_text(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeNumberText,
+                         ::testing::Values(WholeCase{"grouped", "1,000", true}, WholeCase{"negative", "-5", true},
+                                           WholeCase{"underscores", "1_000_000", true},
+                                           WholeCase{"minus_sign", "\u22125", true}, WholeCase{"point", "1.0", false},
+                                           WholeCase{"exponent", "1e3", false}, WholeCase{"empty", "", false},
+                                           WholeCase{"sign_alone", "-", false}, WholeCase{"leading_comma", ",5", false}),
+                         row_name);
+
+TEST(UnreadableQuantity, NamesTheKindInWordsAndItsUnit) {
+    tal::UnitKind kind;
+    kind.name = "body_mass";
+    kind.unit = "kg";
+    tal::SolveOutcome o = tal::unreadable_quantity_outcome("mass", text("3 kgg"), kind);
+    EXPECT_EQ(o.outcome, tal::OutcomeCode::InvalidInput);
+    EXPECT_EQ(o.message, "cannot read mass='3 kgg': give a number and a unit of body mass (e.g. '3 kg').");
+    EXPECT_TRUE(o.si.empty() && !o.solved_for);
+}
+
+TEST(ReadFiniteNumber, DigitGroupingAndMinusSign) {
+    EXPECT_EQ(tal::read_finite_number("x", text("1,234.5")).value(), 1234.5);
+    EXPECT_EQ(tal::read_finite_number("x", text("\u22122.5")).value(), -2.5);
+    auto nan = tal::read_finite_number("x", InputValue::number(std::numeric_limits<double>::quiet_NaN()));
+    ASSERT_FALSE(nan.has_value());
+    EXPECT_EQ(nan.error().message, "x: nan is not a finite number");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "tal/solve_json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "engine_fixtures.hpp"
+#include "tal/model_registry.hpp"
+#include "tal/py/value.hpp"
+
+namespace {
+
+using tal::json::Value;
+
+Value json_of(const char* text) { return *tal::json::parse(text).value; }
+
+struct JsonCase {
+    const char* name;
+    const char* request;
+    std::string expected;
+};
+
+class SolveJson : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(SolveJson, AnswersWithTheOutcomeObject) {
+    const auto& c = GetParam();
+    tal::Model model = fixtures::procedure_model();
+    fixtures::t_stub = {};
+    EXPECT_EQ(tal::solve_json(model, c.request), c.expected);
+}
+
+auto row_name = [](const auto& info) { return std::string(info.param.name); };
+
+constexpr const char* solved_tail =
+    R"J(,"values":[["note","ok",""],["S",5.0,"m"]],"target":"S","phrase":"a note about the answer","assumptions":["counts are independent"],"name":"Stub estimator","equation":"S = sum(counts)"})J";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SolveJson,
+    ::testing::Values(
+        JsonCase{"not_json", "{key", R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: expected a string key at line 1 column 2"})"},
+        JsonCase{"inputs_object", R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":"3","x":"2 "},"target":null})",
+                 std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") + solved_tail},
+        JsonCase{"inputs_pairs", R"({"key":"bio_stub","inputs":[["counts",[1,2]],["rare_threshold",3],["x"]]})",
+                 R"({"outcome":"INVALID_INPUT","message":"x=None is not a number.","value":null,"unit":null})"},
+        JsonCase{"pair_without_name", R"({"key":"bio_stub","inputs":[7]})",
+                 R"J({"outcome":"INVALID_INPUT","message":"'' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})J"},
+        JsonCase{"key_not_text", R"({"key":3,"inputs":{}})",
+                 R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
+        JsonCase{"not_an_object", "[1]",
+                 R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
+        JsonCase{"number_beyond_double_is_nan", R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
+                 std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",null]])") + solved_tail}),
+    row_name);
+
+TEST(FigureCacheKey, CopiesTheThreeMembers) {
+    EXPECT_EQ(tal::figure_cache_key(json_of(R"({"key": "k", "inputs": {"a": 1}})")), R"(["k",{"a":1},null])");
+    EXPECT_EQ(tal::figure_cache_key(json_of(R"({"target": "t", "inputs": [["a", 1.50]], "key": 2})")),
+              R"([2,[["a",1.50]],"t"])");
+    EXPECT_NE(tal::figure_cache_key(json_of(R"({"key":"k","inputs":{"a":1,"b":2}})")),
+              tal::figure_cache_key(json_of(R"({"key":"k","inputs":{"b":2,"a":1}})")));
+}
+
+tal::ProcedureOutcome counting_answer(std::string_view, const tal::TypedInputs&) {
+    for (int i = 0; i < 7; ++i) (void)tal::py::charge_unit();
+    return fixtures::stub_rows(0.0);
+}
+
+TEST(AnswerCache, KeepsTheLastSolvedAnswerOfTheThread) {
+    tal::Model model = fixtures::procedure_model();
+    fixtures::t_stub = {};
+    fixtures::t_stub.answer = counting_answer;
+    tal::answer_cache().entry.reset();
+    const char* request = R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":"3"},"target":null})";
+    (void)tal::solve_json(model, request);
+    ASSERT_TRUE(tal::answer_cache().entry);
+    EXPECT_EQ(tal::answer_cache().entry->key, R"(["bio_stub",{"counts":"1 2","rare_threshold":"3"},null])");
+    EXPECT_EQ(tal::answer_cache().entry->steps, 7u);
+    EXPECT_EQ(tal::answer_cache().entry->outcome.value, 5.0);
+
+    // Another thread has its own, empty cache.
+    bool other_empty = false;
+    std::thread([&] { other_empty = !tal::answer_cache().entry.has_value(); }).join();
+    EXPECT_TRUE(other_empty);
+
+    // Text that is not JSON changes nothing; any outcome but "SOLVED" empties the cache.
+    (void)tal::solve_json(model, "not json");
+    EXPECT_TRUE(tal::answer_cache().entry);
+    (void)tal::solve_json(model, R"({"key":"bio_stub","inputs":{}})");
+    EXPECT_FALSE(tal::answer_cache().entry);
+}
+
+const tal::Model* no_model() { return nullptr; }
+const tal::Model* fixture_model() {
+    static const tal::Model model = fixtures::procedure_model();
+    return &model;
+}
+
+TEST(ModelRegistry, GivesTheInstalledModel) {
+    tal::install_model_getter(nullptr);
+    EXPECT_EQ(tal::registered_model(), nullptr);
+    tal::install_model_getter(no_model);
+    EXPECT_EQ(tal::registered_model(), nullptr);
+    tal::install_model_getter(fixture_model);
+    EXPECT_EQ(tal::registered_model(), fixture_model());
+    tal::install_model_getter(nullptr);
+}
+
+}  // namespace
