@@ -31,6 +31,14 @@ constexpr int defect_status = 101;
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// NOTE: the window's system libraries (the session bus, the GL driver) keep allocations until exit
+// that the leak checker cannot attribute: their code has no frame pointers. The program therefore
+// runs without leak checking in sanitizer builds; memory errors and undefined behaviour are still
+// caught, and the code below the window is leak-checked by the unit tests.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
     prepare_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

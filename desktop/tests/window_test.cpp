@@ -1,4 +1,4 @@
-// The themed window on a virtual X server: it opens with the glow renderer, carries its title,
+// The themed window on a virtual X server: it opens with either OpenGL renderer, carries its title,
 // paints the theme's colours, and closes normally when asked to quit.
 #include <gtest/gtest.h>
 
@@ -109,6 +109,8 @@ std::optional<Picture> read_xwd(const std::string& d) {
 struct ThemeCase {
     const char* name;
     const char* theme;
+    const char* renderer;
+    const char* try_list;
     uint32_t window;  // palette colour 0
     uint32_t accent;  // palette colour 9: the list row's bar and the selected text
     uint32_t card;    // palette colour 2
@@ -128,10 +130,11 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
     env["XDG_DATA_HOME"] = (work / "data").string();
     env["DISPLAY"] = x.display;
     fs::path log = work / "data" / "talvio" / "talvio.log";
-    pid_t program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--theme", c.theme}, env, work / "out.txt",
+    pid_t program = test::spawn({TALVIO_PROGRAM, "--renderer", c.renderer, "--theme", c.theme}, env, work / "out.txt",
                                 work / "err.txt");
     ASSERT_GT(program, 0);
-    ASSERT_TRUE(test::wait_for_text(log, "window open (renderer glow)")) << test::read_file(work / "err.txt");
+    ASSERT_TRUE(test::wait_for_text(log, std::string("window open (renderer ") + c.renderer + ")"))
+        << test::read_file(work / "err.txt");
 
     // The frame is drawn after the window opened; the dump is taken once the accent shows.
     std::optional<Picture> picture;
@@ -162,14 +165,16 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
     EXPECT_EQ(test::wait_status(program), 0);
     auto messages = test::log_messages(log);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], "start TALVIO Computational Biology 1.5.0; renderers to try: glow, vulkan, gl");
-    EXPECT_EQ(messages[2], "closed normally (renderer glow)");
+    EXPECT_EQ(messages[0], std::string("start TALVIO Computational Biology 1.5.0; renderers to try: ") + c.try_list);
+    EXPECT_EQ(messages[2], std::string("closed normally (renderer ") + c.renderer + ")");
     fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ThemedWindow,
-                         ::testing::Values(ThemeCase{"dark", "dark", 0x0b0b10, 0xf0347a, 0x15151d},
-                                           ThemeCase{"light", "light", 0xf6f4ef, 0xc8155a, 0xffffff}),
+                         ::testing::Values(ThemeCase{"dark_glow", "dark", "glow", "glow, vulkan, gl", 0x0b0b10, 0xf0347a,
+                                                     0x15151d},
+                                           ThemeCase{"light_gl", "light", "gl", "gl, vulkan, glow", 0xf6f4ef, 0xc8155a,
+                                                     0xffffff}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/renderer.hpp"
 
-#include <mutex>
+#include <atomic>
 
 #include "app/log.hpp"
 #include "app/utf8.hpp"
@@ -25,8 +25,10 @@ bool contains(const std::vector<Renderer>& list, Renderer r) {
     return false;
 }
 
-std::mutex g_renderer_lock;
-std::optional<Renderer> g_current_renderer;
+// An atomic slot instead of a lock: a crash report reads it on any thread, even while the
+// window thread is writing it, and never waits or finds it broken.
+constexpr int no_renderer = -1;
+std::atomic<int> g_current_renderer{no_renderer};
 
 }  // namespace
 
@@ -125,15 +127,11 @@ std::string join_renderer_names(const std::vector<Renderer>& order) {
 std::filesystem::path renderer_file_path() { return data_folder() / "renderer.txt"; }
 
 std::optional<Renderer> current_renderer() {
-    // A crash report may read this while another thread holds the lock; do not wait for it then.
-    std::unique_lock lock(g_renderer_lock, std::try_to_lock);
-    if (!lock.owns_lock()) return std::nullopt;
-    return g_current_renderer;
+    int value = g_current_renderer.load();
+    if (value == no_renderer) return std::nullopt;
+    return Renderer(value);
 }
 
-void set_current_renderer(Renderer r) {
-    std::lock_guard lock(g_renderer_lock);
-    g_current_renderer = r;
-}
+void set_current_renderer(Renderer r) { g_current_renderer.store(int(r)); }
 
 }  // namespace talvio
