@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui/text_fit.hpp"
 #include "ui/value_text.hpp"
 #include "window/fonts.hpp"
 #include "window/theme.hpp"
@@ -48,16 +49,6 @@ Response framed_button(std::string_view text, const ButtonLook& look) {
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(5);
     return r;
-}
-
-size_t utf8_prefix_end(std::string_view text, size_t chars) {
-    size_t i = 0;
-    while (chars > 0 && i < text.size()) {
-        ++i;
-        while (i < text.size() && (uint8_t(text[i]) & 0xC0) == 0x80) ++i;
-        --chars;
-    }
-    return i;
 }
 
 }  // namespace
@@ -108,28 +99,11 @@ void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bo
                      float points, float max_width) {
     FontScope font(bold ? "bold" : "proportional", points);
     float zoom = window_fonts().zoom;
-    float limit = std::max(max_width, 10.0f) * zoom;
     ImFont* f = ImGui::GetFont();
     float size = ImGui::GetFontSize();
-    // One row: a line break ends the row like a cut does.
-    size_t newline = text.find('\n');
-    std::string_view row = text.substr(0, newline);
-    bool cut = newline != std::string_view::npos;
-    std::string shown(row);
-    auto width = [&](std::string_view s) { return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x; };
-    if (cut || width(row) > limit) {
-        const std::string_view ellipsis = "\u2026";
-        float room = limit - width(ellipsis);
-        size_t chars = 0;
-        size_t end = 0;
-        while (true) {
-            size_t next = utf8_prefix_end(row, chars + 1);
-            if (next == end || width(row.substr(0, next)) > room) break;
-            end = next;
-            ++chars;
-        }
-        shown = std::string(row.substr(0, end)) + std::string(ellipsis);
-    }
+    std::string shown = fit_one_line(text, max_width, [&](std::string_view s) {
+        return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x / zoom;
+    });
     ImVec2 pos(std::floor(top_left.x + 0.5f), std::floor(top_left.y + 0.5f));
     painter->AddText(f, size, pos, to_imgui(colour), shown.data(), shown.data() + shown.size());
 }
