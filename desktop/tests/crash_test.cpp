@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/renderer.hpp"
+#include "tal/thread.hpp"
 #include "process_helpers.hpp"
 
 namespace {
@@ -90,6 +91,19 @@ INSTANTIATE_TEST_SUITE_P(Hook, CrashReport,
                          ::testing::Values(CrashCase{"first_thread", "TALVIO_TEST_CRASH_MAIN", false, "main"},
                                            CrashCase{"unnamed_worker", "TALVIO_TEST_CRASH_WORKER", true, "unnamed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThreadName, NamedUnnamedAndFirstThread) {
+    EXPECT_EQ(talvio::current_thread_name(), "main");
+    std::string named, unnamed;
+    {
+        auto a = tal::Thread::start([&] { named = talvio::current_thread_name(); }, {.name = "control-input"});
+        auto b = tal::Thread::start([&] { unnamed = talvio::current_thread_name(); });
+        ASSERT_TRUE(a.has_value());
+        ASSERT_TRUE(b.has_value());
+    }
+    EXPECT_EQ(named, "control-input");
+    EXPECT_EQ(unnamed, "unnamed");
+}
 
 TEST(CrashReportText, NamesTheRendererAndTheThread) {
     talvio::set_current_renderer(talvio::Renderer::Gl);

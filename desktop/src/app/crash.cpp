@@ -1,6 +1,7 @@
 #include "app/crash.hpp"
 
 #include <execinfo.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -48,7 +49,16 @@ void set_current_thread_name(std::string name) { t_thread_name = std::move(name)
 
 std::string current_thread_name() {
     if (!t_thread_name.empty()) return t_thread_name;
-    return ::syscall(SYS_gettid) == ::getpid() ? "main" : "unnamed";
+    if (::syscall(SYS_gettid) == ::getpid()) return "main";
+    // A thread started with a name carries it in the system; an unnamed one keeps the
+    // process's own name.
+    char name[64] = {};
+    if (::pthread_getname_np(::pthread_self(), name, sizeof name) != 0) return "unnamed";
+    std::ifstream comm("/proc/self/comm");
+    std::string process_name;
+    std::getline(comm, process_name);
+    if (name[0] == '\0' || process_name == name) return "unnamed";
+    return name;
 }
 
 void panic_here(std::string message, std::source_location where) {

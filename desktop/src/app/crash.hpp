@@ -12,8 +12,8 @@
 
 namespace talvio {
 
-// Names the calling thread for crash reports ("control-input"); unnamed threads report
-// "main" on the process's first thread and "unnamed" elsewhere.
+// Names the calling thread for crash reports. Without a name set here, a thread reports the name
+// it was started with ("control-input"), "main" on the process's first thread, else "unnamed".
 void set_current_thread_name(std::string name);
 std::string current_thread_name();
 
