@@ -119,7 +119,7 @@ struct ThemeCase {
 class ThemedWindow : public ::testing::TestWithParam<ThemeCase> {};
 
 TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
-    for (const char* tool : {"Xvfb", "xwd", "xwininfo"})
+    for (const char* tool : {"Xvfb", "xwd"})
         if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     const auto& c = GetParam();
     fs::path work = test::make_temp_dir("window");
@@ -156,10 +156,12 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
     EXPECT_GT(picture->count(c.card), 10000u);
     EXPECT_GT(picture->count(c.accent), 20u);
 
-    int tree = test::wait_status(test::spawn({"xwininfo", "-root", "-tree", "-display", x.display}, env,
-                                             work / "tree.txt", work / "tree.err", true));
-    EXPECT_EQ(tree, 0);
-    EXPECT_NE(test::read_file(work / "tree.txt").find("\"TALVIO Computational Biology\""), std::string::npos);
+    if (test::program_on_path("xwininfo")) {
+        int tree = test::wait_status(test::spawn({"xwininfo", "-root", "-tree", "-display", x.display}, env,
+                                                 work / "tree.txt", work / "tree.err", true));
+        EXPECT_EQ(tree, 0);
+        EXPECT_NE(test::read_file(work / "tree.txt").find("\"TALVIO Computational Biology\""), std::string::npos);
+    }
 
     ::kill(program, SIGTERM);
     EXPECT_EQ(test::wait_status(program), 0);
