@@ -1,18 +1,51 @@
-#include <cstdio>
-#include <cstring>
+// The program's entry: the command line decides the mode; window modes open the window.
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "bio/lib.hpp"
-#include "identity.hpp"
+#include "app/crash.hpp"
+#include "app/entry.hpp"
+#include "window/run_window.hpp"
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-            std::printf("%.*s %.*s (model %.*s)\n", int(talvio::app_title().size()), talvio::app_title().data(),
-                        int(talvio::app_version().size()), talvio::app_version().data(),
-                        int(bio::model_id().size()), bio::model_id().data());
-            return 0;
+namespace {
+
+// Writes to a closed pipe become errors instead of ending the process, and a missing
+// standard stream is replaced by /dev/null so that later files never take its number.
+void prepare_process() {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1) {
+            int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null_fd >= 0 && null_fd != fd) {
+                ::dup2(null_fd, fd);
+                ::close(null_fd);
+            }
         }
     }
-    std::fprintf(stderr, "TALVIO could not open its window: the window is not built yet\n");
-    return 1;
+}
+
+// A defect that reaches the entry ends the process; the crash hook has already reported it
+// once the hook is installed.
+constexpr int defect_status = 101;
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// NOTE: the window's system libraries (the session bus, the GL driver) keep allocations until exit
+// that the leak checker cannot attribute: their code has no frame pointers. The program therefore
+// runs without leak checking in sanitizer builds; memory errors and undefined behaviour are still
+// caught, and the code below the window is leak-checked by the unit tests.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+#endif
+
+int main(int argc, char** argv) {
+    prepare_process();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return talvio::run_program(args, &talvio::run_window);
+    } catch (const tal::Defect& defect) {
+        if (!talvio::panic_hook_installed()) talvio::print_default_report(defect);
+        std::_Exit(defect_status);
+    }
 }

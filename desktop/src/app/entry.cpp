@@ -1,0 +1,61 @@
+#include "app/entry.hpp"
+
+#include <cstdio>
+#include <fmt/format.h>
+
+#include "app/crash.hpp"
+#include "app/headless.hpp"
+#include "app/identity.hpp"
+#include "app/log.hpp"
+#include "app/utf8.hpp"
+
+namespace talvio {
+
+namespace {
+
+void print_to(FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
+    for (const auto& a : args) {
+        if (!is_valid_utf8(a)) {
+            print_to(stderr, fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
+            return 2;
+        }
+    }
+    if (has_flag(args, "-V") || has_flag(args, "--version")) {
+        print_to(stdout, version_line() + "\n");
+        return 0;
+    }
+    if (has_flag(args, "-h") || has_flag(args, "--help")) {
+        print_to(stdout, usage_text());
+        return 0;
+    }
+    if (has_flag(args, "--selftest")) return self_test();
+    if (auto course = option_value(args, "--course")) {
+        std::string out = option_value(args, "--out").value_or("course");
+        return run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
+    }
+    if (wants_automation(args) && has_flag(args, "--headless")) rerun_under_xvfb(args);
+
+    install_panic_hook();
+
+    auto read = read_start_options(args);
+    if (auto* early = std::get_if<EarlyExit>(&read)) {
+        print_to(stderr, early->message + "\n");
+        return early->status;
+    }
+    auto result = run_window(std::get<StartOptions>(std::move(read)));
+    if (!result) {
+        log_line(fmt::format("the window could not open: {}", result.error().message));
+        print_to(stderr, fmt::format("TALVIO could not open its window: {}\n", result.error().message));
+        return 1;
+    }
+    return exit_status.load();
+}
+
+}  // namespace talvio

@@ -1,0 +1,18 @@
+#pragma once
+// entry: the program's start-up order: version, usage, self-test and course modes, the headless
+// restart, the crash hook, the start options and the window.
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "tal/result.hpp"
+
+namespace talvio {
+
+// Opens the window and runs it until it closes; an error when no renderer could open it.
+using WindowRunner = tal::Result<void> (*)(StartOptions options);
+
+// Runs the program on the arguments (program name excluded) and gives the process exit status.
+int run_program(const std::vector<std::string>& args, WindowRunner run_window);
+
+}  // namespace talvio

@@ -1,0 +1,95 @@
+#pragma once
+// description: the model description document, the desktop's source for how each capability is
+// presented (name, purpose, equation, conditions, outputs, worked example, math trees, explanation
+// texts). A faulty document silently becomes an empty description.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tal/json.hpp"
+#include "tal/result.hpp"
+
+namespace talvio {
+
+// One run of the plain-text equation: style 1 superscript, 2 subscript, anything else plain.
+struct EqRun {
+    std::string text;
+    uint8_t style = 0;
+};
+
+// A worked-example value as typed in the form, and its unit text (empty for none).
+struct ExamplePair {
+    std::string value;
+    std::string unit;
+};
+
+struct Output {
+    std::string symbol;
+    std::string meaning;
+    std::string unit;
+};
+
+struct CapData {
+    std::string name;
+    std::string kind;
+    std::string purpose;
+    std::vector<EqRun> eq;
+    std::optional<tal::json::Value> math;
+    std::vector<tal::json::Value> conditions;
+    std::vector<std::optional<tal::json::Value>> cond_math;
+    std::vector<Output> outputs;
+    std::string question;
+    std::optional<std::string> target;
+    std::unordered_map<std::string, ExamplePair> example;
+};
+
+// Explanation texts with placeholders; `short` is a keyword here, hence short_text.
+struct Explain {
+    std::optional<std::string> standard;
+    std::optional<std::string> short_text;
+};
+
+struct ModelDescription {
+    std::string id;
+    std::string dist;
+    std::string display;
+    std::string version;
+    std::unordered_map<std::string, CapData> caps;
+    std::unordered_map<std::string, Explain> explain;
+
+    const CapData* find_cap(std::string_view id) const;
+    const Explain* find_explain(std::string_view id) const;
+};
+
+// Reads a description text; the error carries the reader's message.
+tal::Result<ModelDescription> parse_model_description(std::string_view text);
+
+// A run-once slot: the first get() parses, every later one returns the same record,
+// also when the parse failed (then the record is empty).
+class DescriptionSlot {
+public:
+    const ModelDescription& get(std::string_view text);
+    int parse_count() const { return m_parse_count; }
+
+private:
+    std::once_flag m_once;
+    ModelDescription m_description;
+    int m_parse_count = 0;
+};
+
+// The table of built-in models: one row, "computational_biology", with its embedded description.
+// FIXME: the row's entry getter joins when the compute driver is built.
+struct ModelRegistration {
+    std::string_view name;
+    std::string_view description;
+};
+const std::vector<ModelRegistration>& model_registrations();
+
+// The process-wide description of the row at `position`.
+const ModelDescription& load_model_description(size_t position);
+
+}  // namespace talvio

@@ -1,0 +1,28 @@
+#pragma once
+// palette: the fourteen theme colours with which the panels paint, and colour weakening.
+#include <cstdint>
+
+namespace talvio {
+
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+constexpr Rgba rgb(uint32_t hex) { return Rgba{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), 255}; }
+
+// Each of the four channels times f, plus 0.5, truncated and kept within 0 to 255.
+Rgba weaken(Rgba c, float f);
+
+struct Palette {
+    bool dark = true;
+    Rgba window, panel, card, raised, raised_strong, border, text, text_muted, text_faint, accent, accent_soft,
+        good, bad, bad_soft;
+};
+
+Palette make_palette(bool dark);
+
+// The fill of the enabled call-to-action button in both themes.
+inline constexpr Rgba accent_button_fill = rgb(0xe02a6f);
+
+}  // namespace talvio

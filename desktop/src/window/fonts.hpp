@@ -1,0 +1,41 @@
+#pragma once
+// fonts: the interface fonts baked into the toolkit's font atlas, one merged font per family and
+// size, and the scope that draws text in a family at a size in points.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace talvio {
+
+class FontSet {
+public:
+    // The font of the family baked closest to `points`, and the scale that brings it there.
+    ImFont* find(std::string_view family, float points, float* scale) const;
+    float zoom = 1.0f;
+    std::map<std::string, std::vector<std::pair<float, ImFont*>>, std::less<>> baked;
+};
+
+// Builds the font definitions (proportional, monospace, "bold", "math", "math-it", "math-bf") into
+// the current toolkit context's atlas; the toolkit draws with them from its next frame on.
+void install_fonts(FontSet& fonts, float zoom);
+
+// The font set of the window, for the widgets (window thread only).
+const FontSet& window_fonts();
+
+// Draws with a family at a size in points until the scope ends.
+class FontScope {
+public:
+    FontScope(std::string_view family, float points);
+    ~FontScope();
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    ImFont* m_font;
+    float m_old_scale;
+};
+
+}  // namespace talvio

@@ -1,0 +1,240 @@
+#include "window/run_window.hpp"
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <png.h>
+
+#include "app/identity.hpp"
+#include "app/log.hpp"
+#include "app/renderer.hpp"
+#include "app/utf8.hpp"
+#include "window/app.hpp"
+#include "window_data.hpp"
+
+namespace talvio {
+
+namespace {
+
+constexpr int default_width = 1320;
+constexpr int default_height = 860;
+
+tal::PyError window_error(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+std::string sdl_error() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "unknown error";
+}
+
+struct Icon {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+// The embedded 256 x 256 picture as 8-bit RGBA; none when it cannot be decoded.
+std::optional<Icon> decode_icon() {
+    std::string_view png = embedded::icon_png();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Icon icon;
+    icon.width = int(image.width);
+    icon.height = int(image.height);
+    icon.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, icon.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return icon;
+}
+
+std::string read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// GL entry points for the frame's clear, from the context's own library.
+struct GlCalls {
+    void (*viewport)(int, int, int, int) = nullptr;
+    void (*clear_color)(float, float, float, float) = nullptr;
+    void (*clear)(unsigned) = nullptr;
+};
+
+// Everything one attempt holds; released in reverse order whatever happened.
+class Attempt {
+public:
+    ~Attempt() {
+        if (m_imgui_gl) ImGui_ImplOpenGL3_Shutdown();
+        if (m_imgui_sdl) ImGui_ImplSDL2_Shutdown();
+        if (m_imgui) ImGui::DestroyContext(m_imgui);
+        if (m_gl) SDL_GL_DeleteContext(m_gl);
+        if (m_window) SDL_DestroyWindow(m_window);
+        if (m_sdl) SDL_Quit();
+    }
+
+    tal::Result<void> run(Renderer renderer, const StartOptions& options) {
+        switch (renderer) {
+        case Renderer::Dx12: return window_error("Direct3D 12 is not available on Linux");
+        case Renderer::Vulkan:
+            // The toolkit's Vulkan back end cannot show the figure textures; the OpenGL renderers follow.
+            return window_error("the Vulkan back end of this build cannot show textures");
+        case Renderer::Gl: return run_gl(renderer, options, true);
+        case Renderer::Glow: return run_gl(renderer, options, false);
+        }
+        return window_error("unknown renderer");
+    }
+
+private:
+    tal::Result<void> run_gl(Renderer renderer, const StartOptions& options, bool es) {
+        std::string title = app_title();
+        std::string app_id = program_name();
+        SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", app_id.c_str());
+        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str());
+        // Only a real display counts: the toolkit's off-screen driver would "open" a window nobody sees.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return window_error(sdl_error());
+        m_sdl = true;
+
+        if (es) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        } else {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        }
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+        int w = default_width, h = default_height;
+        if (options.size) {
+            w = std::max(1, int(options.size->first + 0.5f));
+            h = std::max(1, int(options.size->second + 0.5f));
+        }
+        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!m_window) return window_error(sdl_error());
+        SDL_SetWindowMinimumSize(m_window, 640, 480);
+        if (auto icon = decode_icon()) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height,
+                                                                      32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+            if (surface) {
+                SDL_SetWindowIcon(m_window, surface);
+                SDL_FreeSurface(surface);
+            }
+        }
+        m_gl = SDL_GL_CreateContext(m_window);
+        if (!m_gl) return window_error(sdl_error());
+        SDL_GL_MakeCurrent(m_window, m_gl);
+        SDL_GL_SetSwapInterval(1);
+
+        GlCalls gl;
+        gl.viewport = reinterpret_cast<decltype(gl.viewport)>(SDL_GL_GetProcAddress("glViewport"));
+        gl.clear_color = reinterpret_cast<decltype(gl.clear_color)>(SDL_GL_GetProcAddress("glClearColor"));
+        gl.clear = reinterpret_cast<decltype(gl.clear)>(SDL_GL_GetProcAddress("glClear"));
+        if (!gl.viewport || !gl.clear_color || !gl.clear) return window_error("the OpenGL functions are missing");
+
+        IMGUI_CHECKVERSION();
+        m_imgui = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;  // nothing is saved
+        ImGui::GetIO().LogFilename = nullptr;
+        if (!ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl)) return window_error("the window toolkit did not start");
+        m_imgui_sdl = true;
+        if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 150"))
+            return window_error("the OpenGL renderer did not start");
+        m_imgui_gl = true;
+
+        auto app = std::make_unique<App>();
+        create_app(*app, options, renderer);
+
+        const int settle_frames = 3;  // the toolkit needs a few frames to lay out after input
+        int frames_left = settle_frames;
+        bool running = true;
+        while (running) {
+            SDL_Event event;
+            bool got = frames_left > 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 500);
+            while (got) {
+                ImGui_ImplSDL2_ProcessEvent(&event);
+                if (event.type == SDL_QUIT) running = false;
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                    event.window.windowID == SDL_GetWindowID(m_window))
+                    running = false;
+                frames_left = settle_frames;
+                got = SDL_PollEvent(&event);
+            }
+            if (!running) break;
+            if (frames_left <= 0) continue;
+            --frames_left;
+
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            update_frame(*app);
+            ImGui::Render();
+            ImGuiIO& io = ImGui::GetIO();
+            gl.viewport(0, 0, int(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+                        int(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+            Palette p = make_palette(app->dark_theme);
+            gl.clear_color(p.window.r / 255.0f, p.window.g / 255.0f, p.window.b / 255.0f, 1.0f);
+            gl.clear(0x00004000);  // the colour buffer
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            SDL_GL_SwapWindow(m_window);
+            if (app->close_requested) running = false;
+        }
+        return {};
+    }
+
+    bool m_sdl = false;
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_gl = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    bool m_imgui_sdl = false;
+    bool m_imgui_gl = false;
+};
+
+}  // namespace
+
+tal::Result<void> run_window(StartOptions options) {
+    std::optional<std::string> environment;
+    if (!options.renderer) {
+        if (const char* env = std::getenv("TALVIO_RENDERER"); env && is_valid_utf8(env)) environment = env;
+    }
+    std::string file_text = read_whole_file(renderer_file_path());
+    TryPlan plan = plan_renderers(options.renderer, environment, file_text);
+    if (plan.reset_file) {
+        std::ofstream out(renderer_file_path(), std::ios::binary | std::ios::trunc);
+        out << "avoid=\n";
+    }
+    log_line(fmt::format("start {} {}; renderers to try: {}", app_title(), program_version,
+                         join_renderer_names(plan.order)));
+
+    tal::PyError last = window_error("no renderer to try");
+    for (Renderer renderer : plan.order) {
+        set_current_renderer(renderer);
+        tal::Result<void> outcome = [&] {
+            Attempt attempt;
+            return attempt.run(renderer, options);
+        }();
+        if (outcome) {
+            log_line(fmt::format("closed normally (renderer {})", renderer_name(renderer)));
+            return {};
+        }
+        log_line(fmt::format("renderer {} did not start: {}", renderer_name(renderer), outcome.error().message));
+        last = outcome.error();
+    }
+    return last;
+}
+
+}  // namespace talvio

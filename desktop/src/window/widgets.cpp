@@ -1,0 +1,138 @@
+#include "window/widgets.hpp"
+
+#include <cmath>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include "ui/text_fit.hpp"
+#include "ui/value_text.hpp"
+#include "window/fonts.hpp"
+#include "window/theme.hpp"
+
+namespace talvio {
+
+namespace {
+
+struct ButtonLook {
+    float text_points;
+    const char* family;
+    Rgba text;
+    Rgba fill;
+    float border_width;
+    Rgba border;
+    float radius;
+    ImVec2 min_size;
+};
+
+Response framed_button(std::string_view text, const ButtonLook& look) {
+    FontScope font(look.family, look.text_points);
+    std::string label(text);
+    label += "##button";
+    ImVec2 text_size = ImGui::CalcTextSize(label.c_str(), nullptr, true);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float zoom = window_fonts().zoom;
+    ImVec2 size(std::max(look.min_size.x * zoom, text_size.x + style.FramePadding.x * 2),
+                std::max(look.min_size.y * zoom, text_size.y + style.FramePadding.y * 2));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(look.text));
+    ImGui::PushStyleColor(ImGuiCol_Button, to_imgui_vec(look.fill));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, to_imgui_vec(look.fill));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, to_imgui_vec(look.fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, to_imgui_vec(look.border));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, look.border_width);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, look.radius * zoom);
+    Response r;
+    r.clicked = ImGui::Button(label.c_str(), size);
+    r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    r.min = ImGui::GetItemRectMin();
+    r.max = ImGui::GetItemRectMax();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(5);
+    return r;
+}
+
+}  // namespace
+
+Response chip(const Palette& p, std::string_view text, bool selected) {
+    ButtonLook look{13.0f, "proportional", selected ? p.accent : p.text, selected ? p.accent_soft : p.raised, 1.0f,
+                    selected ? weaken(p.accent, 0.5f) : p.border, 255.0f, ImVec2(0, 28)};
+    Response r = framed_button(text, look);
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+Response outline_button(Rgba border, Rgba text_colour, std::string_view text) {
+    ButtonLook look{13.0f, "proportional", text_colour, Rgba{0, 0, 0, 0}, 1.0f, border, 8.0f, ImVec2(0, 28)};
+    return framed_button(text, look);
+}
+
+Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height) {
+    ButtonLook look{14.5f,
+                    "bold",
+                    enabled ? Rgba{255, 255, 255, 255} : weaken(p.accent, 0.75f),
+                    enabled ? accent_button_fill : p.accent_soft,
+                    0.0f,
+                    Rgba{0, 0, 0, 0},
+                    10.0f,
+                    ImVec2(min_width, min_height)};
+    // Disabled for this one widget; the widgets after it are enabled again.
+    bool disable = !enabled;
+    if (disable) ImGui::BeginDisabled(true);
+    Response r = framed_button(text, look);
+    if (disable) {
+        ImGui::EndDisabled();
+        r.clicked = false;
+    }
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+void small_heading(Rgba colour, std::string_view text) {
+    FontScope font("bold", 11.5f);
+    std::string upper = upper_case_text(text);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
+    ImGui::TextUnformatted(upper.c_str(), upper.c_str() + upper.size());
+    ImGui::PopStyleColor();
+}
+
+void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
+                     float points, float max_width) {
+    FontScope font(bold ? "bold" : "proportional", points);
+    float zoom = window_fonts().zoom;
+    ImFont* f = ImGui::GetFont();
+    float size = ImGui::GetFontSize();
+    std::string shown = fit_one_line(text, max_width, [&](std::string_view s) {
+        return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x / zoom;
+    });
+    ImVec2 pos(std::floor(top_left.x + 0.5f), std::floor(top_left.y + 0.5f));
+    painter->AddText(f, size, pos, to_imgui(colour), shown.data(), shown.data() + shown.size());
+}
+
+Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text) {
+    float zoom = window_fonts().zoom;
+    float w = ImGui::GetContentRegionAvail().x;
+    std::string id = "##row:" + std::string(text);
+    ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(w, 1.0f), 27.0f * zoom));
+    Response r;
+    r.clicked = ImGui::IsItemClicked();
+    r.hovered = ImGui::IsItemHovered();
+    r.min = ImGui::GetItemRectMin();
+    r.max = ImGui::GetItemRectMax();
+    if (ImGui::IsItemVisible()) {
+        ImDrawList* painter = ImGui::GetWindowDrawList();
+        if (selected)
+            painter->AddRectFilled(r.min, r.max, to_imgui(p.accent_soft), 7.0f * zoom);
+        else if (r.hovered)
+            painter->AddRectFilled(r.min, r.max, to_imgui(p.raised_strong), 7.0f * zoom);
+        if (selected)
+            painter->AddRectFilled(ImVec2(r.min.x, r.min.y + 6 * zoom), ImVec2(r.min.x + 3 * zoom, r.min.y + 21 * zoom),
+                                   to_imgui(p.accent), 2.0f * zoom);
+        paint_text_line(painter, text, selected || accent_text ? p.accent : p.text,
+                        false, ImVec2(r.min.x + 10 * zoom, (r.min.y + r.max.y) / 2 - 9 * zoom), 13.5f,
+                        w / zoom - 18.0f);
+    }
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+}  // namespace talvio

@@ -1,0 +1,33 @@
+#pragma once
+// widgets: the shared controls of the panels (chips, outline and accent buttons, small headings,
+// one-line text and the selectable list row), all drawn with the palette.
+#include <string_view>
+
+#include <imgui.h>
+
+#include "ui/palette.hpp"
+
+namespace talvio {
+
+struct Response {
+    bool clicked = false;
+    bool hovered = false;
+    ImVec2 min, max;
+};
+
+// A pill-shaped button with a selected look (13 points, at least 28 high).
+Response chip(const Palette& p, std::string_view text, bool selected);
+// A quiet framed button: transparent fill, 1-point border, radius 8.
+Response outline_button(Rgba border, Rgba text_colour, std::string_view text);
+// The call-to-action button; a disabled one keeps its place, draws dimmed and ignores clicks.
+Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height);
+// The text in upper case, "bold" family at 11.5 points.
+void small_heading(Rgba colour, std::string_view text);
+
+// One line of text at a top-left position, cut with "…" past the maximum width (at least 10).
+void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
+                     float points, float max_width);
+// A clickable row of the available width and 27 points, with an accent bar when selected.
+Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text);
+
+}  // namespace talvio

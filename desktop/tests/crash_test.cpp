@@ -1,0 +1,121 @@
+#include "app/crash.hpp"
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+#include "app/renderer.hpp"
+#include "tal/thread.hpp"
+#include "process_helpers.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+namespace fs = std::filesystem;
+
+// The folder shared by a death test and its re-run child: the parent makes it, the child finds it.
+fs::path shared_dir(const char* variable) {
+    if (const char* dir = std::getenv(variable)) return dir;
+    fs::path dir = test::make_temp_dir("crash");
+    ::setenv(variable, dir.c_str(), 1);
+    return dir;
+}
+
+void panic_with_hook(const fs::path& data_home, bool on_worker) {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    talvio::install_panic_hook();
+    auto raise = [] {
+        try {
+            talvio::panic_here("deliberate test panic");
+        } catch (const tal::Defect&) {
+        }
+    };
+    if (on_worker) {
+        std::thread worker(raise);
+        worker.join();
+    } else {
+        raise();
+    }
+    std::exit(0);
+}
+
+struct CrashCase {
+    const char* name;
+    const char* variable;
+    bool on_worker;
+    const char* thread;
+};
+
+class CrashReport : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashReport, WritesReportLogLineAndDefaultMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto& c = GetParam();
+    fs::path home = shared_dir(c.variable);
+    EXPECT_EXIT(panic_with_hook(home, c.on_worker), ::testing::ExitedWithCode(0),
+                std::string("thread '") + c.thread + "' panicked at .*crash_test.cpp:[0-9]+:[0-9]+:\ndeliberate test panic");
+
+    fs::path folder = home / "talvio";
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("crash-[0-9]{14}\\.log")));
+
+    auto lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "TALVIO Computational Biology 1.5.0 (linux x86_64)");
+    EXPECT_EQ(lines[1], "renderer: none yet");
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("time: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} UTC")));
+    EXPECT_EQ(lines[3], "kind: panic");
+    EXPECT_EQ(lines[4], std::string("thread: ") + c.thread);
+    EXPECT_EQ(lines[5], "message: deliberate test panic");
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex("at: .*crash_test\\.cpp:[0-9]+:[0-9]+"))) << lines[6];
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "backtrace:");
+
+    auto log = test::log_messages(folder / "talvio.log");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind(std::string("panic in thread ") + c.thread + ": deliberate test panic (", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("); report " + reports[0].string()), std::string::npos) << log[0];
+    fs::remove_all(home);
+    ::unsetenv(c.variable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hook, CrashReport,
+                         ::testing::Values(CrashCase{"first_thread", "TALVIO_TEST_CRASH_MAIN", false, "main"},
+                                           CrashCase{"unnamed_worker", "TALVIO_TEST_CRASH_WORKER", true, "unnamed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ThreadName, NamedUnnamedAndFirstThread) {
+    EXPECT_EQ(talvio::current_thread_name(), "main");
+    std::string named, unnamed;
+    {
+        auto a = tal::Thread::start([&] { named = talvio::current_thread_name(); }, {.name = "control-input"});
+        auto b = tal::Thread::start([&] { unnamed = talvio::current_thread_name(); });
+        ASSERT_TRUE(a.has_value());
+        ASSERT_TRUE(b.has_value());
+    }
+    EXPECT_EQ(named, "control-input");
+    EXPECT_EQ(unnamed, "unnamed");
+}
+
+TEST(CrashReportText, NamesTheRendererAndTheThread) {
+    talvio::set_current_renderer(talvio::Renderer::Gl);
+    tal::Defect defect("", "f.cpp", 3, 7);
+    auto report = talvio::build_crash_report(defect, "control-input", "2026-12-12 21:53:15 UTC", "/d");
+    EXPECT_EQ(report.path, fs::path("/d/crash-20261212215315.log"));
+    auto lines = test::lines_of(report.text);
+    EXPECT_EQ(lines[1], "renderer: gl");
+    EXPECT_EQ(lines[2], "time: 2026-12-12 21:53:15 UTC");
+    EXPECT_EQ(lines[4], "thread: control-input");
+    EXPECT_EQ(lines[5], "message: (no message)");
+    EXPECT_EQ(lines[6], "at: f.cpp:3:7");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "app/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+
+#include <fstream>
+
+#include "process_helpers.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using Args = std::vector<std::string>;
+
+talvio::StartOptions options_of(const Args& args) {
+    auto read = talvio::read_start_options(args);
+    EXPECT_TRUE(std::holds_alternative<talvio::StartOptions>(read));
+    return std::get<talvio::StartOptions>(read);
+}
+
+struct ScaleCase {
+    const char* name;
+    const char* text;
+    std::optional<float> scale;
+};
+
+class ScaleOption : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleOption, KeptOnlyFromHalfToFour) {
+    EXPECT_EQ(options_of({"--scale", GetParam().text}).scale, GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ScaleOption,
+                         ::testing::Values(ScaleCase{"four", "4", 4.0f}, ScaleCase{"half", "0.5", 0.5f},
+                                           ScaleCase{"plus_sign", "+2", 2.0f},
+                                           ScaleCase{"above_four", "4.01", std::nullopt},
+                                           ScaleCase{"below_half", "0.49", std::nullopt},
+                                           ScaleCase{"word", "big", std::nullopt},
+                                           ScaleCase{"nan", "NaN", std::nullopt},
+                                           ScaleCase{"blank_before", " 2", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+    const char* name;
+    const char* text;
+    std::optional<std::pair<float, float>> size;
+};
+
+class SizeOption : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeOption, BothNumbersRequired) { EXPECT_EQ(options_of({"--size", GetParam().text}).size, GetParam().size); }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SizeOption,
+                         ::testing::Values(SizeCase{"capital_x_and_blanks", " 800X600", std::pair{800.0f, 600.0f}},
+                                           SizeCase{"blanks_around_both", "1024 x 768 ", std::pair{1024.0f, 768.0f}},
+                                           SizeCase{"fraction", "800.5x600", std::pair{800.5f, 600.0f}},
+                                           SizeCase{"missing_height", "800x", std::nullopt},
+                                           SizeCase{"no_x", "800", std::nullopt},
+                                           SizeCase{"split_at_first_x", "8x6x4", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FpsCase {
+    const char* name;
+    Args args;
+    uint32_t fps;
+};
+
+class FpsOption : public ::testing::TestWithParam<FpsCase> {};
+
+TEST_P(FpsOption, OneToOneHundredTwenty) { EXPECT_EQ(talvio::read_fps(GetParam().args), GetParam().fps); }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, FpsOption,
+                         ::testing::Values(FpsCase{"zero", {"--record", "v.mp4", "--fps", "0"}, 30},
+                                           FpsCase{"max", {"--fps", "120"}, 120},
+                                           FpsCase{"plus", {"--fps", "+24"}, 24},
+                                           FpsCase{"too_many", {"--fps", "121"}, 30},
+                                           FpsCase{"word", {"--fps", "fast"}, 30},
+                                           FpsCase{"last", {"--fps"}, 30},
+                                           FpsCase{"first_counts", {"--fps", "10", "--fps", "20"}, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UnsignedCase {
+    const char* name;
+    const char* text;
+    std::optional<uint64_t> value;
+};
+
+class EnlargeOption : public ::testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(EnlargeOption, UnsignedDecimal) {
+    EXPECT_EQ(options_of({"--enlarge", GetParam().text}).enlarge, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EnlargeOption,
+                         ::testing::Values(UnsignedCase{"two", "2", 2}, UnsignedCase{"plus", "+3", 3},
+                                           UnsignedCase{"lone_plus", "+", std::nullopt},
+                                           UnsignedCase{"minus", "-1", std::nullopt},
+                                           UnsignedCase{"empty", "", std::nullopt},
+                                           UnsignedCase{"max", "18446744073709551615", UINT64_MAX},
+                                           UnsignedCase{"above_64_bits", "18446744073709551616", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartOptions, OptionValueTakesTheNextArgumentWhateverItIs) {
+    auto o = options_of({"--open", "--ask", "x"});
+    EXPECT_EQ(o.open, "--ask");
+    EXPECT_EQ(o.ask, "x");
+    EXPECT_FALSE(options_of({"--theme"}).theme.has_value());
+    EXPECT_EQ(options_of({"--theme", "Dark", "--theme", "light"}).theme, "Dark");
+}
+
+TEST(StartOptions, LoneScreenshotUsesTheCurrentFolder) {
+    auto o = options_of({"--screenshot", "s.png", "--out", "elsewhere", "--record", "v.mp4"});
+    auto* run = std::get_if<talvio::ScriptSource>(&o.automation);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->out, ".");
+    ASSERT_EQ(run->script.steps.size(), 1u);
+    EXPECT_EQ(run->script.steps[0].action, "screenshot");
+    EXPECT_FALSE(run->script.record.has_value());
+}
+
+TEST(StartOptions, SentenceRuns) {
+    auto o = options_of({"--do", "open it", "--screenshot", "s.png", "--record", "v.mp4", "--fps", "0", "--frames",
+                         "--out", "o"});
+    auto* run = std::get_if<talvio::ScriptSource>(&o.automation);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->out, "o");
+    ASSERT_EQ(run->script.steps.size(), 2u);
+    EXPECT_TRUE(run->script.steps[0].perform);
+    ASSERT_TRUE(run->script.record.has_value());
+    EXPECT_EQ(run->script.record->fps, 30u);
+    EXPECT_TRUE(run->script.record->frames);
+
+    auto planned = options_of({"--do", "open it", "--screenshot", "s.png", "--plan", "--record", "v.mp4"});
+    auto* plan = std::get_if<talvio::ScriptSource>(&planned.automation);
+    ASSERT_EQ(plan->script.steps.size(), 1u);
+    EXPECT_FALSE(plan->script.steps[0].perform);
+    EXPECT_FALSE(plan->script.record.has_value());
+}
+
+TEST(StartOptions, ControlIgnoresRecordAndScriptWins) {
+    auto control = options_of({"--control", "--record", "v.mp4", "--do", "x"});
+    auto* c = std::get_if<talvio::ControlSource>(&control.automation);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->out, ".");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(options_of({"--headless"}).automation));
+}
+
+TEST(StartOptions, UnreadableScriptEndsWithStatusTwo) {
+    auto read = talvio::read_start_options({"--script", "/nonexistent/x.json"});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->status, 2);
+    EXPECT_EQ(early->message, "could not read the script /nonexistent/x.json: No such file or directory");
+}
+
+TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
+    auto dir = test::make_temp_dir("script");
+    auto path = (dir / "bad.json").string();
+    std::ofstream(path, std::ios::binary) << "[\"\xff\"]";
+    auto read = talvio::read_start_options({"--script", path});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->message, "could not read the script " + path + ": stream did not contain valid UTF-8");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

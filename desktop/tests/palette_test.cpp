@@ -1,0 +1,78 @@
+#include "ui/palette.hpp"
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+
+#include "ui/fonts_def.hpp"
+#include "ui/theme_colors.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using talvio::Rgba;
+
+struct WeakenCase {
+    const char* name;
+    bool dark;
+    float factor;
+    Rgba colour;
+};
+
+class AccentWeakened : public ::testing::TestWithParam<WeakenCase> {};
+
+TEST_P(AccentWeakened, ChannelTimesFactorPlusHalf) {
+    const auto& c = GetParam();
+    EXPECT_EQ(talvio::weaken(talvio::make_palette(c.dark).accent, c.factor), c.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Theme, AccentWeakened,
+                         ::testing::Values(WeakenCase{"dark_0_6", true, 0.6f, {144, 31, 73, 153}},
+                                           WeakenCase{"light_0_6", false, 0.6f, {120, 13, 54, 153}},
+                                           WeakenCase{"dark_0_4", true, 0.4f, {96, 21, 49, 102}},
+                                           WeakenCase{"light_0_22", false, 0.22f, {44, 5, 20, 56}},
+                                           WeakenCase{"dark_0_5", true, 0.5f, {120, 26, 61, 128}},
+                                           WeakenCase{"light_0_5", false, 0.5f, {100, 11, 45, 128}},
+                                           WeakenCase{"dark_0_75", true, 0.75f, {180, 39, 92, 191}},
+                                           WeakenCase{"light_0_75", false, 0.75f, {150, 16, 68, 191}},
+                                           WeakenCase{"dark_0_8", true, 0.8f, {0xc0, 0x2a, 0x62, 204}},
+                                           WeakenCase{"above_one_clamps", true, 2.0f, {255, 104, 244, 255}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Theme, SelectionFillAndAccentOfBothThemes) {
+    EXPECT_EQ(talvio::theme_colors(true).selection_fill, (Rgba{96, 21, 49, 102}));
+    EXPECT_EQ(talvio::theme_colors(false).selection_fill, (Rgba{44, 5, 20, 56}));
+    EXPECT_EQ(talvio::theme_colors(true).accent_hover, (Rgba{144, 31, 73, 153}));
+    EXPECT_EQ(talvio::make_palette(false).card, talvio::rgb(0xffffff));
+    EXPECT_EQ(talvio::make_palette(true).accent, talvio::rgb(0xf0347a));
+    EXPECT_EQ(talvio::make_palette(false).accent_soft, talvio::rgb(0xfbe4ed));
+}
+
+using List = std::vector<std::string>;
+
+TEST(Fonts, FamiliesAfterInstall) {
+    talvio::FontDefinitions defs = talvio::toolkit_default_fonts();
+    const List p = defs.families.at("proportional");
+    const List m = defs.families.at("monospace");
+    talvio::add_interface_fonts(defs);
+    auto with = [](List head, const List& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    EXPECT_EQ(defs.families.at("proportional"), with({"ui", "sans"}, p));
+    EXPECT_EQ(defs.families.at("monospace"), with(with({"ui-mono", "mono"}, m), {"sans"}));
+    EXPECT_EQ(defs.families.at("bold"), with({"ui-bold", "bold", "sans", "ui", "sans"}, p));
+    EXPECT_EQ(defs.families.at("math"), with({"serif", "ui", "sans"}, p));
+    EXPECT_EQ(defs.families.at("math-it"), with({"serif-it", "serif", "ui", "sans"}, p));
+    EXPECT_EQ(defs.families.at("math-bf"), with({"serif-bf", "serif", "ui", "sans"}, p));
+    for (const char* name : {"ui", "ui-bold", "ui-mono", "sans", "bold", "mono", "serif", "serif-it", "serif-bf"}) {
+        ASSERT_TRUE(defs.font_data.count(name)) << name;
+        // Every embedded file is a TrueType font.
+        EXPECT_EQ(defs.font_data.at(name).substr(0, 4), std::string_view("\0\1\0\0", 4)) << name;
+    }
+    EXPECT_EQ(defs.font_data.at("sans").size(), 759720u);
+    EXPECT_EQ(defs.font_data.at("ui-mono").size(), 510612u);
+}
+
+}  // namespace
