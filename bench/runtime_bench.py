@@ -30,16 +30,18 @@ def dict_fill_read(keys):
 
 
 def best_of(runs, fn, *args):
-    best = None
+    """The best wall time and the best CPU time of several runs, in milliseconds."""
+    wall = cpu = None
     for _ in range(runs):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         fn(*args)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None or elapsed < best else best
-    return best
+        w, c = time.perf_counter() - start, time.process_time() - start_cpu
+        wall = w if wall is None or w < wall else wall
+        cpu = c if cpu is None or c < cpu else cpu
+    return wall * 1e3, cpu * 1e3
 
 
 if __name__ == "__main__":
-    print(f"mixed_int_float_10M: {best_of(3, mixed, N) * 1e3:.1f} ms")
+    print("mixed_int_float_10M: wall %.1f ms, cpu %.1f ms" % best_of(3, mixed, N))
     keys = ["k" + str(i) for i in range(100_000)]
-    print(f"dict_100k_str_fill_read: {best_of(10, dict_fill_read, keys) * 1e3:.2f} ms")
+    print("dict_100k_str_fill_read: wall %.2f ms, cpu %.2f ms" % best_of(20, dict_fill_read, keys))

@@ -131,7 +131,9 @@ std::string format_significant(unsigned n, double x) {
     if (const char* text = non_finite_text(x)) return text;
     std::string out = std::signbit(x) ? "-" : "";
     if (x == 0.0) return out + "0";
-    unsigned p = n == 0 ? 1 : n;
+    // NOTE: counts above the documented 65536 are clamped; no double has more than 767 significant
+    // digits, so the stripped text is the same and only the buffer stays bounded.
+    unsigned p = n == 0 ? 1 : (n > 65536 ? 65536 : n);
     // One digit, a point, p - 1 digits, and an exponent of at most "e+308".
     std::string buffer(static_cast<size_t>(p) + 16, '\0');
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),

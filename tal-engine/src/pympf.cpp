@@ -96,6 +96,7 @@ double mpf_to_float(mpfr_srcptr x) {
 }
 
 std::unique_ptr<MpfNumber> mpf_from_decimal(std::string_view text, mpfr_prec_t precision) {
+    touch_constants();
     auto out = std::make_unique<MpfNumber>(precision);
     std::string copy(text);
     mpfr_set_str(out->get(), copy.c_str(), 10, MPFR_RNDN);

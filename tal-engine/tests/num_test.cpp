@@ -78,6 +78,7 @@ TEST(FormatSignificantLimits, LargestCountWritesEveryDigit) {
     std::string text = tal::format_significant(65536, 1.0 / 3.0);
     // 0.333...: the exact binary value has 54 significant decimal digits, then zeros that are stripped.
     EXPECT_EQ(text, "0.333333333333333314829616256247390992939472198486328125");
+    EXPECT_EQ(tal::format_significant(4'000'000'000u, 1.0 / 3.0), text);
 }
 
 // ---- format_float_repr --------------------------------------------------------------------------

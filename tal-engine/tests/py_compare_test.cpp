@@ -216,6 +216,12 @@ TEST(Mpf, ToFloatRounding) {
     EXPECT_EQ(std::fpclassify(sub), FP_SUBNORMAL);
 }
 
+TEST(Mpf, FromDecimalText) {
+    auto x = mpf_from_decimal("-123456789012345678901234567890", 64);
+    EXPECT_EQ(mpf_to_float(x->get()), -1.2345678901234568e+29);
+    EXPECT_EQ(mpfr_get_prec(x->get()), 64);
+}
+
 TEST(Mpf, BigIntegersEnterRoundedTo64Bits) {
     // 2^100 + 2^47 + 1: at 64 bits the +1 goes, which leaves an exact tie for the double.
     BigInt n = bigint_pow(BigInt(2), 100) + bigint_pow(BigInt(2), 47) + 1;

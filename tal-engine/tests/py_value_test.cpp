@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"backslash_newline_del", "a\\b\n\r\x7F", "'a\\\\b\\n\\r\\x7f'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Repr, PatternAndMatchCountCharacters) {
+    PyValue pattern = PyValue::adopt(Kind::Pattern, new CompiledPattern("a'b"));
+    EXPECT_EQ(repr_value(pattern), "re.compile(\"a'b\")");
+    auto* m = new MatchObject();
+    m->text = "\xC3\xA9" "b";
+    m->start = 2;
+    m->end = 3;
+    PyValue match = PyValue::adopt(Kind::Match, m);
+    EXPECT_EQ(repr_value(match), "<re.Match object; span=(1, 2), match='b'>");
+}
+
 TEST(IntToDecimal, RefusesPastTheDigitLimit) {
     PyResult<std::string> r = int_to_decimal(bigint_pow(BigInt(10), 5000));
     ASSERT_FALSE(r.has_value());

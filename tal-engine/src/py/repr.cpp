@@ -113,7 +113,7 @@ void append_repr(std::string& out, const PyValue& v) {
     case Kind::Pattern: out += "re.compile(" + quote_text(v.as<CompiledPattern>().source) + ")"; return;
     case Kind::Match: {
         const auto& m = v.as<MatchObject>();
-        std::string_view text = m.text;
+        std::string_view text = m.searched_text();
         size_t start = utf8::count_chars(text.substr(0, m.start));
         size_t end = start + utf8::count_chars(text.substr(m.start, m.end - m.start));
         out += fmt::format("<re.Match object; span=({}, {}), match={}>", start, end,

@@ -192,30 +192,28 @@ bool PyFunction::on_last_strong_ref() {
     // The captured values go now; the object itself stays while a closure cell still points here.
     Callable gone = std::move(call);
     call = nullptr;
+    m_strong_released = true;
     return weak_count == 0;
 }
 
 void PyFunction::weak_unref() {
     TAL_VERIFY(weak_count > 0);
-    if (--weak_count == 0 && ref_count() == 0) delete this;
+    if (--weak_count == 0 && m_strong_released) delete this;
 }
 
 // ---- Strings -------------------------------------------------------------------------------------
 
-uint64_t PyStr::hash() const {
-    if (!m_hashed) {
-        uint64_t h = 0xcbf29ce484222325ULL;
-        for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
-        // Spread the bits: slots are chosen by the low bits.
-        h ^= h >> 30;
-        h *= 0xbf58476d1ce4e5b9ULL;
-        h ^= h >> 27;
-        h *= 0x94d049bb133111ebULL;
-        h ^= h >> 31;
-        m_hash = h;
-        m_hashed = true;
-    }
-    return m_hash;
+void PyStr::compute_hash() const {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+    // Spread the bits: slots are chosen by the low bits.
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    h ^= h >> 31;
+    m_hash = h;
+    m_hashed = true;
 }
 
 // ---- Ordered containers with a hash index ---------------------------------------------------------

@@ -36,9 +36,13 @@ struct PyFraction final : HeapObject {
 struct PyStr final : HeapObject {
     explicit PyStr(std::string t) : text(std::move(t)) {}
     std::string text;
-    uint64_t hash() const;
+    uint64_t hash() const {
+        if (!m_hashed) compute_hash();
+        return m_hash;
+    }
 
 private:
+    void compute_hash() const;
     mutable uint64_t m_hash = 0;
     mutable bool m_hashed = false;
 };
@@ -65,7 +69,7 @@ public:
     template <typename KeyAt>
     size_t find(const PyValue& wanted, size_t count, KeyAt key_at, std::optional<uint64_t>* hash_out = nullptr) const {
         if (count < linear_below || m_slots.empty()) return linear_find(wanted, count, key_at);
-        std::optional<uint64_t> h = value_hash(wanted);
+        std::optional<uint64_t> h = key_hash(wanted);
         if (hash_out != nullptr) *hash_out = h;
         if (!h) return linear_find(wanted, count, key_at);
         size_t best = npos;
@@ -138,6 +142,11 @@ public:
     }
 
 private:
+    // Text keys are the common case; their hash is cached in the object.
+    static std::optional<uint64_t> key_hash(const PyValue& key) {
+        if (key.is(Kind::Str)) return static_cast<const PyStr*>(key.heap())->hash();
+        return value_hash(key);
+    }
     template <typename KeyAt>
     static size_t linear_find(const PyValue& wanted, size_t count, KeyAt key_at) {
         for (size_t i = 0; i < count; ++i)
@@ -145,7 +154,7 @@ private:
         return npos;
     }
     void insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash) {
-        std::optional<uint64_t> h = known_hash ? known_hash : value_hash(key);
+        std::optional<uint64_t> h = known_hash ? known_hash : key_hash(key);
         m_hashes.push_back(h.value_or(0));
         if (!h) {
             m_unhashed.push_back(static_cast<uint32_t>(pos));
@@ -210,6 +219,11 @@ struct PyFunction final : HeapObject {
     bool on_last_strong_ref() override;
     void weak_ref() { TAL_VERIFY(weak_count != UINT32_MAX); ++weak_count; }
     void weak_unref();
+
+private:
+    // Set once the release of the last strong reference has run. Until then the object may still
+    // wait on the release queue, and the last weak reference must leave the freeing to it.
+    bool m_strong_released = false;
 };
 
 // The regular-expression module derives its compiled forms from these.
@@ -223,6 +237,8 @@ struct MatchObject : HeapObject {
     std::string text;                  // the searched text
     size_t start = 0, end = 0;         // byte offsets of the whole match
     std::vector<std::optional<std::pair<size_t, size_t>>> groups;   // byte spans
+    // The searched text; a derived match may share it with the searched str instead of copying it.
+    virtual std::string_view searched_text() const { return text; }
 };
 
 struct PyMpf final : HeapObject {

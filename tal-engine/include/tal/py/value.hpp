@@ -33,8 +33,8 @@ public:
         TAL_VERIFY(m_ref_count != UINT32_MAX);
         ++m_ref_count;
     }
+    // Not checked here: it runs in destructors, where a defect could not be thrown.
     void unref() {
-        check_owner();
         if (--m_ref_count == 0) release_heap_object(this);
     }
     uint32_t ref_count() const { return m_ref_count; }
@@ -99,13 +99,15 @@ private:
 class PyValue {
 public:
     PyValue() noexcept : m_kind(Kind::None), m_int(0) {}
-    PyValue(const PyValue& other) noexcept : m_kind(other.m_kind), m_int(other.m_int) {
+    // A copy may stop as a defect (a count at its limit, a value on a foreign thread), so it is
+    // not noexcept; moves never touch a count.
+    PyValue(const PyValue& other) : m_kind(other.m_kind), m_int(other.m_int) {
         if (is_heap()) m_heap->ref();
     }
     PyValue(PyValue&& other) noexcept : m_kind(other.m_kind), m_int(other.m_int) {
         other.m_kind = Kind::None;
     }
-    PyValue& operator=(const PyValue& other) noexcept {
+    PyValue& operator=(const PyValue& other) {
         PyValue copy(other);
         swap(copy);
         return *this;

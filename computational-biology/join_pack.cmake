@@ -1,0 +1,16 @@
+# Joins the model pack fragments into one JSON list, text for text, so every number keeps its digits.
+# Usage: cmake -DOUT=<file> -DPARTS=<fragment;...> -P join_pack.cmake
+set(text "[\n")
+set(first TRUE)
+foreach(part IN LISTS PARTS)
+  file(READ "${part}" body)
+  if(NOT first)
+    string(APPEND text ",\n")
+  endif()
+  string(APPEND text "${body}")
+  set(first FALSE)
+endforeach()
+string(APPEND text "\n]\n")
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
