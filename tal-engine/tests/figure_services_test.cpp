@@ -75,6 +75,12 @@ TEST_F(Resolve, TypedInputsReadByDeclaredType) {
     EXPECT_EQ(tal::input_numbers(context, "rare_threshold"), (std::vector<double>{10.0}));
     EXPECT_EQ(tal::input_numbers(context, "counts"), (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_FALSE(tal::input_numbers(context, "absent"));
+    // Number inputs come back in SI, as the solve read them.
+    context.inputs.emplace_back("d", text("2 km"));
+    context.inputs.emplace_back("x", text("3/4"));
+    EXPECT_EQ(tal::input_numbers(context, "d"), (std::vector<double>{2000.0}));
+    EXPECT_EQ(tal::input_numbers(context, "x"), (std::vector<double>{0.75}));
+    EXPECT_EQ(tal::typed_input(context, "x"), tal::TypedInput::number(0.75));
     context.inputs.emplace_back("method", text("jc69"));
     EXPECT_EQ(tal::input_text(context, "method"), "JC69");
     context.inputs[0].second = text("1 inf");

@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SolveCase{"expressions", "pack_area", {{"L", text("2 m")}, {"W", text("300 cm")}}, rows_ok,
                   R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["L",2.0],["W",3.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
+        SolveCase{"si_in_given_order", "pack_area", {{"W", text("3")}, {"L", text("2")}}, rows_ok,
+                  R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["W",3.0],["L",2.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
         SolveCase{"not_whole", "pack_area", {{"L", text("2")}, {"W", text("3")}, {"n", text("2.5")}}, rows_ok,
                   R"({"outcome":"INVALID_INPUT","message":"Rectangle area: n must be a whole number.","value":null,"unit":null,"solved_for":"A","si":[["L",2.0],["W",3.0],["n",2.5]]})"},
         SolveCase{"condition", "pack_area", {{"L", text("-2")}, {"W", text("3")}}, rows_ok,

@@ -1,5 +1,6 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
+#include "bio/lib.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -55,6 +56,7 @@ std::string answer_request(std::string_view line) {
 
 int main() {
     std::ios::sync_with_stdio(false);
+    bio::register_model();
     std::string line;
     while (std::getline(std::cin, line)) {
         std::cout << answer_request(line) << '\n' << std::flush;

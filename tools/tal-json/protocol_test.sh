@@ -13,8 +13,11 @@ expect() {  # expect <input lines> <expected output lines>
   fi
 }
 
+# Solve requests go to the registered biology model through the engine's JSON solve entry.
 expect '{"solve": {"key": "x", "inputs": {}}}
-' '{"error":"not available"}'
+{"solve": 5}
+' '{"outcome":"INVALID_INPUT","message":"unknown capability '"'x'"'","value":null,"unit":null}
+{"outcome":"INVALID_INPUT","message":"unknown capability '"''"'","value":null,"unit":null}'
 
 expect 'not json
 {"ask": "what is the GC content of ACGT"}

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "tal/entry.hpp"
@@ -24,6 +25,11 @@ SolveOutcome solve(const Model& model, std::string_view key, const InputList& in
 
 // The procedure branch of solve.
 SolveOutcome run_procedure(const Model& model, std::string_view key, const InputList& inputs);
+
+// A number-typed input in SI: a quantity with a unit when its kind is listed (and not "number"),
+// else a plain number ("3/4", "1 000"). The refusal is the outcome the solve reports.
+std::variant<double, SolveOutcome> read_number_input(const Model& model, const ProcedureInput& input,
+                                                     std::string_view name, const InputValue& value);
 
 // "INVALID_INPUT" with "{name}: {message}.", carrying the si list and the primary output as solved_for.
 SolveOutcome procedure_error_outcome(const Procedure& procedure, const std::vector<std::pair<std::string, double>>& si,

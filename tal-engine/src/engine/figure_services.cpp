@@ -135,6 +135,13 @@ std::optional<TypedInput> typed_input(const FigureContext& context, std::string_
     if (input == nullptr) return std::nullopt;
     for (const auto& [given, value] : context.inputs) {
         if (given != name) continue;
+        // NOTE: number-typed inputs are read as the solve reads them; input coercion has no
+        // reader for them, and without this a figure could never read a number input back.
+        if (input->type.empty() || input->type == "number") {
+            auto number = read_number_input(*context.model, *input, name, value);
+            if (auto* x = std::get_if<double>(&number)) return TypedInput::number(*x);
+            return std::nullopt;
+        }
         Coerced read = coerce_input(*input, value);
         if (auto* typed = std::get_if<TypedInput>(&read)) return std::move(*typed);
         return std::nullopt;

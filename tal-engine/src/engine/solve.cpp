@@ -215,22 +215,9 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
         if (input == nullptr) return invalid(fmt::format(msg::not_an_input, name, key, input_list_text(procedure)));
         const std::string& type = input->type;
         if (type.empty() || type == "number") {
-            double si_number = 0.0;
-            auto kind = model.kinds.find(input->kind);
-            if (input->kind != "number" && kind != model.kinds.end()) {
-                auto quantity = read_quantity(value, kind->second.unit);
-                if (!quantity) return unreadable_quantity_outcome(name, value, kind->second);
-                auto unit = parse_unit(quantity->unit);
-                if (!unit) return unreadable_quantity_outcome(name, value, kind->second);
-                if (!(unit->dimension == kind->second.dim))
-                    return invalid(fmt::format(msg::wrong_unit, name, replace_all(input->kind, "_", " "),
-                                               kind->second.unit, quantity->unit));
-                si_number = quantity_to_si(quantity->number, *unit, kind->second.difference);
-            } else {
-                auto number = plain_number(value);
-                if (!number) return invalid(fmt::format(msg::not_a_number, name, input_value_repr(value)));
-                si_number = *number;
-            }
+            auto read = read_number_input(model, *input, name, value);
+            if (auto* refused = std::get_if<SolveOutcome>(&read)) return std::move(*refused);
+            double si_number = std::get<double>(read);
             if (!tables.si_numbers.contains(name)) tables.number_names.push_back(name);
             store_number(tables.si_numbers, name, si_number);
             tables.values.insert_or_assign(name, TypedInput::number(si_number));
@@ -287,6 +274,24 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
     const ProcedureRows& rows = std::get<ProcedureRows>(*outcome);
     return assemble_outcome(rows.residual, procedure, rows_to_values(procedure, model, rows.rows), std::move(si),
                             tables.number_names, tables.si_numbers, tables.texts, model);
+}
+
+std::variant<double, SolveOutcome> read_number_input(const Model& model, const ProcedureInput& input,
+                                                     std::string_view name, const InputValue& value) {
+    auto kind = model.kinds.find(input.kind);
+    if (input.kind != "number" && kind != model.kinds.end()) {
+        auto quantity = read_quantity(value, kind->second.unit);
+        if (!quantity) return unreadable_quantity_outcome(name, value, kind->second);
+        auto unit = parse_unit(quantity->unit);
+        if (!unit) return unreadable_quantity_outcome(name, value, kind->second);
+        if (!(unit->dimension == kind->second.dim))
+            return invalid(
+                fmt::format(msg::wrong_unit, name, replace_all(input.kind, "_", " "), kind->second.unit, quantity->unit));
+        return quantity_to_si(quantity->number, *unit, kind->second.difference);
+    }
+    auto number = plain_number(value);
+    if (!number) return invalid(fmt::format(msg::not_a_number, name, input_value_repr(value)));
+    return *number;
 }
 
 SolveOutcome procedure_error_outcome(const Procedure& procedure, const SiList& si, std::string_view message) {
