@@ -6,11 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "framework/validators.hpp"
 #include "procedures/sequences_protein.hpp"
+#include "tables/tables.hpp"
 #include "tal/json.hpp"
 #include "tal/solve_json.hpp"
 
@@ -260,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Fails(ErrorKind::Value, "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)")},
         DirectCase{"nn_example", [] { return bio::compute_bio_tm_nearest_neighbor(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0), F(25.0), F(25.0)); },
                    Repr("{'tm': 60.3209194992}")},
+        DirectCase{"nn_without_salt_correction",
+                   [] {
+                       ValueResult tm = bio::tables::nearest_neighbor_tm(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0), F(25.0), F(25.0), B(false));
+                       return tm.has_value() ? bio::tidy_value(*tm) : tm;
+                   },
+                   Repr("75.8628100788")},
         DirectCase{"charge_ph_nan", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), F(kNaN)); },
                    Fails(ErrorKind::Value, "pH must be a finite number")},
         DirectCase{"charge_ph_bool", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), B(true)); },
@@ -311,6 +320,34 @@ INSTANTIATE_TEST_SUITE_P(
         DirectCase{"edit_letter_present", [] { return bio::compute_bio_edit_distance(S("A"), S(repeat('A', 100000).c_str())); },
                    Repr("{'distance': 99999}")}),
     row_name<DirectCase>);
+
+// Every documented question of these capabilities that reads as solved, and each of its variants,
+// solves with the values it documents.
+TEST(DocumentedForms, SolveWithTheirInputs) {
+    const std::set<std::string> keys = {
+        "bio_nucleic_acid_mass", "bio_protein_mass", "bio_protein_extinction", "bio_tm_wallace",
+        "bio_tm_nearest_neighbor", "bio_protein_net_charge", "bio_isoelectric_point", "bio_amino_acid_composition",
+        "bio_aromaticity", "bio_gravy", "bio_instability_index", "bio_secondary_structure_fraction",
+        "bio_hamming_distance", "bio_edit_distance"};
+    std::set<std::string> documented;
+    auto solve_inputs = [](const std::string& key, const tal::json::Value& inputs) {
+        const std::string request = R"({"key":")" + key + R"(","inputs":)" + tal::json::write(inputs) + "}";
+        return tal::solve_json(bio::model_entry(), request);
+    };
+    for (const tal::json::Value& form : bio::model_entry().forms) {
+        const tal::json::Value* key = form.find("key");
+        if (key == nullptr || keys.count(key->text()) == 0) continue;
+        documented.insert(key->text());
+        EXPECT_EQ(form.find("outcome")->text(), "SOLVED");
+        std::string answer = solve_inputs(key->text(), *form.find("inputs"));
+        EXPECT_NE(answer.find(R"("outcome":"SOLVED")"), std::string::npos) << answer;
+        for (const tal::json::Value& check : form.find("checks")->items()) {
+            answer = solve_inputs(key->text(), *check.find("inputs"));
+            EXPECT_NE(answer.find(R"("outcome":"SOLVED")"), std::string::npos) << answer;
+        }
+    }
+    EXPECT_EQ(documented, keys);
+}
 
 // The edit distance of the largest square pair agrees with a plain two-row count.
 TEST(EditDistance, LargestSquarePairMatchesAPlainCount) {

@@ -301,10 +301,12 @@ ValueResult compute_bio_instability_index(PyValue seq) {
     TRY(require_that(long_enough, "the protein needs at least 2 residues"));
     PyValue diwv = TRY(tables::DIWV());
     PyValue total = make_float(0.0);
+    // The residues are read once: indexing a text by position walks it from the start each time.
+    ValueVector residues = TRY(tal::py::collect_items(s));
     int64_t pairs = length.as_int() - 1;
     for (int64_t i = 0; i < pairs; ++i) {
-        PyValue x = TRY(tal::py::get_item(s, make_int(i)));
-        PyValue y = TRY(tal::py::get_item(s, make_int(i + 1)));
+        const PyValue& x = residues[static_cast<size_t>(i)];
+        const PyValue& y = residues[static_cast<size_t>(i + 1)];
         PyValue row = TRY(tal::py::get_item(diwv, x));
         PyValue weight = TRY(tal::py::get_item(row, y));
         total = TRY(tal::py::add_values(total, weight));
