@@ -63,10 +63,11 @@ Table make_table(int64_t n, int64_t m, const PyValue& fill) {
     return table;
 }
 
-// max(x, y) as Python takes it: y replaces x only when it is strictly greater.
-ValueResult max2(PyValue x, PyValue y) {
+// max(x, y) as Python takes it: y replaces x only when it is strictly greater, so of equal
+// values the first one stays.
+tal::PyResult<PyValue*> max_of(PyValue& x, PyValue& y) {
     bool greater = TRY(tal::py::less_than(x, y));
-    return greater ? std::move(y) : std::move(x);
+    return greater ? &y : &x;
 }
 
 // open + (k - 1) * extend, the score of a leading gap of k positions along an edge.
@@ -226,25 +227,30 @@ ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue&
         for (int64_t j = 1; j <= m; ++j) {
             PyValue e_extend = TRY(tal::py::add_values(e_row[j - 1], extend));
             PyValue e_open = TRY(tal::py::add_values(h_row[j - 1], open));
-            PyValue e = TRY(max2(std::move(e_extend), std::move(e_open)));
+            PyValue* e = TRY(max_of(e_extend, e_open));
             PyValue f_extend = TRY(tal::py::add_values(f_above[j], extend));
             PyValue f_open = TRY(tal::py::add_values(h_above[j], open));
-            PyValue f = TRY(max2(std::move(f_extend), std::move(f_open)));
+            PyValue* f = TRY(max_of(f_extend, f_open));
             pair[1] = letters2[static_cast<size_t>(j - 1)];
             PyValue s = TRY(tal::py::call_value(score, pair));
             PyValue d = TRY(tal::py::add_values(h_above[j - 1], s));
-            // max(d, e, f): of equal values the first one stays.
-            PyValue h = TRY(max2(std::move(d), e));
-            h = TRY(max2(std::move(h), f));
+            // max(d, e, f), taken in that order.
+            PyValue* h = TRY(max_of(d, *e));
+            h = TRY(max_of(*h, *f));
+            PyValue floored;
             if (how == AlignMode::Local) {
-                bool negative = TRY(tal::py::less_than(h, zero));
-                if (negative) h = tal::py::make_float(0.0);
+                bool negative = TRY(tal::py::less_than(*h, zero));
+                if (negative) {
+                    floored = tal::py::make_float(0.0);
+                    h = &floored;
+                }
             }
-            e_row[j] = std::move(e);
-            f_row[j] = std::move(f);
-            bool better = TRY(tal::py::less_than(best, h));
-            h_row[j] = std::move(h);
-            if (better) best = h_row[j];
+            bool better = TRY(tal::py::less_than(best, *h));
+            if (better) best = *h;
+            // h may be e or f itself, so it is copied before they move.
+            h_row[j] = *h;
+            e_row[j] = std::move(*e);
+            f_row[j] = std::move(*f);
         }
     }
 
