@@ -4,11 +4,15 @@
 // own input checks would answer first.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bio/lib.hpp"
+#include "framework/dispatch.hpp"
 #include "bio_test_util.hpp"
 #include "procedures/alignment.hpp"
 #include "tables/tables.hpp"
@@ -447,5 +451,130 @@ INSTANTIATE_TEST_SUITE_P(
                    {text(letters(5, 120, amino_acids)), text(letters(6, 90, amino_acids)), F(-11), F(-1)},
                    Repr("{'score': 30.0}")}),
     row_name<DirectCase>);
+
+// [SECTION] the pack's records: every documented answer and its check variants solve
+
+struct TemplateCase {
+    const char* name;
+    const char* key;
+    size_t index;            // which template
+    const char* expected;    // the value's JSON text
+};
+
+class DocumentedTemplates : public ::testing::TestWithParam<TemplateCase> {
+protected:
+    static void SetUpTestSuite() { bio::register_model(); }
+};
+
+std::string solve_inputs(const std::string& key, const tal::json::Value& inputs) {
+    return tal::solve_json(bio::model_entry(), tal::json::write(tal::json::Value::object(
+                                                   {{"key", tal::json::Value::string(key)}, {"inputs", inputs}})));
+}
+
+TEST_P(DocumentedTemplates, SolveWithTheirDocumentedInputs) {
+    const auto& c = GetParam();
+    const tal::Model& model = bio::model_entry();
+    const tal::Procedure* procedure = nullptr;
+    for (const tal::Procedure& p : model.procedures)
+        if (p.key == c.key) procedure = &p;
+    ASSERT_NE(procedure, nullptr);
+    ASSERT_GT(procedure->templates.size(), c.index);
+    const std::string& question = procedure->templates[c.index];
+    EXPECT_EQ(procedure->questions.at(c.index), question);
+    const tal::json::Value* form = nullptr;
+    for (const tal::json::Value& f : model.forms)
+        if (f.find("q") != nullptr && f.find("q")->text() == question) form = &f;
+    ASSERT_NE(form, nullptr) << question;
+    EXPECT_EQ(form->find("outcome")->text(), "SOLVED");
+    EXPECT_EQ(form->find("key")->text(), c.key);
+    auto answer = tal::json::parse(solve_inputs(c.key, *form->find("inputs")));
+    ASSERT_TRUE(answer.ok());
+    EXPECT_EQ(answer.value->find("outcome")->text(), "SOLVED");
+    EXPECT_EQ(tal::json::write(*answer.value->find("value")), c.expected);
+    // One check per number input, each a solvable variant of the question.
+    size_t numbers = 0;
+    for (const tal::ProcedureInput& input : procedure->inputs) numbers += input.type == "number" ? 1 : 0;
+    const auto& checks = form->find("checks")->items();
+    EXPECT_EQ(checks.size(), numbers);
+    for (const tal::json::Value& check : checks) {
+        auto variant = tal::json::parse(solve_inputs(c.key, *check.find("inputs")));
+        ASSERT_TRUE(variant.ok());
+        EXPECT_EQ(variant.value->find("outcome")->text(), "SOLVED") << check.find("q")->text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pack, DocumentedTemplates,
+    ::testing::Values(TemplateCase{"global_first", global, 0, "0.0"}, TemplateCase{"global_second", global, 1, "4.0"},
+                      TemplateCase{"local_first", local, 0, "13.0"}, TemplateCase{"local_second", local, 1, "0.0"},
+                      TemplateCase{"semiglobal_first", semiglobal, 0, "6.0"},
+                      TemplateCase{"semiglobal_second", semiglobal, 1, "1.0"},
+                      TemplateCase{"global_affine_first", global_affine, 0, "5.0"},
+                      TemplateCase{"global_affine_second", global_affine, 1, "-0.5"},
+                      TemplateCase{"local_affine_first", local_affine, 0, "13.0"},
+                      TemplateCase{"local_affine_second", local_affine, 1, "0.0"},
+                      TemplateCase{"global_blosum62_first", global_blosum, 0, "3.0"},
+                      TemplateCase{"global_blosum62_second", global_blosum, 1, "39.0"},
+                      TemplateCase{"local_blosum62_first", local_blosum, 0, "20.0"},
+                      TemplateCase{"local_blosum62_second", local_blosum, 1, "22.0"}),
+    row_name<TemplateCase>);
+
+TEST(DocumentedTemplates, InputsFollowTheDispatchRows) {
+    const tal::Model& model = bio::model_entry();
+    size_t found = 0;
+    for (const bio::DispatchRow& row : bio::alignment_rows()) {
+        for (const tal::Procedure& p : model.procedures) {
+            if (p.key != row.key) continue;
+            ++found;
+            ASSERT_EQ(p.inputs.size(), row.inputs.size()) << p.key;
+            for (size_t i = 0; i < row.inputs.size(); ++i) EXPECT_EQ(p.inputs[i].symbol, row.inputs[i]) << p.key;
+            EXPECT_EQ(p.primary, "score");
+            EXPECT_TRUE(p.native);
+        }
+    }
+    EXPECT_EQ(found, bio::alignment_rows().size());
+}
+
+// The description fragment (caps and explain) agrees with the pack: names, conditions, worked
+// question and example inputs, and placeholders that name real inputs and outputs.
+TEST(DescriptionRecords, AgreeWithThePack) {
+    std::ifstream file(std::string(TAL_TEST_DATA) + "/../../../data/desktop/description/10-alignment.json");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    auto parsed = tal::json::parse(text.str());
+    ASSERT_TRUE(parsed.ok());
+    const tal::json::Value& root = *parsed.value;
+    ASSERT_EQ(root.members().size(), 2u);
+    const tal::json::Value* caps = root.find("caps");
+    const tal::json::Value* explain = root.find("explain");
+    ASSERT_TRUE(caps != nullptr && explain != nullptr);
+    EXPECT_EQ(caps->members().size(), bio::alignment_rows().size());
+    const std::regex placeholder(R"(\{(in|out|val|unit):([^}]*)\})");
+    for (const tal::Procedure& p : bio::model_entry().procedures) {
+        const tal::json::Value* cap = caps->find(p.key);
+        if (cap == nullptr) continue;
+        EXPECT_EQ(cap->find("name")->text(), p.name);
+        EXPECT_EQ(cap->find("question")->text(), p.templates.at(0));
+        const auto& conditions = cap->find("conditions")->items();
+        ASSERT_EQ(conditions.size(), p.assumptions.size()) << p.key;
+        for (size_t i = 0; i < conditions.size(); ++i) EXPECT_EQ(conditions[i].text(), p.assumptions[i]);
+        EXPECT_EQ(cap->find("cond_math")->items().size(), conditions.size()) << p.key;
+        const auto& example = cap->find("example")->members();
+        ASSERT_EQ(example.size(), p.inputs.size()) << p.key;
+        for (size_t i = 0; i < example.size(); ++i) EXPECT_EQ(example[i].first, p.inputs[i].symbol);
+        const tal::json::Value* texts = explain->find(p.key);
+        ASSERT_NE(texts, nullptr) << p.key;
+        for (const char* which : {"short", "standard"}) {
+            const std::string& t = texts->find(which)->text();
+            for (auto it = std::sregex_iterator(t.begin(), t.end(), placeholder); it != std::sregex_iterator(); ++it) {
+                std::string kind = (*it)[1], name = (*it)[2];
+                bool known = kind == "out" ? name == p.primary : false;
+                for (const tal::ProcedureInput& input : p.inputs) known = known || (kind != "out" && name == input.symbol);
+                EXPECT_TRUE(known) << p.key << " " << which << ": " << (*it)[0];
+            }
+        }
+    }
+}
 
 }  // namespace
