@@ -1,12 +1,12 @@
 #include "procedures/alignment.hpp"
 
 #include <array>
-#include <initializer_list>
-#include <utility>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/function_value.hpp"
@@ -55,7 +55,8 @@ struct Table {
 Table make_table(int64_t n, int64_t m, const PyValue& fill) {
     ValueVector row_values;
     row_values.reserve(static_cast<size_t>(n + 1));
-    for (int64_t i = 0; i <= n; ++i) row_values.push_back(tal::py::make_list(ValueVector(static_cast<size_t>(m + 1), fill)));
+    for (int64_t i = 0; i <= n; ++i)
+        row_values.push_back(tal::py::make_list(ValueVector(static_cast<size_t>(m + 1), fill)));
     Table table;
     table.rows.reserve(row_values.size());
     for (const PyValue& row : row_values) table.rows.push_back(&row.as<tal::py::PyList>().items);
@@ -83,7 +84,6 @@ ValueResult match_score(const PyValue& match, const PyValue& mismatch, std::span
     const PyValue& b = args.size() >= 2 ? args[1] : none;
     return tal::py::values_equal(a, b) ? tal::py::clone_value(match) : tal::py::clone_value(mismatch);
 }
-
 
 PyValue text(std::string_view s) { return tal::py::make_str(std::string(s)); }
 
@@ -170,7 +170,7 @@ ValueResult check_alignment_size(const PyValue& seq1, const PyValue& seq2, const
     PyValue m = TRY(tal::py::builtin_len(seq2));
     PyValue cells = TRY(tal::py::mul_values(n, m));
     bool fits = TRY(tal::py::less_equal(cells, tal::py::make_int(max_alignment_cells)));
-    TRY(require(tal::py::make_bool(fits), tal::py::make_str(std::string(msg::sequences_too_long))));
+    TRY(require_that(fits, msg::sequences_too_long));
     PyValue pairs = TRY(tal::py::call_method(params, "items", {}));
     ValueVector items = TRY(tal::py::collect_items(pairs));
     for (const PyValue& pair : items) {
