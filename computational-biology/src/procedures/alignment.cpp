@@ -1,0 +1,304 @@
+#include "procedures/alignment.hpp"
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/function_value.hpp"
+#include "framework/validators.hpp"
+#include "procedures/sequence_check.hpp"
+#include "tal/py/builtins.hpp"
+#include "tal/py/compare.hpp"
+#include "tal/py/iter.hpp"
+#include "tal/py/methods.hpp"
+#include "tal/py/objects.hpp"
+#include "tal/py/ops.hpp"
+#include "tables/tables.hpp"
+
+namespace bio {
+
+using tal::py::PyValue;
+using tal::py::ValueResult;
+using tal::py::ValueVector;
+
+namespace {
+
+enum class AlignMode : uint8_t { Global, Local, Semiglobal };
+
+constexpr std::string_view k_global = "global";
+constexpr std::string_view k_local = "local";
+constexpr std::string_view k_semiglobal = "semiglobal";
+
+// The callers pass one of the three mode texts; anything else is a defect of the caller.
+AlignMode mode_of(const PyValue& mode) {
+    TAL_VERIFY(mode.is(tal::py::Kind::Str));
+    const std::string& text = mode.as<tal::py::PyStr>().text;
+    if (text == k_global) return AlignMode::Global;
+    if (text == k_local) return AlignMode::Local;
+    TAL_VERIFY(text == k_semiglobal);
+    return AlignMode::Semiglobal;
+}
+
+// A table of n + 1 rows and m + 1 columns: a runtime list of row lists, every row its own list.
+// The rows stay reachable through `rows` for the cell loop, which reads and writes them in place;
+// nothing else holds a reference to them while the engine runs.
+struct Table {
+    PyValue value;
+    std::vector<ValueVector*> rows;
+};
+
+Table make_table(int64_t n, int64_t m, const PyValue& fill) {
+    ValueVector row_values;
+    row_values.reserve(static_cast<size_t>(n + 1));
+    for (int64_t i = 0; i <= n; ++i)
+        row_values.push_back(tal::py::make_list(ValueVector(static_cast<size_t>(m + 1), fill)));
+    Table table;
+    table.rows.reserve(row_values.size());
+    for (const PyValue& row : row_values) table.rows.push_back(&row.as<tal::py::PyList>().items);
+    table.value = tal::py::make_list(std::move(row_values));
+    return table;
+}
+
+// max(x, y) as Python takes it: y replaces x only when it is strictly greater, so of equal
+// values the first one stays.
+tal::PyResult<PyValue*> max_of(PyValue& x, PyValue& y) {
+    bool greater = TRY(tal::py::less_than(x, y));
+    return greater ? &y : &x;
+}
+
+// open + (k - 1) * extend, the score of a leading gap of k positions along an edge.
+ValueResult edge_gap(int64_t k, const PyValue& open, const PyValue& extend) {
+    PyValue further = TRY(tal::py::sub_values(tal::py::make_int(k), tal::py::make_int(1)));
+    PyValue extension = TRY(tal::py::mul_values(further, extend));
+    return tal::py::add_values(open, extension);
+}
+
+ValueResult match_score(const PyValue& match, const PyValue& mismatch, std::span<const PyValue> args) {
+    static const PyValue none;
+    const PyValue& a = args.size() >= 1 ? args[0] : none;
+    const PyValue& b = args.size() >= 2 ? args[1] : none;
+    return tal::py::values_equal(a, b) ? tal::py::clone_value(match) : tal::py::clone_value(mismatch);
+}
+
+PyValue text(std::string_view s) { return tal::py::make_str(std::string(s)); }
+
+// A condition that must hold, or the Value error with the whole sentence.
+ValueResult require_that(bool cond, std::string_view message) {
+    return require(tal::py::make_bool(cond), text(message));
+}
+
+// open <= 0 and extend <= 0, with extend compared only when open passes.
+ValueResult check_gap_scores(const PyValue& open, const PyValue& extend) {
+    bool ok = TRY(tal::py::less_equal(open, tal::py::make_int(0)));
+    if (ok) ok = TRY(tal::py::less_equal(extend, tal::py::make_int(0)));
+    return require_that(ok, msg::gap_scores_not_negative);
+}
+
+ValueResult check_match_positive(const PyValue& match) {
+    bool ok = TRY(tal::py::less_than(tal::py::make_int(0), match));
+    return require_that(ok, msg::local_match_not_positive);
+}
+
+// The scoring parameters by name, in the order their messages are checked.
+PyValue parameters(std::initializer_list<std::pair<std::string_view, const PyValue*>> named) {
+    std::vector<tal::py::ValuePair> entries;
+    for (const auto& [name, value] : named) entries.emplace_back(text(name), *value);
+    return tal::py::make_dict(std::move(entries));
+}
+
+ValueResult score_result(PyValue key, PyValue score) {
+    std::vector<tal::py::ValuePair> entries;
+    entries.emplace_back(std::move(key), std::move(score));
+    return tidy_outputs(tal::py::make_dict(std::move(entries)));
+}
+
+// The three linear-gap capabilities: one gap score serves as opening and extension score.
+ValueResult linear_gap_score(const PyValue& seq1, const PyValue& seq2, const PyValue& match, const PyValue& mismatch,
+                             const PyValue& gap, std::string_view mode) {
+    PyValue s1 = TRY(check_sequence(seq1, "seq1", kind::any));
+    PyValue s2 = TRY(check_sequence(seq2, "seq2", kind::any));
+    TRY(check_alignment_size(s1, s2, parameters({{"match", &match}, {"mismatch", &mismatch}, {"gap", &gap}})));
+    bool gap_ok = TRY(tal::py::less_equal(gap, tal::py::make_int(0)));
+    TRY(require_that(gap_ok, msg::gap_score_not_negative));
+    if (mode == k_local) TRY(check_match_positive(match));
+    PyValue key = text("score");
+    PyValue scorer = make_match_scorer(match, mismatch);
+    PyValue score = TRY(align_score(s1, s2, scorer, gap, gap, text(mode)));
+    return score_result(std::move(key), std::move(score));
+}
+
+// The two affine-gap capabilities with match and mismatch scores.
+ValueResult affine_gap_score(const PyValue& seq1, const PyValue& seq2, const PyValue& match, const PyValue& mismatch,
+                             const PyValue& open, const PyValue& extend, std::string_view mode) {
+    PyValue s1 = TRY(check_sequence(seq1, "seq1", kind::any));
+    PyValue s2 = TRY(check_sequence(seq2, "seq2", kind::any));
+    TRY(check_alignment_size(
+        s1, s2, parameters({{"match", &match}, {"mismatch", &mismatch}, {"open", &open}, {"extend", &extend}})));
+    TRY(check_gap_scores(open, extend));
+    if (mode == k_local) TRY(check_match_positive(match));
+    PyValue scorer = make_match_scorer(match, mismatch);
+    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
+    return score_result(text("score"), std::move(score));
+}
+
+// The two protein capabilities: BLOSUM62 substitution scores, affine gaps.
+ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const PyValue& open, const PyValue& extend,
+                              std::string_view mode) {
+    PyValue s1 = TRY(check_sequence(seq1, "seq1", kind::protein));
+    PyValue s2 = TRY(check_sequence(seq2, "seq2", kind::protein));
+    TRY(check_alignment_size(s1, s2, parameters({{"open", &open}, {"extend", &extend}})));
+    TRY(check_gap_scores(open, extend));
+    PyValue scorer = tables::blosum62_pair_score();
+    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
+    return score_result(text("score"), std::move(score));
+}
+
+}  // namespace
+
+PyValue NEG_INF() {
+    // A float lives inside the value itself, so every thread's copy is its own.
+    return tal::py::make_float(-std::numeric_limits<double>::infinity());
+}
+
+ValueResult check_alignment_size(const PyValue& seq1, const PyValue& seq2, const PyValue& params) {
+    PyValue n = TRY(tal::py::builtin_len(seq1));
+    PyValue m = TRY(tal::py::builtin_len(seq2));
+    PyValue cells = TRY(tal::py::mul_values(n, m));
+    bool fits = TRY(tal::py::less_equal(cells, tal::py::make_int(max_alignment_cells)));
+    TRY(require_that(fits, msg::sequences_too_long));
+    PyValue pairs = TRY(tal::py::call_method(params, "items", {}));
+    ValueVector items = TRY(tal::py::collect_items(pairs));
+    for (const PyValue& pair : items) {
+        const ValueVector& name_value = pair.as<tal::py::PyTuple>().items;
+        TRY(check_finite(name_value[0], tal::py::make_tuple({name_value[1]})));
+    }
+    return PyValue();
+}
+
+PyValue make_match_scorer(PyValue match, PyValue mismatch) {
+    return make_function([match = std::move(match), mismatch = std::move(mismatch)](std::span<const PyValue> args) {
+        return match_score(match, mismatch, args);
+    });
+}
+
+ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue& score, const PyValue& open,
+                        const PyValue& extend, const PyValue& mode) {
+    const AlignMode how = mode_of(mode);
+    PyValue n_value = TRY(tal::py::builtin_len(seq1));
+    PyValue m_value = TRY(tal::py::builtin_len(seq2));
+    const int64_t n = n_value.as_int();
+    const int64_t m = m_value.as_int();
+    // The letters as one-letter texts, taken once instead of by index in every cell.
+    ValueVector letters1 = TRY(tal::py::collect_items(seq1));
+    ValueVector letters2 = TRY(tal::py::collect_items(seq2));
+
+    Table H = make_table(n, m, tal::py::make_float(0.0));
+    Table E = make_table(n, m, NEG_INF());
+    Table F = make_table(n, m, NEG_INF());
+
+    if (how == AlignMode::Global) {
+        for (int64_t i = 1; i <= n; ++i) {
+            PyValue g = TRY(edge_gap(i, open, extend));
+            (*H.rows[i])[0] = g;
+            (*F.rows[i])[0] = std::move(g);
+        }
+        for (int64_t j = 1; j <= m; ++j) {
+            PyValue g = TRY(edge_gap(j, open, extend));
+            (*H.rows[0])[j] = g;
+            (*E.rows[0])[j] = std::move(g);
+        }
+    }
+
+    PyValue best = tal::py::make_float(0.0);
+    const PyValue zero = tal::py::make_int(0);
+    std::array<PyValue, 2> pair;
+    for (int64_t i = 1; i <= n; ++i) {
+        ValueVector& h_row = *H.rows[i];
+        const ValueVector& h_above = *H.rows[i - 1];
+        ValueVector& e_row = *E.rows[i];
+        ValueVector& f_row = *F.rows[i];
+        const ValueVector& f_above = *F.rows[i - 1];
+        pair[0] = letters1[static_cast<size_t>(i - 1)];
+        for (int64_t j = 1; j <= m; ++j) {
+            PyValue e_extend = TRY(tal::py::add_values(e_row[j - 1], extend));
+            PyValue e_open = TRY(tal::py::add_values(h_row[j - 1], open));
+            PyValue* e = TRY(max_of(e_extend, e_open));
+            PyValue f_extend = TRY(tal::py::add_values(f_above[j], extend));
+            PyValue f_open = TRY(tal::py::add_values(h_above[j], open));
+            PyValue* f = TRY(max_of(f_extend, f_open));
+            pair[1] = letters2[static_cast<size_t>(j - 1)];
+            PyValue s = TRY(tal::py::call_value(score, pair));
+            PyValue d = TRY(tal::py::add_values(h_above[j - 1], s));
+            // max(d, e, f), taken in that order.
+            PyValue* h = TRY(max_of(d, *e));
+            h = TRY(max_of(*h, *f));
+            PyValue floored;
+            if (how == AlignMode::Local) {
+                bool negative = TRY(tal::py::less_than(*h, zero));
+                if (negative) {
+                    floored = tal::py::make_float(0.0);
+                    h = &floored;
+                }
+            }
+            bool better = TRY(tal::py::less_than(best, *h));
+            if (better) best = *h;
+            // h may be e or f itself, so it is copied before they move.
+            h_row[j] = *h;
+            e_row[j] = std::move(*e);
+            f_row[j] = std::move(*f);
+        }
+    }
+
+    switch (how) {
+    case AlignMode::Global: return (*H.rows[n])[m];
+    case AlignMode::Local: return best;
+    case AlignMode::Semiglobal: {
+        // The last row, then the last column: trailing gaps of either sequence are free.
+        ValueVector ends(H.rows[n]->begin(), H.rows[n]->end());
+        for (int64_t i = 0; i <= n; ++i) ends.push_back((*H.rows[i])[m]);
+        PyValue candidates[] = {tal::py::make_list(std::move(ends))};
+        return tal::py::min_max(candidates, true);
+    }
+    }
+    TAL_PANIC("unknown alignment mode");
+}
+
+ValueResult compute_bio_global_alignment_score(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,
+                                               PyValue gap) {
+    return linear_gap_score(seq1, seq2, match, mismatch, gap, k_global);
+}
+
+ValueResult compute_bio_local_alignment_score(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,
+                                              PyValue gap) {
+    return linear_gap_score(seq1, seq2, match, mismatch, gap, k_local);
+}
+
+ValueResult compute_bio_semiglobal_alignment_score(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,
+                                                   PyValue gap) {
+    return linear_gap_score(seq1, seq2, match, mismatch, gap, k_semiglobal);
+}
+
+ValueResult compute_bio_global_alignment_affine(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,
+                                                PyValue open, PyValue extend) {
+    return affine_gap_score(seq1, seq2, match, mismatch, open, extend, k_global);
+}
+
+ValueResult compute_bio_local_alignment_affine(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,
+                                               PyValue open, PyValue extend) {
+    return affine_gap_score(seq1, seq2, match, mismatch, open, extend, k_local);
+}
+
+ValueResult compute_bio_protein_global_blosum62(PyValue seq1, PyValue seq2, PyValue open, PyValue extend) {
+    return blosum62_score_of(seq1, seq2, open, extend, k_global);
+}
+
+ValueResult compute_bio_protein_local_blosum62(PyValue seq1, PyValue seq2, PyValue open, PyValue extend) {
+    return blosum62_score_of(seq1, seq2, open, extend, k_local);
+}
+
+}  // namespace bio
