@@ -296,8 +296,121 @@ INSTANTIATE_TEST_SUITE_P(
                    Fails(ErrorKind::Value, "seq must be a sequence of letters")}),
     row_name<DirectCase>);
 
+// Random cases, computed once by Debian's /usr/bin/python3 with Biopython 1.80 (gc_fraction,
+// Seq.reverse_complement, transcribe, translate with and without to_stop, Restriction search on a
+// linear sequence) and, for the k-mer tally and the six-frame scan, by plain Python following the
+// same steps; frozen here so that the tests need neither.
+struct FrozenCase {
+    const char* name;
+    const char* key;
+    const char* seq;
+    PyValue arg;   // the second input, None for one-input capabilities
+    const char* expected;
+};
+
+ValueResult compute_by_key(const FrozenCase& c) {
+    std::string key = c.key;
+    if (key == "bio_gc_content") return bio::compute_bio_gc_content(S(c.seq));
+    if (key == "bio_kmer_counts") return bio::compute_bio_kmer_counts(S(c.seq), c.arg);
+    if (key == "bio_restriction_sites") return bio::compute_bio_restriction_sites(S(c.seq), c.arg);
+    if (key == "bio_reverse_complement") return bio::compute_bio_reverse_complement(S(c.seq));
+    if (key == "bio_transcription") return bio::compute_bio_transcription(S(c.seq), c.arg);
+    if (key == "bio_translation") return bio::compute_bio_translation(S(c.seq), c.arg);
+    if (key == "bio_longest_orf") return bio::compute_bio_longest_orf(S(c.seq));
+    return tal::PyError{ErrorKind::Other, "no such key"};
+}
+
+class NucleicFrozen : public ::testing::TestWithParam<FrozenCase> {};
+
+TEST_P(NucleicFrozen, AgreesWithTheReference) {
+    const auto& c = GetParam();
+    expect_result(compute_by_key(c), Repr(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromPython, NucleicFrozen,
+    ::testing::Values(
+        FrozenCase{"gc_random_0", "bio_gc_content", "GGTTAAGCGAAAAACGAGACATAGACAACTCAAATGGG", N(),
+                   "{'gc_fraction': 0.42105263157894735, 'gc_count': 16}"},
+        FrozenCase{"gc_random_1", "bio_gc_content", "CAAATAGATATCCTAGTTCTTGGTGTGAAATCTCAAGACCCGAAATTAATATCAC", N(),
+                   "{'gc_fraction': 0.34545454545454546, 'gc_count': 19}"},
+        FrozenCase{"gc_random_2", "bio_gc_content", "CATTAGTATAGTCAGAAGCCGTGCAAGT", N(),
+                   "{'gc_fraction': 0.42857142857142855, 'gc_count': 12}"},
+        FrozenCase{"gc_random_3", "bio_gc_content", "AGCGGGCAATTAACGGGCCAGTACATCATAGTGCTAACTCTATAGGCACCGAAACAGCT", N(),
+                   "{'gc_fraction': 0.4915254237288136, 'gc_count': 29}"},
+        FrozenCase{"kmer_random_0", "bio_kmer_counts", "GAAACGCCUAUCGCACA", I(5),
+                   "{'total': 13, 'distinct': 13, 'max_count': 1, 'most_frequent': 'AAACG'}"},
+        FrozenCase{"kmer_random_1", "bio_kmer_counts", "TATCACATCTCGACACGGTAGACCGCTGTTACGAAGTTCTAAAGAGC", I(4),
+                   "{'total': 44, 'distinct': 44, 'max_count': 1, 'most_frequent': 'AAAG'}"},
+        FrozenCase{"kmer_random_2", "bio_kmer_counts", "GUUUAUCCGAGCUACUCAAUCCACGUCCUAACACACGAUCUGUUUUCCUC", I(5),
+                   "{'total': 46, 'distinct': 46, 'max_count': 1, 'most_frequent': 'AACAC'}"},
+        FrozenCase{"kmer_random_3", "bio_kmer_counts", "AGATCATGTCTGTATTCCGCTATTCTAAT", I(2),
+                   "{'total': 28, 'distinct': 14, 'max_count': 5, 'most_frequent': 'AT'}"},
+        FrozenCase{"kmer_random_4", "bio_kmer_counts", "CAAAUGGGCGUAUUGCUA", I(3),
+                   "{'total': 16, 'distinct': 16, 'max_count': 1, 'most_frequent': 'AAA'}"},
+        FrozenCase{"kmer_random_5", "bio_kmer_counts", "GAGTGAAAGCGAGCAGAAGGGGGAGTTGGGGGGTCTAGGGGGACGGGGA", I(5),
+                   "{'total': 45, 'distinct': 39, 'max_count': 4, 'most_frequent': 'GGGGG'}"},
+        FrozenCase{"restriction_random_EcoRI", "bio_restriction_sites", "GATAGAATTCCAAATATTATGAATTCGATGTGA", S("EcoRI"),
+                   "{'n_sites': 2, 'positions': [6, 22], 'fragments': [5, 16, 12]}"},
+        FrozenCase{"restriction_random_PstI", "bio_restriction_sites", "CTCTGCAGGTCCTGCAGTTATTGCACTGCAGGGTGCTGCAG", S("PstI"),
+                   "{'n_sites': 4, 'positions': [8, 17, 31, 41], 'fragments': [7, 9, 14, 10, 1]}"},
+        FrozenCase{"restriction_random_NotI", "bio_restriction_sites", "AGTGTTGCGGCCGCCGCGGCGGCCGCCCGTCGCCGCGGCCGC", S("NotI"),
+                   "{'n_sites': 3, 'positions': [9, 21, 37], 'fragments': [8, 12, 16, 6]}"},
+        FrozenCase{"restriction_random_HaeIII", "bio_restriction_sites", "CCTTATAAAAAGGCCGGGCCGAACTAACGGCC", S("HaeIII"),
+                   "{'n_sites': 3, 'positions': [14, 19, 31], 'fragments': [13, 5, 12, 2]}"},
+        FrozenCase{"restriction_random_KpnI", "bio_restriction_sites", "CCGATGAGGTACCCTGGTACCCTCAAGGTACC", S("KpnI"),
+                   "{'n_sites': 3, 'positions': [13, 21, 32], 'fragments': [12, 8, 11, 1]}"},
+        FrozenCase{"restriction_random_EcoRV", "bio_restriction_sites", "GTCGTTCCGATATCTAGCACGATATCCAGTTGATATCGATATC", S("EcoRV"),
+                   "{'n_sites': 4, 'positions': [12, 24, 35, 41], 'fragments': [11, 12, 11, 6, 3]}"},
+        FrozenCase{"restriction_random_TaqI", "bio_restriction_sites", "GCTTTCTATCGATCGACTCGAGTGCTCGA", S("TaqI"),
+                   "{'n_sites': 4, 'positions': [10, 14, 19, 27], 'fragments': [9, 4, 5, 8, 3]}"},
+        FrozenCase{"restriction_random_PvuII", "bio_restriction_sites", "GTTCTGCAGCTGCACTATCAGCTGACGTTCCCCAGCTGAGACAGCTG", S("PvuII"),
+                   "{'n_sites': 4, 'positions': [10, 22, 36, 45], 'fragments': [9, 12, 14, 9, 3]}"},
+        FrozenCase{"revcomp_random_0", "bio_reverse_complement", "CAACGCGGGTATAGTGGTCTCGTCGTAC", N(),
+                   "{'revcomp': 'GTACGACGAGACCACTATACCCGCGTTG'}"},
+        FrozenCase{"transcription_random_0", "bio_transcription", "CAACGCGGGTATAGTGGTCTCGTCGTAC", S("coding"),
+                   "{'mrna': 'CAACGCGGGUAUAGUGGUCUCGUCGUAC'}"},
+        FrozenCase{"revcomp_random_1", "bio_reverse_complement", "GACACACTTGTCACATTACTTAAGG", N(),
+                   "{'revcomp': 'CCTTAAGTAATGTGACAAGTGTGTC'}"},
+        FrozenCase{"transcription_random_1", "bio_transcription", "GACACACTTGTCACATTACTTAAGG", S("template"),
+                   "{'mrna': 'CCUUAAGUAAUGUGACAAGUGUGUC'}"},
+        FrozenCase{"revcomp_random_2", "bio_reverse_complement", "TGCGGCTAATGGAAAT", N(),
+                   "{'revcomp': 'ATTTCCATTAGCCGCA'}"},
+        FrozenCase{"transcription_random_2", "bio_transcription", "TGCGGCTAATGGAAAT", S("coding"),
+                   "{'mrna': 'UGCGGCUAAUGGAAAU'}"},
+        FrozenCase{"revcomp_random_3", "bio_reverse_complement", "CTTAGCTAACG", N(),
+                   "{'revcomp': 'CGTTAGCTAAG'}"},
+        FrozenCase{"transcription_random_3", "bio_transcription", "CTTAGCTAACG", S("template"),
+                   "{'mrna': 'CGUUAGCUAAG'}"},
+        FrozenCase{"translation_random_0", "bio_translation", "GAGACTGCAAAAAAGGCTTGCTTC", S("show"),
+                   "{'protein': 'ETAKKACF', 'length': 8}"},
+        FrozenCase{"translation_random_1", "bio_translation", "AGAGGAGTGCGAATATATGTGATACCTCAGGGA", S("truncate"),
+                   "{'protein': 'RGVRIYVIPQG', 'length': 11}"},
+        FrozenCase{"translation_random_2", "bio_translation", "CTACCTCCATATGTGGGGTGAAATCATAGGGCAGCCGATCGGGAATTCTGA", S("show"),
+                   "{'protein': 'LPPYVG*NHRAADREF*', 'length': 17}"},
+        FrozenCase{"translation_random_3", "bio_translation", "UUUAAACGUCCCAGUGUCUUAUUAUGAAAAUUCUUAGAAAGACUCACGUCU", S("truncate"),
+                   "{'protein': 'FKRPSVLL', 'length': 8}"},
+        FrozenCase{"translation_random_4", "bio_translation", "CAGCAAUUAUAGGAGGCCACGUACCUAGAGUCCAAUCCCGCUUCAGCGUCAUUCCUGGGA", S("show"),
+                   "{'protein': 'QQL*EATYLESNPASASFLG', 'length': 20}"},
+        FrozenCase{"translation_random_5", "bio_translation", "GGGAUCUCCAUCGUCGUUCGAACUGUGUUGUAUCCGAUCUGUGACCUA", S("truncate"),
+                   "{'protein': 'GISIVVRTVLYPICDL', 'length': 16}"},
+        FrozenCase{"orf_random_0", "bio_longest_orf", "ATGCTCATCATTGAATGCATGATTATAAATCTTAATGCTGA", N(),
+                   "{'length_nt': 21, 'protein_length': 6, 'orf_count': 1}"},
+        FrozenCase{"orf_random_1", "bio_longest_orf", "TCTGATGTTGTCATGCGGCATC", N(),
+                   "{'length_nt': 0, 'protein_length': 0, 'orf_count': 0}"},
+        FrozenCase{"orf_random_2", "bio_longest_orf", "TGACATCATTTATTATAATATAATGAAGCTAACATGAG", N(),
+                   "{'length_nt': 30, 'protein_length': 9, 'orf_count': 2}"},
+        FrozenCase{"orf_random_3", "bio_longest_orf", "ACATTAGGCATGCATGTGACATCCCCTAGCATTTACATTTA", N(),
+                   "{'length_nt': 12, 'protein_length': 3, 'orf_count': 3}"},
+        FrozenCase{"orf_random_4", "bio_longest_orf", "GTTCATTTATTAGCCATTAATAAATGTAGAGCTCTGCTGACGGATGTAGTGA", N(),
+                   "{'length_nt': 15, 'protein_length': 4, 'orf_count': 3}"},
+        FrozenCase{"orf_random_5", "bio_longest_orf", "ATGTGATGATAGTAATAGTCTGATGATAG", N(),
+                   "{'length_nt': 18, 'protein_length': 5, 'orf_count': 2}"}),
+    row_name<FrozenCase>);
+
 TEST(ScanOrfs, FramesInOrderAndOpenFramesDropped) {
-    // Frame 0 closes one ORF of 6; frame 1 opens at ATG and never meets a stop; frame 2 has 9.
+    // Frame 0 closes an ORF of 6, then opens again at the last ATG and never meets a stop, which
+    // counts nothing; frame 1 holds one of 9; frame 2 has no ATG.
     expect_result(bio::scan_orfs(S("ATGTAAAATGAAATGA")), Repr("[6, 9]"));
     expect_result(bio::STOP_CODONS(), Repr("('TAA', 'TAG', 'TGA')"));
 }
