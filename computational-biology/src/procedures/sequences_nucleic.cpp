@@ -48,7 +48,8 @@ tal::PyResult<bool> in_pair(const PyValue& x, std::string_view a, std::string_vi
     return tal::py::contains(tal::py::make_tuple({text(a), text(b)}), x);
 }
 
-ValueResult max_of(const PyValue& iterable, bool is_max) {
+// max(iterable) or min(iterable): the first of equal extremes wins.
+ValueResult extreme_of(const PyValue& iterable, bool is_max) {
     const PyValue args[] = {iterable};
     return tal::py::min_max(args, is_max);
 }
@@ -122,17 +123,18 @@ ValueResult compute_bio_kmer_counts(PyValue seq, PyValue k) {
         TRY(tal::py::set_item(counts, word, std::move(updated)));
     }
     PyValue values = TRY(tal::py::call_method(counts, "values", {}));
-    PyValue best = TRY(max_of(values, true));
+    PyValue best = TRY(extreme_of(values, true));
 
     // Ties go to the alphabetically first word.
     PyValue items = TRY(tal::py::call_method(counts, "items", {}));
     ValueVector pairs = TRY(tal::py::collect_items(items));
     ValueVector tied;
     for (const PyValue& item : pairs) {
+        TAL_VERIFY(item.is(Kind::Tuple));
         const ValueVector& pair = item.as<tal::py::PyTuple>().items;
         if (tal::py::values_equal(pair[1], best)) push_value(tied, pair[0]);
     }
-    PyValue most_frequent = TRY(max_of(tal::py::make_list(std::move(tied)), false));
+    PyValue most_frequent = TRY(extreme_of(tal::py::make_list(std::move(tied)), false));
 
     PyValue total = TRY(tal::py::sub_values(n, k));
     total = TRY(tal::py::add_values(total, one));
@@ -272,7 +274,7 @@ ValueResult compute_bio_longest_orf(PyValue seq) {
     PyValue orfs = TRY(tal::py::add_values(forward, backward));
 
     PyValue best = make_int(0);
-    if (tal::py::truth_value(orfs)) best = TRY(max_of(orfs, true));
+    if (tal::py::truth_value(orfs)) best = TRY(extreme_of(orfs, true));
     // The stop codon encodes no amino acid.
     PyValue protein_length = make_int(0);
     if (tal::py::truth_value(best)) {
