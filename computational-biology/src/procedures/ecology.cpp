@@ -9,6 +9,7 @@
 #include "tables/tables.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
+#include "tal/py/convert.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/format_value.hpp"
 #include "tal/py/iter.hpp"
@@ -16,6 +17,7 @@
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
 #include "tal/py/pyfrac.hpp"
+#include "tal/py/rational.hpp"
 
 namespace bio {
 
@@ -53,6 +55,18 @@ ValueResult fraction(const PyValue& numerator, const PyValue& denominator) {
 ValueResult result_dict(std::vector<ValuePair> entries) { return py::make_dict(std::move(entries)); }
 
 ValueResult len_of(const PyValue& v) { return py::builtin_len(v); }
+
+// C(n, k) for ints already checked to lie within [0, 100000]: the exact int that math_comb gives,
+// by GMP's binomial, which takes milliseconds where a quotient of range products takes tens.
+ValueResult binomial(const PyValue& n, const PyValue& k) {
+    int64_t top = TRY(py::to_i64(n));
+    int64_t bottom = TRY(py::to_i64(k));
+    TAL_VERIFY(0 <= top && top <= 100000 && 0 <= bottom && bottom <= 100000);
+    if (bottom > top) return int_value(0);
+    py::BigInt value;
+    mpz_bin_uiui(value.get_mpz_t(), static_cast<unsigned long>(top), static_cast<unsigned long>(bottom));
+    return py::int_from_bigint(std::move(value));
+}
 
 // The int 1 once for every count equal to `which`, summed.
 ValueResult count_equal(const ValueVector& counts, int64_t which) {
@@ -393,11 +407,11 @@ ValueResult compute_bio_rarefaction(PyValue counts_in, PyValue n, PyValue) {
     bool small_enough = TRY(py::less_equal(n_total, int_value(100000)));
     if (!small_enough) return fail("at most 100000 individuals");
 
-    PyValue subsamples = TRY(py::math_comb(n_total, n));
+    PyValue subsamples = TRY(binomial(n_total, n));
     ValueVector terms;
     for (const PyValue& count : all) {
         PyValue others = TRY(py::sub_values(n_total, count));
-        PyValue missing = TRY(py::math_comb(others, n));
+        PyValue missing = TRY(binomial(others, n));
         PyValue missed = TRY(fraction(missing, subsamples));
         push_value(terms, TRY(py::sub_values(int_value(1), missed)));
     }
