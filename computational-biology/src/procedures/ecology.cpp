@@ -450,7 +450,10 @@ ValueResult compute_bio_species_area(PyValue A, PyValue S, PyValue) {
 ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
     bool shaped = x.is(Kind::List) && y.is(Kind::List);
     if (shaped) shaped = items_of(x).size() == items_of(y).size();
-    if (shaped) shaped = !items_of(x).empty();
+    if (shaped) {
+        PyValue length = TRY(len_of(x));
+        shaped = TRY(py::less_equal(int_value(1), length));
+    }
     if (!shaped) return fail("x and y must list the same species in the same order");
     const PyValue name = str_value("abundance");
     for (const PyValue* list : {&x, &y}) {
@@ -462,15 +465,11 @@ ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
     }
     const ValueVector& xs = items_of(x);
     const ValueVector& ys = items_of(y);
-    std::vector<bool> in_x, in_y;
-    for (const PyValue& v : xs) in_x.push_back(TRY(py::less_than(int_value(0), v)));
-    bool x_has = false;
-    for (bool b : in_x) x_has = x_has || b;
-    if (!x_has) return fail("each sample needs at least one species");
-    for (const PyValue& v : ys) in_y.push_back(TRY(py::less_than(int_value(0), v)));
-    bool y_has = false;
-    for (bool b : in_y) y_has = y_has || b;
-    if (!y_has) return fail("each sample needs at least one species");
+    for (const ValueVector* sample : {&xs, &ys}) {
+        bool present = false;
+        for (size_t i = 0; i < sample->size() && !present; ++i) present = TRY(py::less_than(int_value(0), (*sample)[i]));
+        if (!present) return fail("each sample needs at least one species");
+    }
 
     ValueVector differences, totals;
     for (size_t i = 0; i < xs.size(); ++i) {
@@ -482,6 +481,9 @@ ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
     PyValue bottom = TRY(fsum_of(std::move(totals)));
     PyValue bray_curtis = TRY(py::truediv_values(top, bottom));
 
+    std::vector<bool> in_x, in_y;
+    for (const PyValue& v : xs) in_x.push_back(TRY(py::less_than(int_value(0), v)));
+    for (const PyValue& v : ys) in_y.push_back(TRY(py::less_than(int_value(0), v)));
     int64_t only_one = 0, either = 0, size_x = 0, size_y = 0;
     for (size_t i = 0; i < xs.size(); ++i) {
         only_one += in_x[i] != in_y[i];
@@ -507,8 +509,8 @@ ValueResult compute_bio_petersen_estimate(PyValue M, PyValue C, PyValue R, PyVal
         if (ok) ok = TRY(py::less_equal(int_value(1), *value));
         if (!ok) return fail(std::string(name) + " must be a whole number >= 1");
     }
-    bool m_smaller = TRY(py::less_than(M, C));   // min keeps the first of equal values
-    const PyValue& smaller = m_smaller ? M : C;
+    bool c_smaller = TRY(py::less_than(C, M));   // min keeps the first of equal values
+    const PyValue& smaller = c_smaller ? C : M;
     bool within = TRY(py::less_equal(R, smaller));
     if (!within) return fail("R cannot exceed M or C");
     PyValue product = TRY(py::mul_values(M, C));
@@ -523,7 +525,10 @@ ValueResult compute_bio_schumacher_eschmeyer(PyValue C, PyValue R, PyValue M, Py
     bool shaped = C.is(Kind::List) && R.is(Kind::List) && M.is(Kind::List);
     if (shaped) shaped = items_of(C).size() == items_of(R).size();
     if (shaped) shaped = items_of(R).size() == items_of(M).size();
-    if (shaped) shaped = items_of(C).size() >= 2;
+    if (shaped) {
+        PyValue length = TRY(len_of(C));
+        shaped = TRY(py::less_equal(int_value(2), length));
+    }
     if (!shaped) return fail("C, R and M need one value per sampling occasion (at least 2)");
     const ValueVector& cs = items_of(C);
     const ValueVector& rs = items_of(R);
