@@ -3,9 +3,14 @@
 // engine's coercion answers first.
 //
 // The solved values were checked against an independent Python computation (exact fractions,
-// math.fsum) and agree bit for bit; where scikit-bio or SciPy compute the same index they agree to
-// the printed digits or differ only where this code converts an exact fraction once (ACE, Good's
-// coverage, Simpson) or rounds to 12 digits (Shannon, species-area).
+// math.fsum) and agree bit for bit. scikit-bio 0.5.8 and SciPy 1.10 compute the same indices on
+// the same samples and agree to every printed digit, except where this code converts an exact
+// fraction once or rounds to 12 digits and they work in floats: ACE [1, 2, 3] 3.5999999999999996
+// and [1, 2] 2.9999999999999996 (here 3.6 and 3.0), Good's coverage [1, 2] 0.6666666666666667
+// (here the float nearest 2/3), Simpson [1, 1, 1] 0.6666666666666667 (here the float nearest
+// 2/3), inverse Simpson [3, 2, 1] 2.571428571428571 (here the float
+// nearest 18/7), Shannon [7] -0.0 and Pielou [10, 10, 10, 10] 1.0000000000000002 (here 0.0 and
+// 1.0), species-area c 10.000000000000002 (here 10.0).
 #include <gtest/gtest.h>
 
 #include <limits>
