@@ -8,9 +8,9 @@
 // fraction once or rounds to 12 digits and they work in floats: ACE [1, 2, 3] 3.5999999999999996
 // and [1, 2] 2.9999999999999996 (here 3.6 and 3.0), Good's coverage [1, 2] 0.6666666666666667
 // (here the float nearest 2/3), Simpson [1, 1, 1] 0.6666666666666667 (here the float nearest
-// 2/3), inverse Simpson [3, 2, 1] 2.571428571428571 (here the float
-// nearest 18/7), Shannon [7] -0.0 and Pielou [10, 10, 10, 10] 1.0000000000000002 (here 0.0 and
-// 1.0), species-area c 10.000000000000002 (here 10.0).
+// 2/3), inverse Simpson [3, 2, 1] 2.571428571428571 (here the float nearest 18/7), Shannon [7]
+// -0.0 and Pielou [10, 10, 10, 10] 1.0000000000000002 (here 0.0 and 1.0), species-area c
+// 10.000000000000002 (here 10.0).
 #include <gtest/gtest.h>
 
 #include <limits>
