@@ -60,6 +60,14 @@ TEST_P(CapAgainstPack, OutputsAgree) {
     }
 }
 
+TEST_P(CapAgainstPack, ConditionTreesOnePerCondition) {
+    const talvio::CapData* cap = talvio::load_model_description(0).find_cap(GetParam());
+    ASSERT_NE(cap, nullptr);
+    if (!cap->cond_math.empty()) {
+        EXPECT_EQ(cap->cond_math.size(), cap->conditions.size());
+    }
+}
+
 TEST_P(CapAgainstPack, ExampleNamesPackInputs) {
     const tal::Procedure* p = pack_record(GetParam());
     const talvio::CapData* cap = talvio::load_model_description(0).find_cap(GetParam());
