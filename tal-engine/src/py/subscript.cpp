@@ -111,6 +111,11 @@ ValueResult get_item(const PyValue& container, const PyValue& key) {
     case Kind::List: {
         auto& list = container.as<PyList>();
         SharedBorrow borrow(list.borrow);
+        if (key.is(Kind::Int)) {   // the common case, without a Result for the position
+            auto n = static_cast<int64_t>(list.items.size());
+            int64_t p = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+            if (p >= 0 && p < n) return list.items[static_cast<size_t>(p)];
+        }
         size_t p = TRY(sequence_position(key, list.items.size()));
         return list.items[p];
     }

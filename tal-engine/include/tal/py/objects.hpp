@@ -49,7 +49,10 @@ struct PyStr final : HeapObject {
     bool equals(const PyStr& other) const {
         if (this == &other) return true;
         if ((m_flags & other.m_flags & hashed_flag) && m_hash != other.m_hash) return false;
-        return text == other.text;
+        size_t n = text.size();
+        if (n != other.text.size()) return false;
+        // One-letter texts (a subscript against another) are the common case.
+        return n == 0 || (text[0] == other.text[0] && (n == 1 || text.compare(1, n - 1, other.text, 1, n - 1) == 0));
     }
     bool is_ascii() const { return (measured() & ascii_flag) != 0; }
     bool is_valid_utf8() const { return (measured() & valid_flag) != 0; }
