@@ -211,3 +211,67 @@ TEST(Iteration, LoopOverDictWorksOnASnapshot) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+// Texts long enough that positions go through the kept checkpoints of a non-ASCII str, checked
+// against a plain walk over code points (a stray byte counts as a character of its own only when
+// it is not a continuation byte).
+struct LongTextCase {
+    const char* name;
+    std::string text;
+};
+
+std::vector<std::string> reference_chars(const std::string& text) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+            if (!chars.empty()) chars.back() += text[i];
+            continue;
+        }
+        chars.emplace_back(1, text[i]);
+    }
+    return chars;
+}
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+class LongText : public ::testing::TestWithParam<LongTextCase> {};
+TEST_P(LongText, PositionsCountCharacters) {
+    const std::string& text = GetParam().text;
+    std::vector<std::string> chars = reference_chars(text);
+    auto n = static_cast<int64_t>(chars.size());
+    PyValue s = make_str(text);
+    EXPECT_EQ(repr_value(MUST(builtin_len(s))), std::to_string(n));
+    for (int64_t i = -n; i < n; i += 7) {
+        PyValue c = MUST(get_item(s, I(i)));
+        EXPECT_EQ(c.as<PyStr>().text, chars[static_cast<size_t>(i < 0 ? i + n : i)]) << i;
+    }
+    for (auto [start, stop, step] : {std::tuple<int64_t, int64_t, int64_t>{0, n, 1}, {5, 140, 1}, {63, 65, 1},
+                                     {n - 1, 0, -3}, {-70, -2, 5}, {200, 10, 1}, {0, n, 64}}) {
+        std::string expected;
+        if (step > 0)
+            for (int64_t p = std::max<int64_t>(start < 0 ? start + n : start, 0); p < std::min(stop < 0 ? stop + n : stop, n); p += step)
+                expected += chars[static_cast<size_t>(p)];
+        else
+            for (int64_t p = std::min(start, n - 1); p > stop; p += step) expected += chars[static_cast<size_t>(p)];
+        PyValue got = MUST(slice_value(s, start, stop, step));
+        EXPECT_EQ(got.as<PyStr>().text, expected) << start << ":" << stop << ":" << step;
+    }
+    check(get_item(s, I(n)), Err(ErrorKind::Index, std::to_string(n)));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Str, LongText,
+    ::testing::Values(LongTextCase{"ascii", repeat("ACGTTGCA", 40)},
+                      LongTextCase{"two_byte_letters", repeat("aé", 100)},
+                      LongTextCase{"mixed_widths", repeat("x\xE2\x82\xAC\xF0\x9F\x98\x80y", 50)},
+                      LongTextCase{"damaged_bytes", "\x80" + repeat("ab\xC3", 60) + "\xA9z"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tal::py::test

@@ -414,3 +414,44 @@ TEST(HashIndex, ReindexAfterEntriesChangeDirectly) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+// Equal keys given at construction stay findable in position order while the index doubles
+// several times under later insertions.
+TEST(HashIndex, GrowingKeepsTheFirstEqualKey) {
+    std::vector<ValuePair> entries;
+    for (int i = 0; i < 12; ++i) entries.emplace_back(I(i % 6), I(i));   // 0..5 twice
+    entries.emplace_back(F(2.0), I(100));
+    PyValue d = make_dict(entries);
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(set_item(d, S(("k" + std::to_string(i)).c_str()), I(i)).has_value());
+    const auto& dict = d.as<PyDict>();
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(dict.find(I(k)), static_cast<size_t>(k)) << k;
+    EXPECT_EQ(dict.find(B(true)), 1u);
+    EXPECT_EQ(dict.find(F(2.0)), 2u);
+    for (int i = 0; i < 3000; i += 37) EXPECT_EQ(dict.find(S(("k" + std::to_string(i)).c_str())), 13u + i);
+    EXPECT_EQ(dict.find(S("k3000")), KeyIndex::npos);
+    ASSERT_TRUE(set_item(d, F(3.0), I(-1)).has_value());
+    EXPECT_EQ(dict.entries[3].second.as_int(), -1);
+    EXPECT_EQ(dict.entries.size(), 3013u);
+}
+
+TEST(HashIndex, SetGrowsWithUnhashableItems) {
+    PyValue s = make_set({});
+    auto& set = s.as<PySet>();
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_TRUE(set.add(i % 50 == 0 ? L({I(i)}) : S(std::to_string(i).c_str())));
+        if (i % 50 != 0) {
+            EXPECT_FALSE(set.add(S(std::to_string(i).c_str())));
+        }
+    }
+    EXPECT_FALSE(set.add(L({I(100)})));
+    EXPECT_EQ(set.find(L({I(100)})), 100u);
+    EXPECT_EQ(set.find(S("499")), 499u);
+    EXPECT_EQ(set.find(S("100")), KeyIndex::npos);
+    EXPECT_EQ(set.items.size(), 500u);
+}
+
+}  // namespace
+}  // namespace tal::py::test

@@ -200,3 +200,41 @@ TEST(IntArgument, ReadsTheThirdArgument) {
 
 }  // namespace
 }  // namespace tal::py::test
+
+namespace tal::py::test {
+namespace {
+
+std::string long_text(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Positions of match and search on str values go through the str's kept character index; a str
+// that is not valid UTF-8 is still checked by the engine on every call.
+INSTANTIATE_TEST_SUITE_P(
+    StrPositions, ReValues,
+    ::testing::Values(
+        OpCase{"match_at_wide_position", [] {
+                   PyValue m = MUST(on("b.", "match", {make_str(long_text("aé", 100) + "bé"), I(200)}));
+                   return call_method(m, "span", ValueVector{});
+               }, Val(Kind::Tuple, "(200, 202)")},
+        OpCase{"search_from_wide_position_to_end", [] {
+                   PyValue m = MUST(on("é(b)", "search", {make_str(long_text("aé", 100) + "b"), I(150), I(201)}));
+                   return call_method(m, "span", ValueVector{I(1)});
+               }, Val(Kind::Tuple, "(200, 201)")},
+        OpCase{"endpos_cuts_the_wide_text", [] {
+                   return on("b", "search", {make_str(long_text("aé", 100) + "b"), I(0), I(200)});
+               }, Val(Kind::None, "None")},
+        OpCase{"ascii_position_past_end", [] { return on("$", "match", {S("abc"), I(10)}); }, Val(Kind::Match, "<re.Match object; span=(3, 3), match=''>")},
+        OpCase{"invalid_text_still_checked", [] { return on("a", "match", {make_str(long_text("a", 70) + "\xff"), I(3)}); },
+               Err(ErrorKind::Other, "re.error: UTF-8 error: illegal byte (0xfe or 0xff)")},
+        OpCase{"invalid_text_checked_again", []() -> ValueResult {
+                   PyValue s = make_str("ab\xc3");
+                   TRY(builtin_len(s));
+                   return on("b", "search", {s});
+               }, Err(ErrorKind::Other, "re.error: UTF-8 error: 1 byte missing at end")}),
+    case_name);
+
+}  // namespace
+}  // namespace tal::py::test

@@ -111,10 +111,18 @@ int64_t byte_to_char(std::string_view text, std::size_t byte_offset);
 
 enum class MatchMode : uint8_t { Match, Search, Fullmatch };
 
+// Whether the engine must check a text's UTF-8 before it runs. A caller that already knows the
+// text is valid UTF-8 (a runtime str measures itself once) saves a pass over the text per call.
+enum class TextCheck : uint8_t { Check, KnownValid };
+
 // match, search or fullmatch of s with Python's pos and endpos (characters). Nothing when there is
 // no match; an engine failure (such as the backtracking limit) is Other "re.error: ...".
 Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s,
                                              int64_t pos, std::optional<int64_t> endpos);
+// The same with the positions already turned into byte offsets (character boundaries, as
+// char_range_to_bytes gives them).
+Result<std::optional<MatchData>> regex_match_bytes(const PatternRef& pattern, MatchMode mode, std::string_view s,
+                                                   ByteSpan range, TextCheck check);
 
 // A group key of m[k], group(), start(), end() and span(). A key of any other kind (a bool too) is
 // the caller's Index error: group_index_error(-1).

@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <new>
 #include <variant>
 
 namespace tal {
@@ -20,28 +21,54 @@ struct PyError {
 
 std::string_view error_kind_name(ErrorKind kind);
 
-// Member names follow std::expected, so a later switch is a rename.
+// Member names follow std::expected, so a later switch is a rename. The storage is a plain union
+// with a flag: every runtime operation returns one, and its destruction stays a single inline test.
 template <typename T>
 class [[nodiscard]] Result {
 public:
     using value_type = T;
-    Result(const T& value) : m_state(std::in_place_index<0>, value) {}
-    Result(T&& value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    Result(const T& value) : m_has_value(true) { new (&m_value) T(value); }
+    Result(T&& value) : m_has_value(true) { new (&m_value) T(std::move(value)); }
     template <typename U>
         requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
                  !std::is_same_v<std::remove_cvref_t<U>, PyError> &&
                  !std::is_same_v<std::remove_cvref_t<U>, Result<T>>)
-    Result(U&& value) : m_state(std::in_place_index<0>, T(std::forward<U>(value))) {}
-    Result(PyError error) : m_state(std::in_place_index<1>, std::move(error)) {}
+    Result(U&& value) : m_has_value(true) { new (&m_value) T(std::forward<U>(value)); }
+    Result(PyError error) : m_has_value(false) { new (&m_error) PyError(std::move(error)); }
+    Result(const Result& other) : m_has_value(other.m_has_value) {
+        if (m_has_value) new (&m_value) T(other.m_value);
+        else new (&m_error) PyError(other.m_error);
+    }
+    Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : m_has_value(other.m_has_value) {
+        if (m_has_value) new (&m_value) T(std::move(other.m_value));
+        else new (&m_error) PyError(std::move(other.m_error));
+    }
+    Result& operator=(const Result& other) {
+        if (this != &other) {
+            Result copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Result& operator=(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+        if (this != &other) {
+            destroy();
+            m_has_value = other.m_has_value;
+            if (m_has_value) new (&m_value) T(std::move(other.m_value));
+            else new (&m_error) PyError(std::move(other.m_error));
+        }
+        return *this;
+    }
+    ~Result() { destroy(); }
 
-    bool has_value() const { return m_state.index() == 0; }
+    bool has_value() const { return m_has_value; }
     explicit operator bool() const { return has_value(); }
-    T& value() & { return std::get<0>(m_state); }
-    const T& value() const& { return std::get<0>(m_state); }
-    T&& value() && { return std::get<0>(std::move(m_state)); }
-    PyError& error() & { return std::get<1>(m_state); }
-    const PyError& error() const& { return std::get<1>(m_state); }
-    PyError&& error() && { return std::get<1>(std::move(m_state)); }
+    T& value() & { return checked_value(); }
+    const T& value() const& { return const_cast<Result*>(this)->checked_value(); }
+    T&& value() && { return std::move(checked_value()); }
+    PyError& error() & { return checked_error(); }
+    const PyError& error() const& { return const_cast<Result*>(this)->checked_error(); }
+    PyError&& error() && { return std::move(checked_error()); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
@@ -49,7 +76,25 @@ public:
     T&& operator*() && { return std::move(*this).value(); }
 
 private:
-    std::variant<T, PyError> m_state;
+    void destroy() {
+        if (m_has_value) m_value.~T();
+        else m_error.~PyError();
+    }
+    // Reading the side that is not there is a defect, as std::get would report it.
+    T& checked_value() {
+        if (!m_has_value) [[unlikely]] throw std::bad_variant_access();
+        return m_value;
+    }
+    PyError& checked_error() {
+        if (m_has_value) [[unlikely]] throw std::bad_variant_access();
+        return m_error;
+    }
+
+    union {
+        T m_value;
+        PyError m_error;
+    };
+    bool m_has_value;
 };
 
 template <>

@@ -21,7 +21,7 @@ ValueResult call_value(const PyValue& callee, std::span<const PyValue> args) {
 
 ValueResult builtin_len(const PyValue& value) {
     switch (value.kind()) {
-    case Kind::Str: return make_int(static_cast<int64_t>(utf8::count_chars(value.as<PyStr>().text)));
+    case Kind::Str: return make_int(static_cast<int64_t>(value.as<PyStr>().char_count()));
     case Kind::List: {
         auto& list = value.as<PyList>();
         SharedBorrow borrow(list.borrow);

@@ -137,10 +137,7 @@ bool values_equal(const PyValue& a, const PyValue& b) {
         case Kind::Bool:
         case Kind::Int: return a.as_int() == b.as_int();
         case Kind::Float: return a.as_float() == b.as_float();
-        case Kind::Str: {
-            if (a.heap() == b.heap()) return true;
-            return a.as<PyStr>().text == b.as<PyStr>().text;
-        }
+        case Kind::Str: return a.as<PyStr>().equals(b.as<PyStr>());
         case Kind::List: {
             auto& x = a.as<PyList>();
             auto& y = b.as<PyList>();

@@ -13,7 +13,7 @@ PyResult<void> set_item(const PyValue& container, const PyValue& key, PyValue va
         return {};
     }
     if (container.is(Kind::List)) {
-        int64_t index = TRY(to_i64(key));
+        int64_t index = key.is_small_int() ? key.as_int() : TRY(to_i64(key));
         auto& list = container.as<PyList>();
         ExclusiveBorrow borrow(list.borrow);
         auto length = static_cast<int64_t>(list.items.size());

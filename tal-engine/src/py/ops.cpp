@@ -98,8 +98,13 @@ std::optional<ValueResult> sequence_op(const PyValue& a, const PyValue& b, Arith
     ValueVector out;
     if (count > 0 && !list.items.empty()) {
         if (list.items.size() > max_repeat_size / 16 / static_cast<uint64_t>(count)) return ValueResult(memory_error());
-        out.reserve(list.items.size() * static_cast<size_t>(count));
-        for (int64_t i = 0; i < count; ++i) out.insert(out.end(), list.items.begin(), list.items.end());
+        // A one-element list ([x] * n, how tables are made) is a plain fill.
+        if (list.items.size() == 1) {
+            out.assign(static_cast<size_t>(count), list.items[0]);
+        } else {
+            out.reserve(list.items.size() * static_cast<size_t>(count));
+            for (int64_t i = 0; i < count; ++i) out.insert(out.end(), list.items.begin(), list.items.end());
+        }
     }
     return ValueResult(make_list(std::move(out)));
 }

@@ -28,11 +28,26 @@ std::optional<pyre::GroupKey> group_key(const PyValue& key) {
     return std::nullopt;
 }
 
+// The byte offset of character position `pos` of a str, clamped into the text as the regular
+// expression layer clamps it; the str's kept index makes this O(1) for ASCII.
+size_t byte_position(const PyStr& str, int64_t pos) {
+    if (pos <= 0) return 0;
+    return str.byte_offset(static_cast<size_t>(pos));
+}
+
 PyResult<pyre::CharSpan> span_of(const PyMatch& m, std::span<const PyValue> args) {
-    if (args.empty()) return pyre::match_span(m.data, str_text(m.subject), pyre::GroupKey(int64_t{0}));
-    std::optional<pyre::GroupKey> key = group_key(args[0]);
-    if (!key) return pyre::group_index_error(-1);
-    return pyre::match_span(m.data, str_text(m.subject), *key);
+    pyre::GroupKey key(int64_t{0});
+    if (!args.empty()) {
+        std::optional<pyre::GroupKey> k = group_key(args[0]);
+        if (!k) return pyre::group_index_error(-1);
+        key = std::move(*k);
+    }
+    std::size_t index = TRY(pyre::match_group_index(m.data, key));
+    const auto& span = m.data.groups[index];
+    if (!span) return pyre::CharSpan{-1, -1};
+    const PyStr& subject = m.subject.as<PyStr>();
+    return pyre::CharSpan{static_cast<int64_t>(subject.char_index(span->start)),
+                          static_cast<int64_t>(subject.char_index(span->end))};
 }
 
 PyError missing_text(std::string_view name) { return type_error(fill(msg::pattern_call_arguments, name)); }
@@ -92,7 +107,10 @@ ValueResult pattern_match(const pyre::PatternRef& pattern, std::string_view name
     if (args.size() > 1) pos = TRY(to_i64(args[1]));
     std::optional<int64_t> endpos;
     if (args.size() > 2 && !args[2].is(Kind::None)) endpos = TRY(to_i64(args[2]));
-    std::optional<pyre::MatchData> m = TRY(pyre::regex_match(pattern, mode, *text, pos, endpos));
+    const PyStr& str = args[0].as<PyStr>();
+    pyre::ByteSpan range{byte_position(str, pos), endpos ? byte_position(str, *endpos) : text->size()};
+    pyre::TextCheck check = str.is_valid_utf8() ? pyre::TextCheck::KnownValid : pyre::TextCheck::Check;
+    std::optional<pyre::MatchData> m = TRY(pyre::regex_match_bytes(pattern, mode, *text, range, check));
     if (!m) return PyValue();
     return make_match_value(std::move(*m), args[0]);
 }

@@ -2,7 +2,6 @@
 // whatever the size of its step.
 #include "tal/py/builtins.hpp"
 
-#include "py/utf8.hpp"
 #include "tal/py/builtin_messages.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
@@ -26,28 +25,15 @@ PyResult<size_t> sequence_position(const PyValue& key, size_t length) {
     return static_cast<size_t>(p);
 }
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The byte offset where character `index` (0 <= index <= count) of the text starts.
-size_t byte_offset_of(std::string_view text, size_t count, size_t index) {
-    if (count == text.size()) return index;   // all ASCII
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (is_continuation(text[i])) continue;
-        if (seen++ == index) return i;
-    }
-    return text.size();
-}
-
-ValueResult str_item(const std::string& text, const PyValue& key) {
+// One character of a str: O(1) for an all-ASCII text (the count and the ASCII flag are kept in the
+// object), a short walk from a kept checkpoint otherwise.
+ValueResult str_item(const PyStr& str, const PyValue& key) {
     // The key is read before the text is counted, so its error comes first.
     TRY(to_i64(key));
-    size_t count = utf8::count_chars(text);
-    size_t p = TRY(sequence_position(key, count));
-    size_t begin = byte_offset_of(text, count, p);
-    size_t end = begin + 1;
-    while (end < text.size() && is_continuation(text[end])) ++end;
-    return make_str(text.substr(begin, end - begin));
+    size_t p = TRY(sequence_position(key, str.char_count()));
+    if (str.is_ascii()) return make_str(std::string(1, str.text[p]));
+    size_t begin = str.byte_offset(p);
+    return make_str(str.text.substr(begin, str.byte_offset(p + 1) - begin));
 }
 
 ValueResult dict_item(PyDict& dict, const PyValue& key) {
@@ -57,9 +43,17 @@ ValueResult dict_item(PyDict& dict, const PyValue& key) {
     return dict.entries[at].second;
 }
 
-// The positions a slice selects out of n items, in order.
-PyResult<std::vector<size_t>> slice_positions(size_t count, std::optional<int64_t> start_arg,
-                                              std::optional<int64_t> stop_arg, std::optional<int64_t> step_arg) {
+// The positions a slice selects out of n items: `length` of them, from `start` on by `step`. A walk
+// never wraps around, whatever the size of its step.
+struct SliceRange {
+    int64_t start = 0;
+    int64_t step = 1;
+    size_t length = 0;
+    size_t at(size_t k) const { return static_cast<size_t>(start + static_cast<int64_t>(k) * step); }
+};
+
+PyResult<SliceRange> slice_range(size_t count, std::optional<int64_t> start_arg, std::optional<int64_t> stop_arg,
+                                 std::optional<int64_t> step_arg) {
     auto n = static_cast<int64_t>(count);
     int64_t step = step_arg.value_or(1);
     if (step == 0) return value_error(std::string(msg::slice_step_zero));
@@ -69,33 +63,59 @@ PyResult<std::vector<size_t>> slice_positions(size_t count, std::optional<int64_
     };
     std::optional<int64_t> start = adjusted(start_arg);
     std::optional<int64_t> stop = adjusted(stop_arg);
-    std::vector<size_t> positions;
+    SliceRange r;
+    r.step = step;
     if (step < 0) {
         int64_t from = start ? std::clamp<int64_t>(*start, -1, n - 1) : n - 1;
         int64_t to = stop ? std::clamp<int64_t>(*stop, -1, n - 1) : -1;
-        for (int64_t p = from; p > to;) {
-            positions.push_back(static_cast<size_t>(p));
-            if (__builtin_add_overflow(p, step, &p)) break;
-        }
+        r.start = from;
+        // Both ends lie in [-1, n - 1], so the span and the step's size fit in unsigned arithmetic.
+        if (from > to) r.length = static_cast<size_t>((static_cast<uint64_t>(from - to) - 1) / (0 - static_cast<uint64_t>(step)) + 1);
     } else {
         int64_t from = start ? std::clamp<int64_t>(*start, 0, n) : 0;
         int64_t to = stop ? std::clamp<int64_t>(*stop, 0, n) : n;
-        for (int64_t p = from; p < to;) {
-            positions.push_back(static_cast<size_t>(p));
-            if (__builtin_add_overflow(p, step, &p)) break;
-        }
+        r.start = from;
+        if (from < to) r.length = static_cast<size_t>((static_cast<uint64_t>(to - from) - 1) / static_cast<uint64_t>(step) + 1);
     }
-    return positions;
+    return r;
+}
+
+ValueResult str_slice(const PyStr& str, std::optional<int64_t> start, std::optional<int64_t> stop,
+                      std::optional<int64_t> step) {
+    const std::string& text = str.text;
+    SliceRange r = TRY(slice_range(str.char_count(), start, stop, step));
+    if (r.length == 0) return make_str(std::string());
+    if (r.step == 1) {
+        size_t begin = str.byte_offset(r.at(0));
+        return make_str(text.substr(begin, str.byte_offset(r.at(r.length - 1) + 1) - begin));
+    }
+    std::string out;
+    if (str.is_ascii()) {   // characters are bytes
+        out.reserve(r.length);
+        for (size_t k = 0; k < r.length; ++k) out += text[r.at(k)];
+        return make_str(std::move(out));
+    }
+    for (size_t k = 0; k < r.length; ++k) {
+        size_t p = r.at(k);
+        size_t begin = str.byte_offset(p);
+        out.append(text, begin, str.byte_offset(p + 1) - begin);
+    }
+    return make_str(std::move(out));
 }
 
 }  // namespace
 
 ValueResult get_item(const PyValue& container, const PyValue& key) {
     switch (container.kind()) {
-    case Kind::Str: return str_item(container.as<PyStr>().text, key);
+    case Kind::Str: return str_item(container.as<PyStr>(), key);
     case Kind::List: {
         auto& list = container.as<PyList>();
         SharedBorrow borrow(list.borrow);
+        if (key.is(Kind::Int)) {   // the common case, without a Result for the position
+            auto n = static_cast<int64_t>(list.items.size());
+            int64_t p = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+            if (p >= 0 && p < n) return list.items[static_cast<size_t>(p)];
+        }
         size_t p = TRY(sequence_position(key, list.items.size()));
         return list.items[p];
     }
@@ -112,29 +132,12 @@ ValueResult get_item(const PyValue& container, const PyValue& key) {
 
 ValueResult slice_value(const PyValue& value, std::optional<int64_t> start, std::optional<int64_t> stop,
                         std::optional<int64_t> step) {
-    if (value.is(Kind::Str)) {
-        const std::string& text = value.as<PyStr>().text;
-        size_t count = utf8::count_chars(text);
-        std::vector<size_t> positions = TRY(slice_positions(count, start, stop, step));
-        std::string out;
-        if (count == text.size()) {   // all ASCII: characters are bytes
-            out.reserve(positions.size());
-            for (size_t p : positions) out += text[p];
-            return make_str(std::move(out));
-        }
-        std::vector<size_t> offsets;
-        offsets.reserve(count + 1);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (!is_continuation(text[i])) offsets.push_back(i);
-        offsets.push_back(text.size());
-        for (size_t p : positions) out.append(text, offsets[p], offsets[p + 1] - offsets[p]);
-        return make_str(std::move(out));
-    }
+    if (value.is(Kind::Str)) return str_slice(value.as<PyStr>(), start, stop, step);
     auto select = [&](const ValueVector& items) -> PyResult<ValueVector> {
-        std::vector<size_t> positions = TRY(slice_positions(items.size(), start, stop, step));
+        SliceRange r = TRY(slice_range(items.size(), start, stop, step));
         ValueVector out;
-        out.reserve(positions.size());
-        for (size_t p : positions) out.push_back(items[p]);
+        out.reserve(r.length);
+        for (size_t k = 0; k < r.length; ++k) out.push_back(items[r.at(k)]);
         return out;
     };
     switch (value.kind()) {

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <bit>
+
 namespace tal::py {
 
 // Objects released while another release is running wait on this per-thread list, linked through
@@ -201,22 +203,44 @@ void PyFunction::weak_unref() {
     if (--weak_count == 0 && m_strong_released) delete this;
 }
 
-// ---- Strings -------------------------------------------------------------------------------------
+// ---- Ordered containers with a hash index ---------------------------------------------------------
 
-void PyStr::compute_hash() const {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
-    // Spread the bits: slots are chosen by the low bits.
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebULL;
-    h ^= h >> 31;
-    m_hash = h;
-    m_hashed = true;
+void KeyIndex::allocate(size_t capacity) {
+    // Positions and the home slot's bits both live in 32 bits.
+    TAL_VERIFY(capacity >= 2 && capacity <= (size_t{1} << 32) && std::has_single_bit(capacity));
+    m_slots.assign(capacity, Slot{});
+    m_shift = static_cast<uint8_t>(32 - std::countr_zero(capacity));
 }
 
-// ---- Ordered containers with a hash index ---------------------------------------------------------
+void KeyIndex::place(uint64_t h, size_t pos, size_t empty_slot) {
+    auto tag = static_cast<uint32_t>(h >> 32);
+    size_t slot = empty_slot;
+    if (slot >= m_slots.size() || m_slots[slot].entry != 0) {
+        size_t mask = m_slots.size() - 1;
+        slot = home(tag);
+        while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = Slot{static_cast<uint32_t>(pos + 1), tag};
+    ++m_used;
+}
+
+void KeyIndex::grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    size_t old_mask = old.size() - 1;
+    allocate(old.size() * 2);
+    size_t mask = m_slots.size() - 1;
+    // The walk starts right after an empty slot, so each probe run is met from its beginning and
+    // equal keys enter the new table in the order they had.
+    size_t first = 0;
+    while (old[first].entry != 0) ++first;
+    for (size_t k = 1; k <= old.size(); ++k) {
+        Slot s = old[(first + k) & old_mask];
+        if (s.entry == 0) continue;
+        size_t slot = home(s.tag);
+        while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
+        m_slots[slot] = s;
+    }
+}
 
 PyDict::PyDict(std::vector<ValuePair> e) : entries(std::move(e)) { reindex(); }
 
@@ -225,14 +249,14 @@ size_t PyDict::find(const PyValue& key) const {
 }
 
 void PyDict::assign(PyValue key, PyValue value) {
-    std::optional<uint64_t> hash;
-    size_t at = m_index.find(key, entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, &hash);
+    KeyIndex::InsertHint hint;
+    size_t at = m_index.find(key, entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, &hint);
     if (at != KeyIndex::npos) {
         entries[at].second = std::move(value);
         return;
     }
     entries.emplace_back(std::move(key), std::move(value));
-    m_index.appended(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, hash);
+    m_index.appended(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, hint);
 }
 
 void PyDict::reindex() {
@@ -247,11 +271,11 @@ size_t PySet::find(const PyValue& item) const {
 }
 
 bool PySet::add(PyValue item) {
-    std::optional<uint64_t> hash;
+    KeyIndex::InsertHint hint;
     auto item_at = [this](size_t i) -> const PyValue& { return items[i]; };
-    if (m_index.find(item, items.size(), item_at, &hash) != KeyIndex::npos) return false;
+    if (m_index.find(item, items.size(), item_at, &hint) != KeyIndex::npos) return false;
     items.push_back(std::move(item));
-    m_index.appended(items.size(), item_at, hash);
+    m_index.appended(items.size(), item_at, hint);
     return true;
 }
 

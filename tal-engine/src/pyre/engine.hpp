@@ -7,8 +7,6 @@
 
 #include "tal/pyre.hpp"
 
-struct pcre2_real_match_data_8;
-
 namespace tal::pyre::detail {
 
 inline bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -34,12 +32,13 @@ inline std::string_view span_text(std::string_view text, ByteSpan span) {
 PyError engine_error(int code);
 
 // Runs one program over `text` (already cut at the caller's end position) from byte offset `start`.
-// The first run of an operation checks the text's UTF-8; later runs over the same text skip the
-// check. Anchored runs accept only a match that begins at `start`.
+// The first run of an operation checks the text's UTF-8 (unless the caller knows it valid); later
+// runs over the same text skip the check. Anchored runs accept only a match that begins at `start`.
+// The match data is the thread's own, reused by every run (its spans are copied out at once).
 class Runner {
 public:
-    Runner(const PatternRef& pattern, std::string_view text);
-    ~Runner();
+    Runner(const PatternRef& pattern, std::string_view text, TextCheck check = TextCheck::Check)
+        : m_pattern(pattern), m_text(text), m_checked(check == TextCheck::KnownValid) {}
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -48,7 +47,6 @@ public:
 private:
     const PatternRef& m_pattern;
     std::string_view m_text;
-    pcre2_real_match_data_8* m_match_data = nullptr;
     bool m_checked = false;
 };
 

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,27 +26,45 @@ std::size_t char_to_byte(std::string_view text, int64_t pos) {
     return text.size();
 }
 
-Runner::Runner(const PatternRef& pattern, std::string_view text)
-    : m_pattern(pattern), m_text(text),
-      m_match_data(pcre2_match_data_create_from_pattern(pattern->program(Program::Search), nullptr)) {}
+namespace {
 
-Runner::~Runner() { pcre2_match_data_free(m_match_data); }
+// One match data block per thread, large enough for the pattern at hand. A run nested inside
+// another operation (a replacement function calling re) may replace it, so it is fetched anew for
+// every run and never held across one.
+pcre2_match_data* thread_match_data(uint32_t pairs) {
+    struct Cache {
+        pcre2_match_data* data = nullptr;
+        uint32_t pairs = 0;
+        ~Cache() { pcre2_match_data_free(data); }
+    };
+    thread_local Cache t_cache;
+    if (t_cache.data == nullptr || t_cache.pairs < pairs) {
+        pcre2_match_data_free(t_cache.data);
+        t_cache.pairs = 0;
+        t_cache.data = pcre2_match_data_create(std::max<uint32_t>(pairs, 16), nullptr);
+        if (t_cache.data != nullptr) t_cache.pairs = pcre2_get_ovector_count(t_cache.data);
+    }
+    return t_cache.data;
+}
+
+}  // namespace
 
 Result<std::optional<MatchData>> Runner::run(Program program, std::size_t start, bool anchored) {
-    if (m_match_data == nullptr) return engine_error(PCRE2_ERROR_NOMEMORY);
+    std::size_t groups = m_pattern->group_count() + 1;
+    pcre2_match_data* match_data = groups > UINT32_MAX ? nullptr : thread_match_data(static_cast<uint32_t>(groups));
+    if (match_data == nullptr) return engine_error(PCRE2_ERROR_NOMEMORY);
     uint32_t options = anchored ? PCRE2_ANCHORED : 0;
     if (m_checked) options |= PCRE2_NO_UTF_CHECK;
     // PCRE2 refuses a null subject even when it is empty.
     PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(m_text.data() != nullptr ? m_text.data() : "");
-    int rc = pcre2_match(m_pattern->program(program), subject, m_text.size(), start, options, m_match_data, nullptr);
+    int rc = pcre2_match(m_pattern->program(program), subject, m_text.size(), start, options, match_data, nullptr);
     m_checked = true;
     if (rc == PCRE2_ERROR_NOMATCH) return std::optional<MatchData>{};
     if (rc < 0) return engine_error(rc);
 
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_match_data);
-    uint32_t pairs = pcre2_get_ovector_count(m_match_data);
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data);
+    uint32_t pairs = pcre2_get_ovector_count(match_data);
     MatchData match{m_pattern, {}};
-    std::size_t groups = m_pattern->group_count() + 1;
     match.groups.reserve(groups);
     for (std::size_t g = 0; g < groups; ++g) {
         // Groups beyond the highest one that took part are left unset by PCRE2 (rc counts up to it).
@@ -81,10 +100,15 @@ ByteSpan char_range_to_bytes(std::string_view text, int64_t pos, std::optional<i
 
 Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s,
                                              int64_t pos, std::optional<int64_t> endpos) {
-    ByteSpan range = char_range_to_bytes(s, pos, endpos);
+    return regex_match_bytes(pattern, mode, s, char_range_to_bytes(s, pos, endpos), TextCheck::Check);
+}
+
+Result<std::optional<MatchData>> regex_match_bytes(const PatternRef& pattern, MatchMode mode, std::string_view s,
+                                                   ByteSpan range, TextCheck check) {
     if (range.end < range.start) return std::optional<MatchData>{};
-    // The engine sees the text up to endpos only, so `$` and `\z` match there.
-    detail::Runner runner(pattern, s.substr(0, range.end));
+    // The engine sees the text up to endpos only, so `$` and `\z` match there. A valid text cut at
+    // a character boundary stays valid.
+    detail::Runner runner(pattern, s.substr(0, range.end), check);
     if (range.start == 0) {
         Program program = mode == MatchMode::Match    ? Program::Match
                           : mode == MatchMode::Search ? Program::Search

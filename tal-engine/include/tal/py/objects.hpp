@@ -9,8 +9,10 @@
 
 #include <mpfr.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tal::py {
 
@@ -33,18 +35,55 @@ struct PyFraction final : HeapObject {
     Rational value;
 };
 
+// Text is immutable once made, so what is learned of it (hash, character count, whether it is
+// all ASCII or valid UTF-8, where its characters start) is computed on first use and kept.
 struct PyStr final : HeapObject {
     explicit PyStr(std::string t) : text(std::move(t)) {}
-    std::string text;
+    const std::string text;
+
     uint64_t hash() const {
-        if (!m_hashed) compute_hash();
+        if (!(m_flags & hashed_flag)) compute_hash();
         return m_hash;
     }
+    // Equal texts; the hashes (when both are known) and the sizes are compared before the bytes.
+    bool equals(const PyStr& other) const {
+        if (this == &other) return true;
+        if ((m_flags & other.m_flags & hashed_flag) && m_hash != other.m_hash) return false;
+        size_t n = text.size();
+        if (n != other.text.size()) return false;
+        // One-letter texts (a subscript against another) are the common case.
+        return n == 0 || (text[0] == other.text[0] && (n == 1 || text.compare(1, n - 1, other.text, 1, n - 1) == 0));
+    }
+    bool is_ascii() const { return (measured() & ascii_flag) != 0; }
+    bool is_valid_utf8() const { return (measured() & valid_flag) != 0; }
+    size_t char_count() const {
+        uint8_t f = measured();
+        return (f & ascii_flag) ? text.size() : m_wide->char_count;
+    }
+    // The byte offset where character `index` (0 <= index <= char_count()) starts.
+    size_t byte_offset(size_t index) const;
+    // The number of characters that start before byte `offset` (clamped to the text).
+    size_t char_index(size_t offset) const;
 
 private:
+    static constexpr uint8_t hashed_flag = 1, measured_flag = 2, ascii_flag = 4, valid_flag = 8;
+    // Positions of a text that is not all ASCII: the byte offset of every `stride`-th character,
+    // made on the first position asked for.
+    struct WideIndex {
+        static constexpr size_t stride = 64;
+        size_t char_count = 0;
+        std::vector<size_t> starts;
+    };
+    uint8_t measured() const {
+        if (!(m_flags & measured_flag)) measure();
+        return m_flags;
+    }
     void compute_hash() const;
+    void measure() const;
+    const WideIndex& wide_index() const;
     mutable uint64_t m_hash = 0;
-    mutable bool m_hashed = false;
+    mutable std::unique_ptr<WideIndex> m_wide;
+    mutable uint8_t m_flags = 0;
 };
 
 struct PyList final : HeapObject {
@@ -59,93 +98,104 @@ struct PyTuple final : HeapObject {
 };
 
 // Positions of keys by hash. Containers below a few entries are searched without it.
+//
+// An open-addressing table with linear probing, at most two thirds full. A slot holds a position
+// and the upper half of the key's hash; a key's home slot is given by the top bits of that half,
+// so when the table doubles, old slot j moves to new slot 2j or 2j + 1 and the table is rebuilt in
+// one sequential pass without touching a key. Equal keys share one hash and so one home slot, and
+// keys enter the table in position order (a rebuild keeps their order along each probe run): along
+// a probe run the first equal key is the earliest one.
 class KeyIndex {
 public:
     static constexpr size_t linear_below = 8;
     static constexpr size_t npos = SIZE_MAX;
 
-    // `key_at(i)` gives the stored key at position i of `count`. The wanted key's hash, when it
-    // has one and it was computed, is left in `*hash_out` for a following `appended`.
+    // What a failed search learned, handed to the `appended` that follows it: the key's hash and
+    // the empty slot where its probe run ended.
+    struct InsertHint {
+        uint64_t hash = 0;
+        size_t slot = npos;
+        bool hashed = false;
+    };
+
+    // `key_at(i)` gives the stored key at position i of `count`.
     template <typename KeyAt>
-    size_t find(const PyValue& wanted, size_t count, KeyAt key_at, std::optional<uint64_t>* hash_out = nullptr) const {
+    size_t find(const PyValue& wanted, size_t count, KeyAt key_at, InsertHint* hint = nullptr) const {
         if (count < linear_below || m_slots.empty()) return linear_find(wanted, count, key_at);
         std::optional<uint64_t> h = key_hash(wanted);
-        if (hash_out != nullptr) *hash_out = h;
         if (!h) return linear_find(wanted, count, key_at);
         size_t best = npos;
         size_t mask = m_slots.size() - 1;
-        // Equal keys share one hash and so one home slot, and keys enter the table in position
-        // order: along a probe run the first equal key is the earliest one.
+        const Slot* slots = m_slots.data();
         auto tag = static_cast<uint32_t>(*h >> 32);
-        for (size_t slot = *h & mask;; slot = (slot + 1) & mask) {
-            Slot s = m_slots[slot];
+        size_t slot = home(tag);
+        for (;; slot = (slot + 1) & mask) {
+            Slot s = slots[slot];
             if (s.entry == 0) break;
-            size_t pos = s.entry - 1;
-            if (s.tag == tag && values_equal(key_at(pos), wanted)) {
-                best = pos;
+            if (s.tag == tag && keys_equal(key_at(s.entry - 1), wanted)) {
+                best = s.entry - 1;
                 break;
             }
         }
+        if (hint != nullptr) *hint = InsertHint{*h, best == npos ? slot : npos, true};
         for (uint32_t pos : m_unhashed)
             if (pos < best && values_equal(key_at(pos), wanted)) best = pos;
         return best;
     }
 
-    // Records the key just appended at position `count - 1`.
+    // Records the key just appended at position `count - 1`; `hint` comes from the failed find
+    // of that key, with nothing changed in between.
     template <typename KeyAt>
-    void appended(size_t count, KeyAt key_at, std::optional<uint64_t> known_hash = std::nullopt) {
+    void appended(size_t count, KeyAt key_at, const InsertHint& hint) {
         if (count < linear_below) return;
-        if (m_slots.empty() || m_hashes.size() + 1 != count) {
+        if (m_slots.empty() || m_indexed + 1 != count) {
             // Not in step with the container: nothing recorded can be trusted.
             clear();
             rebuild(count, key_at);
             return;
         }
-        if ((m_used + 1) * 3 > m_slots.size() * 2) {
-            rebuild(count, key_at);
+        std::optional<uint64_t> h = hint.hashed ? std::optional<uint64_t>(hint.hash) : key_hash(key_at(count - 1));
+        if (h && (m_used + 1) * 3 > m_slots.size() * 2) {
+            grow();
+            record(h, count - 1, npos);
             return;
         }
-        insert(key_at(count - 1), count - 1, known_hash);
+        record(h, count - 1, hint.hashed ? hint.slot : npos);
     }
 
-    // Indexes the first `count` keys anew, reusing the hashes recorded for the positions so far
-    // (call clear() first when the keys at those positions may have changed).
+    // Indexes the first `count` keys anew (call clear() first when the keys may have changed).
     template <typename KeyAt>
     void rebuild(size_t count, KeyAt key_at) {
-        std::vector<uint64_t> known = std::move(m_hashes);
-        std::vector<uint32_t> unhashed = std::move(m_unhashed);
-        size_t known_count = known.size();
         clear();
         if (count < linear_below) return;
         size_t capacity = 16;
         while (capacity < count * 2) capacity *= 2;
-        m_slots.assign(capacity, Slot{});
-        m_hashes.reserve(capacity * 2 / 3);
-        // Hashes already known are reused, so growing never touches the keys again.
-        size_t next_unhashed = 0;
-        for (size_t i = 0; i < count; ++i) {
-            std::optional<uint64_t> h;
-            if (i < known_count) {
-                bool was_unhashed = next_unhashed < unhashed.size() && unhashed[next_unhashed] == i;
-                if (was_unhashed) ++next_unhashed;
-                else h = known[i];
-            }
-            insert(key_at(i), i, h);
-        }
+        allocate(capacity);
+        for (size_t i = 0; i < count; ++i) record(key_hash(key_at(i)), i, npos);
     }
 
     void clear() {
         m_slots.clear();
-        m_hashes.clear();
         m_unhashed.clear();
         m_used = 0;
+        m_indexed = 0;
     }
 
 private:
+    struct Slot {
+        uint32_t entry = 0;   // 0 is empty, otherwise position + 1
+        uint32_t tag = 0;     // the upper half of the key's hash
+    };
+
     // Text keys are the common case; their hash is cached in the object.
     static std::optional<uint64_t> key_hash(const PyValue& key) {
         if (key.is(Kind::Str)) return static_cast<const PyStr*>(key.heap())->hash();
         return value_hash(key);
+    }
+    static bool keys_equal(const PyValue& stored, const PyValue& wanted) {
+        if (stored.is(Kind::Str) && wanted.is(Kind::Str))
+            return static_cast<const PyStr*>(stored.heap())->equals(*static_cast<const PyStr*>(wanted.heap()));
+        return values_equal(stored, wanted);
     }
     template <typename KeyAt>
     static size_t linear_find(const PyValue& wanted, size_t count, KeyAt key_at) {
@@ -153,28 +203,26 @@ private:
             if (values_equal(key_at(i), wanted)) return i;
         return npos;
     }
-    void insert(const PyValue& key, size_t pos, std::optional<uint64_t> known_hash) {
-        std::optional<uint64_t> h = known_hash ? known_hash : key_hash(key);
-        m_hashes.push_back(h.value_or(0));
+    size_t home(uint32_t tag) const { return static_cast<size_t>(tag >> m_shift); }
+    void allocate(size_t capacity);
+    void grow();
+    // Enters position `pos` with hash `h` (nothing: a key without a consistent hash). `empty_slot`,
+    // when known, is where the key's probe run ends.
+    void record(std::optional<uint64_t> h, size_t pos, size_t empty_slot) {
+        ++m_indexed;
         if (!h) {
             m_unhashed.push_back(static_cast<uint32_t>(pos));
             return;
         }
-        size_t mask = m_slots.size() - 1;
-        size_t slot = *h & mask;
-        while (m_slots[slot].entry != 0) slot = (slot + 1) & mask;
-        m_slots[slot] = Slot{static_cast<uint32_t>(pos + 1), static_cast<uint32_t>(*h >> 32)};
-        ++m_used;
+        place(*h, pos, empty_slot);
     }
+    void place(uint64_t h, size_t pos, size_t empty_slot);
 
-    struct Slot {
-        uint32_t entry = 0;   // 0 is empty, otherwise position + 1
-        uint32_t tag = 0;     // the upper half of the key's hash
-    };
     std::vector<Slot> m_slots;
-    std::vector<uint64_t> m_hashes;     // by position (0 for keys without a hash), kept for growing
     std::vector<uint32_t> m_unhashed;   // positions of keys without a consistent hash, ascending
-    size_t m_used = 0;
+    size_t m_used = 0;                  // slots in use
+    size_t m_indexed = 0;               // positions recorded, with or without a hash
+    uint8_t m_shift = 32;               // 32 - log2(capacity)
 };
 
 // Code that changes `entries` (or a set's `items`) other than through assign/add calls reindex().

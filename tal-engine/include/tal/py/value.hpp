@@ -101,7 +101,8 @@ public:
     PyValue() noexcept : m_kind(Kind::None), m_int(0) {}
     // A copy may stop as a defect (a count at its limit, a value on a foreign thread), so it is
     // not noexcept; moves never touch a count.
-    PyValue(const PyValue& other) : m_kind(other.m_kind), m_int(other.m_int) {
+    // Copies and releases are on every path of the runtime; they stay inline even in large callers.
+    [[gnu::always_inline]] PyValue(const PyValue& other) : m_kind(other.m_kind), m_int(other.m_int) {
         if (is_heap()) m_heap->ref();
     }
     PyValue(PyValue&& other) noexcept : m_kind(other.m_kind), m_int(other.m_int) {
@@ -117,7 +118,7 @@ public:
         swap(moved);
         return *this;
     }
-    ~PyValue() {
+    [[gnu::always_inline]] ~PyValue() {
         if (is_heap()) m_heap->unref();
     }
     void swap(PyValue& other) noexcept {
