@@ -113,13 +113,15 @@ class TableValue : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(TableValue, GivesValueOrError) { expect_result(GetParam().run(), GetParam().expected); }
 
 // chain_mass rounded as the procedures report it.
-ValueResult reported_mass(const char* seq, ValueResult table) {
-    PyValue mass = TRY(chain_mass(S(seq), TRY(std::move(table))));
+ValueResult reported_mass(const char* seq, const ValueResult& table) {
+    if (!table) return table.error();
+    PyValue mass = TRY(chain_mass(S(seq), table.value()));
     return bio::tidy_value(mass);
 }
 
-ValueResult translate_text(const char* text, ValueResult table) {
-    PyValue args[] = {TRY(std::move(table))};
+ValueResult translate_text(const char* text, const ValueResult& table) {
+    if (!table) return table.error();
+    PyValue args[] = {table.value()};
     return tal::py::call_method(S(text), "translate", args);
 }
 
