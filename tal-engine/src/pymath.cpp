@@ -25,6 +25,9 @@
 #include <unicode/utf8.h>
 
 #include "tal/num.hpp"
+#include "tal/py/convert.hpp"
+#include "tal/py/repr.hpp"
+#include "tal/text.hpp"
 
 namespace tal::pymath {
 
@@ -54,57 +57,6 @@ PyError beyond_64_bits() { return PyError{ErrorKind::Unsupported, std::string(ms
 
 constexpr size_t kIntMaxStrDigits = 4300;
 
-// The repr of a str, as the runtime's quote_text writes it: only ASCII characters are ever escaped,
-// so a byte walk over UTF-8 gives the same text as a walk over code points.
-std::string quote_text(std::string_view text) {
-    bool has_single = text.find('\'') != std::string_view::npos;
-    bool has_double = text.find('"') != std::string_view::npos;
-    char quote = has_single && !has_double ? '"' : '\'';
-    std::string out(1, quote);
-    for (char ch : text) {
-        switch (ch) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (ch == quote) {
-                out += '\\';
-                out += ch;
-            } else if ((static_cast<unsigned char>(ch) < 32) || ch == 127) {
-                out += fmt::format("\\x{:02x}", static_cast<unsigned char>(ch));
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += quote;
-    return out;
-}
-
-// Removes Unicode White_Space from both ends of UTF-8 text; a malformed sequence is not white space.
-std::string_view trim_white_space(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s, begin, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
-}
-
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -120,21 +72,6 @@ namespace {
 
 static_assert(sizeof(long) == 8, "mpz_fits_slong_p stands for the 64-bit test");
 
-// lo * (lo + 1) * ... * hi, 1 when hi < lo. Long ranges are split in halves so that the big
-// multiplications work on operands of similar size.
-mpz_class range_product(int64_t lo, int64_t hi) {
-    if (hi < lo) return 1;
-    if (static_cast<__int128>(hi) - lo > 15) {
-        int64_t mid = static_cast<int64_t>(lo + (static_cast<__int128>(hi) - lo) / 2);
-        return range_product(lo, mid) * range_product(mid + 1, hi);
-    }
-    mpz_class product = 1;
-    for (int64_t i = lo;; ++i) {
-        product *= mpz_class(static_cast<long>(i));
-        if (i == hi) break;
-    }
-    return product;
-}
 
 }  // namespace
 
@@ -591,9 +528,9 @@ Result<double> complex_abs(double re, double im) {
 
 Result<Integer> int_from_text(std::string_view text) {
     auto invalid = [text] {
-        return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_int_literal), quote_text(text))};
+        return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_int_literal), py::quote_text(text))};
     };
-    std::string_view rest = trim_white_space(text);
+    std::string_view rest = tal::text::trim(text);
     bool negative = false;
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
         negative = rest.front() == '-';
@@ -622,7 +559,7 @@ Result<Integer> int_from_text(std::string_view text) {
 
 Result<double> float_from_text(std::string_view text) {
     if (auto x = parse_python_float(text)) return *x;
-    return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_float_literal), quote_text(text))};
+    return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_float_literal), py::quote_text(text))};
 }
 
 //-----------------------------------------------------------------------------
@@ -736,8 +673,8 @@ Result<Integer> comb(int64_t n, int64_t k) {
     double estimated_bits = 0.0;
     for (int64_t i = 0; i < m; ++i) estimated_bits += std::log2(static_cast<double>(n - i));
     if (estimated_bits > 4194304.0) return beyond_64_bits();
-    mpz_class numerator = range_product(n - m + 1, n);
-    mpz_class denominator = range_product(2, m);
+    mpz_class numerator = py::range_product(n - m + 1, n);
+    mpz_class denominator = py::range_product(2, m);
     mpz_class quotient;
     mpz_divexact(quotient.get_mpz_t(), numerator.get_mpz_t(), denominator.get_mpz_t());
     return normalize_integer(quotient);
