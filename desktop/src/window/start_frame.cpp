@@ -30,7 +30,7 @@ void begin_panel(const char* id, ImVec2 pos, ImVec2 size, Rgba fill, Rgba border
 }  // namespace
 
 void draw_start_frame(App& app, const Palette& p) {
-    const float z = app.fonts.zoom;
+    const float z = app.toolkit->fonts.zoom;
     ImGuiViewport* vp = ImGui::GetMainViewport();
     const IndexModel* row = find_index_model(load_model_index(), model_id);
     std::string title = app_title();
