@@ -66,6 +66,10 @@ protected:
     void TearDown() override {
         fs::remove_all(work);
         fs::remove_all(data_folder());
+        // An earlier test's folders, left empty (fs::remove takes only an empty folder).
+        std::error_code ignored;
+        fs::remove(data_folder().parent_path(), ignored);
+        fs::remove(data_folder().parent_path().parent_path(), ignored);
     }
     std::vector<std::string> log() const { return test::log_messages(data_folder() / "talvio.log"); }
 

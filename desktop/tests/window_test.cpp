@@ -7,57 +7,14 @@
 
 #include "case_names.hpp"
 
-extern char** environ;
 #include "process_helpers.hpp"
+#include "virtual_display.hpp"
 
 namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
 namespace fs = std::filesystem;
-
-// A private X server; its display number comes back through -displayfd.
-class VirtualDisplay {
-public:
-    bool start(const fs::path& work) {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, (work / "xvfb.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work / "xvfb.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            ::close(fds[0]);
-            m_pid = -1;
-            return false;
-        }
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            test::wait_status(m_pid);
-        }
-    }
-    std::string display;
-
-private:
-    pid_t m_pid = -1;
-};
 
 struct Picture {
     int width = 0, height = 0;
@@ -123,7 +80,7 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
         if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     const auto& c = GetParam();
     fs::path work = test::make_temp_dir("window");
-    VirtualDisplay x;
+    test::VirtualDisplay x;
     ASSERT_TRUE(x.start(work));
 
     auto env = test::base_env(work / "home");
