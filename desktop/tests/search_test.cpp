@@ -14,6 +14,7 @@ using talvio::SearchHit;
 
 // A ranking that answers a fixed text and counts its calls.
 struct FakeRanking {
+    explicit FakeRanking(std::string text) : answer(std::move(text)) {}
     std::string answer;
     int calls = 0;
     std::string last_query;
