@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/crash.hpp"
 #include "app/log.hpp"
 #include "app/state.hpp"
 #include "process_helpers.hpp"
@@ -269,6 +270,32 @@ TEST_F(AppTest, ThreadThatCannotStartDeliversTheAbortedResult) {
     auto lines = log();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "a worker thread did not start: cannot start a thread: Resource temporarily unavailable");
+}
+
+TEST_F(AppTest, AJobAbortLeavesACrashReportOfAnUnnamedThread) {
+    install_panic_hook();
+    bodies.start_thread = start_detached_job;
+    bodies.compute = [](const ModelRegistration&, const ComputeRequest&) -> Answer {
+        throw std::runtime_error("the fixture procedure broke");
+    };
+    start();
+    open_capability(app, "computational_biology", "bio_ace", true);
+    std::optional<JobResult> result;
+    for (int i = 0; i < 2000 && !(result = app.job_receiver.try_receive()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    tal::set_crash_hook(nullptr);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(std::get<Computed>(*result).answer.outcome, "INTERNAL_ERROR");
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::directory_iterator(data_folder()))
+        if (e.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(e.path());
+    ASSERT_EQ(reports.size(), 1u);
+    std::string report = test::read_file(reports[0]);
+    EXPECT_NE(report.find("\nthread: unnamed\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nmessage: the fixture procedure broke\n"), std::string::npos) << report;
+    auto lines = log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("panic in thread unnamed: the fixture procedure broke (", 0), 0u) << lines.back();
 }
 
 // ---- jobs on real threads ----
