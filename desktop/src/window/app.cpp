@@ -9,7 +9,6 @@
 #include "app/identity.hpp"
 #include "app/log.hpp"
 #include "app/utf8.hpp"
-#include "window/start_frame.hpp"
 
 namespace talvio {
 
@@ -56,22 +55,6 @@ void create_app(App& app, StartOptions options, Renderer renderer) {
         // FIXME: opening a capability comes with the capability page.
     }
     if (app.options.ask) app.ask_text = *app.options.ask;  // FIXME: submitted once the ask job exists.
-}
-
-void update_frame(App& app) {
-    Palette palette = make_palette(app.dark_theme);
-    draw_start_frame(app, palette);
-    if (app.pending_theme) {
-        app.dark_theme = *app.pending_theme;
-        apply_theme(app.theme, app.dark_theme);
-        app.pending_theme.reset();
-    }
-    if (app.driven) {
-        // FIXME: the step runner is not built yet; a driven run ends at once as a failed run.
-        std::fputs("the automation is not built yet: the run ends without its steps\n", stderr);
-        exit_status.store(1);
-        app.close_requested = true;
-    }
 }
 
 }  // namespace talvio

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "action/action.hpp"
 #include "app/options.hpp"
 #include "app/renderer.hpp"
+#include "ui/frame_record.hpp"
+#include "ui/panel_rules.hpp"
 #include "window/fonts.hpp"
+#include "window/frame_input.hpp"
+#include "window/panel_memory.hpp"
 #include "window/theme.hpp"
 
 namespace talvio {
@@ -27,17 +32,26 @@ struct App {
     bool close_requested = false;
     ThemeState theme;
     FontSet fonts;
-    // The selected row of the start frame's list.
-    size_t selected_row = 0;
-    // The theme chosen with the switch this frame, applied after drawing.
-    std::optional<bool> pending_theme;
+
+    // The frame: actions queued by widgets, the layout records and the pending scroll request.
+    std::vector<Action> pending_actions;
+    FrameRecord frame_record, last_frame_record;
+    std::optional<ScrollRequest> scroll_request;
+    NavigationMode navigation_mode = NavigationMode::Automatic;
+    std::string search_text;
+    size_t search_selected = 0;
+    bool focus_search = false;
+    bool about_open = false;
+    std::optional<size_t> enlarged_index;
+    std::vector<std::string> question_history;
+    std::optional<size_t> history_cursor;
+    // What the panels remember between frames beyond the toolkit's own memory.
+    PanelMemory panels;
 };
 
 // Builds the state when the window has opened with `renderer`: fonts, zoom, theme, the log line,
 // the crash-test switch and the command line's --open and --ask.
 void create_app(App& app, StartOptions options, Renderer renderer);
 
-// One frame: draws the window's content and performs what the widgets asked for.
-void update_frame(App& app);
 
 }  // namespace talvio

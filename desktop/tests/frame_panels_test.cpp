@@ -1,0 +1,268 @@
+// The window's frame, run for real in a toolkit context without a display: where each panel
+// stands and what it records, which keys the window takes, and what the executor does with the
+// actions the panels and keys queue.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <imgui.h>
+
+#include "case_names.hpp"
+#include "headless_ui.hpp"
+#include "process_helpers.hpp"
+#include "window/app.hpp"
+#include "window/frame_update.hpp"
+#include "window/perform_action.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using namespace talvio;
+
+struct Frame {
+    test::HeadlessUi ui;
+    App app;
+    FrameInput input;
+    explicit Frame(float w = 1320, float h = 860) : ui(w, h) {}
+    void run() {
+        ui.frame([&] { update_frame(app, input); });
+    }
+    const FrameRecord& record() const { return app.frame_record; }
+};
+
+TEST(WindowFrame, StartViewPanelsStandWhereTheyShould) {
+    Frame f;
+    f.run();
+    const auto& regions = f.record().regions;
+    EXPECT_EQ(regions.at("top_bar"), (Rect{0, 0, 1320, 52}));
+    EXPECT_EQ(regions.at("navigation"), (Rect{0, 52, 280, 860}));
+    EXPECT_EQ(regions.at("content"), (Rect{280, 52, 1320, 840}));
+    EXPECT_EQ(regions.at("model_header").x0, 298);
+    EXPECT_EQ(regions.at("model_header").y0, 68);
+    ASSERT_FALSE(f.record().screen_items.empty());
+    EXPECT_EQ(f.record().screen_items[0].kind, "overview");
+    for (const ScreenItem& item : f.record().screen_items) EXPECT_FALSE(item.selected) << item.label;
+    EXPECT_TRUE(f.app.pending_actions.empty());
+}
+
+struct WidthCase {
+    const char* name;
+    float width;
+    NavigationMode mode;
+    bool navigation;
+};
+
+class NavigationPanel : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(NavigationPanel, ShowsByModeAndWidth) {
+    const auto& c = GetParam();
+    Frame f(c.width, 860);
+    f.app.navigation_mode = c.mode;
+    f.run();
+    EXPECT_EQ(f.record().regions.count("navigation"), c.navigation ? 1u : 0u);
+    EXPECT_FLOAT_EQ(f.record().regions.at("content").x0, c.navigation ? 280 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NavigationPanel,
+                         ::testing::Values(WidthCase{"auto_899", 899, NavigationMode::Automatic, false},
+                                           WidthCase{"auto_900", 900, NavigationMode::Automatic, true},
+                                           WidthCase{"shown_700", 700, NavigationMode::Shown, true},
+                                           WidthCase{"hidden_1600", 1600, NavigationMode::Hidden, false}));
+
+TEST(WindowFrame, NavigationSlidesInWhenNotDriven) {
+    Frame f;
+    f.app.navigation_mode = NavigationMode::Hidden;
+    f.run();
+    f.app.navigation_mode = NavigationMode::Shown;
+    f.run();
+    // Sliding: the panel is narrower than its width and records no region; a repaint is asked.
+    EXPECT_FALSE(f.record().regions.count("navigation"));
+    EXPECT_TRUE(f.input.repaint_at.has_value());
+    for (int i = 0; i < 10; ++i) f.run();
+    EXPECT_EQ(f.record().regions.at("navigation"), (Rect{0, 52, 280, 860}));
+}
+
+TEST(WindowFrame, TopicColumnsFollowTheWindowWidth) {
+    for (auto [width, columns] : {std::pair{1320.0f, 2}, std::pair{1600.0f, 3}}) {
+        Frame f(width, 860);
+        f.run();
+        // Topic cards start in as many distinct columns as the width allows.
+        std::set<float> lefts;
+        for (const auto& [name, rect] : f.record().regions)
+            if (name.rfind("capability:", 0) == 0) lefts.insert(rect.x0);
+        EXPECT_EQ(lefts.size(), size_t(columns)) << width;
+    }
+}
+
+TEST(WindowFrame, CtrlKFocusesTheSearchField) {
+    Frame f;
+    f.run();
+    f.input.taken_keys.push_back(KeyUse::FocusSearch);
+    f.run();
+    EXPECT_FALSE(f.app.focus_search);
+    f.run();
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+    EXPECT_TRUE(f.record().regions.count("search_box"));
+}
+
+TEST(WindowFrame, TakenComputeOnTheStartViewIsLogged) {
+    ::setenv("XDG_DATA_HOME", test::make_temp_dir("frame-log").c_str(), 1);
+    Frame f;
+    f.input.taken_keys.push_back(KeyUse::Compute);
+    f.run();
+    std::ifstream log(data_folder() / "talvio.log");
+    std::string line, last;
+    while (std::getline(log, line)) last = line;
+    EXPECT_NE(last.find("compute: no capability is open (open one first)"), std::string::npos) << last;
+}
+
+TEST(WindowFrame, EnterWithNothingFocusedQueuesCompute) {
+    Frame f;
+    f.run();
+    f.ui.press_key(SDL_SCANCODE_RETURN);
+    f.ui.frame([&] {
+        start_frame_record(f.app.frame_record, f.app.last_frame_record);
+        draw_window(f.app, make_palette(true), f.input, handle_frame_keys(f.app, f.input));
+    });
+    ASSERT_EQ(f.app.pending_actions.size(), 1u);
+    EXPECT_EQ(describe_action(f.app.pending_actions[0]), "compute");
+}
+
+TEST(WindowFrame, EnterWithTheEnlargedFigureQueuesNothing) {
+    Frame f;
+    f.run();
+    f.app.enlarged_index = 0;
+    f.ui.press_key(SDL_SCANCODE_RETURN);
+    f.ui.frame([&] { handle_frame_keys(f.app, f.input); });
+    EXPECT_TRUE(f.app.pending_actions.empty());
+}
+
+TEST(WindowFrame, AboutDialogRecordsItsRegionAndEscapeCloses) {
+    Frame f;
+    f.app.about_open = true;
+    f.run();
+    f.run();
+    ASSERT_TRUE(f.record().regions.count("about"));
+    const Rect about = f.record().regions.at("about");
+    EXPECT_NEAR(about.width(), 460 + 48, 2);
+    f.input.taken_keys.push_back(KeyUse::CloseDialog);
+    f.run();
+    EXPECT_FALSE(f.app.about_open);
+}
+
+TEST(WindowFrame, AboutBackdropClickCloses) {
+    Frame f;
+    f.app.about_open = true;
+    f.run();
+    f.run();
+    f.ui.mouse_at(10, 800);
+    f.run();
+    f.ui.press_mouse();
+    f.run();
+    EXPECT_FALSE(f.app.about_open);
+}
+
+TEST(WindowFrame, SubmitWithBlanksQueuesNothing) {
+    Frame f;
+    f.app.ask_text = "   ";
+    f.input.taken_keys.push_back(KeyUse::Submit);
+    f.run();
+    EXPECT_EQ(f.app.ask_text, "   ");
+}
+
+TEST(WindowFrame, HistoryKeysStepThroughEarlierQuestions) {
+    Frame f;
+    f.app.question_history = {"q1", "q2", "q3"};
+    f.input.taken_keys = {KeyUse::HistoryUp, KeyUse::HistoryUp};
+    f.run();
+    EXPECT_EQ(f.app.ask_text, "q2");
+    f.input.taken_keys = {KeyUse::HistoryDown, KeyUse::HistoryDown};
+    f.run();
+    EXPECT_EQ(f.app.ask_text, "");
+    EXPECT_FALSE(f.app.history_cursor);
+}
+
+struct PerformCase {
+    const char* name;
+    Action action;
+    float window_width;
+    const char* message;  // empty: success
+};
+
+class PerformAction : public ::testing::TestWithParam<PerformCase> {};
+
+TEST_P(PerformAction, SucceedsOrSaysWhy) {
+    const auto& c = GetParam();
+    test::HeadlessUi ui(c.window_width, 860);
+    App app;
+    app.theme = ui.theme;
+    auto outcome = perform_action(app, c.action);
+    if (*c.message) {
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().message, c.message);
+    } else {
+        EXPECT_TRUE(outcome) << outcome.error().message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PerformAction,
+    ::testing::Values(
+        PerformCase{"choose_without_hits", act::Choose{1}, 1320, "there are no search results (search first)"},
+        PerformCase{"open_display_name", act::Open{"Computational Biology", std::nullopt}, 1320, ""},
+        PerformCase{"open_hyphenated", act::Open{"computational-biology", std::nullopt}, 1320, ""},
+        PerformCase{"open_unknown_model", act::Open{"Physics", std::nullopt}, 1320, "no model \"Physics\" in this app"},
+        PerformCase{"open_unknown_capability", act::Open{"computational_biology", std::string("warp drive")}, 1320,
+                    "no capability \"warp drive\" in Computational Biology"},
+        PerformCase{"compute_without_page", act::Compute{}, 1320, "no capability is open (open one first)"},
+        PerformCase{"tab_without_page", act::SelectTab{Tab::Figures}, 1320, "no capability is open (open one first)"},
+        PerformCase{"ask_blanks", act::Ask{" \t "}, 1320, "give a question"},
+        PerformCase{"close_nothing", act::Close{}, 1320, "nothing to close (no enlarged figure, no About box)"},
+        PerformCase{"about", act::About{}, 1320, ""},
+        PerformCase{"home", act::Home{}, 1320, ""},
+        PerformCase{"scroll_not_on_screen", act::Scroll{"answer", 10.0f}, 1320, "the answer region is not on screen"},
+        PerformCase{"wait_is_the_runners", act::Wait{10}, 1320, ""}));
+
+TEST(PerformAction, NavToggleFromAutomaticDependsOnTheWidth) {
+    for (auto [width, mode] : {std::pair{899.0f, NavigationMode::Shown}, std::pair{900.0f, NavigationMode::Hidden}}) {
+        test::HeadlessUi ui(width, 860);
+        App app;
+        ASSERT_TRUE(perform_action(app, act::Nav{Visibility::Toggle}));
+        EXPECT_EQ(app.navigation_mode, mode) << width;
+    }
+}
+
+TEST(PerformAction, ThemeSwitchesAndCloseClosesTheFigureFirst) {
+    test::HeadlessUi ui;
+    App app;
+    app.theme = ui.theme;
+    ASSERT_TRUE(perform_action(app, act::Theme{ThemeChoice::Light}));
+    EXPECT_FALSE(app.dark_theme);
+    ASSERT_TRUE(perform_action(app, act::Theme{ThemeChoice::Toggle}));
+    EXPECT_TRUE(app.dark_theme);
+    app.about_open = true;
+    app.enlarged_index = 0;
+    ASSERT_TRUE(perform_action(app, act::Close{}));
+    EXPECT_FALSE(app.enlarged_index);
+    EXPECT_TRUE(app.about_open);
+}
+
+TEST(PerformAction, SearchSetsTheTextAndResetsTheSelection) {
+    test::HeadlessUi ui;
+    App app;
+    app.search_selected = 4;
+    ASSERT_TRUE(perform_action(app, act::Search{"ace "}));
+    EXPECT_EQ(app.search_text, "ace ");
+    EXPECT_EQ(app.search_selected, 0u);
+}
+
+TEST(PerformAction, ScrollOfADrawnAreaIsPending) {
+    test::HeadlessUi ui;
+    App app;
+    record_scroll_offset(app.last_frame_record, "model", 12);
+    ASSERT_TRUE(perform_action(app, act::Scroll{"model", ScrollBottom{}}));
+    ASSERT_TRUE(app.scroll_request);
+    EXPECT_EQ(app.scroll_request->mode, ScrollMode::Bottom);
+}
+
+}  // namespace
