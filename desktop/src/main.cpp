@@ -1,5 +1,6 @@
 // The program's entry: the command line decides the mode; window modes open the window.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,7 +44,11 @@ int main(int argc, char** argv) {
     prepare_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
-        return talvio::run_program(args, &talvio::run_window);
+        int status = talvio::run_program(args, &talvio::run_window);
+        // Worker jobs are detached and may still read the process's run-once data (the model, the
+        // description, the engine's tables): the process ends without destroying it under them.
+        std::fflush(nullptr);
+        std::_Exit(status);
     } catch (const tal::Defect& defect) {
         if (!talvio::panic_hook_installed()) talvio::print_default_report(defect);
         std::_Exit(defect_status);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <imgui.h>
 
 #include "case_names.hpp"
+#include "data/index.hpp"
 #include "headless_ui.hpp"
 #include "process_helpers.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
-#include "window/perform_action.hpp"
+#include "app/log.hpp"
+#include "automation/perform.hpp"
 
 namespace {
 
@@ -23,7 +26,10 @@ struct Frame {
     test::HeadlessUi ui;
     App app;
     FrameInput input;
-    explicit Frame(float w = 1320, float h = 860) : ui(w, h) {}
+    explicit Frame(float w = 1320, float h = 860) : ui(w, h) {
+        app.toolkit = std::make_shared<ToolkitState>();
+        app.toolkit->theme = ui.theme;
+    }
     void run() {
         ui.frame([&] { update_frame(app, input); });
     }
@@ -83,7 +89,10 @@ TEST(WindowFrame, NavigationSlidesInWhenNotDriven) {
 }
 
 TEST(WindowFrame, TopicColumnsFollowTheWindowWidth) {
+    const IndexModel* model = find_index_model(load_model_index(), "computational_biology");
+    ASSERT_TRUE(model);
     for (auto [width, columns] : {std::pair{1320.0f, 2}, std::pair{1600.0f, 3}}) {
+        columns = std::min<int>(columns, int(model->topics.size()));
         Frame f(width, 860);
         f.run();
         // Topic cards start in as many distinct columns as the width allows.
@@ -100,7 +109,8 @@ TEST(WindowFrame, CtrlKFocusesTheSearchField) {
     f.input.taken_keys.push_back(KeyUse::FocusSearch);
     f.run();
     EXPECT_FALSE(f.app.focus_search);
-    f.run();
+    // The toolkit activates a focused field within a frame or two.
+    for (int i = 0; i < 3 && !ImGui::GetIO().WantTextInput; ++i) f.run();
     EXPECT_TRUE(ImGui::GetIO().WantTextInput);
     EXPECT_TRUE(f.record().regions.count("search_box"));
 }
@@ -193,10 +203,8 @@ class PerformAction : public ::testing::TestWithParam<PerformCase> {};
 
 TEST_P(PerformAction, SucceedsOrSaysWhy) {
     const auto& c = GetParam();
-    test::HeadlessUi ui(c.window_width, 860);
     App app;
-    app.theme = ui.theme;
-    auto outcome = perform_action(app, c.action);
+    auto outcome = perform_action(app, ActionContext{c.window_width}, c.action);
     if (*c.message) {
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error().message, c.message);
@@ -225,42 +233,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PerformAction, NavToggleFromAutomaticDependsOnTheWidth) {
     for (auto [width, mode] : {std::pair{899.0f, NavigationMode::Shown}, std::pair{900.0f, NavigationMode::Hidden}}) {
-        test::HeadlessUi ui(width, 860);
         App app;
-        ASSERT_TRUE(perform_action(app, act::Nav{Visibility::Toggle}));
+        ASSERT_TRUE(perform_action(app, ActionContext{width}, act::Nav{Visibility::Toggle}));
         EXPECT_EQ(app.navigation_mode, mode) << width;
     }
 }
 
 TEST(PerformAction, ThemeSwitchesAndCloseClosesTheFigureFirst) {
-    test::HeadlessUi ui;
     App app;
-    app.theme = ui.theme;
-    ASSERT_TRUE(perform_action(app, act::Theme{ThemeChoice::Light}));
+    ActionContext ctx{1320};
+    ASSERT_TRUE(perform_action(app, ctx, act::Theme{ThemeChoice::Light}));
     EXPECT_FALSE(app.dark_theme);
-    ASSERT_TRUE(perform_action(app, act::Theme{ThemeChoice::Toggle}));
+    ASSERT_TRUE(perform_action(app, ctx, act::Theme{ThemeChoice::Toggle}));
     EXPECT_TRUE(app.dark_theme);
     app.about_open = true;
     app.enlarged_index = 0;
-    ASSERT_TRUE(perform_action(app, act::Close{}));
+    ASSERT_TRUE(perform_action(app, ctx, act::Close{}));
     EXPECT_FALSE(app.enlarged_index);
     EXPECT_TRUE(app.about_open);
 }
 
 TEST(PerformAction, SearchSetsTheTextAndResetsTheSelection) {
-    test::HeadlessUi ui;
     App app;
-    app.search_selected = 4;
-    ASSERT_TRUE(perform_action(app, act::Search{"ace "}));
+    app.selected_search_result = 4;
+    ASSERT_TRUE(perform_action(app, ActionContext{1320}, act::Search{"ace "}));
     EXPECT_EQ(app.search_text, "ace ");
-    EXPECT_EQ(app.search_selected, 0u);
+    EXPECT_EQ(app.selected_search_result, 0u);
 }
 
 TEST(PerformAction, ScrollOfADrawnAreaIsPending) {
-    test::HeadlessUi ui;
     App app;
     record_scroll_offset(app.last_frame_record, "model", 12);
-    ASSERT_TRUE(perform_action(app, act::Scroll{"model", ScrollBottom{}}));
+    ASSERT_TRUE(perform_action(app, ActionContext{1320}, act::Scroll{"model", ScrollBottom{}}));
     ASSERT_TRUE(app.scroll_request);
     EXPECT_EQ(app.scroll_request->mode, ScrollMode::Bottom);
 }

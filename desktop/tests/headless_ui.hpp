@@ -9,7 +9,9 @@
 #include "window/fonts.hpp"
 #include "window/theme.hpp"
 
-namespace talvio::test {
+namespace test {
+
+using namespace talvio;
 
 class HeadlessUi {
 public:
@@ -71,4 +73,4 @@ private:
     ImGuiContext* m_context = nullptr;
 };
 
-}  // namespace talvio::test
+}  // namespace test

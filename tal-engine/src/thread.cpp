@@ -67,9 +67,18 @@ void Thread::join() {
     m_running = false;
 }
 
-Result<Thread> Thread::start(std::function<void()> body, ThreadOptions options) {
+namespace {
+
+// Creates the thread; with `detached` it is never joined and releases itself when it ends.
+Result<unsigned long> create_thread(std::function<void()> body, ThreadOptions options, bool detached) {
     pthread_attr_t attr;
     if (int rc = pthread_attr_init(&attr)) return start_error(rc);
+    if (detached) {
+        if (int rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED)) {
+            pthread_attr_destroy(&attr);
+            return start_error(rc);
+        }
+    }
     if (int rc = pthread_attr_setstacksize(&attr, usable_stack_size(options.stack_size))) {
         pthread_attr_destroy(&attr);
         return start_error(rc);
@@ -80,10 +89,22 @@ Result<Thread> Thread::start(std::function<void()> body, ThreadOptions options) 
     pthread_attr_destroy(&attr);
     if (rc) return start_error(rc);
     data.release();  // the thread owns it now
+    return static_cast<unsigned long>(handle);
+}
+
+}  // namespace
+
+Result<Thread> Thread::start(std::function<void()> body, ThreadOptions options) {
+    unsigned long handle = TRY(create_thread(std::move(body), std::move(options), false));
     Thread thread;
     thread.m_handle = handle;
     thread.m_running = true;
     return thread;
+}
+
+Result<void> start_detached(std::function<void()> body, ThreadOptions options) {
+    TRY(create_thread(std::move(body), std::move(options), true));
+    return {};
 }
 
 }  // namespace tal

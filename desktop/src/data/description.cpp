@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "bio/lib.hpp"
 #include "data/record_reader.hpp"
 #include "desktop_data.hpp"
 
@@ -167,7 +168,7 @@ const ModelDescription& DescriptionSlot::get(std::string_view text) {
 
 const std::vector<ModelRegistration>& model_registrations() {
     static const std::vector<ModelRegistration> rows{
-        {"computational_biology", embedded::model_description_json()},
+        {"computational_biology", embedded::model_description_json(), &bio::model_entry},
     };
     return rows;
 }

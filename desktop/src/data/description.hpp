@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tal/json.hpp"
+#include "tal/pack.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {
@@ -81,11 +82,12 @@ private:
     int m_parse_count = 0;
 };
 
-// The table of built-in models: one row, "computational_biology", with its embedded description.
-// FIXME: the row's entry getter joins when the compute driver is built.
+// The table of built-in models: one row, "computational_biology", with its embedded description
+// and the getter of its engine model (built on the first call).
 struct ModelRegistration {
     std::string_view name;
     std::string_view description;
+    const tal::Model& (*entry)() = nullptr;
 };
 const std::vector<ModelRegistration>& model_registrations();
 

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "app/renderer.hpp"
+#include "app/state.hpp"
 
 namespace talvio {
-
-enum class NavigationMode { Hidden, Shown, Automatic };
 
 inline constexpr float navigation_threshold = 900.0f;
 inline constexpr float short_window_below = 800.0f;

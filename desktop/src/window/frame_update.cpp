@@ -5,11 +5,14 @@
 
 #include <imgui.h>
 
+#include "app/frame_results.hpp"
 #include "app/log.hpp"
+#include "automation/perform.hpp"
 #include "ui/ask_history.hpp"
 #include "window/app.hpp"
+#include "window/panel_util.hpp"
 #include "window/panels.hpp"
-#include "window/perform_action.hpp"
+#include "window/texture.hpp"
 
 namespace talvio {
 
@@ -43,15 +46,19 @@ PanelKeys handle_frame_keys(App& app, FrameInput& input) {
 void perform_pending_actions(App& app, FrameInput& input) {
     std::vector<Action> actions = std::move(app.pending_actions);
     app.pending_actions.clear();
+    ActionContext ctx{ImGui::GetIO().DisplaySize.x / zoom_factor()};
     for (const Action& action : actions) {
-        auto outcome = perform_action(app, action);
+        auto outcome = perform_action(app, ctx, action);
         if (!outcome) log_line(fmt::format("{}: {}", describe_action(action), outcome.error().message));
         input.repaint_now();
     }
+    // A theme switch reaches the toolkit's style here, after everything of the frame was drawn.
+    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) apply_theme(app.toolkit->theme, app.dark_theme);
 }
 
 void update_frame(App& app, FrameInput& input) {
-    // 1. FIXME: the job channel is drained here once the worker jobs exist.
+    // 1. Every waiting result of the worker jobs.
+    drain_job_results(app, &load_raster_texture);
 
     // 2. This frame's record becomes the previous one.
     start_frame_record(app.frame_record, app.last_frame_record);
@@ -68,7 +75,8 @@ void update_frame(App& app, FrameInput& input) {
     Palette palette = make_palette(app.dark_theme);
     PanelKeys keys = handle_frame_keys(app, input);
 
-    // 6. FIXME: the edit debounce fires here once inputs can be edited.
+    // 6. The edit debounce: one delayed repaint while the edit is young, then the computation.
+    if (auto wait = fire_edit_debounce(app, Clock::now())) input.repaint_after(*wait);
 
     // 7. Every panel and dialog.
     draw_window(app, palette, input, keys);

@@ -30,7 +30,7 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
     if (event.type == SDL_KEYDOWN) {
         KeyContext ctx;
         ctx.ask_focused = input.ask_focused;
-        ctx.capability_page = app.view == ViewKind::Capability;
+        ctx.capability_page = app.page() != nullptr;
         ctx.enlarged_open = app.enlarged_index.has_value();
         ctx.about_open = app.about_open;
         ctx.popup_open = input.popup_open;

@@ -7,6 +7,8 @@
 #include <imgui_stdlib.h>
 
 #include "app/identity.hpp"
+#include "automation/perform.hpp"
+#include "search.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/panel_rules.hpp"
@@ -31,10 +33,8 @@ void paint_search_icon(ImDrawList* painter, ImVec2 centre, Rgba colour) {
 
 // Whether the open capability page shows this model's capability.
 bool page_shows(const App& app, const std::string& model, const std::string& key) {
-    // FIXME: the page's own model id and key once the capability page exists.
-    (void)model;
-    (void)key;
-    return app.view == ViewKind::Capability && false;
+    const CapabilityPage* page = app.page();
+    return page && page->data.model == model && page->key == key;
 }
 
 struct SearchKeys {
@@ -74,7 +74,7 @@ SearchKeys show_search_field(App& app, const Palette& p, std::vector<NavigationH
     ImGui::PopStyleColor(3);
     ImGui::SetCursorScreenPos(ImVec2(min.x, max.y));
     ImGui::Dummy(ImVec2(max.x - min.x, 0));
-    if (changed) app.search_selected = 0;
+    if (changed) app.selected_search_result = 0;
 
     hits = navigation_hits(app.search_text);
     const size_t hit_count = hits.size();
@@ -83,18 +83,18 @@ SearchKeys show_search_field(App& app, const Palette& p, std::vector<NavigationH
     if (had_focus) {
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) {
             keys.down = true;
-            if (app.search_selected + 1 < hit_count) ++app.search_selected;
+            if (app.selected_search_result + 1 < hit_count) ++app.selected_search_result;
         }
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) {
             keys.up = true;
-            if (app.search_selected > 0) --app.search_selected;
+            if (app.selected_search_result > 0) --app.selected_search_result;
         }
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) app.pending_actions.push_back(act::Search{""});
     }
     bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
-    if (lost_focus && enter && app.search_selected < hit_count)
-        app.pending_actions.push_back(act::Choose{app.search_selected + 1});
+    if (lost_focus && enter && app.selected_search_result < hit_count)
+        app.pending_actions.push_back(act::Choose{app.selected_search_result + 1});
     return keys;
 }
 
@@ -173,7 +173,7 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
         bool hovered = ImGui::IsItemHovered();
         if (ImGui::IsItemClicked()) clicked = i + 1;
         record_item_region(app.frame_record, fmt::format("result:{}", i + 1));
-        bool selected = i == app.search_selected;
+        bool selected = i == app.selected_search_result;
         if (ImGui::IsItemVisible()) {
             ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
             ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -200,9 +200,11 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
 
 }  // namespace
 
-std::vector<NavigationHit> navigation_hits(const std::string&) {
-    // FIXME: the capability search joins here.
-    return {};
+std::vector<NavigationHit> navigation_hits(const std::string& text) {
+    std::vector<NavigationHit> out;
+    for (const SearchHit& hit : search_model(text, search_limit))
+        out.push_back(NavigationHit{hit.key, hit.name, hit.topic, hit.model_display, std::string(hit.model_id)});
+    return out;
 }
 
 void show_navigation(App& app, const Palette& p) {

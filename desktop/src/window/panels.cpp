@@ -94,21 +94,31 @@ void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys) {
                  ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
                         ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
     if (backdrop_clicked()) close = true;
-    if (keys.close_dialog) close = true;
+    if (keys.close_dialog) close = true;  // the about box stands above the enlarged figure
     ImGui::EndPopup();
     if (close) app.pending_actions.push_back(act::Close{});
 }
 
-void show_enlarged_dialog(App& app, const PanelKeys& keys) {
+void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys) {
+    const CapabilityPage* page = app.page();
+    if (app.enlarged_index && (!page || *app.enlarged_index >= page->figures.size())) app.enlarged_index.reset();
     if (!app.enlarged_index) {
         close_stale_dialog("figure-modal");
         return;
     }
-    // FIXME: the enlarged-figure window joins with the figures; until then there is no figure
-    // to show, so the index names none and is cleared.
-    (void)keys;
-    app.enlarged_index.reset();
-    close_stale_dialog("figure-modal");
+    std::optional<Action> pending = keys.enlarged_action;
+    Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
+    if (!begin_dialog("figure-modal", p, 20, backdrop)) return;
+    // FIXME: the enlarged figure itself, with its title, caption and arrows, joins with the figures.
+    const float z = zoom_factor();
+    ImGui::Dummy(ImVec2(std::min(ImGui::GetIO().DisplaySize.x * 0.8f, 900 * z), 1));
+    record_panel(app, "enlarged", ImGui::GetWindowPos(),
+                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                        ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+    bool close = backdrop_clicked() || (keys.close_dialog && !app.about_open);
+    ImGui::EndPopup();
+    if (close && !pending) pending = act::Close{};
+    if (pending) app.pending_actions.push_back(std::move(*pending));
 }
 
 }  // namespace
@@ -124,7 +134,7 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     if (begin_fixed_panel("top", ImVec2(0, 0), ImVec2(display.x, top_h), p.panel, p.border, 1.0f,
                           ImVec4(14, 14, 0, 0))) {
         std::optional<std::string> name;
-        // FIXME: the open capability page's name once the page exists.
+        if (const CapabilityPage* page = app.page()) name = page->name;
         TopBarInput in{&p, wide, app.dark_theme, name, window};
         show_top_bar(in, app.pending_actions, app.frame_record);
     }
@@ -184,7 +194,7 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     record_panel(app, "content", content_min, content_max);
 
     // 6 and 7. The dialogs.
-    show_enlarged_dialog(app, keys);
+    show_enlarged_dialog(app, p, keys);
     show_about_dialog(app, p, keys);
 
     // What the shell needs for the next key presses.

@@ -77,6 +77,7 @@ struct GlCalls {
 class Attempt {
 public:
     ~Attempt() {
+        if (m_waker) m_waker->shut_down();
         if (m_imgui_gl) ImGui_ImplOpenGL3_Shutdown();
         if (m_imgui_sdl) ImGui_ImplSDL2_Shutdown();
         if (m_imgui) ImGui::DestroyContext(m_imgui);
@@ -160,8 +161,16 @@ private:
             return window_error("the OpenGL renderer did not start");
         m_imgui_gl = true;
 
+        // Jobs wake the loop with an event of our own; once the window closes they no longer can.
+        const Uint32 wake_event = SDL_RegisterEvents(1);
+        m_waker = std::make_shared<Waker>([wake_event] {
+            if (wake_event == Uint32(-1)) return;
+            SDL_Event event{};
+            event.type = wake_event;
+            SDL_PushEvent(&event);
+        });
         auto app = std::make_unique<App>();
-        create_app(*app, options, renderer);
+        create_app(*app, options, renderer, m_waker);
 
         // After input the toolkit needs a few frames to settle hover and layout; otherwise the
         // loop sleeps until the next event or the next repaint a frame asked for.
@@ -224,6 +233,7 @@ private:
     }
 
     bool m_sdl = false;
+    std::shared_ptr<Waker> m_waker;
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_gl = nullptr;
     ImGuiContext* m_imgui = nullptr;

@@ -38,4 +38,8 @@ private:
     bool m_running = false;
 };
 
+// Starts a thread that nobody joins: it releases itself when its body returns. The body must own
+// everything it uses, or use only what lives until the process ends.
+Result<void> start_detached(std::function<void()> body, ThreadOptions options = {});
+
 }  // namespace tal

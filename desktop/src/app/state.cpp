@@ -1,0 +1,75 @@
+#include "app/state.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <fmt/format.h>
+
+#include "app/crash.hpp"
+#include "app/identity.hpp"
+#include "app/log.hpp"
+#include "app/operations.hpp"
+#include "tal/text.hpp"
+
+namespace talvio {
+
+namespace {
+
+void run_crash_test() {
+    const char* crash = std::getenv("TALVIO_CRASH_TEST");
+    if (!crash || !tal::text::is_valid_utf8(crash)) return;
+    std::string_view mode(crash);
+    if (mode == "panic") panic_here("crash test (TALVIO_CRASH_TEST=panic)");
+    if (mode == "native") {
+        std::signal(SIGSEGV, SIG_DFL);
+        std::raise(SIGSEGV);
+    }
+}
+
+void apply_open_option(App& app, std::string_view open) {
+    size_t slash = open.find('/');
+    std::string_view model = open.substr(0, slash);
+    std::string_view key = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
+    if (model != model_id) return;
+    if (key.empty()) {
+        app.view = ModelView{std::string(model)};
+        app.current_capability = ModelKey{std::string(model), std::string()};
+        return;
+    }
+    open_capability(app, model, key, true);
+}
+
+}  // namespace
+
+void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
+               std::optional<JobBodies> jobs) {
+    app.options = std::move(options);
+    app.renderer = renderer;
+    app.dark_theme = dark;
+    // FIXME: animations are turned off for a driven window once the automation is built.
+    log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
+    run_crash_test();
+
+    app.waker = waker ? std::move(waker) : std::make_shared<Waker>();
+    JobChannel channel = make_job_channel(app.waker);
+    app.job_sender = std::move(channel.sender);
+    app.job_receiver = std::move(channel.receiver);
+    if (jobs) app.jobs = std::move(*jobs);
+
+    // FIXME: the automation run (script steps, control lines on the "control-input" thread) joins
+    // with the automation; a script run already counts as failed until it ends well.
+    app.driven = !std::holds_alternative<std::monostate>(app.options.automation);
+    app.focus_ask = !app.driven;
+    if (std::holds_alternative<ScriptSource>(app.options.automation)) exit_status.store(1);
+    app.pending_enlarge = app.options.enlarge;
+
+    start_warm_up(app.jobs);
+
+    if (app.options.open) apply_open_option(app, *app.options.open);
+    if (app.options.ask) {
+        app.ask_text = *app.options.ask;
+        // Without the question reader the question waits in the ask box.
+        if (app.jobs.read_question) submit_question(app);
+    }
+}
+
+}  // namespace talvio

@@ -1,0 +1,135 @@
+#pragma once
+// state: the desktop application's whole state. The window owns one App and changes it only on
+// its own thread, through the frame update and the App operations; worker jobs talk to it only
+// through the job channel. Nothing here needs a display.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "action/action.hpp"
+#include "app/jobs.hpp"
+#include "app/options.hpp"
+#include "app/renderer.hpp"
+#include "compute.hpp"
+#include "data/capability.hpp"
+#include "data/description.hpp"
+#include "figures.hpp"
+#include "question.hpp"
+#include "ui/frame_record.hpp"
+#include "ui/panel_memory.hpp"
+
+namespace talvio {
+
+// A toolkit texture; the window defines it and releases it with the last handle.
+struct Texture;
+// The window's toolkit side (styles, fonts); the window defines it.
+struct ToolkitState;
+
+struct RasterSlot {
+    std::shared_ptr<Texture> texture;
+    uint32_t pending_width = 0;
+    std::optional<bool> pending_dark;  // the theme of a render in flight; none when none is
+    uint32_t width = 0;
+    bool dark = false;
+};
+
+struct FigureView {
+    RasterSlot inline_slot;
+    RasterSlot enlarged_slot;
+    FigureEntry entry;
+    float natural_width = 520.0f;
+    float natural_height = 340.0f;
+};
+
+enum class PageTab { Inputs, Figures, Explanation };
+enum class WideTab { Figures, Explanation };
+
+struct CapabilityPage {
+    std::string key;
+    std::string name;
+    std::string topic;
+    CapabilityData data;
+    std::vector<FigureView> figures;
+    std::optional<Answer> answer;  // without its request text
+    std::optional<std::string> input_to_reveal;
+    const ModelRegistration* model = nullptr;
+    const CapData* description = nullptr;
+    size_t selected_figure = 0;
+    bool computing = false;
+    bool edited = false;
+    PageTab tab = PageTab::Inputs;
+    WideTab wide_tab = WideTab::Figures;
+};
+
+struct StartView {};
+struct ModelView {
+    std::string model;
+};
+using View = std::variant<StartView, ModelView, CapabilityPage>;
+
+enum class NavigationMode { Hidden, Shown, Automatic };
+
+using ModelKey = std::pair<std::string, std::string>;  // (model id, capability key)
+
+inline constexpr size_t question_history_limit = 100;
+
+struct App {
+    std::optional<size_t> history_cursor;
+    std::optional<size_t> enlarged_index;
+    std::optional<uint64_t> pending_enlarge;
+    View view;
+    JobSender job_sender;
+    JobReceiver job_receiver;
+    std::string search_text;
+    std::string ask_text;
+    std::vector<std::string> question_history;
+    std::string last_question;
+    bool driven = false;
+    std::optional<QuestionReading> question_reading;
+    std::optional<NotReadNotice> not_read_notice;
+    std::optional<std::string> focus_input;
+    std::optional<ModelKey> reading_choice;
+    std::optional<ModelKey> current_capability;
+    std::optional<std::chrono::steady_clock::time_point> edited_at;
+    size_t selected_search_result = 0;
+    uint64_t ask_counter = 0;
+    uint64_t compute_counter = 0;
+    bool dark_theme = true;
+    bool focus_search = false;
+    bool focus_ask = true;
+    bool reading_in_progress = false;
+    bool about_open = false;
+    NavigationMode navigation_mode = NavigationMode::Automatic;
+    Renderer renderer = Renderer::Glow;
+
+    // The work of the jobs (tests hand in fakes) and the window's wake call.
+    JobBodies jobs;
+    std::shared_ptr<Waker> waker;
+    StartOptions options;
+    std::shared_ptr<ToolkitState> toolkit;  // none without a window
+    bool close_requested = false;
+
+    // The open capability page, if the view is one.
+    CapabilityPage* page() { return std::get_if<CapabilityPage>(&view); }
+    const CapabilityPage* page() const { return std::get_if<CapabilityPage>(&view); }
+
+    // The frame: actions queued by widgets and keys, this frame's and the previous frame's layout
+    // record, the pending scroll request, and what the panels keep beyond the toolkit's memory.
+    std::vector<Action> pending_actions;
+    FrameRecord frame_record, last_frame_record;
+    std::optional<ScrollRequest> scroll_request;
+    PanelMemory panels;
+};
+
+// The start of the App after the window opened with `renderer` (the toolkit's fonts, zoom and
+// theme are the window's part): the log line, the crash-test switch, the job channel, the warm-up,
+// and the command line's --open and --ask. `jobs` replaces the real job bodies (tests).
+void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
+               std::optional<JobBodies> jobs = std::nullopt);
+
+}  // namespace talvio

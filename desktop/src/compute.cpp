@@ -1,0 +1,236 @@
+#include "compute.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "app/identity.hpp"
+#include "tal/explain.hpp"
+#include "tal/num.hpp"
+#include "tal/solve_json.hpp"
+#include "tal/text.hpp"
+
+namespace talvio {
+
+namespace {
+
+using tal::json::Value;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ascii_folded(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// A sign and digits only: the digits without their leading zeros, read as a JSON number.
+std::optional<Value> whole_number(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+        negative = digits[0] == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return std::nullopt;
+    for (char c : digits)
+        if (!is_digit(c)) return std::nullopt;
+    size_t first = digits.find_first_not_of('0');
+    std::string number(first == std::string_view::npos ? std::string_view("0") : digits.substr(first));
+    if (negative) number.insert(0, "-");
+    auto parsed = tal::json::parse(number);
+    if (!parsed.ok()) return std::nullopt;
+    return std::move(*parsed.value);
+}
+
+// Digits, signs, points and exponents starting with a digit or a point, read as a finite double.
+std::optional<Value> decimal_number(std::string_view text) {
+    std::string_view body = text;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+    if (body.empty() || !(is_digit(body[0]) || body[0] == '.')) return std::nullopt;
+    for (char c : body)
+        if (!(is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+    auto x = tal::parse_decimal_literal(text);
+    if (!x || !std::isfinite(*x)) return std::nullopt;
+    return Value::number(*x);
+}
+
+std::string text_member(const Value& v, std::string_view key) {
+    const Value* m = v.find(key);
+    return m && m->is_string() ? m->text() : std::string();
+}
+
+struct RawRow {
+    std::string name;
+    Value value;
+    std::string unit;
+};
+
+std::vector<RawRow> raw_rows(const Value& outcome, const ComputeRequest& request) {
+    std::vector<RawRow> rows;
+    const Value* values = outcome.find("values");
+    if (values && values->is_array() && !values->items().empty()) {
+        for (const Value& el : values->items()) {
+            RawRow row;
+            const auto& items = el.items();  // empty for a non-array element
+            if (!items.empty() && items[0].is_string()) row.name = items[0].text();
+            if (items.size() > 1) row.value = items[1];
+            if (items.size() > 2 && items[2].is_string()) row.unit = items[2].text();
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+    const Value* value = outcome.find("value");
+    if (value && !value->is_null()) {
+        RawRow row;
+        if (const Value* t = outcome.find("target"); t && t->is_string()) row.name = t->text();
+        else if (request.target) row.name = *request.target;
+        else row.name = "value";
+        row.value = *value;
+        row.unit = text_member(outcome, "unit");
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string display_text(const Value& v) {
+    if (v.is_null()) return "none";
+    if (v.is_bool()) return v.as_bool() ? "true" : "false";
+    if (auto rendered = tal::render_value(v)) return *rendered;
+    return tal::json::write(v);
+}
+
+std::string exact_text(const Value& v) {
+    if (v.is_number() || v.is_string()) return v.text();
+    return tal::json::write(v);
+}
+
+std::string row_label(const RawRow& row, const ComputeRequest& request, const CapData* cap) {
+    for (const auto& in : request.inputs)
+        if (in.symbol == row.name) return in.label;
+    if (cap)
+        for (const auto& out : cap->outputs)
+            if (out.symbol == row.name) return out.meaning;
+    return {};
+}
+
+std::optional<std::string> filled_explanation(const Explain& explain, const Value& typed_inputs,
+                                              const std::vector<RawRow>& rows) {
+    Value outputs = Value::object();
+    for (const auto& row : rows) {
+        Value entry = Value::object();
+        entry.add("value", row.value);
+        entry.add("unit", Value::string(row.unit));
+        outputs.add(row.name, std::move(entry));
+    }
+    Value context = Value::object();
+    context.add("inputs", typed_inputs);
+    context.add("outputs", std::move(outputs));
+    for (const auto* text : {&explain.standard, &explain.short_text}) {
+        if (!*text || (*text)->empty()) continue;
+        if (auto filled = tal::fill_explanation(**text, context)) return filled;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Value typed_value(std::string_view text, std::string_view type) {
+    if (type == "boolean" && (equals_ascii_folded(text, "true") || equals_ascii_folded(text, "false")))
+        return Value::boolean(equals_ascii_folded(text, "true"));
+    if (auto v = whole_number(text)) return std::move(*v);
+    if (auto v = decimal_number(text)) return std::move(*v);
+    return Value::string(std::string(text));
+}
+
+SolveRequest build_solve_request(const ComputeRequest& request) {
+    Value sent = Value::object();
+    Value typed = Value::object();
+    for (const auto& in : request.inputs) {
+        if (request.target && in.symbol == *request.target) continue;
+        std::string_view value = tal::text::trim(in.value_text);
+        if (value.empty()) continue;
+        std::string unit = has_unit(in.unit) ? std::string(tal::text::trim(in.unit_text)) : std::string();
+        std::string text(value);
+        if (!unit.empty()) text += " " + unit;
+        sent.add(in.symbol, Value::string(std::move(text)));
+        Value entry = Value::object();
+        entry.add("value", typed_value(value, in.type));
+        entry.add("unit", Value::string(unit));
+        typed.add(in.symbol, std::move(entry));
+    }
+    Value req = Value::object();
+    req.add("key", Value::string(request.key));
+    req.add("inputs", std::move(sent));
+    req.add("target", request.target ? Value::string(*request.target) : Value::null());
+    return SolveRequest{tal::json::write(req), std::move(typed)};
+}
+
+Answer read_outcome(const ModelRegistration& registration, const ComputeRequest& request, SolveRequest sent,
+                    std::string_view outcome_text, double elapsed_ms) {
+    auto parsed = tal::json::parse(outcome_text);
+    Value outcome = parsed.ok() ? std::move(*parsed.value) : Value::null();
+    Answer answer;
+    const Value* code = outcome.find("outcome");
+    answer.outcome = code && code->is_string() ? code->text() : "INTERNAL_ERROR";
+    answer.solved = answer.outcome == "SOLVED";
+    answer.message = text_member(outcome, "message");
+    answer.elapsed_ms = elapsed_ms;
+    answer.request_text = std::move(sent.text);
+    if (!answer.solved) return answer;
+
+    const bool described = registration.name == model_id;
+    const CapData* cap = described ? find_cap_data(registration.name, request.key) : nullptr;
+    std::vector<RawRow> rows = raw_rows(outcome, request);
+    for (const auto& row : rows) {
+        AnswerRow shown;
+        shown.name = row.name;
+        shown.label = row_label(row, request, cap);
+        shown.display = display_text(row.value);
+        shown.exact = exact_text(row.value);
+        shown.unit = row.unit == "1" ? std::string() : row.unit;
+        answer.rows.push_back(std::move(shown));
+    }
+    std::string name = text_member(outcome, "name");
+    std::string equation = text_member(outcome, "equation");
+    answer.formula_line = equation.empty() || equation == name ? name : name + ": " + equation;
+    if (const Value* assumptions = outcome.find("assumptions"); assumptions && assumptions->is_array())
+        for (const Value& a : assumptions->items())
+            if (a.is_string()) answer.assumptions.push_back(a.text());
+    if (described)
+        if (const Explain* explain = load_model_description(0).find_explain(request.key))
+            answer.explanation = filled_explanation(*explain, sent.typed_inputs, rows);
+    return answer;
+}
+
+Answer compute_capability(const ModelRegistration& registration, const ComputeRequest& request) {
+    const tal::Model& model = registration.entry();
+    SolveRequest sent = build_solve_request(request);
+    auto start = std::chrono::steady_clock::now();
+    std::string outcome = tal::solve_json(model, sent.text);
+    double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return read_outcome(registration, request, std::move(sent), outcome, elapsed_ms);
+}
+
+std::string_view outcome_headline(std::string_view code) {
+    if (code == "SOLVED") return "Answer";
+    if (code == "AMBIGUOUS") return "More than one reading";
+    if (code == "NO_SOLUTION") return "No admissible answer";
+    if (code == "OUT_OF_SCOPE") return "Outside this model";
+    if (code == "MISSING_INPUT") return "A value is missing";
+    if (code == "INVALID_INPUT") return "An input cannot be used";
+    if (code == "UNRECOGNIZED_FORMAT") return "Not understood";
+    return "Not computed";
+}
+
+Answer aborted_answer() {
+    Answer answer;
+    answer.outcome = "INTERNAL_ERROR";
+    answer.message = "This computation stopped unexpectedly. Try other inputs.";
+    return answer;
+}
+
+}  // namespace talvio
