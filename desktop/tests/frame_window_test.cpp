@@ -8,7 +8,8 @@
 #include <functional>
 
 #include "process_helpers.hpp"
-#include "x_display.hpp"
+#include "virtual_display.hpp"
+#include "xwd_picture.hpp"
 
 namespace {
 

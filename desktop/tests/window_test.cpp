@@ -8,7 +8,8 @@
 #include "case_names.hpp"
 
 #include "process_helpers.hpp"
-#include "x_display.hpp"
+#include "virtual_display.hpp"
+#include "xwd_picture.hpp"
 
 namespace {
 
@@ -17,7 +18,6 @@ TALVIO_PRINT_CASES_BY_NAME
 namespace fs = std::filesystem;
 
 using test::Picture;
-using test::VirtualDisplay;
 using test::read_xwd;
 
 struct ThemeCase {
@@ -37,7 +37,7 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
         if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     const auto& c = GetParam();
     fs::path work = test::make_temp_dir("window");
-    VirtualDisplay x;
+    test::VirtualDisplay x;
     ASSERT_TRUE(x.start(work));
 
     auto env = test::base_env(work / "home");

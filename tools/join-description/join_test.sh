@@ -43,6 +43,24 @@ expect_fault() {  # expect_fault <expected message> <fragments...>
 expect_ok '{"id":"m","display":"M","version":"1.0","topics":[{"name":"Alpha","caps":["k_a"]},{"name":"Zeta","caps":["k_b"]}],"caps":{"k_a":{"name":"A"},"k_b":{"name":"B − β","eq":[["x",0.50]]}},"explain":{"k_a":{"short":"s {out:y}"}}}' \
   --desc "$dir/20-b.json" "$dir/10-a.json" --pack "$dir/pack-01.json"
 
+# The index row of the description's model gets its topics, each capability titled by its name;
+# other rows stay as they are.
+cat > "$dir/index.json" <<'JSON'
+[{"id":"a","topics":[["x"]]},{"id":"m","display":"M","topics":[],"version":"1.0"}]
+JSON
+expect_ok '{"id":"m","display":"M","version":"1.0","topics":[{"name":"Alpha","caps":["k_a"]},{"name":"Zeta","caps":["k_b"]}],"caps":{"k_a":{"name":"A"},"k_b":{"name":"B − β","eq":[["x",0.50]]}},"explain":{"k_a":{"short":"s {out:y}"}}}' \
+  --desc "$dir/20-b.json" "$dir/10-a.json" --pack "$dir/pack-01.json" --index "$dir/index.json" "$dir/index-out.json"
+want='[{"id":"a","topics":[["x"]]},{"id":"m","display":"M","topics":[{"name":"Alpha","caps":[["k_a","A","procedure"]]},{"name":"Zeta","caps":[["k_b","B − β","procedure"]]}],"version":"1.0"}]'
+got=$(cat "$dir/index-out.json")
+if [ "$got" != "$want" ]; then printf 'index expected:\n%s\ngot:\n%s\n\n' "$want" "$got"; fail=1; fi
+
+echo '[{"id":"m","topics":[["k"]]}]' > "$dir/index.json"
+expect_fault "tal_join_description: $dir/index.json: the topics of \"m\" must be empty: the build fills them" \
+  --desc "$dir/10-a.json" --pack "$dir/pack-01.json" --index "$dir/index.json" "$dir/index-out.json"
+echo '[{"id":"other","topics":[]}]' > "$dir/index.json"
+expect_fault "tal_join_description: $dir/index.json: has no row \"m\" with topics" \
+  --desc "$dir/10-a.json" --pack "$dir/pack-01.json" --index "$dir/index.json" "$dir/index-out.json"
+
 echo '{ "caps": {}, "forms": [] }' > "$dir/30-bad.json"
 expect_fault "tal_join_description: $dir/30-bad.json: holds the key \"forms\"; a fragment holds only \"caps\" and \"explain\"" \
   --desc "$dir/10-a.json" "$dir/30-bad.json" --pack "$dir/pack-01.json"

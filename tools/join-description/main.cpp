@@ -1,7 +1,9 @@
 // Build-time helper: joins the model description from a base document and the topics' fragments
 // (data/desktop/README.md) into one compact JSON text, and fills the base's "topics" from the model
 // pack's fragments so the two never drift apart.
-// Usage: tal_join_description OUT BASE --desc FRAGMENT... --pack PACK_FRAGMENT...
+// With --index, it also writes the index of models from its base (INDEX_BASE), the row of the
+// description's model getting the description's topics, each capability titled by its name.
+// Usage: tal_join_description OUT BASE --desc FRAGMENT... --pack PACK_FRAGMENT... [--index INDEX_BASE INDEX_OUT]
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -53,6 +55,56 @@ bool write_if_changed(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+Value read_json_array(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, "cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = tal::json::parse(text);
+    if (!parsed.ok()) fail(path, parsed.error.message);
+    if (!parsed.value->is_array()) fail(path, "is not a JSON array");
+    return std::move(*parsed.value);
+}
+
+// The description's topics as index topics: [id, name, "procedure"] for each capability.
+Value index_topics(const Value& description) {
+    const Value* caps = description.find("caps");
+    Value topics = Value::array();
+    for (const auto& topic : description.find("topics")->items()) {
+        Value triples = Value::array();
+        for (const auto& id : topic.find("caps")->items()) {
+            const Value* cap = caps->find(id.text());
+            const Value* name = cap ? cap->find("name") : nullptr;
+            if (!name || !name->is_string()) fail(id.text(), "has no name in the description");
+            triples.push_back(Value::array({id, *name, Value::string("procedure")}));
+        }
+        Value entry = Value::object();
+        entry.add("name", *topic.find("name"));
+        entry.add("caps", std::move(triples));
+        topics.push_back(std::move(entry));
+    }
+    return topics;
+}
+
+void write_index(const std::string& base_path, const std::string& out_path, const Value& description) {
+    Value index = read_json_array(base_path);
+    const Value* id = description.find("id");
+    if (!id || !id->is_string()) fail(base_path, "the description has no id");
+    bool found = false;
+    for (auto& row : index.items()) {
+        const Value* row_id = row.find("id");
+        if (!row_id || !row_id->is_string() || row_id->text() != id->text()) continue;
+        for (auto& [key, value] : row.members()) {
+            if (key != "topics") continue;
+            if (!value.is_array() || !value.items().empty())
+                fail(base_path, "the topics of \"" + id->text() + "\" must be empty: the build fills them");
+            value = index_topics(description);
+            found = true;
+        }
+    }
+    if (!found) fail(base_path, "has no row \"" + id->text() + "\" with topics");
+    if (!write_if_changed(out_path, tal::json::write(index))) fail(out_path, "cannot be written");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,15 +114,17 @@ int main(int argc, char** argv) {
     }
     std::string out_path = argv[1];
     std::string base_path = argv[2];
-    std::vector<std::string> desc_parts, pack_parts;
+    std::vector<std::string> desc_parts, pack_parts, index_paths;
     std::vector<std::string>* into = nullptr;
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--desc") into = &desc_parts;
         else if (arg == "--pack") into = &pack_parts;
+        else if (arg == "--index") into = &index_paths;
         else if (!into) fail(arg, "given before --desc or --pack");
         else into->push_back(arg);
     }
+    if (!index_paths.empty() && index_paths.size() != 2) fail("--index", "takes the index base and the output");
     // Fragments join in file-name order whatever order the build lists them in.
     std::sort(desc_parts.begin(), desc_parts.end());
     std::sort(pack_parts.begin(), pack_parts.end());
@@ -134,5 +188,6 @@ int main(int argc, char** argv) {
     for (const char* key : {"caps", "explain", "topics"})
         if (!joined.find(key)) fail(base_path, std::string("lacks the key \"") + key + "\"");
     if (!write_if_changed(out_path, tal::json::write(joined))) fail(out_path, "cannot be written");
+    if (!index_paths.empty()) write_index(index_paths[0], index_paths[1], joined);
     return 0;
 }

@@ -1,6 +1,7 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "bio/lib.hpp"
+#include "tal/ask.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -28,6 +29,16 @@ std::string solve(const Value& request) {
     return tal::solve_json(*model, tal::json::write(request));
 }
 
+// As many matches as the desktop's ask job lists.
+constexpr size_t search_limit = 20;
+
+std::string search(const Value& request) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(request);
+    if (!request.is_string()) return error_answer("a search request is a text");
+    return tal::ask::search_capabilities(*model, request.text(), search_limit);
+}
+
 struct RequestKind {
     std::string_view name;
     std::string (*answer)(const Value& argument);
@@ -36,7 +47,7 @@ struct RequestKind {
 constexpr RequestKind request_kinds[] = {
     {"solve", solve},
     {"ask", not_available},
-    {"search", not_available},
+    {"search", search},
     {"figures", not_available},
 };
 

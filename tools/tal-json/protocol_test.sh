@@ -32,13 +32,22 @@ expect '[1] x
 {"ask": "a", "search": "b"}
 
 {"ask": "last line without a line feed"}' '{"error":"trailing characters at line 1 column 5"}
-{"error":"not available"}
+[]
 {"error":"not available"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unknown request kind: nope"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unexpected end of input at line 1 column 1"}
 {"error":"not available"}'
+
+# Search requests rank the registered model's capabilities (the rankings themselves are tested with
+# the model, as their scores move with every capability that lands).
+expect '{"search": "xyzzy plugh"}
+{"search": "the "}
+{"search": ["gc"]}
+' '[]
+[]
+{"error":"a search request is a text"}'
 
 # Control characters in a message are escaped, so every answer stays on one line.
 expect '{"a\nb": 1}

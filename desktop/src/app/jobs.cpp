@@ -169,14 +169,14 @@ void start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJo
     start_or_deliver(bodies, std::move(body), sender, [&] { return JobResult(rendered(nullptr)); });
 }
 
-void warm_up() {
+void warm_up(const Ranking& ranking) {
     bio::bundled_model();
-    (void)engine_ranking("energy", 1);
+    if (ranking) (void)ranking("energy", 1);
 }
 
 void start_warm_up(const JobBodies& bodies) {
     // Not guarded: a fault in the model's start is a fault of the build and reports as such.
-    if (bodies.start_thread) (void)bodies.start_thread(&warm_up);
+    if (bodies.start_thread) (void)bodies.start_thread([ranking = bodies.ranking] { warm_up(ranking); });
 }
 
 }  // namespace talvio

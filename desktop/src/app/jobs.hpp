@@ -16,6 +16,7 @@
 #include "compute.hpp"
 #include "figures.hpp"
 #include "question.hpp"
+#include "search.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {
@@ -112,6 +113,7 @@ struct JobBodies {
     std::function<std::shared_ptr<const FigureRaster>(std::string_view svg, bool dark, float scale)> rasterize =
         rasterize_figure;
     ThreadStarter start_thread = start_detached_job;
+    Ranking ranking = engine_ranking;  // the warm-up's first search
 };
 
 // Each job guards its work: an abort becomes the fixed result of its kind, and the message is sent
@@ -131,7 +133,7 @@ struct FigureJob {
 void start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job);
 
 // Builds the model entry and the engine's search structures ahead of the first use.
-void warm_up();
+void warm_up(const Ranking& ranking);
 void start_warm_up(const JobBodies& bodies);
 
 }  // namespace talvio

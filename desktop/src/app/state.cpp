@@ -40,6 +40,12 @@ void apply_open_option(App& app, std::string_view open) {
 
 }  // namespace
 
+bool result_is_current(const App& app, const JobResult& result) {
+    if (const auto* read = std::get_if<QuestionRead>(&result)) return read->ask_number == app.ask_counter;
+    if (const auto* computed = std::get_if<Computed>(&result)) return computed->computation == app.compute_counter;
+    return std::get<FigureRendered>(result).computation == app.compute_counter;
+}
+
 void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
                std::optional<JobBodies> jobs) {
     app.options = std::move(options);

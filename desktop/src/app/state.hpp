@@ -126,6 +126,9 @@ struct App {
     PanelMemory panels;
 };
 
+// Whether a job's result still counts: its ask or computation number is the latest one.
+bool result_is_current(const App& app, const JobResult& result);
+
 // The start of the App after the window opened with `renderer` (the toolkit's fonts, zoom and
 // theme are the window's part): the log line, the crash-test switch, the job channel, the warm-up,
 // and the command line's --open and --ask. `jobs` replaces the real job bodies (tests).

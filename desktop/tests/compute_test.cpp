@@ -1,0 +1,221 @@
+// The compute driver: the request it writes, the typed values the explanation sees, and how the
+// outcome object becomes rows, a formula line, assumptions and a filled explanation.
+#include "compute.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "case_names.hpp"
+#include "tal/solve_json.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using tal::json::Value;
+using talvio::Answer;
+using talvio::ComputeRequest;
+using talvio::FormInput;
+
+const talvio::ModelRegistration& biology() { return talvio::model_registrations().front(); }
+
+FormInput input(std::string symbol, std::string value, std::string type = "number", std::string unit = "1",
+                std::string unit_text = "1", std::string label = "") {
+    FormInput in;
+    in.symbol = std::move(symbol);
+    in.value_text = std::move(value);
+    in.type = std::move(type);
+    in.unit = std::move(unit);
+    in.unit_text = std::move(unit_text);
+    in.label = std::move(label);
+    return in;
+}
+
+ComputeRequest ace_example() {
+    auto data = talvio::load_capability("bio_ace");
+    return ComputeRequest{data->key, data->inputs, data->target};
+}
+
+TEST(ComputeDriver, AceWorkedExample) {
+    ComputeRequest request = ace_example();
+    EXPECT_EQ(talvio::build_solve_request(request).text,
+              R"({"key":"bio_ace","inputs":{"counts":"1, 1, 2, 3, 5, 8, 20, 50","rare_threshold":"10"},"target":null})");
+    Answer answer = talvio::compute_capability(biology(), request);
+    EXPECT_EQ(answer.outcome, "SOLVED");
+    EXPECT_TRUE(answer.solved);
+    ASSERT_FALSE(answer.rows.empty());
+    EXPECT_EQ(answer.rows[0].name, "ace");
+    EXPECT_EQ(answer.rows[0].label, "estimated species richness");
+    EXPECT_EQ(answer.rows[0].exact, "9.719298245614034");
+    EXPECT_EQ(answer.rows[0].display, "9.7193");
+    EXPECT_EQ(answer.rows[0].unit, "");
+    EXPECT_GE(answer.elapsed_ms, 0.0);
+    EXPECT_EQ(answer.request_text, talvio::build_solve_request(request).text);
+    // The standard explanation fills, so it is the one shown.
+    ASSERT_TRUE(answer.explanation.has_value());
+    EXPECT_EQ(answer.explanation->rfind("ACE counts the species with more than 10 individuals", 0), 0u);
+    EXPECT_TRUE(tal::answer_cache().entry.has_value());
+}
+
+TEST(ComputeDriver, AnyOtherOutcomeEmptiesTheAnswerCache) {
+    (void)talvio::compute_capability(biology(), ace_example());
+    ASSERT_TRUE(tal::answer_cache().entry.has_value());
+    ComputeRequest bad = ace_example();
+    bad.inputs[0].value_text = "   ";
+    Answer answer = talvio::compute_capability(biology(), bad);
+    EXPECT_FALSE(answer.solved);
+    EXPECT_NE(answer.outcome, "SOLVED");
+    EXPECT_TRUE(answer.rows.empty());
+    EXPECT_FALSE(answer.explanation.has_value());
+    EXPECT_FALSE(tal::answer_cache().entry.has_value());
+}
+
+TEST(ComputeDriver, BlankAndTargetInputsAreNotSent) {
+    ComputeRequest request{"k",
+                           {input("a", "  "), input("t", "5"), input("m", " 3 ", "number", "kg", " g "),
+                            input("n", "4", "number", "1", "kg"), input("e", "2", "number", "kg", "  ")},
+                           "t"};
+    auto sent = talvio::build_solve_request(request);
+    EXPECT_EQ(sent.text, R"({"key":"k","inputs":{"m":"3 g","n":"4","e":"2"},"target":"t"})");
+    EXPECT_EQ(tal::json::write(sent.typed_inputs),
+              R"({"m":{"value":3,"unit":"g"},"n":{"value":4,"unit":""},"e":{"value":2,"unit":""}})");
+}
+
+struct TypedCase {
+    const char* name;
+    const char* text;
+    const char* type;
+    const char* json;  // the typed value as compact JSON
+};
+
+class TypedValue : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedValue, TypesTheValueText) {
+    const auto& c = GetParam();
+    EXPECT_EQ(tal::json::write(talvio::typed_value(c.text, c.type)), c.json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComputeDriver, TypedValue,
+    ::testing::Values(TypedCase{"leading_zeros", "007", "number", "7"}, TypedCase{"minus_zeros", "-000", "number", "-0"},
+                      TypedCase{"plus", "+5", "number", "5"}, TypedCase{"all_zeros", "000", "integer", "0"},
+                      TypedCase{"huge_whole", "123456789012345678901234567890", "number",
+                                "123456789012345678901234567890"},
+                      TypedCase{"boolean_upper", "TRUE", "boolean", "true"},
+                      TypedCase{"boolean_mixed", "fAlSe", "boolean", "false"},
+                      TypedCase{"boolean_as_text", "TRUE", "text", "\"TRUE\""},
+                      TypedCase{"exponent", "1e3", "number", "1000.0"}, TypedCase{"point_first", ".5", "number", "0.5"},
+                      TypedCase{"not_finite", "1e999", "number", "\"1e999\""},
+                      TypedCase{"exponent_only", "e5", "number", "\"e5\""},
+                      TypedCase{"two_signs", "--5", "number", "\"--5\""},
+                      TypedCase{"list", "1, 2", "vector", "\"1, 2\""},
+                      TypedCase{"signed_decimal", "-2.5", "number", "-2.5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComputeDriver, TypedValueOfMinusZeroIsNegativeZero) {
+    Value v = talvio::typed_value("-000", "number");
+    ASSERT_TRUE(v.is_number());
+    EXPECT_TRUE(std::signbit(v.as_double()));
+}
+
+// The second half of the driver on outcome texts written by hand.
+Answer read(const std::string& outcome, ComputeRequest request = {"bio_ace", {}, std::nullopt},
+            const talvio::ModelRegistration& registration = biology()) {
+    auto sent = talvio::build_solve_request(request);
+    return talvio::read_outcome(registration, request, std::move(sent), outcome, 1.5);
+}
+
+TEST(ComputeDriver, UnreadableOutcomeIsAnInternalError) {
+    Answer a = read("not json");
+    EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+    EXPECT_EQ(a.message, "");
+    EXPECT_FALSE(a.solved);
+    EXPECT_EQ(a.elapsed_ms, 1.5);
+    Answer b = read(R"({"outcome": 3, "message": "m"})");
+    EXPECT_EQ(b.outcome, "INTERNAL_ERROR");
+    EXPECT_EQ(b.message, "m");
+}
+
+TEST(ComputeDriver, NotSolvedHasNoRows) {
+    Answer a = read(R"({"outcome":"MISSING_INPUT","message":"x is missing","value":1,"name":"N"})");
+    EXPECT_EQ(a.outcome, "MISSING_INPUT");
+    EXPECT_EQ(a.message, "x is missing");
+    EXPECT_TRUE(a.rows.empty());
+    EXPECT_EQ(a.formula_line, "");
+}
+
+TEST(ComputeDriver, RowsFromValues) {
+    ComputeRequest request{"bio_ace", {input("counts", "1", "vector", "1", "1", "the counts")}, std::nullopt};
+    Answer a = read(R"({"outcome":"SOLVED","message":"","value":1,"unit":null,
+        "values":[["ace",null,"1"],["counts",true,"bits"],[3,[1,2.50],""],["x"],"junk"],
+        "assumptions":["first",2,"second"],"name":"N","equation":"N"})", request);
+    ASSERT_EQ(a.rows.size(), 5u);
+    EXPECT_EQ(a.rows[0], (talvio::AnswerRow{"ace", "estimated species richness", "none", "null", ""}));
+    EXPECT_EQ(a.rows[1], (talvio::AnswerRow{"counts", "the counts", "true", "true", "bits"}));
+    EXPECT_EQ(a.rows[2], (talvio::AnswerRow{"", "", "[1, 2.5]", "[1,2.50]", ""}));
+    EXPECT_EQ(a.rows[3], (talvio::AnswerRow{"x", "", "none", "null", ""}));
+    EXPECT_EQ(a.rows[4], (talvio::AnswerRow{"", "", "none", "null", ""}));
+    EXPECT_EQ(a.formula_line, "N");
+    EXPECT_EQ(a.assumptions, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(ComputeDriver, OneRowFromTheValue) {
+    Answer named = read(R"({"outcome":"SOLVED","message":"","value":2.5,"unit":"kg","target":"m","name":"N","equation":"m = 2"})");
+    ASSERT_EQ(named.rows.size(), 1u);
+    EXPECT_EQ(named.rows[0], (talvio::AnswerRow{"m", "", "2.5", "2.5", "kg"}));
+    EXPECT_EQ(named.formula_line, "N: m = 2");
+    ComputeRequest targeted{"bio_ace", {}, "q"};
+    EXPECT_EQ(read(R"({"outcome":"SOLVED","message":"","value":1,"unit":null})", targeted).rows[0].name, "q");
+    EXPECT_EQ(read(R"({"outcome":"SOLVED","message":"","value":1,"unit":null})").rows[0].name, "value");
+    EXPECT_TRUE(read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[]})").rows.empty());
+    Answer text_value = read(R"({"outcome":"SOLVED","message":"","value":"abc","unit":"1","equation":"e"})");
+    EXPECT_EQ(text_value.rows[0], (talvio::AnswerRow{"value", "", "abc", "abc", ""}));
+    EXPECT_EQ(text_value.formula_line, ": e");
+}
+
+TEST(ComputeDriver, ExplanationFallsBackToTheShortText) {
+    // Without rare_threshold the standard text cannot fill; the short one can.
+    ComputeRequest request{"bio_ace", {input("counts", "1, 2")}, std::nullopt};
+    Answer a = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"1"]]})", request);
+    EXPECT_EQ(a.explanation, "The estimated species richness is 9.5 individuals.");
+    // The explanation sees the row's unit as the engine wrote it.
+    Answer unit = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"sp"]]})",
+                       request);
+    EXPECT_EQ(unit.explanation, "The estimated species richness is 9.5 sp individuals.");
+    EXPECT_EQ(unit.rows[0].unit, "sp");
+    // No output to fill: no explanation.
+    EXPECT_FALSE(read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["x",1,""]]})", request)
+                     .explanation.has_value());
+    // Another model gets no description data.
+    talvio::ModelRegistration other{"other_model", "", nullptr};
+    Answer plain = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"1"]]})",
+                        request, other);
+    EXPECT_FALSE(plain.explanation.has_value());
+    EXPECT_EQ(plain.rows[0].label, "");
+}
+
+struct HeadlineCase {
+    const char* name;
+    const char* code;
+    const char* headline;
+};
+
+class OutcomeHeadline : public ::testing::TestWithParam<HeadlineCase> {};
+
+TEST_P(OutcomeHeadline, NamesTheOutcome) { EXPECT_EQ(talvio::outcome_headline(GetParam().code), GetParam().headline); }
+
+INSTANTIATE_TEST_SUITE_P(ComputeDriver, OutcomeHeadline,
+                         ::testing::Values(HeadlineCase{"solved", "SOLVED", "Answer"},
+                                           HeadlineCase{"ambiguous", "AMBIGUOUS", "More than one reading"},
+                                           HeadlineCase{"no_solution", "NO_SOLUTION", "No admissible answer"},
+                                           HeadlineCase{"out_of_scope", "OUT_OF_SCOPE", "Outside this model"},
+                                           HeadlineCase{"missing", "MISSING_INPUT", "A value is missing"},
+                                           HeadlineCase{"invalid", "INVALID_INPUT", "An input cannot be used"},
+                                           HeadlineCase{"unrecognized", "UNRECOGNIZED_FORMAT", "Not understood"},
+                                           HeadlineCase{"needs", "NEEDS_INPUT", "Not computed"},
+                                           HeadlineCase{"internal", "INTERNAL_ERROR", "Not computed"},
+                                           HeadlineCase{"lower_case", "solved", "Not computed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
