@@ -118,7 +118,7 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
 
     // About: the window dims under black at alpha 100; Escape closes the box.
     click(1276, 26);
-    p = dump_until([](const test::Picture& q) { return q.count(dark_control) < 1000; });
+    p = dump_until([](const test::Picture& q) { return near(at(q, 1200, 830), 0x0d0d12, 2); });
     EXPECT_TRUE(near(at(p, 1200, 830), 0x0d0d12, 2)) << std::hex << at(p, 1200, 830);
     xdotool({"key", "Escape"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });

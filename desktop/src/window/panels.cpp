@@ -197,6 +197,9 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     show_enlarged_dialog(app, p, keys);
     show_about_dialog(app, p, keys);
 
+    // The toolkit fades a dialog's backdrop in over a few frames: keep drawing until it is done.
+    if (ImGui::GetTopMostPopupModal() && GImGui->DimBgRatio < 1.0f) input.repaint_now();
+
     // What the shell needs for the next key presses.
     input.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
                        !ImGui::IsPopupOpen("about") && !ImGui::IsPopupOpen("figure-modal");
