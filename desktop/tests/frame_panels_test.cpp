@@ -14,7 +14,9 @@
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 #include "app/log.hpp"
+#include "app/operations.hpp"
 #include "automation/perform.hpp"
+#include "ui/page_layout.hpp"
 
 namespace {
 
@@ -267,6 +269,54 @@ TEST(PerformAction, ScrollOfADrawnAreaIsPending) {
     ASSERT_TRUE(perform_action(app, ActionContext{1320}, act::Scroll{"model", ScrollBottom{}}));
     ASSERT_TRUE(app.scroll_request);
     EXPECT_EQ(app.scroll_request->mode, ScrollMode::Bottom);
+}
+
+}  // namespace
+
+namespace {
+
+struct PageCase {
+    const char* name;
+    float width;
+    std::string_view layout;
+    bool narrow_tabs;
+};
+
+class CapabilityPageLayout : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(CapabilityPageLayout, NamesItsLayoutAndRecordsItsHeading) {
+    const auto& c = GetParam();
+    Frame f(c.width, 860);
+    f.app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    open_capability(f.app, "computational_biology", "bio_global_alignment_score", true);
+    ASSERT_TRUE(f.app.page());
+    f.run();
+    EXPECT_EQ(f.record().layout, c.layout);
+    EXPECT_TRUE(f.record().regions.count("capability_name"));
+    EXPECT_EQ(f.record().regions.count("tab:inputs"), c.narrow_tabs ? 1u : 0u);
+    EXPECT_EQ(f.record().regions.count("tab:explanation"), c.narrow_tabs ? 1u : 0u);
+}
+
+// The content panel is the window less the navigation (from 900 wide) and 36 points of margins.
+INSTANTIATE_TEST_SUITE_P(Widths, CapabilityPageLayout,
+                         ::testing::Values(PageCase{"narrow_899", 899, layout_narrow, true},
+                                           PageCase{"narrow_1195", 1195, layout_narrow, true},
+                                           PageCase{"wide_1196", 1196, layout_wide, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CapabilityPage, WhatThisMeansQueuesTheExplanationTab) {
+    Frame f(899, 860);
+    f.app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    open_capability(f.app, "computational_biology", "bio_global_alignment_score", false);
+    f.run();
+    const Rect tab = f.record().regions.at("tab:explanation");
+    f.ui.mouse_at((tab.x0 + tab.x1) / 2, (tab.y0 + tab.y1) / 2);
+    f.run();
+    f.ui.press_mouse();
+    f.run();
+    f.run();
+    EXPECT_EQ(f.app.page()->tab, PageTab::Explanation);
+    EXPECT_EQ(f.app.page()->wide_tab, WideTab::Explanation);
 }
 
 }  // namespace
