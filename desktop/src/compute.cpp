@@ -41,9 +41,8 @@ std::optional<Value> whole_number(std::string_view text) {
     size_t first = digits.find_first_not_of('0');
     std::string number(first == std::string_view::npos ? std::string_view("0") : digits.substr(first));
     if (negative) number.insert(0, "-");
-    auto parsed = tal::json::parse(number);
-    if (!parsed.ok()) return std::nullopt;
-    return std::move(*parsed.value);
+    // Digits without leading zeros, with at most a minus: always a JSON number, of any length.
+    return Value::number_text(std::move(number));
 }
 
 // Digits, signs, points and exponents starting with a digit or a point, read as a finite double.
@@ -69,15 +68,17 @@ struct RawRow {
     std::string unit;
 };
 
-std::vector<RawRow> raw_rows(const Value& outcome, const ComputeRequest& request) {
+// The values are moved out of the outcome, which is read no further.
+std::vector<RawRow> raw_rows(Value& outcome, const ComputeRequest& request) {
     std::vector<RawRow> rows;
-    const Value* values = outcome.find("values");
+    Value* values = nullptr;
+    if (auto at = tal::json::map_index_of(outcome, "values")) values = &outcome.members()[*at].second;
     if (values && values->is_array() && !values->items().empty()) {
-        for (const Value& el : values->items()) {
+        for (Value& el : values->items()) {
             RawRow row;
-            const auto& items = el.items();  // empty for a non-array element
+            auto& items = el.items();  // empty for a non-array element
             if (!items.empty() && items[0].is_string()) row.name = items[0].text();
-            if (items.size() > 1) row.value = items[1];
+            if (items.size() > 1) row.value = std::move(items[1]);
             if (items.size() > 2 && items[2].is_string()) row.unit = items[2].text();
             rows.push_back(std::move(row));
         }
@@ -117,17 +118,17 @@ std::string row_label(const RawRow& row, const ComputeRequest& request, const Ca
     return {};
 }
 
-std::optional<std::string> filled_explanation(const Explain& explain, const Value& typed_inputs,
-                                              const std::vector<RawRow>& rows) {
+// The context takes the typed inputs and the rows' values, which are not needed afterwards.
+std::optional<std::string> filled_explanation(const Explain& explain, Value typed_inputs, std::vector<RawRow> rows) {
     Value outputs = Value::object();
-    for (const auto& row : rows) {
+    for (auto& row : rows) {
         Value entry = Value::object();
-        entry.add("value", row.value);
-        entry.add("unit", Value::string(row.unit));
-        outputs.add(row.name, std::move(entry));
+        entry.add("value", std::move(row.value));
+        entry.add("unit", Value::string(std::move(row.unit)));
+        outputs.add(std::move(row.name), std::move(entry));
     }
     Value context = Value::object();
-    context.add("inputs", typed_inputs);
+    context.add("inputs", std::move(typed_inputs));
     context.add("outputs", std::move(outputs));
     for (const auto* text : {&explain.standard, &explain.short_text}) {
         if (!*text || (*text)->empty()) continue;
@@ -202,7 +203,7 @@ Answer read_outcome(const ModelRegistration& registration, const ComputeRequest&
             if (a.is_string()) answer.assumptions.push_back(a.text());
     if (described)
         if (const Explain* explain = load_model_description(0).find_explain(request.key))
-            answer.explanation = filled_explanation(*explain, sent.typed_inputs, rows);
+            answer.explanation = filled_explanation(*explain, std::move(sent.typed_inputs), std::move(rows));
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include "app/identity.hpp"
 #include "bio/lib.hpp"
 #include "data/index.hpp"
+#include "tal/ask.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -57,9 +58,8 @@ bool is_scalar(const Value& v) { return v.is_null() || v.is_bool() || v.is_numbe
 
 }  // namespace
 
-std::string engine_ranking(std::string_view, size_t) {
-    // FIXME: the engine's capability search joins here once it is built.
-    return "[]";
+std::string engine_ranking(std::string_view query, size_t limit) {
+    return tal::ask::search_capabilities(bio::model_entry(), query, limit);
 }
 
 SearchHit make_search_hit(std::string_view model, std::string_view key, std::string_view name,

@@ -24,7 +24,7 @@ struct SearchHit {
 // The engine's ranking: query text and limit to the JSON text of its matches, best first.
 using Ranking = std::function<std::string(std::string_view query, size_t limit)>;
 
-// The engine's capability ranking (the empty list until the engine's search is built).
+// The engine's capability ranking of the built-in model.
 std::string engine_ranking(std::string_view query, size_t limit);
 
 // At most `limit` hits, best first: by score, then model id, then key.

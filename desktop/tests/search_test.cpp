@@ -146,3 +146,20 @@ TEST(SearchTexts, StringItemsKeepsStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SearchEngine, RanksTheModelsCapabilities) {
+    talvio::clear_search_memo();
+    auto hits = talvio::search_model("ACE richness estimator", 3);
+    ASSERT_FALSE(hits.empty());
+    ASSERT_LE(hits.size(), 3u);
+    EXPECT_EQ(hits[0].key, "bio_ace");
+    EXPECT_EQ(hits[0].name, "ACE species richness estimator");
+    EXPECT_EQ(hits[0].topic, "Ecology");
+    EXPECT_GT(hits[0].score, 0.0f);
+    for (size_t i = 1; i < hits.size(); ++i) EXPECT_GE(hits[i - 1].score, hits[i].score);
+    talvio::clear_search_memo();
+}
+
+}  // namespace
