@@ -149,4 +149,27 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
         EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
 }
 
+TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {
+    test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    xdotool({"mousemove", "700", "500"});
+    xdotool({"key", "ctrl+k"});
+    xdotool({"type", "--delay", "30", "ACE species richness estimator"});
+    xdotool({"key", "Return"});
+    // The overview gives way to the capability page's heading.
+    p = dump_until([](const test::Picture& q) { return at(q, 1000, 72) == dark_window; });
+    EXPECT_EQ(at(p, 1000, 72), dark_window);
+
+    // Escape clears the search: the tree shows the capability's topic open and its row selected.
+    xdotool({"key", "ctrl+k"});
+    xdotool({"key", "Escape"});
+    p = dump_until([](const test::Picture& q) { return q.count(accent_background) > 500; });
+    EXPECT_GT(p.count(accent_background), 500u);
+    // The selected row's accent bar, 3 wide and 15 high (45 points less its rounded corners), stands in
+    // the navigation panel.
+    size_t accent_in_navigation = 0;
+    for (int py = 52; py < 860; ++py)
+        for (int px = 0; px < 280; ++px) accent_in_navigation += at(p, px, py) == 0xf0347a;
+    EXPECT_GE(accent_in_navigation, 30u);  // the corners of the bar are smoothed
+}
+
 }  // namespace
