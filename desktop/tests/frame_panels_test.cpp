@@ -320,3 +320,34 @@ TEST(CapabilityPage, WhatThisMeansQueuesTheExplanationTab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigationPanelWidth, DraggedByItsEdgeWithinItsLimits) {
+    Frame f;
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_HasMouseCursors;  // edges resize as with the SDL back end
+    f.run();
+    // From just inside the panel's right edge, in steps of 10 points, to `to`.
+    auto drag = [&](float to) {
+        float from = f.record().regions.at("navigation").x1 - 1;
+        f.ui.mouse_at(from, 500);
+        f.run();
+        for (int step = 0; step <= 20; ++step) {
+            ImGui::GetIO().MouseDown[0] = true;
+            f.ui.mouse_at(std::min(from + 10.0f * float(step), to), 500);
+            ImGui::NewFrame();
+            update_frame(f.app, f.input);
+            ImGui::Render();
+        }
+        ImGui::GetIO().MouseDown[0] = false;
+        f.run();
+        f.run();
+    };
+    drag(349);
+    EXPECT_NEAR(f.app.panels.navigation_width, 350, 2);
+    EXPECT_NEAR(f.record().regions.at("navigation").x1, f.app.panels.navigation_width, 0.5);
+    drag(600);
+    EXPECT_FLOAT_EQ(f.app.panels.navigation_width, 440);
+}
+
+}  // namespace
