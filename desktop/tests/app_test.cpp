@@ -90,6 +90,15 @@ protected:
     App app;
 };
 
+TEST(AppStart, ThemeNamesAreExact) {
+    EXPECT_TRUE(start_dark_theme("dark", false));
+    EXPECT_FALSE(start_dark_theme("light", true));
+    EXPECT_TRUE(start_dark_theme("Dark", true));
+    EXPECT_FALSE(start_dark_theme("Dark", false));
+    EXPECT_TRUE(start_dark_theme(std::nullopt, true));
+    EXPECT_FALSE(start_dark_theme("LIGHT", false));
+}
+
 TEST_F(AppTest, OpenOptionChoosesTheView) {
     struct Case {
         const char* open;

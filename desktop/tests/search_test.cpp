@@ -131,12 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueTextCase{"plus_sign", R"("+.5 mol")", "+.5", "mol"},
                       ValueTextCase{"only_number", R"(" 7 ")", "7", ""},
                       ValueTextCase{"word", R"("GATTACA")", "GATTACA", ""},
-                      ValueTextCase{"list", R"([1, "a", true])", "1, a, true"},
-                      ValueTextCase{"list_with_null", R"([null, 2.50])", "null, 2.50"},
-                      ValueTextCase{"nested_list", R"([[1, 2], 3])", "[[1,2],3]"},
-                      ValueTextCase{"object", R"({"a": 1})", R"({"a":1})"},
-                      ValueTextCase{"null", "null", ""}, ValueTextCase{"true", "true", "true"},
-                      ValueTextCase{"number", "1.50", "1.50"}),
+                      ValueTextCase{"list", R"([1, "a", true])", "1, a, true", ""},
+                      ValueTextCase{"list_with_null", R"([null, 2.50])", "null, 2.50", ""},
+                      ValueTextCase{"nested_list", R"([[1, 2], 3])", "[[1,2],3]", ""},
+                      ValueTextCase{"object", R"({"a": 1})", R"({"a":1})", ""},
+                      ValueTextCase{"null", "null", "", ""}, ValueTextCase{"true", "true", "true", ""},
+                      ValueTextCase{"number", "1.50", "1.50", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchTexts, StringItemsKeepsStrings) {

@@ -40,6 +40,12 @@ void apply_open_option(App& app, std::string_view open) {
 
 }  // namespace
 
+bool start_dark_theme(const std::optional<std::string>& theme, bool toolkit_dark) {
+    if (theme == "dark") return true;
+    if (theme == "light") return false;
+    return toolkit_dark;
+}
+
 bool result_is_current(const App& app, const JobResult& result) {
     if (const auto* read = std::get_if<QuestionRead>(&result)) return read->ask_number == app.ask_counter;
     if (const auto* computed = std::get_if<Computed>(&result)) return computed->computation == app.compute_counter;

@@ -126,6 +126,10 @@ struct App {
     PanelMemory panels;
 };
 
+// The theme at start: exactly "dark" or "light" chooses; no theme or any other text (such as
+// "Dark") keeps the toolkit's current one.
+bool start_dark_theme(const std::optional<std::string>& theme, bool toolkit_dark);
+
 // Whether a job's result still counts: its ask or computation number is the latest one.
 bool result_is_current(const App& app, const JobResult& result);
 

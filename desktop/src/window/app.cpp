@@ -8,10 +8,8 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     install_fonts(app.toolkit->fonts, zoom);
     app.toolkit->theme = initial_theme_state(zoom);
 
-    // The toolkit starts in its dark theme; only the exact names choose.
-    bool dark = true;
-    if (options.theme == "dark") dark = true;
-    if (options.theme == "light") dark = false;
+    // The toolkit starts in its dark theme.
+    bool dark = start_dark_theme(options.theme, true);
     apply_theme(app.toolkit->theme, dark);
 
     start_app(app, std::move(options), renderer, dark, std::move(waker));
