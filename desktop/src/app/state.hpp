@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "action/action.hpp"
 #include "app/jobs.hpp"
 #include "app/options.hpp"
 #include "app/renderer.hpp"
@@ -19,6 +20,8 @@
 #include "data/description.hpp"
 #include "figures.hpp"
 #include "question.hpp"
+#include "ui/frame_record.hpp"
+#include "ui/panel_memory.hpp"
 
 namespace talvio {
 
@@ -115,9 +118,12 @@ struct App {
     CapabilityPage* page() { return std::get_if<CapabilityPage>(&view); }
     const CapabilityPage* page() const { return std::get_if<CapabilityPage>(&view); }
 
-    // Window shell state of the start frame, until the panels replace it.
-    size_t selected_row = 0;
-    std::optional<bool> pending_theme;
+    // The frame: actions queued by widgets and keys, this frame's and the previous frame's layout
+    // record, the pending scroll request, and what the panels keep beyond the toolkit's memory.
+    std::vector<Action> pending_actions;
+    FrameRecord frame_record, last_frame_record;
+    std::optional<ScrollRequest> scroll_request;
+    PanelMemory panels;
 };
 
 // The theme at start: exactly "dark" or "light" chooses; no theme or any other text (such as

@@ -20,7 +20,4 @@ struct ToolkitState {
 // of the start (start_app). `waker` wakes the window thread from the jobs.
 void create_app(App& app, StartOptions options, Renderer renderer, std::shared_ptr<Waker> waker);
 
-// One frame: draws the window's content and performs what the widgets asked for.
-void update_frame(App& app);
-
 }  // namespace talvio

@@ -14,13 +14,13 @@ const FontSet* g_window_fonts = nullptr;
 // operators, floor and ceiling brackets, and the sun and moon of the theme switch.
 const ImWchar glyph_ranges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x2100, 0x214F, 0x2190, 0x21FF,
-    0x2200, 0x22FF, 0x2308, 0x230B, 0x25B2, 0x25BC, 0x2600, 0x2600, 0x263E, 0x263E, 0x27E8, 0x27E9, 0,
+    0x2200, 0x22FF, 0x2308, 0x230B, 0x25B2, 0x25BC, 0x2600, 0x2600, 0x2630, 0x2630, 0x263E, 0x263E, 0x27E8, 0x27E9, 0,
 };
 
 // The sizes at which each family is baked; other sizes scale the nearest one.
 const std::pair<const char*, std::vector<float>> bake_sizes[] = {
-    {"proportional", {12.5f, 13.0f, 13.5f, 14.5f, 22.0f}},
-    {"bold", {11.5f, 14.5f, 22.0f}},
+    {"proportional", {12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 16.0f, 22.0f}},
+    {"bold", {11.5f, 14.5f, 18.0f, 22.0f, 24.0f, 26.0f}},
     {"monospace", {14.0f}},
     {"math", {15.5f, 21.0f}},
     {"math-it", {15.5f, 21.0f}},

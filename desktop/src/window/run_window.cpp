@@ -1,5 +1,7 @@
 #include "window/run_window.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <fstream>
@@ -17,6 +19,8 @@
 #include "app/renderer.hpp"
 #include "app/utf8.hpp"
 #include "window/app.hpp"
+#include "window/frame_update.hpp"
+#include "window/key_pump.hpp"
 #include "window_data.hpp"
 
 namespace talvio {
@@ -168,19 +172,38 @@ private:
         auto app = std::make_unique<App>();
         create_app(*app, options, renderer, m_waker);
 
-        const int settle_frames = 3;  // the toolkit needs a few frames to lay out after input
+        // After input the toolkit needs a few frames to settle hover and layout; otherwise the
+        // loop sleeps until the next event or the next repaint a frame asked for.
+        const int settle_frames = 3;
         int frames_left = settle_frames;
         bool running = true;
+        KeyPump pump;
+        FrameInput input;
+        auto handle = [&](SDL_Event& event) {
+            if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                event.window.windowID == SDL_GetWindowID(m_window))
+                running = false;
+            frames_left = settle_frames;
+        };
         while (running) {
             SDL_Event event;
-            bool got = frames_left > 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, 500);
+            bool got;
+            if (input.repaint_at && *input.repaint_at <= Clock::now()) {
+                input.repaint_at.reset();
+                frames_left = std::max(frames_left, 1);
+            }
+            if (frames_left > 0) {
+                got = SDL_PollEvent(&event);
+            } else if (input.repaint_at) {
+                auto wait = std::chrono::ceil<std::chrono::milliseconds>(*input.repaint_at - Clock::now()).count();
+                got = SDL_WaitEventTimeout(&event, int(std::clamp<long long>(wait, 1, 60000)));
+            } else {
+                got = SDL_WaitEvent(&event);
+            }
             while (got) {
-                ImGui_ImplSDL2_ProcessEvent(&event);
-                if (event.type == SDL_QUIT) running = false;
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-                    event.window.windowID == SDL_GetWindowID(m_window))
-                    running = false;
-                frames_left = settle_frames;
+                handle(event);
                 got = SDL_PollEvent(&event);
             }
             if (!running) break;
@@ -190,7 +213,7 @@ private:
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
-            update_frame(*app);
+            update_frame(*app, input);
             ImGui::Render();
             ImGuiIO& io = ImGui::GetIO();
             gl.viewport(0, 0, int(io.DisplaySize.x * io.DisplayFramebufferScale.x),
@@ -200,6 +223,10 @@ private:
             gl.clear(0x00004000);  // the colour buffer
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             SDL_GL_SwapWindow(m_window);
+            for (SDL_Event& held : pump.take_held_releases()) {
+                ImGui_ImplSDL2_ProcessEvent(&held);
+                frames_left = std::max(frames_left, 1);
+            }
             if (app->close_requested) running = false;
         }
         return {};

@@ -9,12 +9,15 @@ namespace talvio {
 namespace {
 
 void apply_text_styles(ImGuiStyle& style, float zoom) {
-    // The interface's spacing; text sizes come from the fonts (body 14.5, buttons 14, headings 22).
-    style.FramePadding = ImVec2(10.0f * zoom, 5.0f * zoom);
+    // Text sizes come from the fonts (heading 22 bold, body 14.5, buttons 14, small 12.5,
+    // monospace 14); the spacing is the window style's: items 8 apart, 12 by 6 points between a
+    // button's border and its text, and thin scroll bars with a handle at least 12 long.
+    style.FramePadding = ImVec2(12.0f * zoom, 6.0f * zoom);
     style.ItemSpacing = ImVec2(8.0f * zoom, 8.0f * zoom);
     style.ItemInnerSpacing = ImVec2(6.0f * zoom, 4.0f * zoom);
     style.WindowPadding = ImVec2(12.0f * zoom, 12.0f * zoom);
-    style.ScrollbarSize = 12.0f * zoom;
+    style.ScrollbarSize = 10.0f * zoom;
+    style.GrabMinSize = 12.0f * zoom;
 }
 
 void set_visuals(ImGuiStyle& s, bool dark, float zoom) {
@@ -84,7 +87,6 @@ void set_visuals(ImGuiStyle& s, bool dark, float zoom) {
     s.FrameBorderSize = 1.0f;
     s.ChildBorderSize = 1.0f;
     s.TabBorderSize = 1.0f;
-    s.GrabMinSize = 12.0f * zoom;  // the resize corner and slider handles
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bo
     painter->AddText(f, size, pos, to_imgui(colour), shown.data(), shown.data() + shown.size());
 }
 
-Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text) {
+Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text, float width) {
     float zoom = window_fonts().zoom;
-    float w = ImGui::GetContentRegionAvail().x;
+    float w = width > 0 ? width : ImGui::GetContentRegionAvail().x;
     std::string id = "##row:" + std::string(text);
     ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(w, 1.0f), 27.0f * zoom));
     Response r;

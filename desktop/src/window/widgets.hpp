@@ -27,7 +27,8 @@ void small_heading(Rgba colour, std::string_view text);
 // One line of text at a top-left position, cut with "…" past the maximum width (at least 10).
 void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
                      float points, float max_width);
-// A clickable row of the available width and 27 points, with an accent bar when selected.
-Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text);
+// A clickable row 27 points high, with an accent bar when selected; `width` in pixels, 0 for the
+// available width.
+Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text, float width = 0);
 
 }  // namespace talvio

@@ -1,0 +1,76 @@
+#pragma once
+// frame_record: what the panels note while they draw a frame (labelled rows, scroll offsets, the
+// page layout's name, named rectangles) and the pending scroll request that a named scroll area
+// applies the next time it is drawn. The App keeps this frame's record and the previous one; the
+// automation reads the previous one, because the current one is complete only after drawing.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvio {
+
+// A rectangle in points: minimum x and y, maximum x and y.
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const Rect&) const = default;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+// True when the rectangle has positive width and height.
+bool has_area(const Rect& r);
+// The common part of two rectangles; its size may be zero or negative when they do not meet.
+Rect intersect(const Rect& a, const Rect& b);
+// The same top-left corner with the width and height raised to at least zero.
+Rect clamp_size(const Rect& r);
+
+enum class Expanded { No, Yes, NotApplicable };
+
+struct ScreenItem {
+    std::string kind;  // "overview", "topic" or "capability"
+    std::string label;
+    std::optional<std::string> payload;  // model id, or "{model}/{key}"
+    Expanded expanded = Expanded::NotApplicable;
+    bool selected = false;
+    Rect rect;
+    bool visible = false;  // the rectangle meets the panel's clip rectangle
+};
+
+struct FrameRecord {
+    std::vector<ScreenItem> screen_items;
+    std::map<std::string, float, std::less<>> scroll_offsets;
+    std::string_view layout;  // "narrow", "wide", "wide, figures and explanation as tabs" or empty
+    std::map<std::string, Rect, std::less<>> regions;
+    bool figures_one_at_a_time = false;
+};
+
+enum class ScrollMode : uint32_t { By = 0, Top = 1, Bottom = 2 };
+
+struct ScrollRequest {
+    std::string area;
+    ScrollMode mode = ScrollMode::By;
+    float amount = 0;  // points, mode By only; negative moves up
+};
+
+// The offset that means "the end" to the toolkit, which clamps it to the content.
+inline constexpr float scroll_to_end_offset = 10000000.0f;
+
+// Frame start: the current record becomes the previous one and a new empty record begins.
+void start_frame_record(FrameRecord& frame_record, FrameRecord& last_frame_record);
+
+// Stores the rectangle under the name; a second rectangle under one name replaces the first.
+void record_region(FrameRecord& record, std::string_view name, const Rect& rect);
+// Records the part of `rect` inside `clip`, only when that part has positive width and height.
+void record_visible_region(FrameRecord& record, std::string_view name, const Rect& rect, const Rect& clip);
+// Appends the row with its visibility: whether its rectangle meets the clip rectangle.
+void record_screen_item(FrameRecord& record, const Rect& clip, ScreenItem item);
+void record_scroll_offset(FrameRecord& record, std::string_view area, float offset);
+
+// When the pending request names `area`, takes it and gives the area's new vertical offset,
+// measured from the area's offset in the previous frame (0 when it was not drawn then).
+std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameRecord& last_frame_record,
+                                         std::string_view area);
+
+}  // namespace talvio

@@ -1,0 +1,105 @@
+#include "ui/page_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvio {
+
+namespace {
+
+constexpr float wide_from = 880;
+constexpr float gap = 14;
+
+}  // namespace
+
+float answer_height_estimate(const AnswerShape& a) {
+    if (!a.present) return 150;
+    if (!a.solved) return 110 + 20 * std::ceil(float(a.message_bytes) / 70.0f);
+    float e = a.first_row_chars >= 41 ? 156 : 142;
+    if (a.rows > 1) e += 30 * float(a.rows - 1);
+    if (a.has_formula_line) e += 26;
+    return e;
+}
+
+PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimate, const FigureShape& figures,
+                           int narrow_tab, bool wide_explanation) {
+    // NOTE: a low panel leaves the rectangles below the answer with negative heights; every
+    // rectangle is clamped to a size of at least 0 so that nothing reads as "fill the rest".
+    const float H = y1 - cy, W = x1 - x0;
+    PageGeometry g;
+    if (W < wide_from) {
+        g.layout = layout_narrow;
+        float A = std::min(std::clamp(estimate, 130.0f, std::max(0.38f * H, 130.0f)), std::max(H - 252, 110.0f));
+        g.answer = clamp_size({x0, cy, x1, cy + A});
+        g.strip = TabStrip::Narrow;
+        g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});
+        Rect panel = clamp_size({x0, cy + A + 52, x1, y1});
+        if (narrow_tab == 2)
+            g.explanation = panel;
+        else if (narrow_tab == 1)
+            g.figures = panel;
+        else
+            g.inputs = panel;
+        return g;
+    }
+
+    const float L = std::clamp(0.42f * W, 360.0f, 600.0f);
+    const float A = std::clamp(estimate, 140.0f, std::max(0.5f * H, 140.0f));
+    g.answer = clamp_size({x0, cy, x0 + L, cy + A});
+    g.inputs = clamp_size({x0, cy + A + gap, x0 + L, y1});
+    const float xr = x0 + L + gap;
+    const float Wr = x1 - xr;
+
+    if (figures.count == 0) {
+        g.layout = layout_wide;
+        float F = std::min(0.3f * H, 120.0f);
+        g.figures = clamp_size({xr, cy, xr + Wr, cy + F});
+        g.explanation = clamp_size({xr, cy + F + gap, x1, y1});
+        return g;
+    }
+
+    const size_t n = figures.count;
+    float F = std::min(std::max(0.64f * H, 220.0f), std::max(H - 184, 0.0f));
+    const float aspect = figures.first_height / figures.first_width;
+    float best = 0;
+    size_t best_columns = 1;
+    for (size_t c = 1; c <= n; ++c) {
+        float rows = std::ceil(float(n) / float(c));
+        float by_width = (Wr - 36 - 12 * float(c - 1)) / float(c);
+        float by_height = ((F - 64 - 12 * (rows - 1)) / rows - 24) / aspect;
+        float s = std::min(by_width, by_height);
+        if (c == 1 || s > best) {
+            best = s;
+            best_columns = c;
+        }
+    }
+    g.figure_size = best;
+    g.figure_columns = best_columns;
+
+    if (H < 600 && best < 250) {
+        g.layout = layout_wide_tabs;
+        g.strip = TabStrip::Wide;
+        g.tab_strip = clamp_size({xr, cy, xr + Wr, cy + 32});
+        Rect panel = clamp_size({xr, cy + 40, x1, y1});
+        if (wide_explanation)
+            g.explanation = panel;
+        else
+            g.figures = panel;
+        return g;
+    }
+
+    g.layout = layout_wide;
+    if (n == 1 || best >= 250) {
+        float rows = std::ceil(float(n) / float(best_columns));
+        F = std::min(F, rows * (best * aspect + 24) + 12 * (rows - 1) + 70);
+    }
+    g.figures = clamp_size({xr, cy, xr + Wr, cy + F});
+    g.explanation = clamp_size({xr, cy + F + gap, x1, y1});
+    return g;
+}
+
+bool purpose_shown(bool has_purpose, float height_below_notice, bool reading_shown) {
+    return has_purpose && (height_below_notice > 760 || !reading_shown);
+}
+
+}  // namespace talvio

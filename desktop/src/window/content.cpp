@@ -1,0 +1,139 @@
+#include "window/content.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/identity.hpp"
+#include "data/index.hpp"
+#include "tal/text.hpp"
+#include "ui/page_layout.hpp"
+#include "window/app.hpp"
+#include "window/fonts.hpp"
+#include "window/overview_page.hpp"
+#include "window/panel_util.hpp"
+#include "window/widgets.hpp"
+
+namespace talvio {
+
+namespace {
+
+// What the capability page's panels and tab strips report back in one frame.
+struct PageOutput {
+    std::vector<Action> actions;
+    bool edited = false;
+};
+
+bool reading_shown(const App& app, const CapabilityPage& page) {
+    if (!app.question_reading || !app.reading_choice) return false;
+    if (app.reading_choice->first != page.data.model || app.reading_choice->second != page.key) return false;
+    auto is_page = [&](const SearchHit& hit) { return hit.model_id == page.data.model && hit.key == page.key; };
+    const QuestionReading& reading = *app.question_reading;
+    return is_page(reading.capability) ||
+           std::any_of(reading.alternatives.begin(), reading.alternatives.end(), is_page);
+}
+
+AnswerShape answer_shape(const CapabilityPage& page) {
+    AnswerShape shape;
+    if (!page.answer) return shape;
+    const Answer& a = *page.answer;
+    shape.present = true;
+    shape.solved = a.solved;
+    shape.message_bytes = a.message.size();
+    shape.first_row_chars = a.rows.empty() ? 0 : tal::text::char_count(a.rows[0].display);
+    shape.rows = a.rows.size();
+    shape.has_formula_line = !a.formula_line.empty();
+    return shape;
+}
+
+// A row of tab chips, left to right and centred vertically in the strip (points).
+void show_tab_strip(App& app, const Palette& p, const Rect& strip, const std::vector<std::pair<std::string, int>>& tabs,
+                    int selected, PageOutput& out) {
+    if (!has_area(strip)) return;
+    const float z = zoom_factor();
+    float x = strip.x0 * z;
+    for (const auto& [label, number] : tabs) {
+        static constexpr const char* names[] = {"inputs", "figures", "explanation"};
+        ImGui::PushID(number);
+        ImGui::SetCursorScreenPos(ImVec2(x, (strip.y0 + strip.y1) / 2 * z - 14 * z));
+        Response r = chip(p, label, number == selected);
+        record_item_region(app.frame_record, fmt::format("tab:{}", names[number]));
+        if (r.clicked) out.actions.push_back(act::SelectTab{Tab(number)});
+        x = r.max.x + ImGui::GetStyle().ItemSpacing.x;
+        ImGui::PopID();
+    }
+}
+
+void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
+    CapabilityPage& page = *app.page();
+    const float z = zoom_factor();
+    const float width = std::max(0.0f, (max.x - body_min.x) / z);
+    // The inputs panel takes the focus request when it draws; none is kept for a later frame.
+    app.focus_input.reset();
+
+    // Heading block.
+    const IndexModel* model = find_index_model(load_model_index(), page.data.model);
+    small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
+    label_one_line(page.name, p.text, "bold", 23, width);
+    record_item_region(app.frame_record, "capability_name");
+    const bool reading = reading_shown(app, page);
+    const bool has_purpose = page.description && !page.description->purpose.empty();
+    if (purpose_shown(has_purpose, (max.y - body_min.y) / z, reading)) {
+        label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", page.description->purpose.c_str());
+    }
+    ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+    // FIXME: the question reading panel stands here, in its frame, when `reading` holds.
+
+    // The page's panels in the rectangles of the layout.
+    const float cy = ImGui::GetCursorScreenPos().y / z;
+    FigureShape figures;
+    figures.count = page.figures.size();
+    if (!page.figures.empty()) {
+        figures.first_width = page.figures[0].natural_width;
+        figures.first_height = page.figures[0].natural_height;
+    }
+    PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, answer_height_estimate(answer_shape(page)),
+                                   figures, int(page.tab), page.wide_tab == WideTab::Explanation);
+    app.frame_record.layout = g.layout;
+
+    PageOutput out;
+    const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
+    if (g.strip == TabStrip::Narrow)
+        show_tab_strip(app, p, g.tab_strip, {{"Inputs", 0}, {figures_tab, 1}, {"What this means", 2}}, int(page.tab),
+                       out);
+    else if (g.strip == TabStrip::Wide)
+        show_tab_strip(app, p, g.tab_strip, {{figures_tab, 1}, {"What this means", 2}},
+                       page.wide_tab == WideTab::Explanation ? 2 : 1, out);
+    // FIXME: the answer, inputs, figures and explanation panels draw into g.answer, g.inputs,
+    // g.figures and g.explanation; until they exist those rectangles stay empty.
+
+    if (out.edited) {
+        page.edited = true;
+        app.edited_at = std::chrono::steady_clock::now();
+    }
+    for (Action& action : out.actions) app.pending_actions.push_back(std::move(action));
+}
+
+}  // namespace
+
+void show_content(App& app, const Palette& p) {
+    // The panel's available rectangle, taken at the start.
+    ImVec2 min = ImGui::GetCursorScreenPos();
+    ImVec2 avail = ImGui::GetContentRegionAvail();
+    ImVec2 max(min.x + avail.x, min.y + avail.y);
+    // FIXME: the not-read notice stands here, above the body.
+    ImVec2 body_min = ImGui::GetCursorScreenPos();
+
+    OverviewStore store{&app.frame_record, &app.last_frame_record, &app.scroll_request, &app.pending_actions};
+    if (std::holds_alternative<StartView>(app.view)) {
+        show_overview_page(store, p, model_id, body_min, max);
+        return;
+    }
+    if (const auto* model = std::get_if<ModelView>(&app.view)) {
+        show_overview_page(store, p, model->model, body_min, max);
+        return;
+    }
+    show_capability_page(app, p, body_min, max);
+}
+
+}  // namespace talvio

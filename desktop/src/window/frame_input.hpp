@@ -1,0 +1,29 @@
+#pragma once
+// frame_input: what the window shell hands the frame update besides the toolkit's own input: the
+// key presses the shell took for the window (they never reached a widget), what had the keyboard
+// focus in the last frame (the shell decides the next presses from it), and the repaint the frame
+// asks for.
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "ui/shortcuts.hpp"
+
+namespace talvio {
+
+using Clock = std::chrono::steady_clock;
+
+struct FrameInput {
+    // Filled by the shell between two frames; emptied by the frame that handles them.
+    std::vector<KeyUse> taken_keys;
+    // Written by the frame for the shell.
+    bool ask_focused = false;
+    bool popup_open = false;
+    std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
+
+    // Asks for a frame at `when` at the latest.
+    void repaint_after(Clock::duration delay, Clock::time_point now = Clock::now());
+    void repaint_now() { repaint_after(Clock::duration::zero()); }
+};
+
+}  // namespace talvio

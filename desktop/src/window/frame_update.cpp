@@ -1,0 +1,88 @@
+#include "window/frame_update.hpp"
+
+#include <cstdio>
+#include <fmt/format.h>
+
+#include <imgui.h>
+
+#include "app/frame_results.hpp"
+#include "app/log.hpp"
+#include "automation/perform.hpp"
+#include "ui/ask_history.hpp"
+#include "window/app.hpp"
+#include "window/panel_util.hpp"
+#include "window/panels.hpp"
+#include "window/texture.hpp"
+
+namespace talvio {
+
+PanelKeys handle_frame_keys(App& app, FrameInput& input) {
+    PanelKeys keys;
+    for (KeyUse use : input.taken_keys) {
+        switch (use) {
+        case KeyUse::FocusSearch: app.focus_search = true; break;
+        case KeyUse::FocusAsk: app.focus_ask = true; break;
+        case KeyUse::Compute: app.pending_actions.push_back(act::Compute{}); break;
+        case KeyUse::Submit: keys.submit = true; break;
+        case KeyUse::HistoryUp: history_up(app.ask_text, app.question_history, app.history_cursor); break;
+        case KeyUse::HistoryDown: history_down(app.ask_text, app.question_history, app.history_cursor); break;
+        // Left after right in one frame leaves "previous figure", and the other way round.
+        case KeyUse::NextFigure: keys.enlarged_action = act::NextFigure{}; break;
+        case KeyUse::PreviousFigure: keys.enlarged_action = act::PreviousFigure{}; break;
+        case KeyUse::CloseDialog: keys.close_dialog = true; break;
+        case KeyUse::None: break;
+        }
+    }
+    input.taken_keys.clear();
+
+    // Enter that no widget took, with nothing focused, computes the open page.
+    bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    if (enter && !app.enlarged_index && !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput)
+        app.pending_actions.push_back(act::Compute{});
+    return keys;
+}
+
+void perform_pending_actions(App& app, FrameInput& input) {
+    std::vector<Action> actions = std::move(app.pending_actions);
+    app.pending_actions.clear();
+    ActionContext ctx{ImGui::GetIO().DisplaySize.x / zoom_factor()};
+    for (const Action& action : actions) {
+        auto outcome = perform_action(app, ctx, action);
+        if (!outcome) log_line(fmt::format("{}: {}", describe_action(action), outcome.error().message));
+        input.repaint_now();
+    }
+    // A theme switch reaches the toolkit's style here, after everything of the frame was drawn.
+    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) apply_theme(app.toolkit->theme, app.dark_theme);
+}
+
+void update_frame(App& app, FrameInput& input) {
+    // 1. Every waiting result of the worker jobs.
+    drain_job_results(app, &load_raster_texture);
+
+    // 2. This frame's record becomes the previous one.
+    start_frame_record(app.frame_record, app.last_frame_record);
+
+    // 3. The automation step.
+    if (app.driven) {
+        // FIXME: the step runner is not built yet; a driven run ends at once as a failed run.
+        std::fputs("the automation is not built yet: the run ends without its steps\n", stderr);
+        exit_status.store(1);
+        app.close_requested = true;
+    }
+
+    // 4 and 5. The palette and the keys.
+    Palette palette = make_palette(app.dark_theme);
+    PanelKeys keys = handle_frame_keys(app, input);
+
+    // 6. The edit debounce: one delayed repaint while the edit is young, then the computation.
+    if (auto wait = fire_edit_debounce(app, Clock::now())) input.repaint_after(*wait);
+
+    // 7. Every panel and dialog.
+    draw_window(app, palette, input, keys);
+
+    // 8. What the widgets and keys asked for.
+    perform_pending_actions(app, input);
+}
+
+}  // namespace talvio

@@ -1,0 +1,209 @@
+#include "window/panels.hpp"
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "tal/text.hpp"
+#include "ui/panel_rules.hpp"
+#include "window/app.hpp"
+#include "window/content.hpp"
+#include "window/navigation.hpp"
+#include "window/panel_util.hpp"
+#include "window/top_bar.hpp"
+
+namespace talvio {
+
+namespace {
+
+constexpr float top_bar_height = 52;
+constexpr float ask_box_min_height = 20;
+constexpr float navigation_min_width = 230, navigation_max_width = 440;
+
+Rect window_rect_points() {
+    ImVec2 size = ImGui::GetIO().DisplaySize;
+    return to_points(ImVec2(0, 0), size);
+}
+
+// Records a panel's rectangle, clipped to the window.
+void record_panel(App& app, std::string_view name, ImVec2 min, ImVec2 max) {
+    record_visible_region(app.frame_record, name, to_points(min, max), window_rect_points());
+}
+
+// The slide's progress towards the wanted state; instant while a run drives the window.
+float slide_navigation(App& app, bool wide, FrameInput& input) {
+    float target = wide ? 1.0f : 0.0f;
+    float& progress = app.panels.navigation_progress;
+    if (progress < 0 || app.driven) {
+        progress = target;
+    } else if (progress != target) {
+        float step = ImGui::GetIO().DeltaTime / navigation_slide_seconds;
+        progress = target > progress ? std::min(target, progress + step) : std::max(target, progress - step);
+    }
+    if (progress != target) input.repaint_now();
+    return progress;
+}
+
+// The modal dialogs' shared frame: fill colour 2, stroke colour 5, corner radius 16.
+bool begin_dialog(const char* id, const Palette& p, float margin, Rgba backdrop) {
+    const float z = zoom_factor();
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // The toolkit paints the backdrop at the end of the frame with the style's colour.
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, backdrop.a / 255.0f);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, to_imgui_vec(p.card));
+    ImGui::PushStyleColor(ImGuiCol_Border, to_imgui_vec(p.border));
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 16 * z);
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * z, margin * z));
+    bool open = ImGui::BeginPopupModal(id, nullptr,
+                                       ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(2);
+    return open;
+}
+
+// A click that began outside the dialog while it is the topmost window: the toolkit of this
+// window does not report backdrop clicks itself.
+bool backdrop_clicked() {
+    if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left)) return false;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (ImGui::GetTopMostPopupModal() != window) return false;
+    return !window->Rect().Contains(ImGui::GetIO().MousePos);
+}
+
+// Closes a dialog the App no longer shows.
+void close_stale_dialog(const char* id) {
+    if (!ImGui::IsPopupOpen(id)) return;
+    if (ImGui::BeginPopupModal(id)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+}
+
+void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys) {
+    if (!app.about_open) {
+        close_stale_dialog("about");
+        return;
+    }
+    if (!begin_dialog("about", p, 24, Rgba{0, 0, 0, 100})) return;
+    bool close = show_about(p, app.renderer);
+    record_panel(app, "about", ImGui::GetWindowPos(),
+                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                        ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+    if (backdrop_clicked()) close = true;
+    if (keys.close_dialog) close = true;  // the about box stands above the enlarged figure
+    ImGui::EndPopup();
+    if (close) app.pending_actions.push_back(act::Close{});
+}
+
+void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys) {
+    const CapabilityPage* page = app.page();
+    if (app.enlarged_index && (!page || *app.enlarged_index >= page->figures.size())) app.enlarged_index.reset();
+    if (!app.enlarged_index) {
+        close_stale_dialog("figure-modal");
+        return;
+    }
+    std::optional<Action> pending = keys.enlarged_action;
+    Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
+    if (!begin_dialog("figure-modal", p, 20, backdrop)) return;
+    // FIXME: the enlarged figure itself, with its title, caption and arrows, joins with the figures.
+    const float z = zoom_factor();
+    ImGui::Dummy(ImVec2(std::min(ImGui::GetIO().DisplaySize.x * 0.8f, 900 * z), 1));
+    record_panel(app, "enlarged", ImGui::GetWindowPos(),
+                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                        ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+    bool close = backdrop_clicked() || (keys.close_dialog && !app.about_open);
+    ImGui::EndPopup();
+    if (close && !pending) pending = act::Close{};
+    if (pending) app.pending_actions.push_back(std::move(*pending));
+}
+
+}  // namespace
+
+void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys) {
+    const float z = zoom_factor();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const Rect window = window_rect_points();
+    const bool wide = navigation_wide(app.navigation_mode, window.width());
+
+    // 1. The top bar.
+    const float top_h = std::min(top_bar_height * z, display.y);
+    if (begin_fixed_panel("top", ImVec2(0, 0), ImVec2(display.x, top_h), p.panel, p.border, 1.0f,
+                          ImVec4(14, 14, 0, 0))) {
+        std::optional<std::string> name;
+        if (const CapabilityPage* page = app.page()) name = page->name;
+        TopBarInput in{&p, wide, app.dark_theme, name, window};
+        show_top_bar(in, app.pending_actions, app.frame_record);
+    }
+    ImGui::End();
+    record_panel(app, "top_bar", ImVec2(0, 0), ImVec2(display.x, top_h));
+
+    // 2. The navigation panel, sliding in and out.
+    const float progress = slide_navigation(app, wide, input);
+    float nav_w = 0;
+    if (progress > 0) {
+        const bool full = progress >= 1.0f;
+        nav_w = std::min(progress * app.panels.navigation_width * z, display.x);
+        // The user may drag the right edge while the panel is fully shown and no run drives the
+        // window; the width survives hiding and showing.
+        const bool resizable = full && !app.driven;
+        if (resizable)
+            ImGui::SetNextWindowSizeConstraints(ImVec2(navigation_min_width * z, 0),
+                                                ImVec2(navigation_max_width * z, FLT_MAX));
+        ImVec2 pos(0, top_h), size(nav_w, std::max(0.0f, display.y - top_h));
+        if (begin_fixed_panel("nav", pos, size, p.panel, p.border, 1.0f, ImVec4(12, 10, 14, 10), 0, resizable) && full)
+            show_navigation(app, p);
+        if (resizable) {
+            float dragged = ImGui::GetWindowWidth() / z;
+            app.panels.navigation_width = std::clamp(dragged, navigation_min_width, navigation_max_width);
+            nav_w = app.panels.navigation_width * z;
+            size.x = nav_w;
+        }
+        ImGui::End();
+        if (full) record_panel(app, "navigation", pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    }
+
+    // 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place.
+    const float ask_h = std::min(ask_box_min_height * z, std::max(0.0f, display.y - top_h));
+    if (begin_fixed_panel("composer", ImVec2(nav_w, display.y - ask_h), ImVec2(display.x - nav_w, ask_h), p.window,
+                          p.window, 0.0f, ImVec4(18, 18, 8, 10))) {
+        // FIXME: the ask field and its Ask button.
+    }
+    ImGui::End();
+    if (keys.submit && !tal::text::trim(app.ask_text).empty()) app.pending_actions.push_back(act::Ask{app.ask_text});
+
+    // 5. The content panel: the rest of the window.
+    ImVec2 content_min(nav_w, top_h), content_max(display.x, display.y - ask_h);
+    ImVec2 content_size(std::max(0.0f, content_max.x - content_min.x), std::max(0.0f, content_max.y - content_min.y));
+    if (begin_fixed_panel("content", content_min, content_size, p.window, p.window, 0.0f, ImVec4(18, 18, 16, 6)) &&
+        content_size.x > 36 * z && content_size.y > 22 * z) {
+        // The right and bottom margins: the content ends 18 and 6 points before the panel's edges.
+        ImGui::PushClipRect(content_min, ImVec2(content_max.x - 18 * z, content_max.y - 6 * z), true);
+        ImGui::SetCursorScreenPos(ImVec2(content_min.x + 18 * z, content_min.y + 16 * z));
+        ImGui::BeginChild("body", ImVec2(content_size.x - 36 * z, content_size.y - 22 * z), false,
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                              ImGuiWindowFlags_NoBackground);
+        show_content(app, p);
+        ImGui::EndChild();
+        ImGui::PopClipRect();
+    }
+    ImGui::End();
+    record_panel(app, "content", content_min, content_max);
+
+    // 6 and 7. The dialogs.
+    show_enlarged_dialog(app, p, keys);
+    show_about_dialog(app, p, keys);
+
+    // The toolkit fades a dialog's backdrop in over a few frames: keep drawing until it is done.
+    if (ImGui::GetTopMostPopupModal() && GImGui->DimBgRatio < 1.0f) input.repaint_now();
+
+    // What the shell needs for the next key presses.
+    input.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
+                       !ImGui::IsPopupOpen("about") && !ImGui::IsPopupOpen("figure-modal");
+    input.ask_focused = false;  // FIXME: the ask field's focus once it exists.
+}
+
+}  // namespace talvio

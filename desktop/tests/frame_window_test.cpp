@@ -1,0 +1,175 @@
+// The window's frame on a private virtual X server, seen in window dumps and the log: the top
+// bar, the navigation panel and the overview page where they belong, Ctrl+Enter on the start
+// view, the about box over a dimmed window, the theme switch, the navigation toggle, and a
+// normal close on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include "process_helpers.hpp"
+#include "virtual_display.hpp"
+#include "xwd_picture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xwd", "xdotool"})
+            if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        work = test::make_temp_dir("frame-window");
+        // The screen is the window's default size, so the window covers it from (0, 0).
+        ASSERT_TRUE(x.start(work, "1320x860x24"));
+        env = test::base_env(work / "home");
+        env["XDG_DATA_HOME"] = (work / "data").string();
+        env["DISPLAY"] = x.display;
+        log = work / "data" / "talvio" / "talvio.log";
+        program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow"}, env, work / "out.txt", work / "err.txt");
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(test::wait_for_text(log, "window open (renderer glow)")) << test::read_file(work / "err.txt");
+    }
+    void TearDown() override {
+        if (program > 0) {
+            ::kill(program, SIGKILL);
+            test::wait_status(program);
+        }
+        if (!HasFailure() && !work.empty()) fs::remove_all(work);
+    }
+
+    test::Picture dump() {
+        fs::path file = work / "window.xwd";
+        int status = test::wait_status(test::spawn({"xwd", "-root", "-silent", "-display", x.display, "-out", file.string()},
+                                                   env, work / "xwd.out", work / "xwd.err", true));
+        EXPECT_EQ(status, 0) << test::read_file(work / "xwd.err");
+        return test::read_xwd(test::read_file(file)).value_or(test::Picture{});
+    }
+    // Dumps until the picture meets the condition (at most 10 seconds); the last picture.
+    test::Picture dump_until(const std::function<bool(const test::Picture&)>& ready) {
+        test::Picture p;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            p = dump();
+            if (ready(p)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return p;
+    }
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        int status = test::wait_status(test::spawn(args, env, work / "xdotool.out", work / "xdotool.err", true));
+        ASSERT_EQ(status, 0) << test::read_file(work / "xdotool.err");
+    }
+    void click(int px, int py) { xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"}); }
+
+    fs::path work, log;
+    test::VirtualDisplay x;
+    std::map<std::string, std::string> env;
+    pid_t program = -1;
+};
+
+uint32_t at(const test::Picture& p, int px, int py) { return p.rgb[size_t(py) * size_t(p.width) + size_t(px)]; }
+
+// Long runs of a colour along one line of the picture.
+int runs_on_line(const test::Picture& p, int py, uint32_t colour, int min_length) {
+    int runs = 0, length = 0;
+    for (int px = 0; px <= p.width; ++px) {
+        if (px < p.width && at(p, px, py) == colour) {
+            ++length;
+        } else {
+            if (length >= min_length) ++runs;
+            length = 0;
+        }
+    }
+    return runs;
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        int d = int((a >> shift) & 0xff) - int((b >> shift) & 0xff);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+constexpr uint32_t dark_window = 0x0b0b10, dark_panel = 0x101017, dark_card = 0x15151d, dark_control = 0x1c1c26,
+                   accent_background = 0x3a1628, light_window = 0xf6f4ef, light_panel = 0xefece5;
+
+TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
+    test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    ASSERT_EQ(p.width, 1320);
+    // The top bar is 52 high; the navigation panel 280 wide below it.
+    EXPECT_EQ(at(p, 660, 4), dark_panel);
+    EXPECT_EQ(at(p, 660, 56), dark_window);
+    EXPECT_EQ(at(p, 150, 855), dark_panel);
+    EXPECT_EQ(at(p, 290, 855), dark_window);
+    // The overview's header card begins at the content margin, 68 points down.
+    EXPECT_EQ(at(p, 1000, 66), dark_window);
+    EXPECT_EQ(at(p, 1000, 72), dark_card);
+    // Its topic cards stand in two columns; no navigation row is selected.
+    EXPECT_EQ(runs_on_line(p, 236, dark_control, 200), 2);
+    EXPECT_EQ(p.count(accent_background), 0u);
+
+    // Ctrl+Enter on the start view: the compute fails and says why in the log.
+    xdotool({"mousemove", "700", "500"});
+    xdotool({"key", "ctrl+Return"});
+    EXPECT_TRUE(test::wait_for_text(log, "compute: no capability is open (open one first)", 20));
+
+    // About: the window dims under black at alpha 100; Escape closes the box.
+    click(1276, 26);
+    p = dump_until([](const test::Picture& q) { return near(at(q, 1200, 830), 0x0d0d12, 2); });
+    EXPECT_TRUE(near(at(p, 1200, 830), 0x0d0d12, 2)) << std::hex << at(p, 1200, 830);
+    xdotool({"key", "Escape"});
+    p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    EXPECT_EQ(at(p, 1200, 830), dark_card);
+
+    // The theme button switches to the light theme.
+    click(1190, 26);
+    p = dump_until([](const test::Picture& q) { return q.count(light_window) > 10000; });
+    EXPECT_EQ(at(p, 660, 4), light_panel);
+    EXPECT_EQ(at(p, 290, 855), light_window);
+
+    // The navigation button hides the panel, and a second click shows it again at its width.
+    click(24, 26);
+    p = dump_until([](const test::Picture& q) { return at(q, 150, 855) == light_window; });
+    EXPECT_EQ(at(p, 150, 855), light_window);
+    click(24, 26);
+    p = dump_until([](const test::Picture& q) { return at(q, 150, 855) == light_panel; });
+    EXPECT_EQ(at(p, 150, 855), light_panel);
+    EXPECT_EQ(at(p, 290, 855), light_window);
+
+    ::kill(program, SIGTERM);
+    EXPECT_EQ(test::wait_status(program), 0);
+    program = -1;
+    auto messages = test::log_messages(log);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "closed normally (renderer glow)");
+    for (const auto& entry : fs::directory_iterator(work / "data" / "talvio"))
+        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {
+    test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    xdotool({"mousemove", "700", "500"});
+    xdotool({"key", "ctrl+k"});
+    xdotool({"type", "--delay", "30", "ACE species richness estimator"});
+    xdotool({"key", "Return"});
+    // The overview gives way to the capability page's heading.
+    p = dump_until([](const test::Picture& q) { return at(q, 1000, 72) == dark_window; });
+    EXPECT_EQ(at(p, 1000, 72), dark_window);
+
+    // Escape clears the search: the tree shows the capability's topic open and its row selected.
+    xdotool({"key", "ctrl+k"});
+    xdotool({"key", "Escape"});
+    p = dump_until([](const test::Picture& q) { return q.count(accent_background) > 500; });
+    EXPECT_GT(p.count(accent_background), 500u);
+    // The selected row's accent bar, 3 wide and 15 high (45 points less its rounded corners), stands in
+    // the navigation panel.
+    size_t accent_in_navigation = 0;
+    for (int py = 52; py < 860; ++py)
+        for (int px = 0; px < 280; ++px) accent_in_navigation += at(p, px, py) == 0xf0347a;
+    EXPECT_GE(accent_in_navigation, 30u);  // the corners of the bar are smoothed
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The capability page's geometry: the answer estimate, the narrow and wide layouts, the figure
+// sizing of the wide layout, and rectangles that never get a negative size.
+#include "ui/page_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using namespace talvio;
+
+struct EstimateCase {
+    const char* name;
+    AnswerShape answer;
+    float height;
+};
+
+class AnswerEstimate : public ::testing::TestWithParam<EstimateCase> {};
+
+TEST_P(AnswerEstimate, FollowsTheAnswer) { EXPECT_FLOAT_EQ(answer_height_estimate(GetParam().answer), GetParam().height); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerEstimate,
+    ::testing::Values(EstimateCase{"no_answer", {}, 150},
+                      EstimateCase{"unsolved_141_bytes", {true, false, 141, 0, 0, false}, 170},
+                      EstimateCase{"unsolved_140_bytes", {true, false, 140, 0, 0, false}, 150},
+                      EstimateCase{"unsolved_empty", {true, false, 0, 0, 0, false}, 110},
+                      EstimateCase{"three_rows_formula", {true, true, 0, 40, 3, true}, 228},
+                      EstimateCase{"long_first_row", {true, true, 0, 41, 3, true}, 242},
+                      EstimateCase{"solved_no_rows", {true, true, 0, 0, 0, false}, 142}));
+
+struct GeometryCase {
+    const char* name;
+    float x0, cy, x1, y1, estimate;
+    FigureShape figures;
+    int narrow_tab;
+    bool wide_explanation;
+    std::string_view layout;
+    float answer_height;
+};
+
+class PageGeometryLayouts : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(PageGeometryLayouts, ChoosesTheLayoutAndAnswerHeight) {
+    const auto& c = GetParam();
+    PageGeometry g = page_geometry(c.x0, c.cy, c.x1, c.y1, c.estimate, c.figures, c.narrow_tab, c.wide_explanation);
+    EXPECT_EQ(g.layout, c.layout);
+    EXPECT_FLOAT_EQ(g.answer.height(), c.answer_height);
+    for (const auto& r : {std::optional<Rect>(g.answer), g.inputs, g.figures, g.explanation, std::optional(g.tab_strip)})
+        if (r) {
+            EXPECT_GE(r->width(), 0);
+            EXPECT_GE(r->height(), 0);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PageGeometryLayouts,
+    ::testing::Values(
+        GeometryCase{"narrow_879", 0, 0, 879, 800, 150, {}, 0, false, layout_narrow, 150},
+        GeometryCase{"wide_880", 0, 0, 880, 800, 150, {}, 0, false, layout_wide, 150},
+        GeometryCase{"narrow_low_panel", 0, 0, 700, 300, 150, {}, 0, false, layout_narrow, 110},
+        GeometryCase{"narrow_tall_panel", 0, 0, 700, 1000, 500, {}, 0, false, layout_narrow, 380},
+        GeometryCase{"narrow_very_low_panel", 0, 100, 700, 150, 150, {}, 0, false, layout_narrow, 110},
+        GeometryCase{"wide_very_low_panel", 0, 100, 1000, 150, 150, {}, 0, false, layout_wide, 140},
+        GeometryCase{"wide_tabs_very_low_panel", 0, 100, 1300, 150, 150, {4, 520, 340}, 0, false, layout_wide_tabs,
+                     140},
+        GeometryCase{"wide_four_small_figures", 0, 0, 1300, 590, 150, {4, 520, 340}, 0, false, layout_wide_tabs,
+                     150}));
+
+TEST(PageGeometry, NarrowShowsThePanelOfTheTab) {
+    for (int tab : {0, 1, 2}) {
+        PageGeometry g = page_geometry(10, 100, 700, 900, 150, {}, tab, false);
+        EXPECT_EQ(g.inputs.has_value(), tab == 0);
+        EXPECT_EQ(g.figures.has_value(), tab == 1);
+        EXPECT_EQ(g.explanation.has_value(), tab == 2);
+        Rect panel = tab == 0 ? *g.inputs : tab == 1 ? *g.figures : *g.explanation;
+        float a = g.answer.height();
+        EXPECT_EQ(panel, (Rect{10, 100 + a + 52, 700, 900}));
+        EXPECT_EQ(g.strip, TabStrip::Narrow);
+        EXPECT_EQ(g.tab_strip, (Rect{10, 100 + a + 10, 700, 100 + a + 44}));
+    }
+}
+
+TEST(PageGeometry, WideOneFigureLowersTheFigurePanel) {
+    // W = 614 / 0.58 makes the left column 0.42 W and the right column 600 wide.
+    const float W = 614.0f / 0.58f, L = 0.42f * W;
+    PageGeometry g = page_geometry(0, 0, W, 800, 150, {1, 520, 340}, 0, false);
+    EXPECT_EQ(g.layout, layout_wide);
+    EXPECT_EQ(g.figure_columns, 1u);
+    EXPECT_NEAR(g.figure_size, 564, 0.01);
+    ASSERT_TRUE(g.figures);
+    EXPECT_NEAR(g.figures->height(), 462.8, 0.05);
+    EXPECT_NEAR(g.figures->x0, L + 14, 0.01);
+    ASSERT_TRUE(g.explanation);
+    EXPECT_NEAR(g.explanation->y0, 462.8 + 14, 0.05);
+    ASSERT_TRUE(g.inputs);
+    EXPECT_NEAR(g.inputs->x1, L, 0.01);
+    EXPECT_FLOAT_EQ(g.inputs->y0, 150 + 14);
+}
+
+TEST(PageGeometry, WideWithoutFiguresKeepsASmallFigurePanel) {
+    PageGeometry g = page_geometry(0, 0, 1200, 1000, 150, {}, 0, false);
+    ASSERT_TRUE(g.figures);
+    EXPECT_FLOAT_EQ(g.figures->height(), 120);
+    EXPECT_FLOAT_EQ(g.explanation->y0, 134);
+}
+
+TEST(PageGeometry, TabbedWideKeepsInputsLeftAndShowsTheWideTab) {
+    PageGeometry figures = page_geometry(0, 0, 1300, 590, 150, {4, 520, 340}, 2, false);
+    EXPECT_EQ(figures.strip, TabStrip::Wide);
+    EXPECT_TRUE(figures.inputs);
+    EXPECT_TRUE(figures.figures);
+    EXPECT_FALSE(figures.explanation);
+    EXPECT_LT(figures.figure_size, 250);
+    EXPECT_FLOAT_EQ(figures.figures->y0, 40);
+    PageGeometry explanation = page_geometry(0, 0, 1300, 590, 150, {4, 520, 340}, 0, true);
+    EXPECT_TRUE(explanation.explanation);
+    EXPECT_FALSE(explanation.figures);
+}
+
+TEST(PurposeLine, HiddenWhileAReadingShowsInALowWindow) {
+    EXPECT_FALSE(purpose_shown(true, 760, true));
+    EXPECT_TRUE(purpose_shown(true, 761, true));
+    EXPECT_TRUE(purpose_shown(true, 500, false));
+    EXPECT_FALSE(purpose_shown(false, 900, false));
+}
+
+}  // namespace
