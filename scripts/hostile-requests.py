@@ -29,7 +29,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 HUGE_TEXT = "A" * 1_000_000
 BIG_INTEGER = "9" * 5000
-DEEP = 200  # lists nested this deep: beyond that the JSON reader's own depth limit answers
+DEEP = 120  # lists nested this deep still pass the JSON reader's depth limit (128, request included)
+TOO_DEEP = 200  # and these do not: the reader's own refusal answers
 
 HOSTILE_VALUES = [
     ("empty", ""),
@@ -46,6 +47,7 @@ HOSTILE_VALUES = [
     ("surrogate_escape_text", "\udcff"),
     ("deep_list", json.loads("[" * DEEP + "]" * DEEP)),
     ("deep_list_of_one", json.loads("[" * DEEP + "1" + "]" * DEEP)),
+    ("too_deep_list", json.loads("[" * TOO_DEEP + "]" * TOO_DEEP)),
     ("json_true", True),
     ("json_null", None),
     ("json_object", {"a": 1}),
@@ -216,8 +218,14 @@ def classify(kind, payload):
     if "error" in answer and "outcome" not in answer:
         return "driver_error"
     outcome = answer.get("outcome")
-    if outcome == "SOLVED" and answer.get("value") is None:
-        return "SOLVED_with_null"
+    if outcome == "SOLVED":
+        # A text result has a null "value" and its text in "values"; a number that is no number
+        # (an overflow written as null) is a failure reported as success.
+        rows = answer.get("values") or []
+        if any(not isinstance(row, list) or len(row) < 2 or row[1] is None for row in rows):
+            return "SOLVED_with_null"
+        if answer.get("value") is None and not rows:
+            return "SOLVED_with_null"
     return str(outcome)
 
 
