@@ -1,7 +1,6 @@
 #include "procedures/alignment.hpp"
 
 #include <array>
-#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <initializer_list>
@@ -121,7 +120,9 @@ using NamedScores = std::initializer_list<std::pair<std::string_view, const PyVa
 // would fill with infinities and NaN and the answer would be no number at all: such scores are
 // refused, naming the largest. `fixed_largest` is the largest magnitude of a substitution table.
 ValueResult check_score_range(const PyValue& s1, const PyValue& s2, NamedScores named, double fixed_largest = 0.0) {
-    const double steps = static_cast<double>(TRY(tal::py::builtin_len(s1)).as_int() + TRY(tal::py::builtin_len(s2)).as_int());
+    PyValue n = TRY(tal::py::builtin_len(s1));
+    PyValue m = TRY(tal::py::builtin_len(s2));
+    const double steps = static_cast<double>(n.as_int() + m.as_int());
     double largest = fixed_largest;
     std::string_view largest_name = named.begin()->first;
     for (const auto& [name, value] : named) {

@@ -32,8 +32,10 @@ std::optional<std::string> prepare_data_folder(const fs::path& folder) {
     if (::lstat(folder.c_str(), &st) != 0) return std::string(std::strerror(errno));
     const uid_t me = ::geteuid();
     // A link of this user's to a folder of this user's is theirs to make; one of another user's is not.
-    if (S_ISLNK(st.st_mode) && (st.st_uid != me || ::stat(folder.c_str(), &st) != 0))
-        return std::string("a link of another user's");
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != me) return std::string("a link of another user's");
+        if (::stat(folder.c_str(), &st) != 0) return std::string(std::strerror(errno));
+    }
     if (!S_ISDIR(st.st_mode)) return std::string("not a folder");
     if (st.st_uid != me) return std::string("owned by another user");
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
@@ -57,8 +59,9 @@ const DataFolder& prepared_data_folder() {
         auto problem = prepare_data_folder(d.path);
         d.usable = !problem;
         if (problem) {
-            std::string line = fmt::format("TALVIO cannot use its data folder {} ({}): no log or crash report is written\n",
-                                           d.path.string(), *problem);
+            std::string line = fmt::format(
+                "TALVIO cannot use its data folder {} ({}): no log or crash report is written\n", d.path.string(),
+                *problem);
             std::fwrite(line.data(), 1, line.size(), stderr);
             std::fflush(stderr);
         }
