@@ -277,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"engine_refuses_long_seq1", global,
                   {{"seq1", std::string(100001, 'A')}, {"seq2", "A"}, {"match", "1"}, {"mismatch", "-1"}, {"gap", "-1"}},
                   "INVALID_INPUT", "seq1: allows at most 100000 entries, got 100001.", true},
+        SolveCase{"overflowing_match_refused", global, linear("ACGT", "ACGT", "1e308", "-1", "-1"), "INVALID_INPUT",
+                  "match too large: the alignment score would overflow"},
         SolveCase{"size_before_gap_sign", global,
                   {{"seq1", std::string(1000, 'A')}, {"seq2", std::string(1001, 'C')}, {"match", "1"},
                    {"mismatch", "-1"}, {"gap", "2"}},
@@ -436,6 +438,24 @@ INSTANTIATE_TEST_SUITE_P(
         DirectCase{"size_message_before_non_finite", global_aff,
                    {text(std::string(1000, 'A')), text(std::string(1001, 'A')), F(nan), F(-1), F(-1), F(-1)},
                    Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
+        // Scores whose sums would leave the float range are refused, naming the largest, instead
+        // of answering with no number.
+        DirectCase{"match_overflows", global_linear, {S("ACGT"), S("ACGT"), F(1e308), F(-1), F(-1)},
+                   Fails(ErrorKind::Value, "match too large: the alignment score would overflow")},
+        DirectCase{"gap_overflows", semiglobal_linear, {S("AC"), S("GT"), F(1), F(-1), F(-1e308)},
+                   Fails(ErrorKind::Value, "gap too large: the alignment score would overflow")},
+        DirectCase{"mismatch_overflows_local", local_linear, {S("AC"), S("GT"), F(1), F(-1e308), F(-1)},
+                   Fails(ErrorKind::Value, "mismatch too large: the alignment score would overflow")},
+        DirectCase{"extend_overflows", global_aff, {S("AAAA"), S("A"), F(1), F(-1), F(-1), F(-1e308)},
+                   Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
+        DirectCase{"open_overflows_local", local_aff, {S("A"), S("A"), F(1), F(-1), F(-1e308), F(-1)},
+                   Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
+        DirectCase{"protein_open_overflows", global_b62, {S("W"), S("W"), F(-1e308), F(-1)},
+                   Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
+        DirectCase{"protein_extend_overflows_local", local_b62, {S("WW"), S("W"), F(-1), F(-1e308)},
+                   Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
+        DirectCase{"large_scores_that_fit", global_linear, {S("A"), S("A"), F(1e300), F(-1), F(-1)},
+                   Repr("{'score': 1e+300}")},
         // Frozen from bench/alignment_bench.py (the same engine in plain Python) and Biopython's
         // PairwiseAligner, which agree on all of them.
         DirectCase{"random_dna_1000_global_affine", global_aff,

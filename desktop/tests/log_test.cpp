@@ -4,6 +4,9 @@
 
 #include "case_names.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "process_helpers.hpp"
@@ -87,7 +90,75 @@ INSTANTIATE_TEST_SUITE_P(Folder, DataFolder,
                          ::testing::Values(FolderCase{"xdg", "/x", "/h", "/x/talvio"},
                                            FolderCase{"empty_xdg_is_unset", "", "/h", "/h/.local/share/talvio"},
                                            FolderCase{"home", nullptr, "/h", "/h/.local/share/talvio"},
-                                           FolderCase{"temporary", nullptr, nullptr, "/tmp/talvio"}),
+                                           FolderCase{"temporary", nullptr, nullptr, "/tmp/talvio"},
+                                           FolderCase{"relative_xdg_is_ignored", "data", "/h", "/h/.local/share/talvio"},
+                                           FolderCase{"empty_home_is_ignored", nullptr, "", "/tmp/talvio"},
+                                           FolderCase{"relative_home_is_ignored", "", "h", "/tmp/talvio"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogLine, PlantedLinkIsNotFollowed) {
+    auto dir = test::make_temp_dir("log");
+    std::ofstream(dir / "target", std::ios::binary) << "precious";
+    std::filesystem::create_symlink(dir / "target", dir / "talvio.log");
+    talvio::append_log_line(dir / "talvio.log", "line");
+    EXPECT_EQ(test::read_file(dir / "target"), "precious");
+    std::filesystem::remove_all(dir);
+}
+
+struct PrepareCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& folder);
+    std::optional<std::string> problem;
+};
+
+void absent(const std::filesystem::path&) {}
+void regular_file(const std::filesystem::path& folder) { std::ofstream(folder) << "x"; }
+void own_link(const std::filesystem::path& folder) {
+    std::filesystem::create_directory(folder.parent_path() / "elsewhere");
+    std::filesystem::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
+}
+void link_to_file(const std::filesystem::path& folder) {
+    regular_file(folder.parent_path() / "elsewhere");
+    std::filesystem::create_symlink(folder.parent_path() / "elsewhere", folder);
+}
+
+class PrepareDataFolder : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P(PrepareDataFolder, UsesOnlyAFolderOfThisUsers) {
+    auto dir = test::make_temp_dir("data-folder");
+    auto folder = dir / "share" / "talvio";
+    std::filesystem::create_directories(folder.parent_path());
+    GetParam().make(folder);
+    EXPECT_EQ(talvio::prepare_data_folder(folder), GetParam().problem);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, PrepareDataFolder,
+                         ::testing::Values(PrepareCase{"created", absent, std::nullopt},
+                                           PrepareCase{"regular_file", regular_file, "not a folder"},
+                                           PrepareCase{"own_link_to_a_folder", own_link, std::nullopt},
+                                           PrepareCase{"link_to_a_file", link_to_file, "not a folder"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrepareDataFolder, CreatedForThisUserOnlyWithItsParents) {
+    auto dir = test::make_temp_dir("data-folder");
+    auto folder = dir / "a" / "b" / "talvio";
+    ASSERT_EQ(talvio::prepare_data_folder(folder), std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::filesystem::remove_all(dir);
+}
+
+// Under a shared temporary folder another user may have made talvio/ first.
+TEST(PrepareDataFolder, AnotherUsersFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user's";
+    auto dir = test::make_temp_dir("data-folder");
+    auto folder = dir / "talvio";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(talvio::prepare_data_folder(folder), std::optional<std::string>("owned by another user"));
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace

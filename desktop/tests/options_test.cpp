@@ -4,7 +4,11 @@
 
 #include "case_names.hpp"
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "process_helpers.hpp"
 
@@ -164,6 +168,67 @@ TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->message, "could not read the script " + path + ": stream did not contain valid UTF-8");
     std::filesystem::remove_all(dir);
+}
+
+struct ScriptPathCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& path);
+    const char* error;
+};
+
+void script_folder(const std::filesystem::path& p) { std::filesystem::create_directory(p); }
+void script_fifo(const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }
+void script_dev_zero(const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }
+
+class ScriptPath : public ::testing::TestWithParam<ScriptPathCase> {};
+
+// Each answers at once with the message of an unreadable script: nothing waits or reads forever.
+TEST_P(ScriptPath, NotARegularFileCannotBeRead) {
+    auto dir = test::make_temp_dir("script");
+    auto path = (dir / "tour.json").string();
+    GetParam().make(path);
+    auto read = talvio::read_start_options({"--script", path});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->status, 2);
+    EXPECT_EQ(early->message, "could not read the script " + path + ": " + GetParam().error);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ScriptPath,
+                         ::testing::Values(ScriptPathCase{"folder", script_folder, "Is a directory"},
+                                           ScriptPathCase{"fifo", script_fifo, "not a regular file"},
+                                           ScriptPathCase{"dev_zero", script_dev_zero, "not a regular file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExtentCase {
+    const char* name;
+    float points;
+    int pixels;
+};
+
+class WindowExtent : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(WindowExtent, RangeCheckedBeforeConversion) {
+    EXPECT_EQ(talvio::window_extent(GetParam().points, 860), GetParam().pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowExtent,
+    ::testing::Values(ExtentCase{"rounded", 799.5f, 800}, ExtentCase{"at_least_one", 0.2f, 1},
+                      ExtentCase{"negative", -5.0f, 1}, ExtentCase{"nan_falls_back", std::nanf(""), 860},
+                      ExtentCase{"infinity", std::numeric_limits<float>::infinity(), talvio::max_window_extent},
+                      ExtentCase{"minus_infinity", -std::numeric_limits<float>::infinity(), 1},
+                      ExtentCase{"huge", 1e30f, talvio::max_window_extent},
+                      ExtentCase{"largest", 32767.0f, talvio::max_window_extent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SizeOption, NonFiniteSizesStillRead) {
+    // The option is read as the command line gives it; the window start bounds it.
+    auto size = options_of({"--size", "nanxinf"}).size;
+    ASSERT_TRUE(size.has_value());
+    EXPECT_TRUE(std::isnan(size->first));
+    EXPECT_EQ(talvio::window_extent(size->second, 860), talvio::max_window_extent);
 }
 
 }  // namespace

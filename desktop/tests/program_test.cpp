@@ -4,7 +4,10 @@
 
 #include "case_names.hpp"
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <fstream>
 #include <regex>
 
 #include "process_helpers.hpp"
@@ -119,6 +122,96 @@ TEST_F(ProgramTest, UnreadableScriptEndsWithStatusTwo) {
     auto r = test::run_program({"--script", "x.json"}, env, work);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "could not read the script x.json: No such file or directory\n");
+}
+
+// The data folder as a careless user or another process may leave it. Without a display every
+// renderer fails at once, so each run goes through the start-up, the log and renderer.txt and ends
+// with status 1; nothing planted is followed, waited on or read without end.
+struct PlantedCase {
+    const char* name;
+    void (*plant)(const fs::path& folder, const fs::path& target);
+    const char* log_line;      // a line the log must hold, "" for none
+};
+
+void renderer_folder(const fs::path& f, const fs::path&) { fs::create_directory(f / "renderer.txt"); }
+void renderer_fifo(const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo((f / "renderer.txt").c_str(), 0600), 0); }
+void renderer_dev_zero(const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f / "renderer.txt"); }
+void renderer_too_large(const fs::path& f, const fs::path&) {
+    std::ofstream(f / "renderer.txt") << std::string(65537, '\n');
+}
+void log_link(const fs::path& f, const fs::path& target) { fs::create_symlink(target, f / "talvio.log"); }
+void renderer_link_all_avoided(const fs::path& f, const fs::path& target) {
+    std::ofstream(target) << "avoid=vulkan,gl,glow\n";
+    fs::create_symlink(target, f / "renderer.txt");
+}
+
+class PlantedInDataFolder : public ProgramTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedInDataFolder, IsNeverFollowedOrWaitedOn) {
+    fs::path folder = work / "data" / "talvio";
+    fs::create_directories(folder);
+    fs::path target = work / "target.txt";
+    std::ofstream(target) << "precious";
+    GetParam().plant(folder, target);
+    std::string before = test::read_file(target);
+    auto r = test::run_program({}, env, work);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(test::read_file(target), before);
+    std::string log = test::read_file(log_file());
+    if (*GetParam().log_line) {
+        EXPECT_NE(log.find(GetParam().log_line), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, PlantedInDataFolder,
+    ::testing::Values(PlantedCase{"renderer_file_is_a_folder", renderer_folder, "renderer.txt ignored: Is a directory"},
+                      PlantedCase{"renderer_file_is_a_fifo", renderer_fifo, "renderer.txt ignored: not a regular file"},
+                      PlantedCase{"renderer_file_is_dev_zero", renderer_dev_zero, "renderer.txt ignored: not a regular file"},
+                      PlantedCase{"renderer_file_too_large", renderer_too_large,
+                                  "renderer.txt ignored: larger than 65536 bytes"},
+                      PlantedCase{"log_is_a_link", log_link, ""},
+                      PlantedCase{"renderer_file_link_is_replaced", renderer_link_all_avoided,
+                                  "renderers to try: vulkan, gl, glow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, ResetReplacesALinkInsteadOfWritingThroughIt) {
+    fs::path folder = work / "data" / "talvio";
+    fs::create_directories(folder);
+    renderer_link_all_avoided(folder, work / "target.txt");
+    auto r = test::run_program({}, env, work);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::is_symlink(folder / "renderer.txt"));
+    EXPECT_EQ(test::read_file(folder / "renderer.txt"), "avoid=\n");
+    EXPECT_EQ(test::read_file(work / "target.txt"), "avoid=vulkan,gl,glow\n");
+}
+
+TEST_F(ProgramTest, DataFolderIsCreatedForThisUserOnly) {
+    auto r = test::run_program({}, env, work);
+    EXPECT_EQ(r.status, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat((work / "data" / "talvio").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ProgramTest, UnusableDataFolderIsReportedOnce) {
+    fs::create_directories(work / "data");
+    std::ofstream(work / "data" / "talvio") << "a file, not a folder";
+    auto r = test::run_program({}, env, work);
+    EXPECT_EQ(r.status, 1);
+    std::string line = "TALVIO cannot use its data folder " + (work / "data" / "talvio").string() +
+                       " (not a folder): no log or crash report is written\n";
+    size_t at = r.err.find(line);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
+    EXPECT_EQ(test::read_file(work / "data" / "talvio"), "a file, not a folder");
+}
+
+TEST_F(ProgramTest, ScriptThatIsAFolderEndsWithStatusTwo) {
+    fs::create_directory(work / "tour");
+    auto r = test::run_program({"--script", (work / "tour").string()}, env, work);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "could not read the script " + (work / "tour").string() + ": Is a directory\n");
 }
 
 class XvfbTest : public ProgramTest {

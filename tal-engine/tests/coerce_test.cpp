@@ -245,4 +245,62 @@ TEST(ReadFiniteNumber, DigitGroupingAndMinusSign) {
     EXPECT_EQ(nan.error().message, "x: nan is not a finite number");
 }
 
+struct ClipCase {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+class ClipForMessage : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipForMessage, KeepsEightyCharacters) { EXPECT_EQ(tal::clip_for_message(GetParam().text), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipForMessage,
+    ::testing::Values(ClipCase{"short_unchanged", "abc", "abc"}, ClipCase{"exactly_80", std::string(80, 'a'), std::string(80, 'a')},
+                      ClipCase{"81_cut", std::string(81, 'a'), std::string(80, 'a') + "\u2026"},
+                      ClipCase{"multibyte", [] {
+                                   std::string s;
+                                   for (int i = 0; i < 90; ++i) s += "\u00e9";
+                                   return s;
+                               }(),
+                               [] {
+                                   std::string s;
+                                   for (int i = 0; i < 80; ++i) s += "\u00e9";
+                                   return s + "\u2026";
+                               }()}),
+    row_name);
+
+// A refusal quotes only the start of a huge input, whatever form it came in.
+TEST(MessageQuote, HugeInputsAreClippedInRefusals) {
+    const std::string huge(1000000, 'Q');
+    const std::string quoted = "'" + std::string(80, 'Q') + "\u2026'";
+    struct Row {
+        ProcedureInput input;
+        InputValue value;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {input("x", "integer"), InputValue::text(huge), "x: " + quoted + " is not a number"},
+        {input("b", "boolean"), InputValue::text(huge), "b: expected true or false, got " + quoted},
+        {choices("m", {"JC69"}), InputValue::text(huge), "m: one of JC69; got " + quoted},
+        {input("e", "edges"), InputValue::text(huge), "e: cannot read the edge " + quoted + "; write 'A-B 4' or 'A B 4'"},
+        {input("v", "vector"), tal::json_to_input(tal::json::Value::array({tal::json::Value::string(huge)})),
+         "v: " + quoted + " is not a number"},
+    };
+    for (const Row& row : rows) {
+        Coerced got = tal::coerce_input(row.input, row.value);
+        auto* failure = std::get_if<CoerceFailure>(&got);
+        ASSERT_NE(failure, nullptr) << row.input.symbol;
+        EXPECT_EQ(failure->message, row.expected);
+    }
+    // Edges given as one long text of parts: the list of parts is clipped as a whole.
+    Coerced parts = tal::coerce_input(input("e", "edges"), tal::json_to_input(tal::json::Value::array(
+                                                               {tal::json::Value::string(std::string(5000, 'N'))})));
+    auto* failure = std::get_if<CoerceFailure>(&parts);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_LT(failure->message.size(), 200u);
+    EXPECT_TRUE(failure->message.ends_with("\u2026")) << failure->message;
+}
+
 }  // namespace

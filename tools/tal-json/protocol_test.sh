@@ -53,4 +53,36 @@ expect '{"search": "xyzzy plugh"}
 expect '{"a\nb": 1}
 ' '{"error":"unknown request kind: a\nb"}'
 
+# What cannot be computed is refused as a property of the question, with a message, in a short
+# answer: never an internal error, and never "solved" with no number.
+answers() {  # answers <start of the answer> <request line>: the answer so begins, under 1 KB
+  local got
+  got=$(printf '%s\n' "$2" | "$tool")
+  if [ "${got#"$1"}" = "$got" ] || [ ${#got} -ge 1024 ]; then
+    printf 'expected an answer beginning %s (under 1 KB) for %.200s\ngot %d bytes: %.300s\n\n' \
+      "$1" "$2" "${#got}" "$got"
+    fail=1
+  fi
+}
+refusal='{"outcome":"INVALID_INPUT","message":"'
+
+for counts in '"[300000]"' '"1e18"' '"9223372036854775807"' '"[9223372036854775807, 9223372036854775807]"' '[100000, 100001]'; do
+  answers "${refusal}Brillouin diversity index: at most 200000 individuals." \
+    '{"solve": {"key": "bio_brillouin_diversity", "inputs": {"counts": '"$counts"'}}}'
+done
+answers "$refusal" '{"solve": {"key": "bio_global_alignment_score", "inputs": {"seq1": "ACGT", "seq2": "ACGA", "match": "1e308", "mismatch": "-1", "gap": "-2"}}}'
+answers "$refusal" '{"solve": {"key": "bio_global_alignment_affine", "inputs": {"seq1": "ACGT", "seq2": "AC", "match": "1", "mismatch": "-1", "open": "-1e308", "extend": "-1"}}}'
+answers "$refusal" '{"solve": {"key": "bio_local_alignment_affine", "inputs": {"seq1": "ACGT", "seq2": "AC", "match": "1e308", "mismatch": "-1", "open": "-1", "extend": "-1"}}}'
+answers "$refusal" '{"solve": {"key": "bio_protein_global_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1", "extend": "-1e308"}}}'
+answers "$refusal" '{"solve": {"key": "bio_protein_local_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1e308", "extend": "-1"}}}'
+long=$(head -c 1000000 /dev/zero | tr '\0' N)
+answers "${refusal}Na='NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}unknown capability 'NNNN" '{"solve": {"key": "'"$long"'", "inputs": {}}}'
+
+# Counts whose squares pass the float range are still computed.
+for counts in '"[1e155]"' '"1e308"'; do
+  answers '{"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"berger_parker","values":[["berger_parker",1.0,""],["mcintosh",0.0,""]]' \
+    '{"solve": {"key": "bio_dominance_indices", "inputs": {"counts": '"$counts"'}}}'
+done
+
 exit $fail

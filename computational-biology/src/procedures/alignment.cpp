@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <fmt/format.h>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -13,6 +14,7 @@
 #include "framework/validators.hpp"
 #include "procedures/sequence_check.hpp"
 #include "tal/py/builtins.hpp"
+#include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/iter.hpp"
 #include "tal/py/methods.hpp"
@@ -111,6 +113,33 @@ PyValue parameters(std::initializer_list<std::pair<std::string_view, const PyVal
     return tal::py::make_dict(std::move(entries));
 }
 
+using NamedScores = std::initializer_list<std::pair<std::string_view, const PyValue*>>;
+
+// A path through the tables adds at most len(seq1) + len(seq2) scores, so no cell can pass that
+// many times the largest score in magnitude. Where that bound leaves the float range the tables
+// would fill with infinities and NaN and the answer would be no number at all: such scores are
+// refused, naming the largest. `fixed_largest` is the largest magnitude of a substitution table.
+ValueResult check_score_range(const PyValue& s1, const PyValue& s2, NamedScores named, double fixed_largest = 0.0) {
+    PyValue n = TRY(tal::py::builtin_len(s1));
+    PyValue m = TRY(tal::py::builtin_len(s2));
+    const double steps = static_cast<double>(n.as_int() + m.as_int());
+    double largest = fixed_largest;
+    std::string_view largest_name = named.begin()->first;
+    for (const auto& [name, value] : named) {
+        // An int too large for a float is as much too large as an infinite score.
+        auto as_float = tal::py::builtin_float(*value);
+        double magnitude = as_float ? std::fabs(as_float->as_float()) : std::numeric_limits<double>::infinity();
+        if (magnitude > largest) {
+            largest = magnitude;
+            largest_name = name;
+        }
+    }
+    // Half the float range leaves room for the rounding of the sums.
+    bool fits = steps * largest <= std::numeric_limits<double>::max() / 2;
+    if (fits) return PyValue();
+    return tal::PyError{tal::ErrorKind::Value, fmt::format(msg::score_too_large, largest_name)};
+}
+
 ValueResult score_result(PyValue key, PyValue score) {
     std::vector<tal::py::ValuePair> entries;
     entries.emplace_back(std::move(key), std::move(score));
@@ -126,6 +155,7 @@ ValueResult linear_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
     bool gap_ok = TRY(tal::py::less_equal(gap, tal::py::make_int(0)));
     TRY(require_that(gap_ok, msg::gap_score_not_negative));
     if (mode == k_local) TRY(check_match_positive(match));
+    TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"gap", &gap}}));
     PyValue key = text("score");
     PyValue scorer = make_match_scorer(match, mismatch);
     PyValue score = TRY(align_score(s1, s2, scorer, gap, gap, text(mode)));
@@ -141,6 +171,7 @@ ValueResult affine_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
         s1, s2, parameters({{"match", &match}, {"mismatch", &mismatch}, {"open", &open}, {"extend", &extend}})));
     TRY(check_gap_scores(open, extend));
     if (mode == k_local) TRY(check_match_positive(match));
+    TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"open", &open}, {"extend", &extend}}));
     PyValue scorer = make_match_scorer(match, mismatch);
     PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
     return score_result(text("score"), std::move(score));
@@ -153,6 +184,7 @@ ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const Py
     PyValue s2 = TRY(check_sequence(seq2, "seq2", kind::protein));
     TRY(check_alignment_size(s1, s2, parameters({{"open", &open}, {"extend", &extend}})));
     TRY(check_gap_scores(open, extend));
+    TRY(check_score_range(s1, s2, {{"open", &open}, {"extend", &extend}}, blosum62_largest_score));
     PyValue scorer = tables::blosum62_pair_score();
     PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
     return score_result(text("score"), std::move(score));

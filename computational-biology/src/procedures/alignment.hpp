@@ -17,10 +17,14 @@ inline constexpr std::string_view sequences_too_long = "sequences too long (leng
 inline constexpr std::string_view gap_score_not_negative = "the gap score must be zero or negative";
 inline constexpr std::string_view gap_scores_not_negative = "gap scores must be zero or negative";
 inline constexpr std::string_view local_match_not_positive = "the match score must be positive for a local alignment";
+inline constexpr std::string_view score_too_large = "{} too large: the alignment score would overflow";
 }  // namespace msg
 
 // The largest product of the two sequence lengths the alignment scores accept.
 inline constexpr int64_t max_alignment_cells = 1000000;
+
+// The largest magnitude of a BLOSUM62 score (W against W).
+inline constexpr double blosum62_largest_score = 11.0;
 
 // The float negative infinity, the start value of the gap tables.
 tal::py::PyValue NEG_INF();

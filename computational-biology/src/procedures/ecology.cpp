@@ -294,6 +294,10 @@ ValueResult compute_bio_brillouin_diversity(PyValue counts_in, PyValue) {
     PyValue counts = TRY(check_counts(counts_in, str_value("counts")));
     const ValueVector& all = items_of(counts);
     PyValue n_total = TRY(sum_of(all));
+    // The exact factorial stops at this size; a larger collection is a property of the question,
+    // refused as such rather than failing inside the computation.
+    bool within = TRY(py::less_equal(n_total, int_value(200000)));
+    if (!within) return fail("at most 200000 individuals");
     PyValue m = TRY(py::math_factorial(n_total));
     for (const PyValue& n : all) {
         PyValue n_factorial = TRY(py::math_factorial(n));
@@ -308,6 +312,37 @@ ValueResult compute_bio_brillouin_diversity(PyValue counts_in, PyValue) {
 // ---------------------------------------------------------------------------------------------
 // Berger-Parker and McIntosh
 
+namespace {
+
+bool fits_float(const PyValue& whole) { return py::builtin_float(whole).has_value(); }
+
+// (N - U) / (N - sqrt N) with U = sqrt(sum of squares), each square root of a float.
+ValueResult mcintosh_index(const PyValue& n_total, const PyValue& square_sum) {
+    PyValue u = TRY(py::math_call("sqrt", square_sum));
+    PyValue top = TRY(py::sub_values(n_total, u));
+    PyValue root_n = TRY(py::math_call("sqrt", n_total));
+    PyValue bottom = TRY(py::sub_values(n_total, root_n));
+    return py::truediv_values(top, bottom);
+}
+
+// The same index for counts whose squares pass the float range: U / N = sqrt(sum / N^2) is taken
+// from the exact quotient of the ints, which is at most 1, so nothing overflows. Beyond the float
+// range N itself is so large that 1 / sqrt N vanishes beside 1.
+ValueResult mcintosh_index_scaled(const PyValue& n_total, const PyValue& square_sum) {
+    PyValue n_squared = TRY(py::mul_values(n_total, n_total));
+    PyValue ratio = TRY(py::truediv_values(square_sum, n_squared));
+    PyValue u_over_n = TRY(py::math_call("sqrt", ratio));
+    if (!fits_float(n_total)) return py::sub_values(int_value(1), u_over_n);
+    PyValue n_float = TRY(py::builtin_float(n_total));
+    PyValue u = TRY(py::mul_values(n_float, u_over_n));
+    PyValue top = TRY(py::sub_values(n_float, u));
+    PyValue root_n = TRY(py::math_call("sqrt", n_float));
+    PyValue bottom = TRY(py::sub_values(n_float, root_n));
+    return py::truediv_values(top, bottom);
+}
+
+}  // namespace
+
 ValueResult compute_bio_dominance_indices(PyValue counts_in, PyValue) {
     PyValue counts = TRY(check_counts(counts_in, str_value("counts")));
     const ValueVector& all = items_of(counts);
@@ -317,13 +352,10 @@ ValueResult compute_bio_dominance_indices(PyValue counts_in, PyValue) {
     ValueVector squares;
     for (const PyValue& n : all) push_value(squares, TRY(py::mul_values(n, n)));
     PyValue square_sum = TRY(sum_of(std::move(squares)));
-    PyValue u = TRY(py::math_call("sqrt", square_sum));
     PyValue largest = TRY(py::min_max(std::span<const PyValue>(&counts, 1), true));
     PyValue berger_parker = TRY(py::truediv_values(largest, n_total));
-    PyValue top = TRY(py::sub_values(n_total, u));
-    PyValue root_n = TRY(py::math_call("sqrt", n_total));
-    PyValue bottom = TRY(py::sub_values(n_total, root_n));
-    PyValue mcintosh = TRY(py::truediv_values(top, bottom));
+    PyValue mcintosh = TRY(fits_float(square_sum) ? mcintosh_index(n_total, square_sum)
+                                                  : mcintosh_index_scaled(n_total, square_sum));
     PyValue result = TRY(result_dict({{str_value("berger_parker"), berger_parker}, {str_value("mcintosh"), mcintosh}}));
     return tidy_outputs(result);
 }

@@ -14,6 +14,7 @@
 #include "app/identity.hpp"
 #include "app/log.hpp"
 #include "app/renderer.hpp"
+#include "app/safe_file.hpp"
 
 namespace talvio {
 
@@ -97,12 +98,11 @@ void write_crash_report(const tal::Defect& defect) {
     try {
         std::string thread = current_thread_name();
         CrashReport report = build_crash_report(defect, thread, utc_time_text(), data_folder());
-        std::ofstream out(report.path, std::ios::binary | std::ios::trunc);
-        out << report.text;
-        out.close();
-        if (out)
+        // A second report in the same second, or anything planted under the name, gets a new name.
+        auto written = data_folder_usable() ? create_new_file(report.path, report.text) : std::nullopt;
+        if (written)
             log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect),
-                                 place_of(defect), report.path.string()));
+                                 place_of(defect), written->string()));
     } catch (...) {
         // The hook never fails by itself: the default report below still runs.
     }

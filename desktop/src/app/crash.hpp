@@ -29,7 +29,8 @@ struct CrashReport {
 CrashReport build_crash_report(const tal::Defect& defect, std::string_view thread_name,
                                std::string_view time_text, const std::filesystem::path& folder);
 
-// Writes the report and its log line (failures swallowed), then the default report.
+// Writes the report as a new file (a taken name gets "-2", "-3", ...; a link is never followed)
+// and its log line, failures swallowed, then the default report.
 void write_crash_report(const tal::Defect& defect);
 
 // The report printed on standard error for every defect, hook or not.

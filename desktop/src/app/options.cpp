@@ -1,13 +1,12 @@
 #include "app/options.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <cmath>
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 
-#include "app/utf8.hpp"
+#include "app/safe_file.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -23,24 +22,25 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
+// Far more than any script needs; a larger file is refused rather than read into memory.
+constexpr size_t max_script_bytes = size_t{64} << 20;
+
 struct FileText {
     std::string text;
     std::string error;
 };
 
+// A script is read only from a regular file: a folder gives the system's error text, a FIFO or a
+// device a sentence, at once (a FIFO is never waited on, a device never read without end).
 FileText read_text_file(const std::string& path) {
     FileText out;
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.error = std::strerror(errno ? errno : ENOENT);
-        return out;
-    }
-    out.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        out.error = std::strerror(errno ? errno : EIO);
-    } else if (!is_valid_utf8(out.text)) {
+    FileRead read = read_regular_file(path, max_script_bytes);
+    if (!read.text) {
+        out.error = read.error;
+    } else if (!tal::text::is_valid_utf8(*read.text)) {
         out.error = "stream did not contain valid UTF-8";
+    } else {
+        out.text = std::move(*read.text);
     }
     return out;
 }
@@ -103,6 +103,14 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
     auto h = read_f32(trim(text.substr(x + 1)));
     if (!w || !h) return std::nullopt;
     return std::pair{*w, *h};
+}
+
+int window_extent(float points, int fallback) {
+    // Checked before the conversion: a float outside the int range (or NaN) has no int value.
+    if (std::isnan(points)) return fallback;
+    float rounded = points + 0.5f;
+    if (!(rounded < float(max_window_extent))) return max_window_extent;
+    return std::max(1, int(rounded));
 }
 
 std::optional<float> read_scale(std::string_view text) {

@@ -43,6 +43,11 @@ bool has_flag(const std::vector<std::string>& args, std::string_view flag);
 std::optional<float> read_f32(std::string_view text);
 std::optional<std::pair<float, float>> read_size(std::string_view text);  // "WxH", blanks trimmed
 std::optional<float> read_scale(std::string_view text);                   // 0.5 to 4
+
+// Whole pixels of a window side given in points: rounded, at least 1 and at most
+// max_window_extent (a huge or infinite size included); NaN gives the fallback.
+inline constexpr int max_window_extent = 32767;
+int window_extent(float points, int fallback);
 std::optional<uint64_t> read_unsigned(std::string_view text);             // digits, optional "+"
 uint32_t read_fps(const std::vector<std::string>& args);                  // 1 to 120, else 30
 

@@ -1,8 +1,12 @@
 #include "app/renderer.hpp"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
 
 #include "app/log.hpp"
+#include "app/safe_file.hpp"
 #include "app/utf8.hpp"
 
 namespace talvio {
@@ -125,6 +129,17 @@ std::string join_renderer_names(const std::vector<Renderer>& order) {
 }
 
 std::filesystem::path renderer_file_path() { return data_folder() / "renderer.txt"; }
+
+std::string read_renderer_file(const std::filesystem::path& file) {
+    FileRead read = read_regular_file(file, renderer_file_limit);
+    if (read.text) return std::move(*read.text);
+    // A missing or unreadable file is simply empty; something else in its place is worth a line.
+    if (!read.missing && read.error != std::strerror(EACCES))
+        log_line(fmt::format("{} ignored: {}", file.string(), read.error));
+    return {};
+}
+
+void reset_renderer_file(const std::filesystem::path& file) { replace_file(file, "avoid=\n"); }
 
 std::optional<Renderer> current_renderer() {
     int value = g_current_renderer.load();

@@ -35,6 +35,14 @@ std::string join_renderer_names(const std::vector<Renderer>& order);
 // renderer.txt in the data folder.
 std::filesystem::path renderer_file_path();
 
+// The text of renderer.txt: empty when it is missing or unreadable. Anything but a regular file
+// of at most renderer_file_limit bytes (a folder, a FIFO, a device) is ignored with a log line.
+std::string read_renderer_file(const std::filesystem::path& file);
+inline constexpr size_t renderer_file_limit = 65536;
+
+// Resets renderer.txt to "avoid=\n" through a new file and a rename; failures are ignored.
+void reset_renderer_file(const std::filesystem::path& file);
+
 // The renderer being tried or that opened the window; none before the first attempt.
 std::optional<Renderer> current_renderer();
 void set_current_renderer(Renderer r);

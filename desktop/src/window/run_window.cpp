@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include <SDL.h>
@@ -58,12 +56,6 @@ std::optional<Icon> decode_icon() {
         return std::nullopt;
     }
     return icon;
-}
-
-std::string read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // GL entry points for the frame's clear, from the context's own library.
@@ -125,8 +117,8 @@ private:
 
         int w = default_width, h = default_height;
         if (options.size) {
-            w = std::max(1, int(options.size->first + 0.5f));
-            h = std::max(1, int(options.size->second + 0.5f));
+            w = window_extent(options.size->first, default_width);
+            h = window_extent(options.size->second, default_height);
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -248,12 +240,9 @@ tal::Result<void> run_window(StartOptions options) {
     if (!options.renderer) {
         if (const char* env = std::getenv("TALVIO_RENDERER"); env && is_valid_utf8(env)) environment = env;
     }
-    std::string file_text = read_whole_file(renderer_file_path());
+    std::string file_text = data_folder_usable() ? read_renderer_file(renderer_file_path()) : std::string();
     TryPlan plan = plan_renderers(options.renderer, environment, file_text);
-    if (plan.reset_file) {
-        std::ofstream out(renderer_file_path(), std::ios::binary | std::ios::trunc);
-        out << "avoid=\n";
-    }
+    if (plan.reset_file && data_folder_usable()) reset_renderer_file(renderer_file_path());
     log_line(fmt::format("start {} {}; renderers to try: {}", app_title(), program_version,
                          join_renderer_names(plan.order)));
 

@@ -42,7 +42,16 @@ bool is_whole_number_text(std::string_view text);
 // for any other value.
 std::optional<std::vector<InputValue>> input_list_items(const InputValue& value);
 
-// Texts of a raw value in messages: repr quotes a text, plain does not.
+// A message quotes at most this many characters of what a person typed, then "…", so that a
+// refusal of a huge input stays small.
+inline constexpr size_t message_quote_limit = 80;
+
+// The text cut after message_quote_limit characters, with "…" when something was cut.
+std::string clip_for_message(std::string_view text);
+// The quoted text (the runtime's str repr) of a clipped text: how messages quote a user's text.
+std::string quote_for_message(std::string_view text);
+
+// Texts of a raw value in messages (clipped as above): repr quotes a text, plain does not.
 std::string input_value_repr(const InputValue& value);
 std::string input_value_plain(const InputValue& value);
 std::string input_list_repr(const std::vector<InputValue>& values);

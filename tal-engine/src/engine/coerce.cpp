@@ -266,7 +266,7 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
             }
         }
         if (!match)
-            return CoerceFailure{fmt::format(msg::edge_text, input.symbol, py::quote_text(trimmed))};
+            return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
         std::vector<InputValue> parts;
         for (int64_t group = 1; group <= 3; ++group) {
             auto part = pyre::match_group_value(*match, *piece, pyre::GroupKey(group));
@@ -337,7 +337,7 @@ Coerced coerce_input(const ProcedureInput& input, const InputValue& value) {
     if (type == "matrix") return read_matrix(input, value);
     if (type == "choice") return read_choice(input, value);
     if (type == "edges") return read_edges(input, value);
-    return failure(fmt::format(msg::unknown_type, input.symbol, py::quote_text(type)));
+    return failure(fmt::format(msg::unknown_type, input.symbol, quote_for_message(type)));
 }
 
 Result<double> read_finite_number(std::string_view name, const InputValue& value) {
@@ -419,12 +419,23 @@ std::optional<std::vector<InputValue>> input_list_items(const InputValue& value)
     return std::nullopt;
 }
 
+std::string clip_for_message(std::string_view text) {
+    auto cut = text::byte_offset_of_char(text, message_quote_limit);
+    if (!cut || *cut == text.size()) return std::string(text);
+    return std::string(text.substr(0, *cut)) + "\u2026";
+}
+
+std::string quote_for_message(std::string_view text) { return py::quote_text(clip_for_message(text)); }
+
 std::string input_value_repr(const InputValue& value) {
     switch (value.kind()) {
-    case InputValue::Kind::Text: return py::quote_text(std::get<std::string>(value.value));
+    case InputValue::Kind::Text: return quote_for_message(std::get<std::string>(value.value));
     case InputValue::Kind::Int: return std::to_string(std::get<int64_t>(value.value));
     case InputValue::Kind::Float: return format_float_repr(std::get<double>(value.value));
-    case InputValue::Kind::Json: return json_literal_text(json_of(value));
+    case InputValue::Kind::Json: {
+        const json::Value& v = json_of(value);
+        return v.is_string() ? quote_for_message(v.text()) : clip_for_message(json_literal_text(v));
+    }
     }
     TAL_PANIC("unknown input kind");
 }
@@ -440,7 +451,7 @@ std::string input_list_repr(const std::vector<InputValue>& values) {
         if (i != 0) out += ", ";
         out += input_value_repr(values[i]);
     }
-    return out + "]";
+    return clip_for_message(out + "]");
 }
 
 SolveOutcome unreadable_quantity_outcome(std::string_view name, const InputValue& value, const UnitKind& kind) {

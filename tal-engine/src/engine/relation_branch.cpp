@@ -156,7 +156,7 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
     for (const auto& [name, value] : inputs) {
         auto symbol_name = resolve_quantity_name(relation, model, name);
         if (!symbol_name)
-            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::not_an_input, name, key, quantities));
+            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::not_an_input, clip_for_message(name), key, quantities));
         const RelationSymbol* symbol = find_symbol(relation, *symbol_name);
         auto kind = model.kinds.find(symbol ? symbol->kind : std::string());
         // The loader does not hold packs to this; such a pack is a defect, reported as one.
@@ -168,7 +168,7 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
         if (!unit) return unreadable_quantity_outcome(name, value, unit_kind);
         if (!(unit->dimension == unit_kind.dim))
             return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::wrong_unit, name, words(symbol->kind),
-                                                                        unit_kind.unit, quantity->unit));
+                                                                        unit_kind.unit, clip_for_message(quantity->unit)));
         if (!known.contains(*symbol_name)) known_symbols.push_back(*symbol_name);
         store_number(known, *symbol_name, quantity_to_si(quantity->number, *unit, unit_kind.difference));
         display.insert_or_assign(*symbol_name,
@@ -180,7 +180,7 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
         target = resolve_quantity_name(relation, model, *target_name);
         if (!target)
             return blank_outcome(OutcomeCode::InvalidInput,
-                                 fmt::format(msg::not_a_target, *target_name, key, quantities));
+                                 fmt::format(msg::not_a_target, clip_for_message(*target_name), key, quantities));
         if (known.contains(*target))
             return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::given_and_target, *target));
     }

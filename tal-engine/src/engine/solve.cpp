@@ -201,18 +201,18 @@ SolveOutcome solve(const Model& model, std::string_view key, const InputList& in
     if (find_procedure(model, key) != nullptr) return run_procedure(model, key, inputs);
     if (const Relation* relation = find_relation(model, key))
         return solve_relation(model, *relation, key, inputs, target);
-    return invalid(fmt::format(msg::unknown_capability, key));
+    return invalid(fmt::format(msg::unknown_capability, clip_for_message(key)));
 }
 
 SolveOutcome run_procedure(const Model& model, std::string_view key, const InputList& inputs) {
     const Procedure* found = find_procedure(model, key);
-    if (found == nullptr) return invalid(fmt::format(msg::unknown_capability, key));
+    if (found == nullptr) return invalid(fmt::format(msg::unknown_capability, clip_for_message(key)));
     const Procedure& procedure = *found;
 
     RunTables tables;
     for (const auto& [name, value] : inputs) {
         const ProcedureInput* input = find_input(procedure, name);
-        if (input == nullptr) return invalid(fmt::format(msg::not_an_input, name, key, input_list_text(procedure)));
+        if (input == nullptr) return invalid(fmt::format(msg::not_an_input, clip_for_message(name), key, input_list_text(procedure)));
         const std::string& type = input->type;
         if (type.empty() || type == "number") {
             auto read = read_number_input(model, *input, name, value);
@@ -286,7 +286,8 @@ std::variant<double, SolveOutcome> read_number_input(const Model& model, const P
         if (!unit) return unreadable_quantity_outcome(name, value, kind->second);
         if (!(unit->dimension == kind->second.dim))
             return invalid(
-                fmt::format(msg::wrong_unit, name, replace_all(input.kind, "_", " "), kind->second.unit, quantity->unit));
+                fmt::format(msg::wrong_unit, name, replace_all(input.kind, "_", " "), kind->second.unit,
+                            clip_for_message(quantity->unit)));
         return quantity_to_si(quantity->number, *unit, kind->second.difference);
     }
     auto number = plain_number(value);

@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+"""Sends hostile solve requests to the test driver and counts the answers by class.
+
+Run by hand (not in CI), with Debian's interpreter and nothing but its standard library:
+
+    /usr/bin/python3 scripts/hostile-requests.py [build/tools/tal-json/tal-json] [--timeout 30]
+
+Every capability of the model pack (data/model/pack/*.json) is taken from its structured example;
+then each of its inputs in turn is replaced by a hostile value (empty, blank, "nan", "inf", "1e400",
+"-0", a 5,000-digit integer, a 1,000,000-letter text, control and right-to-left characters, deep
+lists, wrong types, huge and tiny numbers), inputs are dropped and added, and whole lines are
+broken (duplicate keys, malformed JSON, invalid UTF-8). Each line must get exactly one JSON line
+back, within the time limit, from a driver that does not crash. The counts end the output; the
+first few requests of every bad class are listed with their answers, clipped.
+"""
+
+import argparse
+import ast
+import collections
+import glob
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+HUGE_TEXT = "A" * 1_000_000
+BIG_INTEGER = "9" * 5000
+DEEP = 120  # lists nested this deep still pass the JSON reader's depth limit (128, request included)
+TOO_DEEP = 200  # and these do not: the reader's own refusal answers
+
+HOSTILE_VALUES = [
+    ("empty", ""),
+    ("blank", "   \t "),
+    ("nan", "nan"),
+    ("inf", "inf"),
+    ("minus_inf", "-inf"),
+    ("1e400", "1e400"),
+    ("minus_zero", "-0"),
+    ("big_integer_text", BIG_INTEGER),
+    ("huge_text", HUGE_TEXT),
+    ("control_chars", "\u0000\u0001\u0007\u001b[31m\u007f"),
+    ("right_to_left", "\u202eACGT\u202c\u200f\u061c"),
+    ("surrogate_escape_text", "\udcff"),
+    ("deep_list", json.loads("[" * DEEP + "]" * DEEP)),
+    ("deep_list_of_one", json.loads("[" * DEEP + "1" + "]" * DEEP)),
+    ("too_deep_list", json.loads("[" * TOO_DEEP + "]" * TOO_DEEP)),
+    ("json_true", True),
+    ("json_null", None),
+    ("json_object", {"a": 1}),
+    ("empty_list", []),
+    ("list_of_texts", ["a", "b"]),
+    ("list_of_nulls", [None, None]),
+    ("float", 3.5),
+    ("negative", -7),
+    ("zero", 0),
+    ("largest_float", 1.7976931348623157e308),
+    ("minus_largest_float", -1e308),
+    ("1e308_text", "1e308"),
+    ("1e155_text", "1e155"),
+    ("tiny", 5e-324),
+    ("int64_max_text", "9223372036854775807"),
+    ("int64_overflow_text", "9223372036854775808"),
+    ("int64_pair", [9223372036854775807, 9223372036854775807]),
+    ("huge_list", list(range(100000))),
+    ("mixed_list", [1, "x", None, [2]]),
+    ("unicode_digits", "\u0661\u0662\u0663"),
+    ("minus_sign", "\u22121"),
+    ("grouped", "1,000,000"),
+    ("words", "a lot"),
+]
+
+BROKEN_LINES = [
+    ("empty_line", b""),
+    ("blank_line", b"   "),
+    ("not_json", b"solve bio_gc_content"),
+    ("truncated", b'{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ACGT"'),
+    ("array", b"[1, 2, 3]"),
+    ("number", b"42"),
+    ("invalid_utf8", b'{"solve": {"key": "bio_gc_content", "inputs": {"seq": "\xff\xfe"}}}'),
+    ("nul_byte", b'{"solve": {"key": "bio\x00gc", "inputs": {}}}'),
+    ("lone_surrogate", b'{"solve": {"key": "bio_gc_content", "inputs": {"seq": "\\ud800"}}}'),
+    ("deep_nesting", b"[" * 100000 + b"]" * 100000),
+    ("two_kinds", b'{"solve": {}, "ask": "x"}'),
+    ("unknown_kind", b'{"fly": {}}'),
+    ("solve_not_object", b'{"solve": "bio_gc_content"}'),
+    ("no_key", b'{"solve": {"inputs": {"seq": "ACGT"}}}'),
+    ("unknown_key", b'{"solve": {"key": "bio_no_such_thing", "inputs": {}}}'),
+    ("key_not_text", b'{"solve": {"key": 7, "inputs": {}}}'),
+    ("inputs_not_object", b'{"solve": {"key": "bio_gc_content", "inputs": [1]}}'),
+    ("huge_key", b'{"solve": {"key": "' + b"k" * 1_000_000 + b'", "inputs": {}}}'),
+    ("number_1e400_literal", b'{"solve": {"key": "bio_gc_content", "inputs": {"seq": 1e400}}}'),
+    ("big_number_literal", b'{"solve": {"key": "bio_gc_content", "inputs": {"seq": ' + b"9" * 5000 + b"}}}"),
+]
+
+
+def pack_capabilities():
+    """(key, inputs of the pack record, keyword arguments of the structured example) per capability."""
+    capabilities = []
+    for path in sorted(glob.glob(os.path.join(ROOT, "data", "model", "pack", "*.json"))):
+        with open(path, encoding="utf-8") as f:
+            fragment = json.load(f)
+        for record in fragment.get("procedures", []):
+            example = record.get("structured_example") or ""
+            arguments = {}
+            try:
+                call = ast.parse(example.strip(), mode="eval").body
+                arguments = {k.arg: ast.literal_eval(k.value) for k in call.keywords}
+            except (SyntaxError, ValueError, AttributeError):
+                pass
+            capabilities.append((record["key"], record.get("inputs", []), arguments))
+    return capabilities
+
+
+def solve_line(key, inputs, target=None):
+    request = {"key": key, "inputs": inputs}
+    if target is not None:
+        request["target"] = target
+    return json.dumps({"solve": request}, ensure_ascii=False).encode("utf-8", "surrogatepass")
+
+
+def requests():
+    """(label, line) for every hostile request."""
+    for key, record_inputs, example in pack_capabilities():
+        symbols = [i["symbol"] for i in record_inputs]
+        base = dict(example)
+        for s in symbols:
+            base.setdefault(s, "1")
+        yield f"{key} example", solve_line(key, base)
+        for symbol in symbols:
+            for name, value in HOSTILE_VALUES:
+                changed = dict(base)
+                changed[symbol] = value
+                yield f"{key} {symbol}={name}", solve_line(key, changed)
+            missing = {k: v for k, v in base.items() if k != symbol}
+            yield f"{key} without {symbol}", solve_line(key, missing)
+        yield f"{key} extra input", solve_line(key, dict(base, zz=1))
+        yield f"{key} no inputs", solve_line(key, {})
+        yield f"{key} target unknown", solve_line(key, base, "no_such_output")
+        yield f"{key} target huge", solve_line(key, base, HUGE_TEXT)
+        # Duplicate keys: the same input twice, a good value after a hostile one and the reverse.
+        if symbols:
+            s = symbols[0]
+            good = json.dumps(base[s])
+            body = ", ".join(f"{json.dumps(k)}: {json.dumps(v)}" for k, v in base.items() if k != s)
+            sep = ", " if body else ""
+            for label, first, second in (("bad_then_good", '"nan"', good), ("good_then_bad", good, '"nan"')):
+                text = f'{{"solve": {{"key": "{key}", "inputs": {{{json.dumps(s)}: {first}, {json.dumps(s)}: {second}{sep}{body}}}}}}}'
+                yield f"{key} duplicate {s} {label}", text.encode("utf-8")
+            text = f'{{"solve": {{"key": "{key}", "key": "{key}", "inputs": {json.dumps(base)}}}}}'
+            yield f"{key} duplicate key member", text.encode("utf-8")
+    for name, line in BROKEN_LINES:
+        yield f"line {name}", line
+
+
+class Driver:
+    """The driver process; restarted after it dies or hangs."""
+
+    def __init__(self, program):
+        self.program = program
+        self.process = None
+        self.pending = b""
+
+    def start(self):
+        self.process = subprocess.Popen([self.program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.pending = b""
+
+    def stop(self):
+        if self.process is not None:
+            self.process.kill()
+            self.process.wait()
+            self.process = None
+
+    def ask(self, line, timeout):
+        """("answer", bytes) or ("crash", exit status) or ("hang", None)."""
+        if self.process is None:
+            self.start()
+        try:
+            self.process.stdin.write(line + b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            return self.died()
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                self.stop()
+                return ("hang", None)
+            ready, _, _ = select.select([self.process.stdout], [], [], left)
+            if not ready:
+                continue
+            chunk = os.read(self.process.stdout.fileno(), 1 << 20)
+            if not chunk:
+                return self.died()
+            self.pending += chunk
+        answer, _, self.pending = self.pending.partition(b"\n")
+        return ("answer", answer)
+
+    def died(self):
+        status = self.process.wait()
+        self.process = None
+        return ("crash", status)
+
+
+def classify(kind, payload):
+    if kind != "answer":
+        return kind
+    try:
+        answer = json.loads(payload.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        return "not_json"
+    if not isinstance(answer, dict):
+        return "not_json"
+    if "error" in answer and "outcome" not in answer:
+        return "driver_error"
+    outcome = answer.get("outcome")
+    if outcome == "SOLVED":
+        # A text result has a null "value" and its text in "values"; a number that is no number
+        # (an overflow written as null) is a failure reported as success.
+        rows = answer.get("values") or []
+        if any(not isinstance(row, list) or len(row) < 2 or row[1] is None for row in rows):
+            return "SOLVED_with_null"
+        if answer.get("value") is None and not rows:
+            return "SOLVED_with_null"
+    return str(outcome)
+
+
+def clip(data, limit=300):
+    text = data.decode("utf-8", "replace") if isinstance(data, bytes) else str(data)
+    return text if len(text) <= limit else text[:limit] + f"... ({len(text)} characters)"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program", nargs="?", default=os.path.join(ROOT, "build", "tools", "tal-json", "tal-json"))
+    parser.add_argument("--timeout", type=float, default=30.0, help="seconds one answer may take")
+    parser.add_argument("--show", type=int, default=5, help="bad requests listed per class")
+    args = parser.parse_args()
+
+    bad_classes = {"crash", "hang", "not_json", "INTERNAL_ERROR", "SOLVED_with_null"}
+    counts = collections.Counter()
+    examples = collections.defaultdict(list)
+    large_refusals = collections.Counter()
+    driver = Driver(args.program)
+    started = time.monotonic()
+    try:
+        for label, line in requests():
+            kind, payload = driver.ask(line, args.timeout)
+            cls = classify(kind, payload)
+            counts[cls] += 1
+            counts["requests"] += 1
+            if kind == "answer" and cls not in ("SOLVED", "SOLVED_with_null"):
+                if len(payload) > 100_000:
+                    large_refusals["over_100_KB"] += 1
+                if len(payload) > 1024:
+                    large_refusals["over_1_KB"] += 1
+                    if len(examples["refusal_over_1_KB"]) < args.show:
+                        examples["refusal_over_1_KB"].append((label, f"{len(payload)} bytes: " + clip(payload)))
+            if cls in bad_classes and len(examples[cls]) < args.show:
+                examples[cls].append((label, clip(payload)))
+    finally:
+        driver.stop()
+
+    for cls, rows in sorted(examples.items()):
+        print(f"== {cls}")
+        for label, answer in rows:
+            print(f"  {label}\n    -> {answer}")
+    print(f"requests: {counts.pop('requests', 0)} in {time.monotonic() - started:.0f} s")
+    for cls in sorted(bad_classes):
+        print(f"{cls}: {counts.pop(cls, 0)}")
+    for cls, n in sorted(counts.items()):
+        print(f"{cls}: {n}")
+    print(f"refusals over 1 KB: {large_refusals['over_1_KB']} (over 100 KB: {large_refusals['over_100_KB']})")
+    bad = sum(1 for cls in bad_classes for _ in examples.get(cls, []))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
