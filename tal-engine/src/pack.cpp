@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "tal/num.hpp"
@@ -279,6 +280,11 @@ Result<Procedure> read_procedure(const json::Value& object) {
 }
 
 }  // namespace
+
+uint64_t ModelSerial::next() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Result<Model> load_pack(std::string_view text) {
     json::ParseResult parsed = json::parse(text);

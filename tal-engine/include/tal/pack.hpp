@@ -127,6 +127,24 @@ struct Procedure {
     std::vector<std::string> questions;
 };
 
+// A number no other Model object of the process holds, copies included. Data derived from a model
+// and kept beyond one call (the question reader's search index) is keyed by it, never by the
+// model's address: a freed model's address may be taken by another one.
+class ModelSerial {
+public:
+    ModelSerial() : m_value(next()) {}
+    ModelSerial(const ModelSerial&) : m_value(next()) {}
+    ModelSerial& operator=(const ModelSerial&) {
+        m_value = next();
+        return *this;
+    }
+    uint64_t value() const { return m_value; }
+
+private:
+    static uint64_t next();
+    uint64_t m_value;
+};
+
 struct Model {
     std::unordered_map<std::string, UnitKind> kinds;
     std::vector<Relation> relations;
@@ -140,6 +158,7 @@ struct Model {
     // Empty after loading; the model's registration fills them before the Model is shared.
     ComputeEntry compute_entry;
     FigureEntry figure_entry;
+    ModelSerial serial;
 };
 
 // Reads a whole pack document. The first failing check gives the one error (kind Value); no

@@ -1,0 +1,51 @@
+#pragma once
+// words: how question reading sees any text, a typed question or a text of the pack. A text is cut
+// into tokens (words, numbers, bracketed lists, single symbols); words are compared in one form
+// (lower case, Greek letters named, plurals made singular), and the words that carry no meaning for
+// matching are left out. Both sides of every comparison go through these functions, so a question
+// and the pack always compare like with like. Everything here is a pure function.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tal::ask {
+
+enum class TokenKind : uint8_t {
+    Word,    // starts with a letter or "_"
+    Number,  // decimal, with optional sign, fraction and exponent
+    List,    // "[" to its matching "]", or a parenthesized tuple of two or more numbers
+    Symbol,  // any other single character
+};
+
+struct QuestionToken {
+    std::string text;   // as it stands after the character mapping; a tuple's rebuilt text
+    std::string lower;  // full Unicode lower case; a tuple's rebuilt text unchanged
+    double value = 0.0;  // the number of a Number token, NaN for every other kind
+    bool after_space = false;  // first token, or white space right before it
+    TokenKind kind = TokenKind::Symbol;
+};
+
+// The longest input read (in characters) and the most tokens made: the tokenizer's work is bounded
+// whatever the text.
+inline constexpr size_t max_question_chars = 2000;
+inline constexpr size_t max_question_tokens = 400;
+
+std::vector<QuestionToken> tokenize_question(std::string_view text);
+
+// The comparison form of one word (already lower case): a Greek letter becomes its name, a plural
+// its singular ("frequencies" frequency, "counts" count; "mass", "virus", "analysis" stay).
+std::string normalize_word(std::string_view word);
+
+// The meaning-carrying words of a text in comparison form, in text order, repeats kept. A hyphenated
+// word gives itself and then each of its pieces.
+std::vector<std::string> content_words(std::string_view text);
+
+// The 110 words that carry no meaning for matching, in their fixed order.
+extern const std::array<std::string_view, 110> STOP_WORDS;
+
+// Exact byte equality with one entry of STOP_WORDS.
+bool is_stop_word(std::string_view word);
+
+}  // namespace tal::ask

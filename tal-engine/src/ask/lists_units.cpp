@@ -1,0 +1,174 @@
+#include "tal/ask/lists_units.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+namespace unicode = tal::text;
+
+constexpr size_t max_unit_tokens = 7;
+
+bool is_unit_symbol(std::string_view text) {
+    return !text.empty() && unicode::char_count(text) == 1 && UNIT_SYMBOLS.find(text) != std::string_view::npos;
+}
+
+// Whether the token at step k of a unit run (k = 1 right after the number) may join the unit.
+bool may_join_unit(const QuestionToken& token, size_t k) {
+    switch (token.kind) {
+        case TokenKind::List: return false;
+        case TokenKind::Word: return true;
+        case TokenKind::Number:
+            if (k >= 2) return true;
+            [[fallthrough]];
+        case TokenKind::Symbol:
+            if (k == 1) return token.text == "%" || token.text == "°";
+            return token.kind == TokenKind::Symbol && is_unit_symbol(token.text);
+    }
+    return false;
+}
+
+bool ends_unfinished(std::string_view text) {
+    return !text.empty() && std::string_view("(*-/^").find(text.back()) != std::string_view::npos;
+}
+
+// The JSON number grammar: "-"? ("0" | [1-9][0-9]*) ("." [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool is_json_number_text(std::string_view s) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '0')
+        ++i;
+    else if (digits() == 0)
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
+void skip_white_space(std::string_view text, size_t& position) {
+    while (position < text.size()) {
+        unicode::Decoded d = unicode::decode_at(text, position);
+        if (!unicode::is_white_space(d.code_point)) return;
+        position += d.length;
+    }
+}
+
+bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+
+}  // namespace
+
+std::optional<UnitReading> read_unit_after(const std::vector<QuestionToken>& tokens, size_t position) {
+    std::optional<UnitReading> best;
+    std::string text;
+    for (size_t k = 1; k <= max_unit_tokens; ++k) {
+        if (position + k >= tokens.size()) break;
+        const QuestionToken& token = tokens[position + k];
+        // The tokens of a unit after its first are written together: "m s^-1" is the unit m.
+        if (k >= 2 && token.after_space) break;
+        if (!may_join_unit(token, k)) break;
+        text += token.text;
+        if (ends_unfinished(text)) continue;
+        Result<ParsedUnit> parsed = parse_unit(text);
+        if (parsed.has_value()) best = UnitReading{text, k, parsed.value()};
+    }
+    return best;
+}
+
+std::optional<json::Value> read_bracket_list(std::string_view text, size_t& position, size_t depth) {
+    if (depth > max_list_depth || position >= text.size() || text[position] != '[') return std::nullopt;
+    ++position;
+    std::vector<json::Value> items;
+    while (true) {
+        skip_white_space(text, position);
+        if (position >= text.size()) return std::nullopt;
+        if (text[position] == ']') {
+            ++position;
+            return json::Value::array(std::move(items));
+        }
+        if (text[position] == '[') {
+            std::optional<json::Value> nested = read_bracket_list(text, position, depth + 1);
+            if (!nested) return std::nullopt;
+            items.push_back(std::move(*nested));
+        } else {
+            size_t end = position;
+            while (end < text.size() && is_number_char(text[end])) ++end;
+            std::string_view run = text.substr(position, end - position);
+            std::optional<double> x = parse_decimal_literal(run);
+            if (!x || !std::isfinite(*x)) return std::nullopt;
+            items.push_back(is_json_number_text(run) ? json::Value::number_text(std::string(run)) : json::Value::number(*x));
+            position = end;
+        }
+        if (items.size() > max_list_items) return std::nullopt;
+        skip_white_space(text, position);
+        if (position >= text.size()) return std::nullopt;
+        if (text[position] == ',')
+            ++position;
+        else if (text[position] != ']')
+            return std::nullopt;
+    }
+}
+
+bool is_number_list_item(const json::Value& item, size_t depth) {
+    if (item.is_number()) return true;
+    if (!item.is_array() || depth + 1 > 2 || item.items().size() > max_list_items) return false;
+    return std::all_of(item.items().begin(), item.items().end(),
+                       [&](const json::Value& inner) { return is_number_list_item(inner, depth + 1); });
+}
+
+std::optional<json::Value> parse_number_list(std::string_view text) {
+    std::string_view trimmed = unicode::trim(text);
+    std::string rewritten;
+    if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
+        rewritten = "[" + std::string(trimmed.substr(1, trimmed.size() - 2)) + "]";
+        trimmed = rewritten;
+    }
+    std::optional<json::Value> value;
+    json::ParseResult strict = json::parse(trimmed);
+    if (strict.ok()) {
+        value = std::move(strict.value);
+    } else {
+        size_t position = 0;
+        value = read_bracket_list(trimmed, position, 0);
+        if (value && position != trimmed.size()) value.reset();
+    }
+    if (!value || !value->is_array() || value->items().size() > max_list_items) return std::nullopt;
+    for (const json::Value& item : value->items())
+        if (!is_number_list_item(item, 0)) return std::nullopt;
+    return value;
+}
+
+bool numbers_close(double a, double b, double tolerance) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;
+}
+
+bool number_lists_equal(const json::Value& a, const json::Value& b) {
+    if (a.is_number() && b.is_number()) return numbers_close(a.as_double(), b.as_double(), 1e-9);
+    if (!a.is_array() || !b.is_array() || a.items().size() != b.items().size()) return false;
+    for (size_t i = 0; i < a.items().size(); ++i)
+        if (!number_lists_equal(a.items()[i], b.items()[i])) return false;
+    return true;
+}
+
+bool same_dimension(const Dimension& a, const Dimension& b) { return a == b; }
+
+bool is_dimensionless(const Dimension& d) { return d == Dimension{}; }
+
+}  // namespace tal::ask

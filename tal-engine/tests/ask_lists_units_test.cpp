@@ -1,0 +1,111 @@
+#include "tal/ask/lists_units.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tal/json.hpp"
+
+namespace {
+
+using tal::ask::number_lists_equal;
+using tal::ask::parse_number_list;
+using tal::ask::read_unit_after;
+using tal::ask::tokenize_question;
+
+struct UnitCase {
+    std::string text;  // a number first
+    std::optional<std::string> unit;
+    size_t tokens = 0;
+};
+
+TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
+    const UnitCase cases[] = {
+        {"37 °C", "°C", 2},
+        {"5 mmol/L", "mmol/L", 3},
+        {"5 m s^-1", "m", 1},
+        {"5 m/s^-1", "m/s^-1", 6},
+        {"5 kg m", "kg", 1},
+        {"5 m/", "m", 1},
+        {"2 min", "min", 1},
+        {"50 %", "%", 1},
+        {"3 4", std::nullopt, 0},
+        {"2 [1]", std::nullopt, 0},
+        {"2 xyzzy", std::nullopt, 0},
+        {"2", std::nullopt, 0},
+        {"2 /s", std::nullopt, 0},
+    };
+    for (const UnitCase& c : cases) {
+        auto tokens = tokenize_question(c.text);
+        auto unit = read_unit_after(tokens, 0);
+        ASSERT_EQ(unit.has_value(), c.unit.has_value()) << c.text;
+        if (!unit) continue;
+        EXPECT_EQ(unit->text, *c.unit) << c.text;
+        EXPECT_EQ(unit->tokens, c.tokens) << c.text;
+    }
+    auto celsius = read_unit_after(tokenize_question("37 °C"), 0);
+    ASSERT_TRUE(celsius);
+    EXPECT_DOUBLE_EQ(celsius->unit.offset, 273.15);
+    auto minutes = read_unit_after(tokenize_question("2 min"), 0);
+    ASSERT_TRUE(minutes);
+    EXPECT_DOUBLE_EQ(minutes->unit.scale, 60.0);
+}
+
+TEST(ParseNumberList, ReadsStrictAndLenientLists) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"[1, 2, 3]", "[1,2,3]"},
+        {"[1,2,3,]", "[1,2,3]"},
+        {" (3, 4) ", "[3,4]"},
+        {"(1, 2)", "[1,2]"},
+        {"( )", "[]"},
+        {"[[1, 0], [0, 1]]", "[[1,0],[0,1]]"},
+        {"[[[1]]]", "[[[1]]]"},
+        {"[1.5e-3]", "[1.5e-3]"},
+        {"[1e400]", "[1e400]"},
+        {"[.5, 1.,]", "[0.5,1.0]"},
+        {"[1 2]", std::nullopt},
+        {"[1,,2]", std::nullopt},
+        {"[a, b]", std::nullopt},
+        {"[1, 2", std::nullopt},
+        {"[[[[1]]]]", std::nullopt},
+        {"[1e400,]", std::nullopt},
+        {"[\"1\"]", std::nullopt},
+        {"{\"a\": 1}", std::nullopt},
+        {"5", std::nullopt},
+        {"[1] x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, json] : cases) {
+        auto list = parse_number_list(text);
+        ASSERT_EQ(list.has_value(), json.has_value()) << text;
+        if (list) {
+            EXPECT_EQ(tal::json::write(*list), *json) << text;
+        }
+    }
+}
+
+TEST(ParseNumberList, LimitsItemsPerArray) {
+    auto list_of = [](int n, const char* tail) {
+        std::string text = "[";
+        for (int i = 0; i < n; ++i) text += "1,";
+        return text + tail;
+    };
+    EXPECT_TRUE(parse_number_list(list_of(1999, "1]")));
+    EXPECT_FALSE(parse_number_list(list_of(2000, "1]")));
+    EXPECT_TRUE(parse_number_list(list_of(2000, "]")));   // lenient: trailing comma
+    EXPECT_FALSE(parse_number_list(list_of(2001, "]")));
+}
+
+TEST(NumberListsEqual, ComparesWithinARelativeTolerance) {
+    auto list = [](const char* text) { return *parse_number_list(text); };
+    EXPECT_TRUE(number_lists_equal(list("[1]"), list("[1.0000000001]")));
+    EXPECT_FALSE(number_lists_equal(list("[1]"), list("[1.00001]")));
+    EXPECT_TRUE(number_lists_equal(list("[[1, 2], 3]"), list("[[1,2],3]")));
+    EXPECT_FALSE(number_lists_equal(list("[[1], 2]"), list("[1, 2]")));
+    EXPECT_FALSE(number_lists_equal(list("[1, 2]"), list("[1, 2, 3]")));
+    EXPECT_FALSE(number_lists_equal(list("[1e400]"), list("[1e400]")));
+    EXPECT_TRUE(number_lists_equal(list("[0]"), list("[0]")));
+}
+
+}  // namespace
