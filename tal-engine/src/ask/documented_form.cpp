@@ -1,0 +1,267 @@
+#include "tal/ask/documented_form.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "tal/ask/form_checks.hpp"
+#include "tal/ask/lists_units.hpp"
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+// Typed and documented numbers are the same when within this relative distance.
+constexpr double close_tolerance = 1e-9;
+
+bool close(double a, double b) { return numbers_close(a, b, close_tolerance); }
+
+// A documented number is integral when its text reads as a signed or an unsigned 64-bit integer.
+bool is_integral(const json::Value& number) {
+    if (number.as_int64()) return true;
+    const std::string& text = number.text();
+    uint64_t unsigned_value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), unsigned_value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool follows_exponent(const std::vector<QuestionToken>& tokens, size_t i) { return i > 0 && tokens[i - 1].text == "^"; }
+
+// The "si" member of a formula's documented value, when it is a finite number.
+const json::Value* si_number(const json::Value& value) {
+    const json::Value* si = value.is_object() ? value.find("si") : nullptr;
+    if (si == nullptr || !si->is_number() || !std::isfinite(si->as_double())) return nullptr;
+    return si;
+}
+
+const RelationSymbol* find_symbol(const Relation& relation, std::string_view name) {
+    for (const RelationSymbol& symbol : relation.symbols)
+        if (symbol.name == name) return &symbol;
+    return nullptr;
+}
+
+// A formula's quantity written as a number, perhaps with a unit, compared in SI.
+std::optional<SlotReading> formula_number_reading(const std::vector<QuestionToken>& tokens, size_t i,
+                                                  const Relation& relation, std::string_view name,
+                                                  const json::Value& documented, const Model& model) {
+    const RelationSymbol* symbol = find_symbol(relation, name);
+    if (symbol == nullptr) return std::nullopt;
+    auto kind = model.kinds.find(symbol->kind);
+    if (kind == model.kinds.end()) return std::nullopt;
+    const json::Value* si = si_number(documented);
+    if (si == nullptr) return std::nullopt;
+    double value = tokens[i].value;
+    double x = 0.0;
+    std::string unit_text;
+    std::optional<UnitReading> unit = read_unit_after(tokens, i);
+    if (unit && same_dimension(unit->unit.dimension, kind->second.dim)) {
+        x = quantity_to_si(value, unit->unit, kind->second.difference);
+        unit_text = unit->text;
+    } else if (is_dimensionless(kind->second.dim)) {
+        x = value;
+    } else {
+        return std::nullopt;
+    }
+    double s = si->as_double();
+    if (close(x, s)) return NumberAndUnit{unit_text, false};
+    if (close(-x, s)) return NumberAndUnit{unit_text, true};
+    return std::nullopt;
+}
+
+std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& tokens, size_t i,
+                                          const json::Value& documented) {
+    const QuestionToken& token = tokens[i];
+    if (documented.is_number()) {
+        double v = documented.as_double();
+        if (close(token.value, v)) return PlainNumber{is_integral(documented)};
+        if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && close(token.value / 100, v)) return Percent{};
+        std::optional<UnitReading> unit = read_unit_after(tokens, i);
+        if (unit && close(token.value * unit->unit.scale + unit->unit.offset, v)) return ConvertedNumber{unit->text};
+        return std::nullopt;
+    }
+    if (documented.is_string()) {
+        std::vector<QuestionToken> written = tokenize_question(documented.text());
+        if (written.empty() || written[0].kind != TokenKind::Number || !close(written[0].value, token.value))
+            return std::nullopt;
+        std::string_view text = text::trim(documented.text());
+        if (!text.starts_with(written[0].text)) return std::nullopt;
+        std::string_view rest = text::trim(text.substr(written[0].text.size()));
+        if (rest.empty()) return std::nullopt;
+        std::optional<UnitReading> unit = read_unit_after(tokens, i);
+        if (unit && unit->text == rest) return NumberAndUnit{std::string(rest), false};
+    }
+    return std::nullopt;
+}
+
+void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
+                         const json::Value& documented, std::vector<SlotCandidate>& candidates) {
+    std::optional<json::Value> list = parse_number_list(tokens[i].text);
+    if (!list) return;
+    if (documented.is_string()) {
+        std::string_view text = text::trim(documented.text());
+        bool bracketed = text.starts_with("[");
+        std::optional<json::Value> written = parse_number_list(bracketed ? std::string(text) : "[" + std::string(text) + "]");
+        if (written && number_lists_equal(*list, *written)) candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
+        return;
+    }
+    if (documented.is_array()) {
+        if (number_lists_equal(*list, documented)) candidates.push_back({name, i, std::nullopt, WholeList{}});
+        return;
+    }
+    if (!documented.is_number() || !std::isfinite(documented.as_double())) return;
+    bool integral = is_integral(documented);
+    for (size_t j = 0; j < list->items().size(); ++j) {
+        const json::Value& item = list->items()[j];
+        if (item.is_number() && close(item.as_double(), documented.as_double()))
+            candidates.push_back({name, i, j, ListElement{j, integral}});
+    }
+}
+
+// Every place where a documented value is found, in token order and then input order.
+std::vector<SlotCandidate> slot_candidates(const std::vector<QuestionToken>& tokens, const json::Value& inputs,
+                                           const Relation* relation, const Model& model) {
+    std::vector<SlotCandidate> candidates;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const QuestionToken& token = tokens[i];
+        if (follows_exponent(tokens, i)) continue;
+        if (token.kind != TokenKind::Number && token.kind != TokenKind::List) continue;
+        for (const auto& [name, documented] : inputs.members()) {
+            if (token.kind == TokenKind::List) {
+                if (relation == nullptr) add_list_candidates(tokens, i, name, documented, candidates);
+                continue;
+            }
+            std::optional<SlotReading> reading = relation != nullptr
+                                                     ? formula_number_reading(tokens, i, *relation, name, documented, model)
+                                                     : number_reading(tokens, i, documented);
+            if (reading) candidates.push_back({name, i, std::nullopt, std::move(*reading)});
+        }
+    }
+    return candidates;
+}
+
+// A value is trusted only when it is found at one place and that place's text is unique.
+bool is_unique(const SlotCandidate& c, const std::vector<SlotCandidate>& candidates,
+               const std::vector<QuestionToken>& tokens) {
+    size_t at_place = 0;
+    size_t same_input = 0;
+    for (const SlotCandidate& d : candidates) {
+        if (d.token == c.token && (!d.element || !c.element || *d.element == *c.element)) ++at_place;
+        if (d.input == c.input) ++same_input;
+    }
+    if (at_place != 1 || same_input != 1) return false;
+    const QuestionToken& token = tokens[c.token];
+    if (token.kind == TokenKind::Symbol) return true;
+    for (size_t p = 0; p < tokens.size(); ++p) {
+        if (p == c.token || follows_exponent(tokens, p)) continue;
+        if (tokens[p].kind == token.kind && tokens[p].lower == token.lower) return false;
+    }
+    return true;
+}
+
+const std::string* unit_of(const SlotReading& reading) {
+    if (const auto* r = std::get_if<NumberAndUnit>(&reading)) return &r->unit;
+    if (const auto* r = std::get_if<ConvertedNumber>(&reading)) return &r->unit;
+    return nullptr;
+}
+
+std::string string_member(const json::Value& item, std::string_view key) {
+    const json::Value* value = item.find(key);
+    return value != nullptr && value->is_string() ? value->text() : std::string();
+}
+
+}  // namespace
+
+const std::vector<std::vector<std::string_view>> LEAD_IN_PHRASES = {
+    {"please"}, {"can", "you"}, {"could", "you"}, {"what", "is"}, {"what", "are"}, {"what's"}, {"whats"},
+    {"find"},   {"compute"},    {"calculate"},    {"determine"},  {"evaluate"},    {"give"},   {"get"},
+    {"obtain"}, {"tell", "me"}, {"work", "out"},  {"me"},         {"the"},
+};
+
+std::pair<size_t, size_t> question_span(const std::vector<QuestionToken>& tokens) {
+    auto fits = [&](const std::vector<std::string_view>& phrase, size_t start) {
+        if (phrase.size() >= tokens.size() - start) return false;
+        for (size_t j = 0; j < phrase.size(); ++j) {
+            const QuestionToken& token = tokens[start + j];
+            if (token.kind != TokenKind::Word || token.lower != phrase[j]) return false;
+        }
+        return true;
+    };
+    size_t start = 0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& phrase : LEAD_IN_PHRASES) {
+            if (fits(phrase, start)) {
+                start += phrase.size();
+                moved = true;
+                break;
+            }
+        }
+    }
+    size_t end = tokens.size();
+    while (end > start && tokens[end - 1].kind == TokenKind::Symbol &&
+           (tokens[end - 1].text == "." || tokens[end - 1].text == "?" || tokens[end - 1].text == "!"))
+        --end;
+    return {start, end};
+}
+
+const Relation* find_relation(const Model& model, std::string_view key) {
+    for (const Relation& relation : model.relations)
+        if (relation.key == key) return &relation;
+    return nullptr;
+}
+
+SlotMap locate_slots(const std::vector<QuestionToken>& tokens, const std::string& key, const json::Value& inputs,
+                     const Model& model) {
+    std::vector<SlotCandidate> candidates = slot_candidates(tokens, inputs, find_relation(model, key), model);
+    SlotMap slots;
+    for (const SlotCandidate& c : candidates)
+        if (is_unique(c, candidates, tokens)) slots.push_back({c.input, FormSlot{c.token, c.element, c.reading}});
+    return slots;
+}
+
+std::optional<DocumentedForm> read_documented_form(const json::Value& item, const Model& model) {
+    const json::Value* question = item.find("q");
+    if (question == nullptr || !question->is_string()) return std::nullopt;
+    std::vector<QuestionToken> all = tokenize_question(question->text());
+    auto [start, end] = question_span(all);
+    DocumentedForm form;
+    form.tokens.assign(std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(start)),
+                       std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(end)));
+    form.unit_tokens.assign(form.tokens.size(), false);
+    form.outcome = string_member(item, "outcome");
+    if (form.outcome != "SOLVED") return form;
+
+    std::string key = string_member(item, "key");
+    const json::Value* inputs = item.find("inputs");
+    if (key.empty() || inputs == nullptr || !inputs->is_object()) return std::nullopt;
+    SlotMap slots = locate_slots(form.tokens, key, *inputs, model);
+    if (const json::Value* checks = item.find("checks"); checks != nullptr && checks->is_array())
+        check_form_slots(form.tokens, key, *inputs, *checks, model, slots);
+
+    const bool is_formula = find_relation(model, key) != nullptr;
+    for (const auto& [name, documented] : inputs->members()) {
+        auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == name; });
+        if (slot != slots.end()) {
+            const FormSlot& place = slot->second;
+            if (const std::string* unit = unit_of(place.reading); unit != nullptr && !unit->empty()) {
+                if (std::optional<UnitReading> read = read_unit_after(form.tokens, place.token))
+                    for (size_t p = place.token + 1; p <= place.token + read->tokens && p < form.tokens.size(); ++p)
+                        form.unit_tokens[p] = true;
+            }
+            form.bindings.push_back({name, BindingSlot{place.token, place.reading}});
+        } else if (is_formula) {
+            const json::Value* si = si_number(documented);
+            if (si == nullptr) return std::nullopt;
+            form.bindings.push_back({name, *si});
+        } else {
+            form.bindings.push_back({name, documented});
+        }
+    }
+    form.key = std::move(key);
+    if (const json::Value* target = item.find("target"); target != nullptr && target->is_string())
+        form.target = target->text();
+    return form;
+}
+
+}  // namespace tal::ask
