@@ -1,6 +1,7 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "bio/lib.hpp"
+#include "tal/ask/question_reader.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -28,6 +29,14 @@ std::string solve(const Value& request) {
     return tal::solve_json(*model, tal::json::write(request));
 }
 
+// A question is read against the registered model; the reading's outcome object is the answer.
+std::string ask(const Value& question) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(question);
+    if (!question.is_string()) return error_answer("an ask request holds the question as a string");
+    return tal::json::write(tal::ask::read_question(*model, question.text()));
+}
+
 struct RequestKind {
     std::string_view name;
     std::string (*answer)(const Value& argument);
@@ -35,7 +44,7 @@ struct RequestKind {
 
 constexpr RequestKind request_kinds[] = {
     {"solve", solve},
-    {"ask", not_available},
+    {"ask", ask},
     {"search", not_available},
     {"figures", not_available},
 };
