@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}},
         NamedCase{"not_finite", "x = 1e400", {}, {}},
+        NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
         NamedCase{"too_large_for_integer", "n = 1e30", {}, {}},
         NamedCase{"too_few_tokens", "x =", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"bracketed", one_vector, "counts [1, 2, 3]", {{"v", J("[1, 2, 3]")}}, {}},
         ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
         ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
+        ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},
         ListCase{"pairs", one_vector, "(1, 2) and (3, 4)",
                  {{"v", J("[1, 2]")}},
                  {"points written as pairs are read only by a documented form",
