@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"points written as pairs are read only by a documented form",
                   "points written as pairs are read only by a documented form"},
                  1},
+        ListCase{"by_words_in_order", x_and_y, "x values [1, 2, 3] and y values [4, 5, 6]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
         ListCase{"by_words", x_and_y, "y values [4, 5, 6] and x values [1, 2, 3]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
         ListCase{"words_unclear", x_and_y, "x and y values [1, 2, 3] and [4, 5, 6]",
                  {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}},
