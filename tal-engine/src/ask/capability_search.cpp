@@ -113,10 +113,9 @@ std::string snippet(const IndexEntry& entry, const WordSet& query_words) {
     return std::string(text::char_slice(*source, 0, max_snippet_chars)) + "\u2026";
 }
 
-// Three decimals, halves away from zero.
-double rounded_score(float score) { return std::round(static_cast<double>(score) * 1000.0) / 1000.0; }
-
 }  // namespace
+
+double rounded_score(float score) { return std::round(static_cast<double>(score) * 1000.0) / 1000.0; }
 
 std::string search_capabilities(const Model& model, std::string_view query, size_t limit) {
     SearchIndexHandle index = search_index(model);

@@ -13,4 +13,7 @@ namespace tal::ask {
 // Never fails: every query gives an array, "[]" when nothing matches or the limit is 0.
 std::string search_capabilities(const Model& model, std::string_view query, size_t limit);
 
+// A score as the ranking reports it: widened, rounded to three decimals with halves away from zero.
+double rounded_score(float score);
+
 }  // namespace tal::ask
