@@ -103,6 +103,8 @@ TEST(AskPack, AceQuestionOutcome) {
                                                       "outcome", "message", "answer"}));
     EXPECT_EQ(member(out, "request"),
               R"({"key":"bio_ace","inputs":{"counts":[1,2,3,4,5,6,20,50],"rare_threshold":12},"target":null})");
+    // The asked output is read from the question; the engine is not asked for it.
+    EXPECT_EQ(member(out, "target"), R"("ace")");
     EXPECT_EQ(member(out, "message"), R"("ACE species richness estimator.")");
     EXPECT_EQ(member(*out.find("answer"), "outcome"), R"("SOLVED")");
 }

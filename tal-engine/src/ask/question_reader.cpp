@@ -7,6 +7,7 @@
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
+#include "tal/ask/target.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -61,17 +62,14 @@ bool forms_agree(const std::vector<const DocumentedMatch*>& keyed) {
     return true;
 }
 
-// STAND-IN until the asked-quantity finder is merged: no output is singled out.
-std::optional<std::string> asked_output(const Procedure&, std::span<const QuestionToken>) { return std::nullopt; }
-
 // The capability's own reading of the asked quantity wins over the one the form was written with.
 json::Value documented_reading_outcome(const Model& model, const DocumentedMatch& match,
-                                       std::span<const QuestionToken> tokens) {
+                                       const std::vector<QuestionToken>& tokens) {
     CandidateReading reading;
     reading.key = match.form->key;
     reading.inputs = match.values;
     reading.target = match.form->target;
-    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = asked_output(*procedure, tokens);
+    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = find_target(*procedure, tokens);
     return solved_outcome(model, reading, reading_form, json::Value::array());
 }
 
@@ -97,7 +95,7 @@ bool exactly_written(const DocumentedForm& form, std::span<const QuestionToken> 
 
 // The documented questions alone decide; the first rule that gives an outcome ends the decision.
 json::Value decide_documented(const Model& model, const std::vector<DocumentedMatch>& matches,
-                              std::span<const QuestionToken> tokens, std::span<const QuestionToken> span) {
+                              const std::vector<QuestionToken>& tokens, std::span<const QuestionToken> span) {
     std::vector<std::string> labels;
     for (const DocumentedMatch& match : matches) labels.push_back(match_label(match));
     std::sort(labels.begin(), labels.end());
