@@ -152,6 +152,8 @@ TEST(AskOutcome, InputValuesInJsonForm) {
               "[1]");
     // Never a non-finite JSON number.
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::number(1e308 * 10))), "null");
+    Value list = Value::array({Value::number_text("2"), Value::array({Value::number_text("-1e400")})});
+    EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::from_json(list))), "[2,[null]]");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "tal/ask/candidates.hpp"
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
@@ -22,7 +23,6 @@ constexpr std::string_view too_long = "The question is longer than {} characters
 constexpr std::string_view too_many_tokens = "The question is too long to read.";
 constexpr std::string_view empty = "Type a question, e.g. one of the documented examples.";
 constexpr std::string_view documented_only = "This documented question is not answered by the package: see the capability's guide for what it computes.";
-constexpr std::string_view no_capability = "No capability of this model matches these words. Search the capabilities or use one of the documented examples.";
 constexpr std::string_view documented_disagree = "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
 }  // namespace msg
 
@@ -71,13 +71,6 @@ json::Value documented_reading_outcome(const Model& model, const DocumentedMatch
     reading.target = match.form->target;
     if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = find_target(*procedure, tokens);
     return solved_outcome(model, reading, reading_form, json::Value::array());
-}
-
-// The seam to the general reading, for questions no documented question matches: until the
-// candidate readings are connected, such a question is one whose words match no capability.
-json::Value candidate_stage(const Model&, const SearchIndex&, const std::vector<QuestionToken>&,
-                            std::span<const QuestionToken>) {
-    return outcome_base(outcome_code_text(OutcomeCode::UnrecognizedFormat), msg::no_capability);
 }
 
 json::Value documented_outcome(std::string_view code) {
@@ -209,7 +202,7 @@ json::Value read_question(const Model& model, std::string_view question) {
         if (matches.size() == max_documented_matches) break;
     }
     if (!matches.empty()) return decide_documented(model, matches, tokens, span);
-    return candidate_stage(model, *index, tokens, span);
+    return read_candidates(model, *index, tokens, span);
 }
 
 }  // namespace tal::ask
