@@ -8,17 +8,13 @@
 #include "tal/ask/documented_form.hpp"
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/words.hpp"
+#include "ask_test_util.hpp"
 
 namespace {
 
+using ask_test::parse;
 using tal::json::Value;
 using namespace tal::ask;
-
-Value parse(const std::string& text) {
-    auto parsed = tal::json::parse(text);
-    EXPECT_TRUE(parsed.ok()) << text;
-    return parsed.ok() ? *parsed.value : Value();
-}
 
 // The inputs of the form that kept a slot, in binding order.
 std::vector<std::string> slotted_inputs(const std::string& item) {

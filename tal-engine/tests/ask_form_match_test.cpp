@@ -9,17 +9,13 @@
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/words.hpp"
+#include "ask_test_util.hpp"
 
 namespace {
 
+using ask_test::parse;
 using tal::json::Value;
 using namespace tal::ask;
-
-Value parse(const std::string& text) {
-    auto parsed = tal::json::parse(text);
-    EXPECT_TRUE(parsed.ok()) << text;
-    return parsed.ok() ? *parsed.value : Value();
-}
 
 // The values a question states for the form, written as a JSON object, or "no match".
 std::string match_text(const DocumentedForm& form, const std::string& question) {

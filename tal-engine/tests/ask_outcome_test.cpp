@@ -6,23 +6,15 @@
 
 #include "engine_fixtures.hpp"
 #include "tal/ask/question_outcome.hpp"
+#include "ask_test_util.hpp"
 
 namespace {
 
+using ask_test::member;
+using ask_test::keys_of;
 using tal::InputValue;
 using tal::json::Value;
 using tal::ask::CandidateReading;
-
-std::vector<std::string> keys_of(const Value& object) {
-    std::vector<std::string> keys;
-    for (const auto& member : object.members()) keys.push_back(member.first);
-    return keys;
-}
-
-std::string text_of(const Value& object, const char* key) {
-    const Value* found = object.find(key);
-    return found ? tal::json::write(*found) : "<missing>";
-}
 
 CandidateReading area_reading() {
     CandidateReading reading;
@@ -43,19 +35,19 @@ TEST(AskOutcome, CompleteProcedureReadingIsSolvedWithoutTarget) {
     Value out = tal::ask::solved_outcome(model, area_reading(), "reader", Value::array());
     EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request", "reading",
                                                       "outcome", "message", "answer"}));
-    EXPECT_EQ(text_of(out, "capability"), R"("pack_area")");
-    EXPECT_EQ(text_of(out, "kind"), R"("procedure")");
-    EXPECT_EQ(text_of(out, "inputs"), R"({"L":"2 m","W":3.0})");
-    EXPECT_EQ(text_of(out, "target"), R"("A")");
+    EXPECT_EQ(member(out, "capability"), R"("pack_area")");
+    EXPECT_EQ(member(out, "kind"), R"("procedure")");
+    EXPECT_EQ(member(out, "inputs"), R"({"L":"2 m","W":3.0})");
+    EXPECT_EQ(member(out, "target"), R"("A")");
     // The asked quantity of a procedure is never passed to the engine.
-    EXPECT_EQ(text_of(out, "request"), R"({"key":"pack_area","inputs":{"L":"2 m","W":3.0},"target":null})");
-    EXPECT_EQ(text_of(out, "outcome"), R"("SOLVED")");
+    EXPECT_EQ(member(out, "request"), R"({"key":"pack_area","inputs":{"L":"2 m","W":3.0},"target":null})");
+    EXPECT_EQ(member(out, "outcome"), R"("SOLVED")");
     // The outcome's message is the capability's name; the engine's own message stays in "answer".
-    EXPECT_EQ(text_of(out, "message"), R"("Rectangle area.")");
+    EXPECT_EQ(member(out, "message"), R"("Rectangle area.")");
     const Value* answer = out.find("answer");
     ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(text_of(*answer, "outcome"), R"("SOLVED")");
-    EXPECT_EQ(text_of(*answer, "value"), "6.0");
+    EXPECT_EQ(member(*answer, "outcome"), R"("SOLVED")");
+    EXPECT_EQ(member(*answer, "value"), "6.0");
 }
 
 TEST(AskOutcome, AlternativesFollowTheReadingLabel) {
@@ -94,8 +86,8 @@ TEST(AskOutcome, IncompleteReadingsListTheirProblems) {
         Value out = tal::ask::solved_outcome(model, reading, "reader", Value::array());
         EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request",
                                                           "reading", "outcome", "needs", "message"}));
-        EXPECT_EQ(text_of(out, "outcome"), R"("NEEDS_INPUT")");
-        EXPECT_EQ(text_of(out, "needs"), c.needs_json);
+        EXPECT_EQ(member(out, "outcome"), R"("NEEDS_INPUT")");
+        EXPECT_EQ(member(out, "needs"), c.needs_json);
         EXPECT_EQ(out.find("message")->text(),
                   std::string("This looks like Rectangle area, but the question could not be read completely (") + c.problems +
                       "). Check the inputs and solve it from the form.");
@@ -107,9 +99,9 @@ TEST(AskOutcome, UnknownKeyHasEmptyNameAndTheEnginesMessage) {
     CandidateReading reading;
     reading.key = "no_such";
     Value out = tal::ask::solved_outcome(model, reading, "reader", Value::array());
-    EXPECT_EQ(text_of(out, "name"), R"("")");
-    EXPECT_EQ(text_of(out, "kind"), R"("")");
-    EXPECT_NE(text_of(out, "outcome"), R"("SOLVED")");
+    EXPECT_EQ(member(out, "name"), R"("")");
+    EXPECT_EQ(member(out, "kind"), R"("")");
+    EXPECT_NE(member(out, "outcome"), R"("SOLVED")");
     const Value* answer = out.find("answer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(out.find("message")->text(), answer->find("message")->text());
@@ -123,7 +115,7 @@ TEST(AskOutcome, RepeatedInputKeepsFirstPlaceAndLaterValue) {
     reading.inputs.emplace_back("L", InputValue::text("5 m"));
     reading.unread = 1;
     Value out = tal::ask::solved_outcome(model, reading, "reader", Value::array());
-    EXPECT_EQ(text_of(out, "inputs"), R"({"L":"5 m","W":3.0})");
+    EXPECT_EQ(member(out, "inputs"), R"({"L":"5 m","W":3.0})");
 }
 
 TEST(AskOutcome, FormulaTargetGoesIntoTheRequest) {
@@ -137,8 +129,8 @@ TEST(AskOutcome, FormulaTargetGoesIntoTheRequest) {
     reading.target = "v";
     reading.needs = {"d"};
     Value out = tal::ask::solved_outcome(model, reading, "reader", Value::array());
-    EXPECT_EQ(text_of(out, "kind"), R"("formula")");
-    EXPECT_EQ(text_of(*out.find("request"), "target"), R"("v")");
+    EXPECT_EQ(member(out, "kind"), R"("formula")");
+    EXPECT_EQ(member(*out.find("request"), "target"), R"("v")");
 }
 
 TEST(AskOutcome, RemoveAnswerLeavesMessageLast) {
@@ -149,7 +141,7 @@ TEST(AskOutcome, RemoveAnswerLeavesMessageLast) {
     tal::ask::remove_answer(out);
     EXPECT_EQ(keys_of(out).back(), "message");
     EXPECT_EQ(keys_of(out)[7], "outcome");
-    EXPECT_EQ(text_of(out, "outcome"), R"("AMBIGUOUS")");
+    EXPECT_EQ(member(out, "outcome"), R"("AMBIGUOUS")");
 }
 
 TEST(AskOutcome, InputValuesInJsonForm) {
@@ -160,6 +152,8 @@ TEST(AskOutcome, InputValuesInJsonForm) {
               "[1]");
     // Never a non-finite JSON number.
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::number(1e308 * 10))), "null");
+    Value list = Value::array({Value::number_text("2"), Value::array({Value::number_text("-1e400")})});
+    EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::from_json(list))), "[2,[null]]");
 }
 
 }  // namespace

@@ -8,22 +8,14 @@
 
 #include "engine_fixtures.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "ask_test_util.hpp"
 
 namespace {
 
+using ask_test::member;
+using ask_test::keys_of;
 using tal::json::Value;
 using tal::ask::read_question;
-
-std::string member(const Value& object, const char* key) {
-    const Value* found = object.find(key);
-    return found ? tal::json::write(*found) : "<missing>";
-}
-
-std::vector<std::string> keys_of(const Value& object) {
-    std::vector<std::string> keys;
-    for (const auto& m : object.members()) keys.push_back(m.first);
-    return keys;
-}
 
 Value form(const std::string& q, const std::string& outcome, const std::string& key = "", const std::string& inputs = "") {
     std::string text = R"({"q": ")" + q + R"(", "outcome": ")" + outcome + "\"";

@@ -1,6 +1,7 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "bio/lib.hpp"
+#include "tal/ask.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
@@ -33,8 +34,18 @@ std::string solve(const Value& request) {
 std::string ask(const Value& question) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(question);
-    if (!question.is_string()) return error_answer("an ask request holds the question as a string");
+    if (!question.is_string()) return error_answer("an ask request is a text");
     return tal::json::write(tal::ask::read_question(*model, question.text()));
+}
+
+// As many matches as the desktop's ask job lists.
+constexpr size_t search_limit = 20;
+
+std::string search(const Value& request) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(request);
+    if (!request.is_string()) return error_answer("a search request is a text");
+    return tal::ask::search_capabilities(*model, request.text(), search_limit);
 }
 
 struct RequestKind {
@@ -45,7 +56,7 @@ struct RequestKind {
 constexpr RequestKind request_kinds[] = {
     {"solve", solve},
     {"ask", ask},
-    {"search", not_available},
+    {"search", search},
     {"figures", not_available},
 };
 

@@ -25,7 +25,7 @@ expect 'not json
 {"ask": 5}
 ' '{"error":"expected a value at line 1 column 1"}
 {"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability'"'"'s guide for what it computes.","reading":"form"}
-{"error":"an ask request holds the question as a string"}'
+{"error":"an ask request is a text"}'
 
 expect '[1] x
 {"search": "energy"}
@@ -35,13 +35,22 @@ expect '[1] x
 {"ask": "a", "search": "b"}
 
 {"ask": " "}' '{"error":"trailing characters at line 1 column 5"}
-{"error":"not available"}
+[]
 {"error":"not available"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unknown request kind: nope"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unexpected end of input at line 1 column 1"}
 {"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"Type a question, e.g. one of the documented examples."}'
+
+# Search requests rank the registered model's capabilities (the rankings themselves are tested with
+# the model, as their scores move with every capability that lands).
+expect '{"search": "xyzzy plugh"}
+{"search": "the "}
+{"search": ["gc"]}
+' '[]
+[]
+{"error":"a search request is a text"}'
 
 # Control characters in a message are escaped, so every answer stays on one line.
 expect '{"a\nb": 1}

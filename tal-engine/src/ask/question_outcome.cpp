@@ -1,5 +1,7 @@
 #include "tal/ask/question_outcome.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "tal/engine.hpp"
@@ -29,11 +31,22 @@ json::Value text_or_null(const std::optional<std::string>& text) {
     return text ? json::Value::string(*text) : json::Value();
 }
 
+// A JSON number whose text does not read as a finite double (1e400) is written as null: the outcome
+// never carries a number its readers cannot hold.
+json::Value finite_numbers_only(const json::Value& value) {
+    if (value.is_number()) return std::isfinite(value.as_double()) ? value : json::Value();
+    if (!value.is_array() && !value.is_object()) return value;
+    json::Value out = value;
+    for (json::Value& item : out.items()) item = finite_numbers_only(item);
+    for (auto& member : out.members()) member.second = finite_numbers_only(member.second);
+    return out;
+}
+
 }  // namespace
 
 json::Value input_value_to_json(const InputValue& value) {
     switch (value.kind()) {
-    case InputValue::Kind::Json: return std::get<0>(value.value);
+    case InputValue::Kind::Json: return finite_numbers_only(std::get<0>(value.value));
     case InputValue::Kind::Text: return json::Value::string(std::get<1>(value.value));
     case InputValue::Kind::Int: return json::Value::number(std::get<2>(value.value));
     case InputValue::Kind::Float: return json::Value::number(std::get<3>(value.value));

@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "tal/ask/candidates.hpp"
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
+#include "tal/ask/target.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -21,7 +23,6 @@ constexpr std::string_view too_long = "The question is longer than {} characters
 constexpr std::string_view too_many_tokens = "The question is too long to read.";
 constexpr std::string_view empty = "Type a question, e.g. one of the documented examples.";
 constexpr std::string_view documented_only = "This documented question is not answered by the package: see the capability's guide for what it computes.";
-constexpr std::string_view no_capability = "No capability of this model matches these words. Search the capabilities or use one of the documented examples.";
 constexpr std::string_view documented_disagree = "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
 }  // namespace msg
 
@@ -61,25 +62,15 @@ bool forms_agree(const std::vector<const DocumentedMatch*>& keyed) {
     return true;
 }
 
-// STAND-IN until the asked-quantity finder is merged: no output is singled out.
-std::optional<std::string> asked_output(const Procedure&, std::span<const QuestionToken>) { return std::nullopt; }
-
 // The capability's own reading of the asked quantity wins over the one the form was written with.
 json::Value documented_reading_outcome(const Model& model, const DocumentedMatch& match,
-                                       std::span<const QuestionToken> tokens) {
+                                       const std::vector<QuestionToken>& tokens) {
     CandidateReading reading;
     reading.key = match.form->key;
     reading.inputs = match.values;
     reading.target = match.form->target;
-    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = asked_output(*procedure, tokens);
+    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = find_target(*procedure, tokens);
     return solved_outcome(model, reading, reading_form, json::Value::array());
-}
-
-// The seam to the general reading, for questions no documented question matches: until the
-// candidate readings are connected, such a question is one whose words match no capability.
-json::Value candidate_stage(const Model&, const SearchIndex&, const std::vector<QuestionToken>&,
-                            std::span<const QuestionToken>) {
-    return outcome_base(outcome_code_text(OutcomeCode::UnrecognizedFormat), msg::no_capability);
 }
 
 json::Value documented_outcome(std::string_view code) {
@@ -97,7 +88,7 @@ bool exactly_written(const DocumentedForm& form, std::span<const QuestionToken> 
 
 // The documented questions alone decide; the first rule that gives an outcome ends the decision.
 json::Value decide_documented(const Model& model, const std::vector<DocumentedMatch>& matches,
-                              std::span<const QuestionToken> tokens, std::span<const QuestionToken> span) {
+                              const std::vector<QuestionToken>& tokens, std::span<const QuestionToken> span) {
     std::vector<std::string> labels;
     for (const DocumentedMatch& match : matches) labels.push_back(match_label(match));
     std::sort(labels.begin(), labels.end());
@@ -211,7 +202,7 @@ json::Value read_question(const Model& model, std::string_view question) {
         if (matches.size() == max_documented_matches) break;
     }
     if (!matches.empty()) return decide_documented(model, matches, tokens, span);
-    return candidate_stage(model, *index, tokens, span);
+    return read_candidates(model, *index, tokens, span);
 }
 
 }  // namespace tal::ask
