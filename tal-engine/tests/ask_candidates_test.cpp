@@ -68,14 +68,17 @@ TEST_P(DecideReadings, Table) {
     SearchIndex index = build_search_index(model);
     Value outcome = decide_readings(model, index, c.readings, {}, {});
     ASSERT_TRUE(text_of(outcome, "outcome"));
-    if (c.outcome)
+    if (c.outcome) {
         EXPECT_EQ(*text_of(outcome, "outcome"), c.outcome);
-    else
+    } else {
         EXPECT_NE(*text_of(outcome, "outcome"), "AMBIGUOUS");
+    }
     ASSERT_TRUE(text_of(outcome, "capability"));
     EXPECT_EQ(*text_of(outcome, "capability"), c.capability);
     EXPECT_EQ(alternative_keys(outcome), c.alternatives);
-    if (c.message) EXPECT_EQ(*text_of(outcome, "message"), c.message);
+    if (c.message) {
+        EXPECT_EQ(*text_of(outcome, "message"), c.message);
+    }
     if (c.outcome && std::string_view(c.outcome) == "AMBIGUOUS") {
         EXPECT_EQ(outcome.find("answer"), nullptr);
         EXPECT_EQ(member_keys(outcome).back(), "message");

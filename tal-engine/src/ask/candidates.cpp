@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tal/ask/assign.hpp"
+#include "tal/ask/formula_reading.hpp"
 #include "tal/ask/phrase.hpp"
 #include "tal/ask/placement.hpp"
 #include "tal/ask/placement_words.hpp"
@@ -202,10 +203,14 @@ json::Value read_candidates(const Model& model, const SearchIndex& index, const 
         return outcome_base("UNRECOGNIZED_FORMAT",
                             "No capability of this model matches these words. Search the capabilities or use one of the "
                             "documented examples.");
-    // FIXME: formula capabilities have their own reader of wording and context, which gives
-    // readings and notes of its own; it is not built, and this model has no formulas.
+    // Formulas have their own reader; its notes on the wording also doubt the procedure readings.
     std::vector<CandidateReading> readings;
     std::vector<std::string> notes;
+    if (!model.relations.empty()) {
+        FormulaReadings formulas = read_context(model, index, tokens, ranked);
+        readings = std::move(formulas.readings);
+        notes = std::move(formulas.notes);
+    }
 
     const size_t count = entries_to_read(ranked);
     for (size_t i = 0; i < count; ++i) {

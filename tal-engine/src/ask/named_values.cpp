@@ -66,8 +66,9 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
 
 std::optional<InputValue> list_value(const Placement& p, const ProcedureInput& input, size_t v) {
     if (takes_number(input)) return std::nullopt;
-    if (std::optional<json::Value> list = parse_number_list(p.tokens[v].text)) return InputValue::from_json(std::move(*list));
-    return std::nullopt;
+    std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
+    if (!list || !all_numbers_finite(*list)) return std::nullopt;
+    return InputValue::from_json(std::move(*list));
 }
 
 }  // namespace

@@ -105,10 +105,13 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
         if (p.consumed[t]) continue;
         if (tokens[t].kind == TokenKind::List) {
             if (starts_with_paren(tokens[t]) && pairs >= 2) p.doubt("points written as pairs are read only by a documented form");
-            if (std::optional<json::Value> list = parse_number_list(tokens[t].text))
-                lists.push_back({t, InputValue::from_json(std::move(*list))});
-            else
+            std::optional<json::Value> list = parse_number_list(tokens[t].text);
+            if (!list)
                 p.doubt("a list that is not a list of numbers");
+            else if (!all_numbers_finite(*list))
+                ++p.reading.unread;  // a number beyond the range of a double has no value to place
+            else
+                lists.push_back({t, InputValue::from_json(std::move(*list))});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
             read_run(p, t, lists);
