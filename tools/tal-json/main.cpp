@@ -1,6 +1,7 @@
 // tal-json: one JSON request per line in, exactly one compact JSON line per request out.
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "bio/lib.hpp"
+#include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -28,6 +29,14 @@ std::string solve(const Value& request) {
     return tal::solve_json(*model, tal::json::write(request));
 }
 
+// The figure list of a request, solved again unless the last "solve" on this thread was for the
+// same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does.
+std::string figures(const Value& request) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(request);
+    return tal::figures_for_request(*model, tal::json::write(request));
+}
+
 struct RequestKind {
     std::string_view name;
     std::string (*answer)(const Value& argument);
@@ -37,7 +46,7 @@ constexpr RequestKind request_kinds[] = {
     {"solve", solve},
     {"ask", not_available},
     {"search", not_available},
-    {"figures", not_available},
+    {"figures", figures},
 };
 
 std::string answer_request(std::string_view line) {
