@@ -33,7 +33,7 @@ inline tal::Model demo_model() {
     p.name = "Demo";
     p.primary = "y";
     p.native = true;
-    p.inputs = {input("x", "number", "length", "distance"),       input("n", "integer", "number", "count", false),
+    p.inputs = {input("x", "number", "length", "distance", false),input("n", "integer", "number", "count", false),
                 input("counts", "vector", "number", "counts", false), input("M", "matrix", "number", "weights", false),
                 input("label", "text", "number", "label", false),    input("method", "choice", "number", "model", false),
                 input("net", "edges", "number", "network", false)};
@@ -109,6 +109,34 @@ inline Rendered render_svg(const std::string& svg) {
     cairo_surface_destroy(surface);
     g_object_unref(handle);
     return out;
+}
+
+// The record contract, checked from outside on one record: its element id follows from its slug,
+// the document's title and description are the record's, no clip placeholder is left, and the
+// document renders at 1040 × 2H at zoom 2. Gives the first broken rule, or "".
+inline std::string contract_fault(const tal::FigureRecord& record) {
+    std::string id;
+    size_t live = record.slug.rfind("-live-");
+    if (live != std::string::npos) id = "talr-" + record.slug.substr(0, live) + "-" + record.slug.substr(live + 6);
+    else id = "talm-" + record.slug;
+    const std::string& svg = record.svg;
+    std::string head = "<svg class=\"talp\" viewBox=\"0 0 520 ";
+    if (svg.rfind(head, 0) != 0) return "root element";
+    size_t h_end = svg.find('"', head.size());
+    std::string h = svg.substr(head.size(), h_end - head.size());
+    std::string root = head + h + "\" role=\"img\" aria-labelledby=\"" + id + "-t\" aria-describedby=\"" + id +
+                       "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" "
+                       "font-size=\"12\" width=\"520\" height=\"" + h + "\"><style>" +
+                       std::string(tal::figure_style_sheet()) + "</style><title id=\"" + id + "-t\">" +
+                       tal::escape_markup(record.title) + "</title><desc id=\"" + id + "-d\">" +
+                       tal::escape_markup(record.caption) + "</desc>";
+    if (svg.rfind(root, 0) != 0) return "root, style sheet, title or description of " + id;
+    if (svg.find("CLIPID") != std::string::npos) return "clip placeholder left";
+    if (svg.size() < 6 || svg.substr(svg.size() - 6) != "</svg>") return "end";
+    Rendered r = render_svg(svg);
+    if (!r.ok) return "render: " + r.error;
+    if (r.width != 1040 || r.height != 2 * std::stod(h)) return "rendered size";
+    return "";
 }
 
 }  // namespace figfix
