@@ -26,19 +26,40 @@ expect 'not json
 
 expect '[1] x
 {"search": "energy"}
-{"figures": {}}
 [1]
 {"nope": 1}
 {"ask": "a", "search": "b"}
 
 {"ask": "last line without a line feed"}' '{"error":"trailing characters at line 1 column 5"}
 {"error":"not available"}
-{"error":"not available"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unknown request kind: nope"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unexpected end of input at line 1 column 1"}
 {"error":"not available"}'
+
+# Figure requests answer an array, never an error: empty for an unknown key, an unsolved answer and
+# a request that is not an object. A solve after figure requests answers as before.
+gc='{"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}}'
+gc_answer='{"outcome":"SOLVED","message":"","value":0.625,"unit":"","solved_for":"gc_fraction","values":[["gc_fraction",0.625,""],["gc_count",5,""]],"target":"gc_fraction","phrase":"fraction of G + C","assumptions":["unambiguous DNA or RNA letters"],"name":"GC content of a nucleic acid","equation":"count G and C and divide by the length"}'
+expect '{"figures": {}}
+{"figures": 5}
+{"figures": "text"}
+{"figures": {"key": "nope", "clock": false}}
+{"figures": {"key": "bio_ace", "inputs": {"counts": "[1, 50]", "rare_threshold": "10"}, "clock": false}}
+{"solve": '"$gc"'}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "budget": 3}}
+{"solve": '"$gc"'}
+' '[]
+[]
+[]
+[]
+[]
+'"$gc_answer"'
+[]
+[]
+'"$gc_answer"
 
 # Control characters in a message are escaped, so every answer stays on one line.
 expect '{"a\nb": 1}
