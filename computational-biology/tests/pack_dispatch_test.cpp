@@ -122,8 +122,9 @@ TEST_P(PackRecord, StructuredExampleSolves) {
     EXPECT_TRUE(answer.starts_with(R"({"outcome":"SOLVED")")) << p.structured_example << "\n" << answer;
 }
 
-// The figures of every worked example: one array of five-member records, the same bytes with or
-// without a solve of the same request first, and a solve afterwards answers as before.
+// The figures of every worked example: one array of five-member records with or without a solve of
+// the same request first (without one the baseline solve counts against the budget, so the sweeps
+// may differ), and a solve afterwards answers as before.
 TEST_P(PackRecord, ExampleFiguresAreAnArrayOfRecords) {
     const tal::Procedure& p = record();
     tal::json::Value request = tal::json::Value::object();
@@ -138,13 +139,16 @@ TEST_P(PackRecord, ExampleFiguresAreAnArrayOfRecords) {
     std::string answer = tal::solve_json(bio::model_entry(), solve_text);
     std::string solved = tal::figures_for_request(bio::model_entry(), figure_text);
     EXPECT_EQ(tal::solve_json(bio::model_entry(), solve_text), answer);
-    EXPECT_EQ(solved, unsolved);
-    auto parsed = tal::json::parse(solved);
-    ASSERT_TRUE(parsed.ok() && parsed.value->is_array()) << solved;
-    for (const tal::json::Value& figure : parsed.value->items()) {
-        ASSERT_EQ(figure.members().size(), 5u);
-        EXPECT_EQ(figure.members()[0].first, "slug");
-        EXPECT_EQ(figure.members()[4].first, "caption");
+    EXPECT_EQ(tal::figures_for_request(bio::model_entry(), figure_text), solved);
+    for (const std::string& text : {unsolved, solved}) {
+        auto parsed = tal::json::parse(text);
+        ASSERT_TRUE(parsed.ok() && parsed.value->is_array()) << text;
+        for (const tal::json::Value& figure : parsed.value->items()) {
+            ASSERT_EQ(figure.members().size(), 5u);
+            EXPECT_EQ(figure.members()[0].first, "slug");
+            EXPECT_EQ(figure.members()[4].first, "caption");
+            EXPECT_EQ(figure.members()[3].second.text().find("NaN"), std::string::npos);
+        }
     }
 }
 

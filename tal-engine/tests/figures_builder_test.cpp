@@ -240,9 +240,12 @@ TEST_F(Builder, FallbackBarsOnlyWithoutAnyOtherFigure) {
     EXPECT_EQ(std::find(stand_ins.calls.begin(), stand_ins.calls.end(), "values1"), stand_ins.calls.end());
 }
 
-TEST_F(Builder, TheEngineTableHasNoDrawersYet) {
-    auto figures = tal::build_figures(model, request);
-    EXPECT_TRUE(figures.empty());
+TEST_F(Builder, TheEngineTableDrawsACurveOfAnInputThatMovesTheAnswer) {
+    auto figures = tal::build_figures(model, request, tal::engine_figure_kinds(), clock);
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures[0].slug, "bio-demo-live-1");
+    EXPECT_EQ(figures[0].kind, "curve");
+    for (const FigureRecord& record : figures) EXPECT_EQ(figfix::contract_fault(record), "") << record.slug;
 }
 
 }  // namespace

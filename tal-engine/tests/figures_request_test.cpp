@@ -89,7 +89,8 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
     std::string text = tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})");
     Value array = *tal::json::parse(text).value;
     ASSERT_TRUE(array.is_array());
-    ASSERT_EQ(array.items().size(), 2u);
+    ASSERT_EQ(array.items().size(), 3u);  // two model figures, then the engine's curve of x
+    EXPECT_EQ(array.items()[2].members()[0].second.text(), "bio-demo-live-1");
     for (const Value& record : array.items()) {
         ASSERT_EQ(record.members().size(), 5u);
         const char* keys[] = {"slug", "kind", "title", "svg", "caption"};
@@ -110,7 +111,8 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
 }
 
 TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
-    const char* request = R"({"key": "bio_demo", "inputs": {"x": "2 m", "n": 3}})";
+    // No input a curve could vary: the figures solve nothing beyond the baseline.
+    const char* request = R"({"key": "bio_demo", "inputs": {"label": "abc", "method": "A"}})";
     tal::solve_json(model, request);
     ASSERT_TRUE(tal::answer_cache().entry);
     int before = figfix::t_demo.calls;
@@ -118,7 +120,7 @@ TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     EXPECT_EQ(figfix::t_demo.calls, before);
     EXPECT_NE(cached, "[]");
     // Another member order is another request: it is solved again.
-    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"n": 3, "x": "2 m"}})");
+    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"method": "A", "label": "abc"}})");
     EXPECT_EQ(figfix::t_demo.calls, before + 1);
     EXPECT_TRUE(tal::answer_cache().entry);  // reading leaves the slot as it was
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "tal/figure_services.hpp"
+#include "tal/figures/curve.hpp"
+#include "tal/figures/probe.hpp"
 
 namespace tal {
 
@@ -149,7 +151,14 @@ private:
 
 const GenericKinds& engine_figure_kinds() {
     // The drawers of the generic kinds fill their slots here as they are built.
-    static const GenericKinds kinds;
+    static const GenericKinds kinds = [] {
+        GenericKinds k;
+        k.probe = [](const EngineFigureContext& context, FigureBudget& budget, std::vector<SweepCandidate> list) {
+            return probe_candidates(context, budget, std::move(list));
+        };
+        k.curve = curve_figure;
+        return k;
+    }();
     return kinds;
 }
 

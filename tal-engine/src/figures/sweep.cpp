@@ -15,38 +15,10 @@ namespace tal {
 
 namespace {
 
-constexpr size_t insertion_sort_limit = 20;
 constexpr size_t max_explicit_values = 64;
 constexpr double sign_jump_pixels = 140.4;
 constexpr size_t max_legend_items = 4;
 constexpr size_t legend_label_length = 22;
-
-void insertion_sort(std::vector<double>& v, size_t from, size_t to) {
-    for (size_t i = from + 1; i < to; ++i) {
-        double x = v[i];
-        size_t j = i;
-        while (j > from && x < v[j - 1]) {
-            v[j] = v[j - 1];
-            --j;
-        }
-        v[j] = x;
-    }
-}
-
-void merge_sort(std::vector<double>& v, std::vector<double>& scratch, size_t from, size_t to) {
-    if (to - from <= insertion_sort_limit) {
-        insertion_sort(v, from, to);
-        return;
-    }
-    size_t mid = from + (to - from) / 2;
-    merge_sort(v, scratch, from, mid);
-    merge_sort(v, scratch, mid, to);
-    size_t a = from, b = mid, k = from;
-    while (a < mid && b < to) scratch[k++] = v[b] < v[a] ? v[b++] : v[a++];
-    while (a < mid) scratch[k++] = v[a++];
-    while (b < to) scratch[k++] = v[b++];
-    std::copy(scratch.begin() + from, scratch.begin() + to, v.begin() + from);
-}
 
 // Widens an empty or non-finite range: by 1 when low is 0, else by a tenth of |low|.
 void widen(double& low, double& high) {
@@ -59,12 +31,7 @@ void widen(double& low, double& high) {
 }  // namespace
 
 void sort_ascending(std::vector<double>& values) {
-    if (values.size() <= insertion_sort_limit) {
-        insertion_sort(values, 0, values.size());
-        return;
-    }
-    std::vector<double> scratch(values.size());
-    merge_sort(values, scratch, 0, values.size());
+    stable_sort_by(values, [](double x) { return x; });
 }
 
 std::pair<double, double> sweep_range(const SweepCandidate& c) {
