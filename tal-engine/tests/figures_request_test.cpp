@@ -89,8 +89,10 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
     std::string text = tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})");
     Value array = *tal::json::parse(text).value;
     ASSERT_TRUE(array.is_array());
-    ASSERT_EQ(array.items().size(), 3u);  // two model figures, then the engine's curve of x
+    // Two model figures, then the engine's curve of x and the values of one unit side by side.
+    ASSERT_EQ(array.items().size(), 4u);
     EXPECT_EQ(array.items()[2].members()[0].second.text(), "bio-demo-live-1");
+    EXPECT_EQ(array.items()[3].members()[1].second.text(), "bars");
     for (const Value& record : array.items()) {
         ASSERT_EQ(record.members().size(), 5u);
         const char* keys[] = {"slug", "kind", "title", "svg", "caption"};

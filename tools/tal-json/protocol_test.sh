@@ -47,19 +47,21 @@ expect '{"figures": {}}
 {"figures": "text"}
 {"figures": {"key": "nope", "clock": false}}
 {"figures": {"key": "bio_ace", "inputs": {"counts": "[1, 50]", "rare_threshold": "10"}, "clock": false}}
-{"solve": '"$gc"'}
-{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}
-{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "budget": 3}}
-{"solve": '"$gc"'}
 ' '[]
 []
 []
 []
-[]
-'"$gc_answer"'
-[]
-[]
-'"$gc_answer"
+[]'
+
+# The same figure request gives the same bytes, with the answer cached by a solve or not.
+figures='{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}'
+mapfile -t lines < <(printf '%s\n' "$figures" '{"solve": '"$gc"'}' "$figures" "$figures" '{"solve": '"$gc"'}' | "$tool")
+if [ "${lines[1]}" != "$gc_answer" ] || [ "${lines[4]}" != "$gc_answer" ] || [ "${lines[0]}" != "${lines[2]}" ] ||
+   [ "${lines[2]}" != "${lines[3]}" ] ||
+   [[ "${lines[2]}" != '[{"slug":"bio-gc-content-live-1","kind":"bars","title":"The computed values side by side","svg":"<svg '* ]]; then
+  printf 'figures of bio_gc_content:\n%s\n' "${lines[@]}"
+  fail=1
+fi
 
 # Control characters in a message are escaped, so every answer stays on one line.
 expect '{"a\nb": 1}

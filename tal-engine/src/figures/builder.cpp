@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tal/figure_services.hpp"
+#include "tal/figures/answer_figures.hpp"
 #include "tal/figures/curve.hpp"
 #include "tal/figures/probe.hpp"
 
@@ -157,6 +158,9 @@ const GenericKinds& engine_figure_kinds() {
             return probe_candidates(context, budget, std::move(list));
         };
         k.curve = curve_figure;
+        k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
+        k.component_bars = component_bars_figure;
+        k.values_side_by_side = values_side_by_side_figure;
         return k;
     }();
     return kinds;

@@ -102,6 +102,7 @@ std::string escape_markup(std::string_view text) {
 
 std::string fixed1(double x) { return fixed_text(x, 1); }
 std::string fixed0(double x) { return fixed_text(x == 0 ? 0.0 : x, 0); }
+std::string fixed2(double x) { return fixed_text(x, 2); }
 
 std::string svg_document(std::string_view id, std::string_view title, std::string_view description, double height,
                          std::string_view body) {

@@ -15,10 +15,11 @@ std::string_view figure_style_sheet();
 // forbids, or a malformed UTF-8 sequence, becomes U+FFFD so that the document still parses.
 std::string escape_markup(std::string_view text);
 
-// A number in fixed notation with exactly one (fixed1) or no (fixed0) decimal, without a locale.
+// A number in fixed notation with exactly one (fixed1), no (fixed0) or two (fixed2) decimals, without a locale.
 // Non-finite numbers are spelled "NaN", "inf" and "-inf", the spellings the figure screen finds.
 std::string fixed1(double x);
 std::string fixed0(double x);
+std::string fixed2(double x);
 
 // The whole document: root element, style sheet, title and description (both escaped), and the
 // body with every "CLIPID" replaced by "{id}-k". The height is rounded half away from zero.
