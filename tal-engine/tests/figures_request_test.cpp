@@ -63,6 +63,8 @@ TEST(FigureRequestReading, InputsBudgetMsAndClock) {
     }
     EXPECT_EQ(tal::figure_cache_key(*tal::json::parse(R"({"key": "k", "inputs": {"a": 1}})").value),
               R"(["k",{"a":1},null])");
+    EXPECT_NE(tal::figure_cache_key(*tal::json::parse(R"({"inputs": {"a": 1, "b": 2}})").value),
+              tal::figure_cache_key(*tal::json::parse(R"({"inputs": {"b": 2, "a": 1}})").value));
 }
 
 struct Entry : ::testing::Test {
@@ -114,15 +116,15 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
 
 TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     // No input a curve could vary: the figures solve nothing beyond the baseline.
-    const char* request = R"({"key": "bio_demo", "inputs": {"label": "abc", "method": "A"}})";
+    const char* request = R"({"key": "bio_demo", "inputs": {"label": "abc"}})";
     tal::solve_json(model, request);
     ASSERT_TRUE(tal::answer_cache().entry);
     int before = figfix::t_demo.calls;
     std::string cached = tal::figures_for_request(model, request);
     EXPECT_EQ(figfix::t_demo.calls, before);
     EXPECT_NE(cached, "[]");
-    // Another member order is another request: it is solved again.
-    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"method": "A", "label": "abc"}})");
+    // The same inputs written another way are another request: it is solved again.
+    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": [["label", "abc"]]})");
     EXPECT_EQ(figfix::t_demo.calls, before + 1);
     EXPECT_TRUE(tal::answer_cache().entry);  // reading leaves the slot as it was
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);

@@ -6,8 +6,10 @@
 
 #include "tal/figure_services.hpp"
 #include "tal/figures/answer_figures.hpp"
+#include "tal/figures/choice.hpp"
 #include "tal/figures/curve.hpp"
 #include "tal/figures/probe.hpp"
+#include "tal/figures/series.hpp"
 
 namespace tal {
 
@@ -158,6 +160,8 @@ const GenericKinds& engine_figure_kinds() {
             return probe_candidates(context, budget, std::move(list));
         };
         k.curve = curve_figure;
+        k.choice = choice_figure;
+        k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };
         k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
         k.component_bars = component_bars_figure;
         k.values_side_by_side = values_side_by_side_figure;
