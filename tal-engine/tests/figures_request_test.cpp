@@ -116,7 +116,7 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
 
 TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     // No input a curve could vary: the figures solve nothing beyond the baseline.
-    const char* request = R"({"key": "bio_demo", "inputs": {"label": "abc"}})";
+    const char* request = R"({"key": "bio_demo", "inputs": {"label": "ab"}})";
     tal::solve_json(model, request);
     ASSERT_TRUE(tal::answer_cache().entry);
     int before = figfix::t_demo.calls;
@@ -124,7 +124,7 @@ TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     EXPECT_EQ(figfix::t_demo.calls, before);
     EXPECT_NE(cached, "[]");
     // The same inputs written another way are another request: it is solved again.
-    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": [["label", "abc"]]})");
+    tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": [["label", "ab"]]})");
     EXPECT_EQ(figfix::t_demo.calls, before + 1);
     EXPECT_TRUE(tal::answer_cache().entry);  // reading leaves the slot as it was
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);

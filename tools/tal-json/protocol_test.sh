@@ -58,7 +58,8 @@ figures='{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "c
 mapfile -t lines < <(printf '%s\n' "$figures" '{"solve": '"$gc"'}' "$figures" "$figures" '{"solve": '"$gc"'}' | "$tool")
 if [ "${lines[1]}" != "$gc_answer" ] || [ "${lines[4]}" != "$gc_answer" ] || [ "${lines[0]}" != "${lines[2]}" ] ||
    [ "${lines[2]}" != "${lines[3]}" ] ||
-   [[ "${lines[2]}" != '[{"slug":"bio-gc-content-live-1","kind":"bars","title":"The computed values side by side","svg":"<svg '* ]]; then
+   [[ "${lines[2]}" != '[{"slug":"bio-gc-content-live-1","kind":"series","title":"Fraction of G + C for growing prefixes of seq","svg":"<svg '* ]] ||
+   [[ "${lines[2]}" != *'{"slug":"bio-gc-content-live-2","kind":"bars","title":"The computed values side by side"'* ]]; then
   printf 'figures of bio_gc_content:\n%s\n' "${lines[@]}"
   fail=1
 fi

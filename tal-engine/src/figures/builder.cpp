@@ -10,6 +10,7 @@
 #include "tal/figures/curve.hpp"
 #include "tal/figures/probe.hpp"
 #include "tal/figures/series.hpp"
+#include "tal/figures/text_figures.hpp"
 
 namespace tal {
 
@@ -164,6 +165,8 @@ const GenericKinds& engine_figure_kinds() {
         k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };
         k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
         k.component_bars = component_bars_figure;
+        k.letter_shifts = [](const EngineFigureContext& context, FigureBudget&) { return letter_shift_figure(context); };
+        k.prefix = prefix_figure;
         k.values_side_by_side = values_side_by_side_figure;
         return k;
     }();
