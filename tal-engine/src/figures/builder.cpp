@@ -8,6 +8,7 @@
 #include "tal/figures/answer_figures.hpp"
 #include "tal/figures/choice.hpp"
 #include "tal/figures/curve.hpp"
+#include "tal/figures/graph.hpp"
 #include "tal/figures/probe.hpp"
 #include "tal/figures/series.hpp"
 #include "tal/figures/text_figures.hpp"
@@ -162,6 +163,7 @@ const GenericKinds& engine_figure_kinds() {
         };
         k.curve = curve_figure;
         k.choice = choice_figure;
+        k.graph = [](const EngineFigureContext& context, FigureBudget&) { return graph_figure(context); };
         k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };
         k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
         k.component_bars = component_bars_figure;
