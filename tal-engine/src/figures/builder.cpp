@@ -8,6 +8,7 @@
 #include "tal/figures/answer_figures.hpp"
 #include "tal/figures/choice.hpp"
 #include "tal/figures/curve.hpp"
+#include "tal/figures/decision.hpp"
 #include "tal/figures/graph.hpp"
 #include "tal/figures/probe.hpp"
 #include "tal/figures/series.hpp"
@@ -169,6 +170,7 @@ const GenericKinds& engine_figure_kinds() {
         k.component_bars = component_bars_figure;
         k.letter_shifts = [](const EngineFigureContext& context, FigureBudget&) { return letter_shift_figure(context); };
         k.prefix = prefix_figure;
+        k.decision = decision_grid_figure;
         k.values_side_by_side = values_side_by_side_figure;
         return k;
     }();
