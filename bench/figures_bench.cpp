@@ -6,6 +6,7 @@
 #include "tal/engine.hpp"
 #include "tal/figures.hpp"
 #include "tal/py/value.hpp"
+#include "tal/solve_json.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,35 @@ void BM_AlignmentLoopUnderBudget(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AlignmentLoopUnderBudget)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Figures of one answer as the desktop asks for them: the clock on and the answer cached by the solve
+// just made on this thread. Compared with BM_SolveAsCached of the same request: at most 650 × one
+// solve, and a median under 100 ms.
+const char* const figure_requests[] = {
+    R"({"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}})",
+    R"({"key": "bio_protein_net_charge", "inputs": {"seq": "INGAR", "pH": "7"}})",
+    R"({"key": "bio_shannon_diversity", "inputs": {"counts": "[50, 30, 20]", "base": "2"}})",
+    R"({"key": "bio_hamming_distance", "inputs": {"seq1": "GAGCCTACTAACGGGAT", "seq2": "CATCGTAATGACGGCCT"}})",
+    R"({"key": "bio_reverse_complement", "inputs": {"seq": "ATGCCGTA"}})",
+    R"({"key": "bio_restriction_sites", "inputs": {"seq": "AAGAATTCTTGAATTCGGATCC", "enzyme": "EcoRI"}})",
+    R"({"key": "bio_amino_acid_composition", "inputs": {"seq": "MAAAK"}})",
+};
+
+void BM_SolveAsCached(benchmark::State& state) {
+    const char* request = figure_requests[state.range(0)];
+    state.SetLabel(request);
+    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model(), request));
+}
+
+void BM_FiguresOfAnAnswer(benchmark::State& state) {
+    const char* request = figure_requests[state.range(0)];
+    state.SetLabel(request);
+    tal::solve_json(model(), request);
+    for (auto _ : state) benchmark::DoNotOptimize(tal::figures_for_request(model(), request));
+}
+
+BENCHMARK(BM_SolveAsCached)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresOfAnAnswer)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

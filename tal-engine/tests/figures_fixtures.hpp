@@ -70,6 +70,19 @@ inline tal::Model demo_model() {
     return model;
 }
 
+inline bool has(const std::string& svg, const std::string& part) { return svg.find(part) != std::string::npos; }
+inline tal::json::Value parse_json(const char* text) { return *tal::json::parse(text).value; }
+
+// A spec of a pack input, as the builder makes it for a procedure.
+inline tal::InputSpec pack_spec(const char* symbol, const char* type, const char* unit = "") {
+    tal::InputSpec s;
+    s.symbol = symbol;
+    s.type = type;
+    s.unit = unit;
+    s.pack_input = fixtures::input(symbol, type, "number", symbol);
+    return s;
+}
+
 // Renders an SVG document from memory; gives the pixel size at zoom 2, or an error text.
 struct Rendered {
     bool ok = false;

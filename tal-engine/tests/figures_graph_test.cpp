@@ -13,15 +13,10 @@ using tal::AnswerOutput;
 using tal::InputValue;
 using tal::json::Value;
 
-bool has(const std::string& svg, const std::string& part) { return svg.find(part) != std::string::npos; }
-Value parse(const char* text) { return *tal::json::parse(text).value; }
-
-tal::InputSpec spec(const char* symbol, const char* type) {
-    tal::InputSpec s;
-    s.symbol = symbol;
-    s.type = type;
-    s.pack_input = fixtures::input(symbol, type, "number", symbol);
-    return s;
+using figfix::has;
+constexpr auto parse = figfix::parse_json;
+tal::InputSpec spec(const char* symbol, const char* type, const char* unit = "") {
+    return figfix::pack_spec(symbol, type, unit);
 }
 
 tal::EngineFigureContext context(tal::InputList inputs, std::vector<AnswerOutput> outputs = {}) {

@@ -10,6 +10,7 @@
 #include "tal/figures/curve.hpp"
 #include "tal/figures/decision.hpp"
 #include "tal/figures/graph.hpp"
+#include "tal/figures/points.hpp"
 #include "tal/figures/probe.hpp"
 #include "tal/figures/series.hpp"
 #include "tal/figures/text_figures.hpp"
@@ -165,6 +166,7 @@ const GenericKinds& engine_figure_kinds() {
         k.curve = curve_figure;
         k.choice = choice_figure;
         k.graph = [](const EngineFigureContext& context, FigureBudget&) { return graph_figure(context); };
+        k.points = [](const EngineFigureContext& context, FigureBudget&) { return points_figure(context); };
         k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };
         k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
         k.component_bars = component_bars_figure;

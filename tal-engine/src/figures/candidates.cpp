@@ -29,12 +29,6 @@ constexpr size_t text_in_label = 24;
 constexpr size_t max_edges_read = 200;
 constexpr double max_integer_candidate = 1e15;
 
-const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
-    for (const InputSpec& spec : specs)
-        if (spec.symbol == name) return &spec;
-    return nullptr;
-}
-
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 SweepCandidate with_bounds(const InputSpec& spec) {
@@ -168,6 +162,12 @@ void text_candidates(const std::string& name, const InputValue& value, std::vect
 }
 
 }  // namespace
+
+const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
+    for (const InputSpec& spec : specs)
+        if (spec.symbol == name) return &spec;
+    return nullptr;
+}
 
 std::string input_label(const InputSpec& spec) { return spec.meaning.empty() ? spec.symbol : spec.meaning; }
 

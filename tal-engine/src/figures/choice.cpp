@@ -20,12 +20,6 @@ constexpr size_t max_choices = 12;
 constexpr size_t label_length = 60;
 constexpr size_t meaning_length = 50;
 
-const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
-    for (const InputSpec& spec : specs)
-        if (spec.symbol == name) return &spec;
-    return nullptr;
-}
-
 std::optional<DrawnFigure> draw_choices(const EngineFigureContext& context, FigureBudget& budget,
                                         const std::string& name, const InputValue& value, const InputSpec& spec) {
     const QuantityRef& plotted = context.tracked.front();

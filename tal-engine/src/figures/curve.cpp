@@ -128,16 +128,10 @@ private:
     const SweepCandidate& m_c;
 };
 
-const AnswerOutput* first_named(const std::vector<AnswerOutput>& outputs, std::string_view name) {
-    for (const AnswerOutput& o : outputs)
-        if (o.name == name) return &o;
-    return nullptr;
-}
-
 std::string y_title(const EngineFigureContext& context, const SweepCandidate& c, size_t series) {
     if (c.tracked.empty() || series == 0) return {};
     const QuantityRef& first = c.tracked.front();
-    const AnswerOutput* output = first_named(context.outputs, first.name);
+    const AnswerOutput* output = first_output_named(context.outputs, first.name);
     if (c.tracked.size() == 1 || series == 1) {
         std::string label = quantity_label(context.outputs, first);
         if (text::char_count(label) <= short_y_title) return label;

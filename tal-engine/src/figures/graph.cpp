@@ -29,12 +29,6 @@ struct Point {
     double y = 0;
 };
 
-const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
-    for (const InputSpec& spec : specs)
-        if (spec.symbol == name) return &spec;
-    return nullptr;
-}
-
 std::optional<TypedInput> coerced(const InputSpec& spec, const InputValue& value) {
     if (!spec.pack_input) return std::nullopt;
     Coerced read = coerce_input(*spec.pack_input, value);

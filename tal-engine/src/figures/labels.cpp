@@ -44,12 +44,6 @@ std::string changed_text(const SweepCandidate& candidate, double x) {
     return out;
 }
 
-const AnswerOutput* first_named(const std::vector<AnswerOutput>& outputs, std::string_view name) {
-    for (const AnswerOutput& output : outputs)
-        if (output.name == name) return &output;
-    return nullptr;
-}
-
 }  // namespace
 
 InputList inputs_with_number(const InputList& inputs, const SweepCandidate& candidate, double x) {
@@ -68,7 +62,7 @@ std::string quantity_label(const std::vector<AnswerOutput>& outputs, const Quant
     std::string entry = ref.index ? fmt::format(", entry {}", *ref.index + 1) : std::string();
     std::string base = ref.name;
     std::string unit;
-    if (const AnswerOutput* output = first_named(outputs, ref.name)) {
+    if (const AnswerOutput* output = first_output_named(outputs, ref.name)) {
         if (!output->meaning.empty()) base = output->meaning;
         if (!output->unit_text.empty() && output->unit_text != "1") unit = fmt::format(" ({})", output->unit_text);
     }
@@ -83,7 +77,7 @@ std::string input_axis_label(const SweepCandidate& candidate) {
 }
 
 std::string meaning_or_name(const std::vector<AnswerOutput>& outputs, std::string_view name) {
-    const AnswerOutput* output = first_named(outputs, name);
+    const AnswerOutput* output = first_output_named(outputs, name);
     if (output == nullptr) return std::string(name);
     return output->meaning.empty() ? output->name : output->meaning;
 }

@@ -24,12 +24,6 @@ constexpr size_t summary_length = 64;
 constexpr size_t max_probe_quantities = 12;
 constexpr size_t max_reported = 4;
 
-const AnswerOutput* first_named(const std::vector<AnswerOutput>& outputs, std::string_view name) {
-    for (const AnswerOutput& output : outputs)
-        if (output.name == name) return &output;
-    return nullptr;
-}
-
 std::string unit_part(const std::string& unit_text) {
     return unit_text.empty() || unit_text == "1" ? std::string() : " " + unit_text;
 }
@@ -41,6 +35,12 @@ bool ends_with(std::string_view text, std::string_view tail) {
 std::string joined(std::string_view a, std::string_view b) { return fmt::format("{};  {}", a, b); }
 
 }  // namespace
+
+const AnswerOutput* first_output_named(const std::vector<AnswerOutput>& outputs, std::string_view name) {
+    for (const AnswerOutput& output : outputs)
+        if (output.name == name) return &output;
+    return nullptr;
+}
 
 std::string quantity_ref_text(const QuantityRef& ref) {
     return ref.index ? fmt::format("{}[{}]", ref.name, *ref.index + 1) : ref.name;
@@ -86,7 +86,7 @@ std::optional<double> finite_number(const json::Value& value) {
 }
 
 std::optional<double> quantity_number(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref) {
-    const AnswerOutput* output = first_named(outputs, ref.name);
+    const AnswerOutput* output = first_output_named(outputs, ref.name);
     if (output == nullptr) return std::nullopt;
     if (!ref.index) return finite_number(output->value);
     if (!output->value.is_array() || *ref.index >= output->value.items().size()) return std::nullopt;
@@ -229,7 +229,7 @@ std::string answer_summary(const std::vector<AnswerOutput>& outputs, std::string
             main = &output;
             break;
         }
-    if (main == nullptr && !tracked.empty() && !tracked.front().index) main = first_named(outputs, tracked.front().name);
+    if (main == nullptr && !tracked.empty() && !tracked.front().index) main = first_output_named(outputs, tracked.front().name);
     if (main == nullptr) main = &outputs.front();
     std::string s = output_summary(*main).value_or("");
 
@@ -280,7 +280,7 @@ std::vector<std::pair<std::string, std::string>> reported_outputs(const std::vec
     auto add = [&](const std::string& name) {
         for (const auto& entry : reported)
             if (entry.first == name) return;
-        const AnswerOutput* first = first_named(outputs, name);
+        const AnswerOutput* first = first_output_named(outputs, name);
         std::optional<std::string> t = first ? short_value_text(first->value) : std::nullopt;
         if (t) reported.emplace_back(name, *t);
     };

@@ -29,12 +29,6 @@ constexpr size_t max_shift_letters = 400;
 
 bool ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
-    for (const InputSpec& spec : specs)
-        if (spec.symbol == name) return &spec;
-    return nullptr;
-}
-
 std::string prefix_of(std::string_view s, size_t k) { return std::string(text::char_slice(s, 0, k)); }
 
 // The plotted quantity at these texts; the baseline answer when every text is whole.

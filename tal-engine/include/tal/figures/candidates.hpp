@@ -32,6 +32,9 @@ struct InputSpec {
 // The meaning, or the symbol when the meaning is empty.
 std::string input_label(const InputSpec& spec);
 
+// The first spec of that symbol, or nullptr.
+const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name);
+
 // One spec per input of the procedure, or per symbol of the relation, with this key.
 std::vector<InputSpec> input_specs(const Model& model, std::string_view key);
 

@@ -36,6 +36,9 @@ std::string quantity_ref_text(const QuantityRef& ref);
 // The outputs of a solved answer: one per value row of a procedure, or the solved symbol of a relation.
 std::vector<AnswerOutput> answer_outputs(const Model& model, std::string_view key, const SolveOutcome& outcome);
 
+// The first output of that name, or nullptr.
+const AnswerOutput* first_output_named(const std::vector<AnswerOutput>& outputs, std::string_view name);
+
 // A JSON number whose text reads as a finite double.
 std::optional<double> finite_number(const json::Value& value);
 
