@@ -9,6 +9,7 @@
 
 #include "bio/lib.hpp"
 #include "framework/dispatch.hpp"
+#include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/pack.hpp"
 #include "tal/solve_json.hpp"
@@ -119,6 +120,36 @@ TEST_P(PackRecord, StructuredExampleSolves) {
     request.add("inputs", example_inputs(p.structured_example));
     std::string answer = tal::solve_json(bio::model_entry(), tal::json::write(request));
     EXPECT_TRUE(answer.starts_with(R"({"outcome":"SOLVED")")) << p.structured_example << "\n" << answer;
+}
+
+// The figures of every worked example: one array of five-member records with or without a solve of
+// the same request first (without one the baseline solve counts against the budget, so the sweeps
+// may differ), and a solve afterwards answers as before.
+TEST_P(PackRecord, ExampleFiguresAreAnArrayOfRecords) {
+    const tal::Procedure& p = record();
+    tal::json::Value request = tal::json::Value::object();
+    request.add("key", tal::json::Value::string(p.key));
+    request.add("inputs", example_inputs(p.structured_example));
+    std::string solve_text = tal::json::write(request);
+    request.add("clock", tal::json::Value::boolean(false));
+    std::string figure_text = tal::json::write(request);
+
+    tal::answer_cache().entry.reset();
+    std::string unsolved = tal::figures_for_request(bio::model_entry(), figure_text);
+    std::string answer = tal::solve_json(bio::model_entry(), solve_text);
+    std::string solved = tal::figures_for_request(bio::model_entry(), figure_text);
+    EXPECT_EQ(tal::solve_json(bio::model_entry(), solve_text), answer);
+    EXPECT_EQ(tal::figures_for_request(bio::model_entry(), figure_text), solved);
+    for (const std::string& text : {unsolved, solved}) {
+        auto parsed = tal::json::parse(text);
+        ASSERT_TRUE(parsed.ok() && parsed.value->is_array()) << text;
+        for (const tal::json::Value& figure : parsed.value->items()) {
+            ASSERT_EQ(figure.members().size(), 5u);
+            EXPECT_EQ(figure.members()[0].first, "slug");
+            EXPECT_EQ(figure.members()[4].first, "caption");
+            EXPECT_EQ(figure.members()[3].second.text().find("NaN"), std::string::npos);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPackProcedure, PackRecord, ::testing::ValuesIn(pack_keys()),

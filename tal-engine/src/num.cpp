@@ -284,4 +284,18 @@ std::optional<double> parse_python_float(std::string_view text) {
     return negative ? -*value : *value;
 }
 
+int64_t saturating_i64(double x) {
+    if (std::isnan(x)) return 0;
+    // 2^63 is exact as a double; every double below it truncates into range.
+    if (x >= 9223372036854775808.0) return INT64_MAX;
+    if (x <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(x);
+}
+
+uint64_t saturating_u64(double x) {
+    if (std::isnan(x) || x <= 0.0) return 0;
+    if (x >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<uint64_t>(x);
+}
+
 }  // namespace tal

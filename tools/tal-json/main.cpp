@@ -3,6 +3,7 @@
 #include "bio/lib.hpp"
 #include "tal/ask.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -48,6 +49,14 @@ std::string search(const Value& request) {
     return tal::ask::search_capabilities(*model, request.text(), search_limit);
 }
 
+// The figure list of a request, solved again unless the last "solve" on this thread was for the
+// same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does.
+std::string figures(const Value& request) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(request);
+    return tal::figures_for_request(*model, tal::json::write(request));
+}
+
 struct RequestKind {
     std::string_view name;
     std::string (*answer)(const Value& argument);
@@ -57,7 +66,7 @@ constexpr RequestKind request_kinds[] = {
     {"solve", solve},
     {"ask", ask},
     {"search", search},
-    {"figures", not_available},
+    {"figures", figures},
 };
 
 std::string answer_request(std::string_view line) {

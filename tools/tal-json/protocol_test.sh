@@ -29,7 +29,6 @@ expect 'not json
 
 expect '[1] x
 {"search": "energy"}
-{"figures": {}}
 [1]
 {"nope": 1}
 {"ask": "a", "search": "b"}
@@ -51,6 +50,32 @@ expect '{"search": "xyzzy plugh"}
 ' '[]
 []
 {"error":"a search request is a text"}'
+
+# Figure requests answer an array, never an error: empty for an unknown key, an unsolved answer and
+# a request that is not an object. A solve after figure requests answers as before.
+gc='{"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}}'
+gc_answer='{"outcome":"SOLVED","message":"","value":0.625,"unit":"","solved_for":"gc_fraction","values":[["gc_fraction",0.625,""],["gc_count",5,""]],"target":"gc_fraction","phrase":"fraction of G + C","assumptions":["unambiguous DNA or RNA letters"],"name":"GC content of a nucleic acid","equation":"count G and C and divide by the length"}'
+expect '{"figures": {}}
+{"figures": 5}
+{"figures": "text"}
+{"figures": {"key": "nope", "clock": false}}
+{"figures": {"key": "bio_ace", "inputs": {"counts": "[1, 50]", "rare_threshold": "10"}, "clock": false}}
+' '[]
+[]
+[]
+[]
+[]'
+
+# The same figure request gives the same bytes, with the answer cached by a solve or not.
+figures='{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}'
+mapfile -t lines < <(printf '%s\n' "$figures" '{"solve": '"$gc"'}' "$figures" "$figures" '{"solve": '"$gc"'}' | "$tool")
+if [ "${lines[1]}" != "$gc_answer" ] || [ "${lines[4]}" != "$gc_answer" ] || [ "${lines[0]}" != "${lines[2]}" ] ||
+   [ "${lines[2]}" != "${lines[3]}" ] ||
+   [[ "${lines[2]}" != '[{"slug":"bio-gc-content-live-1","kind":"series","title":"Fraction of G + C for growing prefixes of seq","svg":"<svg '* ]] ||
+   [[ "${lines[2]}" != *'{"slug":"bio-gc-content-live-2","kind":"bars","title":"The computed values side by side"'* ]]; then
+  printf 'figures of bio_gc_content:\n%s\n' "${lines[@]}"
+  fail=1
+fi
 
 # Control characters in a message are escaped, so every answer stays on one line.
 expect '{"a\nb": 1}

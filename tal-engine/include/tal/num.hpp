@@ -26,4 +26,9 @@ std::optional<double> parse_decimal_literal(std::string_view text);
 // inf, infinity or nan in any case. Like the decimal literal, it trims nothing.
 std::optional<double> parse_float_text(std::string_view text);
 
+// Saturating conversions of a double to an integer: the value truncated toward zero, clamped to the
+// type's range; NaN gives 0.
+int64_t saturating_i64(double x);
+uint64_t saturating_u64(double x);
+
 }  // namespace tal

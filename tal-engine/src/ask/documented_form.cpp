@@ -240,7 +240,9 @@ std::optional<DocumentedForm> read_documented_form(const json::Value& item, cons
         check_form_slots(form.tokens, key, *inputs, *checks, model, slots);
 
     const bool is_formula = find_relation(model, key) != nullptr;
-    for (const auto& [name, documented] : inputs->members()) {
+    for (const auto& [input_name, documented] : inputs->members()) {
+        // A named reference, since clang does not capture structured bindings in a lambda.
+        const std::string& name = input_name;
         auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == name; });
         if (slot != slots.end()) {
             const FormSlot& place = slot->second;

@@ -1,0 +1,140 @@
+// The figure budget's evaluation against a plain solve of the same inputs (the budget's bookkeeping
+// must add at most 5 %), and how long an evaluation loop on a costly capability runs before the
+// budget stops it: within 250 ms plus one solve with the clock on, and within about 1.1 × 450 ms when
+// the request gives the solve time and switches the clock off.
+#include "bio/lib.hpp"
+#include "tal/engine.hpp"
+#include "tal/figures.hpp"
+#include "tal/py/value.hpp"
+#include "tal/solve_json.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+struct Example {
+    const char* key;
+    tal::InputList inputs;
+};
+
+tal::InputValue text(std::string s) { return tal::InputValue::text(std::move(s)); }
+
+const Example& example(int which) {
+    static const Example examples[] = {
+        {"bio_gc_content", {{"seq", text("ATGCGCGA")}}},
+        {"bio_ace", {{"counts", text("1, 1, 2, 3, 5, 8, 20, 50")}, {"rare_threshold", text("10")}}},
+        {"bio_global_alignment_affine",
+         {{"seq1", text("ACGTTTACG")}, {"seq2", text("ACGACG")}, {"match", text("2")}, {"mismatch", text("-1")},
+          {"open", text("-5")}, {"extend", text("-1")}}},
+    };
+    return examples[which];
+}
+
+const tal::Model& model() {
+    bio::register_model();
+    return bio::model_entry();
+}
+
+void BM_PlainSolve(benchmark::State& state) {
+    const Example& e = example(static_cast<int>(state.range(0)));
+    state.SetLabel(e.key);
+    for (auto _ : state) benchmark::DoNotOptimize(tal::solve(model(), e.key, e.inputs, std::nullopt));
+}
+
+void BM_EvaluatePoint(benchmark::State& state) {
+    const Example& e = example(static_cast<int>(state.range(0)));
+    state.SetLabel(e.key);
+    tal::FigureBudget budget = tal::make_figure_budget(model(), e.key, std::nullopt, std::nullopt, std::nullopt, false);
+    tal::use_cached_baseline(budget, 1'000'000);
+    for (auto _ : state) {
+        budget.used = 0;  // the same budget serves every iteration
+        budget.spent = 0;
+        benchmark::DoNotOptimize(tal::evaluate_point(budget, e.inputs));
+    }
+}
+
+BENCHMARK(BM_PlainSolve)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EvaluatePoint)->DenseRange(0, 2)->Repetitions(5)->ReportAggregatesOnly(true);
+
+tal::InputList long_alignment() {
+    std::string a, b;
+    const char letters[] = "ACGT";
+    for (int i = 0; i < 1000; ++i) {
+        a += letters[(i * 7 + i / 13) % 4];
+        b += letters[(i * 5 + i / 11) % 4];
+    }
+    return {{"seq1", text(a)}, {"seq2", text(b)}, {"match", text("2")}, {"mismatch", text("-1")},
+            {"open", text("-5")}, {"extend", text("-1")}};
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Evaluations until the budget refuses, as a figure sweep would run them. Counters: the loop's time,
+// one solve's time and the evaluations made; range(0) = 1 runs with the clock, 0 with "ms" and no clock.
+void BM_AlignmentLoopUnderBudget(benchmark::State& state) {
+    bool clock = state.range(0) == 1;
+    tal::InputList inputs = long_alignment();
+    const char* key = "bio_global_alignment_affine";
+    double solve_ms = 0, loop_ms = 0, evaluations = 0;
+    for (auto _ : state) {
+        // The baseline, as the desktop solves it before asking for figures: its time and steps.
+        uint64_t steps_before = tal::py::work_limit().counter;
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tal::solve(model(), key, inputs, std::nullopt));
+        solve_ms = ms_since(start);
+        uint64_t steps = tal::py::work_limit().counter - steps_before;
+        tal::FigureBudget budget = tal::make_figure_budget(
+            model(), key, std::nullopt, std::nullopt, clock ? std::nullopt : std::optional<double>(solve_ms), clock);
+        tal::use_cached_baseline(budget, steps);
+        start = std::chrono::steady_clock::now();
+        evaluations = 0;
+        while (tal::evaluate_point(budget, inputs) || !tal::budget_refuses(budget)) ++evaluations;
+        loop_ms = ms_since(start);
+        state.counters["solve_steps"] = static_cast<double>(steps);
+        state.counters["tried"] = static_cast<double>(budget.used);
+    }
+    state.counters["solve_ms"] = solve_ms;
+    state.counters["loop_ms"] = loop_ms;
+    state.counters["evaluations"] = evaluations;
+    state.counters["limit_ms"] = clock ? 250 + solve_ms : 1.1 * 450;
+}
+
+BENCHMARK(BM_AlignmentLoopUnderBudget)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Figures of one answer as the desktop asks for them: the clock on and the answer cached by the solve
+// just made on this thread. Compared with BM_SolveAsCached of the same request: at most 650 × one
+// solve, and a median under 100 ms.
+const char* const figure_requests[] = {
+    R"({"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}})",
+    R"({"key": "bio_protein_net_charge", "inputs": {"seq": "INGAR", "pH": "7"}})",
+    R"({"key": "bio_shannon_diversity", "inputs": {"counts": "[50, 30, 20]", "base": "2"}})",
+    R"({"key": "bio_hamming_distance", "inputs": {"seq1": "GAGCCTACTAACGGGAT", "seq2": "CATCGTAATGACGGCCT"}})",
+    R"({"key": "bio_reverse_complement", "inputs": {"seq": "ATGCCGTA"}})",
+    R"({"key": "bio_restriction_sites", "inputs": {"seq": "AAGAATTCTTGAATTCGGATCC", "enzyme": "EcoRI"}})",
+    R"({"key": "bio_amino_acid_composition", "inputs": {"seq": "MAAAK"}})",
+};
+
+void BM_SolveAsCached(benchmark::State& state) {
+    const char* request = figure_requests[state.range(0)];
+    state.SetLabel(request);
+    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model(), request));
+}
+
+void BM_FiguresOfAnAnswer(benchmark::State& state) {
+    const char* request = figure_requests[state.range(0)];
+    state.SetLabel(request);
+    tal::solve_json(model(), request);
+    for (auto _ : state) benchmark::DoNotOptimize(tal::figures_for_request(model(), request));
+}
+
+BENCHMARK(BM_SolveAsCached)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresOfAnAnswer)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#pragma once
+// figures: the engine's one entry for figures. A figure request (JSON text: key, inputs, target and
+// the optional budget, ms and clock) in, a compact JSON array of figure records out. The answer the
+// calling thread has just solved for exactly this request is taken from its answer cache.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tal/figures/builder.hpp"
+#include "tal/figures/document.hpp"
+#include "tal/figures/records.hpp"
+#include "tal/json.hpp"
+#include "tal/pack.hpp"
+
+namespace tal {
+
+inline constexpr size_t max_figure_request_inputs = 64;
+
+// A figure request as read; a member of the wrong JSON kind counts as absent.
+struct FigureRequest {
+    std::string key;
+    InputList inputs;  // at most 64
+    std::optional<std::string> target;
+    std::optional<uint64_t> budget;  // an unsigned decimal integer within 64 bits
+    std::optional<double> ms;        // finite and above 0
+    bool clock = true;
+};
+
+FigureRequest read_figure_request(const json::Value& request);
+
+// The figure records as one compact JSON array; "[]" for text that is not JSON and whenever
+// nothing can be drawn.
+std::string figures_for_request(const Model& model, std::string_view request_text);
+
+// One record as {"slug","kind","title","svg","caption"}.
+json::Value figure_record_json(const FigureRecord& record);
+
+}  // namespace tal

@@ -1,0 +1,115 @@
+#include "tal/figures/bar_chart.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "tal/figure_services.hpp"
+#include "tal/figures/document.hpp"
+#include "tal/figures/sweep.hpp"
+#include "tal/num.hpp"
+
+namespace tal {
+
+namespace {
+
+constexpr double log_scale_ratio = 10000;
+constexpr size_t max_labelled_bars = 16;
+constexpr size_t max_category_labels = 14;
+constexpr double max_bar_width = 60;
+constexpr double min_label_y = 55;
+
+struct Scale {
+    FigureAxis axis;
+    double y(double v) const {
+        double t = axis.log ? (std::log10(v) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
+                            : (v - axis.low) / (axis.high - axis.low);
+        return 278 - 234 * t;
+    }
+    double baseline() const { return axis.log ? 278 : y(0); }
+};
+
+Scale value_scale(double min, double max) {
+    if (min > 0 && max / min > log_scale_ratio) return Scale{FigureAxis{min / 1.3, max * 1.3, 278, 44, true}};
+    double lo = std::min(min, 0.0), hi = std::max(max, 0.0);
+    if (!(hi > lo && std::isfinite(hi - lo))) {
+        double pad = lo == 0 ? 1 : 0.1 * std::fabs(lo);
+        lo -= pad;
+        hi += pad;
+    }
+    double span = hi - lo;
+    return Scale{FigureAxis{lo - 0.06 * span, hi + 0.06 * span, 278, 44, false}};
+}
+
+}  // namespace
+
+std::string bar_chart_svg(const std::vector<std::string>& categories, const std::vector<BarGroup>& groups,
+                          const std::vector<size_t>& highlight, std::string_view x_title, std::string_view y_title,
+                          std::string_view header) {
+    double min = std::numeric_limits<double>::infinity(), max = -std::numeric_limits<double>::infinity();
+    bool any = false;
+    for (const BarGroup& g : groups)
+        for (const std::optional<double>& v : g.values) {
+            if (!v) continue;
+            any = true;
+            if (std::isnan(*v)) continue;
+            min = std::min(min, *v);
+            max = std::max(max, *v);
+        }
+    if (categories.empty() || !any) return {};
+    Scale scale = value_scale(min, max);
+
+    std::string svg;
+    draw_axes(svg, std::nullopt, scale.axis, x_title, y_title, header);
+    size_t n = categories.size(), g = groups.size();
+    double slot = 408.0 / static_cast<double>(n);
+    double w = std::min(0.78 * slot / static_cast<double>(g), max_bar_width);
+    bool labels = n * g <= max_labelled_bars;
+    size_t label_step = std::max<size_t>(1, (n + max_category_labels - 1) / max_category_labels);
+    size_t label_length = n < 9 ? 12 : 6;
+    double y0 = scale.baseline();
+    for (size_t k = 0; k < n; ++k) {
+        double centre = 96 + (static_cast<double>(k) + 0.5) * slot;
+        for (size_t j = 0; j < g; ++j) {
+            const BarGroup& group = groups[j];
+            if (group.values.size() <= k || !group.values[k]) continue;
+            double v = *group.values[k];
+            if (scale.axis.log && !(v > 0)) continue;
+            double start = centre - static_cast<double>(g) * w / 2 + static_cast<double>(j) * w;
+            double y = scale.y(v);
+            std::string css = g == 1 && !highlight.empty()
+                                  ? (std::find(highlight.begin(), highlight.end(), k) != highlight.end() ? "talp-b"
+                                                                                                         : "talp-b4")
+                                  : cycle_class("talp-b", j);
+            double top = std::min(y, y0);
+            svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", css, fixed1(start),
+                               fixed1(top), fixed1(std::max(w - 1, 1.0)), fixed1(std::max(std::fabs(y - y0), 0.5)));
+            if (!labels) continue;
+            double label_y = (scale.axis.log || v >= 0) ? top - 4 : top + std::fabs(y - y0) + 13;
+            svg += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                               fixed1(start + w / 2), fixed1(std::max(label_y, min_label_y)),
+                               escape_markup(format_significant(4, v)));
+        }
+        if (k % label_step == 0)
+            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fixed1(centre),
+                               escape_markup(shorten_text(categories[k], label_length)));
+    }
+    if (g >= 2) {
+        std::vector<LegendItem> items;
+        for (size_t j = 0; j < g; ++j) items.push_back(LegendItem{groups[j].name, cycle_class("talp-b", j)});
+        draw_legend(svg, items);
+    }
+    return svg;
+}
+
+std::string single_group_bar_chart(const std::vector<std::string>& categories, const BarGroup& group,
+                                   std::optional<size_t> highlight, std::string_view x_title,
+                                   std::string_view y_title, std::string_view header) {
+    std::vector<size_t> marked;
+    if (highlight) marked.push_back(*highlight);
+    return bar_chart_svg(categories, {group}, marked, x_title, y_title, header);
+}
+
+}  // namespace tal

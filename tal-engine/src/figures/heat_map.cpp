@@ -1,0 +1,93 @@
+#include "tal/figures/heat_map.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tal/figure_services.hpp"
+#include "tal/figures/document.hpp"
+#include "tal/figures/labels.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+constexpr double grid_width = 394;
+constexpr double grid_height = 254;
+constexpr double max_cell = 70;
+constexpr double grid_left = 110;
+constexpr double grid_top = 52;
+constexpr size_t max_cells_with_numbers = 144;
+constexpr size_t max_labels = 16;
+constexpr size_t row_label_length = 10;
+constexpr size_t title_length = 70;
+
+}  // namespace
+
+std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std::vector<std::string>& row_labels,
+                         const std::vector<std::string>& column_labels, std::string_view header) {
+    std::string svg;
+    header_line(svg, header);
+    if (grid.empty()) return svg;
+    size_t rows = grid.size(), columns = grid.front().size();
+    double r = static_cast<double>(rows), c = static_cast<double>(columns);
+    double by_height = grid_height / r;
+    double s = std::isnan(by_height) ? grid_width / c : std::min(grid_width / c, by_height);
+    s = std::min(s, max_cell);
+    double x0 = (grid_width - s * c) / 2 + grid_left;
+    double m = 0;
+    for (const auto& row : grid)
+        for (double v : row)
+            if (std::isfinite(v)) m = std::max(m, std::fabs(v));
+    bool numbers = columns * rows <= max_cells_with_numbers;
+    double f = std::clamp(0.32 * s, 8.0, 14.0);
+    for (size_t i = 0; i < rows; ++i)
+        for (size_t k = 0; k < grid[i].size(); ++k) {
+            double v = grid[i][k];
+            double x = x0 + static_cast<double>(k) * s, y = grid_top + static_cast<double>(i) * s;
+            if (!std::isfinite(v)) {
+                svg += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x),
+                                   fixed1(y), fixed1(s), fixed1(s));
+                continue;
+            }
+            double opacity = m > 0 ? std::fabs(v) * 0.78 / m + 0.12 : 0.12;
+            svg += fmt::format(
+                "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
+                v < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(s - 1), fixed1(s - 1), fixed2(opacity));
+            if (numbers)
+                svg += fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                                   fixed1(x + s / 2), fixed1(y + s / 2 + 0.35 * f), fixed0(f),
+                                   escape_markup(format_significant(3, v)));
+        }
+    double g = std::clamp(0.6 * s, 8.0, 12.0);
+    size_t row_step = std::max<size_t>(1, (rows + max_labels - 1) / max_labels);
+    size_t column_step = std::max<size_t>(1, (columns + max_labels - 1) / max_labels);
+    for (size_t j = 0; j < row_labels.size(); j += row_step)
+        svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>",
+                           fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
+                           escape_markup(shorten_text(row_labels[j], row_label_length)));
+    size_t tail = static_cast<size_t>(std::clamp(std::trunc(s * static_cast<double>(column_step) / 7.5), 2.0, 8.0));
+    for (size_t j = 0; j < column_labels.size(); j += column_step)
+        svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                           fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
+                           escape_markup(shorten_tail(column_labels[j], tail)));
+    return svg;
+}
+
+std::string computed_title(std::string_view label) {
+    std::string t = shorten_text(label, title_length);
+    std::string lower = text::to_lower(t);
+    if (lower.size() >= 4 && lower.rfind("the ", 0) == 0) return fmt::format("{}, as computed", capitalize_first(t));
+    return fmt::format("The computed {}", lowercase_first_word(t));
+}
+
+std::string shorten_tail(std::string_view s, size_t n) {
+    size_t count = text::char_count(s);
+    if (count <= n) return std::string(s);
+    return ".." + std::string(text::char_slice(s, count - (n - 2), count));
+}
+
+}  // namespace tal

@@ -1,0 +1,79 @@
+#include "tal/figures.hpp"
+
+#include <cmath>
+
+#include "tal/num.hpp"
+#include "tal/solve_json.hpp"
+
+namespace tal {
+
+namespace {
+
+const json::Value* member(const json::Value& request, std::string_view key) {
+    return request.is_object() ? request.find(key) : nullptr;
+}
+
+// Digits only, after at most one leading "+", within 64 bits: "4e2", "10.0" and "-1" do not count.
+std::optional<uint64_t> unsigned_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, uint64_t(c - '0'), &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+FigureRequest read_figure_request(const json::Value& request) {
+    FigureRequest read;
+    read.inputs = request_inputs(member(request, "inputs"));
+    if (read.inputs.size() > max_figure_request_inputs) read.inputs.resize(max_figure_request_inputs);
+    if (const json::Value* budget = member(request, "budget"); budget && budget->is_number())
+        read.budget = unsigned_decimal(budget->text());
+    if (const json::Value* ms = member(request, "ms"); ms && ms->is_number()) {
+        std::optional<double> x = parse_decimal_literal(ms->text());
+        if (x && std::isfinite(*x) && *x > 0) read.ms = x;
+    }
+    if (const json::Value* clock = member(request, "clock"); clock && clock->is_bool()) read.clock = clock->as_bool();
+    if (const json::Value* key = member(request, "key"); key && key->is_string()) read.key = key->text();
+    if (const json::Value* target = member(request, "target"); target && target->is_string()) read.target = target->text();
+    return read;
+}
+
+json::Value figure_record_json(const FigureRecord& record) {
+    return json::Value::object({{"slug", json::Value::string(record.slug)},
+                                {"kind", json::Value::string(record.kind)},
+                                {"title", json::Value::string(record.title)},
+                                {"svg", json::Value::string(record.svg)},
+                                {"caption", json::Value::string(record.caption)}});
+}
+
+std::string figures_for_request(const Model& model, std::string_view request_text) {
+    json::ParseResult parsed = json::parse(request_text);
+    if (!parsed.ok()) return "[]";
+    const json::Value& request = *parsed.value;
+    FigureRequest read = read_figure_request(request);
+
+    FigureBuildRequest build;
+    const AnswerCache& cache = answer_cache();
+    if (cache.entry && cache.entry->key == figure_cache_key(request)) {
+        build.baseline = cache.entry->outcome;
+        build.baseline_steps = cache.entry->steps;
+    }
+    build.key = std::move(read.key);
+    build.inputs = std::move(read.inputs);
+    build.ms = read.ms;
+    build.target = std::move(read.target);
+    build.budget = read.budget;
+    build.clock = read.clock;
+
+    json::Value array = json::Value::array();
+    for (const FigureRecord& record : build_figures(model, build)) array.push_back(figure_record_json(record));
+    return json::write(array);
+}
+
+}  // namespace tal

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "figures_fixtures.hpp"
+#include "tal/figures/bar_chart.hpp"
+#include "tal/figures/line_plot.hpp"
+
+namespace {
+
+using tal::BarGroup;
+
+bool has(const std::string& svg, const std::string& part) { return svg.find(part) != std::string::npos; }
+
+void renders(const std::string& body) {
+    figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", "t", "d", 340, body));
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
+std::string fixed(double x) { return tal::fixed1(x); }
+
+TEST(BarChart, SingleBarLabelsAndEmptyCharts) {
+    std::string svg = tal::bar_chart_svg({"only"}, {{"g", {2.0}}}, {}, "x", "y", "note");
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-b\" x=\"270.0\" y=\"")) << svg;
+    EXPECT_TRUE(has(svg, "width=\"59.0\""));
+    EXPECT_TRUE(has(svg, "<text class=\"talp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">only</text>"));
+    EXPECT_TRUE(has(svg, "text-anchor=\"middle\">2</text>"));
+    EXPECT_FALSE(has(svg, "talp-lt"));
+    renders(svg);
+    EXPECT_EQ(tal::bar_chart_svg({}, {{"g", {1.0}}}, {}, "", "", ""), "");
+    EXPECT_EQ(tal::bar_chart_svg({"a"}, {}, {}, "", "", ""), "");
+    EXPECT_EQ(tal::bar_chart_svg({"a"}, {{"g", {std::nullopt}}}, {}, "", "", ""), "");
+}
+
+double bar_y(double v, double low, double high, bool log) {
+    double t = log ? (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low)) : (v - low) / (high - low);
+    return 278 - 234 * t;
+}
+
+TEST(BarChart, LinearAndLogarithmicScales) {
+    std::string log_svg = tal::bar_chart_svg({"a", "b"}, {{"g", {5.0, 60000.0}}}, {}, "", "", "");
+    EXPECT_TRUE(has(log_svg, "y=\"" + fixed(bar_y(60000, 5 / 1.3, 78000, true)) + "\"")) << log_svg;
+    EXPECT_TRUE(has(log_svg, "y=\"" + fixed(bar_y(5, 5 / 1.3, 78000, true)) + "\""));
+    std::string linear = tal::bar_chart_svg({"a", "b"}, {{"g", {5.0, 40000.0}}}, {}, "", "", "");
+    EXPECT_TRUE(has(linear, "y=\"" + fixed(bar_y(40000, -2400, 42400, false)) + "\"")) << linear;
+    std::string zeros = tal::bar_chart_svg({"a"}, {{"g", {0.0}}}, {}, "", "", "");
+    EXPECT_TRUE(has(zeros, "y=\"161.0\" width=\"59.0\" height=\"0.5\"")) << zeros;
+    std::string negative = tal::bar_chart_svg({"a", "b"}, {{"g", {-2.0, 2.0}}}, {}, "", "", "");
+    // -2 hangs from the zero line at 161; its label sits 13 below its lower end.
+    double low_end = bar_y(-2, -2.24, 2.24, false);
+    EXPECT_TRUE(has(negative, "y=\"161.0\"")) << negative;
+    EXPECT_TRUE(has(negative, "y=\"" + fixed(low_end + 13) + "\" text-anchor=\"middle\">-2</text>")) << negative;
+    renders(log_svg);
+    renders(negative);
+}
+
+TEST(BarChart, ManyCategoriesGroupsAndHighlights) {
+    std::vector<std::string> categories;
+    BarGroup group{"g", {}};
+    for (int i = 0; i < 20; ++i) {
+        categories.push_back("category" + std::to_string(i));
+        group.values.push_back(i + 1.0);
+    }
+    std::string many = tal::bar_chart_svg(categories, {group}, {}, "", "", "");
+    EXPECT_TRUE(has(many, ">cat...</text>"));
+    size_t labels = 0;
+    for (size_t at = many.find("y=\"298\""); at != std::string::npos; at = many.find("y=\"298\"", at + 1)) ++labels;
+    EXPECT_EQ(labels, 10u);
+    EXPECT_FALSE(has(many, "talp-bt"));
+
+    BarGroup a{"first", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}}, b{"second", {1.0, 2.0}}, c{"third", {3.0, 3.0, 3.0, 3.0, 3.0, 3.0}};
+    std::string three = tal::bar_chart_svg({"1", "2", "3", "4", "5", "6"}, {a, b, c}, {}, "", "", "");
+    EXPECT_FALSE(has(three, "talp-bt"));
+    EXPECT_TRUE(has(three, "class=\"talp-b3\""));
+    EXPECT_TRUE(has(three, ">second</text>"));
+
+    std::string marked = tal::single_group_bar_chart({"a", "b", "c"}, {"g", {1.0, 2.0, 3.0}}, 2, "", "", "");
+    EXPECT_EQ(marked.find("talp-b\""), marked.rfind("talp-b\""));
+    EXPECT_LT(marked.find("talp-b4"), marked.find("talp-b\""));
+    renders(three);
+}
+
+TEST(LinePlot, ThreePointsAndTheirRange) {
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = 2;
+    plot.series = {{"s", {{true, 0, 1}, {true, 1, 2}, {true, 2, 3}}}};
+    std::string svg = tal::line_plot_svg(plot);
+    double y1 = 278 - 234 * (0.12 / 2.24);
+    EXPECT_TRUE(has(svg, "<circle class=\"talp-d\" cx=\"96.0\" cy=\"" + fixed(y1) + "\" r=\"3\"/>")) << svg;
+    size_t dots = 0;
+    for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++dots;
+    EXPECT_EQ(dots, 3u);
+    EXPECT_FALSE(has(svg, "talp-lt"));
+    EXPECT_TRUE(has(svg, "<clipPath id=\"CLIPID\">"));
+    renders(svg);
+}
+
+TEST(LinePlot, LogarithmicYAndEqualXEnds) {
+    tal::LinePlot plot;
+    plot.x_low = 2;
+    plot.x_high = 2;
+    plot.series = {{"s", {{true, 2, 1}, {true, 2, 5000}}}};
+    std::string svg = tal::line_plot_svg(plot);
+    // x 1.776..2.224: the tick 1.8 sits 0.024 / 0.448 of the way across.
+    EXPECT_TRUE(has(svg, "x1=\"" + fixed(96 + 408 * (0.024 / 0.448)) + "\"")) << svg;
+    // y from 1 / 1.3 to 6500 on a logarithmic axis.
+    double y1 = 278 - 234 * (std::log10(1) - std::log10(1 / 1.3)) / (std::log10(6500) - std::log10(1 / 1.3));
+    EXPECT_TRUE(has(svg, "cy=\"" + fixed(y1) + "\"")) << svg;
+    renders(svg);
+}
+
+TEST(LinePlot, BandsMarkerAndLegend) {
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = 3;
+    plot.bands = {{0, "A"}, {1, "A"}, {2, std::nullopt}, {3, "B"}};
+    plot.series = {{"one", {{true, 0, 0}, {true, 3, 1}}}, {"two", {{true, 0, 1}, {true, 3, 0}}}};
+    plot.marker = std::pair{3.0, 1.0};
+    plot.marker_label = "your value = 1 with a long label";
+    std::string svg = tal::line_plot_svg(plot);
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>")) << svg;
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-s2\" x=\"436.0\" y=\"44\" width=\"68.0\" height=\"234\"/>"));
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
+                         "class=\"talp-lt\" x=\"120\" y=\"254.0\">A</text>"));
+    EXPECT_TRUE(has(svg, "y=\"270.0\">B</text>"));
+    EXPECT_TRUE(has(svg, ">two</text>"));
+    EXPECT_TRUE(has(svg, "text-anchor=\"end\">your value = 1 with a long label</text>"));
+    // The marker is near the top (y 1 maps to about 57), so its label stands 22 below it.
+    double py = 278 - 234 * (1.06 / 1.12);
+    EXPECT_TRUE(has(svg, "y=\"" + fixed(py + 22) + "\" text-anchor=\"end\"")) << svg;
+    EXPECT_LT(svg.find("talp-s"), svg.find("talp-f"));
+    EXPECT_LT(svg.find("<path"), svg.find("talp-m\""));
+    renders(svg);
+}
+
+TEST(LinePlot, NoPointsMeansNoYAxis) {
+    tal::LinePlot plot;
+    plot.series = {{"s", {{false, 0, 1}}}};
+    std::string svg = tal::line_plot_svg(plot);
+    EXPECT_FALSE(has(svg, "clipPath"));
+    EXPECT_TRUE(has(svg, "talp-f"));
+    renders(svg);
+}
+
+TEST(LinePlot, TheBulkSetsTheRangeWhenOneValueIsFarOff) {
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = 19;
+    plot.series.resize(1);
+    for (int i = 0; i < 19; ++i) plot.series[0].points.push_back({true, double(i), 10 + i / 18.0});
+    plot.series[0].points.push_back({true, 19, 1000});
+    std::string svg = tal::line_plot_svg(plot);
+    // The tick labels stay within the bulk: no grid line near 1000.
+    EXPECT_FALSE(has(svg, ">1000</text>"));
+    EXPECT_FALSE(has(svg, "<circle"));  // 20 points: the polyline alone
+    renders(svg);
+}
+
+}  // namespace
