@@ -1,10 +1,8 @@
 // The program's entry: the command line decides the mode; window modes open the window.
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/crash.hpp"
 #include "app/entry.hpp"
 #include "window/run_window.hpp"
 
@@ -25,10 +23,6 @@ void prepare_process() {
     }
 }
 
-// A defect that reaches the entry ends the process; the crash hook has already reported it
-// once the hook is installed.
-constexpr int defect_status = 101;
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,10 +36,5 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 int main(int argc, char** argv) {
     prepare_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    try {
-        return talvio::run_program(args, &talvio::run_window);
-    } catch (const tal::Defect& defect) {
-        if (!talvio::panic_hook_installed()) talvio::print_default_report(defect);
-        std::_Exit(defect_status);
-    }
+    return talvio::run_main(args, &talvio::run_window);
 }

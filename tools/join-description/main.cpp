@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tal/json.hpp"
+#include "write_if_changed.hpp"
 
 namespace {
 
@@ -40,17 +41,6 @@ std::string topic_name(const std::string& pack_topic) {
     std::string head = pack_topic.substr(0, pack_topic.find(" / "));
     if (!head.empty()) head[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(head[0])));
     return head;
-}
-
-bool write_if_changed(const std::string& path, const std::string& text) {
-    std::ifstream old(path, std::ios::binary);
-    if (old) {
-        std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        if (current == text) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -133,6 +123,6 @@ int main(int argc, char** argv) {
     }
     for (const char* key : {"caps", "explain", "topics"})
         if (!joined.find(key)) fail(base_path, std::string("lacks the key \"") + key + "\"");
-    if (!write_if_changed(out_path, tal::json::write(joined))) fail(out_path, "cannot be written");
+    if (!tools::write_if_changed(out_path, tal::json::write(joined))) fail(out_path, "cannot be written");
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "app/crash.hpp"
 #include "app/identity.hpp"
 #include "app/log.hpp"
-#include "app/utf8.hpp"
+#include "tal/text.hpp"
 #include "window/start_frame.hpp"
 
 namespace talvio {
@@ -29,7 +29,7 @@ void create_app(App& app, StartOptions options, Renderer renderer) {
 
     log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
 
-    if (const char* crash = std::getenv("TALVIO_CRASH_TEST"); crash && is_valid_utf8(crash)) {
+    if (const char* crash = std::getenv("TALVIO_CRASH_TEST"); crash && tal::text::is_valid_utf8(crash)) {
         std::string_view mode(crash);
         if (mode == "panic") panic_here("crash test (TALVIO_CRASH_TEST=panic)");
         if (mode == "native") {

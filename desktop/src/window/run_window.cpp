@@ -15,7 +15,7 @@
 #include "app/identity.hpp"
 #include "app/log.hpp"
 #include "app/renderer.hpp"
-#include "app/utf8.hpp"
+#include "tal/text.hpp"
 #include "window/app.hpp"
 #include "window_data.hpp"
 
@@ -209,7 +209,7 @@ private:
 tal::Result<void> run_window(StartOptions options) {
     std::optional<std::string> environment;
     if (!options.renderer) {
-        if (const char* env = std::getenv("TALVIO_RENDERER"); env && is_valid_utf8(env)) environment = env;
+        if (const char* env = std::getenv("TALVIO_RENDERER"); env && tal::text::is_valid_utf8(env)) environment = env;
     }
     std::string file_text = read_whole_file(renderer_file_path());
     TryPlan plan = plan_renderers(options.renderer, environment, file_text);
