@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/crash.hpp"
 #include "app/entry.hpp"
 #include "window/run_window.hpp"
 
@@ -26,10 +25,6 @@ void prepare_process() {
     }
 }
 
-// A defect that reaches the entry ends the process; the crash hook has already reported it
-// once the hook is installed.
-constexpr int defect_status = 101;
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,14 +38,9 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 int main(int argc, char** argv) {
     prepare_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    try {
-        int status = talvio::run_program(args, &talvio::run_window);
-        // Worker jobs are detached and may still read the process's run-once data (the model, the
-        // description, the engine's tables): the process ends without destroying it under them.
-        std::fflush(nullptr);
-        std::_Exit(status);
-    } catch (const tal::Defect& defect) {
-        if (!talvio::panic_hook_installed()) talvio::print_default_report(defect);
-        std::_Exit(defect_status);
-    }
+    int status = talvio::run_main(args, &talvio::run_window);
+    // Worker jobs are detached and may still read the process's run-once data (the model, the
+    // description, the engine's tables): the process ends without destroying it under them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
+#include "app/entry.hpp"
 #include "app/renderer.hpp"
 #include "tal/thread.hpp"
 #include "process_helpers.hpp"
@@ -91,6 +93,68 @@ INSTANTIATE_TEST_SUITE_P(Hook, CrashReport,
                          ::testing::Values(CrashCase{"first_thread", "TALVIO_TEST_CRASH_MAIN", false, "main"},
                                            CrashCase{"unnamed_worker", "TALVIO_TEST_CRASH_WORKER", true, "unnamed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Defects that are not panics: a failed result's value taken in the program's entry, and an exception
+// that leaves a worker's body. Both must end in the same crash report as a panic.
+void failed_value_at_entry(const fs::path& data_home) {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    auto runner = [](talvio::StartOptions) -> tal::Result<void> {
+        tal::Result<int> failed = tal::PyError{tal::ErrorKind::Value, "deliberate failure"};
+        return failed.value() > 0 ? tal::Result<void>() : tal::Result<void>();
+    };
+    std::exit(talvio::run_main({}, runner));
+}
+
+void exception_on_worker(const fs::path& data_home) {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    talvio::install_panic_hook();
+    auto worker = tal::Thread::start([] { throw std::runtime_error("deliberate worker exception"); },
+                                     {.name = "test-worker"});
+    if (worker) worker->join();
+    std::exit(0);
+}
+
+struct EscapeCase {
+    const char* name;
+    const char* variable;
+    void (*run)(const fs::path&);
+    const char* thread;
+    const char* message;
+    const char* place;  // the file the report's place names
+};
+
+class DefectEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(DefectEscape, EndsTheProcessWithACrashReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto& c = GetParam();
+    fs::path home = shared_dir(c.variable);
+    EXPECT_EXIT(c.run(home), ::testing::ExitedWithCode(tal::defect_exit_status),
+                std::string("thread '") + c.thread + "' panicked at .*" + c.place + ":[0-9]+:[0-9]+:\n" + c.message);
+
+    fs::path folder = home / "talvio";
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    auto lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "kind: panic");
+    EXPECT_EQ(lines[4], std::string("thread: ") + c.thread);
+    EXPECT_EQ(lines[5], std::string("message: ") + c.message);
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex(std::string("at: .*") + c.place + ":[0-9]+:[0-9]+"))) << lines[6];
+    fs::remove_all(home);
+    ::unsetenv(c.variable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hook, DefectEscape,
+    ::testing::Values(EscapeCase{"failed_value_at_entry", "TALVIO_TEST_ESCAPE_VALUE", &failed_value_at_entry, "main",
+                                 "the value of a failed result was taken: deliberate failure", "crash_test\\.cpp"},
+                      EscapeCase{"exception_on_worker", "TALVIO_TEST_ESCAPE_WORKER", &exception_on_worker,
+                                 "test-worker", "unexpected exception: deliberate worker exception",
+                                 "thread\\.cpp"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadName, NamedUnnamedAndFirstThread) {
     EXPECT_EQ(talvio::current_thread_name(), "main");

@@ -156,6 +156,23 @@ TEST(DescriptionSlot, ParsesOnceAlsoAfterAFailure) {
     EXPECT_EQ(b.id, "m");
 }
 
+TEST(DescriptionSlot, ABundledDescriptionWithAFaultIsADefect) {
+    talvio::DescriptionSlot bad;
+    try {
+        (void)talvio::bundled_description(bad, doc_with_caps(R"({"x":[]})"));
+        ADD_FAILURE() << "no defect";
+    } catch (const tal::Defect& defect) {
+        EXPECT_EQ(defect.message().rfind("the bundled description is valid: ", 0), 0u) << defect.message();
+        EXPECT_EQ(defect.message().substr(34), *bad.fault());
+    }
+    EXPECT_THROW((void)talvio::bundled_description(bad, ""), tal::Defect);  // every later use too
+    EXPECT_EQ(bad.parse_count(), 1);
+
+    talvio::DescriptionSlot good;
+    EXPECT_EQ(talvio::bundled_description(good, R"({"id":"m","display":"D","caps":{}})").id, "m");
+    EXPECT_FALSE(good.fault().has_value());
+}
+
 TEST(ModelDescription, EmbeddedDocumentReads) {
     const auto& d = talvio::load_model_description(0);
     EXPECT_EQ(&d, &talvio::load_model_description(0));

@@ -1,6 +1,7 @@
 #include "tal/json.hpp"
 
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -146,50 +147,6 @@ int hex_value(char c) {
     return -1;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The length of the well-formed UTF-8 sequence at s[i], or 0 when it is malformed (overlong forms,
-// surrogates and values past U+10FFFF included).
-size_t utf8_sequence_length(std::string_view s, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    size_t left = s.size() - i;
-    auto continuation = [&](size_t k) { return k < s.size() && (byte(k) & 0xC0) == 0x80; };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && continuation(i + 1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (left < 3 || !continuation(i + 1) || !continuation(i + 2)) return 0;
-        unsigned char b1 = byte(i + 1);
-        if (b0 == 0xE0 && b1 < 0xA0) return 0;
-        if (b0 == 0xED && b1 >= 0xA0) return 0;
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4 || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return 0;
-        unsigned char b1 = byte(i + 1);
-        if (b0 == 0xF0 && b1 < 0x90) return 0;
-        if (b0 == 0xF4 && b1 >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
-}
-
 struct Failure {
     const char* what;
     size_t position;
@@ -242,12 +199,11 @@ private:
 
     std::pair<size_t, size_t> line_and_column(size_t position) const {
         size_t line = 1, column = 1;
-        for (size_t i = 0; i < position && i < m_text.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(m_text[i]);
-            if (c == '\n') {
+        for (size_t i = 0; i < position && i < m_text.size(); i += text::decode_at(m_text, i).length) {
+            if (m_text[i] == '\n') {
                 ++line;
                 column = 1;
-            } else if ((c & 0xC0) != 0x80) {
+            } else {
                 ++column;
             }
         }
@@ -461,14 +417,14 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in \\u escape", escape_start);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    append_utf8(out, cp);
+                    text::append_utf8(out, cp);
                     break;
                 }
                 default: return fail("invalid escape", escape_start);
                 }
                 continue;
             }
-            size_t length = utf8_sequence_length(m_text, m_pos);
+            size_t length = text::utf8_sequence_length(m_text, m_pos);
             if (length == 0) return fail("invalid UTF-8 in string", m_pos);
             out.append(m_text.substr(m_pos, length));
             m_pos += length;

@@ -132,7 +132,7 @@ Result<void> read_kinds(const json::Value& kinds, Model& model) {
         std::vector<std::string> dims = text_list_field(object, "dim");
         for (size_t k = 0; k < base_dim_count && k < dims.size(); ++k) {
             auto exponent = parse_rational(dims[k]);
-            if (!exponent) return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_bad_dimension), kind.name)};
+            if (!exponent) return PyError{ErrorKind::Value, fmt::format(msg_bad_dimension, kind.name)};
             kind.dim.exp[k] = *exponent;
         }
         kind.unit = text_field(object, "unit");
@@ -149,7 +149,7 @@ Result<RelationDefault> read_default(const json::Value& object, const std::strin
     RelationDefault result;
     const json::Value* value = object.find("value");
     if (value == nullptr || !(value->is_number() || value->is_string()))
-        return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_bad_default), relation_key)};
+        return PyError{ErrorKind::Value, fmt::format(msg_bad_default, relation_key)};
     if (value->is_number()) {
         auto x = parse_decimal_literal(value->text());
         result.value = x && std::isfinite(*x) ? *x : 0.0;
@@ -292,11 +292,11 @@ Result<Model> load_pack(std::string_view text) {
         const json::ParseError& e = parsed.error;
         if (e.line == 0) return error(e.message);
         // The reader may already end its message with the position; it is not repeated.
-        std::string position = fmt::format(fmt::runtime(msg_json_error), "", e.line, e.column);
+        std::string position = fmt::format(msg_json_error, "", e.line, e.column);
         if (e.message.size() >= position.size() &&
             e.message.compare(e.message.size() - position.size(), position.size(), position) == 0)
             return error(e.message);
-        return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_json_error), e.message, e.line, e.column)};
+        return PyError{ErrorKind::Value, fmt::format(msg_json_error, e.message, e.line, e.column)};
     }
     const json::Value& root = *parsed.value;
     Model model;

@@ -19,8 +19,11 @@
 #include <limits>
 
 #include "tal/num.hpp"
+#include "tal/py/messages.hpp"
+#include "tal/py/rational.hpp"
+#include "tal/text.hpp"
 
-namespace tal::py {
+namespace tal::pyfmt {
 
 //-----------------------------------------------------------------------------
 // [SECTION] Messages
@@ -31,9 +34,6 @@ constexpr std::string_view format_spec_unsupported = "format spec {} for this va
 constexpr std::string_view char_out_of_range = "%c arg not in range(0x110000)";
 constexpr std::string_view precision_not_allowed = "Precision not allowed in integer format specifier";
 constexpr std::string_view comma_with_type = "Cannot specify ',' with '{}'.";
-constexpr std::string_view digit_limit =
-    "Exceeds the limit (4300 digits) for integer string conversion; use sys.set_int_max_str_digits() to increase "
-    "the limit";
 constexpr std::string_view precision_too_big = "precision too big";
 }  // namespace msg
 
@@ -45,46 +45,13 @@ PyError value_error(std::string message) { return PyError{ErrorKind::Value, std:
 // [SECTION] Characters of a spec
 //-----------------------------------------------------------------------------
 
-// Byte length of the UTF-8 character at text[pos]; a byte that does not start a well-formed
-// sequence counts as one character, so every text splits into characters.
-size_t char_length(std::string_view text, size_t pos) {
-    auto byte = static_cast<unsigned char>(text[pos]);
-    size_t length = byte < 0x80 ? 1 : byte >= 0xF0 && byte < 0xF8 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    if (length == 1 || pos + length > text.size()) return 1;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
-    return length;
-}
+uint64_t count_chars(std::string_view text) { return text::char_count(text); }
 
-uint64_t count_chars(std::string_view text) {
-    uint64_t count = 0;
-    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
-    return count;
-}
-
-bool is_one_char(std::string_view text) { return !text.empty() && char_length(text, 0) == text.size(); }
+bool is_one_char(std::string_view text) { return !text.empty() && text::decode_at(text, 0).length == text.size(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_align(char c) { return c == '<' || c == '>' || c == '=' || c == '^'; }
-
-void append_utf8(std::string& out, uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -98,7 +65,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view spec) {
     auto at = [&](char c) { return pos < spec.size() && spec[pos] == c; };
 
     if (!spec.empty()) {
-        size_t first = char_length(spec, 0);
+        size_t first = text::decode_at(spec, 0).length;
         if (first < spec.size() && is_align(spec[first])) {
             out.fill = std::string(spec.substr(0, first));
             out.align = spec[first];
@@ -140,7 +107,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view spec) {
         out.precision = precision;
     }
     if (pos < spec.size()) {
-        if (pos + char_length(spec, pos) != spec.size()) return std::nullopt;
+        if (pos + text::decode_at(spec, pos).length != spec.size()) return std::nullopt;
         out.type = std::string(spec.substr(pos));
     }
     // Sign-aware zero padding; an explicit align keeps its own fill.
@@ -226,8 +193,6 @@ std::string group_thousands(std::string_view text, char separator) {
 
 namespace {
 
-uint64_t bit_length(const mpz_class& v) { return v == 0 ? 0 : mpz_sizeinbase(v.get_mpz_t(), 2); }
-
 std::string digits_in_base(uint64_t v, int base) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v, base);
@@ -235,14 +200,10 @@ std::string digits_in_base(uint64_t v, int base) {
 }
 std::string digits_in_base(const mpz_class& v, int base) { return v.get_str(base); }
 
-// Python's 4300-digit limit on decimal text. The bit length decides all but four lengths:
-// 2**14284 has 4300 digits and 2**14288 already 4302.
 bool within_digit_limit(uint64_t) { return true; }
-bool within_digit_limit(const mpz_class& magnitude) {
-    uint64_t bits = bit_length(magnitude);
-    if (bits < 14285) return true;
-    if (bits > 14288) return false;
-    return magnitude.get_str(10).size() <= 4300;
+bool within_digit_limit(const mpz_class& magnitude) { return py::within_int_str_digits(magnitude); }
+PyError digit_limit_error() {
+    return value_error(py::fill(py::msg::int_digit_limit, std::to_string(py::max_int_str_digits)));
 }
 
 std::optional<uint32_t> scalar_value(bool negative, uint64_t magnitude) {
@@ -255,45 +216,8 @@ std::optional<uint32_t> scalar_value(bool negative, const mpz_class& magnitude) 
     return scalar_value(negative, static_cast<uint64_t>(magnitude.get_ui()));
 }
 
-// The double nearest to num/den (den > 0), ties to even: the quotient is scaled to 55 or 56
-// significant bits, then rounded once with the remainder of the division as a sticky bit.
-// Beyond the double range the result is a signed infinity; below it a signed zero.
-double ratio_to_double(const mpz_class& num, const mpz_class& den) {
-    if (num == 0) return 0.0;
-    bool negative = num < 0;
-    mpz_class a = abs(num);
-    mpz_class scaled_num = a;
-    mpz_class scaled_den = den;
-    long shift = 55 + static_cast<long>(bit_length(den)) - static_cast<long>(bit_length(a));
-    if (shift >= 0)
-        scaled_num <<= static_cast<mp_bitcnt_t>(shift);
-    else
-        scaled_den <<= static_cast<mp_bitcnt_t>(-shift);
-    mpz_class quotient, remainder;
-    mpz_fdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaled_num.get_mpz_t(), scaled_den.get_mpz_t());
-    long quotient_bits = static_cast<long>(bit_length(quotient));
-    long exponent = quotient_bits - shift - 1;  // the value lies in [2^exponent, 2^(exponent+1))
-    double magnitude;
-    if (exponent > 1024) {
-        magnitude = std::numeric_limits<double>::infinity();
-    } else if (exponent < -1075) {
-        magnitude = 0.0;
-    } else {
-        // Bits kept: 53 for normal results, fewer down in the subnormal range (none at 2^-1075).
-        long keep = exponent >= -1022 ? 53 : exponent + 1075;
-        auto drop = static_cast<mp_bitcnt_t>(quotient_bits - keep);
-        mpz_class kept = quotient >> drop;
-        mpz_class rest = quotient - (kept << drop);
-        mpz_class half = mpz_class(1) << (drop - 1);
-        int c = cmp(rest, half);
-        if (c > 0 || (c == 0 && (remainder != 0 || mpz_odd_p(kept.get_mpz_t())))) kept += 1;
-        magnitude = std::ldexp(kept.get_d(), static_cast<int>(exponent - keep + 1));
-    }
-    return negative ? -magnitude : magnitude;
-}
-
 Result<std::string> bigint_decimal(const mpz_class& value) {
-    if (!within_digit_limit(mpz_class(abs(value)))) return value_error(std::string(msg::digit_limit));
+    if (!within_digit_limit(mpz_class(abs(value)))) return digit_limit_error();
     return value.get_str(10);
 }
 
@@ -327,15 +251,15 @@ std::optional<Result<std::string>> format_integer_impl(bool negative, const Magn
         auto code_point = scalar_value(negative, magnitude);
         if (!code_point) return value_error(std::string(msg::char_out_of_range));
         std::string body;
-        append_utf8(body, *code_point);
+        text::append_utf8(body, *code_point);
         return pad_formatted(spec, "", "", body, '<');
     } else {
         return std::nullopt;
     }
 
     if (spec.has_precision) return value_error(std::string(msg::precision_not_allowed));
-    if (spec.grouping == ',' && base != 10) return value_error(fmt::format(fmt::runtime(msg::comma_with_type), type));
-    if (base == 10 && !within_digit_limit(magnitude)) return value_error(std::string(msg::digit_limit));
+    if (spec.grouping == ',' && base != 10) return value_error(fmt::format(msg::comma_with_type, type));
+    if (base == 10 && !within_digit_limit(magnitude)) return digit_limit_error();
 
     std::string digits = digits_in_base(magnitude, base);
     if (upper) {
@@ -538,7 +462,7 @@ std::optional<std::string> format_fraction_fixed(const mpz_class& num, const mpz
 //-----------------------------------------------------------------------------
 
 PyError format_spec_unsupported(std::string_view spec) {
-    return PyError{ErrorKind::Unsupported, fmt::format(fmt::runtime(msg::format_spec_unsupported), spec)};
+    return PyError{ErrorKind::Unsupported, fmt::format(msg::format_spec_unsupported, spec)};
 }
 
 Result<std::string> format_bool(bool value, std::string_view spec) {
@@ -567,7 +491,7 @@ Result<std::string> format_bigint(const mpz_class& value, std::string_view spec)
     }
     auto formatted = format_integer(value < 0, mpz_class(abs(value)), spec);
     if (formatted) return std::move(*formatted);
-    double x = ratio_to_double(value, 1);
+    double x = py::ratio_to_float(value, 1);
     if (std::isinf(x)) return PyError{ErrorKind::Overflow, {}};
     return format_float(x, spec);
 }
@@ -576,7 +500,7 @@ Result<std::string> format_fraction(const mpz_class& num, const mpz_class& den, 
     TAL_VERIFY(den > 0);
     if (spec.empty()) return den == 1 ? num.get_str(10) : num.get_str(10) + "/" + den.get_str(10);
     if (auto fixed = format_fraction_fixed(num, den, spec)) return std::move(*fixed);
-    return format_float(ratio_to_double(num, den), spec);
+    return format_float(py::ratio_to_float(num, den), spec);
 }
 
 Result<std::string> format_complex(double real, double imag, std::string_view spec) {
@@ -594,4 +518,4 @@ Result<std::string> format_text(std::string_view text, std::string_view spec) {
     return std::string(text);
 }
 
-}  // namespace tal::py
+}  // namespace tal::pyfmt

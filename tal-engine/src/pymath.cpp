@@ -21,11 +21,10 @@
 
 #include <fmt/core.h>
 #include <mpfr.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "tal/num.hpp"
 #include "tal/py/convert.hpp"
+#include "tal/py/rational.hpp"
 #include "tal/py/repr.hpp"
 #include "tal/text.hpp"
 
@@ -54,8 +53,6 @@ namespace {
 PyError domain_error() { return PyError{ErrorKind::Value, std::string(msg::math_domain_error)}; }
 PyError overflow_error() { return PyError{ErrorKind::Overflow, {}}; }
 PyError beyond_64_bits() { return PyError{ErrorKind::Unsupported, std::string(msg::integer_beyond_64_bits)}; }
-
-constexpr size_t kIntMaxStrDigits = 4300;
 
 }  // namespace
 
@@ -279,7 +276,7 @@ MathResult math_result_of(MathFn fn) {
 }
 
 PyError unknown_math_function(std::string_view name) {
-    return PyError{ErrorKind::Unsupported, fmt::format(fmt::runtime(msg::unknown_math_function), name)};
+    return PyError{ErrorKind::Unsupported, fmt::format(msg::unknown_math_function, name)};
 }
 
 Result<double> math_float(MathFn fn, double x) {
@@ -377,15 +374,6 @@ double rounded_mantissa(const mpz_class& value, long& exponent) {
     return mantissa;
 }
 
-// The nearest double to an integer, ties to even; an infinity when it rounds beyond the largest.
-double nearest_double(const mpz_class& value) {
-    mpfr_t t;
-    mpfr_init2(t, 53);
-    mpfr_set_z(t, value.get_mpz_t(), MPFR_RNDN);
-    double x = mpfr_get_d(t, MPFR_RNDN);
-    mpfr_clear(t);
-    return x;
-}
 
 }  // namespace
 
@@ -407,7 +395,7 @@ std::optional<Result<double>> bigint_log(MathFn fn, const mpz_class& value) {
         break;
     default: TAL_PANIC("bigint_log called with a function other than a logarithm");
     }
-    if (std::isfinite(nearest_double(value))) return std::nullopt;
+    if (std::isfinite(py::bigint_to_double_nearest(value))) return std::nullopt;
     if (sgn(value) < 0) return Result<double>(domain_error());
     long bits = 0;
     double u = rounded_mantissa(value, bits);
@@ -487,7 +475,7 @@ Result<MathValue> math_apply(MathFn fn, const MathArg& arg) {
                 return MathValue(r->value());
             }
         }
-        x = nearest_double(*big);
+        x = py::bigint_to_double_nearest(*big);
         if (std::isinf(x)) return overflow_error();
     } else {
         x = std::get<double>(arg);
@@ -528,7 +516,7 @@ Result<double> complex_abs(double re, double im) {
 
 Result<Integer> int_from_text(std::string_view text) {
     auto invalid = [text] {
-        return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_int_literal), py::quote_text(text))};
+        return PyError{ErrorKind::Value, fmt::format(msg::invalid_int_literal, py::quote_text(text))};
     };
     std::string_view rest = tal::text::trim(text);
     bool negative = false;
@@ -549,9 +537,9 @@ Result<Integer> int_from_text(std::string_view text) {
         if (ch < '0' || ch > '9') return invalid();
         digits.push_back(ch);
     }
-    if (digits.size() > kIntMaxStrDigits)
+    if (digits.size() > py::max_int_str_digits)
         return PyError{ErrorKind::Value,
-                       fmt::format(fmt::runtime(msg::int_digit_limit), kIntMaxStrDigits, digits.size())};
+                       fmt::format(msg::int_digit_limit, py::max_int_str_digits, digits.size())};
     mpz_class value(digits, 10);
     if (negative) value = -value;
     return normalize_integer(value);
@@ -559,7 +547,7 @@ Result<Integer> int_from_text(std::string_view text) {
 
 Result<double> float_from_text(std::string_view text) {
     if (auto x = parse_python_float(text)) return *x;
-    return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg::invalid_float_literal), py::quote_text(text))};
+    return PyError{ErrorKind::Value, fmt::format(msg::invalid_float_literal, py::quote_text(text))};
 }
 
 //-----------------------------------------------------------------------------

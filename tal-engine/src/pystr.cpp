@@ -18,7 +18,7 @@
 
 #include "tal/text.hpp"
 
-namespace tal::py {
+namespace tal::pystr {
 
 //-----------------------------------------------------------------------------
 // [SECTION] Messages
@@ -47,12 +47,7 @@ PyError memory_error() { return PyError{ErrorKind::Other, std::string(msg::memor
 // [SECTION] Characters of UTF-8 text
 //-----------------------------------------------------------------------------
 
-// text::decode_at with a shortcut for ASCII, which most texts of the model are.
-text::Decoded decode_at(std::string_view text, size_t pos) {
-    auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x80) return {byte, 1};
-    return text::decode_at(text, pos);
-}
+using text::decode_at;
 
 size_t char_length(std::string_view text, size_t pos) { return decode_at(text, pos).length; }
 
@@ -101,11 +96,7 @@ size_t advance_chars(std::string_view text, size_t from, int64_t count) {
     return pos;
 }
 
-int64_t count_chars(std::string_view text) {
-    int64_t count = 0;
-    for (size_t pos = 0; pos < text.size(); pos += char_length(text, pos)) ++count;
-    return count;
-}
+int64_t count_chars(std::string_view text) { return static_cast<int64_t>(text::char_count(text)); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Character bounds and searching
@@ -659,7 +650,7 @@ constexpr std::array<MethodEntry, 26> kMethods = {{
 Result<StrMethodResult> str_method(std::string_view text, std::string_view name, std::span<const StrArg> args) {
     for (const MethodEntry& entry : kMethods)
         if (entry.name == name) return entry.method(text, args);
-    return PyError{ErrorKind::Unsupported, fmt::format(fmt::runtime(msg::unknown_method), name)};
+    return PyError{ErrorKind::Unsupported, fmt::format(msg::unknown_method, name)};
 }
 
-}  // namespace tal::py
+}  // namespace tal::pystr

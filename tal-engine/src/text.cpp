@@ -51,7 +51,35 @@ std::string map_case(std::string_view text, Utf8CaseFunction function) {
 
 }  // namespace
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(as_uchar(c)); }
+namespace detail {
+
+bool is_white_space_beyond_ascii(char32_t c) { return u_isUWhiteSpace(as_uchar(c)); }
+
+size_t multibyte_sequence_length(std::string_view s, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    size_t left = s.size() - i;
+    auto continuation = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && continuation(i + 1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (left < 3 || !continuation(i + 1) || !continuation(i + 2)) return 0;
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
+        if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (left < 4 || !continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return 0;
+        unsigned char b1 = byte(i + 1);
+        if (b0 == 0xF0 && b1 < 0x90) return 0;   // overlong
+        if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
 bool is_alphabetic(char32_t c) { return u_isUAlphabetic(as_uchar(c)); }
 bool is_numeric(char32_t c) {
     return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
@@ -61,7 +89,7 @@ bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 bool is_lowercase(char32_t c) { return u_isULowercase(as_uchar(c)); }
 bool is_uppercase(char32_t c) { return u_isUUppercase(as_uchar(c)); }
 
-Decoded decode_at(std::string_view text, size_t byte_offset) {
+Decoded decode_multibyte_at(std::string_view text, size_t byte_offset) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     int32_t i = static_cast<int32_t>(byte_offset);
     int32_t length = static_cast<int32_t>(text.size());
@@ -72,18 +100,15 @@ Decoded decode_at(std::string_view text, size_t byte_offset) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = utf8_sequence_length(text, i);
+        if (length == 0) return false;
+        i += length;
     }
     return true;
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_multibyte_utf8(std::string& out, char32_t c) {
     char buffer[U8_MAX_LENGTH];
     int32_t length = 0;
     UBool error = false;
@@ -100,7 +125,10 @@ std::string encode_utf8(char32_t c) {
 
 size_t char_count(std::string_view text) {
     size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += decode_at(text, i).length) ++count;
+    for (size_t i = 0; i < text.size(); ++count) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) ++i;
+        else i += decode_multibyte_at(text, i).length;
+    }
     return count;
 }
 
@@ -144,7 +172,7 @@ std::string_view trim_end(std::string_view text) {
         int32_t previous = end;
         UChar32 c;
         U8_PREV(s, 0, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
         end = previous;
     }
     return text.substr(0, static_cast<size_t>(end));

@@ -1,5 +1,6 @@
 #include "tal/thread.hpp"
 
+#include <cxxabi.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -28,7 +29,15 @@ extern "C" void* thread_entry(void* raw) {
     }
     std::function<void()> body = std::move(data->body);
     data.reset();
-    body();
+    // Nothing above this frame could report an escaping exception: report it here, on the thread that
+    // threw it, so the crash report carries this thread's name.
+    try {
+        body();
+    } catch (abi::__forced_unwind&) {
+        throw;  // a cancelled thread unwinds through here
+    } catch (...) {
+        exit_on_defect(defect_from_current_exception(__FILE__, __LINE__));
+    }
     return nullptr;
 }
 

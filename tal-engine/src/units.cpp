@@ -330,7 +330,7 @@ public:
     }
 
 private:
-    PyError not_a_unit() const { return {ErrorKind::Value, fmt::format(fmt::runtime(msg_not_a_unit), m_original)}; }
+    PyError not_a_unit() const { return {ErrorKind::Value, fmt::format(msg_not_a_unit, m_original)}; }
 
     const Token* peek() const { return m_pos < m_tokens.size() ? &m_tokens[m_pos] : nullptr; }
 
@@ -399,7 +399,7 @@ private:
         case TokenKind::Percent: {
             ++m_pos;
             if (auto unit = resolve_symbol(token->text)) return *unit;
-            return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_unknown_unit), token->text)};
+            return PyError{ErrorKind::Value, fmt::format(msg_unknown_unit, token->text)};
         }
         default: return not_a_unit();
         }
@@ -435,7 +435,7 @@ Result<ParsedUnit> parse_unit(std::string_view text) {
     size_t length = unicode::char_count(trimmed);
     if (length == 0 || length > 60) return PyError{ErrorKind::Value, std::string(msg_empty_or_oversized)};
     auto tokens = tokenize(trimmed);
-    if (!tokens) return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_not_a_unit), text)};
+    if (!tokens) return PyError{ErrorKind::Value, fmt::format(msg_not_a_unit, text)};
     return UnitParser(text, std::move(*tokens)).parse();
 }
 

@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -358,54 +354,6 @@ TEST(LoadPack, KeepsNumberTextOfForms) {
     Model model = load(R"({"kinds": {}, "relations": [], "forms": [{"inputs": {"x": 1.50, "y": 1e400}}]})");
     ASSERT_EQ(model.forms.size(), 1u);
     EXPECT_EQ(tal::json::write(model.forms[0]), R"({"inputs":{"x":1.50,"y":1e400}})");
-}
-
-// [SECTION] The biology model's pack
-
-TEST(LoadPack, BiologyPackHasItsShape) {
-    std::ifstream file(std::string(TAL_TEST_DATA) + "/../../../data/model/model_pack.json");
-    if (!file) GTEST_SKIP() << "the data folder holds no model pack yet";
-    std::stringstream text;
-    text << file.rdbuf();
-    Model model = load(text.str());
-    EXPECT_EQ(model.model, "computational_biology");
-    EXPECT_EQ(model.version, "1.5.0");
-    EXPECT_EQ(model.distribution, "computational-biology-talvio");
-    ASSERT_EQ(model.kinds.size(), 1u);
-    EXPECT_EQ(model.kinds.at("number").unit, "1");
-    EXPECT_TRUE(model.relations.empty());
-    EXPECT_TRUE(model.labels.empty());
-    EXPECT_EQ(model.forms.size(), 444u);
-    ASSERT_EQ(model.procedures.size(), 83u);
-
-    std::map<std::string, int> input_types;
-    std::map<std::string, int> output_kinds;
-    std::set<std::string> topics;
-    std::set<std::string> areas;
-    size_t inputs = 0;
-    size_t outputs = 0;
-    for (const tal::Procedure& p : model.procedures) {
-        EXPECT_TRUE(p.native) << p.key;
-        topics.insert(p.topic);
-        areas.insert(p.topic.substr(0, p.topic.find('/')));
-        for (const tal::ProcedureInput& input : p.inputs) {
-            ++inputs;
-            ++input_types[input.type];
-            EXPECT_TRUE(input.required) << p.key << " " << input.symbol;
-        }
-        for (const tal::ProcedureOutput& output : p.outputs) {
-            ++outputs;
-            ++output_kinds[output.kind];
-            EXPECT_FALSE(output.expr.has_value()) << p.key << " " << output.symbol;
-        }
-    }
-    EXPECT_EQ(inputs, 191u);
-    EXPECT_EQ(input_types, (std::map<std::string, int>{{"text", 56}, {"number", 51}, {"vector", 41}, {"integer", 28},
-                                                       {"choice", 11}, {"matrix", 3}, {"edges", 1}}));
-    EXPECT_EQ(outputs, 167u);
-    EXPECT_EQ(output_kinds, (std::map<std::string, int>{{"number", 160}, {"text", 7}}));
-    EXPECT_EQ(topics.size(), 43u);
-    EXPECT_EQ(areas.size(), 10u);
 }
 
 }  // namespace

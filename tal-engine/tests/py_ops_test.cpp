@@ -381,7 +381,9 @@ TEST(HashIndex, DictLookupMatchesTheLinearRule) {
     ValueVector items = mixed_values();
     std::vector<ValuePair> entries;
     for (size_t i = 0; i < items.size(); ++i) entries.emplace_back(items[i], I(static_cast<int64_t>(i)));
-    PyValue d = make_dict(entries);   // repeated keys too: the first equal one must win
+    // Repeated keys too: the first equal one must win. The maker refuses repeats, so the object is
+    // built directly, as the runtime's throw-away indexes are.
+    PyValue d = PyValue::adopt(Kind::Dict, new PyDict(entries));
     const auto& dict = d.as<PyDict>();
     for (const PyValue& probe : items) {
         size_t expected = KeyIndex::npos;
@@ -424,7 +426,7 @@ TEST(HashIndex, GrowingKeepsTheFirstEqualKey) {
     std::vector<ValuePair> entries;
     for (int i = 0; i < 12; ++i) entries.emplace_back(I(i % 6), I(i));   // 0..5 twice
     entries.emplace_back(F(2.0), I(100));
-    PyValue d = make_dict(entries);
+    PyValue d = PyValue::adopt(Kind::Dict, new PyDict(entries));  // the maker refuses repeats
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(set_item(d, S(("k" + std::to_string(i)).c_str()), I(i)).has_value());
     const auto& dict = d.as<PyDict>();
     for (int k = 0; k < 6; ++k) EXPECT_EQ(dict.find(I(k)), static_cast<size_t>(k)) << k;

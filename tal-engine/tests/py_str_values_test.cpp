@@ -3,6 +3,8 @@
 #include "py_test_util.hpp"
 
 #include "tal/py/methods.hpp"
+#include "tal/py/objects.hpp"
+#include "tal/pyfmt.hpp"
 
 namespace tal::py::test {
 namespace {
@@ -59,6 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"replace_empty_old", [] { return call("ab", "replace", {S(""), S("-")}); }, Val(Kind::Str, "'-a-b-'")},
         OpCase{"upper_ignores_argument", [] { return call("abc", "upper", {I(1)}); }, Val(Kind::Str, "'ABC'")}),
     case_name);
+
+// A cut-short sequence is one character for len and indexing, for the str methods and for a format fill.
+TEST(StrDamaged, CutShortSequenceIsOneCharacterEverywhere) {
+    PyValue damaged = S("a\xe2\x82z");
+    EXPECT_EQ(damaged.as<PyStr>().char_count(), 3u);
+    EXPECT_EQ(damaged.as<PyStr>().byte_offset(2), 3u);
+    EXPECT_EQ(damaged.as<PyStr>().char_index(3), 2u);
+    EXPECT_EQ(repr_value(MUST(call("a\xe2\x82z", "find", {S("z")}))), "2");
+    auto padded = pyfmt::format_int(7, "\xe2\x82>3");
+    ASSERT_TRUE(padded.has_value());
+    EXPECT_EQ(*padded, "\xe2\x82\xe2\x82" "7");
+}
 
 }  // namespace
 }  // namespace tal::py::test

@@ -193,6 +193,19 @@ TEST(ErrorDebugText, NamesKindAndEscapesText) {
 namespace tal::py::test {
 namespace {
 
+TEST(Makers, RepeatedKeysAreADefect) {
+    EXPECT_THROW((void)D({{S("a"), I(1)}, {S("b"), I(2)}, {S("a"), I(3)}}), Defect);
+    EXPECT_THROW((void)St({I(1), F(2.0), B(true)}), Defect);  // 1 == True
+    ValueVector many;
+    for (int64_t i = 0; i < 20; ++i) many.push_back(I(i));
+    many.push_back(F(7.0));  // past the size where the index hashes
+    EXPECT_THROW((void)make_set(many), Defect);
+    // Distinct keys, and a NaN that equals nothing, are accepted.
+    EXPECT_EQ(repr_value(St({F(std::nan("")), F(std::nan("")), I(2)})), "{nan, nan, 2}");
+    many.pop_back();
+    EXPECT_EQ(make_set(std::move(many)).as<PySet>().items.size(), 20u);
+}
+
 TEST(Nesting, SelfContainingListStopsAsADefect) {
     PyValue x = L({I(1)});
     ASSERT_TRUE(iadd_values(x, L({x})).has_value());

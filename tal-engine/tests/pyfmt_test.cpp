@@ -15,7 +15,7 @@ namespace {
 using tal::ErrorKind;
 using tal::PyError;
 using tal::Result;
-using namespace tal::py;
+using namespace tal::pyfmt;
 
 // A value of one of the kinds the formatter knows, and format(value, spec) over the entry points.
 struct Value {

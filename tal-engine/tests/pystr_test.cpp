@@ -15,7 +15,7 @@ namespace {
 using tal::ErrorKind;
 using tal::PyError;
 using tal::Result;
-using namespace tal::py;
+using namespace tal::pystr;
 
 //-----------------------------------------------------------------------------
 // Outcomes as text, so a failing row shows both sides readably

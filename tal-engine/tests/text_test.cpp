@@ -1,7 +1,9 @@
 #include "tal/text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,42 @@ TEST(TextUtf8, MalformedBytesDecodeAsReplacement) {
     std::vector<char32_t> seen;
     for (char32_t c : text::code_points("a\xff\xe2\x82z")) seen.push_back(c);
     EXPECT_EQ(seen, (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'z'}));
+}
+
+TEST(TextWhiteSpace, InlineAsciiAnswerAgreesWithIcu) {
+    for (char32_t c = 0; c < 0x3100; ++c) EXPECT_EQ(text::is_white_space(c), u_isUWhiteSpace(UChar32(c)) != 0) << int(c);
+}
+
+struct LengthCase {
+    const char* name;
+    std::string bytes;
+    size_t length;  // of the sequence at the first byte, 0 when none is well formed there
+};
+class TextSequenceLength : public ::testing::TestWithParam<LengthCase> {};
+TEST_P(TextSequenceLength, AtTheFirstByte) {
+    EXPECT_EQ(text::utf8_sequence_length(GetParam().bytes, 0), GetParam().length);
+}
+INSTANTIATE_TEST_SUITE_P(Table, TextSequenceLength,
+                         ::testing::Values(LengthCase{"ascii", "ab", 1}, LengthCase{"two", "\u00e9", 2},
+                                           LengthCase{"three", "\u20ac", 3}, LengthCase{"four", "\U0001F600", 4},
+                                           LengthCase{"continuation", "\x80" "a", 0},
+                                           LengthCase{"overlong", "\xc0\xaf", 0},
+                                           LengthCase{"overlong_three", "\xe0\x80\xaf", 0},
+                                           LengthCase{"surrogate", "\xed\xa0\x80", 0},
+                                           LengthCase{"beyond_10ffff", "\xf4\x90\x80\x80", 0},
+                                           LengthCase{"cut_short", "\xe2\x82", 0}),
+                         [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextUtf8, DamagedTextCountsAsItDecodes) {
+    // One U+FFFD for the cut-short sequence: counting, offsets and decoding agree.
+    std::string damaged = "a\xe2\x82z\xff";
+    EXPECT_EQ(text::char_count(damaged), 4u);
+    EXPECT_EQ(text::byte_offset_of_char(damaged, 2), std::optional<size_t>(3));
+    EXPECT_EQ(text::char_offset_of_byte(damaged, 4), 3u);
+    std::string out;
+    text::append_utf8(out, U'a');
+    text::append_utf8(out, 0xFFFD);
+    EXPECT_EQ(out, "a\xef\xbf\xbd");
 }
 
 struct ValidCase {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "write_if_changed.hpp"
+
 namespace {
 
 std::string symbol_for(const std::string& path) {
@@ -16,17 +18,6 @@ std::string symbol_for(const std::string& path) {
     for (unsigned char c : base) out += std::isalnum(c) ? static_cast<char>(c) : '_';
     if (out.empty() || std::isdigit(static_cast<unsigned char>(out[0]))) out.insert(0, "f_");
     return out;
-}
-
-bool write_if_changed(const std::string& path, const std::string& text) {
-    std::ifstream old(path, std::ios::binary);
-    if (old) {
-        std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        if (current == text) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -61,7 +52,7 @@ int main(int argc, char** argv) {
     }
     hpp << "}  // namespace embedded\n";
     cpp << "}  // namespace embedded\n";
-    if (!write_if_changed(argv[1], hpp.str()) || !write_if_changed(argv[2], cpp.str())) {
+    if (!tools::write_if_changed(argv[1], hpp.str()) || !tools::write_if_changed(argv[2], cpp.str())) {
         std::fprintf(stderr, "tal_embed_tool: cannot write output\n");
         return 1;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tal/json.hpp"
+#include "write_if_changed.hpp"
 
 namespace {
 
@@ -42,17 +43,6 @@ std::string topic_name(const std::string& pack_topic) {
     std::string head = pack_topic.substr(0, pack_topic.find(" / "));
     if (!head.empty()) head[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(head[0])));
     return head;
-}
-
-bool write_if_changed(const std::string& path, const std::string& text) {
-    std::ifstream old(path, std::ios::binary);
-    if (old) {
-        std::string current((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-        if (current == text) return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out);
 }
 
 Value read_json_array(const std::string& path) {
@@ -102,7 +92,7 @@ void write_index(const std::string& base_path, const std::string& out_path, cons
         }
     }
     if (!found) fail(base_path, "has no row \"" + id->text() + "\" with topics");
-    if (!write_if_changed(out_path, tal::json::write(index))) fail(out_path, "cannot be written");
+    if (!tools::write_if_changed(out_path, tal::json::write(index))) fail(out_path, "cannot be written");
 }
 
 }  // namespace
@@ -187,7 +177,7 @@ int main(int argc, char** argv) {
     }
     for (const char* key : {"caps", "explain", "topics"})
         if (!joined.find(key)) fail(base_path, std::string("lacks the key \"") + key + "\"");
-    if (!write_if_changed(out_path, tal::json::write(joined))) fail(out_path, "cannot be written");
+    if (!tools::write_if_changed(out_path, tal::json::write(joined))) fail(out_path, "cannot be written");
     if (!index_paths.empty()) write_index(index_paths[0], index_paths[1], joined);
     return 0;
 }

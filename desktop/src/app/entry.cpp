@@ -1,13 +1,14 @@
 #include "app/entry.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 
 #include "app/crash.hpp"
 #include "app/headless.hpp"
 #include "app/identity.hpp"
 #include "app/log.hpp"
-#include "app/utf8.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -22,7 +23,7 @@ void print_to(FILE* stream, const std::string& text) {
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
     for (const auto& a : args) {
-        if (!is_valid_utf8(a)) {
+        if (!tal::text::is_valid_utf8(a)) {
             print_to(stderr, fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
             return 2;
         }
@@ -56,6 +57,16 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
         return 1;
     }
     return exit_status.load();
+}
+
+int run_main(const std::vector<std::string>& args, WindowRunner run_window) {
+    try {
+        return run_program(args, run_window);
+    } catch (...) {
+        tal::Defect defect = tal::defect_from_current_exception(__FILE__, __LINE__);
+        if (!panic_hook_installed()) print_default_report(defect);
+        std::_Exit(tal::defect_exit_status);
+    }
 }
 
 }  // namespace talvio

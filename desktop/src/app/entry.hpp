@@ -15,4 +15,9 @@ using WindowRunner = tal::Result<void> (*)(StartOptions options);
 // Runs the program on the arguments (program name excluded) and gives the process exit status.
 int run_program(const std::vector<std::string>& args, WindowRunner run_window);
 
+// `run_program` as the process's entry: an exception of any type that escapes it is a defect, reported
+// (through the crash hook once installed, else on standard error) before the process ends with
+// `tal::defect_exit_status`.
+int run_main(const std::vector<std::string>& args, WindowRunner run_window);
+
 }  // namespace talvio

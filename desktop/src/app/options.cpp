@@ -14,14 +14,6 @@ std::atomic<int> exit_status{0};
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\n\r\f\v";
-    size_t a = s.find_first_not_of(blanks);
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(blanks);
-    return s.substr(a, b - a + 1);
-}
-
 // Far more than any script needs; a larger file is refused rather than read into memory.
 constexpr size_t max_script_bytes = size_t{64} << 20;
 
@@ -99,8 +91,8 @@ std::optional<float> read_f32(std::string_view text) {
 std::optional<std::pair<float, float>> read_size(std::string_view text) {
     size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
-    auto w = read_f32(trim(text.substr(0, x)));
-    auto h = read_f32(trim(text.substr(x + 1)));
+    auto w = read_f32(tal::text::trim(text.substr(0, x)));
+    auto h = read_f32(tal::text::trim(text.substr(x + 1)));
     if (!w || !h) return std::nullopt;
     return std::pair{*w, *h};
 }

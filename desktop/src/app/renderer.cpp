@@ -7,21 +7,13 @@
 
 #include "app/log.hpp"
 #include "app/safe_file.hpp"
-#include "app/utf8.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
 namespace {
 
 constexpr Renderer fixed_order[] = {Renderer::Vulkan, Renderer::Gl, Renderer::Glow};
-
-std::string_view trim(std::string_view s) {
-    const char* blanks = " \t\n\r\f\v";
-    size_t a = s.find_first_not_of(blanks);
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(blanks);
-    return s.substr(a, b - a + 1);
-}
 
 bool contains(const std::vector<Renderer>& list, Renderer r) {
     for (Renderer x : list)
@@ -57,7 +49,7 @@ std::string_view renderer_display_name(Renderer r) {
 }
 
 std::optional<Renderer> parse_renderer(std::string_view text) {
-    std::string t(trim(text));
+    std::string t(tal::text::trim(text));
     for (char& c : t)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     if (t == "dx12" || t == "d3d12" || t == "directx") return Renderer::Dx12;
@@ -101,7 +93,7 @@ TryPlan plan_renderers(const std::optional<std::string>& requested_text,
         requested = parse_renderer(*environment_text);
 
     // A file that is not UTF-8 counts as empty.
-    std::vector<Renderer> avoided = is_valid_utf8(file_text) ? read_avoid_list(file_text) : std::vector<Renderer>{};
+    std::vector<Renderer> avoided = tal::text::is_valid_utf8(file_text) ? read_avoid_list(file_text) : std::vector<Renderer>{};
     std::vector<Renderer> preferred;
     for (Renderer r : fixed_order)
         if (!contains(avoided, r)) preferred.push_back(r);

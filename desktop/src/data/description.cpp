@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/crash.hpp"
 #include "bio/lib.hpp"
 #include "data/record_reader.hpp"
 #include "desktop_data.hpp"
@@ -160,10 +161,17 @@ const ModelDescription& DescriptionSlot::get(std::string_view text) {
     std::call_once(m_once, [&] {
         ++m_parse_count;
         auto parsed = parse_model_description(text);
-        // Any fault empties the whole description; nothing is reported.
+        // Any fault empties the whole description.
         if (parsed) m_description = std::move(parsed).value();
+        else m_fault = std::move(parsed).error().message;
     });
     return m_description;
+}
+
+const ModelDescription& bundled_description(DescriptionSlot& slot, std::string_view text) {
+    const ModelDescription& description = slot.get(text);
+    if (slot.fault()) panic_here("the bundled description is valid: " + *slot.fault());
+    return description;
 }
 
 const std::vector<ModelRegistration>& model_registrations() {
@@ -176,7 +184,7 @@ const std::vector<ModelRegistration>& model_registrations() {
 const ModelDescription& load_model_description(size_t position) {
     static std::vector<DescriptionSlot> slots(model_registrations().size());
     TAL_VERIFY(position < slots.size());
-    return slots[position].get(model_registrations()[position].description);
+    return bundled_description(slots[position], model_registrations()[position].description);
 }
 
 }  // namespace talvio

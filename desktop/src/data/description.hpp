@@ -70,17 +70,23 @@ struct ModelDescription {
 tal::Result<ModelDescription> parse_model_description(std::string_view text);
 
 // A run-once slot: the first get() parses, every later one returns the same record,
-// also when the parse failed (then the record is empty).
+// also when the parse failed (then the record is empty and fault() holds the reader's message).
 class DescriptionSlot {
 public:
     const ModelDescription& get(std::string_view text);
     int parse_count() const { return m_parse_count; }
+    const std::optional<std::string>& fault() const { return m_fault; }
 
 private:
     std::once_flag m_once;
     ModelDescription m_description;
+    std::optional<std::string> m_fault;
     int m_parse_count = 0;
 };
+
+// The slot's record for a description built into the program: a fault there is a defect of the build,
+// so it panics with "the bundled description is valid: " and the reader's message.
+const ModelDescription& bundled_description(DescriptionSlot& slot, std::string_view text);
 
 // The table of built-in models: one row, "computational_biology", with its embedded description
 // and the getter of its engine model (built on the first call).

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tal/text.hpp"
+
 namespace talvio {
 
 namespace {
 
-size_t next_char_end(std::string_view text, size_t at) {
-    ++at;
-    while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;
-    return at;
-}
+size_t next_char_end(std::string_view text, size_t at) { return at + tal::text::decode_at(text, at).length; }
 
 }  // namespace
 

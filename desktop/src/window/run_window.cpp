@@ -15,7 +15,7 @@
 #include "app/identity.hpp"
 #include "app/log.hpp"
 #include "app/renderer.hpp"
-#include "app/utf8.hpp"
+#include "tal/text.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 #include "window/key_pump.hpp"
@@ -238,7 +238,7 @@ private:
 tal::Result<void> run_window(StartOptions options) {
     std::optional<std::string> environment;
     if (!options.renderer) {
-        if (const char* env = std::getenv("TALVIO_RENDERER"); env && is_valid_utf8(env)) environment = env;
+        if (const char* env = std::getenv("TALVIO_RENDERER"); env && tal::text::is_valid_utf8(env)) environment = env;
     }
     std::string file_text = data_folder_usable() ? read_renderer_file(renderer_file_path()) : std::string();
     TryPlan plan = plan_renderers(options.renderer, environment, file_text);

@@ -95,7 +95,9 @@ struct ParseError {
     size_t column = 0;    // 1-based, in characters
 };
 
-struct ParseResult {
+// The reader's result: a document, or an error that keeps its position apart for callers that place it
+// in a larger text. Test ok() before reading value.
+struct [[nodiscard]] ParseResult {
     std::optional<Value> value;
     ParseError error;
     bool ok() const { return value.has_value(); }
@@ -104,7 +106,7 @@ struct ParseResult {
 inline constexpr size_t default_max_depth = 128;
 
 // Reads one JSON document; anything but white space after it is an error.
-ParseResult parse(std::string_view text, size_t max_depth = default_max_depth);
+[[nodiscard]] ParseResult parse(std::string_view text, size_t max_depth = default_max_depth);
 
 // Compact text in the system's JSON form.
 std::string write(const Value& value);

@@ -15,7 +15,7 @@
 
 #include "tal/result.hpp"
 
-namespace tal::py {
+namespace tal::pyfmt {
 
 // A spec in Python's grammar: [[fill]align][sign][z][#][0][width][grouping][.precision][type].
 struct FormatSpec {
@@ -75,4 +75,4 @@ Result<std::string> format_text(std::string_view text, std::string_view spec);
 // Unsupported "format spec {} for this value": a non-empty spec on a value that is not a number.
 PyError format_spec_unsupported(std::string_view spec);
 
-}  // namespace tal::py
+}  // namespace tal::pyfmt

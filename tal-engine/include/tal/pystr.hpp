@@ -23,7 +23,7 @@
 
 #include "tal/result.hpp"
 
-namespace tal::py {
+namespace tal::pystr {
 
 //-----------------------------------------------------------------------------
 // Method call by name
@@ -137,4 +137,4 @@ bool str_isspace(std::string_view text);  // non-empty, White_Space only
 // than this with Other "MemoryError" instead of exhausting memory.
 inline constexpr size_t kMaxStrResultBytes = size_t{1} << 30;
 
-}  // namespace tal::py
+}  // namespace tal::pystr

@@ -1,13 +1,14 @@
 #pragma once
 // result: failures as values. A `Result<T>` holds a T or a `PyError`; `TRY` passes an error up.
-// Exceptions are for defects only: `TAL_VERIFY` and `panic` run the crash hook and throw `Defect`.
+// Exceptions are for defects only: `TAL_VERIFY` and `panic` run the crash hook and throw `Defect`; an
+// exception of any other type that reaches a thread's entry is reported as a defect there.
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <new>
-#include <variant>
+#include <source_location>
 
 namespace tal {
 
@@ -20,6 +21,12 @@ struct PyError {
 };
 
 std::string_view error_kind_name(ErrorKind kind);
+
+// Runs the crash hook and throws Defect.
+[[noreturn]] void panic_at(std::string message, const char* file, int line, int column = 0);
+
+// The defect of taking the value of a result that holds an error.
+[[noreturn]] void failed_value_taken(const PyError& error, std::source_location where);
 
 // Member names follow std::expected, so a later switch is a rename. The storage is a plain union
 // with a flag: every runtime operation returns one, and its destruction stays a single inline test.
@@ -63,9 +70,14 @@ public:
 
     bool has_value() const { return m_has_value; }
     explicit operator bool() const { return has_value(); }
-    T& value() & { return checked_value(); }
-    const T& value() const& { return const_cast<Result*>(this)->checked_value(); }
-    T&& value() && { return std::move(checked_value()); }
+    // The place in a crash report is the caller's, which is where the missing check belongs.
+    T& value(std::source_location where = std::source_location::current()) & { return checked_value(where); }
+    const T& value(std::source_location where = std::source_location::current()) const& {
+        return const_cast<Result*>(this)->checked_value(where);
+    }
+    T&& value(std::source_location where = std::source_location::current()) && {
+        return std::move(checked_value(where));
+    }
     PyError& error() & { return checked_error(); }
     const PyError& error() const& { return const_cast<Result*>(this)->checked_error(); }
     PyError&& error() && { return std::move(checked_error()); }
@@ -80,13 +92,15 @@ private:
         if (m_has_value) m_value.~T();
         else m_error.~PyError();
     }
-    // Reading the side that is not there is a defect, as std::get would report it.
-    T& checked_value() {
-        if (!m_has_value) [[unlikely]] throw std::bad_variant_access();
+    // Reading the side that is not there is a defect: it reaches the crash hook like any other.
+    T& checked_value(std::source_location where) {
+        if (!m_has_value) [[unlikely]]
+            failed_value_taken(m_error, where);
         return m_value;
     }
     PyError& checked_error() {
-        if (m_has_value) [[unlikely]] throw std::bad_variant_access();
+        if (m_has_value) [[unlikely]]
+            panic_at("the error of a successful result was taken", __FILE__, __LINE__);
         return m_error;
     }
 
@@ -105,12 +119,20 @@ public:
     Result(PyError error) : m_error(std::move(error)), m_failed(true) {}
     bool has_value() const { return !m_failed; }
     explicit operator bool() const { return has_value(); }
-    void value() const {}
-    PyError& error() & { return m_error; }
-    const PyError& error() const& { return m_error; }
-    PyError&& error() && { return std::move(m_error); }
+    void value(std::source_location where = std::source_location::current()) const {
+        if (m_failed) [[unlikely]]
+            failed_value_taken(m_error, where);
+    }
+    PyError& error() & { return checked_error(); }
+    const PyError& error() const& { return const_cast<Result*>(this)->checked_error(); }
+    PyError&& error() && { return std::move(checked_error()); }
 
 private:
+    PyError& checked_error() {
+        if (!m_failed) [[unlikely]] panic_at("the error of a successful result was taken", __FILE__, __LINE__);
+        return m_error;
+    }
+
     PyError m_error{ErrorKind::Other, {}};
     bool m_failed = false;
 };
@@ -139,9 +161,19 @@ private:
 // Called with every defect before it is thrown; the desktop installs one that writes a crash report.
 using CrashHook = void (*)(const Defect&);
 void set_crash_hook(CrashHook hook);
+bool crash_hook_installed();
 
-// Runs the crash hook and throws Defect.
-[[noreturn]] void panic_at(std::string message, const char* file, int line, int column = 0);
+// The exception being handled, as a Defect. A Defect comes back as thrown: the crash hook saw it then. Any
+// other exception escaped the failure values without being reported, so it becomes a Defect at the given
+// place and the crash hook runs for it here. Call it only inside a catch block.
+Defect defect_from_current_exception(const char* file, int line);
+
+// The exit status of a process that a defect ended.
+inline constexpr int defect_exit_status = 101;
+
+// Ends the process for a defect nobody caught. Without a crash hook nothing has reported it yet, so it
+// is written to standard error first, with the name of the thread it happened on.
+[[noreturn]] void exit_on_defect(const Defect& defect);
 
 }  // namespace tal
 

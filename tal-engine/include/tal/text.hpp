@@ -10,8 +10,17 @@
 
 namespace tal::text {
 
+namespace detail {
+bool is_white_space_beyond_ascii(char32_t c);
+size_t multibyte_sequence_length(std::string_view text, size_t i);
+}  // namespace detail
+
 // ---- character properties ----
-bool is_white_space(char32_t c);    // White_Space
+// White_Space. ASCII is answered inline: most texts are ASCII, and trimming and splitting ask often.
+inline bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return detail::is_white_space_beyond_ascii(c);
+}
 bool is_alphabetic(char32_t c);     // Alphabetic
 bool is_numeric(char32_t c);        // general category Nd, Nl or No
 bool is_decimal_digit(char32_t c);  // general category Nd
@@ -20,6 +29,12 @@ bool is_lowercase(char32_t c);      // Lowercase
 bool is_uppercase(char32_t c);      // Uppercase
 
 // ---- UTF-8 ----
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at text[i] (i < text.size()), or 0
+// when none does: overlong forms, surrogates and values past U+10FFFF are not well-formed.
+inline size_t utf8_sequence_length(std::string_view text, size_t i) {
+    return static_cast<unsigned char>(text[i]) < 0x80 ? 1 : detail::multibyte_sequence_length(text, i);
+}
+
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
@@ -29,9 +44,19 @@ struct Decoded {
     char32_t code_point;
     size_t length;
 };
-Decoded decode_at(std::string_view text, size_t byte_offset);  // byte_offset < text.size()
+Decoded decode_multibyte_at(std::string_view text, size_t byte_offset);
+inline Decoded decode_at(std::string_view text, size_t byte_offset) {  // byte_offset < text.size()
+    auto byte = static_cast<unsigned char>(text[byte_offset]);
+    if (byte < 0x80) return {byte, 1};
+    return decode_multibyte_at(text, byte_offset);
+}
 
-void append_utf8(std::string& out, char32_t c);  // c must be a scalar value
+// c must be a scalar value; anything else is a defect.
+void append_multibyte_utf8(std::string& out, char32_t c);
+inline void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else append_multibyte_utf8(out, c);
+}
 std::string encode_utf8(char32_t c);
 
 // Forward iteration over the characters of a text: for (char32_t c : text::code_points(s)).

@@ -17,7 +17,8 @@ struct ThreadOptions {
 };
 
 // A joinable thread, like std::jthread without stop tokens: destroying or assigning over a thread
-// that still runs waits for it. An exception that leaves the body ends the process, as for std::thread.
+// that still runs waits for it. An exception that leaves the body is a defect: it is reported through the
+// crash hook on this thread and ends the process with `defect_exit_status`.
 class Thread {
 public:
     Thread() = default;

@@ -149,7 +149,8 @@ Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
     return TypedInput::vector(std::move(numbers));
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// White space between rows; only ASCII, since the text is looked at byte by byte here.
+bool is_blank(char c) { return static_cast<unsigned char>(c) < 0x80 && text::is_white_space(static_cast<char32_t>(c)); }
 
 // "[[1, 2], [3, 4]]" without its outer brackets, cut at each "]", optional blanks and comma, "[".
 std::vector<std::string_view> bracketed_rows(std::string_view text) {

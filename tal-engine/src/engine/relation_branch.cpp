@@ -329,8 +329,11 @@ std::string explain_solve_error(const Relation& relation, const Model& model, co
         return fmt::format(msg::several_values, error.values.size(), d, s->name, fmt::join(texts, ", "));
     }
     case RelationSolveErrorKind::OutOfRange:
-        return fmt::format(fmt::runtime(error.m < 0.0 ? msg::too_small : msg::too_large), d, s->name, whole_text(std::floor(error.m)),
-                           u);
+    {
+        std::string magnitude = whole_text(std::floor(error.m));
+        if (error.m < 0.0) return fmt::format(msg::too_small, d, s->name, magnitude, u);
+        return fmt::format(msg::too_large, d, s->name, magnitude, u);
+    }
     case RelationSolveErrorKind::NoDigitSurvives: return fmt::format(msg::no_digit_survives, d, s->name);
     case RelationSolveErrorKind::ImpossibleMagnitude:
         return fmt::format(msg::impossible_magnitude, d, s->name, error.sign < 0 ? "-" : "",

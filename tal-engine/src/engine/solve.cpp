@@ -128,13 +128,13 @@ bool condition_holds(const ProcedureCondition& condition, const Variables& si_nu
     return false;
 }
 
-// The model's own code runs here; a defect inside it is an internal error, not a crash.
+// The model's own code runs here; a defect inside it is an internal error for this question, not the end
+// of the program, and the crash hook has reported it either way.
 std::optional<ProcedureOutcome> call_compute_entry(const Model& model, std::string_view key, const TypedInputs& values) {
     try {
         return model.compute_entry(key, values);
-    } catch (const std::exception&) {
-        return std::nullopt;
     } catch (...) {
+        (void)defect_from_current_exception(__FILE__, __LINE__);
         return std::nullopt;
     }
 }

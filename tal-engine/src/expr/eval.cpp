@@ -220,7 +220,7 @@ Result<Complex> eval_node(const ExprNode& node, const Variables& variables) {
     case ExprKind::Complex: return Complex{node.a, node.b};
     case ExprKind::Symbol: {
         auto it = variables.find(node.name);
-        if (it == variables.end()) return PyError{ErrorKind::Value, fmt::format(fmt::runtime(msg_no_value), node.name)};
+        if (it == variables.end()) return PyError{ErrorKind::Value, fmt::format(msg_no_value, node.name)};
         return Complex{it->second, 0.0};
     }
     case ExprKind::Sum: {

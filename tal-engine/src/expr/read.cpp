@@ -29,8 +29,8 @@ constexpr std::string_view msg_expected_list = "expected a list";
 PyError error(std::string_view message) { return {ErrorKind::Value, std::string(message)}; }
 
 template <typename... Args>
-PyError error(std::string_view format, Args&&... args) {
-    return {ErrorKind::Value, fmt::format(fmt::runtime(format), std::forward<Args>(args)...)};
+PyError error(fmt::format_string<Args...> format, Args&&... args) {
+    return {ErrorKind::Value, fmt::format(format, std::forward<Args>(args)...)};
 }
 
 // The double of a JSON number's text, when it is finite.

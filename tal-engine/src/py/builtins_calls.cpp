@@ -1,7 +1,6 @@
 // Built-in calls: f(args), len, zip and the subset test of sets.
 #include "tal/py/builtins.hpp"
 
-#include "py/utf8.hpp"
 #include "tal/py/builtin_messages.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"

@@ -9,22 +9,22 @@ namespace tal::py {
 
 PyResult<std::string> format_value(const PyValue& value, std::string_view spec) {
     switch (value.kind()) {
-    case Kind::Bool: return format_bool(value.as_bool(), spec);
-    case Kind::Int: return format_int(value.as_int(), spec);
-    case Kind::BigInt: return format_bigint(value.as<PyBigInt>().value, spec);
-    case Kind::Float: return format_float(value.as_float(), spec);
+    case Kind::Bool: return pyfmt::format_bool(value.as_bool(), spec);
+    case Kind::Int: return pyfmt::format_int(value.as_int(), spec);
+    case Kind::BigInt: return pyfmt::format_bigint(value.as<PyBigInt>().value, spec);
+    case Kind::Float: return pyfmt::format_float(value.as_float(), spec);
     case Kind::Complex: {
         if (spec.empty()) return value_str(value);
         const auto& c = value.as<PyComplex>();
-        return format_complex(c.re, c.im, spec);
+        return pyfmt::format_complex(c.re, c.im, spec);
     }
     case Kind::Fraction: {
         const Rational& q = value.as<PyFraction>().value;
-        return format_fraction(q.numerator(), q.denominator(), spec);
+        return pyfmt::format_fraction(q.numerator(), q.denominator(), spec);
     }
-    case Kind::Str: return format_text(value.as<PyStr>().text, spec);
+    case Kind::Str: return pyfmt::format_text(value.as<PyStr>().text, spec);
     default:
-        if (!spec.empty()) return format_spec_unsupported(spec);
+        if (!spec.empty()) return pyfmt::format_spec_unsupported(spec);
         return value_str(value);
     }
 }

@@ -3,7 +3,6 @@
 // for writing, so x.extend(x) works on x's previous items.
 #include "tal/py/methods.hpp"
 
-#include "py/utf8.hpp"
 #include "tal/py/builtin_messages.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/containers.hpp"
@@ -12,8 +11,10 @@
 #include "tal/py/re_values.hpp"
 #include "tal/py/repr.hpp"
 #include "tal/py/str_methods.hpp"
+#include "tal/text.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tal::py {
@@ -25,10 +26,7 @@ PyError index_error(int64_t position) { return PyError{ErrorKind::Index, std::to
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
-int64_t bit_length(int64_t v) {
-    uint64_t magnitude = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    return magnitude == 0 ? 0 : 64 - __builtin_clzll(magnitude);
-}
+uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 
 ValueResult number_method(const PyValue& x, std::string_view name) {
     Kind k = x.kind();
@@ -51,7 +49,7 @@ ValueResult number_method(const PyValue& x, std::string_view name) {
     }
     if (name == "bit_length" && integer) {
         if (k == Kind::BigInt) return make_int(static_cast<int64_t>(bigint_bit_length(x.as<PyBigInt>().value)));
-        return make_int(bit_length(x.as_int()));
+        return make_int(static_cast<int64_t>(std::bit_width(magnitude(x.as_int()))));
     }
     return unknown(msg::unknown_method, name);
 }
@@ -241,24 +239,6 @@ ValueResult dict_method(const PyValue& receiver, std::string_view name, std::spa
 
 bool is_scalar_value(int64_t v) { return v >= 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF); }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 PyResult<PyValue> method_argument(std::span<const PyValue> args, size_t i, std::string_view name) {
@@ -279,7 +259,9 @@ ValueResult translate_str(std::string_view text, const PyValue& table) {
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
         size_t begin = pos;
-        char32_t c = utf8::decode(text, pos);
+        text::Decoded decoded = text::decode_at(text, pos);
+        char32_t c = decoded.code_point;
+        pos += decoded.length;
         PyValue mapped;
         {
             SharedBorrow borrow(dict.borrow);
@@ -294,7 +276,7 @@ ValueResult translate_str(std::string_view text, const PyValue& table) {
         case Kind::None: break;
         case Kind::Int:
             if (!is_scalar_value(mapped.as_int())) return value_error(std::string(msg::chr_range));
-            append_utf8(out, static_cast<char32_t>(mapped.as_int()));
+            text::append_utf8(out, static_cast<char32_t>(mapped.as_int()));
             break;
         case Kind::Str: out += mapped.as<PyStr>().text; break;
         default: return type_error(std::string(msg::character_mapping));

@@ -1,7 +1,9 @@
 // Cross-kind dispatch of the operators. Each operator of two operands tries, in order, the
 // arbitrary-precision hook, the symbolic hook, then its numeric and container rules.
 //
-// [SECTION] index: helpers; + - * /; unary minus; **; // and %; | & ^; +=; factorial.
+// A kind's own rules live in its file (int.cpp, float.cpp, complex.cpp, sequence.cpp).
+//
+// [SECTION] index: helpers; + - * /; unary minus; **; // and %; | & ^.
 #include "tal/py/ops.hpp"
 
 #include "tal/py/containers.hpp"
@@ -40,73 +42,6 @@ const BigInt& big_of(const PyValue& v) { return v.as<PyBigInt>().value; }
 BigInt to_big(const PyValue& v) {
     if (v.is(Kind::BigInt)) return big_of(v);
     return BigInt(static_cast<long>(v.as_int()));
-}
-
-// ---- Sequences ----------------------------------------------------------------------------------
-
-constexpr size_t max_repeat_size = size_t{1} << 31;
-
-PyError memory_error() { return PyError{ErrorKind::Other, "MemoryError"}; }
-
-std::optional<ValueResult> sequence_op(const PyValue& a, const PyValue& b, Arith op) {
-    if (op == Arith::Add) {
-        if (a.is(Kind::Str) && b.is(Kind::Str)) return ValueResult(make_str(a.as<PyStr>().text + b.as<PyStr>().text));
-        if (a.is(Kind::List) && b.is(Kind::List)) {
-            ValueVector items;
-            {
-                auto& x = a.as<PyList>();
-                SharedBorrow borrow(x.borrow);
-                items = x.items;
-            }
-            auto& y = b.as<PyList>();
-            SharedBorrow borrow(y.borrow);
-            items.insert(items.end(), y.items.begin(), y.items.end());
-            return ValueResult(make_list(std::move(items)));
-        }
-        if (a.is(Kind::Tuple) && b.is(Kind::Tuple)) {
-            ValueVector items = a.as<PyTuple>().items;
-            const auto& y = b.as<PyTuple>().items;
-            items.insert(items.end(), y.begin(), y.end());
-            return ValueResult(make_tuple(std::move(items)));
-        }
-        return std::nullopt;
-    }
-    if (op != Arith::Mul) return std::nullopt;
-    // Repetition needs exactly an Int count; a Bool does not count.
-    const PyValue* seq = nullptr;
-    int64_t count = 0;
-    if ((a.is(Kind::Str) || a.is(Kind::List)) && b.is(Kind::Int)) {
-        seq = &a;
-        count = b.as_int();
-    } else if ((b.is(Kind::Str) || b.is(Kind::List)) && a.is(Kind::Int)) {
-        seq = &b;
-        count = a.as_int();
-    } else {
-        return std::nullopt;
-    }
-    if (seq->is(Kind::Str)) {
-        const std::string& text = seq->as<PyStr>().text;
-        if (count <= 0 || text.empty()) return ValueResult(make_str(std::string()));
-        if (text.size() > max_repeat_size / static_cast<uint64_t>(count)) return ValueResult(memory_error());
-        std::string out;
-        out.reserve(text.size() * static_cast<size_t>(count));
-        for (int64_t i = 0; i < count; ++i) out += text;
-        return ValueResult(make_str(std::move(out)));
-    }
-    auto& list = seq->as<PyList>();
-    SharedBorrow borrow(list.borrow);
-    ValueVector out;
-    if (count > 0 && !list.items.empty()) {
-        if (list.items.size() > max_repeat_size / 16 / static_cast<uint64_t>(count)) return ValueResult(memory_error());
-        // A one-element list ([x] * n, how tables are made) is a plain fill.
-        if (list.items.size() == 1) {
-            out.assign(static_cast<size_t>(count), list.items[0]);
-        } else {
-            out.reserve(list.items.size() * static_cast<size_t>(count));
-            for (int64_t i = 0; i < count; ++i) out.insert(out.end(), list.items.begin(), list.items.end());
-        }
-    }
-    return ValueResult(make_list(std::move(out)));
 }
 
 // ---- + - * / ------------------------------------------------------------------------------------
@@ -205,7 +140,11 @@ ValueResult arith_slow(const PyValue& a, const PyValue& b, Arith op) {
         default: return make_float(x * y);
         }
     }
-    if (auto r = sequence_op(a, b, op)) return std::move(*r);
+    if (op == Arith::Add) {
+        if (auto r = sequence_concat(a, b)) return std::move(*r);
+    } else if (op == Arith::Mul) {
+        if (auto r = sequence_repeat(a, b)) return std::move(*r);
+    }
     return unsupported_operand(text);
 }
 
@@ -311,26 +250,6 @@ ValueResult float_power_of(const PyValue& base, const PyValue& exponent) {
     return float_pow(x, y);
 }
 
-ValueResult small_int_pow(int64_t m, int64_t d) {
-    if (d < 0) {
-        if (m == 0) return zero_division();
-        return float_pow(static_cast<double>(m), static_cast<double>(d));
-    }
-    if (m == -1) return make_int(d % 2 == 0 ? 1 : -1);
-    if (m == 0) return make_int(d == 0 ? 1 : 0);
-    if (m == 1) return make_int(1);
-    if (d >= (int64_t{1} << 32)) return unsupported(std::string(msg::integer_beyond_64_bits));
-    int64_t result = 1, square = m;
-    uint64_t e = static_cast<uint64_t>(d);
-    while (true) {
-        if ((e & 1) && __builtin_mul_overflow(result, square, &result)) break;
-        e >>= 1;
-        if (e == 0) return make_int(result);
-        if (__builtin_mul_overflow(square, square, &square)) break;
-    }
-    return bigint_pow_checked(BigInt(static_cast<long>(m)), static_cast<uint64_t>(d));
-}
-
 }  // namespace
 
 ValueResult pow_values(const PyValue& base, const PyValue& exponent) {
@@ -366,7 +285,7 @@ ValueResult pow_values(const PyValue& base, const PyValue& exponent) {
         }
         return unsupported_operand("**");
     }
-    if (base.is_small_int() && exponent.is_small_int()) return small_int_pow(base.as_int(), exponent.as_int());
+    if (base.is_small_int() && exponent.is_small_int()) return int_pow(base.as_int(), exponent.as_int());
     if ((base.is(Kind::BigInt) || exponent.is(Kind::BigInt)) && base.is_int_like() && exponent.is_int_like()) {
         BigInt e = to_big(exponent);
         if (sgn(e) < 0) return float_power_of(base, exponent);
@@ -456,29 +375,5 @@ ValueResult bitwise(const PyValue& a, const PyValue& b, char op) {
 ValueResult or_values(const PyValue& a, const PyValue& b) { return bitwise(a, b, '|'); }
 ValueResult and_values(const PyValue& a, const PyValue& b) { return bitwise(a, b, '&'); }
 ValueResult xor_values(const PyValue& a, const PyValue& b) { return bitwise(a, b, '^'); }
-
-// ---- += -----------------------------------------------------------------------------------------
-
-ValueResult iadd_values(const PyValue& target, const PyValue& value) {
-    if (target.is(Kind::List) && (value.is(Kind::List) || value.is(Kind::Tuple))) {
-        // Collected first, so that x += x doubles x.
-        ValueVector items = TRY(collect_items(value));
-        auto& list = target.as<PyList>();
-        ExclusiveBorrow borrow(list.borrow);
-        list.items.insert(list.items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-        return target;
-    }
-    return add_values(target, value);
-}
-
-// ---- factorial ----------------------------------------------------------------------------------
-
-ValueResult math_factorial(const PyValue& n) {
-    if (!n.is(Kind::Int)) return type_error(std::string(msg::factorial_integral));
-    int64_t x = n.as_int();
-    if (x < 0) return value_error(std::string(msg::factorial_negative));
-    if (x > 200000) return unsupported(std::string(msg::integer_beyond_64_bits));
-    return bigint_value(range_product(2, x));
-}
 
 }  // namespace tal::py

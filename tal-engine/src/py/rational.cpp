@@ -93,10 +93,18 @@ uint64_t bigint_bit_length(const BigInt& n) {
     return mpz_sizeinbase(n.get_mpz_t(), 2);
 }
 
-double fraction_to_float(const Rational& r) {
-    if (r.is_zero()) return 0.0;
-    BigInt a = abs(r.numerator());
-    BigInt b = r.denominator();
+bool within_int_str_digits(const BigInt& n) {
+    // The bit length decides all but four lengths: 2**14284 has 4300 digits and 2**14288 already 4302.
+    uint64_t bits = bigint_bit_length(n);
+    if (bits < 14285) return true;
+    if (bits > 14288) return false;
+    return BigInt(abs(n)).get_str(10).size() <= max_int_str_digits;
+}
+
+double ratio_to_float(const BigInt& num, const BigInt& den) {
+    if (sgn(num) == 0) return 0.0;
+    BigInt a = abs(num);
+    BigInt b = den;
     // Scale so that the integer quotient carries 55 or 56 significant bits.
     long shift = 55 + static_cast<long>(bigint_bit_length(b)) - static_cast<long>(bigint_bit_length(a));
     if (shift >= 0) mpz_mul_2exp(a.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(shift));
@@ -105,7 +113,7 @@ double fraction_to_float(const Rational& r) {
     mpz_tdiv_qr(q.get_mpz_t(), rem.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     long qbits = static_cast<long>(bigint_bit_length(q));
     long exponent = qbits - shift - 1;   // of the leading bit
-    double sign = r.sign() < 0 ? -1.0 : 1.0;
+    double sign = sgn(num) < 0 ? -1.0 : 1.0;
     if (exponent < -1075) return sign * 0.0;
     long keep = exponent >= -1022 ? 53 : exponent + 1075;
     long drop = qbits - keep;
@@ -126,11 +134,13 @@ double fraction_to_float(const Rational& r) {
     return sign * std::ldexp(m, static_cast<int>(std::max(-2000L, std::min(2000L, scale))));
 }
 
+double fraction_to_float(const Rational& r) { return ratio_to_float(r.numerator(), r.denominator()); }
+
 double rational_to_float(const Rational& r) { return fraction_to_float(r); }
 
 double bigint_to_double_nearest(const BigInt& n) {
     if (mpz_fits_slong_p(n.get_mpz_t())) return static_cast<double>(n.get_si());
-    return fraction_to_float(Rational(n));
+    return ratio_to_float(n, BigInt(1));
 }
 
 Rational eval_rational_poly(const std::vector<Rational>& coefficients, const Rational& x) {

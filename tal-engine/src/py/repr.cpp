@@ -3,7 +3,7 @@
 
 #include "tal/num.hpp"
 #include "py/nesting.hpp"
-#include "py/utf8.hpp"
+#include "tal/text.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/pympf.hpp"
@@ -14,8 +14,6 @@
 namespace tal::py {
 
 namespace {
-
-constexpr size_t max_str_digits = 4300;
 
 void append_repr(std::string& out, const PyValue& v);
 
@@ -114,8 +112,8 @@ void append_repr(std::string& out, const PyValue& v) {
     case Kind::Match: {
         const auto& m = v.as<MatchObject>();
         std::string_view text = m.searched_text();
-        size_t start = utf8::count_chars(text.substr(0, m.start));
-        size_t end = start + utf8::count_chars(text.substr(m.start, m.end - m.start));
+        size_t start = text::char_count(text.substr(0, m.start));
+        size_t end = start + text::char_count(text.substr(m.start, m.end - m.start));
         out += fmt::format("<re.Match object; span=({}, {}), match={}>", start, end,
                            quote_text(text.substr(m.start, m.end - m.start)));
         return;
@@ -179,15 +177,9 @@ std::string quote_text(std::string_view text) {
 }
 
 PyResult<std::string> int_to_decimal(const BigInt& n) {
-    uint64_t bits = bigint_bit_length(n);
-    auto refuse = [] { return value_error(fill(msg::int_digit_limit, std::to_string(max_str_digits))); };
-    if (bits > 14288) return refuse();
-    std::string text = n.get_str();
-    if (bits >= 14285) {
-        size_t digits = text.size() - (text[0] == '-' ? 1 : 0);
-        if (digits > max_str_digits) return refuse();
-    }
-    return text;
+    if (!within_int_str_digits(n))
+        return value_error(fill(msg::int_digit_limit, std::to_string(max_int_str_digits)));
+    return n.get_str();
 }
 
 std::string complex_part_text(double x) {

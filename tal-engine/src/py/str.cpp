@@ -3,41 +3,13 @@
 
 #include <algorithm>
 
+#include "tal/text.hpp"
+
 namespace tal::py {
 
 namespace {
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
-// nothing beyond U+10FFFF.
-bool valid_utf8(std::string_view s) {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;   // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) len = 3, lo = 0xA0;
-        else if (c == 0xED) len = 3, hi = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) len = 3;
-        else if (c == 0xF0) len = 4, lo = 0x90;
-        else if (c == 0xF4) len = 4, hi = 0x8F;
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else return false;
-        if (n - i < len) return false;
-        auto second = static_cast<unsigned char>(s[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (size_t k = 2; k < len; ++k)
-            if (!is_continuation(static_cast<unsigned char>(s[i + k]))) return false;
-        i += len;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -63,7 +35,7 @@ void PyStr::measure() const {
         // Characters are counted as their lead bytes, so a damaged text still has a length.
         auto wide = std::make_unique<WideIndex>();
         for (char c : text) wide->char_count += !is_continuation(static_cast<unsigned char>(c));
-        if (valid_utf8(text)) flags |= valid_flag;
+        if (text::is_valid_utf8(text)) flags |= valid_flag;
         m_wide = std::move(wide);
     }
     m_flags |= flags;

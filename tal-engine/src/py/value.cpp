@@ -1,7 +1,7 @@
 // The value protocols: release, copy, truth, small-integer extraction, iteration, constructors.
 #include "tal/py/value.hpp"
 
-#include "py/utf8.hpp"
+#include "tal/text.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/symbolic.hpp"
@@ -57,10 +57,27 @@ PyValue make_complex(double re, double im) { return PyValue::adopt(Kind::Complex
 PyValue make_str(std::string text) { return PyValue::adopt(Kind::Str, new PyStr(std::move(text))); }
 PyValue make_list(ValueVector items) { return PyValue::adopt(Kind::List, new PyList(std::move(items))); }
 PyValue make_tuple(ValueVector items) { return PyValue::adopt(Kind::Tuple, new PyTuple(std::move(items))); }
+// Lookups find the first equal key while iteration sees them all, so a repeated key would make the two
+// disagree: the makers' callers promise distinct keys, and a broken promise is a defect. (The objects
+// themselves allow repeats, for throw-away indexes over a plain list of values.)
 PyValue make_dict(std::vector<ValuePair> entries) {
-    return PyValue::adopt(Kind::Dict, new PyDict(std::move(entries)));
+    auto* dict = new PyDict(std::move(entries));
+    PyValue made = PyValue::adopt(Kind::Dict, dict);
+    for (size_t i = 1; i < dict->entries.size(); ++i) {
+        size_t first = dict->find(dict->entries[i].first);
+        TAL_VERIFY(first == i || first == KeyIndex::npos);  // npos: a key unequal to itself (NaN)
+    }
+    return made;
 }
-PyValue make_set(ValueVector items) { return PyValue::adopt(Kind::Set, new PySet(std::move(items))); }
+PyValue make_set(ValueVector items) {
+    auto* set = new PySet(std::move(items));
+    PyValue made = PyValue::adopt(Kind::Set, set);
+    for (size_t i = 1; i < set->items.size(); ++i) {
+        size_t first = set->find(set->items[i]);
+        TAL_VERIFY(first == i || first == KeyIndex::npos);
+    }
+    return made;
+}
 PyValue make_float_list(std::span<const double> values) {
     ValueVector items;
     items.reserve(values.size());
@@ -126,7 +143,7 @@ PyResult<int64_t> to_i64(const PyValue& v) {
 std::optional<PyValue> next_char_value(std::string_view text, size_t& cursor) {
     if (cursor >= text.size()) return std::nullopt;
     size_t start = cursor;
-    utf8::decode(text, cursor);
+    cursor += text::decode_at(text, cursor).length;
     return make_str(std::string(text.substr(start, cursor - start)));
 }
 

@@ -21,7 +21,7 @@ PyError engine_error(int code) {
     int length = pcre2_get_error_message(code, buffer, sizeof buffer);
     std::string text = length > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length))
                                   : fmt::format("error {}", code);
-    return PyError{ErrorKind::Other, fmt::format(fmt::runtime(msg::error_template), text)};
+    return PyError{ErrorKind::Other, fmt::format(msg::error_template, text)};
 }
 
 }  // namespace detail

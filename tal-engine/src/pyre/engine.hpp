@@ -6,17 +6,14 @@
 #include <string_view>
 
 #include "tal/pyre.hpp"
+#include "tal/text.hpp"
 
 namespace tal::pyre::detail {
 
-inline bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The offset of the character after the one at `offset` (offset < text.size()). Continuation bytes
-// are skipped so that a damaged text still moves forward and stays in bounds.
+// The offset of the character after the one at `offset` (offset < text.size()); a damaged text still
+// moves forward and stays in bounds.
 inline std::size_t next_char_offset(std::string_view text, std::size_t offset) {
-    ++offset;
-    while (offset < text.size() && is_continuation_byte(static_cast<unsigned char>(text[offset]))) ++offset;
-    return offset;
+    return offset + text::decode_at(text, offset).length;
 }
 
 // Byte offset of character position `pos` (clamped into [0, length]).

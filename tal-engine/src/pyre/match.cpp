@@ -17,13 +17,7 @@ namespace detail {
 
 std::size_t char_to_byte(std::string_view text, int64_t pos) {
     if (pos <= 0) return 0;
-    int64_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (is_continuation_byte(static_cast<unsigned char>(text[i]))) continue;
-        if (seen == pos) return i;
-        ++seen;
-    }
-    return text.size();
+    return text::byte_offset_of_char(text, static_cast<std::size_t>(pos)).value_or(text.size());
 }
 
 namespace {
@@ -85,11 +79,7 @@ using detail::next_char_offset;
 using detail::span_text;
 
 int64_t byte_to_char(std::string_view text, std::size_t byte_offset) {
-    if (byte_offset > text.size()) byte_offset = text.size();
-    int64_t count = 0;
-    for (std::size_t i = 0; i < byte_offset; ++i)
-        if (!detail::is_continuation_byte(static_cast<unsigned char>(text[i]))) ++count;
-    return count;
+    return static_cast<int64_t>(text::char_offset_of_byte(text, byte_offset));
 }
 
 ByteSpan char_range_to_bytes(std::string_view text, int64_t pos, std::optional<int64_t> endpos) {

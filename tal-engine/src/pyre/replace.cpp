@@ -36,7 +36,7 @@ private:
 
 Result<std::size_t> checked_group_number(const CompiledPattern& pattern, uint64_t number) {
     if (number > pattern.group_count())
-        return PyError{ErrorKind::Other, fmt::format(fmt::runtime(msg::invalid_group_reference), number)};
+        return PyError{ErrorKind::Other, fmt::format(msg::invalid_group_reference, number)};
     return static_cast<std::size_t>(number);
 }
 
@@ -106,13 +106,13 @@ Result<std::vector<TemplatePiece>> parse_template(const CompiledPattern& pattern
             if (!group) {
                 group = pattern.group_index(name);
                 if (!group)
-                    return PyError{ErrorKind::Other, fmt::format(fmt::runtime(msg::unknown_group_name), name)};
+                    return PyError{ErrorKind::Other, fmt::format(msg::unknown_group_name, name)};
             }
             out.add_group(*group);
             i = close + 1;
             continue;
         }
-        if (is_ascii_letter(c)) return PyError{ErrorKind::Other, fmt::format(fmt::runtime(msg::bad_escape), c)};
+        if (is_ascii_letter(c)) return PyError{ErrorKind::Other, fmt::format(msg::bad_escape, c)};
         // Any other escaped character is kept with its backslash; the character itself follows as
         // ordinary text.
         out.add_literal("\\");

@@ -23,7 +23,14 @@ ValueResult xor_values(const PyValue& a, const PyValue& b);
 // target += value: a list target is extended in place; anything else is a +.
 ValueResult iadd_values(const PyValue& target, const PyValue& value);
 
-// Number helpers of the operators.
+// The kinds' own rules, which the operators above dispatch to.
+// int.cpp: m ** d for two small ints (an Int, a BigInt within the limit, or a Float for d < 0).
+ValueResult int_pow(int64_t m, int64_t d);
+// sequence.cpp: str + str, list + list, tuple + tuple; str or list times an Int. Nothing for other operands.
+std::optional<ValueResult> sequence_concat(const PyValue& a, const PyValue& b);
+std::optional<ValueResult> sequence_repeat(const PyValue& a, const PyValue& b);
+
+// Number helpers of the operators (float.cpp, complex.cpp).
 using ComplexPair = std::pair<double, double>;
 PyResult<ComplexPair> complex_div(ComplexPair a, ComplexPair b);
 ValueResult float_pow(double x, double y);                 // a Float, or a Complex for (-x)**fraction

@@ -3,6 +3,7 @@
 // zero is 0/1. Division and reciprocal of zero are preconditions no caller breaks.
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,13 +48,22 @@ BigInt bigint_abs(const BigInt& n);
 BigInt bigint_floor_div(const BigInt& a, const BigInt& b);      // b != 0
 BigInt bigint_floor_mod(const BigInt& a, const BigInt& b);      // b != 0, sign of b
 BigInt bigint_root(const BigInt& n, unsigned long degree);      // largest t with t^degree <= n
-// The nearest double, ties to even; an infinity beyond the range, never an error.
+// The nearest double to num/den (den > 0, the fraction need not be reduced), ties to even; a signed
+// infinity beyond the range and a signed zero below it, never an error. Every exact-to-double
+// conversion of the system goes through here.
+double ratio_to_float(const BigInt& num, const BigInt& den);
 double rational_to_float(const Rational& r);
 double fraction_to_float(const Rational& r);
 // The nearest double of an integer, ties to even; an infinity beyond the range.
 double bigint_to_double_nearest(const BigInt& n);
 // The exact value of a big integer's magnitude bit length (0 for 0).
 uint64_t bigint_bit_length(const BigInt& n);
+
+// The most decimal digits an integer's text may have, in either direction (str, int, format), as in
+// CPython's default.
+inline constexpr size_t max_int_str_digits = 4300;
+// True when |n| has at most max_int_str_digits decimal digits.
+bool within_int_str_digits(const BigInt& n);
 // Rational polynomial value by Horner's rule; coefficients lowest degree first.
 Rational eval_rational_poly(const std::vector<Rational>& coefficients, const Rational& x);
 

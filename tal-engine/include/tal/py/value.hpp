@@ -45,7 +45,7 @@ public:
 private:
 #ifdef TAL_CHECK_VALUE_OWNER
     // Counts are not atomic: a value must never reach another thread. The build defines the
-    // macro for every target of a debug build alike, since it changes the object layout.
+    // macro for every target of a debug or sanitizer build alike, since it changes the object layout.
     void check_owner() const { TAL_VERIFY(m_owner == std::this_thread::get_id()); }
     std::thread::id m_owner = std::this_thread::get_id();
 #else
@@ -217,7 +217,8 @@ inline bool charge_unit() {
 }
 PyError work_limit_error();
 
-// The protocols every runtime Part uses.
+// The operations the rest of the runtime builds on: copying and dropping, truth, integer reading, iteration
+// and the makers.
 PyValue clone_value(const PyValue& v);
 void drop_value(PyValue&& v);
 bool truth_value(const PyValue& v);
@@ -235,8 +236,8 @@ PyValue make_complex(double re, double im);
 PyValue make_str(std::string text);
 PyValue make_list(ValueVector items);
 PyValue make_tuple(ValueVector items);
-PyValue make_dict(std::vector<ValuePair> entries);    // keys distinct (callers make sure)
-PyValue make_set(ValueVector items);                  // items distinct (callers make sure)
+PyValue make_dict(std::vector<ValuePair> entries);    // keys distinct: a repeated key is a defect
+PyValue make_set(ValueVector items);                  // items distinct: a repeated item is a defect
 PyValue make_float_list(std::span<const double> values);
 
 // Text used inside defect reports only.

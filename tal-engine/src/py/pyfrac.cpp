@@ -1,7 +1,7 @@
 // pyfrac: Fraction(), and the reading of a Fraction from text.
 #include "tal/py/pyfrac.hpp"
 
-#include "py/utf8.hpp"
+#include "tal/text.hpp"
 #include "tal/py/convert.hpp"
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
@@ -29,7 +29,7 @@ BigInt digits_value(std::string_view digits) {
 
 PyResult<Rational> parse_fraction(std::string_view text) {
     auto invalid = [text] { return value_error(fill(msg::invalid_fraction_literal, quote_text(text))); };
-    std::string_view rest = utf8::trim_white_space(text);
+    std::string_view rest = text::trim(text);
     bool negative = false;
     if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
         negative = rest[0] == '-';

@@ -9,6 +9,9 @@
 
 namespace tal::py {
 
+using pystr::StrArg;
+using pystr::StrMethodResult;
+
 namespace {
 
 // Arguments as the core reads them. Texts are borrowed from the values, which `m_keep` holds for
@@ -60,7 +63,7 @@ private:
 ValueResult str_method(std::string_view text, std::string_view name, std::span<const PyValue> args) {
     StrArguments reader;
     std::vector<StrArg> read = reader.read(args);
-    StrMethodResult result = TRY(str_method(text, name, std::span<const StrArg>(read)));
+    StrMethodResult result = TRY(pystr::str_method(text, name, std::span<const StrArg>(read)));
     return std::visit(
         [](auto&& r) -> PyValue {
             using T = std::decay_t<decltype(r)>;
