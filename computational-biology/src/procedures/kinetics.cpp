@@ -1,0 +1,333 @@
+#include "procedures/kinetics.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/function_value.hpp"
+#include "framework/validators.hpp"
+#include "numerics/range.hpp"
+#include "numerics/root.hpp"
+#include "procedures/line_fit.hpp"
+#include "tal/py/builtins.hpp"
+#include "tal/py/builtins_numeric.hpp"
+#include "tal/py/compare.hpp"
+#include "tal/py/containers.hpp"
+#include "tal/py/iter.hpp"
+#include "tal/py/math_call.hpp"
+#include "tal/py/objects.hpp"
+#include "tal/py/ops.hpp"
+
+namespace bio {
+
+using tal::ErrorKind;
+using tal::PyError;
+using tal::py::Kind;
+using tal::py::ValuePair;
+using tal::py::ValueVector;
+
+namespace py = tal::py;
+
+namespace {
+
+PyValue int_value(int64_t i) { return py::make_int(i); }
+PyValue str_value(std::string_view s) { return py::make_str(std::string(s)); }
+
+ValueResult fail(std::string_view message) { return PyError{ErrorKind::Value, std::string(message)}; }
+
+const ValueVector& list_items(const PyValue& v) { return v.as<py::PyList>().items; }
+
+// The function values this topic hands to the numerical methods take one argument.
+ValueResult wrong_arguments() { return PyError{ErrorKind::Type, "function() takes 1 argument"}; }
+
+// The tidied result dict of a procedure, keys in the order given.
+ValueResult tidy_result(std::vector<std::pair<std::string_view, PyValue>> entries) {
+    std::vector<ValuePair> pairs;
+    for (auto& [key, value] : entries) pairs.emplace_back(str_value(key), std::move(value));
+    PyValue dict = py::make_dict(std::move(pairs));
+    return tidy_outputs(dict);
+}
+
+tal::PyResult<bool> positive(const PyValue& x) { return py::less_than(int_value(0), x); }
+
+ValueResult fsum_of(ValueVector items) { return py::math_fsum(py::make_list(std::move(items))); }
+
+// The item-by-item quotients a_i / b_i.
+tal::PyResult<ValueVector> quotients(const ValueVector& a, const ValueVector& b) {
+    ValueVector out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) push_value(out, TRY(py::truediv_values(a[i], b[i])));
+    return out;
+}
+
+// The reciprocals 1 / x_i, the int 1 over each float.
+tal::PyResult<ValueVector> reciprocals(const ValueVector& x) {
+    ValueVector out;
+    for (const PyValue& item : x) push_value(out, TRY(py::truediv_values(int_value(1), item)));
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The linearised fits
+
+ValueResult compute_bio_eadie_hofstee(PyValue S_in, PyValue v_in) {
+    RateData data = TRY(check_rate_data(S_in, v_in, 2));
+    const ValueVector& v = list_items(data.v);
+    ValueVector x = TRY(quotients(v, list_items(data.S)));
+    Line line = TRY(fit_line(x, v));
+    bool ok = TRY(py::less_than(line.slope, int_value(0)));
+    if (ok) ok = TRY(positive(line.intercept));
+    if (!ok) return fail("the Eadie-Hofstee line must have a negative slope and a positive intercept");
+    PyValue km = TRY(py::neg_value(line.slope));
+    return tidy_result({{"Vmax", line.intercept}, {"Km", km}, {"r2", line.r2}});
+}
+
+ValueResult compute_bio_lineweaver_burk(PyValue S_in, PyValue v_in) {
+    RateData data = TRY(check_rate_data(S_in, v_in, 2));
+    ValueVector x = TRY(reciprocals(list_items(data.S)));
+    ValueVector y = TRY(reciprocals(list_items(data.v)));
+    Line line = TRY(fit_line(x, y));
+    bool ok = TRY(positive(line.intercept));
+    if (ok) ok = TRY(positive(line.slope));
+    if (!ok) return fail("the double-reciprocal line must have a positive slope and intercept");
+    PyValue vmax = TRY(py::truediv_values(int_value(1), line.intercept));
+    PyValue km = TRY(py::truediv_values(line.slope, line.intercept));
+    return tidy_result({{"Vmax", vmax}, {"Km", km}, {"r2", line.r2}});
+}
+
+ValueResult compute_bio_hanes_woolf(PyValue S_in, PyValue v_in) {
+    RateData data = TRY(check_rate_data(S_in, v_in, 2));
+    const ValueVector& S = list_items(data.S);
+    ValueVector y = TRY(quotients(S, list_items(data.v)));
+    Line line = TRY(fit_line(S, y));
+    bool ok = TRY(positive(line.intercept));
+    if (ok) ok = TRY(positive(line.slope));
+    if (!ok) return fail("the Hanes-Woolf line must have a positive slope and intercept");
+    PyValue vmax = TRY(py::truediv_values(int_value(1), line.slope));
+    PyValue km = TRY(py::truediv_values(line.intercept, line.slope));
+    return tidy_result({{"Vmax", vmax}, {"Km", km}, {"r2", line.r2}});
+}
+
+ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
+    bool shaped = S.is(Kind::List) && Y.is(Kind::List);
+    if (shaped) shaped = list_items(S).size() == list_items(Y).size();
+    if (shaped) shaped = 2 <= list_items(S).size();
+    if (!shaped) return fail("S and Y must be lists of equal length (at least 2 points)");
+    for (const PyValue& s : list_items(S)) TRY(check_positive(str_value("S"), py::make_tuple(ValueVector{s})));
+    for (const PyValue& y : list_items(Y)) TRY(check_fraction(str_value("Y"), y, py::make_bool(true), py::make_bool(true)));
+    ValueVector x, z;
+    for (const PyValue& s : list_items(S)) push_value(x, TRY(py::math_call("log10", s)));
+    for (const PyValue& y : list_items(Y)) {
+        PyValue rest = TRY(py::sub_values(int_value(1), y));
+        PyValue odds = TRY(py::truediv_values(y, rest));
+        push_value(z, TRY(py::math_call("log10", odds)));
+    }
+    Line line = TRY(fit_line(x, z));
+    bool rises = TRY(positive(line.slope));
+    if (!rises) return fail("the Hill plot must rise (positive Hill coefficient)");
+    PyValue minus_b = TRY(py::neg_value(line.intercept));
+    PyValue exponent = TRY(py::truediv_values(minus_b, line.slope));
+    PyValue K = TRY(py::pow_values(int_value(10), exponent));
+    return tidy_result({{"n", line.slope}, {"K", K}, {"r2", line.r2}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Michaelis-Menten fit
+
+ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyValue& Km) {
+    const ValueVector& S = list_items(S_list);
+    const ValueVector& v = list_items(v_list);
+    ValueVector x, dx;
+    for (const PyValue& s : S) {
+        PyValue sum = TRY(py::add_values(Km, s));
+        push_value(x, TRY(py::truediv_values(s, sum)));
+    }
+    for (const PyValue& s : S) {
+        PyValue minus_s = TRY(py::neg_value(s));
+        PyValue sum = TRY(py::add_values(Km, s));
+        PyValue square = TRY(py::pow_values(sum, int_value(2)));
+        push_value(dx, TRY(py::truediv_values(minus_s, square)));
+    }
+    auto products = [](const ValueVector& a, const ValueVector& b) -> tal::PyResult<ValueVector> {
+        ValueVector out;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) push_value(out, TRY(py::mul_values(a[i], b[i])));
+        return out;
+    };
+    PyValue A = TRY(fsum_of(TRY(products(v, x))));
+    PyValue B = TRY(fsum_of(TRY(products(x, x))));
+    PyValue C = TRY(fsum_of(TRY(products(v, dx))));
+    PyValue D = TRY(fsum_of(TRY(products(x, dx))));
+    PyValue CB = TRY(py::mul_values(C, B));
+    PyValue AD = TRY(py::mul_values(A, D));
+    PyValue G = TRY(py::sub_values(CB, AD));
+    return py::make_tuple(ValueVector{A, B, G});
+}
+
+ValueResult check_michaelis_menten_parameters(const PyValue& S0, const PyValue& Vmax, const PyValue& Km) {
+    TRY(check_positive(str_value("S0"), py::make_tuple(ValueVector{S0})));
+    TRY(check_positive(str_value("Vmax"), py::make_tuple(ValueVector{Vmax})));
+    TRY(check_positive(str_value("Km"), py::make_tuple(ValueVector{Km})));
+    return PyValue();
+}
+
+namespace {
+
+const ValueVector& tuple_items(const PyValue& v) { return v.as<py::PyTuple>().items; }
+
+// mm_fit_slope: G of the profile at its argument.
+PyValue mm_fit_slope(const PyValue& S, const PyValue& v) {
+    return make_function([S, v](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        PyValue profile = TRY(profile_vmax(S, v, args[0]));
+        return tuple_items(profile)[2];
+    });
+}
+
+// mm_fit_grid_value: the score at a grid index.
+PyValue mm_fit_grid_value(const PyValue& values) {
+    return make_function([values](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        return py::get_item(values, args[0]);
+    });
+}
+
+}  // namespace
+
+ValueResult compute_bio_michaelis_menten_fit(PyValue S_in, PyValue v_in) {
+    RateData data = TRY(check_rate_data(S_in, v_in, 3));
+    PyValue distinct = TRY(py::builtin_set(data.S));
+    PyValue count = TRY(py::builtin_len(distinct));
+    bool enough = TRY(py::less_equal(int_value(3), count));
+    if (!enough) return fail("at least 3 different substrate concentrations are needed");
+
+    PyValue smallest = TRY(py::min_max(std::span<const PyValue>(&data.S, 1), false));
+    PyValue largest = TRY(py::min_max(std::span<const PyValue>(&data.S, 1), true));
+    PyValue lo = TRY(py::mul_values(smallest, py::make_float(0.001)));
+    PyValue hi = TRY(py::mul_values(largest, py::make_float(1000.0)));
+    PyValue ratio = TRY(py::truediv_values(hi, lo));
+    constexpr int64_t steps = 300;
+    ValueVector grid, scores;
+    for (int64_t i = 0; i <= steps; ++i) {
+        PyValue fraction = TRY(py::truediv_values(int_value(i), int_value(steps)));
+        PyValue factor = TRY(py::pow_values(ratio, fraction));
+        push_value(grid, TRY(py::mul_values(lo, factor)));
+    }
+    for (const PyValue& K : grid) {
+        PyValue profile = TRY(profile_vmax(data.S, data.v, K));
+        const ValueVector& abg = tuple_items(profile);
+        PyValue square = TRY(py::mul_values(abg[0], abg[0]));
+        push_value(scores, TRY(py::truediv_values(square, abg[1])));
+    }
+    PyValue indices = py::make_list(range_values(0, steps + 1, 1));
+    PyValue best = TRY(py::max_key(indices, mm_fit_grid_value(py::make_list(scores))));
+    bool interior = TRY(py::less_than(int_value(0), best));
+    if (interior) interior = TRY(py::less_than(best, int_value(static_cast<int64_t>(scores.size()) - 1)));
+    if (!interior) return fail("the data do not determine Km (the best fit lies at the edge of the search range)");
+
+    int64_t at = TRY(py::to_i64(best));
+    PyValue km = TRY(bisect_root(mm_fit_slope(data.S, data.v), grid[at - 1], grid[at + 1], int_value(400)));
+    PyValue profile = TRY(profile_vmax(data.S, data.v, km));
+    PyValue vmax = TRY(py::truediv_values(tuple_items(profile)[0], tuple_items(profile)[1]));
+    return tidy_result({{"Vmax", vmax}, {"Km", km}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The integrated Michaelis-Menten law
+
+ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue Km, PyValue X, PyValue) {
+    TRY(check_michaelis_menten_parameters(S0, Vmax, Km));
+    TRY(check_finite(str_value("X"), py::make_tuple(ValueVector{X})));
+    bool inside = TRY(py::less_than(int_value(0), X));
+    if (inside) inside = TRY(py::less_than(X, int_value(1)));
+    if (!inside) return fail("the fraction converted must lie strictly between 0 and 1");
+    PyValue minus_km = TRY(py::neg_value(Km));
+    PyValue minus_x = TRY(py::neg_value(X));
+    PyValue log_rest = TRY(py::math_call("log1p", minus_x));
+    PyValue a = TRY(py::mul_values(minus_km, log_rest));
+    PyValue b = TRY(py::mul_values(S0, X));
+    PyValue sum = TRY(py::add_values(a, b));
+    PyValue t = TRY(py::truediv_values(sum, Vmax));
+    return tidy_result({{"t", t}});
+}
+
+namespace {
+
+struct ProgressTerms {
+    PyValue Km, S0, w;
+};
+
+// f(P) = Km ln(S0/(S0 - P)) + P - w, rising in the product P.
+PyValue progress_residual_log1p(const ProgressTerms& terms) {
+    return make_function([terms](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        PyValue minus_km = TRY(py::neg_value(terms.Km));
+        PyValue minus_p = TRY(py::neg_value(args[0]));
+        PyValue share = TRY(py::truediv_values(minus_p, terms.S0));
+        PyValue log_rest = TRY(py::math_call("log1p", share));
+        PyValue scaled = TRY(py::mul_values(minus_km, log_rest));
+        PyValue with_p = TRY(py::add_values(scaled, args[0]));
+        return py::sub_values(with_p, terms.w);
+    });
+}
+
+// g(u) = Km (ln S0 - u) + S0 - e^u - w, falling in u = ln S.
+PyValue progress_residual(const ProgressTerms& terms) {
+    return make_function([terms](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        PyValue log_s0 = TRY(py::math_call("log", terms.S0));
+        PyValue gap = TRY(py::sub_values(log_s0, args[0]));
+        PyValue scaled = TRY(py::mul_values(terms.Km, gap));
+        PyValue with_s0 = TRY(py::add_values(scaled, terms.S0));
+        PyValue S = TRY(py::math_call("exp", args[0]));
+        PyValue rest = TRY(py::sub_values(with_s0, S));
+        return py::sub_values(rest, terms.w);
+    });
+}
+
+}  // namespace
+
+ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyValue Km, PyValue t, PyValue) {
+    TRY(check_michaelis_menten_parameters(S0, Vmax, Km));
+    TRY(check_finite(str_value("t"), py::make_tuple(ValueVector{t})));
+    bool started = TRY(py::less_equal(int_value(0), t));
+    if (!started) return fail("t must be zero or positive");
+    PyValue w = TRY(py::mul_values(Vmax, t));
+    PyValue extent = TRY(py::truediv_values(w, Km));
+    bool representable = TRY(py::less_equal(extent, int_value(600)));
+    if (!representable) return fail("the substrate is exhausted beyond representable precision (Vmax t / Km > 600)");
+    if (py::values_equal(w, int_value(0))) {
+        PyValue s = TRY(py::builtin_float(S0));
+        return py::make_dict({{str_value("S"), s}, {str_value("P"), py::make_float(0.0)}});
+    }
+
+    const ProgressTerms terms{Km, S0, w};
+    PyValue f = progress_residual_log1p(terms);
+    PyValue half = TRY(py::truediv_values(S0, int_value(2)));
+    PyValue at_half = TRY(py::call_value(f, std::span<const PyValue>(&half, 1)));
+    bool at_most_half = TRY(py::less_equal(int_value(0), at_half));
+    PyValue S, P;
+    if (at_most_half) {
+        // The product never exceeds Vmax t, so a short time brackets the root tightly and the
+        // halvings resolve even a product many orders of magnitude below S0.
+        PyValue ends[] = {half, w};
+        PyValue top = TRY(py::min_max(ends, false));
+        P = TRY(bisect_root(f, py::make_float(0.0), top, int_value(400)));
+        S = TRY(py::sub_values(S0, P));
+    } else {
+        PyValue g = progress_residual(terms);
+        PyValue log_s0 = TRY(py::math_call("log", S0));
+        PyValue decay = TRY(py::truediv_values(w, Km));
+        PyValue first_order = TRY(py::sub_values(log_s0, decay));
+        PyValue lo = TRY(py::sub_values(first_order, py::make_float(1e-9)));
+        PyValue half_again = TRY(py::truediv_values(S0, int_value(2)));
+        PyValue hi = TRY(py::math_call("log", half_again));
+        PyValue u = TRY(bisect_root(g, lo, hi, int_value(400)));
+        S = TRY(py::math_call("exp", u));
+        P = TRY(py::sub_values(S0, S));
+    }
+    return tidy_result({{"S", S}, {"P", P}});
+}
+
+}  // namespace bio

@@ -1,0 +1,29 @@
+#pragma once
+// kinetics: enzyme-kinetics fits (the linearised plots, the Michaelis-Menten and Hill fits) and the
+// growth and population models of the same topic.
+//
+// Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
+// an option it ignores) and returns its result dict or a runtime error; a Value error is the
+// user's message.
+#include "tal/py/value.hpp"
+
+namespace bio {
+
+using tal::py::PyValue;
+using tal::py::ValueResult;
+
+ValueResult compute_bio_eadie_hofstee(PyValue S, PyValue v);
+ValueResult compute_bio_lineweaver_burk(PyValue S, PyValue v);
+ValueResult compute_bio_hanes_woolf(PyValue S, PyValue v);
+ValueResult compute_bio_hill_plot(PyValue S, PyValue Y);
+ValueResult compute_bio_michaelis_menten_fit(PyValue S, PyValue v);
+ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue Km, PyValue X, PyValue option);
+ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyValue Km, PyValue t, PyValue option);
+
+// The profile of the Michaelis-Menten fit at one trial Km: the tuple (A, B, G), where A/B is the
+// best Vmax for that Km and G has the sign of the derivative of the fit's quality.
+ValueResult profile_vmax(const PyValue& S, const PyValue& v, const PyValue& Km);
+// None, or "S0/Vmax/Km must be a positive number" for the first that is not.
+ValueResult check_michaelis_menten_parameters(const PyValue& S0, const PyValue& Vmax, const PyValue& Km);
+
+}  // namespace bio
