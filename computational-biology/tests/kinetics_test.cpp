@@ -179,6 +179,68 @@ const SolveCase k_solve[] = {
      rejected("Michaelis-Menten progress curve", "t must be zero or positive", "S")},
     {"progress_km_zero", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"1","Km":"0","t":"-1"})j",
      rejected("Michaelis-Menten progress curve", "Km must be a positive number", "S")},
+
+    // the chemostat
+    {"chemostat_worked", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0.5","D":"0.5","S0":"10"})j",
+     R"j({"outcome":"SOLVED","message":"","value":4.5,"unit":"","solved_for":"X","values":[["S",1.0,""],["X",4.5,""]])j"},
+    {"chemostat_second", "bio_chemostat_steady_state", R"j({"mu_max":"0.6","Ks":"0.2","Y":"0.4","D":"0.3","S0":"5"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.92,"unit":"","solved_for":"X","values":[["S",0.2,""],["X",1.92,""]])j"},
+    {"chemostat_third", "bio_chemostat_steady_state", R"j({"mu_max":"2","Ks":"1","Y":"0.5","D":"0.5","S0":"10"})j",
+     R"j({"outcome":"SOLVED","message":"","value":4.83333333333,"unit":"","solved_for":"X","values":[["S",0.333333333333,""],["X",4.83333333333,""]])j"},
+    {"chemostat_fast_dilution", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0.5","D":"0.79","S0":"10"})j",
+     R"j({"outcome":"SOLVED","message":"","value":3.11904761905,"unit":"","solved_for":"X","values":[["S",3.7619047619,""],["X",3.11904761905,""]])j"},
+    {"chemostat_d_at_mu_max", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0.5","D":"1","S0":"10"})j",
+     rejected("Chemostat steady state (Monod kinetics)", "the dilution rate must be below mu_max (otherwise the culture washes out)", "X")},
+    {"chemostat_washout", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0.5","D":"0.95","S0":"10"})j",
+     rejected("Chemostat steady state (Monod kinetics)", "washout: the steady-state substrate would exceed the feed concentration", "X")},
+    {"chemostat_washout_exact", "bio_chemostat_steady_state", R"j({"mu_max":"2","Ks":"1","Y":"0.5","D":"1","S0":"1"})j",
+     rejected("Chemostat steady state (Monod kinetics)", "washout: the steady-state substrate would exceed the feed concentration", "X")},
+    {"chemostat_zero_yield", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0","D":"2","S0":"10"})j",
+     rejected("Chemostat steady state (Monod kinetics)", "mu_max, Ks, Y, D and S0 must be a positive number", "X")},
+
+    // the Leslie models
+    {"projection_worked", "bio_leslie_projection", R"j({"F":"0, 1.5, 1","S":"0.5, 0.8","n0":"100, 50, 20","t":"1"})j",
+     R"j({"outcome":"SOLVED","message":"","value":185.0,"unit":"","solved_for":"total","values":[["n_t",[95.0,50.0,40.0],""],["total",185.0,""]])j"},
+    {"projection_second", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"2"})j",
+     R"j({"outcome":"SOLVED","message":"","value":10.0,"unit":"","solved_for":"total","values":[["n_t",[10.0,0.0],""],["total",10.0,""]])j"},
+    {"projection_odd_step", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"3"})j",
+     R"j({"outcome":"SOLVED","message":"","value":5.0,"unit":"","solved_for":"total","values":[["n_t",[0.0,5.0],""],["total",5.0,""]])j"},
+    {"projection_no_steps", "bio_leslie_projection", R"j({"F":"0, 1.5, 1","S":"0.5, 0.8","n0":"100, 50, 20","t":"0"})j",
+     R"j({"outcome":"SOLVED","message":"","value":170.0,"unit":"","solved_for":"total","values":[["n_t",[100.0,50.0,20.0],""],["total",170.0,""]])j"},
+    {"projection_rounded", "bio_leslie_projection", R"j({"F":"0.1, 0.2","S":"0.3","n0":"1, 1","t":"3"})j",
+     R"j({"outcome":"SOLVED","message":"","value":0.054,"unit":"","solved_for":"total","values":[["n_t",[0.027,0.027],""],["total",0.054,""]])j"},
+    {"projection_too_many_steps", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"501"})j",
+     rejected("Leslie matrix population projection", "t must be a whole number of time steps (0 to 500)", "total")},
+    {"projection_negative_number", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, -1","t":"1"})j",
+     rejected("Leslie matrix population projection", "population numbers must be zero or positive", "total")},
+    {"projection_short_n0", "bio_leslie_projection", R"j({"F":"0, 2, 1","S":"0.5, 0.5","n0":"10, 1","t":"1"})j",
+     rejected("Leslie matrix population projection", "n0 needs one number per age class", "total")},
+    {"projection_f_before_n0", "bio_leslie_projection", R"j({"F":"0, 0","S":"0.5","n0":"1, 2, 3","t":"900"})j",
+     rejected("Leslie matrix population projection", "at least one age class must reproduce", "total")},
+    {"projection_n0_before_t", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"1, 2, 3","t":"900"})j",
+     rejected("Leslie matrix population projection", "n0 needs one number per age class", "total")},
+    {"projection_negative_t", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"-1"})j",
+     R"j({"outcome":"INVALID_INPUT","message":"t: must be at least 0, got -1.","value":null,"unit":null})j"},
+    {"growth_worked", "bio_leslie_growth_rate", R"j({"F":"0, 2","S":"0.5"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"lambda1","values":[["lambda1",1.0,""],["r",0.0,""],["R0",1.0,""],["stable",[0.666666666667,0.333333333333],""]])j"},
+    {"growth_second", "bio_leslie_growth_rate", R"j({"F":"0, 1.5, 1","S":"0.5, 0.8"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.06151735158,"unit":"","solved_for":"lambda1","values":[["lambda1",1.06151735158,""],["r",0.059699348309,""],["R0",1.15,""],["stable",[0.547643499894,0.257953155019,0.194403345087],""]])j"},
+    {"growth_golden", "bio_leslie_growth_rate", R"j({"F":"1, 2","S":"0.5"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.61803398875,"unit":"","solved_for":"lambda1","values":[["lambda1",1.61803398875,""],["r",0.48121182506,""],["R0",2.0,""],["stable",[0.7639320225,0.2360679775],""]])j"},
+    {"growth_declining", "bio_leslie_growth_rate", R"j({"F":"0.5, 0","S":"1"})j",
+     R"j({"outcome":"SOLVED","message":"","value":0.5,"unit":"","solved_for":"lambda1","values":[["lambda1",0.5,""],["r",-0.69314718056,""],["R0",0.5,""],["stable",[0.333333333333,0.666666666667],""]])j"},
+    {"growth_lower_end_moves", "bio_leslie_growth_rate", R"j({"F":"0.01, 0","S":"1"})j",
+     R"j({"outcome":"SOLVED","message":"","value":0.01,"unit":"","solved_for":"lambda1","values":[["lambda1",0.01,""],["r",-4.60517018599,""],["R0",0.01,""],["stable",[0.00990099009901,0.990099009901],""]])j"},
+    {"growth_last_class", "bio_leslie_growth_rate", R"j({"F":"0, 0, 5","S":"0.2, 0.5"})j",
+     R"j({"outcome":"SOLVED","message":"","value":0.793700525984,"unit":"","solved_for":"lambda1","values":[["lambda1",0.793700525984,""],["r",-0.231049060187,""],["R0",0.5,""],["stable",[0.70885571989,0.178620448566,0.112523831545],""]])j"},
+    {"growth_survival_above_one", "bio_leslie_growth_rate", R"j({"F":"0, 0","S":"2"})j",
+     rejected("Leslie matrix growth rate and stable age distribution", "survival probabilities must lie in (0, 1]", "lambda1")},
+    {"growth_no_reproduction", "bio_leslie_growth_rate", R"j({"F":"0, 0","S":"0.5"})j",
+     rejected("Leslie matrix growth rate and stable age distribution", "at least one age class must reproduce", "lambda1")},
+    {"growth_fecundity_first", "bio_leslie_growth_rate", R"j({"F":"-1, 2","S":"2"})j",
+     rejected("Leslie matrix growth rate and stable age distribution", "fecundities must be zero or positive", "lambda1")},
+    {"growth_lengths", "bio_leslie_growth_rate", R"j({"F":"0, 2","S":"0.5, 0.5"})j",
+     rejected("Leslie matrix growth rate and stable age distribution", "F needs one fecundity per age class (at least 2) and S one survival fewer", "lambda1")},
 };
 
 class KineticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -272,6 +334,32 @@ const DirectCase k_direct[] = {
      Fails(ErrorKind::Value, "t must be a finite number")},
     {"time_x_bool", [] { return bio::compute_bio_michaelis_menten_time(F(1.0), F(1.0), F(1.0), B(true), B(false)); },
      Fails(ErrorKind::Value, "X must be a finite number")},
+    {"leslie_f_bool", [] { return bio::check_leslie_inputs(L({F(0.0), B(true)}), L({F(0.5)})); },
+     Fails(ErrorKind::Value, "F must be a finite number")},
+    {"leslie_f_not_list", [] { return bio::check_leslie_inputs(T({F(0.0), F(2.0)}), L({F(0.5)})); },
+     Fails(ErrorKind::Value, "F needs one fecundity per age class (at least 2) and S one survival fewer")},
+    {"leslie_one_class", [] { return bio::check_leslie_inputs(L({F(2.0)}), L({})); },
+     Fails(ErrorKind::Value, "F needs one fecundity per age class (at least 2) and S one survival fewer")},
+    {"leslie_survival_zero", [] { return bio::check_leslie_inputs(L({F(0.0), F(2.0)}), L({F(0.0)})); },
+     Fails(ErrorKind::Value, "survival probabilities must lie in (0, 1]")},
+    {"leslie_survival_one", [] { return bio::check_leslie_inputs(L({F(0.0), F(2.0)}), L({F(1.0)})); }, Repr("None")},
+    {"projection_n0_nan_first", [] {
+         return bio::compute_bio_leslie_projection(L({F(0.0), F(2.0)}), L({F(0.5)}), L({F(std::nan("")), F(-1.0)}), I(1), B(false));
+     }, Fails(ErrorKind::Value, "n0 must be a finite number")},
+    {"projection_negative_first", [] {
+         return bio::compute_bio_leslie_projection(L({F(0.0), F(2.0), F(1.0)}), L({F(0.5), F(0.5)}), L({F(5.0), F(-1.0), F(std::nan(""))}), I(1), B(false));
+     }, Fails(ErrorKind::Value, "population numbers must be zero or positive")},
+    {"projection_t_float", [] {
+         return bio::compute_bio_leslie_projection(L({F(0.0), F(2.0)}), L({F(0.5)}), L({F(1.0), F(1.0)}), F(2.0), B(false));
+     }, Fails(ErrorKind::Value, "t must be a whole number of time steps (0 to 500)")},
+    {"projection_t_negative", [] {
+         return bio::compute_bio_leslie_projection(L({F(0.0), F(2.0)}), L({F(0.5)}), L({F(1.0), F(1.0)}), I(-1), B(false));
+     }, Fails(ErrorKind::Value, "t must be a whole number of time steps (0 to 500)")},
+    {"projection_t_500", [] {
+         return bio::compute_bio_leslie_projection(L({F(0.0), F(1.0)}), L({F(1.0)}), L({F(1.0), F(1.0)}), I(500), B(false));
+     }, Repr("{'n_t': [1.0, 1.0], 'total': 2.0}")},
+    {"chemostat_nan", [] { return bio::compute_bio_chemostat_steady_state(F(1.0), F(1.0), F(0.5), F(std::nan("")), F(10.0), B(false)); },
+     Fails(ErrorKind::Value, "mu_max, Ks, Y, D and S0 must be a positive number")},
 };
 
 class KineticsDirect : public ::testing::TestWithParam<DirectCase> {};

@@ -330,4 +330,141 @@ ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyVa
     return tidy_result({{"S", S}, {"P", P}});
 }
 
+// ---------------------------------------------------------------------------------------------
+// The chemostat
+
+ValueResult compute_bio_chemostat_steady_state(PyValue mu_max, PyValue Ks, PyValue Y, PyValue D, PyValue S0, PyValue) {
+    TRY(check_positive(str_value("mu_max, Ks, Y, D and S0"), py::make_tuple(ValueVector{mu_max, Ks, Y, D, S0})));
+    bool below = TRY(py::less_than(D, mu_max));
+    if (!below) return fail("the dilution rate must be below mu_max (otherwise the culture washes out)");
+    PyValue top = TRY(py::mul_values(Ks, D));
+    PyValue margin = TRY(py::sub_values(mu_max, D));
+    PyValue S = TRY(py::truediv_values(top, margin));
+    bool fed = TRY(py::less_than(S, S0));
+    if (!fed) return fail("washout: the steady-state substrate would exceed the feed concentration");
+    PyValue used = TRY(py::sub_values(S0, S));
+    PyValue X = TRY(py::mul_values(Y, used));
+    return tidy_result({{"S", S}, {"X", X}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Leslie models
+
+ValueResult check_leslie_inputs(const PyValue& F, const PyValue& S) {
+    bool shaped = F.is(Kind::List) && S.is(Kind::List);
+    if (shaped) shaped = 2 <= list_items(F).size();
+    if (shaped) shaped = list_items(S).size() + 1 == list_items(F).size();
+    if (!shaped) return fail("F needs one fecundity per age class (at least 2) and S one survival fewer");
+    for (const PyValue& f : list_items(F)) {
+        TRY(check_finite(str_value("F"), py::make_tuple(ValueVector{f})));
+        bool ok = TRY(py::less_equal(int_value(0), f));
+        if (!ok) return fail("fecundities must be zero or positive");
+    }
+    for (const PyValue& s : list_items(S)) {
+        TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{s})));
+        bool ok = TRY(positive(s));
+        if (ok) ok = TRY(py::less_equal(s, int_value(1)));
+        if (!ok) return fail("survival probabilities must lie in (0, 1]");
+    }
+    bool reproduces = false;
+    for (const PyValue& f : list_items(F)) {
+        reproduces = TRY(positive(f));
+        if (reproduces) break;
+    }
+    if (!reproduces) return fail("at least one age class must reproduce");
+    return PyValue();
+}
+
+ValueResult compute_bio_leslie_projection(PyValue F, PyValue S, PyValue n0, PyValue t, PyValue) {
+    TRY(check_leslie_inputs(F, S));
+    const size_t k = list_items(F).size();
+    if (!n0.is(Kind::List) || list_items(n0).size() != k) return fail("n0 needs one number per age class");
+    for (const PyValue& x : list_items(n0)) {
+        TRY(check_finite(str_value("n0"), py::make_tuple(ValueVector{x})));
+        bool ok = TRY(py::less_equal(int_value(0), x));
+        if (!ok) return fail("population numbers must be zero or positive");
+    }
+    bool steps_ok = t.is_int_like() || t.is(Kind::Bool);
+    if (steps_ok) steps_ok = TRY(py::less_equal(int_value(0), t));
+    if (steps_ok) steps_ok = TRY(py::less_equal(t, int_value(500)));
+    if (!steps_ok) return fail("t must be a whole number of time steps (0 to 500)");
+
+    std::vector<ValueVector> L(k, ValueVector(k, py::make_float(0.0)));
+    for (size_t j = 0; j < k; ++j) L[0][j] = TRY(py::builtin_float(list_items(F)[j]));
+    for (size_t i = 0; i + 1 < k; ++i) L[i + 1][i] = TRY(py::builtin_float(list_items(S)[i]));
+    ValueVector n;
+    for (const PyValue& x : list_items(n0)) push_value(n, TRY(py::builtin_float(x)));
+    PyValue whole_steps = TRY(py::builtin_int(t));
+    const int64_t steps = TRY(py::to_i64(whole_steps));
+    for (int64_t step = 0; step < steps; ++step) {
+        ValueVector next;
+        for (size_t i = 0; i < k; ++i) {
+            ValueVector products;
+            for (size_t j = 0; j < k; ++j) push_value(products, TRY(py::mul_values(L[i][j], n[j])));
+            push_value(next, TRY(fsum_of(std::move(products))));
+        }
+        n = std::move(next);
+    }
+    PyValue total = TRY(fsum_of(n));
+    return tidy_result({{"n_t", py::make_list(std::move(n))}, {"total", total}});
+}
+
+namespace {
+
+// g(r) = sum of F_i l_i e^(-(i+1) r), less 1: the Euler-Lotka equation, falling in r.
+PyValue euler_lotka(const PyValue& F, const PyValue& l) {
+    return make_function([F, l](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        ValueVector terms;
+        const ValueVector& f = list_items(F);
+        const ValueVector& survivorship = list_items(l);
+        for (size_t i = 0; i < f.size() && i < survivorship.size(); ++i) {
+            PyValue weight = TRY(py::mul_values(f[i], survivorship[i]));
+            PyValue x = TRY(py::mul_values(int_value(-static_cast<int64_t>(i + 1)), args[0]));
+            PyValue discount = TRY(py::math_call("exp", x));
+            push_value(terms, TRY(py::mul_values(weight, discount)));
+        }
+        PyValue sum = TRY(fsum_of(std::move(terms)));
+        return py::sub_values(sum, py::make_float(1.0));
+    });
+}
+
+}  // namespace
+
+ValueResult compute_bio_leslie_growth_rate(PyValue F, PyValue S, PyValue) {
+    TRY(check_leslie_inputs(F, S));
+    ValueVector l{py::make_float(1.0)};
+    for (const PyValue& s : list_items(S)) push_value(l, TRY(py::mul_values(l.back(), s)));
+    ValueVector products;
+    const ValueVector& f = list_items(F);
+    for (size_t i = 0; i < f.size(); ++i) push_value(products, TRY(py::mul_values(f[i], l[i])));
+    PyValue R0 = TRY(fsum_of(std::move(products)));
+
+    PyValue bounds[] = {R0, py::make_float(1.0)};
+    PyValue larger = TRY(py::min_max(bounds, true));
+    PyValue log_larger = TRY(py::math_call("log", larger));
+    PyValue hi = TRY(py::add_values(log_larger, py::make_float(1.0)));
+    PyValue lo = py::make_float(-1.0);
+    PyValue g = euler_lotka(F, py::make_list(l));
+    for (;;) {
+        PyValue at_lo = TRY(py::call_value(g, std::span<const PyValue>(&lo, 1)));
+        bool not_above = TRY(py::less_equal(at_lo, int_value(0)));
+        if (!not_above) break;
+        lo = TRY(py::sub_values(lo, py::make_float(1.0)));
+    }
+    PyValue root = TRY(bisect_root(g, lo, hi, int_value(400)));
+    PyValue lambda1 = TRY(py::math_call("exp", root));
+
+    ValueVector weights;
+    for (size_t i = 0; i < l.size(); ++i) {
+        PyValue power = TRY(py::pow_values(lambda1, int_value(-static_cast<int64_t>(i))));
+        push_value(weights, TRY(py::mul_values(l[i], power)));
+    }
+    PyValue total = TRY(fsum_of(weights));
+    ValueVector stable;
+    for (const PyValue& w : weights) push_value(stable, TRY(py::truediv_values(w, total)));
+    PyValue r = TRY(py::math_call("log", lambda1));
+    return tidy_result({{"lambda1", lambda1}, {"r", r}, {"R0", R0}, {"stable", py::make_list(std::move(stable))}});
+}
+
 }  // namespace bio

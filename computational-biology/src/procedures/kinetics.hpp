@@ -19,11 +19,17 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y);
 ValueResult compute_bio_michaelis_menten_fit(PyValue S, PyValue v);
 ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue Km, PyValue X, PyValue option);
 ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyValue Km, PyValue t, PyValue option);
+ValueResult compute_bio_chemostat_steady_state(PyValue mu_max, PyValue Ks, PyValue Y, PyValue D, PyValue S0,
+                                               PyValue option);
+ValueResult compute_bio_leslie_projection(PyValue F, PyValue S, PyValue n0, PyValue t, PyValue option);
+ValueResult compute_bio_leslie_growth_rate(PyValue F, PyValue S, PyValue option);
 
 // The profile of the Michaelis-Menten fit at one trial Km: the tuple (A, B, G), where A/B is the
 // best Vmax for that Km and G has the sign of the derivative of the fit's quality.
 ValueResult profile_vmax(const PyValue& S, const PyValue& v, const PyValue& Km);
 // None, or "S0/Vmax/Km must be a positive number" for the first that is not.
 ValueResult check_michaelis_menten_parameters(const PyValue& S0, const PyValue& Vmax, const PyValue& Km);
+// None, or the first rule that F (fecundities) and S (survivals) of a Leslie model break.
+ValueResult check_leslie_inputs(const PyValue& F, const PyValue& S);
 
 }  // namespace bio

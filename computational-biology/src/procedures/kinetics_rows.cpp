@@ -12,6 +12,9 @@ std::span<const DispatchRow> kinetics_rows() {
         {"bio_eadie_hofstee", unpack_arguments<&compute_bio_eadie_hofstee>, {"S", "v"}},
         {"bio_michaelis_menten_time", unpack_arguments<&compute_bio_michaelis_menten_time>, {"S0", "Vmax", "Km", "X"}},
         {"bio_michaelis_menten_progress", unpack_arguments<&compute_bio_michaelis_menten_progress>, {"S0", "Vmax", "Km", "t"}},
+        {"bio_chemostat_steady_state", unpack_arguments<&compute_bio_chemostat_steady_state>, {"mu_max", "Ks", "Y", "D", "S0"}},
+        {"bio_leslie_projection", unpack_arguments<&compute_bio_leslie_projection>, {"F", "S", "n0", "t"}},
+        {"bio_leslie_growth_rate", unpack_arguments<&compute_bio_leslie_growth_rate>, {"F", "S"}},
         {"bio_hill_plot", unpack_arguments<&compute_bio_hill_plot>, {"S", "Y"}},
     };
     return rows;
