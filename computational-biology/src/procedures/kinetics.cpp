@@ -7,6 +7,7 @@
 
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
+#include "numerics/flux_lp.hpp"
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
 #include "procedures/line_fit.hpp"
@@ -465,6 +466,88 @@ ValueResult compute_bio_leslie_growth_rate(PyValue F, PyValue S, PyValue) {
     for (const PyValue& w : weights) push_value(stable, TRY(py::truediv_values(w, total)));
     PyValue r = TRY(py::math_call("log", lambda1));
     return tidy_result({{"lambda1", lambda1}, {"r", r}, {"R0", R0}, {"stable", py::make_list(std::move(stable))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flux balance analysis
+
+ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub, PyValue c, PyValue) {
+    bool matrix = S.is(Kind::List) && !list_items(S).empty();
+    size_t n = 0;
+    if (matrix) {
+        PyValue first_length = TRY(py::builtin_len(list_items(S)[0]));
+        for (const PyValue& row : list_items(S)) {
+            PyValue length = TRY(py::builtin_len(row));
+            if (!py::values_equal(length, first_length)) {
+                matrix = false;
+                break;
+            }
+        }
+        n = static_cast<size_t>(TRY(py::to_i64(first_length)));
+    }
+    if (!matrix) return fail("S must be a stoichiometric matrix");
+    const ValueVector& rows = list_items(S);
+    const size_t m = rows.size();
+    if (!(m <= 15 && n <= 20)) return fail("at most 15 metabolites and 20 reactions");
+    for (auto [name, vector] : {std::pair<const char*, const PyValue*>{"lb", &lb}, {"ub", &ub}, {"c", &c}})
+        if (!vector->is(Kind::List) || list_items(*vector).size() != n)
+            return fail(std::string(name) + " needs one value per reaction (" + std::to_string(n) + ")");
+    for (const PyValue& row : rows)
+        for (const PyValue& entry : list_items(row)) TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{entry})));
+    for (size_t j = 0; j < n; ++j) {
+        const PyValue& low = list_items(lb)[j];
+        const PyValue& high = list_items(ub)[j];
+        TRY(check_finite(str_value("bounds and objective"), py::make_tuple(ValueVector{low, high, list_items(c)[j]})));
+        bool ordered = TRY(py::less_equal(low, high));
+        if (!ordered) return fail("every lower bound must not exceed its upper bound");
+    }
+
+    const PyValue exact = exact_fraction_function();
+    auto to_exact = [&exact](const PyValue& x) { return py::call_value(exact, std::span<const PyValue>(&x, 1)); };
+    ValueVector lo, hi;
+    for (const PyValue& x : list_items(lb)) push_value(lo, TRY(to_exact(x)));
+    for (const PyValue& x : list_items(ub)) push_value(hi, TRY(to_exact(x)));
+    std::vector<ValueVector> A;
+    for (const PyValue& row : rows) {
+        ValueVector converted;
+        for (const PyValue& entry : list_items(row)) push_value(converted, TRY(to_exact(entry)));
+        A.push_back(std::move(converted));
+    }
+    const PyValue zero = TRY(exact_fraction(int_value(0)));
+    const PyValue one = TRY(exact_fraction(int_value(1)));
+    ValueVector constraint_rows, rhs;
+    for (const ValueVector& row : A) {
+        ValueVector extended = row;
+        for (size_t j = 0; j < n; ++j) push_value(extended, zero);
+        push_value(constraint_rows, py::make_list(std::move(extended)));
+    }
+    for (const ValueVector& row : A) {
+        ValueVector products;
+        for (size_t j = 0; j < n; ++j) push_value(products, TRY(py::mul_values(row[j], lo[j])));
+        PyValue sum = TRY(py::builtin_sum(py::make_list(std::move(products)), int_value(0)));
+        push_value(rhs, TRY(py::neg_value(sum)));
+    }
+    for (size_t j = 0; j < n; ++j) {
+        ValueVector unit_row;
+        for (int copy = 0; copy < 2; ++copy)
+            for (size_t i = 0; i < n; ++i) push_value(unit_row, i == j ? one : zero);
+        push_value(constraint_rows, py::make_list(std::move(unit_row)));
+        push_value(rhs, TRY(py::sub_values(hi[j], lo[j])));
+    }
+    ValueVector costs;
+    for (const PyValue& x : list_items(c)) push_value(costs, TRY(to_exact(x)));
+    for (size_t j = 0; j < n; ++j) push_value(costs, zero);
+    PyValue best = TRY(solve_flux_lp(py::make_list(std::move(constraint_rows)), py::make_list(std::move(rhs)),
+                                     py::make_list(std::move(costs))));
+    ValueVector at_lower;
+    for (size_t j = 0; j < n; ++j) {
+        PyValue cost = TRY(to_exact(list_items(c)[j]));
+        push_value(at_lower, TRY(py::mul_values(cost, lo[j])));
+    }
+    PyValue shift = TRY(py::builtin_sum(py::make_list(std::move(at_lower)), int_value(0)));
+    PyValue optimum = TRY(py::add_values(best, shift));
+    PyValue objective = TRY(py::builtin_float(optimum));
+    return py::make_dict({{str_value("objective"), objective}});
 }
 
 }  // namespace bio

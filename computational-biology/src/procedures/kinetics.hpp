@@ -23,6 +23,7 @@ ValueResult compute_bio_chemostat_steady_state(PyValue mu_max, PyValue Ks, PyVal
                                                PyValue option);
 ValueResult compute_bio_leslie_projection(PyValue F, PyValue S, PyValue n0, PyValue t, PyValue option);
 ValueResult compute_bio_leslie_growth_rate(PyValue F, PyValue S, PyValue option);
+ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub, PyValue c, PyValue box_only);
 
 // The profile of the Michaelis-Menten fit at one trial Km: the tuple (A, B, G), where A/B is the
 // best Vmax for that Km and G has the sign of the derivative of the fit's quality.
