@@ -6,7 +6,9 @@
 // agree bit for bit; the line fits agree with SciPy's linregress to every printed digit. SciPy's
 // curve_fit puts the Michaelis-Menten fit of S [0.5, 1, 2, 5] at Vmax 8.50005521207, Km
 // 1.40001436946, here 8.50005520631 and 1.40001436689: the exact residual sum of squares is the
-// same at both to 16 digits, so the tenth digit is not determined by the data.
+// same at both to 16 digits, so the tenth digit is not determined by the data. Its Hill fit of
+// S [0.5, 1, 2, 4, 8, 16] (9.58247185285, 2.93749695505, 1.86334907779) agrees with this one
+// within 2e-10 relative.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,6 +289,20 @@ const SolveCase k_solve[] = {
      R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"objective","values":[["objective",1.0,""]])j"},
     {"fba_ragged", "bio_flux_balance_analysis", R"j({"S":"1 -1; 1","lb":"0, 0","ub":"1, 1","c":"1, 0"})j",
      R"j({"outcome":"INVALID_INPUT","message":"S: expected a rectangular matrix (rows of equal length).","value":null,"unit":null})j"},
+
+    // the Hill fit
+    {"hill_fit_worked", "bio_hill_fit", R"j({"S":"1, 2, 4, 8, 16","v":"0.588235294118, 2, 5, 8, 9.41176470588"})j",
+     R"j({"outcome":"SOLVED","message":"","value":2.0,"unit":"","solved_for":"n","values":[["Vmax",10.0,""],["K",4.0,""],["n",2.0,""]])j"},
+    {"hill_fit_second", "bio_hill_fit", R"j({"S":"0.5, 1, 2, 4, 8, 16","v":"0.3, 1.1, 3.2, 6.1, 8.3, 9.2"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.86334907813,"unit":"","solved_for":"n","values":[["Vmax",9.58247185256,""],["K",2.93749695497,""],["n",1.86334907813,""]])j"},
+    {"hill_fit_falling", "bio_hill_fit", R"j({"S":"1, 2, 4, 8","v":"4, 3, 2, 1"})j",
+     rejected("Hill equation nonlinear least-squares fit", "the Hill fit did not converge", "n")},
+    {"hill_fit_three_distinct", "bio_hill_fit", R"j({"S":"1, 1, 2, 4","v":"1, 2, 3, 4"})j",
+     rejected("Hill equation nonlinear least-squares fit", "at least 4 different concentrations are needed", "n")},
+    {"hill_fit_unequal", "bio_hill_fit", R"j({"S":"1, 2, 4, 8, 16","v":"1, 2, 3, 4"})j",
+     rejected("Hill equation nonlinear least-squares fit", "S and v must be lists of equal length (at least 4 points)", "n")},
+    {"hill_fit_negative", "bio_hill_fit", R"j({"S":"1, 2, 4, 8","v":"1, 2, -3, 4"})j",
+     rejected("Hill equation nonlinear least-squares fit", "every concentration and rate must be a positive number", "n")},
 };
 
 class KineticsSolve : public ::testing::TestWithParam<SolveCase> {

@@ -7,6 +7,7 @@
 
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
+#include "numerics/fitter.hpp"
 #include "numerics/flux_lp.hpp"
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
@@ -548,6 +549,133 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
     PyValue optimum = TRY(py::add_values(best, shift));
     PyValue objective = TRY(py::builtin_float(optimum));
     return py::make_dict({{str_value("objective"), objective}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Hill fit
+
+PyValue make_hill_model(const PyValue& S) {
+    return make_function([S](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        ValueVector p = TRY(py::collect_items(args[0]));
+        if (p.size() != 3) return fail("unpack");
+        const PyValue& vmax = p[0];
+        const PyValue& K = p[1];
+        const PyValue& n = p[2];
+        ValueVector values, rows;
+        for (const PyValue& s : list_items(S)) {
+            PyValue u = TRY(py::truediv_values(s, K));
+            PyValue w = TRY(py::pow_values(u, n));
+            PyValue one_w = TRY(py::add_values(int_value(1), w));
+            PyValue frac = TRY(py::truediv_values(w, one_w));
+            push_value(values, TRY(py::mul_values(vmax, frac)));
+            PyValue rest = TRY(py::sub_values(int_value(1), frac));
+            PyValue q = TRY(py::mul_values(frac, rest));
+            PyValue minus_vmax = TRY(py::neg_value(vmax));
+            PyValue dk = TRY(py::mul_values(minus_vmax, q));
+            dk = TRY(py::mul_values(dk, n));
+            dk = TRY(py::truediv_values(dk, K));
+            PyValue vq = TRY(py::mul_values(vmax, q));
+            PyValue ratio = TRY(py::truediv_values(s, K));
+            PyValue log_ratio = TRY(py::math_call("log", ratio));
+            PyValue dn = TRY(py::mul_values(vq, log_ratio));
+            push_value(rows, py::make_list(ValueVector{frac, dk, dn}));
+        }
+        return py::make_tuple(ValueVector{py::make_list(std::move(values)), py::make_list(std::move(rows))});
+    });
+}
+
+PyValue hill_parameters_ok() {
+    return make_function([](std::span<const PyValue> args) -> ValueResult {
+        if (args.size() != 1) return wrong_arguments();
+        PyValue p0 = TRY(py::get_item(args[0], int_value(0)));
+        bool ok = TRY(positive(p0));
+        if (ok) {
+            PyValue p1 = TRY(py::get_item(args[0], int_value(1)));
+            ok = TRY(positive(p1));
+        }
+        PyValue p2;
+        if (ok) {
+            p2 = TRY(py::get_item(args[0], int_value(2)));
+            ok = TRY(py::less_than(py::make_float(0.05), p2));
+        }
+        if (ok) ok = TRY(py::less_than(p2, int_value(20)));
+        return py::make_bool(ok);
+    });
+}
+
+ValueResult compute_bio_hill_fit(PyValue S_in, PyValue v_in, PyValue) {
+    RateData data = TRY(check_rate_data(S_in, v_in, 4));
+    PyValue distinct = TRY(py::builtin_set(data.S));
+    PyValue count = TRY(py::builtin_len(distinct));
+    bool enough = TRY(py::less_equal(int_value(4), count));
+    if (!enough) return fail("at least 4 different concentrations are needed");
+    const ValueVector& S = list_items(data.S);
+    const ValueVector& v = list_items(data.v);
+
+    PyValue largest = TRY(py::min_max(std::span<const PyValue>(&data.v, 1), true));
+    PyValue V0 = TRY(py::mul_values(largest, py::make_float(1.1)));
+    PyValue ceiling = TRY(py::sub_values(int_value(1), py::make_float(0.001)));
+    ValueVector x, z;
+    for (const PyValue& s : S) push_value(x, TRY(py::math_call("log", s)));
+    for (const PyValue& rate : v) {
+        PyValue share = TRY(py::truediv_values(rate, V0));
+        PyValue low[] = {share, py::make_float(0.001)};
+        PyValue raised = TRY(py::min_max(low, true));
+        PyValue high[] = {raised, ceiling};
+        PyValue y = TRY(py::min_max(high, false));
+        PyValue rest = TRY(py::sub_values(int_value(1), y));
+        PyValue odds = TRY(py::truediv_values(y, rest));
+        push_value(z, TRY(py::math_call("log", odds)));
+    }
+    Line line = TRY(fit_line(x, z));
+    PyValue K0;
+    bool rises = TRY(positive(line.slope));
+    if (rises) {
+        PyValue minus_b = TRY(py::neg_value(line.intercept));
+        PyValue exponent = TRY(py::truediv_values(minus_b, line.slope));
+        K0 = TRY(py::math_call("exp", exponent));
+    } else {
+        PyValue sorted = TRY(py::builtin_sorted(data.S, false));
+        K0 = TRY(py::get_item(sorted, int_value(static_cast<int64_t>(S.size() / 2))));
+    }
+    PyValue steepness[] = {line.slope, py::make_float(0.5)};
+    PyValue n0 = TRY(py::min_max(steepness, true));
+    PyValue start = py::make_list(ValueVector{V0, K0, n0});
+    PyValue p = TRY(fit_least_squares(make_hill_model(data.S), start, data.v, hill_parameters_ok()));
+
+    PyValue model = make_hill_model(data.S);
+    PyValue fitted = TRY(py::call_value(model, std::span<const PyValue>(&p, 1)));
+    const ValueVector& f = list_items(tuple_items(fitted)[0]);
+    const ValueVector& J = list_items(tuple_items(fitted)[1]);
+    ValueVector r;
+    for (size_t i = 0; i < v.size(); ++i) push_value(r, TRY(py::sub_values(v[i], f[i])));
+    ValueVector params = TRY(py::collect_items(p));
+    PyValue worst;
+    for (int64_t j = 0; j < 3; ++j) {
+        ValueVector terms;
+        for (size_t i = 0; i < r.size(); ++i) {
+            PyValue entry = TRY(py::get_item(J[i], int_value(j)));
+            push_value(terms, TRY(py::mul_values(entry, r[i])));
+        }
+        PyValue sum = TRY(fsum_of(std::move(terms)));
+        PyValue G = TRY(py::builtin_abs(sum));
+        PyValue size = TRY(py::builtin_abs(params[static_cast<size_t>(j)]));
+        PyValue scaled = TRY(py::mul_values(G, size));
+        if (j == 0) {
+            worst = scaled;
+        } else {
+            PyValue pair[] = {worst, scaled};
+            worst = TRY(py::min_max(pair, true));
+        }
+    }
+    ValueVector squares;
+    for (const PyValue& rate : v) push_value(squares, TRY(py::mul_values(rate, rate)));
+    PyValue scale = TRY(fsum_of(std::move(squares)));
+    PyValue bound = TRY(py::mul_values(py::make_float(1e-9), scale));
+    bool converged = TRY(py::less_equal(worst, bound));
+    if (!converged) return fail("the Hill fit did not converge");
+    return tidy_result({{"Vmax", params[0]}, {"K", params[1]}, {"n", params[2]}});
 }
 
 }  // namespace bio

@@ -16,6 +16,7 @@ ValueResult compute_bio_eadie_hofstee(PyValue S, PyValue v);
 ValueResult compute_bio_lineweaver_burk(PyValue S, PyValue v);
 ValueResult compute_bio_hanes_woolf(PyValue S, PyValue v);
 ValueResult compute_bio_hill_plot(PyValue S, PyValue Y);
+ValueResult compute_bio_hill_fit(PyValue S, PyValue v, PyValue option);
 ValueResult compute_bio_michaelis_menten_fit(PyValue S, PyValue v);
 ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue Km, PyValue X, PyValue option);
 ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyValue Km, PyValue t, PyValue option);
@@ -30,6 +31,11 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
 ValueResult profile_vmax(const PyValue& S, const PyValue& v, const PyValue& Km);
 // None, or "S0/Vmax/Km must be a positive number" for the first that is not.
 ValueResult check_michaelis_menten_parameters(const PyValue& S0, const PyValue& Vmax, const PyValue& Km);
+// The Hill model over concentrations S for the fitter: p = [Vmax, K, n] gives (values, jacobian).
+PyValue make_hill_model(const PyValue& S);
+// A function value: 0 < Vmax, 0 < K and 0.05 < n < 20.
+PyValue hill_parameters_ok();
+
 // None, or the first rule that F (fecundities) and S (survivals) of a Leslie model break.
 ValueResult check_leslie_inputs(const PyValue& F, const PyValue& S);
 
