@@ -303,6 +303,26 @@ const SolveCase k_solve[] = {
      rejected("Hill equation nonlinear least-squares fit", "S and v must be lists of equal length (at least 4 points)", "n")},
     {"hill_fit_negative", "bio_hill_fit", R"j({"S":"1, 2, 4, 8","v":"1, 2, -3, 4"})j",
      rejected("Hill equation nonlinear least-squares fit", "every concentration and rate must be a positive number", "n")},
+
+    // the competitive-inhibition fit
+    {"inhibition_worked", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, 2, 2, 2, 2","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"Ki","values":[["Vmax",10.0,""],["Km",1.0,""],["Ki",1.0,""]])j"},
+    {"inhibition_interleaved", "bio_competitive_inhibition_fit", R"j({"S":"1, 1, 2, 2, 4, 4, 8, 8","I":"0, 2, 0, 2, 0, 2, 0, 2","v":"5, 2.5, 6.66666666667, 4, 8, 5.71428571429, 8.88888888889, 7.27272727273"})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"Ki","values":[["Vmax",10.0,""],["Km",1.0,""],["Ki",1.0,""]])j"},
+    {"inhibition_unequal", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, 2, 2, 2","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "S, I and v must be lists of equal length (at least 4 points)", "Ki")},
+    {"inhibition_zero_rate", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, -2, 2, 2, 2","v":"0, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "every substrate concentration and rate must be a positive number", "Ki")},
+    {"inhibition_negative_i", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, -1, 2, 2, 2","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "inhibitor concentrations must be zero or positive", "Ki")},
+    {"inhibition_none", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, 0, 0, 0, 0","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "include rates without inhibitor and with inhibitor", "Ki")},
+    {"inhibition_all", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"1, 1, 1, 1, 2, 2, 2, 2","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "include rates without inhibitor and with inhibitor", "Ki")},
+    {"inhibition_two_free_s", "bio_competitive_inhibition_fit", R"j({"S":"1, 1, 2, 2, 1, 2, 4, 8","I":"0, 0, 0, 0, 2, 2, 2, 2","v":"5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "at least 3 different S without inhibitor are needed", "Ki")},
+    {"inhibition_saturated_start", "bio_competitive_inhibition_fit", R"j({"S":"1, 2, 4, 8, 1, 2, 4, 8","I":"0, 0, 0, 0, 2, 2, 2, 2","v":"5, 5, 5, 5, 2.5, 4, 5.71428571429, 7.27272727273"})j",
+     rejected("Competitive inhibition global fit", "the data do not determine Km (the best fit lies at the edge of the search range)", "Ki")},
 };
 
 class KineticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -434,6 +454,10 @@ const DirectCase k_direct[] = {
      Fails(ErrorKind::Value, "bounds and objective must be a finite number")},
     {"fba_lb_and_ub_wrong", [] { return bio::compute_bio_flux_balance_analysis(L({L({F(1.0), F(-1.0)})}), L({F(0.0)}), L({F(1.0)}), L({F(0.0), F(0.0)}), B(false)); },
      Fails(ErrorKind::Value, "lb needs one value per reaction (2)")},
+    {"inhibition_i_nan", [] {
+         return bio::compute_bio_competitive_inhibition_fit(L({F(1.0), F(2.0), F(4.0), F(8.0)}), L({F(0.0), F(std::nan("")), F(-1.0), F(2.0)}),
+                                                            L({F(1.0), F(2.0), F(3.0), F(4.0)}), S("competitive"));
+     }, Fails(ErrorKind::Value, "I must be a finite number")},
 };
 
 class KineticsDirect : public ::testing::TestWithParam<DirectCase> {};

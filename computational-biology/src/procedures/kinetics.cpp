@@ -9,6 +9,7 @@
 #include "framework/validators.hpp"
 #include "numerics/fitter.hpp"
 #include "numerics/flux_lp.hpp"
+#include "numerics/inhibition.hpp"
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
 #include "procedures/line_fit.hpp"
@@ -554,6 +555,39 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
 // ---------------------------------------------------------------------------------------------
 // The Hill fit
 
+namespace {
+
+// The fit is accepted where the sum of squares is flat to first order: for every parameter the
+// derivative with respect to its logarithm, halved, is at most 1e-9 times the sum of squared data.
+tal::PyResult<bool> gradient_is_flat(const PyValue& model, const PyValue& p, const ValueVector& v) {
+    PyValue fitted = TRY(py::call_value(model, std::span<const PyValue>(&p, 1)));
+    const ValueVector& f = list_items(tuple_items(fitted)[0]);
+    const ValueVector& J = list_items(tuple_items(fitted)[1]);
+    ValueVector r;
+    for (size_t i = 0; i < v.size() && i < f.size(); ++i) push_value(r, TRY(py::sub_values(v[i], f[i])));
+    ValueVector params = TRY(py::collect_items(p));
+    ValueVector scaled;
+    for (int64_t j = 0; j < 3; ++j) {
+        ValueVector terms;
+        for (size_t i = 0; i < r.size(); ++i) {
+            PyValue entry = TRY(py::get_item(J[i], int_value(j)));
+            push_value(terms, TRY(py::mul_values(entry, r[i])));
+        }
+        PyValue sum = TRY(fsum_of(std::move(terms)));
+        PyValue G = TRY(py::builtin_abs(sum));
+        PyValue size = TRY(py::builtin_abs(params[static_cast<size_t>(j)]));
+        push_value(scaled, TRY(py::mul_values(G, size)));
+    }
+    PyValue worst = TRY(py::min_max(std::span<const PyValue>(scaled), true));
+    ValueVector squares;
+    for (const PyValue& rate : v) push_value(squares, TRY(py::mul_values(rate, rate)));
+    PyValue scale = TRY(fsum_of(std::move(squares)));
+    PyValue bound = TRY(py::mul_values(py::make_float(1e-9), scale));
+    return py::less_equal(worst, bound);
+}
+
+}  // namespace
+
 PyValue make_hill_model(const PyValue& S) {
     return make_function([S](std::span<const PyValue> args) -> ValueResult {
         if (args.size() != 1) return wrong_arguments();
@@ -644,38 +678,68 @@ ValueResult compute_bio_hill_fit(PyValue S_in, PyValue v_in, PyValue) {
     PyValue start = py::make_list(ValueVector{V0, K0, n0});
     PyValue p = TRY(fit_least_squares(make_hill_model(data.S), start, data.v, hill_parameters_ok()));
 
-    PyValue model = make_hill_model(data.S);
-    PyValue fitted = TRY(py::call_value(model, std::span<const PyValue>(&p, 1)));
-    const ValueVector& f = list_items(tuple_items(fitted)[0]);
-    const ValueVector& J = list_items(tuple_items(fitted)[1]);
-    ValueVector r;
-    for (size_t i = 0; i < v.size(); ++i) push_value(r, TRY(py::sub_values(v[i], f[i])));
-    ValueVector params = TRY(py::collect_items(p));
-    PyValue worst;
-    for (int64_t j = 0; j < 3; ++j) {
-        ValueVector terms;
-        for (size_t i = 0; i < r.size(); ++i) {
-            PyValue entry = TRY(py::get_item(J[i], int_value(j)));
-            push_value(terms, TRY(py::mul_values(entry, r[i])));
-        }
-        PyValue sum = TRY(fsum_of(std::move(terms)));
-        PyValue G = TRY(py::builtin_abs(sum));
-        PyValue size = TRY(py::builtin_abs(params[static_cast<size_t>(j)]));
-        PyValue scaled = TRY(py::mul_values(G, size));
-        if (j == 0) {
-            worst = scaled;
-        } else {
-            PyValue pair[] = {worst, scaled};
-            worst = TRY(py::min_max(pair, true));
-        }
-    }
-    ValueVector squares;
-    for (const PyValue& rate : v) push_value(squares, TRY(py::mul_values(rate, rate)));
-    PyValue scale = TRY(fsum_of(std::move(squares)));
-    PyValue bound = TRY(py::mul_values(py::make_float(1e-9), scale));
-    bool converged = TRY(py::less_equal(worst, bound));
+    bool converged = TRY(gradient_is_flat(make_hill_model(data.S), p, v));
     if (!converged) return fail("the Hill fit did not converge");
+    ValueVector params = TRY(py::collect_items(p));
     return tidy_result({{"Vmax", params[0]}, {"K", params[1]}, {"n", params[2]}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The competitive-inhibition fit
+
+ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, PyValue v_in, PyValue) {
+    bool shaped = S_in.is(Kind::List) && I_in.is(Kind::List) && v_in.is(Kind::List);
+    if (shaped) shaped = list_items(S_in).size() == list_items(I_in).size();
+    if (shaped) shaped = list_items(I_in).size() == list_items(v_in).size();
+    if (shaped) shaped = 4 <= list_items(v_in).size();
+    if (!shaped) return fail("S, I and v must be lists of equal length (at least 4 points)");
+    const PyValue name = str_value("every substrate concentration and rate");
+    for (const PyValue* list : {&S_in, &v_in})
+        for (const PyValue& x : list_items(*list)) TRY(check_positive(name, py::make_tuple(ValueVector{x})));
+    for (const PyValue& x : list_items(I_in)) {
+        TRY(check_finite(str_value("I"), py::make_tuple(ValueVector{x})));
+        bool ok = TRY(py::less_equal(int_value(0), x));
+        if (!ok) return fail("inhibitor concentrations must be zero or positive");
+    }
+    bool without = false, with = false;
+    for (const PyValue& x : list_items(I_in)) without = without || py::values_equal(x, int_value(0));
+    if (without)
+        for (const PyValue& x : list_items(I_in)) {
+            bool above = TRY(positive(x));
+            with = with || above;
+        }
+    if (!(without && with)) return fail("include rates without inhibitor and with inhibitor");
+
+    auto floats = [](const PyValue& list) -> tal::PyResult<PyValue> {
+        ValueVector converted;
+        for (const PyValue& item : list_items(list)) push_value(converted, TRY(py::builtin_float(item)));
+        return py::make_list(std::move(converted));
+    };
+    PyValue S = TRY(floats(S_in));
+    PyValue I = TRY(floats(I_in));
+    PyValue v = TRY(floats(v_in));
+    ValueVector free_S, free_v;
+    for (size_t j = 0; j < list_items(S).size(); ++j)
+        if (py::values_equal(list_items(I)[j], int_value(0))) {
+            push_value(free_S, list_items(S)[j]);
+            push_value(free_v, list_items(v)[j]);
+        }
+    PyValue distinct = TRY(py::builtin_set(py::make_list(free_S)));
+    PyValue count = TRY(py::builtin_len(distinct));
+    bool enough = TRY(py::less_equal(int_value(3), count));
+    if (!enough) return fail("at least 3 different S without inhibitor are needed");
+
+    PyValue start = TRY(compute_bio_michaelis_menten_fit(py::make_list(std::move(free_S)), py::make_list(std::move(free_v))));
+    PyValue start_vmax = TRY(py::get_item(start, str_value("Vmax")));
+    PyValue start_km = TRY(py::get_item(start, str_value("Km")));
+    PyValue start_ki = TRY(py::min_max(std::span<const PyValue>(&I, 1), true));
+    PyValue model = make_competitive_model(S, I);
+    PyValue x0 = py::make_list(ValueVector{start_vmax, start_km, start_ki});
+    PyValue p = TRY(fit_least_squares(model, x0, v, params_positive()));
+    bool converged = TRY(gradient_is_flat(model, p, list_items(v)));
+    if (!converged) return fail("the inhibition fit did not converge");
+    ValueVector params = TRY(py::collect_items(p));
+    return tidy_result({{"Vmax", params[0]}, {"Km", params[1]}, {"Ki", params[2]}});
 }
 
 }  // namespace bio

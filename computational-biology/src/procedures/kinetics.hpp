@@ -17,6 +17,7 @@ ValueResult compute_bio_lineweaver_burk(PyValue S, PyValue v);
 ValueResult compute_bio_hanes_woolf(PyValue S, PyValue v);
 ValueResult compute_bio_hill_plot(PyValue S, PyValue Y);
 ValueResult compute_bio_hill_fit(PyValue S, PyValue v, PyValue option);
+ValueResult compute_bio_competitive_inhibition_fit(PyValue S, PyValue I, PyValue v, PyValue model);
 ValueResult compute_bio_michaelis_menten_fit(PyValue S, PyValue v);
 ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue Km, PyValue X, PyValue option);
 ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyValue Km, PyValue t, PyValue option);

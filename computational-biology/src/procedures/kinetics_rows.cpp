@@ -17,6 +17,7 @@ std::span<const DispatchRow> kinetics_rows() {
         {"bio_leslie_growth_rate", unpack_arguments<&compute_bio_leslie_growth_rate>, {"F", "S"}},
         {"bio_flux_balance_analysis", unpack_arguments<&compute_bio_flux_balance_analysis>, {"S", "lb", "ub", "c"}},
         {"bio_hill_fit", unpack_arguments<&compute_bio_hill_fit>, {"S", "v"}},
+        {"bio_competitive_inhibition_fit", unpack_arguments<&compute_bio_competitive_inhibition_fit>, {"S", "I", "v"}},
         {"bio_hill_plot", unpack_arguments<&compute_bio_hill_plot>, {"S", "Y"}},
     };
     return rows;
