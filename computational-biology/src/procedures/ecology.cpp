@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/validators.hpp"
+#include "procedures/line_fit.hpp"
 #include "tables/tables.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
@@ -82,52 +83,6 @@ tal::PyResult<bool> is_whole(const PyValue& v) {
     PyValue as_float = TRY(py::builtin_float(v));
     PyValue as_int = TRY(py::builtin_int(v));
     return py::values_equal(as_float, as_int);
-}
-
-// The ordinary least-squares line of y on x: (slope, intercept, r2).
-struct Line {
-    PyValue slope, intercept, r2;
-};
-
-tal::PyResult<Line> fit_line(const ValueVector& x, const ValueVector& y) {
-    const PyValue n = int_value(static_cast<int64_t>(x.size()));
-    const PyValue two = int_value(2);
-    PyValue sum_x = TRY(py::math_fsum(list_of(x)));
-    PyValue mean_x = TRY(py::truediv_values(sum_x, n));
-    PyValue sum_y = TRY(py::math_fsum(list_of(y)));
-    PyValue mean_y = TRY(py::truediv_values(sum_y, n));
-    ValueVector xx, yy, xy;
-    for (size_t i = 0; i < x.size(); ++i) {
-        PyValue dx = TRY(py::sub_values(x[i], mean_x));
-        push_value(xx, TRY(py::pow_values(dx, two)));
-    }
-    for (size_t i = 0; i < y.size(); ++i) {
-        PyValue dy = TRY(py::sub_values(y[i], mean_y));
-        push_value(yy, TRY(py::pow_values(dy, two)));
-    }
-    for (size_t i = 0; i < x.size(); ++i) {
-        PyValue dx = TRY(py::sub_values(x[i], mean_x));
-        PyValue dy = TRY(py::sub_values(y[i], mean_y));
-        push_value(xy, TRY(py::mul_values(dx, dy)));
-    }
-    PyValue sxx = TRY(fsum_of(std::move(xx)));
-    PyValue syy = TRY(fsum_of(std::move(yy)));
-    PyValue sxy = TRY(fsum_of(std::move(xy)));
-    bool varies = TRY(py::less_than(int_value(0), sxx));
-    if (!varies) return PyError{ErrorKind::Value, "the x values must not all be equal"};
-    Line line;
-    line.slope = TRY(py::truediv_values(sxy, sxx));
-    bool y_varies = TRY(py::less_than(int_value(0), syy));
-    if (y_varies) {
-        PyValue top = TRY(py::mul_values(sxy, sxy));
-        PyValue bottom = TRY(py::mul_values(sxx, syy));
-        line.r2 = TRY(py::truediv_values(top, bottom));
-    } else {
-        line.r2 = py::make_float(1.0);
-    }
-    PyValue shift = TRY(py::mul_values(line.slope, mean_x));
-    line.intercept = TRY(py::sub_values(mean_y, shift));
-    return line;
 }
 
 }  // namespace
