@@ -39,6 +39,12 @@ const char* const k_coalescent = "Expected coalescence times";
 const char* const k_fst = "Fixation index FST from subpopulation allele frequencies";
 const char* const k_drift = "Loss of heterozygosity by genetic drift";
 const char* const k_moran = "Fixation probability in the Moran process";
+const char* const k_haploid = "Allele frequency under haploid (genic) selection";
+const char* const k_lethal = "Decline of a recessive lethal allele";
+const char* const k_overdominance = "Equilibrium under heterozygote advantage";
+const char* const k_balance = "Mutation-selection balance";
+const char* const k_ld = "Linkage disequilibrium D, D' and r^2";
+const char* const k_hw = "Hardy-Weinberg chi-square test";
 
 // 200 sizes of 1, as typed.
 std::string ones_200() {
@@ -128,6 +134,69 @@ const SolveCase k_solve[] = {
     {"moran_n_too_large", "bio_moran_fixation", R"({"N":"100001","i":"1","r":"2"})", refused(k_moran, "N must be a whole number of individuals (2 to 100000)")},
     {"moran_r_zero", "bio_moran_fixation", R"({"N":"10","i":"1","r":"0"})", refused(k_moran, "r must be a positive number")},
     {"moran_r_negative", "bio_moran_fixation", R"({"N":"10","i":"1","r":"-2"})", refused(k_moran, "r must be a positive number")},
+
+    {"haploid_worked", "bio_haploid_selection", R"({"p0":"0.5","s":"1","t":"1"})", values(R"([["p_t",0.666666666667,""]])")},
+    {"haploid_ten", "bio_haploid_selection", R"({"p0":"0.1","s":"0.1","t":"10"})", values(R"([["p_t",0.223719171702,""]])")},
+    {"haploid_no_time", "bio_haploid_selection", R"({"p0":"0.5","s":"1","t":"0"})", values(R"([["p_t",0.5,""]])")},
+    {"haploid_against", "bio_haploid_selection", R"({"p0":"0.5","s":"-0.5","t":"3"})", values(R"([["p_t",0.111111111111,""]])")},
+    {"haploid_fixes", "bio_haploid_selection", R"({"p0":"0.3","s":"1000000","t":"5"})", values(R"([["p_t",1.0,""]])")},
+    {"haploid_longest", "bio_haploid_selection", R"({"p0":"0.5","s":"0","t":"100000"})", values(R"([["p_t",0.5,""]])")},
+    {"haploid_p0_zero", "bio_haploid_selection", R"({"p0":"0","s":"1","t":"1"})", refused(k_haploid, "p0 must be a fraction between 0 and 1")},
+    {"haploid_p0_one", "bio_haploid_selection", R"({"p0":"1","s":"1","t":"1"})", refused(k_haploid, "p0 must be a fraction between 0 and 1")},
+    {"haploid_s_minus_one", "bio_haploid_selection", R"({"p0":"0.5","s":"-1","t":"1"})", refused(k_haploid, "s must be greater than -1 (fitness 1 + s must be positive)")},
+    {"haploid_t_too_long", "bio_haploid_selection", R"({"p0":"0.5","s":"1","t":"100001"})", refused(k_haploid, "t must be a whole number of generations, 0 to 100000")},
+    {"lethal_worked", "bio_recessive_lethal", R"({"q0":"0.5","t":"1"})", values(R"([["q_t",0.333333333333,""]])")},
+    {"lethal_ten", "bio_recessive_lethal", R"({"q0":"0.1","t":"10"})", values(R"([["q_t",0.05,""]])")},
+    {"lethal_fixed_start", "bio_recessive_lethal", R"({"q0":"1","t":"1"})", values(R"([["q_t",0.5,""]])")},
+    {"lethal_longest", "bio_recessive_lethal", R"({"q0":"1","t":"100000"})", values(R"([["q_t",9.999900001e-06,""]])")},
+    {"lethal_zero", "bio_recessive_lethal", R"({"q0":"0","t":"1"})", refused(k_lethal, "q0 must be a fraction between 0 and 1")},
+    {"overdominance_worked", "bio_heterozygote_advantage", R"({"w_AA":"0.8","w_Aa":"1","w_aa":"0.6"})", values(R"([["p_eq",0.666666666667,""]])")},
+    {"overdominance_sickle", "bio_heterozygote_advantage", R"({"w_AA":"0.89","w_Aa":"1","w_aa":"0.2"})", values(R"([["p_eq",0.879120879121,""]])")},
+    {"overdominance_two", "bio_heterozygote_advantage", R"({"w_AA":"0.8","w_Aa":"2","w_aa":"0.6"})", values(R"([["p_eq",0.538461538462,""]])")},
+    {"overdominance_tie", "bio_heterozygote_advantage", R"({"w_AA":"1","w_Aa":"1","w_aa":"0.6"})", refused(k_overdominance, "heterozygote advantage needs w_Aa greater than both homozygote fitnesses")},
+    {"overdominance_homozygote_fitter", "bio_heterozygote_advantage", R"({"w_AA":"1","w_Aa":"0.9","w_aa":"0.8"})", refused(k_overdominance, "heterozygote advantage needs w_Aa greater than both homozygote fitnesses")},
+    {"overdominance_zero", "bio_heterozygote_advantage", R"({"w_AA":"1","w_Aa":"0.9","w_aa":"0"})", refused(k_overdominance, "fitness must be a positive number")},
+    {"overdominance_negative_first", "bio_heterozygote_advantage", R"({"w_AA":"-1","w_Aa":"2","w_aa":"0.5"})", refused(k_overdominance, "fitness must be a positive number")},
+    {"balance_worked", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"1","h":"0"})", values(R"([["q_eq",0.01,""]])")},
+    {"balance_additive", "bio_mutation_selection_balance", R"({"mu":"1e-5","s":"0.1","h":"0.5"})", values(R"([["q_eq",0.00019999800002,""]])")},
+    {"balance_dominant", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"1","h":"1"})", values(R"([["q_eq",0.0001,""]])")},
+    {"balance_strong_mutation", "bio_mutation_selection_balance", R"({"mu":"0.01","s":"1","h":"0"})", values(R"([["q_eq",0.1,""]])")},
+    {"balance_weak_selection", "bio_mutation_selection_balance", R"({"mu":"0.001","s":"0.01","h":"0"})", values(R"([["q_eq",0.316227766017,""]])")},
+    {"balance_s_lowest", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"0.01","h":"0"})", values(R"([["q_eq",0.1,""]])")},
+    {"balance_h_highest", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"0.01","h":"1"})", values(R"([["q_eq",0.0101010205134,""]])")},
+    {"balance_near_half", "bio_mutation_selection_balance", R"({"mu":"0.01","s":"0.0401","h":"0"})", values(R"([["q_eq",0.499376169439,""]])")},
+    // Balances far below the resolution of the one-generation change itself are still resolved.
+    {"balance_tiny_recessive", "bio_mutation_selection_balance", R"({"mu":"1e-200","s":"1","h":"0"})", values(R"([["q_eq",1e-100,""]])")},
+    {"balance_tiny_dominant", "bio_mutation_selection_balance", R"({"mu":"1e-300","s":"1","h":"1"})", values(R"([["q_eq",1e-300,""]])")},
+    {"balance_mu_zero", "bio_mutation_selection_balance", R"({"mu":"0","s":"1","h":"0"})", refused(k_balance, "mu must lie in (0, 0.01]")},
+    {"balance_mu_high", "bio_mutation_selection_balance", R"({"mu":"0.0101","s":"1","h":"0"})", refused(k_balance, "mu must lie in (0, 0.01]")},
+    {"balance_s_low", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"0.009","h":"0"})", refused(k_balance, "s must lie in [0.01, 1]")},
+    {"balance_s_high", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"1.5","h":"0"})", refused(k_balance, "s must lie in [0.01, 1]")},
+    {"balance_h_negative", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"1","h":"-0.1"})", refused(k_balance, "h must lie in [0, 1]")},
+    {"balance_h_high", "bio_mutation_selection_balance", R"({"mu":"0.0001","s":"1","h":"1.1"})", refused(k_balance, "h must lie in [0, 1]")},
+    {"balance_above_half", "bio_mutation_selection_balance", R"({"mu":"0.01","s":"0.01","h":"0"})", refused(k_balance, "mutation is too strong relative to selection: no low-frequency balance")},
+    {"balance_exactly_half", "bio_mutation_selection_balance", R"({"mu":"0.01","s":"0.04","h":"0"})", refused(k_balance, "mutation is too strong relative to selection: no low-frequency balance")},
+    {"ld_worked", "bio_linkage_disequilibrium", R"({"n_AB":"40","n_Ab":"10","n_aB":"10","n_ab":"40"})", values(R"([["D",0.15,""],["D_prime",0.6,""],["r2",0.36,""]])")},
+    {"ld_none", "bio_linkage_disequilibrium", R"({"n_AB":"25","n_Ab":"25","n_aB":"25","n_ab":"25"})", values(R"([["D",0.0,""],["D_prime",0.0,""],["r2",0.0,""]])")},
+    {"ld_negative", "bio_linkage_disequilibrium", R"({"n_AB":"10","n_Ab":"40","n_aB":"40","n_ab":"10"})", values(R"([["D",-0.15,""],["D_prime",-0.6,""],["r2",0.36,""]])")},
+    {"ld_unrounded", "bio_linkage_disequilibrium", R"({"n_AB":"41","n_Ab":"10","n_aB":"10","n_ab":"40"})", values(R"([["D",0.15096559160866582,""],["D_prime",0.6039215686274509,""],["r2",0.364721261053441,""]])")},
+    {"ld_small", "bio_linkage_disequilibrium", R"({"n_AB":"3","n_Ab":"1","n_aB":"2","n_ab":"4"})", values(R"([["D",0.1,""],["D_prime",0.5,""],["r2",0.16666666666666666,""]])")},
+    {"ld_small_negative", "bio_linkage_disequilibrium", R"({"n_AB":"1","n_Ab":"2","n_aB":"3","n_ab":"4"})", values(R"([["D",-0.02,""],["D_prime",-0.16666666666666666,""],["r2",0.007936507936507936,""]])")},
+    {"ld_complete", "bio_linkage_disequilibrium", R"({"n_AB":"30","n_Ab":"0","n_aB":"0","n_ab":"70"})", values(R"([["D",0.21,""],["D_prime",1.0,""],["r2",1.0,""]])")},
+    {"ld_complete_negative", "bio_linkage_disequilibrium", R"({"n_AB":"0","n_Ab":"30","n_aB":"70","n_ab":"0"})", values(R"([["D",-0.21,""],["D_prime",-1.0,""],["r2",1.0,""]])")},
+    {"ld_monomorphic", "bio_linkage_disequilibrium", R"({"n_AB":"5","n_Ab":"5","n_aB":"0","n_ab":"0"})", refused(k_ld, "both loci must be polymorphic")},
+    {"ld_empty", "bio_linkage_disequilibrium", R"({"n_AB":"0","n_Ab":"0","n_aB":"0","n_ab":"0"})", refused(k_ld, "at least one haplotype is needed")},
+    {"hw_worked", "bio_hardy_weinberg_test", R"({"n_AA":"298","n_Aa":"489","n_aa":"213"})",
+     values(R"([["p",0.5425,""],["q",0.4575,""],["exp_AA",294.30625,""],["exp_Aa",496.3875,""],["exp_aa",209.30625,""],["chi2",0.221489587647,""],["p_value",0.637907263782,""],["Ho",0.489,""],["He",0.4963875,""],["F",0.0148825262522,""]])")},
+    {"hw_no_heterozygotes", "bio_hardy_weinberg_test", R"({"n_AA":"50","n_Aa":"0","n_aa":"50"})",
+     values(R"([["p",0.5,""],["q",0.5,""],["exp_AA",25.0,""],["exp_Aa",50.0,""],["exp_aa",25.0,""],["chi2",100.0,""],["p_value",1.52397060483e-23,""],["Ho",0.0,""],["He",0.5,""],["F",1.0,""]])")},
+    {"hw_exact_proportions", "bio_hardy_weinberg_test", R"({"n_AA":"25","n_Aa":"50","n_aa":"25"})",
+     values(R"([["p",0.5,""],["q",0.5,""],["exp_AA",25.0,""],["exp_Aa",50.0,""],["exp_aa",25.0,""],["chi2",0.0,""],["p_value",1.0,""],["Ho",0.5,""],["He",0.5,""],["F",0.0,""]])")},
+    {"hw_one_heterozygote", "bio_hardy_weinberg_test", R"({"n_AA":"0","n_Aa":"1","n_aa":"0"})",
+     values(R"([["p",0.5,""],["q",0.5,""],["exp_AA",0.25,""],["exp_Aa",0.5,""],["exp_aa",0.25,""],["chi2",1.0,""],["p_value",0.317310507863,""],["Ho",1.0,""],["He",0.5,""],["F",-1.0,""]])")},
+    {"hw_one_allele", "bio_hardy_weinberg_test", R"({"n_AA":"10","n_Aa":"0","n_aa":"0"})", refused(k_hw, "both alleles must be present (otherwise the expected counts are zero)")},
+    {"hw_other_allele", "bio_hardy_weinberg_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"7"})", refused(k_hw, "both alleles must be present (otherwise the expected counts are zero)")},
+    {"hw_empty", "bio_hardy_weinberg_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"0"})", refused(k_hw, "at least one individual is needed")},
 };
 
 class GeneticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -196,6 +265,26 @@ const DirectCase k_direct[] = {
     {"moran_bool", [] { return bio::compute_bio_moran_fixation(I(10), I(1), B(true)); }, Fails(ErrorKind::Value, "r must be a positive number")},
     {"moran_n_one", [] { return bio::compute_bio_moran_fixation(I(1), I(1), F(2.0)); }, Fails(ErrorKind::Value, "N must be a whole number of individuals (2 to 100000)")},
     {"moran_int_fitness", [] { return bio::compute_bio_moran_fixation(I(10), I(1), I(1)); }, Repr("{'rho': 0.1}")},
+    {"haploid_s_nan", [] { return bio::compute_bio_haploid_selection(F(0.5), F(nan_value), I(1)); }, Fails(ErrorKind::Value, "s must be a finite number")},
+    {"haploid_p0_infinite", [] { return bio::compute_bio_haploid_selection(F(inf_value), F(1.0), I(1)); }, Fails(ErrorKind::Value, "p0 must be a finite number")},
+    {"haploid_t_float", [] { return bio::compute_bio_haploid_selection(F(0.5), F(1.0), F(1.0)); }, Fails(ErrorKind::Value, "t must be a whole number of generations, 0 to 100000")},
+    {"haploid_t_negative", [] { return bio::compute_bio_haploid_selection(F(0.5), F(1.0), I(-1)); }, Fails(ErrorKind::Value, "t must be a whole number of generations, 0 to 100000")},
+    {"lethal_nan", [] { return bio::compute_bio_recessive_lethal(F(nan_value), I(1)); }, Fails(ErrorKind::Value, "q0 must be a finite number")},
+    {"lethal_above_one", [] { return bio::compute_bio_recessive_lethal(F(1.5), I(1)); }, Fails(ErrorKind::Value, "q0 must be a fraction between 0 and 1")},
+    {"overdominance_bool", [] { return bio::compute_bio_heterozygote_advantage(B(true), F(2.0), F(0.5)); }, Fails(ErrorKind::Value, "fitness must be a positive number")},
+    {"balance_mu_nan", [] { return bio::compute_bio_mutation_selection_balance(F(nan_value), F(1.0), F(0.0)); }, Fails(ErrorKind::Value, "mu must be a finite number")},
+    {"balance_mu_infinite", [] { return bio::compute_bio_mutation_selection_balance(F(inf_value), F(1.0), F(0.0)); }, Fails(ErrorKind::Value, "mu must be a finite number")},
+    {"balance_s_nan", [] { return bio::compute_bio_mutation_selection_balance(F(0.0001), F(nan_value), F(0.0)); }, Fails(ErrorKind::Value, "s must lie in [0.01, 1]")},
+    {"balance_h_text", [] { return bio::compute_bio_mutation_selection_balance(F(0.0001), F(1.0), S("0")); }, Fails(ErrorKind::Value, "h must lie in [0, 1]")},
+    {"balance_smallest_mu", [] { return bio::compute_bio_mutation_selection_balance(F(5e-324), F(1.0), F(1.0)); }, Repr("{'q_eq': 5e-324}")},
+    {"ld_float_count", [] { return bio::compute_bio_linkage_disequilibrium(I(1), F(2.0), I(3), I(4)); }, Fails(ErrorKind::Value, "haplotype counts must be whole numbers >= 0")},
+    {"ld_negative_count", [] { return bio::compute_bio_linkage_disequilibrium(I(1), I(2), I(-3), I(4)); }, Fails(ErrorKind::Value, "haplotype counts must be whole numbers >= 0")},
+    {"hw_negative_names_first", [] { return bio::compute_bio_hardy_weinberg_test(I(5), I(-1), I(-2)); }, Fails(ErrorKind::Value, "n_Aa must be a whole number >= 0")},
+    {"hw_float", [] { return bio::compute_bio_hardy_weinberg_test(F(5.0), I(1), I(2)); }, Fails(ErrorKind::Value, "n_AA must be a whole number >= 0")},
+    {"hw_beyond_64_bits", [] {
+         PyValue big = *tal::py::builtin_int(S("10000000000000000000000"));
+         return bio::compute_bio_hardy_weinberg_test(big, I(0), big);
+     }, Repr("{'p': 0.5, 'q': 0.5, 'exp_AA': 5e+21, 'exp_Aa': 1e+22, 'exp_aa': 5e+21, 'chi2': 2e+22, 'p_value': 0.0, 'Ho': 0.0, 'He': 0.5, 'F': 1.0}")},
 };
 
 class GeneticsDirect : public ::testing::TestWithParam<DirectCase> {};

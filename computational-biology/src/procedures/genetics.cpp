@@ -226,4 +226,209 @@ ValueResult compute_bio_moran_fixation(PyValue N, PyValue i, PyValue r) {
     return tidy_dict({{str_value("rho"), float_value(std::exp(a - b))}});
 }
 
+// ---------------------------------------------------------------------------------------------
+// Selection recurrences
+
+namespace {
+
+// The generation count of the recurrences: an int within [0, 100000].
+tal::PyResult<int64_t> generations(const PyValue& t) {
+    bool ok = TRY(int_within(t, int_value(0), int_value(100000)));
+    if (!ok) return PyError{ErrorKind::Value, "t must be a whole number of generations, 0 to 100000"};
+    return py::to_i64(t);
+}
+
+PyValue open_end(bool open) { return py::make_bool(open); }
+
+}  // namespace
+
+ValueResult compute_bio_haploid_selection(PyValue p0, PyValue s, PyValue t) {
+    TRY(check_fraction(str_value("p0"), p0, open_end(true), open_end(true)));
+    TRY(check_finite(str_value("s"), py::make_tuple(ValueVector{s})));
+    bool viable = TRY(py::less_than(int_value(-1), s));
+    if (!viable) return fail("s must be greater than -1 (fitness 1 + s must be positive)");
+    int64_t steps = TRY(generations(t));
+    double p = TRY(py::to_float(p0));
+    double gain = TRY(py::to_float(s));
+    for (int64_t k = 0; k < steps; ++k) {
+        double a = 1 + gain;
+        double n = p * a;
+        double b = gain * p;
+        double d = 1 + b;
+        p = n / d;
+    }
+    return tidy_dict({{str_value("p_t"), float_value(p)}});
+}
+
+ValueResult compute_bio_recessive_lethal(PyValue q0, PyValue t) {
+    TRY(check_fraction(str_value("q0"), q0, open_end(true), open_end(false)));
+    int64_t steps = TRY(generations(t));
+    double q = TRY(py::to_float(q0));
+    for (int64_t k = 0; k < steps; ++k) q = q / (1 + q);
+    return tidy_dict({{str_value("q_t"), float_value(q)}});
+}
+
+ValueResult compute_bio_heterozygote_advantage(PyValue w_AA, PyValue w_Aa, PyValue w_aa) {
+    TRY(check_positive(str_value("fitness"), py::make_tuple(ValueVector{w_AA, w_Aa, w_aa})));
+    bool overdominant = TRY(py::less_than(w_AA, w_Aa));
+    if (overdominant) overdominant = TRY(py::less_than(w_aa, w_Aa));
+    if (!overdominant) return fail("heterozygote advantage needs w_Aa greater than both homozygote fitnesses");
+    PyValue n = TRY(py::sub_values(w_Aa, w_aa));
+    PyValue twice = TRY(py::mul_values(int_value(2), w_Aa));
+    PyValue less_aa = TRY(py::sub_values(twice, w_AA));
+    PyValue d = TRY(py::sub_values(less_aa, w_aa));
+    PyValue p_eq = TRY(py::truediv_values(n, d));
+    return tidy_dict({{str_value("p_eq"), p_eq}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mutation-selection balance
+
+namespace {
+
+struct Balance {
+    double mu, s, h;
+
+    // q' - q for selection (fitnesses 1, 1 - hs, 1 - s) followed by mutation A -> a.
+    double change(double q) const {
+        double p = 1 - q;
+        double mean = ((p * p) + ((2 * p) * q) * (1 - h * s)) + (q * q) * (1 - s);
+        double selected = ((p * q) * (1 - h * s) + (q * q) * (1 - s)) / mean;
+        double next = selected + mu * (1 - selected);
+        return next - q;
+    }
+
+    // The change times the mean fitness, rearranged so that no term cancels against q: its sign is
+    // the change's, and it stays exact to a few units in the last place however small mu and the
+    // balance are, where the change itself loses mu beside q once q is far above mu.
+    double scaled_change(double q) const {
+        double p = 1 - q;
+        double mean = 1 - (((2 * p) * q) * h + q * q) * s;
+        return mu * (mean - q) - ((q * s) * p) * (h * (1 - 2 * q) + q) + ((mu * q) * s) * (p * h + q);
+    }
+};
+
+}  // namespace
+
+ValueResult compute_bio_mutation_selection_balance(PyValue mu, PyValue s, PyValue h) {
+    TRY(check_finite(str_value("mu"), py::make_tuple(ValueVector{mu})));
+    bool ok = TRY(py::less_than(int_value(0), mu));
+    if (ok) ok = TRY(py::less_equal(mu, float_value(0.01)));
+    if (!ok) return fail("mu must lie in (0, 0.01]");
+    const std::pair<std::string_view, const PyValue*> bounded[] = {{"s", &s}, {"h", &h}};
+    for (const auto& [name, value] : bounded) {
+        const PyValue low = name == "s" ? float_value(0.01) : int_value(0);
+        ok = value->is_int_like() || value->is(Kind::Bool) || value->is(Kind::Float);
+        if (ok) ok = TRY(py::less_equal(low, *value));
+        if (ok) ok = TRY(py::less_equal(*value, int_value(1)));
+        if (!ok) return fail(name == "s" ? "s must lie in [0.01, 1]" : "h must lie in [0, 1]");
+    }
+    const Balance balance{TRY(py::to_float(mu)), TRY(py::to_float(s)), TRY(py::to_float(h))};
+    if (!(balance.change(0.5) < 0)) return fail("mutation is too strong relative to selection: no low-frequency balance");
+    // Bisection to the last representable split: a balance as small as mu = 1e-300 lies some 1000
+    // halvings below 0.5, so no fixed short cap is set; the split ends within about 1100 steps.
+    double lo = 0.0, hi = 0.5;
+    for (;;) {
+        double m = 0.5 * (lo + hi);
+        if (m == lo || m == hi) break;
+        double value = balance.scaled_change(m);
+        if (value == 0) return tidy_dict({{str_value("q_eq"), float_value(m)}});
+        if (value > 0) lo = m;
+        else hi = m;
+    }
+    return tidy_dict({{str_value("q_eq"), float_value(0.5 * (lo + hi))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Linkage disequilibrium
+
+ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyValue n_aB, PyValue n_ab) {
+    for (const PyValue* count : {&n_AB, &n_Ab, &n_aB, &n_ab}) {
+        bool ok = is_integer(*count);
+        if (ok) ok = TRY(py::less_equal(int_value(0), *count));
+        if (!ok) return fail("haplotype counts must be whole numbers >= 0");
+    }
+    PyValue n = TRY(py::builtin_sum(py::make_list(ValueVector{n_AB, n_Ab, n_aB, n_ab})));
+    bool any = TRY(py::less_equal(int_value(1), n));
+    if (!any) return fail("at least one haplotype is needed");
+    PyValue a_count = TRY(py::add_values(n_AB, n_Ab));
+    PyValue pA = TRY(fraction(a_count, n));
+    PyValue b_count = TRY(py::add_values(n_AB, n_aB));
+    PyValue pB = TRY(fraction(b_count, n));
+    bool ok = TRY(py::less_than(int_value(0), pA));
+    if (ok) ok = TRY(py::less_than(pA, int_value(1)));
+    if (ok) ok = TRY(py::less_than(int_value(0), pB));
+    if (ok) ok = TRY(py::less_than(pB, int_value(1)));
+    if (!ok) return fail("both loci must be polymorphic");
+    const PyValue one = int_value(1);
+    PyValue pAB = TRY(fraction(n_AB, n));
+    PyValue expected = TRY(py::mul_values(pA, pB));
+    PyValue D = TRY(py::sub_values(pAB, expected));
+    PyValue qA = TRY(py::sub_values(one, pA));
+    PyValue qB = TRY(py::sub_values(one, pB));
+    bool positive = TRY(py::less_than(int_value(0), D));
+    PyValue first = positive ? TRY(py::mul_values(pA, qB)) : TRY(py::mul_values(pA, pB));
+    PyValue second = positive ? TRY(py::mul_values(qA, pB)) : TRY(py::mul_values(qA, qB));
+    bool second_smaller = TRY(py::less_than(second, first));
+    const PyValue& dmax = second_smaller ? second : first;
+    PyValue d_prime = float_value(0.0);
+    if (!py::values_equal(D, int_value(0))) d_prime = TRY(py::builtin_float(TRY(py::truediv_values(D, dmax))));
+    PyValue square = TRY(py::mul_values(D, D));
+    PyValue bottom = TRY(py::mul_values(pA, qA));
+    bottom = TRY(py::mul_values(bottom, pB));
+    bottom = TRY(py::mul_values(bottom, qB));
+    PyValue r2 = TRY(py::truediv_values(square, bottom));
+    return py::make_dict({{str_value("D"), TRY(py::builtin_float(D))},
+                          {str_value("D_prime"), d_prime},
+                          {str_value("r2"), TRY(py::builtin_float(r2))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hardy-Weinberg chi-square test
+
+ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa) {
+    const std::pair<std::string_view, const PyValue*> counts[] = {{"n_AA", &n_AA}, {"n_Aa", &n_Aa}, {"n_aa", &n_aa}};
+    for (const auto& [name, value] : counts) {
+        bool ok = is_integer(*value);
+        if (ok) ok = TRY(py::less_equal(int_value(0), *value));
+        if (!ok) return fail(std::string(name) + " must be a whole number >= 0");
+    }
+    const PyValue one = int_value(1), two = int_value(2);
+    PyValue N = TRY(py::add_values(TRY(py::add_values(n_AA, n_Aa)), n_aa));
+    bool any = TRY(py::less_equal(one, N));
+    if (!any) return fail("at least one individual is needed");
+    PyValue alleles = TRY(py::add_values(TRY(py::mul_values(two, n_AA)), n_Aa));
+    PyValue twice_n = TRY(py::mul_values(two, N));
+    PyValue p = TRY(fraction(alleles, twice_n));
+    bool both = TRY(py::less_than(int_value(0), p));
+    if (both) both = TRY(py::less_than(p, one));
+    if (!both) return fail("both alleles must be present (otherwise the expected counts are zero)");
+    PyValue q = TRY(py::sub_values(one, p));
+    PyValue e_AA = TRY(py::mul_values(TRY(py::mul_values(N, p)), p));
+    PyValue e_Aa = TRY(py::mul_values(TRY(py::mul_values(twice_n, p)), q));
+    PyValue e_aa = TRY(py::mul_values(TRY(py::mul_values(N, q)), q));
+    ValueVector terms;
+    for (const auto& [observed, expected] : {std::pair{&n_AA, &e_AA}, std::pair{&n_Aa, &e_Aa}, std::pair{&n_aa, &e_aa}}) {
+        PyValue gap = TRY(py::sub_values(*observed, *expected));
+        PyValue square = TRY(py::mul_values(gap, gap));
+        push_value(terms, TRY(py::truediv_values(square, *expected)));
+    }
+    PyValue chi2 = TRY(py::builtin_sum(py::make_list(std::move(terms))));
+    PyValue ho = TRY(fraction(n_Aa, N));
+    PyValue he = TRY(py::mul_values(TRY(py::mul_values(two, p)), q));
+    PyValue f = TRY(py::sub_values(one, TRY(py::truediv_values(ho, he))));
+    PyValue chi2_float = TRY(py::builtin_float(chi2));
+    double p_value = std::erfc(std::sqrt(chi2_float.as_float() / 2));
+    return tidy_dict({{str_value("p"), TRY(py::builtin_float(p))},
+                      {str_value("q"), TRY(py::builtin_float(q))},
+                      {str_value("exp_AA"), TRY(py::builtin_float(e_AA))},
+                      {str_value("exp_Aa"), TRY(py::builtin_float(e_Aa))},
+                      {str_value("exp_aa"), TRY(py::builtin_float(e_aa))},
+                      {str_value("chi2"), chi2_float},
+                      {str_value("p_value"), float_value(p_value)},
+                      {str_value("Ho"), TRY(py::builtin_float(ho))},
+                      {str_value("He"), TRY(py::builtin_float(he))},
+                      {str_value("F"), TRY(py::builtin_float(f))}});
+}
+
 }  // namespace bio

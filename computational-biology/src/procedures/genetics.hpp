@@ -1,6 +1,7 @@
 #pragma once
-// genetics: map functions, effective population sizes, coalescent times, the fixation index and
-// drift (heterozygosity retained, Moran fixation).
+// genetics: map functions, effective population sizes, coalescent times, the fixation index, drift
+// (heterozygosity retained, Moran fixation), selection recurrences, mutation-selection balance,
+// linkage disequilibrium and the Hardy-Weinberg chi-square test.
 //
 // Each compute function takes the pack inputs in pack order and returns its result dict or a
 // runtime error; a Value error is the user's message.
@@ -19,6 +20,12 @@ ValueResult compute_bio_coalescent_times(PyValue n, PyValue Ne);
 ValueResult compute_bio_fst(PyValue p);
 ValueResult compute_bio_drift_heterozygosity(PyValue N, PyValue i, PyValue t);
 ValueResult compute_bio_moran_fixation(PyValue N, PyValue i, PyValue r);
+ValueResult compute_bio_haploid_selection(PyValue p0, PyValue s, PyValue t);
+ValueResult compute_bio_recessive_lethal(PyValue q0, PyValue t);
+ValueResult compute_bio_heterozygote_advantage(PyValue w_AA, PyValue w_Aa, PyValue w_aa);
+ValueResult compute_bio_mutation_selection_balance(PyValue mu, PyValue s, PyValue h);
+ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyValue n_aB, PyValue n_ab);
+ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa);
 
 // log|e^x - 1| without overflow or cancellation; x must not be 0.
 double log_abs_expm1(double x);

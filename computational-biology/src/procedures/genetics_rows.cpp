@@ -14,6 +14,12 @@ std::span<const DispatchRow> genetics_rows() {
         {"bio_fst", unpack_arguments<&compute_bio_fst>, {"p"}},
         {"bio_drift_heterozygosity", unpack_arguments<&compute_bio_drift_heterozygosity>, {"N", "i", "t"}},
         {"bio_moran_fixation", unpack_arguments<&compute_bio_moran_fixation>, {"N", "i", "r"}},
+        {"bio_haploid_selection", unpack_arguments<&compute_bio_haploid_selection>, {"p0", "s", "t"}},
+        {"bio_recessive_lethal", unpack_arguments<&compute_bio_recessive_lethal>, {"q0", "t"}},
+        {"bio_heterozygote_advantage", unpack_arguments<&compute_bio_heterozygote_advantage>, {"w_AA", "w_Aa", "w_aa"}},
+        {"bio_mutation_selection_balance", unpack_arguments<&compute_bio_mutation_selection_balance>, {"mu", "s", "h"}},
+        {"bio_linkage_disequilibrium", unpack_arguments<&compute_bio_linkage_disequilibrium>, {"n_AB", "n_Ab", "n_aB", "n_ab"}},
+        {"bio_hardy_weinberg_test", unpack_arguments<&compute_bio_hardy_weinberg_test>, {"n_AA", "n_Aa", "n_aa"}},
     };
     return rows;
 }
