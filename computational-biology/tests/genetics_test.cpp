@@ -45,6 +45,9 @@ const char* const k_overdominance = "Equilibrium under heterozygote advantage";
 const char* const k_balance = "Mutation-selection balance";
 const char* const k_ld = "Linkage disequilibrium D, D' and r^2";
 const char* const k_hw = "Hardy-Weinberg chi-square test";
+const char* const k_watterson = "Watterson's estimator of theta";
+const char* const k_diversity = "Nucleotide diversity";
+const char* const k_tajima = "Tajima's D";
 
 // 200 sizes of 1, as typed.
 std::string ones_200() {
@@ -197,6 +200,38 @@ const SolveCase k_solve[] = {
     {"hw_one_allele", "bio_hardy_weinberg_test", R"({"n_AA":"10","n_Aa":"0","n_aa":"0"})", refused(k_hw, "both alleles must be present (otherwise the expected counts are zero)")},
     {"hw_other_allele", "bio_hardy_weinberg_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"7"})", refused(k_hw, "both alleles must be present (otherwise the expected counts are zero)")},
     {"hw_empty", "bio_hardy_weinberg_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"0"})", refused(k_hw, "at least one individual is needed")},
+
+    {"watterson_worked", "bio_watterson_theta", R"({"seqs":"AAAA AAAT AATT"})", values(R"([["S",2,""],["theta",1.33333333333,""],["theta_site",0.333333333333,""]])")},
+    {"watterson_two", "bio_watterson_theta", R"({"seqs":"ACGT ACGA"})", values(R"([["S",1,""],["theta",1.0,""],["theta_site",0.25,""]])")},
+    {"watterson_three_letters", "bio_watterson_theta", R"({"seqs":"AC AG AT"})", values(R"([["S",1,""],["theta",0.666666666667,""],["theta_site",0.333333333333,""]])")},
+    {"watterson_one_site", "bio_watterson_theta", R"({"seqs":"A C"})", values(R"([["S",1,""],["theta",1.0,""],["theta_site",1.0,""]])")},
+    {"watterson_lower_case", "bio_watterson_theta", R"({"seqs":"acgt ACGA"})", values(R"([["S",1,""],["theta",1.0,""],["theta_site",0.25,""]])")},
+    {"watterson_tabs_and_lines", "bio_watterson_theta", R"({"seqs":"ACGT\tACGA\n  "})", values(R"([["S",1,""],["theta",1.0,""],["theta_site",0.25,""]])")},
+    {"watterson_identical", "bio_watterson_theta", R"({"seqs":"AAAA AAAA"})", values(R"([["S",0,""],["theta",0.0,""],["theta_site",0.0,""]])")},
+    {"watterson_one", "bio_watterson_theta", R"({"seqs":"AAAA"})", refused(k_watterson, "at least 2 sequences are needed")},
+    {"watterson_n", "bio_watterson_theta", R"({"seqs":"AAAA AANA"})", refused(k_watterson, "sequences must be DNA (A, C, G, T) without gaps")},
+    {"watterson_gap", "bio_watterson_theta", R"({"seqs":"AAAA AA-A"})", refused(k_watterson, "sequences must be DNA (A, C, G, T) without gaps")},
+    {"watterson_rna", "bio_watterson_theta", R"({"seqs":"ACGU ACGA"})", refused(k_watterson, "sequences must be DNA (A, C, G, T) without gaps")},
+    {"watterson_unaligned", "bio_watterson_theta", R"({"seqs":"AAAA AAA"})", refused(k_watterson, "the sequences must be aligned (equal lengths)")},
+    {"watterson_letters_before_lengths", "bio_watterson_theta", R"({"seqs":"AAAA AA-"})", refused(k_watterson, "sequences must be DNA (A, C, G, T) without gaps")},
+    {"diversity_worked", "bio_nucleotide_diversity", R"({"seqs":"AAAA AAAT AATT"})", values(R"([["k",1.3333333333333333,""],["pi",0.3333333333333333,""]])")},
+    {"diversity_two", "bio_nucleotide_diversity", R"({"seqs":"ACGT ACGA"})", values(R"([["k",1.0,""],["pi",0.25,""]])")},
+    {"diversity_four", "bio_nucleotide_diversity", R"({"seqs":"ACGTACGT ACGTACGA ACGAACGA ACGTACGT"})", values(R"([["k",1.1666666666666667,""],["pi",0.14583333333333334,""]])")},
+    {"diversity_three_letters", "bio_nucleotide_diversity", R"({"seqs":"AC AG AT"})", values(R"([["k",1.0,""],["pi",0.5,""]])")},
+    {"diversity_one_site", "bio_nucleotide_diversity", R"({"seqs":"A C"})", values(R"([["k",1.0,""],["pi",1.0,""]])")},
+    {"diversity_identical", "bio_nucleotide_diversity", R"({"seqs":"AAAA AAAA"})", values(R"([["k",0.0,""],["pi",0.0,""]])")},
+    {"diversity_one", "bio_nucleotide_diversity", R"({"seqs":"AAAA"})", refused(k_diversity, "at least 2 sequences are needed")},
+    {"diversity_unaligned", "bio_nucleotide_diversity", R"({"seqs":"AAAA AAA"})", refused(k_diversity, "the sequences must be aligned (equal lengths)")},
+    {"tajima_worked", "bio_tajima_d", R"({"seqs":"AAAAAA AAAAAT AAAATT AAATTT"})", values(R"([["D",0.167655795034,""],["k",1.66666666667,""]])")},
+    {"tajima_one_site", "bio_tajima_d", R"({"seqs":"ACGTACGTAA ACGTACGTAA ACGTACGTAA TCGTACGTAA"})", values(R"([["D",-0.612372435696,""],["k",0.5,""]])")},
+    {"tajima_four_letters", "bio_tajima_d", R"({"seqs":"A C G T"})", values(R"([["D",6.12372435696,""],["k",1.0,""]])")},
+    {"tajima_five", "bio_tajima_d", R"({"seqs":"AC AG AT CA CC"})", values(R"([["D",3.28238304613,""],["k",1.5,""]])")},
+    {"tajima_lower_case_lines", "bio_tajima_d", R"({"seqs":"ac\nag\tat   ca cc"})", values(R"([["D",3.28238304613,""],["k",1.5,""]])")},
+    {"tajima_three", "bio_tajima_d", R"({"seqs":"AAAA AAAT AATT"})", refused(k_tajima, "at least 4 sequences are needed")},
+    {"tajima_three_count_first", "bio_tajima_d", R"({"seqs":"AAAA AAAT AANT"})", refused(k_tajima, "at least 4 sequences are needed")},
+    {"tajima_identical", "bio_tajima_d", R"({"seqs":"AAAA AAAA AAAA AAAA"})", refused(k_tajima, "Tajima's D needs at least one segregating site")},
+    {"tajima_n", "bio_tajima_d", R"({"seqs":"AAAA AAAT AATT AANT"})", refused(k_tajima, "sequences must be DNA (A, C, G, T) without gaps")},
+    {"tajima_unaligned", "bio_tajima_d", R"({"seqs":"AAAA AAAT AATT AAT"})", refused(k_tajima, "the sequences must be aligned (equal lengths)")},
 };
 
 class GeneticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -285,6 +320,10 @@ const DirectCase k_direct[] = {
          PyValue big = *tal::py::builtin_int(S("10000000000000000000000"));
          return bio::compute_bio_hardy_weinberg_test(big, I(0), big);
      }, Repr("{'p': 0.5, 'q': 0.5, 'exp_AA': 5e+21, 'exp_Aa': 1e+22, 'exp_aa': 5e+21, 'chi2': 2e+22, 'p_value': 0.0, 'Ho': 0.0, 'He': 0.5, 'F': 1.0}")},
+    {"watterson_blank_text", [] { return bio::compute_bio_watterson_theta(S("   "), B(false)); }, Fails(ErrorKind::Value, "at least 2 sequences are needed")},
+    {"watterson_not_text", [] { return bio::compute_bio_watterson_theta(I(3), B(false)); }, Fails(ErrorKind::Value, "give the aligned sequences separated by spaces")},
+    {"diversity_exact_whole", [] { return bio::compute_bio_nucleotide_diversity(S("ACGT ACGA")); }, Repr("{'k': 1.0, 'pi': 0.25}")},
+    {"tajima_not_text", [] { return bio::compute_bio_tajima_d(N(), B(true)); }, Fails(ErrorKind::Value, "give the aligned sequences separated by spaces")},
 };
 
 class GeneticsDirect : public ::testing::TestWithParam<DirectCase> {};
@@ -295,5 +334,21 @@ TEST_P(GeneticsDirect, ChecksItsOwnInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Genetics, GeneticsDirect, ::testing::ValuesIn(k_direct), row_name<DirectCase>);
+
+// The largest text the pack admits, in the shapes that cost most: many short sequences (many pairs)
+// and two long ones; both must answer, and agree with the counts they are built from.
+TEST(GeneticsSequences, LargestTextsAnswer) {
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += (i % 2 == 0 ? "A " : "C ");
+    many.resize(199999);
+    ValueResult d = bio::compute_bio_nucleotide_diversity(S(many.c_str()));
+    ASSERT_TRUE(d.has_value()) << repr_of(d);
+    // 50000 A and 50000 C: 2.5e9 differing pairs of 4999950000.
+    EXPECT_EQ(repr_of(d), "{'k': 0.5000050000500005, 'pi': 0.5000050000500005}");
+    ValueResult t = bio::compute_bio_tajima_d(S(many.c_str()), B(true));
+    ASSERT_TRUE(t.has_value()) << repr_of(t);
+    std::string two = std::string(99999, 'A') + " " + std::string(99999, 'T');
+    EXPECT_EQ(repr_of(bio::compute_bio_watterson_theta(S(two.c_str()), B(false))), "{'S': 99999, 'theta': 99999.0, 'theta_site': 1.0}");
+}
 
 }  // namespace

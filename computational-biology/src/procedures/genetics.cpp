@@ -13,6 +13,8 @@
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
 #include "tal/py/pyfrac.hpp"
+#include "tal/py/str_methods.hpp"
+#include "tal/text.hpp"
 
 namespace bio {
 
@@ -429,6 +431,115 @@ ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue 
                       {str_value("Ho"), TRY(py::builtin_float(ho))},
                       {str_value("He"), TRY(py::builtin_float(he))},
                       {str_value("F"), TRY(py::builtin_float(f))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Aligned DNA sequences
+
+namespace {
+
+// The sequences of the text, split at white space and upper-cased, each DNA and all one length.
+tal::PyResult<std::vector<std::string>> read_aligned_sequences(const PyValue& text, int64_t minimum) {
+    if (!text.is(Kind::Str)) return PyError{ErrorKind::Value, "give the aligned sequences separated by spaces"};
+    PyValue pieces = TRY(py::str_method(text.as<py::PyStr>().text, "split", {}));
+    std::vector<std::string> seqs;
+    for (const PyValue& piece : pieces.as<py::PyList>().items) seqs.push_back(tal::text::to_upper(piece.as<py::PyStr>().text));
+    if (static_cast<int64_t>(seqs.size()) < minimum)
+        return PyError{ErrorKind::Value, "at least " + std::to_string(minimum) + " sequences are needed"};
+    for (const std::string& seq : seqs) {
+        bool dna = !seq.empty() && seq.find_first_not_of("ACGT") == std::string::npos;
+        if (!dna) return PyError{ErrorKind::Value, "sequences must be DNA (A, C, G, T) without gaps"};
+    }
+    for (const std::string& seq : seqs)
+        if (seq.size() != seqs.front().size()) return PyError{ErrorKind::Value, "the sequences must be aligned (equal lengths)"};
+    return seqs;
+}
+
+// The segregating columns and the differing letters summed over all pairs, counted column by column
+// from the letter counts: a column with counts c differs in n(n-1)/2 - sum c(c-1)/2 pairs. This is
+// the pair-by-pair count in time linear in the text.
+struct Variation {
+    int64_t segregating = 0;
+    int64_t pair_differences = 0;
+};
+
+Variation variation_of(const std::vector<std::string>& seqs) {
+    const int64_t n = static_cast<int64_t>(seqs.size());
+    const int64_t pairs = n * (n - 1) / 2;
+    Variation v;
+    for (size_t column = 0; column < seqs.front().size(); ++column) {
+        int64_t counts[4] = {0, 0, 0, 0};
+        for (const std::string& seq : seqs) {
+            switch (seq[column]) {
+            case 'A': ++counts[0]; break;
+            case 'C': ++counts[1]; break;
+            case 'G': ++counts[2]; break;
+            default: ++counts[3]; break;
+            }
+        }
+        int64_t same = 0, letters = 0;
+        for (int64_t c : counts) {
+            same += c * (c - 1) / 2;
+            letters += c > 0;
+        }
+        v.segregating += letters > 1;
+        v.pair_differences += pairs - same;
+    }
+    return v;
+}
+
+// The exact mean number of pairwise differences, as a Fraction.
+ValueResult mean_pairwise_differences(const std::vector<std::string>& seqs, const Variation& v) {
+    const int64_t n = static_cast<int64_t>(seqs.size());
+    return fraction(int_value(v.pair_differences), int_value(n * (n - 1) / 2));
+}
+
+// The exactly rounded sum of 1/i (or 1/i^2) for i = 1 .. n - 1.
+ValueResult harmonic(int64_t n, bool squared) {
+    ValueVector terms;
+    for (int64_t i = 1; i < n; ++i) terms.push_back(float_value(1.0 / static_cast<double>(squared ? i * i : i)));
+    return py::math_fsum(py::make_list(std::move(terms)));
+}
+
+}  // namespace
+
+ValueResult compute_bio_watterson_theta(PyValue seqs, PyValue) {
+    std::vector<std::string> set = TRY(read_aligned_sequences(seqs, 2));
+    const Variation v = variation_of(set);
+    double a_n = TRY(harmonic(static_cast<int64_t>(set.size()), false)).as_float();
+    double theta = static_cast<double>(v.segregating) / a_n;
+    double theta_site = theta / static_cast<double>(set.front().size());
+    return tidy_dict({{str_value("S"), int_value(v.segregating)},
+                      {str_value("theta"), float_value(theta)},
+                      {str_value("theta_site"), float_value(theta_site)}});
+}
+
+ValueResult compute_bio_nucleotide_diversity(PyValue seqs) {
+    std::vector<std::string> set = TRY(read_aligned_sequences(seqs, 2));
+    PyValue k = TRY(mean_pairwise_differences(set, variation_of(set)));
+    PyValue per_site = TRY(py::truediv_values(k, int_value(static_cast<int64_t>(set.front().size()))));
+    return py::make_dict({{str_value("k"), TRY(py::builtin_float(k))}, {str_value("pi"), TRY(py::builtin_float(per_site))}});
+}
+
+ValueResult compute_bio_tajima_d(PyValue seqs, PyValue) {
+    std::vector<std::string> set = TRY(read_aligned_sequences(seqs, 4));
+    const Variation v = variation_of(set);
+    if (v.segregating < 1) return fail("Tajima's D needs at least one segregating site");
+    double k = TRY(py::builtin_float(TRY(mean_pairwise_differences(set, v)))).as_float();
+    const int64_t n = static_cast<int64_t>(set.size());
+    const double a1 = TRY(harmonic(n, false)).as_float();
+    const double a2 = TRY(harmonic(n, true)).as_float();
+    const double nf = static_cast<double>(n);
+    const double b1 = static_cast<double>(n + 1) / static_cast<double>(3 * (n - 1));
+    const double b2 = static_cast<double>(2 * (n * n + n + 3)) / static_cast<double>((9 * n) * (n - 1));
+    const double c1 = b1 - 1 / a1;
+    const double c2 = (b2 - static_cast<double>(n + 2) / (a1 * nf)) + a2 / (a1 * a1);
+    const double e1 = c1 / a1;
+    const double e2 = c2 / (a1 * a1 + a2);
+    const double S = static_cast<double>(v.segregating);
+    const double variance = e1 * S + (e2 * S) * static_cast<double>(v.segregating - 1);
+    const double D = (k - S / a1) / std::sqrt(variance);
+    return tidy_dict({{str_value("D"), float_value(D)}, {str_value("k"), float_value(k)}});
 }
 
 }  // namespace bio

@@ -1,9 +1,11 @@
 #pragma once
 // genetics: map functions, effective population sizes, coalescent times, the fixation index, drift
 // (heterozygosity retained, Moran fixation), selection recurrences, mutation-selection balance,
-// linkage disequilibrium and the Hardy-Weinberg chi-square test.
+// linkage disequilibrium, the Hardy-Weinberg chi-square test and the diversity of aligned DNA
+// sequences (Watterson's theta, nucleotide diversity, Tajima's D).
 //
-// Each compute function takes the pack inputs in pack order and returns its result dict or a
+// Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
+// an option it ignores) and returns its result dict or a
 // runtime error; a Value error is the user's message.
 #include "tal/py/value.hpp"
 
@@ -26,6 +28,9 @@ ValueResult compute_bio_heterozygote_advantage(PyValue w_AA, PyValue w_Aa, PyVal
 ValueResult compute_bio_mutation_selection_balance(PyValue mu, PyValue s, PyValue h);
 ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyValue n_aB, PyValue n_ab);
 ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa);
+ValueResult compute_bio_watterson_theta(PyValue seqs, PyValue option);
+ValueResult compute_bio_nucleotide_diversity(PyValue seqs);
+ValueResult compute_bio_tajima_d(PyValue seqs, PyValue option);
 
 // log|e^x - 1| without overflow or cancellation; x must not be 0.
 double log_abs_expm1(double x);
