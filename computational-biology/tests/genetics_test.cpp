@@ -48,6 +48,25 @@ const char* const k_hw = "Hardy-Weinberg chi-square test";
 const char* const k_watterson = "Watterson's estimator of theta";
 const char* const k_diversity = "Nucleotide diversity";
 const char* const k_tajima = "Tajima's D";
+const char* const k_pedigree = "Inbreeding coefficient from a pedigree";
+
+// n generations of full-sib mating from the founders P and Q, four edges each: generation g has
+// the sibs Mg and Fg, children of the sibs of the generation before.
+std::string full_sib_chain(int generations) {
+    std::string edges, mother = "P", father = "Q";
+    for (int g = 1; g <= generations; ++g) {
+        std::string m = "M" + std::to_string(g), f = "F" + std::to_string(g);
+        for (const std::string& child : {m, f}) edges += mother + "-" + child + ", " + father + "-" + child + ", ";
+        mother = m;
+        father = f;
+    }
+    edges.resize(edges.size() - 2);
+    return edges;
+}
+
+std::string pedigree_request(const std::string& edges, const char* individual) {
+    return R"({"pedigree":")" + edges + R"(","individual":")" + individual + R"("})";
+}
 
 // 200 sizes of 1, as typed.
 std::string ones_200() {
@@ -232,6 +251,25 @@ const SolveCase k_solve[] = {
     {"tajima_identical", "bio_tajima_d", R"({"seqs":"AAAA AAAA AAAA AAAA"})", refused(k_tajima, "Tajima's D needs at least one segregating site")},
     {"tajima_n", "bio_tajima_d", R"({"seqs":"AAAA AAAT AATT AANT"})", refused(k_tajima, "sequences must be DNA (A, C, G, T) without gaps")},
     {"tajima_unaligned", "bio_tajima_d", R"({"seqs":"AAAA AAAT AATT AAT"})", refused(k_tajima, "the sequences must be aligned (equal lengths)")},
+
+    {"pedigree_full_sibs", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-X, D-X","individual":"X"})", values(R"([["F",0.25,""]])")},
+    {"pedigree_parent_offspring", "bio_pedigree_inbreeding", R"({"pedigree":"A-C, B-C, A-D, C-D","individual":"D"})", values(R"([["F",0.25,""]])")},
+    {"pedigree_half_sibs", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, R-D, S-X, D-X","individual":"X"})", values(R"([["F",0.125,""]])")},
+    {"pedigree_two_generations", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-X, D-X, S-Y, D-Y, X-Z, Y-Z","individual":"Z"})", values(R"([["F",0.375,""]])")},
+    {"pedigree_inbred_ancestor", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-A, D-A, A-X, B-X, A-Y, B-Y, X-Z, Y-Z","individual":"Z"})", values(R"([["F",0.28125,""]])")},
+    {"pedigree_founder", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-X, D-X","individual":"P"})", values(R"([["F",0.0,""]])")},
+    {"pedigree_unrelated_parents", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-X, D-X","individual":"S"})", values(R"([["F",0.0,""]])")},
+    {"pedigree_child_before_parents", "bio_pedigree_inbreeding", R"({"pedigree":"S-X, D-X, P-S, Q-S, P-D, Q-D","individual":"X"})", values(R"([["F",0.25,""]])")},
+    // A path sum over this chain would enumerate some 2^50 pairs of paths; F follows from the
+    // sib-mating recurrence F' = (1 + 2F + F_before) / 4, here F of M50.
+    {"pedigree_fifty_generations", "bio_pedigree_inbreeding", pedigree_request(full_sib_chain(50), "M50"), values(R"([["F",0.9999707333841146,""]])")},
+    {"pedigree_missing", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, P-D, Q-D, S-X, D-X","individual":"Z"})", refused(k_pedigree, "Z is not in the pedigree")},
+    {"pedigree_one_parent", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, S-X, D-X","individual":"X"})", refused(k_pedigree, "S must have exactly two parents listed (founders have none)")},
+    {"pedigree_three_parents", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, Q-S, R-S","individual":"S"})", refused(k_pedigree, "S must have exactly two parents listed (founders have none)")},
+    {"pedigree_twice", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, P-S","individual":"S"})", refused(k_pedigree, "P is listed twice as a parent of S")},
+    {"pedigree_twice_before_count", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, P-S, Q-S","individual":"S"})", refused(k_pedigree, "P is listed twice as a parent of S")},
+    {"pedigree_own_parent", "bio_pedigree_inbreeding", R"({"pedigree":"A-A","individual":"A"})", refused(k_pedigree, "an individual cannot be its own parent")},
+    {"pedigree_cycle", "bio_pedigree_inbreeding", R"({"pedigree":"A-B, C-B, B-A, D-A","individual":"A"})", refused(k_pedigree, "the pedigree has a cycle")},
 };
 
 class GeneticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -324,6 +362,10 @@ const DirectCase k_direct[] = {
     {"watterson_not_text", [] { return bio::compute_bio_watterson_theta(I(3), B(false)); }, Fails(ErrorKind::Value, "give the aligned sequences separated by spaces")},
     {"diversity_exact_whole", [] { return bio::compute_bio_nucleotide_diversity(S("ACGT ACGA")); }, Repr("{'k': 1.0, 'pi': 0.25}")},
     {"tajima_not_text", [] { return bio::compute_bio_tajima_d(N(), B(true)); }, Fails(ErrorKind::Value, "give the aligned sequences separated by spaces")},
+    {"pedigree_weighted", [] { return bio::compute_bio_pedigree_inbreeding(L({T({S("P"), S("S")}), T({S("Q"), S("S"), F(1.0)})}), S("S")); },
+     Fails(ErrorKind::Value, "pedigree edges are parent-child pairs without weights")},
+    {"pedigree_names_exact", [] { return bio::compute_bio_pedigree_inbreeding(L({T({S("P"), S("S")}), T({S("p"), S("S")})}), S("s")); },
+     Fails(ErrorKind::Value, "s is not in the pedigree")},
 };
 
 class GeneticsDirect : public ::testing::TestWithParam<DirectCase> {};

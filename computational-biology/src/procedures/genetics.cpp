@@ -1,6 +1,9 @@
 #include "procedures/genetics.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +13,11 @@
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/convert.hpp"
+#include "tal/py/format_value.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
 #include "tal/py/pyfrac.hpp"
+#include "tal/py/rational.hpp"
 #include "tal/py/str_methods.hpp"
 #include "tal/text.hpp"
 
@@ -540,6 +545,150 @@ ValueResult compute_bio_tajima_d(PyValue seqs, PyValue) {
     const double variance = e1 * S + (e2 * S) * static_cast<double>(v.segregating - 1);
     const double D = (k - S / a1) / std::sqrt(variance);
     return tidy_dict({{str_value("D"), float_value(D)}, {str_value("k"), float_value(k)}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pedigree inbreeding
+
+namespace {
+
+// Individuals by number in order of first appearance, each child with its two parents.
+struct Pedigree {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, size_t> index;
+    std::vector<std::vector<size_t>> parents;   // empty for a founder
+    std::vector<size_t> children_in_order;      // children in order of first appearance as a child
+
+    size_t number_of(const std::string& name) {
+        auto [it, added] = index.try_emplace(name, names.size());
+        if (added) {
+            names.push_back(name);
+            parents.emplace_back();
+        }
+        return it->second;
+    }
+};
+
+tal::PyResult<Pedigree> read_pedigree(const PyValue& edges) {
+    Pedigree pedigree;
+    std::vector<bool> is_child;
+    const ValueVector& items = edges.is(Kind::List) ? edges.as<py::PyList>().items : ValueVector{};
+    for (const PyValue& edge : items) {
+        bool pair = edge.is(Kind::Tuple) && edge.as<py::PyTuple>().items.size() == 2;
+        if (pair) pair = edge.as<py::PyTuple>().items[0].is(Kind::Str) && edge.as<py::PyTuple>().items[1].is(Kind::Str);
+        if (!pair) return PyError{ErrorKind::Value, "pedigree edges are parent-child pairs without weights"};
+        const std::string& parent = edge.as<py::PyTuple>().items[0].as<py::PyStr>().text;
+        const std::string& child = edge.as<py::PyTuple>().items[1].as<py::PyStr>().text;
+        if (parent == child) return PyError{ErrorKind::Value, "an individual cannot be its own parent"};
+        size_t c = pedigree.number_of(child);
+        size_t p = pedigree.number_of(parent);
+        is_child.resize(pedigree.names.size(), false);
+        if (!is_child[c]) {
+            is_child[c] = true;
+            pedigree.children_in_order.push_back(c);
+        }
+        std::vector<size_t>& listed = pedigree.parents[c];
+        if (std::find(listed.begin(), listed.end(), p) != listed.end())
+            return PyError{ErrorKind::Value, parent + " is listed twice as a parent of " + child};
+        listed.push_back(p);
+    }
+    for (size_t c : pedigree.children_in_order)
+        if (pedigree.parents[c].size() != 2)
+            return PyError{ErrorKind::Value, pedigree.names[c] + " must have exactly two parents listed (founders have none)"};
+    // The upward walk from every child, without recursion: a name met again on the current chain
+    // closes a cycle.
+    enum class Mark : uint8_t { None, Visiting, Done };
+    std::vector<Mark> mark(pedigree.names.size(), Mark::None);
+    for (size_t start : pedigree.children_in_order) {
+        if (mark[start] == Mark::Done) continue;
+        std::vector<std::pair<size_t, size_t>> chain = {{start, 0}};
+        mark[start] = Mark::Visiting;
+        while (!chain.empty()) {
+            auto& [x, next] = chain.back();
+            if (next < pedigree.parents[x].size()) {
+                size_t q = pedigree.parents[x][next++];
+                if (mark[q] == Mark::Done) continue;
+                if (mark[q] == Mark::Visiting) return PyError{ErrorKind::Value, "the pedigree has a cycle"};
+                mark[q] = Mark::Visiting;
+                chain.emplace_back(q, 0);
+            } else {
+                mark[x] = Mark::Done;
+                chain.pop_back();
+            }
+        }
+    }
+    return pedigree;
+}
+
+// Coefficients of kinship by the exact recursion over a parents-first order: for two individuals,
+// the later one in that order is no ancestor of the other, so their kinship is the mean of its
+// parents' kinships with the other. The inbreeding coefficient of a child is its parents' kinship;
+// this equals Wright's sum over non-overlapping paths, term for term, in time polynomial in the
+// size of the pedigree where the path sum grows exponentially with its depth.
+class Kinship {
+public:
+    explicit Kinship(const Pedigree& pedigree) : m_pedigree(pedigree), m_rank(pedigree.names.size()) {
+        const size_t n = pedigree.names.size();
+        std::vector<bool> placed(n, false);
+        size_t next_rank = 0;
+        for (size_t start = 0; start < n; ++start) {
+            std::vector<std::pair<size_t, size_t>> chain = {{start, 0}};
+            while (!chain.empty()) {
+                auto& [x, next] = chain.back();
+                if (placed[x]) {
+                    chain.pop_back();
+                } else if (next < pedigree.parents[x].size()) {
+                    chain.emplace_back(pedigree.parents[x][next++], 0);
+                } else {
+                    placed[x] = true;
+                    m_rank[x] = next_rank++;
+                    chain.pop_back();
+                }
+            }
+        }
+        m_memo.resize(n * n);
+    }
+
+    mpq_class inbreeding(size_t x) {
+        const std::vector<size_t>& ps = m_pedigree.parents[x];
+        return ps.empty() ? mpq_class(0) : kinship(ps[0], ps[1]);
+    }
+
+private:
+    mpq_class kinship(size_t a, size_t b) {
+        std::optional<mpq_class>& slot = m_memo[a * m_rank.size() + b];
+        if (slot) return *slot;
+        mpq_class value;
+        if (a == b) {
+            value = (1 + inbreeding(a)) / 2;
+        } else {
+            size_t later = m_rank[a] > m_rank[b] ? a : b;
+            size_t other = later == a ? b : a;
+            const std::vector<size_t>& ps = m_pedigree.parents[later];
+            if (!ps.empty()) value = (kinship(ps[0], other) + kinship(ps[1], other)) / 2;
+        }
+        value.canonicalize();
+        m_memo[b * m_rank.size() + a] = value;
+        slot = value;
+        return value;
+    }
+
+    const Pedigree& m_pedigree;
+    std::vector<size_t> m_rank;
+    std::vector<std::optional<mpq_class>> m_memo;
+};
+
+}  // namespace
+
+ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual) {
+    Pedigree read = TRY(read_pedigree(pedigree));
+    bool is_text = individual.is(Kind::Str);
+    std::string name = is_text ? individual.as<py::PyStr>().text : TRY(py::format_value(individual, ""));
+    auto found = is_text ? read.index.find(name) : read.index.end();
+    if (found == read.index.end()) return fail(name + " is not in the pedigree");
+    Kinship kinship(read);
+    PyValue F = py::make_fraction(py::Rational(kinship.inbreeding(found->second)));
+    return py::make_dict({{str_value("F"), TRY(py::builtin_float(F))}});
 }
 
 }  // namespace bio

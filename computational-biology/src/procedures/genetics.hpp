@@ -2,7 +2,7 @@
 // genetics: map functions, effective population sizes, coalescent times, the fixation index, drift
 // (heterozygosity retained, Moran fixation), selection recurrences, mutation-selection balance,
 // linkage disequilibrium, the Hardy-Weinberg chi-square test and the diversity of aligned DNA
-// sequences (Watterson's theta, nucleotide diversity, Tajima's D).
+// sequences (Watterson's theta, nucleotide diversity, Tajima's D) and pedigree inbreeding.
 //
 // Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
 // an option it ignores) and returns its result dict or a
@@ -31,6 +31,7 @@ ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue 
 ValueResult compute_bio_watterson_theta(PyValue seqs, PyValue option);
 ValueResult compute_bio_nucleotide_diversity(PyValue seqs);
 ValueResult compute_bio_tajima_d(PyValue seqs, PyValue option);
+ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual);
 
 // log|e^x - 1| without overflow or cancellation; x must not be 0.
 double log_abs_expm1(double x);
