@@ -45,6 +45,7 @@ const char* const k_overdominance = "Equilibrium under heterozygote advantage";
 const char* const k_balance = "Mutation-selection balance";
 const char* const k_ld = "Linkage disequilibrium D, D' and r^2";
 const char* const k_hw = "Hardy-Weinberg chi-square test";
+const char* const k_exact = "Hardy-Weinberg exact test";
 const char* const k_watterson = "Watterson's estimator of theta";
 const char* const k_diversity = "Nucleotide diversity";
 const char* const k_tajima = "Tajima's D";
@@ -270,6 +271,19 @@ const SolveCase k_solve[] = {
     {"pedigree_twice_before_count", "bio_pedigree_inbreeding", R"({"pedigree":"P-S, P-S, Q-S","individual":"S"})", refused(k_pedigree, "P is listed twice as a parent of S")},
     {"pedigree_own_parent", "bio_pedigree_inbreeding", R"({"pedigree":"A-A","individual":"A"})", refused(k_pedigree, "an individual cannot be its own parent")},
     {"pedigree_cycle", "bio_pedigree_inbreeding", R"({"pedigree":"A-B, C-B, B-A, D-A","individual":"A"})", refused(k_pedigree, "the pedigree has a cycle")},
+
+    {"exact_worked", "bio_hardy_weinberg_exact_test", R"({"n_AA":"2","n_Aa":"0","n_aa":"2"})", values(R"([["p_value",0.08571428571428572,""],["p_observed",0.08571428571428572,""]])")},
+    {"exact_most_likely", "bio_hardy_weinberg_exact_test", R"({"n_AA":"1","n_Aa":"2","n_aa":"1"})", values(R"([["p_value",1.0,""],["p_observed",0.6857142857142857,""]])")},
+    {"exact_one_heterozygote", "bio_hardy_weinberg_exact_test", R"({"n_AA":"0","n_Aa":"1","n_aa":"0"})", values(R"([["p_value",1.0,""],["p_observed",1.0,""]])")},
+    {"exact_odd", "bio_hardy_weinberg_exact_test", R"({"n_AA":"2","n_Aa":"1","n_aa":"2"})", values(R"([["p_value",0.36507936507936506,""],["p_observed",0.23809523809523808,""]])")},
+    {"exact_largest_balanced", "bio_hardy_weinberg_exact_test", R"({"n_AA":"250","n_Aa":"500","n_aa":"250"})", values(R"([["p_value",1.0,""],["p_observed",0.05043112115646028,""]])")},
+    {"exact_no_heterozygotes", "bio_hardy_weinberg_exact_test", R"({"n_AA":"500","n_Aa":"0","n_aa":"500"})", values(R"([["p_value",1.3196690976572097e-301,""],["p_observed",1.3196690976572097e-301,""]])")},
+    {"exact_all_heterozygotes", "bio_hardy_weinberg_exact_test", R"({"n_AA":"0","n_Aa":"1000","n_aa":"0"})", values(R"([["p_value",5.3635552016991766e-300,""],["p_observed",5.231588291933456e-300,""]])")},
+    {"exact_empty", "bio_hardy_weinberg_exact_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"0"})", refused(k_exact, "between 1 and 1000 individuals")},
+    {"exact_too_many", "bio_hardy_weinberg_exact_test", R"({"n_AA":"1001","n_Aa":"0","n_aa":"0"})", refused(k_exact, "between 1 and 1000 individuals")},
+    {"exact_sum_beyond_64_bits", "bio_hardy_weinberg_exact_test", R"({"n_AA":"9223372036854775807","n_Aa":"9223372036854775807","n_aa":"9223372036854775807"})", refused(k_exact, "between 1 and 1000 individuals")},
+    {"exact_one_allele", "bio_hardy_weinberg_exact_test", R"({"n_AA":"7","n_Aa":"0","n_aa":"0"})", refused(k_exact, "both alleles must be present")},
+    {"exact_other_allele", "bio_hardy_weinberg_exact_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"7"})", refused(k_exact, "both alleles must be present")},
 };
 
 class GeneticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -366,6 +380,8 @@ const DirectCase k_direct[] = {
      Fails(ErrorKind::Value, "pedigree edges are parent-child pairs without weights")},
     {"pedigree_names_exact", [] { return bio::compute_bio_pedigree_inbreeding(L({T({S("P"), S("S")}), T({S("p"), S("S")})}), S("s")); },
      Fails(ErrorKind::Value, "s is not in the pedigree")},
+    {"exact_bool_counts", [] { return bio::compute_bio_hardy_weinberg_exact_test(B(true), B(true), B(false)); }, Repr("{'p_value': 1.0, 'p_observed': 1.0}")},
+    {"exact_float", [] { return bio::compute_bio_hardy_weinberg_exact_test(I(1), F(1.0), I(1)); }, Fails(ErrorKind::Value, "n_Aa must be a whole number >= 0")},
 };
 
 class GeneticsDirect : public ::testing::TestWithParam<DirectCase> {};

@@ -393,13 +393,23 @@ ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyVal
 // ---------------------------------------------------------------------------------------------
 // Hardy-Weinberg chi-square test
 
-ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa) {
+namespace {
+
+// Genotype counts are ints (of any size) of at least 0; the first that is not is named.
+ValueResult check_genotype_counts(const PyValue& n_AA, const PyValue& n_Aa, const PyValue& n_aa) {
     const std::pair<std::string_view, const PyValue*> counts[] = {{"n_AA", &n_AA}, {"n_Aa", &n_Aa}, {"n_aa", &n_aa}};
     for (const auto& [name, value] : counts) {
         bool ok = is_integer(*value);
         if (ok) ok = TRY(py::less_equal(int_value(0), *value));
         if (!ok) return fail(std::string(name) + " must be a whole number >= 0");
     }
+    return PyValue();
+}
+
+}  // namespace
+
+ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa) {
+    TRY(check_genotype_counts(n_AA, n_Aa, n_aa));
     const PyValue one = int_value(1), two = int_value(2);
     PyValue N = TRY(py::add_values(TRY(py::add_values(n_AA, n_Aa)), n_aa));
     bool any = TRY(py::less_equal(one, N));
@@ -436,6 +446,51 @@ ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue 
                       {str_value("Ho"), TRY(py::builtin_float(ho))},
                       {str_value("He"), TRY(py::builtin_float(he))},
                       {str_value("F"), TRY(py::builtin_float(f))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hardy-Weinberg exact test
+
+ValueResult compute_bio_hardy_weinberg_exact_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa) {
+    TRY(check_genotype_counts(n_AA, n_Aa, n_aa));
+    // The sums of counts of any size stay exact ints until they are known to be small.
+    PyValue N = TRY(py::add_values(TRY(py::add_values(n_AA, n_Aa)), n_aa));
+    bool sized = TRY(py::less_equal(int_value(1), N));
+    if (sized) sized = TRY(py::less_equal(N, int_value(1000)));
+    if (!sized) return fail("between 1 and 1000 individuals");
+    PyValue copies_A = TRY(py::add_values(TRY(py::mul_values(int_value(2), n_AA)), n_Aa));
+    PyValue copies = TRY(py::mul_values(int_value(2), N));
+    bool both = TRY(py::less_than(int_value(0), copies_A));
+    if (both) both = TRY(py::less_than(copies_A, copies));
+    if (!both) return fail("both alleles must be present");
+    const int64_t n = TRY(py::to_i64(N));
+    const int64_t n_A = TRY(py::to_i64(copies_A));
+    const int64_t n_B = 2 * n - n_A;
+    const int64_t observed = TRY(py::to_i64(n_Aa));
+    // Levene's probabilities share the denominator C(2N, n_A), so they are compared and summed as
+    // their integer weights N! 2^h / (hom_A! h! hom_B!).
+    std::vector<py::BigInt> factorial(static_cast<size_t>(n) + 1);
+    factorial[0] = 1;
+    for (int64_t i = 1; i <= n; ++i) factorial[static_cast<size_t>(i)] = factorial[static_cast<size_t>(i - 1)] * i;
+    auto weight_of = [&](int64_t h) {
+        py::BigInt below = factorial[static_cast<size_t>((n_A - h) / 2)] * factorial[static_cast<size_t>(h)];
+        below *= factorial[static_cast<size_t>((n_B - h) / 2)];
+        py::BigInt weight = factorial[static_cast<size_t>(n)] / below;
+        mpz_mul_2exp(weight.get_mpz_t(), weight.get_mpz_t(), static_cast<mp_bitcnt_t>(h));
+        return weight;
+    };
+    const py::BigInt observed_weight = weight_of(observed);
+    py::BigInt tail = 0;
+    for (int64_t h = n_A % 2; h <= std::min(n_A, n_B); h += 2) {
+        py::BigInt weight = weight_of(h);
+        if (weight <= observed_weight) tail += weight;
+    }
+    py::BigInt total;
+    mpz_bin_uiui(total.get_mpz_t(), static_cast<unsigned long>(2 * n), static_cast<unsigned long>(n_A));
+    PyValue p_value = py::make_fraction(py::Rational(tail, total));
+    PyValue p_observed = py::make_fraction(py::Rational(observed_weight, total));
+    return py::make_dict({{str_value("p_value"), TRY(py::builtin_float(p_value))},
+                          {str_value("p_observed"), TRY(py::builtin_float(p_observed))}});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // genetics: map functions, effective population sizes, coalescent times, the fixation index, drift
 // (heterozygosity retained, Moran fixation), selection recurrences, mutation-selection balance,
-// linkage disequilibrium, the Hardy-Weinberg chi-square test and the diversity of aligned DNA
+// linkage disequilibrium, the Hardy-Weinberg chi-square and exact tests, the diversity of aligned DNA
 // sequences (Watterson's theta, nucleotide diversity, Tajima's D) and pedigree inbreeding.
 //
 // Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
@@ -28,6 +28,7 @@ ValueResult compute_bio_heterozygote_advantage(PyValue w_AA, PyValue w_Aa, PyVal
 ValueResult compute_bio_mutation_selection_balance(PyValue mu, PyValue s, PyValue h);
 ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyValue n_aB, PyValue n_ab);
 ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa);
+ValueResult compute_bio_hardy_weinberg_exact_test(PyValue n_AA, PyValue n_Aa, PyValue n_aa);
 ValueResult compute_bio_watterson_theta(PyValue seqs, PyValue option);
 ValueResult compute_bio_nucleotide_diversity(PyValue seqs);
 ValueResult compute_bio_tajima_d(PyValue seqs, PyValue option);

@@ -20,6 +20,7 @@ std::span<const DispatchRow> genetics_rows() {
         {"bio_mutation_selection_balance", unpack_arguments<&compute_bio_mutation_selection_balance>, {"mu", "s", "h"}},
         {"bio_linkage_disequilibrium", unpack_arguments<&compute_bio_linkage_disequilibrium>, {"n_AB", "n_Ab", "n_aB", "n_ab"}},
         {"bio_hardy_weinberg_test", unpack_arguments<&compute_bio_hardy_weinberg_test>, {"n_AA", "n_Aa", "n_aa"}},
+        {"bio_hardy_weinberg_exact_test", unpack_arguments<&compute_bio_hardy_weinberg_exact_test>, {"n_AA", "n_Aa", "n_aa"}},
         {"bio_watterson_theta", unpack_arguments<&compute_bio_watterson_theta>, {"seqs"}},
         {"bio_nucleotide_diversity", unpack_arguments<&compute_bio_nucleotide_diversity>, {"seqs"}},
         {"bio_tajima_d", unpack_arguments<&compute_bio_tajima_d>, {"seqs"}},
