@@ -50,6 +50,22 @@ const char* const k_watterson = "Watterson's estimator of theta";
 const char* const k_diversity = "Nucleotide diversity";
 const char* const k_tajima = "Tajima's D";
 const char* const k_pedigree = "Inbreeding coefficient from a pedigree";
+const char* const k_phenotypes = "Phenotype ratio of a cross (complete dominance)";
+const char* const k_genotype = "Probability of an offspring genotype in a cross";
+
+std::string cross(const char* parent1, const char* parent2) {
+    return std::string(R"({"parent1":")") + parent1 + R"(","parent2":")" + parent2 + R"("})";
+}
+std::string cross(const char* parent1, const char* parent2, const char* offspring) {
+    return std::string(R"({"parent1":")") + parent1 + R"(","parent2":")" + parent2 + R"(","offspring":")" + offspring + R"("})";
+}
+std::string phenotypes(const char* dominant, const char* recessive, int genotypes, int classes, const char* ratio) {
+    return std::string(R"([["p_all_dominant",)") + dominant + R"(,""],["p_all_recessive",)" + recessive + R"(,""],["n_genotypes",)" +
+           std::to_string(genotypes) + R"(,""],["n_phenotypes",)" + std::to_string(classes) + R"(,""],["ratio",")" + ratio + R"(",""]])";
+}
+std::string genotype(const char* probability, const char* fraction) {
+    return std::string(R"([["probability",)") + probability + R"(,""],["fraction",")" + fraction + R"(",""]])";
+}
 
 // n generations of full-sib mating from the founders P and Q, four edges each: generation g has
 // the sibs Mg and Fg, children of the sibs of the generation before.
@@ -284,6 +300,43 @@ const SolveCase k_solve[] = {
     {"exact_sum_beyond_64_bits", "bio_hardy_weinberg_exact_test", R"({"n_AA":"9223372036854775807","n_Aa":"9223372036854775807","n_aa":"9223372036854775807"})", refused(k_exact, "between 1 and 1000 individuals")},
     {"exact_one_allele", "bio_hardy_weinberg_exact_test", R"({"n_AA":"7","n_Aa":"0","n_aa":"0"})", refused(k_exact, "both alleles must be present")},
     {"exact_other_allele", "bio_hardy_weinberg_exact_test", R"({"n_AA":"0","n_Aa":"0","n_aa":"7"})", refused(k_exact, "both alleles must be present")},
+
+    {"phenotype_dihybrid", "bio_cross_phenotype_ratio", cross("AaBb", "AaBb"), phenotypes("0.5625", "0.0625", 9, 4, "9:3:3:1")},
+    {"phenotype_testcross", "bio_cross_phenotype_ratio", cross("Aa", "aa"), phenotypes("0.5", "0.5", 2, 2, "1:1")},
+    {"phenotype_trihybrid", "bio_cross_phenotype_ratio", cross("AaBbCc", "AaBbCc"), phenotypes("0.421875", "0.015625", 27, 8, "27:9:9:9:3:3:3:1")},
+    {"phenotype_3_3_1_1", "bio_cross_phenotype_ratio", cross("AaBb", "Aabb"), phenotypes("0.375", "0.125", 6, 4, "3:3:1:1")},
+    {"phenotype_dihybrid_testcross", "bio_cross_phenotype_ratio", cross("AaBb", "aabb"), phenotypes("0.25", "0.25", 4, 4, "1:1:1:1")},
+    {"phenotype_one_locus_fixed", "bio_cross_phenotype_ratio", cross("AaBb", "AAbb"), phenotypes("0.5", "0.0", 4, 2, "1:1")},
+    {"phenotype_all_dominant", "bio_cross_phenotype_ratio", cross("AA", "aa"), phenotypes("1.0", "0.0", 1, 1, "1")},
+    {"phenotype_all_recessive", "bio_cross_phenotype_ratio", cross("aa", "aa"), phenotypes("0.0", "1.0", 1, 1, "1")},
+    {"phenotype_letter_order", "bio_cross_phenotype_ratio", cross("aAbB", "AaBb"), phenotypes("0.5625", "0.0625", 9, 4, "9:3:3:1")},
+    {"phenotype_six_loci", "bio_cross_phenotype_ratio", cross("AaBbCcDdEeFf", "AaBbCcDdEeFf"), phenotypes("0.177978515625", "0.000244140625", 729, 64,
+     "729:243:243:243:243:243:243:81:81:81:81:81:81:81:81:81:81:81:81:81:81:81:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:27:9:9:9:9:9:9:9:9:9:9:9:9:9:9:9:3:3:3:3:3:3:1")},
+    {"phenotype_gene_order", "bio_cross_phenotype_ratio", cross("AaBb", "BbAa"), refused(k_phenotypes, "every genotype must list the same loci in the same order")},
+    {"phenotype_fewer_loci", "bio_cross_phenotype_ratio", cross("AaBb", "Aa"), refused(k_phenotypes, "every genotype must list the same loci in the same order")},
+    {"phenotype_not_a_locus", "bio_cross_phenotype_ratio", cross("Ab", "Aa"), refused(k_phenotypes, "parent1: 'Ab' is not one locus (both letters must name the same gene)")},
+    {"phenotype_not_a_locus_second", "bio_cross_phenotype_ratio", cross("Aa", "Ab"), refused(k_phenotypes, "parent2: 'Ab' is not one locus (both letters must name the same gene)")},
+    {"phenotype_first_bad_pair", "bio_cross_phenotype_ratio", cross("Abab", "Aa"), refused(k_phenotypes, "parent1: 'Ab' is not one locus (both letters must name the same gene)")},
+    {"phenotype_seven_loci", "bio_cross_phenotype_ratio", cross("AaBbCcDdEeFfGg", "Aa"), refused(k_phenotypes, "parent1: at most 6 loci")},
+    {"phenotype_gene_twice", "bio_cross_phenotype_ratio", cross("AaBbAA", "Aa"), refused(k_phenotypes, "parent1: each locus must use a different letter")},
+    {"phenotype_gene_twice_same_pair", "bio_cross_phenotype_ratio", cross("Aaaa", "Aa"), refused(k_phenotypes, "parent1: each locus must use a different letter")},
+    {"phenotype_odd", "bio_cross_phenotype_ratio", cross("Aab", "Aa"), refused(k_phenotypes, "parent1 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"phenotype_blank", "bio_cross_phenotype_ratio", cross("Aa Bb", "Aa"), refused(k_phenotypes, "parent1 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"phenotype_digit", "bio_cross_phenotype_ratio", cross("Aa", "A1"), refused(k_phenotypes, "parent2 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"phenotype_beyond_ascii", "bio_cross_phenotype_ratio", cross("Aa", "\u00c4\u00e4"), refused(k_phenotypes, "parent2 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"genotype_monohybrid", "bio_cross_genotype_probability", cross("Aa", "Aa", "Aa"), genotype("0.5", "1/2")},
+    {"genotype_letter_order", "bio_cross_genotype_probability", cross("Aa", "Aa", "aA"), genotype("0.5", "1/2")},
+    {"genotype_dihybrid", "bio_cross_genotype_probability", cross("AaBb", "AaBb", "AaBB"), genotype("0.125", "1/8")},
+    {"genotype_trihybrid", "bio_cross_genotype_probability", cross("AaBbCc", "aaBbCC", "aabbCc"), genotype("0.0625", "1/16")},
+    {"genotype_testcross", "bio_cross_genotype_probability", cross("AaBb", "aabb", "aaBb"), genotype("0.25", "1/4")},
+    {"genotype_impossible", "bio_cross_genotype_probability", cross("AA", "AA", "aa"), genotype("0.0", "0/1")},
+    {"genotype_certain", "bio_cross_genotype_probability", cross("AA", "aa", "Aa"), genotype("1.0", "1/1")},
+    {"genotype_six_heterozygous", "bio_cross_genotype_probability", cross("AaBbCcDdEeFf", "AaBbCcDdEeFf", "AaBbCcDdEeFf"), genotype("0.015625", "1/64")},
+    {"genotype_six_dominant", "bio_cross_genotype_probability", cross("AaBbCcDdEeFf", "AaBbCcDdEeFf", "AABBCCDDEEFF"), genotype("0.000244140625", "1/4096")},
+    {"genotype_fewer_loci", "bio_cross_genotype_probability", cross("AaBb", "Aa", "Aa"), refused(k_genotype, "every genotype must list the same loci in the same order")},
+    {"genotype_other_gene", "bio_cross_genotype_probability", cross("Aa", "Aa", "Bb"), refused(k_genotype, "every genotype must list the same loci in the same order")},
+    {"genotype_parent_first", "bio_cross_genotype_probability", cross("A1", "Aa", "A-"), refused(k_genotype, "parent1 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"genotype_offspring_named", "bio_cross_genotype_probability", cross("Aa", "Aa", "Ab"), refused(k_genotype, "offspring: 'Ab' is not one locus (both letters must name the same gene)")},
 };
 
 class GeneticsSolve : public ::testing::TestWithParam<SolveCase> {
@@ -382,6 +435,8 @@ const DirectCase k_direct[] = {
      Fails(ErrorKind::Value, "s is not in the pedigree")},
     {"exact_bool_counts", [] { return bio::compute_bio_hardy_weinberg_exact_test(B(true), B(true), B(false)); }, Repr("{'p_value': 1.0, 'p_observed': 1.0}")},
     {"exact_float", [] { return bio::compute_bio_hardy_weinberg_exact_test(I(1), F(1.0), I(1)); }, Fails(ErrorKind::Value, "n_Aa must be a whole number >= 0")},
+    {"phenotype_not_text", [] { return bio::compute_bio_cross_phenotype_ratio(I(1), S("Aa"), B(true)); }, Fails(ErrorKind::Value, "parent1 must be letter pairs, one pair per locus (e.g. AaBb)")},
+    {"phenotype_empty", [] { return bio::compute_bio_cross_phenotype_ratio(S("Aa"), S(""), B(true)); }, Fails(ErrorKind::Value, "parent2 must be letter pairs, one pair per locus (e.g. AaBb)")},
 };
 
 class GeneticsDirect : public ::testing::TestWithParam<DirectCase> {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <string>
@@ -744,6 +746,131 @@ ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual
     Kinship kinship(read);
     PyValue F = py::make_fraction(py::Rational(kinship.inbreeding(found->second)));
     return py::make_dict({{str_value("F"), TRY(py::builtin_float(F))}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mendelian crosses
+
+namespace {
+
+// One locus, the dominant (upper-case) allele first.
+using Locus = std::pair<char, char>;
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+char upper_of(char c) { return is_upper(c) ? c : static_cast<char>(c - 'a' + 'A'); }
+
+Locus ordered(char a, char b) {
+    // Upper case before lower case, then by letter.
+    auto key = [](char c) { return std::pair{!is_upper(c), c}; };
+    return key(b) < key(a) ? Locus{b, a} : Locus{a, b};
+}
+
+tal::PyResult<std::vector<Locus>> read_genotype(const PyValue& text, std::string_view name) {
+    const std::string label(name);
+    std::string_view letters = text.is(Kind::Str) ? std::string_view(text.as<py::PyStr>().text) : std::string_view();
+    bool shaped = text.is(Kind::Str) && !letters.empty() && letters.size() % 2 == 0;
+    for (char c : letters) shaped = shaped && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    if (!shaped) return PyError{ErrorKind::Value, label + " must be letter pairs, one pair per locus (e.g. AaBb)"};
+    std::vector<Locus> loci;
+    for (size_t i = 0; i < letters.size(); i += 2) {
+        char a = letters[i], b = letters[i + 1];
+        if (upper_of(a) != upper_of(b))
+            return PyError{ErrorKind::Value, label + ": '" + a + b + "' is not one locus (both letters must name the same gene)"};
+        loci.push_back(ordered(a, b));
+    }
+    bool seen[26] = {};
+    for (const Locus& locus : loci) {
+        int gene = upper_of(locus.first) - 'A';
+        if (seen[gene]) return PyError{ErrorKind::Value, label + ": each locus must use a different letter"};
+        seen[gene] = true;
+    }
+    if (loci.size() > 6) return PyError{ErrorKind::Value, label + ": at most 6 loci"};
+    return loci;
+}
+
+ValueResult check_same_loci(std::initializer_list<const std::vector<Locus>*> genotypes) {
+    const std::vector<Locus>& reference = **genotypes.begin();
+    for (const std::vector<Locus>* g : genotypes) {
+        bool same = g->size() == reference.size();
+        for (size_t i = 0; same && i < g->size(); ++i) same = upper_of((*g)[i].first) == upper_of(reference[i].first);
+        if (!same) return fail("every genotype must list the same loci in the same order");
+    }
+    return PyValue();
+}
+
+// Of the four equally likely gamete pairings of two parental loci, those that pass the test.
+template <typename Test>
+int64_t pairings(const Locus& l1, const Locus& l2, Test test) {
+    int64_t hits = 0;
+    for (char x : {l1.first, l1.second})
+        for (char y : {l2.first, l2.second}) hits += test(ordered(x, y));
+    return hits;
+}
+
+ValueResult exact(int64_t numerator, int64_t denominator) {
+    return fraction(int_value(numerator), int_value(denominator));
+}
+
+// "numerator/denominator" of an exact probability in lowest terms.
+std::string fraction_text(int64_t numerator, int64_t denominator) {
+    int64_t g = std::gcd(numerator, denominator);
+    if (g == 0) g = 1;
+    return std::to_string(numerator / g) + "/" + std::to_string(denominator / g);
+}
+
+}  // namespace
+
+ValueResult compute_bio_cross_phenotype_ratio(PyValue parent1, PyValue parent2, PyValue) {
+    std::vector<Locus> g1 = TRY(read_genotype(parent1, "parent1"));
+    std::vector<Locus> g2 = TRY(read_genotype(parent2, "parent2"));
+    TRY(check_same_loci({&g1, &g2}));
+    // Every probability is a count over 4 per locus; classes are kept as counts over 4^loci.
+    int64_t n_genotypes = 1, dominant = 1, recessive = 1, scale = 1;
+    std::vector<int64_t> classes = {1};
+    for (size_t i = 0; i < g1.size(); ++i) {
+        std::vector<Locus> offspring;
+        pairings(g1[i], g2[i], [&](const Locus& l) {
+            if (std::find(offspring.begin(), offspring.end(), l) == offspring.end()) offspring.push_back(l);
+            return 0;
+        });
+        n_genotypes *= static_cast<int64_t>(offspring.size());
+        int64_t dom = pairings(g1[i], g2[i], [](const Locus& l) { return is_upper(l.first); });
+        int64_t rec = pairings(g1[i], g2[i], [](const Locus& l) { return !is_upper(l.first); });
+        dominant *= dom;
+        recessive *= rec;
+        scale *= 4;
+        std::vector<int64_t> next;
+        for (int64_t x : classes)
+            for (int64_t y : {dom, 4 - dom})
+                if (y > 0) next.push_back(x * y);
+        classes = std::move(next);
+    }
+    int64_t common = 0;
+    for (int64_t c : classes) common = std::gcd(common, c);
+    std::sort(classes.begin(), classes.end(), std::greater<>());
+    std::string ratio;
+    for (int64_t c : classes) ratio += (ratio.empty() ? "" : ":") + std::to_string(c / common);
+    PyValue p_dom = TRY(exact(dominant, scale));
+    PyValue p_rec = TRY(exact(recessive, scale));
+    return py::make_dict({{str_value("p_all_dominant"), TRY(py::builtin_float(p_dom))},
+                          {str_value("p_all_recessive"), TRY(py::builtin_float(p_rec))},
+                          {str_value("n_genotypes"), int_value(n_genotypes)},
+                          {str_value("n_phenotypes"), int_value(static_cast<int64_t>(classes.size()))},
+                          {str_value("ratio"), str_value(ratio)}});
+}
+
+ValueResult compute_bio_cross_genotype_probability(PyValue parent1, PyValue parent2, PyValue offspring) {
+    std::vector<Locus> g1 = TRY(read_genotype(parent1, "parent1"));
+    std::vector<Locus> g2 = TRY(read_genotype(parent2, "parent2"));
+    std::vector<Locus> child = TRY(read_genotype(offspring, "offspring"));
+    TRY(check_same_loci({&g1, &g2, &child}));
+    int64_t hits = 1, scale = 1;
+    for (size_t i = 0; i < g1.size(); ++i) {
+        hits *= pairings(g1[i], g2[i], [&](const Locus& l) { return l == child[i]; });
+        scale *= 4;
+    }
+    PyValue p = TRY(exact(hits, scale));
+    return py::make_dict({{str_value("probability"), TRY(py::builtin_float(p))}, {str_value("fraction"), str_value(fraction_text(hits, scale))}});
 }
 
 }  // namespace bio

@@ -2,7 +2,8 @@
 // genetics: map functions, effective population sizes, coalescent times, the fixation index, drift
 // (heterozygosity retained, Moran fixation), selection recurrences, mutation-selection balance,
 // linkage disequilibrium, the Hardy-Weinberg chi-square and exact tests, the diversity of aligned DNA
-// sequences (Watterson's theta, nucleotide diversity, Tajima's D) and pedigree inbreeding.
+// sequences (Watterson's theta, nucleotide diversity, Tajima's D), pedigree inbreeding and
+// Mendelian crosses.
 //
 // Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
 // an option it ignores) and returns its result dict or a
@@ -33,6 +34,8 @@ ValueResult compute_bio_watterson_theta(PyValue seqs, PyValue option);
 ValueResult compute_bio_nucleotide_diversity(PyValue seqs);
 ValueResult compute_bio_tajima_d(PyValue seqs, PyValue option);
 ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual);
+ValueResult compute_bio_cross_phenotype_ratio(PyValue parent1, PyValue parent2, PyValue option);
+ValueResult compute_bio_cross_genotype_probability(PyValue parent1, PyValue parent2, PyValue offspring);
 
 // log|e^x - 1| without overflow or cancellation; x must not be 0.
 double log_abs_expm1(double x);

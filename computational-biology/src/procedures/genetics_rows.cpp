@@ -24,6 +24,8 @@ std::span<const DispatchRow> genetics_rows() {
         {"bio_watterson_theta", unpack_arguments<&compute_bio_watterson_theta>, {"seqs"}},
         {"bio_nucleotide_diversity", unpack_arguments<&compute_bio_nucleotide_diversity>, {"seqs"}},
         {"bio_tajima_d", unpack_arguments<&compute_bio_tajima_d>, {"seqs"}},
+        {"bio_cross_phenotype_ratio", unpack_arguments<&compute_bio_cross_phenotype_ratio>, {"parent1", "parent2"}},
+        {"bio_cross_genotype_probability", unpack_arguments<&compute_bio_cross_genotype_probability>, {"parent1", "parent2", "offspring"}},
         {"bio_pedigree_inbreeding", unpack_arguments<&compute_bio_pedigree_inbreeding>, {"pedigree", "individual"}},
     };
     return rows;
