@@ -29,13 +29,14 @@ expect 'not json
 
 expect '[1] x
 {"search": "energy"}
+{"figures": {}}
 [1]
 {"nope": 1}
 {"ask": "a", "search": "b"}
 
 {"ask": " "}' '{"error":"trailing characters at line 1 column 5"}
 []
-{"error":"not available"}
+[]
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unknown request kind: nope"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
