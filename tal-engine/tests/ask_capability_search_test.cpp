@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ask_test_models.hpp"
@@ -136,6 +137,24 @@ TEST(RoundedScore, KeepsThreeDecimals) {
     EXPECT_EQ(tal::json::write(tal::json::Value::number(tal::ask::rounded_score(10.0f))), "10.0");
     EXPECT_EQ(tal::json::write(tal::json::Value::number(tal::ask::rounded_score(12.3456f))), "12.346");
     EXPECT_EQ(tal::ask::rounded_score(0.0625f), 0.063);  // a half rounds away from zero
+}
+
+TEST_F(SearchCapabilities, AnswersTheSameFromManyThreadsAtOnce) {
+    // The threads race to build the model's first index; every one gets a complete index.
+    const char* queries[] = {"richness", "gc conten", "shanon", "x-ray ", "the"};
+    std::vector<std::string> expected;
+    tal::Model fresh = model;
+    std::vector<std::vector<std::string>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+                for (const char* q : queries) got[t].push_back(search_capabilities(fresh, q, 3));
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int round = 0; round < 20; ++round)
+        for (const char* q : queries) expected.push_back(search(q, 3));
+    for (const auto& answers : got) EXPECT_EQ(answers, expected);
 }
 
 TEST(SearchCapabilitiesModel, SearchesAnEmptyModel) { EXPECT_EQ(search_capabilities(tal::Model(), "energy", 1), "[]"); }

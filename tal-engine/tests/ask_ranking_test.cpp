@@ -148,3 +148,33 @@ TEST(TermAlternatives, KeepsTheFortyBestInByteOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plain full-table edit distance, as the reference for the banded one.
+size_t full_distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+    return d[a.size()][b.size()];
+}
+
+TEST(BoundedEditDistance, AgreesWithTheFullTableWithinItsLimit) {
+    const std::string words[] = {"", "a", "ab", "ba", "abc", "acb", "enzyme", "enzmye", "enzime", "enzymes",
+                                 "diversity", "divarsyty", "diversty", "kitten", "sitting", "μs", "mus", "ms"};
+    for (const std::string& a : words)
+        for (const std::string& b : words)
+            for (size_t limit : {0u, 1u, 2u, 3u}) {
+                size_t expected = std::min(full_distance(a, b), limit + 1);
+                // Byte-wise reference: only compare words whose characters are single bytes.
+                if (a.find("μ") != std::string::npos || b.find("μ") != std::string::npos) continue;
+                EXPECT_EQ(tal::ask::bounded_edit_distance(a, b, limit), expected) << a << " " << b << " " << limit;
+            }
+    EXPECT_EQ(tal::ask::bounded_edit_distance("μs", "ms", 2), 1u);
+    EXPECT_EQ(tal::ask::bounded_edit_distance("μs", "mus", 2), 2u);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // A line that cannot be answered gets {"error": "..."} and the next line is read as usual.
 #include "bio/lib.hpp"
 #include "tal/ask.hpp"
+#include "tal/ask/question_reader.hpp"
 #include "tal/json.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
@@ -29,6 +30,14 @@ std::string solve(const Value& request) {
     return tal::solve_json(*model, tal::json::write(request));
 }
 
+// A question is read against the registered model; the reading's outcome object is the answer.
+std::string ask(const Value& question) {
+    const tal::Model* model = tal::registered_model();
+    if (model == nullptr) return not_available(question);
+    if (!question.is_string()) return error_answer("an ask request is a text");
+    return tal::json::write(tal::ask::read_question(*model, question.text()));
+}
+
 // As many matches as the desktop's ask job lists.
 constexpr size_t search_limit = 20;
 
@@ -46,7 +55,7 @@ struct RequestKind {
 
 constexpr RequestKind request_kinds[] = {
     {"solve", solve},
-    {"ask", not_available},
+    {"ask", ask},
     {"search", search},
     {"figures", not_available},
 };

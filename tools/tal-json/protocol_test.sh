@@ -19,10 +19,13 @@ expect '{"solve": {"key": "x", "inputs": {}}}
 ' '{"outcome":"INVALID_INPUT","message":"unknown capability '"'x'"'","value":null,"unit":null}
 {"outcome":"INVALID_INPUT","message":"unknown capability '"''"'","value":null,"unit":null}'
 
+# Ask requests are read by the question reader against the same model.
 expect 'not json
-{"ask": "what is the GC content of ACGT"}
+{"ask": "ACE richness estimator: rare_threshold = 10"}
+{"ask": 5}
 ' '{"error":"expected a value at line 1 column 1"}
-{"error":"not available"}'
+{"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability'"'"'s guide for what it computes.","reading":"form"}
+{"error":"an ask request is a text"}'
 
 expect '[1] x
 {"search": "energy"}
@@ -31,14 +34,14 @@ expect '[1] x
 {"nope": 1}
 {"ask": "a", "search": "b"}
 
-{"ask": "last line without a line feed"}' '{"error":"trailing characters at line 1 column 5"}
+{"ask": " "}' '{"error":"trailing characters at line 1 column 5"}
 []
 {"error":"not available"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unknown request kind: nope"}
 {"error":"a request is an object with one member: solve, ask, search or figures"}
 {"error":"unexpected end of input at line 1 column 1"}
-{"error":"not available"}'
+{"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"Type a question, e.g. one of the documented examples."}'
 
 # Search requests rank the registered model's capabilities (the rankings themselves are tested with
 # the model, as their scores move with every capability that lands).

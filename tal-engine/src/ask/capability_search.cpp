@@ -101,10 +101,10 @@ void add_boosts(const SearchIndex& index, const std::vector<QueryTerm>& terms, s
 std::string snippet(const IndexEntry& entry, const WordSet& query_words) {
     const std::string* source = &entry.method;
     if (!query_words.empty()) {
-        for (const std::string& text : entry.texts) {
-            std::vector<std::string> words = content_words(text);
+        for (size_t i = 0; i < entry.texts.size(); ++i) {
+            const std::vector<std::string>& words = entry.text_words[i];
             if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return query_words.contains(w); })) {
-                source = &text;
+                source = &entry.texts[i];
                 break;
             }
         }

@@ -172,6 +172,8 @@ SearchIndex build_search_index(const Model& model) {
     SearchIndex index;
     for (const Relation& relation : model.relations) index.entries.push_back(formula_entry(relation));
     for (const Procedure& procedure : model.procedures) index.entries.push_back(procedure_entry(procedure));
+    for (IndexEntry& entry : index.entries)
+        for (const std::string& text : entry.texts) entry.text_words.push_back(content_words(text));
 
     // A word counts once per entry, however many of the entry's fields hold it.
     WordMap<uint32_t> document_frequency;

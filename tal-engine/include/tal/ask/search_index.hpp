@@ -39,6 +39,7 @@ struct IndexEntry {
     std::string topic;  // "_" as blanks; "other" (procedure) or "formulas" (formula) when empty
     std::vector<IndexField> fields;  // seven for a procedure, six for a formula
     std::vector<std::string> texts;  // procedure: templates, questions, method; formula: examples, equation
+    std::vector<std::vector<std::string>> text_words;  // the content words of each of texts
     std::string method;              // procedure: the method text; formula: the equation
     std::string_view kind;           // "procedure" or "formula"
 };

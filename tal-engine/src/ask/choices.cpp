@@ -1,0 +1,99 @@
+// The closing stages of placement: the choice the question names for each choice input, the
+// collection of the reading in the capability's input order, and the asked output.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "placement_stages.hpp"
+#include "tal/ask/placement_words.hpp"
+#include "tal/ask/question_reader.hpp"
+#include "tal/ask/target.hpp"
+
+namespace tal::ask {
+
+
+namespace {
+
+bool written_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
+    if (phrase.empty() || phrase.size() > words.size()) return false;
+    for (size_t start = 0; start + phrase.size() <= words.size(); ++start)
+        if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) return true;
+    return false;
+}
+
+WordSet question_word_set(const std::vector<QuestionToken>& tokens) {
+    std::vector<std::string> words = normalized_question_words(tokens);
+    return WordSet(words.begin(), words.end());
+}
+
+}  // namespace
+
+void place_choices(Placement& p) {
+    std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::Choice, p.placed);
+    if (inputs.empty()) return;
+    const std::vector<std::string> words = question_words(p.tokens);
+    const std::vector<std::string> normalized = normalized_question_words(p.tokens);
+    for (const ProcedureInput* input : inputs) {
+        // As written first; only when no choice is written so does the plural or singular count.
+        std::vector<const std::string*> written;
+        for (const std::string& choice : input->choices)
+            if (written_in(phrase_words(choice), words)) written.push_back(&choice);
+        if (written.empty())
+            for (const std::string& choice : input->choices)
+                if (first_phrase_in_words({choice}, normalized)) written.push_back(&choice);
+        if (written.size() == 1) {
+            p.placed.insert_or_assign(input->symbol, InputValue::text(*written.front()));
+        } else if (written.size() > 1) {
+            p.doubt(fmt::format("several values of {} are written", input->symbol));
+        }
+    }
+}
+
+void collect_reading(Placement& p) {
+    WordSet question;
+    bool question_built = false;
+    const float threshold = mention_threshold(p.index);
+    for (const ProcedureInput& input : p.procedure.inputs) {
+        if (auto value = p.placed.find(input.symbol); value != p.placed.end()) {
+            p.reading.inputs.emplace_back(input.symbol, value->second);
+            continue;
+        }
+        if (input.required) {
+            p.reading.needs.push_back(input.symbol);
+            continue;
+        }
+        if (input.type == "choice" || p.index.idf.empty()) continue;
+        if (!question_built) {
+            question = question_word_set(p.tokens);
+            question_built = true;
+        }
+        for (const std::string& w : content_words(input.meaning)) {
+            if (in_table(GENERIC_WORDS, w) || !question.contains(w)) continue;
+            auto idf = p.index.idf.find(w);
+            if (idf == p.index.idf.end() || !(idf->second >= threshold)) continue;
+            p.doubt(fmt::format("the question mentions '{}' of the optional input {}, which is not read", w, input.symbol));
+            break;
+        }
+    }
+}
+
+void check_asked_result(Placement& p) {
+    p.reading.target = find_target(p.procedure, p.tokens);
+    if (!p.reading.target) {
+        p.doubt("the question does not name a result this capability gives");
+        return;
+    }
+    auto output = std::find_if(p.procedure.outputs.begin(), p.procedure.outputs.end(),
+                               [&](const ProcedureOutput& o) { return o.symbol == *p.reading.target; });
+    if (output == p.procedure.outputs.end()) return;
+    std::vector<QuestionToken> meaning = tokenize_question(output->meaning);
+    std::vector<std::string> head = read_noun_phrase(meaning, 0, meaning.size()).head;
+    if (head.size() < 2) return;
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i + 1 < head.size(); ++i)
+        for (std::string& piece : hyphen_parts(head[i])) pieces.push_back(std::move(piece));
+    std::vector<std::string> unsaid = filter_significant_words(std::move(pieces), question_word_set(p.tokens));
+    if (!unsaid.empty()) p.doubt(fmt::format("the result is the '{}' one, which the question does not say", unsaid.front()));
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,193 @@
+#include "tal/ask/form_match.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "tal/ask/lists_units.hpp"
+#include "tal/ask/question_outcome.hpp"
+#include "tal/text.hpp"
+#include "tal/units.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+// The largest whole number an integer slot takes: beyond it a double no longer holds every
+// integer exactly, so the value could not be the one the question wrote.
+constexpr double max_slot_integer = 9e15;
+
+// A slot number as the input it fills: an Int for an integer slot (only when whole and small
+// enough to be exact), else a Float. Non-finite numbers are never placed.
+std::optional<InputValue> slot_number(double value, bool integer) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (!integer) return InputValue::number(value);
+    if (value != std::trunc(value) || std::fabs(value) > max_slot_integer) return std::nullopt;
+    return InputValue::integer(static_cast<int64_t>(value));
+}
+
+std::optional<InputValue> finite_float(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    return InputValue::number(value);
+}
+
+// Depth along first items: a flat list 1, a list of lists 2, and so on.
+size_t list_depth(const json::Value& list) {
+    size_t depth = 0;
+    const json::Value* level = &list;
+    while (level->is_array()) {
+        ++depth;
+        if (level->items().empty()) break;
+        level = &level->items().front();
+    }
+    return depth;
+}
+
+bool all_numbers_finite(const json::Value& value) {
+    if (value.is_number()) return std::isfinite(value.as_double());
+    for (const json::Value& item : value.items())
+        if (!all_numbers_finite(item)) return false;
+    return true;
+}
+
+std::string negated_number_text(std::string_view written) {
+    size_t plus = 0;
+    while (plus < written.size() && written[plus] == '+') ++plus;
+    return replace_all("-" + std::string(written.substr(plus)), "--", "");
+}
+
+// The value a slot's token gives, by the slot's reading; nothing when the token does not give one.
+struct SlotValue {
+    const QuestionToken& question;
+    const QuestionToken& documented;
+
+    std::optional<InputValue> operator()(const PlainNumber& r) const { return slot_number(question.value, r.integer); }
+    std::optional<InputValue> operator()(const Percent&) const { return finite_float(question.value / 100.0); }
+    std::optional<InputValue> operator()(const NumberAndUnit& r) const {
+        std::string number = r.negate ? negated_number_text(question.text) : replace_all(question.text, "--", "");
+        if (!r.unit.empty()) number += " " + r.unit;
+        return InputValue::text(std::move(number));
+    }
+    std::optional<InputValue> operator()(const ConvertedNumber& r) const {
+        auto unit = parse_unit(r.unit);
+        if (!unit.has_value()) return std::nullopt;
+        return finite_float(question.value * unit.value().scale + unit.value().offset);
+    }
+    std::optional<InputValue> operator()(const ListElement& r) const {
+        auto list = parse_number_list(question.text);
+        if (!list || list->items().size() <= r.index) return std::nullopt;
+        const json::Value& item = list->items()[r.index];
+        if (!item.is_number()) return std::nullopt;
+        return slot_number(item.as_double(), r.integer);
+    }
+    std::optional<InputValue> operator()(const WholeList&) const {
+        auto list = same_depth_list();
+        // A number too large for a double has no JSON number form to hand on.
+        if (!list || !all_numbers_finite(*list)) return std::nullopt;
+        return InputValue::from_json(std::move(*list));
+    }
+    std::optional<InputValue> operator()(const ListText& r) const {
+        if (!same_depth_list()) return std::nullopt;
+        std::string_view written = text::trim(question.text);
+        if (written.size() < 2) return std::nullopt;
+        std::string inner(written.substr(1, written.size() - 2));
+        return InputValue::text(r.bracketed ? "[" + inner + "]" : inner);
+    }
+
+    // The question's list, when both tokens read as lists of the same nesting depth.
+    std::optional<json::Value> same_depth_list() const {
+        auto list = parse_number_list(question.text);
+        auto form_list = parse_number_list(documented.text);
+        if (!list || !form_list || list_depth(*list) != list_depth(*form_list)) return std::nullopt;
+        return list;
+    }
+};
+
+std::optional<InputValue> read_binding(const FormBinding& binding, const DocumentedForm& form,
+                                       std::span<const QuestionToken> span) {
+    if (const json::Value* fixed = binding.fixed()) return json_to_input(*fixed);
+    const BindingSlot& slot = *binding.slot();
+    return std::visit(SlotValue{span[slot.token], form.tokens[slot.token]}, slot.reading);
+}
+
+bool is_element_slot(const FormBinding* binding) { return std::holds_alternative<ListElement>(binding->slot()->reading); }
+
+// A slotted list position: the documented items outside the slots must stay as documented.
+bool list_slots_agree(const QuestionToken& f, const QuestionToken& q, const std::vector<const FormBinding*>& slots) {
+    auto documented = parse_number_list(f.text);
+    auto asked = parse_number_list(q.text);
+    if (!documented || !asked || documented->items().size() != asked->items().size()) return false;
+    for (size_t j = 0; j < asked->items().size(); ++j) {
+        if (!asked->items()[j].is_number()) return false;
+        bool slotted = false;
+        for (const FormBinding* binding : slots)
+            if (is_element_slot(binding) && std::get<ListElement>(binding->slot()->reading).index == j) slotted = true;
+        if (!slotted && !number_lists_equal(documented->items()[j], asked->items()[j])) return false;
+    }
+    return true;
+}
+
+bool positions_agree(const QuestionToken& f, const QuestionToken& q, bool unit_token) {
+    if (unit_token || is_case_significant_word(f) || is_case_significant_word(q)) {
+        if (f.text == q.text) return true;
+    } else if (f.kind == q.kind && f.lower == q.lower) {
+        return true;
+    }
+    return f.kind == TokenKind::List && q.kind == TokenKind::List &&
+           without_white_space(f.lower) == without_white_space(q.lower);
+}
+
+}  // namespace
+
+std::string without_white_space(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        text::Decoded d = text::decode_at(text, i);
+        if (!text::is_white_space(d.code_point)) out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
+}
+
+bool is_case_significant_word(const QuestionToken& token) {
+    if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
+    size_t count = 0;
+    for (char32_t c : text::code_points(token.text)) {
+        if (count > 0 && text::is_uppercase(c)) return true;
+        ++count;
+    }
+    return count < 3;
+}
+
+std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
+    if (span.size() != form.tokens.size()) return std::nullopt;
+    std::unordered_map<size_t, std::vector<const FormBinding*>> slots_at;
+    for (const FormBinding& binding : form.bindings)
+        if (const BindingSlot* slot = binding.slot()) slots_at[slot->token].push_back(&binding);
+
+    for (size_t i = 0; i < span.size(); ++i) {
+        const QuestionToken& f = form.tokens[i];
+        const QuestionToken& q = span[i];
+        auto slotted = slots_at.find(i);
+        if (slotted != slots_at.end()) {
+            if (f.kind != q.kind) return std::nullopt;
+            bool element_slot = std::any_of(slotted->second.begin(), slotted->second.end(), is_element_slot);
+            if (element_slot && !list_slots_agree(f, q, slotted->second)) return std::nullopt;
+            continue;
+        }
+        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
+        if (!positions_agree(f, q, unit_token)) return std::nullopt;
+    }
+
+    InputList values;
+    values.reserve(form.bindings.size());
+    for (const FormBinding& binding : form.bindings) {
+        auto value = read_binding(binding, form, span);
+        if (!value) return std::nullopt;
+        values.emplace_back(binding.input, std::move(*value));
+    }
+    return values;
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,112 @@
+// Values written after an input's own symbol and "=" or ":", read before any guessing.
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "placement_stages.hpp"
+#include "tal/ask/lists_units.hpp"
+#include "tal/ask/placement_words.hpp"
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+// The symbol as written first ("n_Aa" lands in n_Aa even beside n_AA); without case only when no
+// input has it exactly.
+const ProcedureInput* input_named(const Procedure& procedure, const QuestionToken& token) {
+    for (const ProcedureInput& input : procedure.inputs)
+        if (input.symbol == token.text) return &input;
+    for (const ProcedureInput& input : procedure.inputs)
+        if (text::to_lower(input.symbol) == token.lower) return &input;
+    return nullptr;
+}
+
+bool ends_a_word_value(const std::vector<QuestionToken>& tokens, size_t v) {
+    if (v + 1 >= tokens.size()) return true;
+    const QuestionToken& next = tokens[v + 1];
+    return (next.kind == TokenKind::Symbol && symbol_in(next.text, "!,.;?")) || next.lower == "and";
+}
+
+bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
+
+std::optional<InputValue> word_value(Placement& p, const ProcedureInput& input, size_t v) {
+    if (input.type != "text" && input.type != "choice") return std::nullopt;
+    if (ends_a_word_value(p.tokens, v)) return InputValue::text(p.tokens[v].text);
+    p.doubt(fmt::format("{} is written as an expression this reader does not read", input.symbol));
+    return std::nullopt;
+}
+
+std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t v) {
+    if (!takes_number(input)) return std::nullopt;
+    const QuestionToken& number = p.tokens[v];
+    std::optional<UnitReading> unit = read_unit_after(p.tokens, v);
+    if (const Dimension* dim = input_dimension(p.model, input)) {
+        if (!unit || !same_dimension(unit->unit.dimension, *dim)) {
+            p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
+            return std::nullopt;
+        }
+        for (size_t k = 1; k <= unit->tokens && v + k < p.tokens.size(); ++k) p.consumed[v + k] = true;
+        return InputValue::text(fmt::format("{} {}", number.text, unit->text));
+    }
+    if (unit && !is_dimensionless(unit->unit.dimension)) {
+        p.doubt(fmt::format("{} is a pure number, but a unit is written after it", input.symbol));
+        return std::nullopt;
+    }
+    // A number beyond the range of a double, or a whole number too large for an integer input to
+    // hold exactly, is left for the later stages, which count it as unread.
+    if (!std::isfinite(number.value)) return std::nullopt;
+    if (input.type == "integer" && std::fabs(number.value) > max_exact_whole) return std::nullopt;
+    if (v + 1 < p.tokens.size() && p.tokens[v + 1].text == "%") {
+        p.consumed[v + 1] = true;
+        return InputValue::number(number.value / 100.0);
+    }
+    return InputValue::number(number.value);
+}
+
+std::optional<InputValue> list_value(const Placement& p, const ProcedureInput& input, size_t v) {
+    if (takes_number(input)) return std::nullopt;
+    std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
+    if (!list || !all_numbers_finite(*list)) return std::nullopt;
+    return InputValue::from_json(std::move(*list));
+}
+
+}  // namespace
+
+void place_named_values(Placement& p) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
+        const size_t v = i + 2;
+        const ProcedureInput* input = input_named(p.procedure, tokens[i]);
+        if (!input) {
+            // A symbol of another capability with a value: this capability cannot use the value.
+            bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List;
+            if (value_like && p.index.input_symbols.contains(tokens[i].lower)) {
+                p.consumed[v] = true;
+                ++p.reading.unread;
+            }
+            continue;
+        }
+        std::optional<InputValue> value;
+        switch (tokens[v].kind) {
+        case TokenKind::Word:
+            value = word_value(p, *input, v);
+            break;
+        case TokenKind::Number:
+            value = number_value(p, *input, v);
+            break;
+        case TokenKind::List:
+            value = list_value(p, *input, v);
+            break;
+        case TokenKind::Symbol:
+            break;
+        }
+        if (!value) continue;
+        if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
+        p.placed.insert_or_assign(input->symbol, std::move(*value));
+        p.consumed[i] = p.consumed[i + 1] = p.consumed[v] = true;
+    }
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,61 @@
+#pragma once
+// The stages of placing a question's values into one procedure, in the order place_values runs
+// them. Each stage sees the consumed tokens and placed values that the stages before it left.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tal/ask/assign.hpp"
+#include "tal/ask/placement.hpp"
+
+namespace tal::ask {
+
+struct Placement {
+    const Model& model;
+    const SearchIndex& index;
+    const Procedure& procedure;
+    const std::vector<QuestionToken>& tokens;
+    std::vector<bool> consumed;  // tokens already turned into (part of) a value
+    PlacedValues placed;
+    CandidateReading reading;
+
+    Placement(const Model& m, const SearchIndex& i, const Procedure& p, const std::vector<QuestionToken>& t)
+        : model(m), index(i), procedure(p), tokens(t), consumed(t.size(), false) {
+        reading.key = p.key;
+    }
+    void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+};
+
+void place_named_values(Placement& placement);
+std::vector<StatedList> read_stated_lists(Placement& placement);
+void place_lists(std::vector<StatedList> lists, Placement& placement);
+void place_numbers(Placement& placement);
+void place_choices(Placement& placement);
+void collect_reading(Placement& placement);
+void check_asked_result(Placement& placement);
+void check_foreign_words(Placement& placement);
+void check_sibling_words(Placement& placement);
+void check_asked_phrase(Placement& placement);
+
+// ---- shared by the stages ----
+
+// The input's kind is a unit kind of the model with a dimension; such inputs take a number with
+// a unit of that dimension, and every other input is a pure number.
+const Dimension* input_dimension(const Model& model, const ProcedureInput& input);
+
+// A word of the question is rare enough in the model to count as a mention: ln(N / 15 + 1) in
+// single precision, N the number of index entries.
+float mention_threshold(const SearchIndex& index);
+
+// The question's words, each through normalize_word.
+std::vector<std::string> normalized_question_words(const std::vector<QuestionToken>& tokens);
+
+// Every number of a number list reads as a finite double ("[1e400]" does not): a list that holds
+// another is never placed, so no value beyond a double's range reaches the answer as a number.
+bool all_numbers_finite(const json::Value& list);
+
+// The largest whole number an integer input takes: beyond it a double no longer holds every
+// whole number, so the number written may not be the number read.
+inline constexpr double max_exact_whole = 9007199254740992.0;  // 2^53
+
+}  // namespace tal::ask

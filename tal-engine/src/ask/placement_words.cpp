@@ -1,0 +1,129 @@
+#include "tal/ask/placement_words.hpp"
+
+#include <algorithm>
+
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+bool symbol_in(std::string_view symbol_text, std::string_view listed) {
+    return symbol_text.size() == 1 && listed.find(symbol_text[0]) != std::string_view::npos;
+}
+
+std::string without_apostrophes(std::string_view word) {
+    std::string out;
+    out.reserve(word.size());
+    for (char c : word)
+        if (c != '\'') out += c;
+    return out;
+}
+
+std::vector<std::string> cut_at(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            pieces.emplace_back(text.substr(start));
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool is_significant_word(std::string_view word) {
+    if (text::char_count(word) < 3) return false;
+    return !is_stop_word(word) && !in_table(GENERIC_WORDS, word);
+}
+
+void add_significant_word(WordSet& set, std::string_view word) {
+    std::string n = normalize_word(word);
+    if (!is_stop_word(n) && !in_table(GENERIC_WORDS, n)) set.insert(std::move(n));
+}
+
+std::vector<std::string> filter_significant_words(std::vector<std::string> words, const WordSet& exclusion) {
+    std::vector<std::string> kept;
+    for (std::string& w : words) {
+        if (text::char_count(w) <= 2 || is_stop_word(w) || in_table(GENERIC_WORDS, w) || exclusion.contains(w))
+            continue;
+        kept.push_back(std::move(w));
+    }
+    return kept;
+}
+
+std::vector<WordPart> significant_word_parts(std::string_view phrase) {
+    std::vector<WordPart> parts;
+    for (const QuestionToken& token : tokenize_question(phrase)) {
+        if (token.kind != TokenKind::Word) continue;
+        std::string w = without_apostrophes(token.lower);
+        if (w.find('-') != std::string::npos) {
+            for (const std::string& piece : cut_at(w, '-')) {
+                std::string n = normalize_word(piece);
+                if (is_significant_word(n)) parts.push_back({std::move(n), w});
+            }
+            continue;
+        }
+        std::string n = normalize_word(w);
+        if (is_significant_word(n) && !is_stop_word(w)) parts.push_back({std::move(n), std::nullopt});
+    }
+    return parts;
+}
+
+std::vector<std::string> hyphen_parts(std::string_view word) {
+    std::vector<std::string> parts = cut_at(word, '-');
+    for (std::string& piece : parts) piece = normalize_word(piece);
+    return parts;
+}
+
+std::vector<std::string> phrase_words(std::string_view phrase) {
+    std::string lowered = text::to_lower(phrase);
+    std::replace(lowered.begin(), lowered.end(), '-', ' ');
+    std::replace(lowered.begin(), lowered.end(), '_', ' ');
+    std::vector<std::string> words;
+    for (const QuestionToken& token : tokenize_question(lowered)) {
+        if (token.kind != TokenKind::Word) continue;
+        // The tokenizer maps dashes to hyphens, so a hyphen can still stand inside a word here.
+        for (const std::string& piece : cut_at(token.lower, '-'))
+            if (!piece.empty()) words.push_back(without_apostrophes(piece));
+    }
+    return words;
+}
+
+WordSet input_words(const ProcedureInput& input) {
+    WordSet set;
+    for (std::string& w : content_words(input.meaning)) set.insert(std::move(w));
+    // Symbol pieces are kept even when they are stop words: "N_m" gives n and m.
+    for (const std::string& piece : cut_at(text::to_lower(input.symbol), '_'))
+        if (!piece.empty()) set.insert(normalize_word(piece));
+    return set;
+}
+
+std::optional<std::string> first_phrase_in_words(const std::vector<std::string>& phrases,
+                                                 const std::vector<std::string>& words) {
+    for (const std::string& phrase : phrases) {
+        std::vector<std::string> p = phrase_words(phrase);
+        if (p.empty() || p.size() > words.size()) continue;
+        for (std::string& w : p) w = normalize_word(w);
+        for (size_t start = 0; start + p.size() <= words.size(); ++start)
+            if (std::equal(p.begin(), p.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) return phrase;
+    }
+    return std::nullopt;
+}
+
+size_t shared_word_count(const WordSet& a, const WordSet& b) {
+    if (b.empty()) return 0;
+    size_t count = 0;
+    for (const std::string& w : a)
+        if (b.contains(w)) ++count;
+    return count;
+}
+
+bool entry_has_word(const std::vector<IndexEntry>& entries, size_t position, std::string_view word) {
+    const std::string key(word);
+    for (const IndexField& field : entries[position].fields)
+        if (field.words.contains(key)) return true;
+    return false;
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,208 @@
+#include "tal/ask/question_reader.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "tal/ask/candidates.hpp"
+#include "tal/ask/form_checks.hpp"
+#include "tal/ask/form_match.hpp"
+#include "tal/ask/question_outcome.hpp"
+#include "tal/ask/target.hpp"
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+// Enough documented matches to see every way a question can be read; the scan stops there.
+constexpr size_t max_documented_matches = 17;
+
+namespace msg {
+constexpr std::string_view too_long = "The question is longer than {} characters.";
+constexpr std::string_view too_many_tokens = "The question is too long to read.";
+constexpr std::string_view empty = "Type a question, e.g. one of the documented examples.";
+constexpr std::string_view documented_only = "This documented question is not answered by the package: see the capability's guide for what it computes.";
+constexpr std::string_view documented_disagree = "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
+}  // namespace msg
+
+constexpr std::string_view solved_code = "SOLVED";
+constexpr std::string_view reading_form = "form";
+
+struct DocumentedMatch {
+    const DocumentedForm* form;
+    InputList values;
+};
+
+std::string match_label(const DocumentedMatch& match) {
+    return match.form->key.empty() ? "!" + match.form->outcome : match.form->key;
+}
+
+bool same_target(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
+
+// Both readings agree on what they found: the same inputs, in the same order, with equal values.
+bool inputs_equal(const InputList& a, const InputList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || !json_values_equal(input_value_to_json(a[i].second), input_value_to_json(b[i].second)))
+            return false;
+    return true;
+}
+
+bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
+    return a.form->key == b.form->key && a.form->outcome == b.form->outcome && same_target(a.form->target, b.form->target) &&
+           inputs_equal(a.values, b.values);
+}
+
+bool forms_agree(const std::vector<const DocumentedMatch*>& keyed) {
+    for (const DocumentedMatch* match : keyed)
+        if (match->form->key != keyed.front()->form->key || !same_target(match->form->target, keyed.front()->form->target) ||
+            !inputs_equal(match->values, keyed.front()->values))
+            return false;
+    return true;
+}
+
+// The capability's own reading of the asked quantity wins over the one the form was written with.
+json::Value documented_reading_outcome(const Model& model, const DocumentedMatch& match,
+                                       const std::vector<QuestionToken>& tokens) {
+    CandidateReading reading;
+    reading.key = match.form->key;
+    reading.inputs = match.values;
+    reading.target = match.form->target;
+    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = find_target(*procedure, tokens);
+    return solved_outcome(model, reading, reading_form, json::Value::array());
+}
+
+json::Value documented_outcome(std::string_view code) {
+    json::Value out = outcome_base(code, msg::documented_only);
+    out.add("reading", json::Value::string(std::string(reading_form)));
+    return out;
+}
+
+bool exactly_written(const DocumentedForm& form, std::span<const QuestionToken> span) {
+    if (form.tokens.size() != span.size()) return false;
+    for (size_t i = 0; i < span.size(); ++i)
+        if (form.tokens[i].text != span[i].text) return false;
+    return true;
+}
+
+// The documented questions alone decide; the first rule that gives an outcome ends the decision.
+json::Value decide_documented(const Model& model, const std::vector<DocumentedMatch>& matches,
+                              const std::vector<QuestionToken>& tokens, std::span<const QuestionToken> span) {
+    std::vector<std::string> labels;
+    for (const DocumentedMatch& match : matches) labels.push_back(match_label(match));
+    std::sort(labels.begin(), labels.end());
+    dedup_strings(labels);
+    std::vector<const DocumentedMatch*> keyed;
+    std::vector<std::string> keyless_outcomes;
+    for (const DocumentedMatch& match : matches) {
+        if (match.form->key.empty())
+            keyless_outcomes.push_back(match.form->outcome);
+        else
+            keyed.push_back(&match);
+    }
+
+    // D0: a keyed reading whose engine outcome is the one the keyless forms expect.
+    if (!keyed.empty() && !keyless_outcomes.empty()) {
+        const std::string& expected = keyless_outcomes.front();
+        bool one_expected = std::all_of(keyless_outcomes.begin(), keyless_outcomes.end(),
+                                        [&](const std::string& outcome) { return outcome == expected; });
+        if (one_expected && !expected.empty() && expected != solved_code && forms_agree(keyed)) {
+            json::Value out = documented_reading_outcome(model, *keyed.front(), tokens);
+            const json::Value* code = out.find("outcome");
+            if (code && code->is_string() && code->text() == expected) return out;
+        }
+    }
+
+    auto resolve = [&](const DocumentedMatch& match) -> std::optional<json::Value> {
+        if (!match.form->key.empty()) return documented_reading_outcome(model, match, tokens);
+        if (!match.form->outcome.empty() && match.form->outcome != solved_code) return documented_outcome(match.form->outcome);
+        return std::nullopt;
+    };
+
+    // D1: among several capabilities, the one written exactly as asked decides.
+    if (labels.size() > 1) {
+        std::vector<const DocumentedMatch*> exact;
+        for (const DocumentedMatch& match : matches)
+            if (exactly_written(*match.form, span)) exact.push_back(&match);
+        bool agree = !exact.empty() && std::all_of(exact.begin(), exact.end(), [&](const DocumentedMatch* match) {
+            return matches_agree(*match, *exact.front());
+        });
+        if (agree)
+            if (auto out = resolve(*exact.front())) return std::move(*out);
+    }
+
+    // D2: one capability (or one expected outcome) read one way.
+    if (labels.size() == 1) {
+        const DocumentedMatch& first = matches.front();
+        bool agree = std::all_of(matches.begin(), matches.end(), [&](const DocumentedMatch& match) {
+            return same_target(match.form->target, first.form->target) && inputs_equal(match.values, first.values);
+        });
+        if (agree) {
+            if (!first.form->key.empty()) return documented_reading_outcome(model, first, tokens);
+            return documented_outcome(first.form->outcome.empty() ? outcome_code_text(OutcomeCode::UnrecognizedFormat)
+                                                                  : std::string_view(first.form->outcome));
+        }
+    }
+
+    // D3: the documented questions disagree.
+    std::vector<std::string> keys;
+    for (const std::string& label : labels)
+        if (label.empty() || label.front() != '!') keys.push_back(label);
+    json::Value out = outcome_base(outcome_code_text(OutcomeCode::Ambiguous), msg::documented_disagree);
+    out.add("alternatives", alternatives_json(model, keys));
+    out.add("reading", json::Value::string(std::string(reading_form)));
+    return out;
+}
+
+}  // namespace
+
+const Procedure* find_procedure(const Model& model, std::string_view key) {
+    for (const Procedure& procedure : model.procedures)
+        if (procedure.key == key) return &procedure;
+    return nullptr;
+}
+
+std::vector<std::string> question_words(std::span<const QuestionToken> tokens) {
+    std::vector<std::string> words;
+    for (const QuestionToken& token : tokens) {
+        if (token.kind != TokenKind::Word) continue;
+        std::string_view lower = token.lower;
+        size_t start = 0;
+        while (start <= lower.size()) {
+            size_t dash = lower.find('-', start);
+            if (dash == std::string_view::npos) dash = lower.size();
+            std::string piece;
+            for (char c : lower.substr(start, dash - start))
+                if (c != '\'') piece += c;
+            if (!piece.empty()) words.push_back(std::move(piece));
+            start = dash + 1;
+        }
+    }
+    return words;
+}
+
+json::Value read_question(const Model& model, std::string_view question) {
+    if (text::char_count(question) > max_question_chars)
+        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput), fmt::format(msg::too_long, max_question_chars));
+    std::vector<QuestionToken> tokens = tokenize_question(question);
+    if (tokens.size() >= max_question_tokens)
+        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput), msg::too_many_tokens);
+    if (tokens.empty()) return outcome_base(outcome_code_text(OutcomeCode::UnrecognizedFormat), msg::empty);
+
+    auto index = search_index(model);
+    auto [start, end] = question_span(tokens);
+    std::span<const QuestionToken> span(tokens.data() + start, end - start);
+
+    std::vector<DocumentedMatch> matches;
+    for (const DocumentedForm& form : index->forms) {
+        auto values = match_documented_form(form, span);
+        if (!values) continue;
+        matches.push_back({&form, std::move(*values)});
+        if (matches.size() == max_documented_matches) break;
+    }
+    if (!matches.empty()) return decide_documented(model, matches, tokens, span);
+    return read_candidates(model, *index, tokens, span);
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,145 @@
+// Bracketed lists and runs of numbers, given to the list inputs by the words around them when
+// those decide, otherwise in the order written.
+#include <cmath>
+
+#include "placement_stages.hpp"
+#include "tal/ask/lists_units.hpp"
+#include "tal/ask/placement_words.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+constexpr size_t max_run = 2000;
+
+bool starts_with_paren(const QuestionToken& token) { return !token.text.empty() && token.text[0] == '('; }
+
+// A run of numbers joined by commas, or by a last "and": "1, 2, 3 and 4". The numbers are
+// consumed when the run holds three or more. A number beyond the range of a double ends the run
+// before it, since it has no JSON number form.
+void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    auto usable = [&](size_t j) {
+        return j < tokens.size() && tokens[j].kind == TokenKind::Number && !p.consumed[j] && std::isfinite(tokens[j].value);
+    };
+    if (!usable(t)) return;
+    std::vector<size_t> run{t};
+    size_t cur = t;
+    while (run.size() < max_run) {
+        size_t j = cur + 1;
+        bool stepped = false, after_and = false;
+        if (j < tokens.size() && tokens[j].text == ",") {
+            ++j;
+            stepped = true;
+        }
+        if (j < tokens.size() && tokens[j].kind == TokenKind::Word && tokens[j].lower == "and") {
+            ++j;
+            stepped = after_and = true;
+        }
+        if (!stepped || !usable(j)) break;
+        // After "and" the run ends with this number, and without it when a comma follows it.
+        if (after_and && j + 1 < tokens.size() && tokens[j + 1].text == ",") break;
+        run.push_back(j);
+        cur = j;
+        if (after_and) break;
+    }
+    if (run.size() < 3) return;
+    json::Value array = json::Value::array();
+    for (size_t j : run) {
+        array.push_back(json::Value::number(tokens[j].value));
+        p.consumed[j] = true;
+    }
+    lists.push_back({t, InputValue::from_json(std::move(array))});
+}
+
+size_t list_depth(const json::Value& list) {
+    if (list.is_array() && !list.items().empty() && list.items().front().is_array())
+        return 1 + list_depth(list.items().front());
+    return 1;
+}
+
+bool takes_depth(const ProcedureInput& input, size_t depth) {
+    if (input.type == "vector") return depth == 1;
+    if (input.type == "matrix" || input.type == "edges") return depth == 2;
+    return false;
+}
+
+const json::Value& list_json(const StatedList& list) { return std::get<json::Value>(list.value.value); }
+
+// Pairs the lists with the inputs by the words before and after each list; true when every list
+// found its input.
+bool place_by_words(std::vector<StatedList>& lists, const std::vector<const ProcedureInput*>& inputs, Placement& p) {
+    ScoreMatrix scores;
+    bool any_score = false;
+    std::vector<WordSet> words;
+    for (const ProcedureInput* input : inputs) words.push_back(input_words(*input));
+    for (const StatedList& list : lists) {
+        std::vector<ContextWord> context = value_context_words(p.tokens, list.token, 0);
+        std::vector<float> row;
+        for (const WordSet& w : words) {
+            row.push_back(context_overlap_score(context, w, p.index.idf));
+            any_score = any_score || row.back() > 0.0f;
+        }
+        scores.push_back(std::move(row));
+    }
+    MarginAssignment assignment = assign_by_margin(scores, lists.size(), 1.25f);
+    if (assignment.pairs.size() == lists.size()) {
+        for (auto [row, column] : assignment.pairs) p.placed.insert_or_assign(inputs[column]->symbol, lists[row].value);
+        return true;
+    }
+    if (any_score) p.doubt("which list is which is not clear from the words before them");
+    return false;
+}
+
+}  // namespace
+
+std::vector<StatedList> read_stated_lists(Placement& p) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    bool has_list_inputs = false;
+    for (const ProcedureInput& input : p.procedure.inputs) has_list_inputs |= in_input_group(InputGroup::List, input);
+    size_t pairs = 0;
+    for (const QuestionToken& token : tokens) pairs += token.kind == TokenKind::List && starts_with_paren(token);
+
+    std::vector<StatedList> lists;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        if (p.consumed[t]) continue;
+        if (tokens[t].kind == TokenKind::List) {
+            if (starts_with_paren(tokens[t]) && pairs >= 2) p.doubt("points written as pairs are read only by a documented form");
+            std::optional<json::Value> list = parse_number_list(tokens[t].text);
+            if (!list)
+                p.doubt("a list that is not a list of numbers");
+            else if (!all_numbers_finite(*list))
+                ++p.reading.unread;  // a number beyond the range of a double has no value to place
+            else
+                lists.push_back({t, InputValue::from_json(std::move(*list))});
+            p.consumed[t] = true;
+        } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
+            read_run(p, t, lists);
+        }
+    }
+    return lists;
+}
+
+void place_lists(std::vector<StatedList> lists, Placement& p) {
+    std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::List, p.placed);
+    if (lists.size() >= 2 && inputs.size() >= 2 && place_by_words(lists, inputs, p)) return;
+    size_t cursor = 0;
+    for (StatedList& list : lists) {
+        if (cursor >= inputs.size()) {
+            ++p.reading.unread;
+            continue;
+        }
+        const size_t depth = list_depth(list_json(list));
+        size_t at = cursor;
+        while (at < inputs.size() && !takes_depth(*inputs[at], depth) && !inputs[at]->required) ++at;
+        if (at < inputs.size() && takes_depth(*inputs[at], depth)) {
+            p.placed.insert_or_assign(inputs[at]->symbol, std::move(list.value));
+            cursor = at + 1;
+        } else {
+            ++p.reading.unread;
+            cursor = at;
+        }
+    }
+}
+
+}  // namespace tal::ask

@@ -1,0 +1,139 @@
+// The single numbers left after the named values and the lists, given to the number inputs they
+// fit by unit kind, where the words around them point clearly.
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "placement_stages.hpp"
+#include "tal/ask/lists_units.hpp"
+#include "tal/ask/placement_words.hpp"
+#include "tal/text.hpp"
+
+namespace tal::ask {
+
+namespace {
+
+struct NumberCandidate {
+    size_t token = 0;
+    bool percent = false;
+    std::optional<UnitReading> unit;
+    size_t span = 0;
+    std::vector<ContextWord> context;
+};
+
+bool unit_is_pure(const std::optional<UnitReading>& unit) { return !unit || is_dimensionless(unit->unit.dimension); }
+
+// Whole, and small enough that the double holds exactly the whole number that was written.
+bool is_exact_whole(double x) { return std::isfinite(x) && x - std::trunc(x) == 0.0 && std::fabs(x) <= max_exact_whole; }
+
+bool fits(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
+    const double x = p.tokens[c.token].value;
+    if (!std::isfinite(x)) return false;  // no value at all: nothing to place
+    if (const Dimension* dim = input_dimension(p.model, input)) {
+        if (!c.unit || !same_dimension(c.unit->unit.dimension, *dim)) return false;
+    } else if (!unit_is_pure(c.unit)) {
+        return false;
+    }
+    return input.type != "integer" || (is_exact_whole(x) && !c.percent);
+}
+
+WordSet meaning_set(const std::string& meaning) {
+    WordSet set;
+    for (std::string& w : content_words(meaning)) set.insert(std::move(w));
+    return set;
+}
+
+WordSet result_word_set(const ProcedureOutput& output) {
+    WordSet set = meaning_set(output.meaning);
+    for (const std::string& piece : cut_at(text::to_lower(output.symbol), '_'))
+        if (!piece.empty()) set.insert(normalize_word(piece));
+    return set;
+}
+
+bool meaning_is_generic(const std::string& meaning) {
+    for (const std::string& w : content_words(meaning))
+        if (!in_table(GENERIC_WORDS, w) && text::char_count(w) >= 2) return false;
+    return true;
+}
+
+// The last number with no words of its own may fill the last required input when that input is
+// a pure number whose meaning says nothing either, and the number's words name no output.
+bool fallback_fits(const Placement& p, const NumberCandidate& c, const std::vector<float>& row,
+                   const ProcedureInput& input) {
+    for (float s : row)
+        if (s != 0.0f) return false;
+    if (input_dimension(p.model, input) || !unit_is_pure(c.unit)) return false;
+    if (input.type == "integer" && !is_exact_whole(p.tokens[c.token].value)) return false;
+    if (!std::isfinite(p.tokens[c.token].value) || !meaning_is_generic(input.meaning)) return false;
+    for (const ProcedureOutput& output : p.procedure.outputs)
+        if (context_overlap_score(c.context, meaning_set(output.meaning), p.index.idf) > 0.0f) return false;
+    return true;
+}
+
+InputValue number_input_value(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
+    const QuestionToken& number = p.tokens[c.token];
+    if (input_dimension(p.model, input)) return InputValue::text(fmt::format("{} {}", number.text, c.unit->text));
+    if (c.percent && text::to_lower(input.meaning).find("percent") == std::string::npos)
+        return InputValue::number(number.value / 100.0);
+    // Integer inputs only take exact whole numbers (see fits), so the conversion is exact.
+    if (input.type == "integer") return InputValue::integer(static_cast<int64_t>(std::trunc(number.value)));
+    return InputValue::number(number.value);
+}
+
+}  // namespace
+
+void place_numbers(Placement& p) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    std::vector<NumberCandidate> candidates;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        if (tokens[t].kind != TokenKind::Number || p.consumed[t]) continue;
+        if (t > 0 && tokens[t - 1].text == "^") continue;  // an exponent is no value
+        NumberCandidate c;
+        c.token = t;
+        c.percent = t + 1 < tokens.size() && tokens[t + 1].text == "%";
+        c.unit = read_unit_after(tokens, t);
+        c.span = c.percent ? 1 : c.unit ? c.unit->tokens : 0;
+        c.context = value_context_words(tokens, t, c.span);
+        candidates.push_back(std::move(c));
+    }
+    std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::Number, p.placed);
+    std::vector<WordSet> input_sets;
+    for (const ProcedureInput* input : inputs) input_sets.push_back(input_words(*input));
+
+    ScoreMatrix scores;
+    for (const NumberCandidate& c : candidates) {
+        std::vector<float> row(inputs.size(), 0.0f);
+        for (size_t k = 0; k < inputs.size(); ++k)
+            if (fits(p, c, *inputs[k])) row[k] = context_overlap_score(c.context, input_sets[k], p.index.idf);
+        scores.push_back(std::move(row));
+    }
+    MarginAssignment assignment = assign_by_margin(scores, candidates.size(), 1.5f);
+
+    size_t unplaced = assignment.unplaced_rows.size();
+    if (unplaced == 1) {
+        std::vector<size_t> required;
+        for (size_t k : assignment.unplaced_columns)
+            if (inputs[k]->required) required.push_back(k);
+        size_t row = assignment.unplaced_rows.front();
+        if (required.size() == 1 && fallback_fits(p, candidates[row], scores[row], *inputs[required.front()])) {
+            assignment.pairs.emplace_back(row, required.front());
+            unplaced = 0;
+        }
+    }
+
+    for (auto [row, column] : assignment.pairs) {
+        const NumberCandidate& c = candidates[row];
+        const ProcedureInput& input = *inputs[column];
+        float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
+        for (const ProcedureOutput& output : p.procedure.outputs) {
+            if (context_overlap_score(c.context, result_word_set(output), p.index.idf) > own) {
+                p.doubt(fmt::format("the words before {} describe a result, not {}", tokens[c.token].text, input.symbol));
+                break;
+            }
+        }
+        p.placed.insert_or_assign(input.symbol, number_input_value(p, c, input));
+    }
+    p.reading.unread += unplaced;
+}
+
+}  // namespace tal::ask

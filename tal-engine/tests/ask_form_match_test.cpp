@@ -1,0 +1,147 @@
+// Matching typed questions against documented ones: which questions fit a form and the values they
+// state. Forms are read from small documented items, as the search index reads the pack's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tal/ask/documented_form.hpp"
+#include "tal/ask/form_match.hpp"
+#include "tal/ask/question_outcome.hpp"
+#include "tal/ask/words.hpp"
+#include "ask_test_util.hpp"
+
+namespace {
+
+using ask_test::parse;
+using tal::json::Value;
+using namespace tal::ask;
+
+// The values a question states for the form, written as a JSON object, or "no match".
+std::string match_text(const DocumentedForm& form, const std::string& question) {
+    std::vector<QuestionToken> tokens = tokenize_question(question);
+    auto [start, end] = question_span(tokens);
+    std::vector<QuestionToken> span(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                                    tokens.begin() + static_cast<std::ptrdiff_t>(end));
+    auto values = match_documented_form(form, span);
+    if (!values) return "no match";
+    Value object = Value::object();
+    for (const auto& [name, value] : *values) object.add(name, input_value_to_json(value));
+    return tal::json::write(object);
+}
+
+TEST(AskFormMatch, QuestionsAgainstForms) {
+    struct Case {
+        const char* item;  // the documented question, without checks: every located slot stays
+        const char* question;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An integer slot takes whole numbers only, and none too large to be exact.
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 7", R"({"n":7})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 2.5", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 3.0", R"({"n":3})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e16", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 9e15",
+         R"({"n":9000000000000000})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e30", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = -4", R"({"n":-4})"},
+        // Closing punctuation and lead-in words are not compared; an extra word is.
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Please compute Count: n = 8?",
+         R"({"n":8})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 8 now", "no match"},
+        // A real slot never takes a number that is not finite.
+        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 2", R"({"r":2.0})"},
+        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 1e400", "no match"},
+        {R"({"q": "Growth: p = 50 %", "outcome": "SOLVED", "key": "k", "inputs": {"p": 0.5}})", "Growth: p = 20 %",
+         R"({"p":0.2})"},
+        {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 min",
+         R"({"k":180.0})"},
+        // The unit after a slot's number is compared exactly.
+        {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 h", "no match"},
+        {R"({"q": "Conc: S = 5 mmol/L", "outcome": "SOLVED", "key": "k", "inputs": {"S": "5 mmol/L"}})", "Conc: S = 7.5 mmol/L",
+         R"({"S":"7.5 mmol/L"})"},
+        // Lists: as text (with or without brackets), whole, or one item of them.
+        {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": "1, 2, 3"}})",
+         "Counts: c = [4,5]", R"({"c":"4,5"})"},
+        {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": "[1, 2, 3]"}})",
+         "Counts: c = [4, 5]", R"({"c":"[4, 5]"})"},
+        {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": "1, 2, 3"}})",
+         "Counts: c = [[4, 5]]", "no match"},
+        {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": [1, 2, 3]}})",
+         "Counts: c = [4, 5.5]", R"({"c":[4,5.5]})"},
+        {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": [1, 2, 3]}})",
+         "Counts: c = [4, 1e400]", "no match"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9, 3]",
+         R"({"y":9})"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [2, 9, 3]",
+         "no match"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9]",
+         "no match"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9.5, 3]",
+         "no match"},
+        // Symbols keep their case; other words do not.
+        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "michaelis: Km = 3",
+         R"({"Km":3})"},
+        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "Michaelis: km = 3", "no match"},
+        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "MICHAELIS: Km = 3", "no match"},
+        {R"({"q": "Two-locus: n_Aa = 50", "outcome": "SOLVED", "key": "k", "inputs": {"n_Aa": 50}})", "Two-locus: n_AA = 60",
+         "no match"},
+        {R"({"q": "Alpha value: a = 2", "outcome": "SOLVED", "key": "k", "inputs": {"a": 2}})", "alpha value: a = 4",
+         R"({"a":4})"},
+        // A list at a position without a slot agrees whatever its blanks.
+        {R"({"q": "Sum of [1, 2, 3] with k = 4", "outcome": "SOLVED", "key": "k", "inputs": {"k": 4}})",
+         "Sum of [1,2,3] with k = 5", R"({"k":5})"},
+        {R"({"q": "Sum of [1, 2, 3] with k = 4", "outcome": "SOLVED", "key": "k", "inputs": {"k": 4}})",
+         "Sum of [1,2,4] with k = 5", "no match"},
+        // Text values are fixed: the question must state them as documented.
+        {R"({"q": "GC content: seq = ACGT", "outcome": "SOLVED", "key": "k", "inputs": {"seq": "ACGT"}})",
+         "GC content: seq = ACGT", R"({"seq":"ACGT"})"},
+        {R"({"q": "GC content: seq = ACGT", "outcome": "SOLVED", "key": "k", "inputs": {"seq": "ACGT"}})",
+         "GC content: seq = AAAA", "no match"},
+        // A form without a capability matches word for word and reads nothing.
+        {R"({"q": "Count: n = 3", "outcome": "NEEDS_INPUT"})", "count: n = 3", "{}"},
+        {R"({"q": "Count: n = 3", "outcome": "NEEDS_INPUT"})", "Count: n = 4", "no match"},
+    };
+    tal::Model model;
+    for (const Case& c : cases) {
+        auto form = read_documented_form(parse(c.item), model);
+        ASSERT_TRUE(form.has_value()) << c.item;
+        EXPECT_EQ(match_text(*form, c.question), c.expected) << c.item << " / " << c.question;
+    }
+}
+
+TEST(AskFormMatch, NegatedNumberWithUnit) {
+    DocumentedForm form;
+    form.tokens = tokenize_question("drop = 3 mM");
+    form.unit_tokens = {false, false, false, true};
+    form.outcome = "SOLVED";
+    form.key = "k";
+    form.bindings.push_back(FormBinding{"S", BindingSlot{2, NumberAndUnit{"mM", true}}});
+    EXPECT_EQ(match_text(form, "drop = -5 mM"), R"({"S":"5 mM"})");
+    EXPECT_EQ(match_text(form, "drop = +5 mM"), R"({"S":"-5 mM"})");
+    EXPECT_EQ(match_text(form, "drop = 5 mm"), "no match");
+}
+
+TEST(AskFormMatch, CaseSignificantWords) {
+    struct Case {
+        const char* text;
+        bool significant;
+    };
+    const Case cases[] = {{"pH", true},   {"Km", true},    {"N", true},   {"DNA", true}, {"x", true},
+                          {"a", false},   {"of", false},   {"Mass", false}, {"mass", false},
+                          {"5", false},   {"[1]", false},  {"=", false}};
+    for (const Case& c : cases) {
+        std::vector<QuestionToken> tokens = tokenize_question(c.text);
+        ASSERT_EQ(tokens.size(), 1u) << c.text;
+        EXPECT_EQ(is_case_significant_word(tokens.front()), c.significant) << c.text;
+    }
+}
+
+TEST(AskFormMatch, WithoutWhiteSpace) {
+    EXPECT_EQ(without_white_space("[1, 2,\t3]"), "[1,2,3]");
+    EXPECT_EQ(without_white_space("a\u00a0b\u3000c\u2029"), "abc");
+    EXPECT_EQ(without_white_space(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include "ask_placement_fixtures.hpp"
+#include "ask/placement_stages.hpp"
+#include "tal/ask/placement.hpp"
+
+namespace {
+
+using namespace tal::ask;
+using ask_fixtures::choice;
+using ask_fixtures::in;
+using ask_fixtures::out;
+using ask_fixtures::procedure;
+using tal::InputValue;
+using Texts = std::vector<std::string>;
+
+InputValue F(double x) { return InputValue::number(x); }
+InputValue I(int64_t x) { return InputValue::integer(x); }
+InputValue T(const char* s) { return InputValue::text(s); }
+InputValue J(const char* json) { return InputValue::from_json(*tal::json::parse(json).value); }
+
+// One question read as one procedure of a model, through a chosen run of stages.
+struct Reader {
+    tal::Model model;
+    SearchIndex index;
+    std::vector<QuestionToken> tokens;
+    std::unique_ptr<Placement> placement;
+
+    Reader(std::vector<tal::Procedure> procedures, std::string_view question)
+        : model(ask_fixtures::model_of(std::move(procedures))), index(build_search_index(model)),
+          tokens(tokenize_question(question)),
+          placement(std::make_unique<Placement>(model, index, model.procedures.front(), tokens)) {}
+    Placement& p() { return *placement; }
+    const PlacedValues& placed() { return placement->placed; }
+    const Texts& doubts() { return placement->reading.doubts; }
+};
+
+tal::ProcedureInput concentration(const char* symbol, const char* meaning) {
+    return in(symbol, "number", meaning, true, "concentration");
+}
+
+// ---- named values ----
+
+struct NamedCase {
+    const char* name;
+    const char* question;
+    PlacedValues placed;
+    Texts doubts;
+    size_t unread = 0;
+};
+class NamedValues : public ::testing::TestWithParam<NamedCase> {};
+TEST_P(NamedValues, ReadsSymbolEqualsValue) {
+    const auto& c = GetParam();
+    tal::Procedure p = procedure("cap", "Cap", "y",
+                                 {in("x", "number", "x"), in("p", "", "p"), in("n", "integer", "n"),
+                                  concentration("Km", "half-saturation constant"), choice("method", {"global", "local"}),
+                                  in("counts", "vector", "counts"), in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"),
+                                  in("label", "text", "label")},
+                                 {out("y", "y")});
+    tal::Procedure other = procedure("other", "Other", "z", {in("k", "number", "k")}, {out("z", "z")});
+    Reader r({p, other}, c.question);
+    place_named_values(r.p());
+    EXPECT_EQ(r.placed(), c.placed);
+    EXPECT_EQ(r.doubts(), c.doubts);
+    EXPECT_EQ(r.p().reading.unread, c.unread);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedValues,
+    ::testing::Values(
+        NamedCase{"given_twice_last_wins", "x = 3, x = 4", {{"x", F(4)}}, {"x is given twice"}},
+        NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
+        NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
+        NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n is a pure number, but a unit is written after it"}},
+        NamedCase{"word_then_more", "method: global alignment", {}, {"method is written as an expression this reader does not read"}},
+        NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
+        NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
+        NamedCase{"word_into_number_input", "x = fast", {}, {}},
+        NamedCase{"case_free_symbol_with_unit", "KM = 2 mmol/L", {{"Km", T("2 mmol/L")}}, {}},
+        NamedCase{"unit_needed", "Km = 2", {}, {"Km needs a unit of its kind"}},
+        NamedCase{"exact_case_first", "n_Aa = 50", {{"n_Aa", F(50)}}, {}},
+        NamedCase{"exact_case_first_other", "n_AA = 7", {{"n_AA", F(7)}}, {}},
+        NamedCase{"case_free_when_no_exact", "N_AA = 7", {{"n_AA", F(7)}}, {}},
+        NamedCase{"other_capabilitys_symbol", "K = 3", {}, {}, 1},
+        NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
+        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}},
+        NamedCase{"not_finite", "x = 1e400", {}, {}},
+        NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
+        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}},
+        NamedCase{"too_few_tokens", "x =", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
+    Reader r({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})}, "n = 5 kg");
+    place_named_values(r.p());
+    EXPECT_EQ(r.p().consumed, (std::vector<bool>{false, false, false, false}));
+}
+
+// ---- stated lists ----
+
+struct ListCase {
+    const char* name;
+    std::vector<tal::ProcedureInput> inputs;
+    const char* question;
+    PlacedValues placed;
+    Texts doubts;
+    size_t unread = 0;
+};
+class StatedLists : public ::testing::TestWithParam<ListCase> {};
+TEST_P(StatedLists, ReadAndPlaced) {
+    const auto& c = GetParam();
+    Reader r({procedure("cap", "Cap", "y", c.inputs, {out("y", "y")})}, c.question);
+    place_lists(read_stated_lists(r.p()), r.p());
+    EXPECT_EQ(r.placed(), c.placed);
+    EXPECT_EQ(r.doubts(), c.doubts);
+    EXPECT_EQ(r.p().reading.unread, c.unread);
+}
+const std::vector<tal::ProcedureInput> one_vector{in("v", "vector", "values")};
+const std::vector<tal::ProcedureInput> x_and_y{in("x", "vector", "x values"), in("y", "vector", "y values")};
+const std::vector<tal::ProcedureInput> vector_then_matrix{in("v", "vector", "weights"), in("m", "matrix", "table")};
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatedLists,
+    ::testing::Values(
+        ListCase{"run_with_last_and", one_vector, "counts 1, 2, 3 and 4", {{"v", J("[1.0, 2.0, 3.0, 4.0]")}}, {}},
+        ListCase{"run_cut_by_comma_after_and", one_vector, "counts 1, 2 and 3, 5", {}, {}},
+        ListCase{"no_commas_no_run", one_vector, "counts 1 2 3", {}, {}},
+        ListCase{"run_of_two", one_vector, "5 and 7", {}, {}},
+        ListCase{"bracketed", one_vector, "counts [1, 2, 3]", {{"v", J("[1, 2, 3]")}}, {}},
+        ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
+        ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
+        ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},
+        ListCase{"pairs", one_vector, "(1, 2) and (3, 4)",
+                 {{"v", J("[1, 2]")}},
+                 {"points written as pairs are read only by a documented form",
+                  "points written as pairs are read only by a documented form"},
+                 1},
+        ListCase{"by_words_in_order", x_and_y, "x values [1, 2, 3] and y values [4, 5, 6]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
+        ListCase{"by_words", x_and_y, "y values [4, 5, 6] and x values [1, 2, 3]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
+        ListCase{"words_unclear", x_and_y, "x and y values [1, 2, 3] and [4, 5, 6]",
+                 {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}},
+                 {"which list is which is not clear from the words before them"}},
+        ListCase{"matrix_stops_at_required_vector", vector_then_matrix, "[[1, 2], [3, 4]] then [5, 6]", {{"v", J("[5, 6]")}}, {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatedLists, RunStopsBeforeANumberWithoutJsonForm) {
+    Reader r({procedure("cap", "Cap", "y", one_vector, {out("y", "y")})}, "1, 2, 3, 1e400, 5");
+    place_lists(read_stated_lists(r.p()), r.p());
+    EXPECT_EQ(r.placed(), (PlacedValues{{"v", J("[1.0, 2.0, 3.0]")}}));
+}
+
+// ---- stated numbers ----
+
+struct NumberCase {
+    const char* name;
+    std::vector<tal::ProcedureInput> inputs;
+    std::vector<tal::ProcedureOutput> outputs;
+    const char* question;
+    PlacedValues placed;
+    Texts doubts;
+    size_t unread = 0;
+};
+class StatedNumbers : public ::testing::TestWithParam<NumberCase> {};
+TEST_P(StatedNumbers, PlacedByKindAndWords) {
+    const auto& c = GetParam();
+    Reader r({procedure("cap", "Cap", "y", c.inputs, c.outputs)}, c.question);
+    place_numbers(r.p());
+    EXPECT_EQ(r.placed(), c.placed);
+    EXPECT_EQ(r.doubts(), c.doubts);
+    EXPECT_EQ(r.p().reading.unread, c.unread);
+}
+const std::vector<tal::ProcedureOutput> plain_output{out("y", "outcome")};
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatedNumbers,
+    ::testing::Values(
+        NumberCase{"percent_of_a_rate", {in("r", "number", "growth rate")}, plain_output, "growth rate of 50 %", {{"r", F(0.5)}}, {}},
+        NumberCase{"percent_of_a_percent", {in("r", "number", "percent identity")}, plain_output, "percent identity of 50 %", {{"r", F(50)}}, {}},
+        NumberCase{"integer_takes_whole", {in("n", "integer", "sample size")}, plain_output, "sample size 12", {{"n", I(12)}}, {}},
+        NumberCase{"integer_refuses_fraction", {in("n", "integer", "sample size")}, plain_output, "sample size 3.5", {}, {}, 1},
+        NumberCase{"integer_refuses_percent", {in("n", "integer", "sample size")}, plain_output, "sample size 50 %", {}, {}, 1},
+        NumberCase{"integer_refuses_too_large", {in("n", "integer", "sample size")}, plain_output, "sample size 1e30", {}, {}, 1},
+        NumberCase{"not_finite_is_unread", {in("x", "number", "rate")}, plain_output, "rate 1e400", {}, {}, 1},
+        NumberCase{"unit_of_kind", {concentration("S", "substrate concentration")}, plain_output, "substrate 2 mmol/L", {{"S", T("2 mmol/L")}}, {}},
+        NumberCase{"dimensioned_needs_unit", {concentration("S", "substrate concentration")}, plain_output, "substrate 2", {}, {}, 1},
+        NumberCase{"exponent_is_no_value", {in("x", "number", "rate")}, plain_output, "rate 10 ^ 3", {{"x", F(10)}}, {}},
+        NumberCase{"fallback_into_generic_input", {in("x", "number", "value")}, plain_output, "use 7", {{"x", F(7)}}, {}},
+        NumberCase{"no_fallback_when_words_name_output", {in("x", "number", "value")}, plain_output, "outcome 7", {}, {}, 1},
+        NumberCase{"no_fallback_into_meaningful_input", {in("x", "number", "rate")}, plain_output, "use 7", {}, {}, 1},
+        NumberCase{"words_describe_a_result", {in("m", "number", "richness")}, {out("est", "estimated richness")},
+                   "the estimated richness is 40", {{"m", F(40)}}, {"the words before 40 describe a result, not m"}},
+        NumberCase{"two_numbers_by_words", {in("a", "number", "rate"), in("b", "number", "time")}, plain_output,
+                   "time 4 and rate 2", {{"a", F(2)}, {"b", F(4)}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- choices and collection ----
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string> choices;
+    const char* question;
+    PlacedValues placed;
+    Texts doubts;
+};
+class Choices : public ::testing::TestWithParam<ChoiceCase> {};
+TEST_P(Choices, NamedInTheQuestion) {
+    const auto& c = GetParam();
+    Reader r({procedure("cap", "Cap", "y", {choice("gap", c.choices)}, {out("y", "y")})}, c.question);
+    place_choices(r.p());
+    EXPECT_EQ(r.placed(), c.placed);
+    EXPECT_EQ(r.doubts(), c.doubts);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Choices,
+    ::testing::Values(ChoiceCase{"whole_words", {"global", "local", "semiglobal"}, "score using semiglobal alignment of x", {{"gap", T("semiglobal")}}, {}},
+                      ChoiceCase{"two_written", {"linear", "affine"}, "linear or affine gaps", {}, {"several values of gap are written"}},
+                      ChoiceCase{"plural_found_normalized", {"gap", "none"}, "with gaps", {{"gap", T("gap")}}, {}},
+                      ChoiceCase{"phrase_choice", {"bias_corrected", "classic"}, "the bias corrected form", {{"gap", T("bias_corrected")}}, {}},
+                      ChoiceCase{"none_written", {"linear", "affine"}, "plain", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CollectReading, PackOrderNeedsAndMentionedOptionalInput) {
+    Reader r({procedure("cap", "Cap", "y",
+                        {in("a", "number", "a"), in("b", "number", "b"), in("c", "number", "c"),
+                         in("pseudo", "number", "pseudocount added to every count", false)},
+                        {out("y", "y")})},
+             "with a pseudocount");
+    r.p().placed = {{"b", F(2)}, {"a", F(1)}};
+    collect_reading(r.p());
+    EXPECT_EQ(r.p().reading.inputs, (tal::InputList{{"a", F(1)}, {"b", F(2)}}));
+    EXPECT_EQ(r.p().reading.needs, Texts{"c"});
+    EXPECT_EQ(r.doubts(), Texts{"the question mentions 'pseudocount' of the optional input pseudo, which is not read"});
+}
+
+TEST(CheckAskedResult, UnsaidHeadWordOfTheTarget) {
+    Reader r({procedure("cap", "Cap", "chao1", {}, {out("chao1", "Chao1 estimated richness"), out("s", "observed species")})},
+             "what is the estimated richness?");
+    check_asked_result(r.p());
+    EXPECT_EQ(r.p().reading.target, "chao1");
+    EXPECT_EQ(r.doubts(), Texts{"the result is the 'chao1' one, which the question does not say"});
+
+    Reader none({procedure("cap", "Cap", "y", {}, {out("y", "y"), out("z", "z")})}, "hello there");
+    check_asked_result(none.p());
+    EXPECT_EQ(none.doubts(), Texts{"the question does not name a result this capability gives"});
+}
+
+// ---- foreign and distinguishing words ----
+
+tal::Procedure richness(const char* key, const char* name, const char* keyword) {
+    tal::Procedure p = procedure(key, name, "s", {in("counts", "vector", "counts")}, {out("s", "estimated richness")});
+    p.keywords = {keyword};
+    return p;
+}
+
+struct ForeignCase {
+    const char* name;
+    const char* question;
+    Texts doubts;
+};
+class ForeignWords : public ::testing::TestWithParam<ForeignCase> {};
+TEST_P(ForeignWords, WordsTheCapabilityLacks) {
+    const auto& c = GetParam();
+    std::vector<tal::Procedure> procedures{richness("chao", "Chao1 richness", "singletons"), richness("ace", "ACE richness", "rare"),
+                                           procedure("ratio", "Odds ratio", "r", {in("a", "number", "a")}, {out("r", "ratio")})};
+    for (int i = 0; i < 20; ++i)  // common words: in most capabilities
+        procedures.push_back(procedure(("filler" + std::to_string(i)).c_str(), "Filler richness estimate", "f", {}, {out("f", "f")}));
+    Reader r(procedures, c.question);
+    check_foreign_words(r.p());
+    EXPECT_EQ(r.doubts(), c.doubts);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignWords,
+    ::testing::Values(
+        ForeignCase{"acronym_of_another_capability", "Compute the ACE estimate for counts [1, 2]",
+                    {"the question asks about 'ace', which this capability does not mention"}},
+        ForeignCase{"acronym_nobody_has", "XYZ plot: what is the richness", {}},
+        ForeignCase{"capitals_in_the_asked_span", "what is the XYZ richness", {"the question asks about 'xyz', which this capability does not mention"}},
+        ForeignCase{"arithmetic_word", "what is the ratio of counts", {"the question asks about 'ratio', which this capability does not mention"}},
+        ForeignCase{"symbol_character", "what is x / y", {"the question asks about '/', which this capability does not mention"}},
+        ForeignCase{"common_word_passes", "what is the estimate", {}},
+        ForeignCase{"own_words", "what is the chao1 richness", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SiblingWords, NamesTheWordThatTellsSiblingsApart) {
+    std::vector<tal::ProcedureInput> inputs{in("counts", "vector", "counts")};
+    tal::Procedure shannon = procedure("shannon", "Shannon diversity index", "h", inputs, {out("h", "index")});
+    tal::Procedure simpson = procedure("simpson", "Simpson diversity index", "d", inputs, {out("d", "index")});
+    Reader r({shannon, simpson}, "diversity index of counts [1, 2]");
+    check_sibling_words(r.p());
+    EXPECT_EQ(r.doubts(), Texts{"the question does not say 'shannon', which tells this capability from Simpson diversity index"});
+
+    Reader said({shannon, simpson}, "Shannon diversity index of counts [1, 2]");
+    check_sibling_words(said.p());
+    EXPECT_EQ(said.doubts(), Texts{});
+
+    tal::Procedure nj = procedure("nj", "neighbor-joining tree", "t", inputs, {out("t", "tree")});
+    tal::Procedure upgma = procedure("upgma", "UPGMA tree", "t", inputs, {out("t", "tree")});
+    for (const char* question : {"a neighbor-joining tree", "a neighbor tree"}) {
+        Reader hyphen({nj, upgma}, question);
+        check_sibling_words(hyphen.p());
+        EXPECT_EQ(hyphen.doubts(), Texts{}) << question;
+    }
+}
+
+// ---- asked phrase ----
+
+struct AskedCase {
+    const char* name;
+    std::optional<std::string> target;
+    const char* question;
+    float adjustment;
+    Texts doubts;
+};
+class AskedPhraseCheck : public ::testing::TestWithParam<AskedCase> {};
+TEST_P(AskedPhraseCheck, AdjustmentAndDoubts) {
+    const auto& c = GetParam();
+    tal::Procedure p = procedure("cap", "Shannon diversity", "H",
+                                 {concentration("S", "substrate concentration"), in("counts", "vector", "species counts")},
+                                 {out("H", "Shannon diversity index"), out("v", "reaction rate")});
+    Reader r({p}, c.question);
+    r.p().reading.target = c.target;
+    check_asked_phrase(r.p());
+    EXPECT_FLOAT_EQ(r.p().reading.score_adjustment, c.adjustment);
+    EXPECT_EQ(r.doubts(), c.doubts);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, AskedPhraseCheck,
+    ::testing::Values(
+        AskedCase{"matches_primary_output", "H", "What is the Shannon diversity of counts = [3, 5, 2]?", 3.5f, {}},
+        AskedCase{"no_asked_phrase", "H", "verify that counts = [1, 2]", 1.5f, {"the question does not say which quantity it asks for"}},
+        AskedCase{"no_target", std::nullopt, "verify that counts = [1, 2]", 0.0f, {"the question does not say which quantity it asks for"}},
+        AskedCase{"symbol", "H", "what is Km?", 1.5f, {"the asked quantity is written as the symbol 'km'"}},
+        AskedCase{"qualifier_names_an_input", "H", "what is Km for counts [1, 2]?", 1.5f,
+                  {"the asked quantity is the input counts", "the asked quantity is written as the symbol 'km'"}},
+        AskedCase{"foreign_head_word", "H", "what is the ratio?", 1.5f, {"the asked 'ratio' is not a word of this capability"}},
+        AskedCase{"foreign_qualifier", "H", "what is the diversity of the soil sample?", 2.5f,
+                  {"the question asks about a result of 'soil', which this capability does not name"}},
+        AskedCase{"asks_for_an_input", "v", "what is the substrate concentration?", 0.0f,
+                  {"the asked quantity is the input S", "the asked 'substrate' is not a word of this capability"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the whole reading ----
+
+TEST(PlaceValues, EmptyQuestion) {
+    tal::Model model = ask_fixtures::model_of({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y"), out("z", "z")})});
+    SearchIndex index = build_search_index(model);
+    CandidateReading r = place_values(model, index, model.procedures[0], {});
+    EXPECT_EQ(r.key, "cap");
+    EXPECT_TRUE(r.inputs.empty());
+    EXPECT_EQ(r.needs, Texts{"n"});
+    EXPECT_EQ(r.unread, 0u);
+    EXPECT_NE(std::find(r.doubts.begin(), r.doubts.end(), "the question does not say which quantity it asks for"), r.doubts.end());
+}
+
+TEST(PlaceValues, NumberBeyondDoubleRangeIsUnreadNotPlaced) {
+    tal::Model model = ask_fixtures::model_of({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})});
+    SearchIndex index = build_search_index(model);
+    CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question("y for n = 1e400"));
+    EXPECT_TRUE(r.inputs.empty());
+    EXPECT_EQ(r.needs, Texts{"n"});
+    EXPECT_EQ(r.unread, 1u);
+}
+
+}  // namespace
