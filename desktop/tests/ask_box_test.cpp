@@ -7,6 +7,7 @@
 
 #include "case_names.hpp"
 #include "headless_ui.hpp"
+#include "process_helpers.hpp"
 #include "tal/text.hpp"
 #include "ui/ask_rules.hpp"
 #include "ui/shortcuts.hpp"
@@ -62,6 +63,8 @@ struct Frame {
     App app;
     FrameInput input;
     explicit Frame(float w = 1320, float h = 860) : ui(w, h) {
+        // The log of performed actions goes to a folder of the test's own.
+        ::setenv("XDG_DATA_HOME", test::make_temp_dir("ask-box").c_str(), 1);
         app.toolkit = std::make_shared<ToolkitState>();
         app.toolkit->theme = ui.theme;
     }

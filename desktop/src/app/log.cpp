@@ -63,6 +63,11 @@ void append_log_line(const fs::path& file, std::string_view message) {
     std::string line = fmt::format("{} {}\n", utc_time_text(), message);
     // One write per line, so lines of two threads do not interleave.
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // The folder may have gone while the program runs: it is made again, so no line is lost.
+        fs::create_directories(file.parent_path(), ec);
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return;
     size_t done = 0;
     while (done < line.size()) {
