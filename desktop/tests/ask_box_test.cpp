@@ -67,6 +67,8 @@ struct Frame {
         ::setenv("XDG_DATA_HOME", test::make_temp_dir("ask-box").c_str(), 1);
         app.toolkit = std::make_shared<ToolkitState>();
         app.toolkit->theme = ui.theme;
+        // No job runs: the tests look at what the frame queued and started.
+        app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
     }
     void run() {
         ui.frame([&] { update_frame(app, input); });
