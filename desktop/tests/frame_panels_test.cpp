@@ -41,10 +41,13 @@ struct Frame {
 TEST(WindowFrame, StartViewPanelsStandWhereTheyShould) {
     Frame f;
     f.run();
+    f.run();
     const auto& regions = f.record().regions;
     EXPECT_EQ(regions.at("top_bar"), (Rect{0, 0, 1320, 52}));
     EXPECT_EQ(regions.at("navigation"), (Rect{0, 52, 280, 860}));
-    EXPECT_EQ(regions.at("content"), (Rect{280, 52, 1320, 840}));
+    // The ask box's panel takes the height of its card and the line under it.
+    EXPECT_EQ(regions.at("content"), (Rect{280, 52, 1320, 860 - f.app.panels.ask_height}));
+    EXPECT_NEAR(f.app.panels.ask_height, 124, 20);
     EXPECT_EQ(regions.at("model_header").x0, 298);
     EXPECT_EQ(regions.at("model_header").y0, 68);
     ASSERT_FALSE(f.record().screen_items.empty());
@@ -308,6 +311,9 @@ TEST(CapabilityPage, WhatThisMeansQueuesTheExplanationTab) {
     Frame f(899, 860);
     f.app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
     open_capability(f.app, "computational_biology", "bio_global_alignment_score", false);
+    // The ask field takes the focus a few frames after start, which would swallow a click
+    // arriving in that very frame: this test is about the tab.
+    f.app.focus_ask = false;
     f.run();
     const Rect tab = f.record().regions.at("tab:explanation");
     f.ui.mouse_at((tab.x0 + tab.x1) / 2, (tab.y0 + tab.y1) / 2);
@@ -326,6 +332,7 @@ namespace {
 TEST(NavigationPanelWidth, DraggedByItsEdgeWithinItsLimits) {
     Frame f;
     ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_HasMouseCursors;  // edges resize as with the SDL back end
+    f.app.focus_ask = false;  // the field's focus arriving mid-drag would take the drag
     f.run();
     // From just inside the panel's right edge, in steps of 10 points, to `to`.
     auto drag = [&](float to) {

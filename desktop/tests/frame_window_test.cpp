@@ -111,18 +111,20 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     EXPECT_EQ(runs_on_line(p, 236, dark_control, 200), 2);
     EXPECT_EQ(p.count(accent_background), 0u);
 
-    // Ctrl+Enter on the start view: the compute fails and says why in the log.
+    // Ctrl+Enter on the start view, the ask field let go with Escape: the compute fails and says
+    // why in the log.
     xdotool({"mousemove", "700", "500"});
+    xdotool({"key", "Escape"});
     xdotool({"key", "ctrl+Return"});
     EXPECT_TRUE(test::wait_for_text(log, "compute: no capability is open (open one first)", 20));
 
     // About: the window dims under black at alpha 100; Escape closes the box.
     click(1276, 26);
-    p = dump_until([](const test::Picture& q) { return near(at(q, 1200, 830), 0x0d0d12, 2); });
-    EXPECT_TRUE(near(at(p, 1200, 830), 0x0d0d12, 2)) << std::hex << at(p, 1200, 830);
+    p = dump_until([](const test::Picture& q) { return near(at(q, 1200, 700), 0x0d0d12, 2); });
+    EXPECT_TRUE(near(at(p, 1200, 700), 0x0d0d12, 2)) << std::hex << at(p, 1200, 700);
     xdotool({"key", "Escape"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
-    EXPECT_EQ(at(p, 1200, 830), dark_card);
+    EXPECT_EQ(at(p, 1200, 700), dark_card);
 
     // The theme button switches to the light theme.
     click(1190, 26);

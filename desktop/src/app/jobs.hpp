@@ -104,7 +104,7 @@ tal::Result<void> start_detached_job(std::function<void()> body);
 
 // The work each job runs; the App holds the real ones, tests hand in fakes.
 struct JobBodies {
-    QuestionReader read_question;  // none until the question reading joins: --ask only fills the ask box
+    QuestionReader read_question = read_asked_question;
     std::function<Answer(const ModelRegistration&, const ComputeRequest&)> compute = compute_capability;
     std::function<std::vector<FigureEntry>(const ModelRegistration&, std::string_view request_text, bool dark)>
         figures = [](const ModelRegistration& r, std::string_view text, bool dark) {

@@ -116,8 +116,7 @@ void start_computation(App& app) {
 void submit_question(App& app) {
     std::string question(tal::text::trim(app.ask_text));
     if (question.empty()) return;
-    // FIXME: the question reader joins with the reading panel; until then a question stays in the box.
-    if (!app.jobs.read_question) return;
+    if (!app.jobs.read_question) return;  // a window without a reader keeps the question in the box
     if (app.question_history.empty() || app.question_history.back() != question) {
         app.question_history.push_back(question);
         if (app.question_history.size() > question_history_limit)

@@ -79,7 +79,6 @@ void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std
     if (app.options.open) apply_open_option(app, *app.options.open);
     if (app.options.ask) {
         app.ask_text = *app.options.ask;
-        // Without the question reader the question waits in the ask box.
         if (app.jobs.read_question) submit_question(app);
     }
 }

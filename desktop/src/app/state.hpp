@@ -4,6 +4,7 @@
 // through the job channel. Nothing here needs a display.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,7 @@ struct App {
     std::shared_ptr<Waker> waker;
     StartOptions options;
     std::shared_ptr<ToolkitState> toolkit;  // none without a window
+    std::function<void(const std::string&)> set_clipboard;  // the window's clipboard; none without one
     bool close_requested = false;
 
     // The open capability page, if the view is one.

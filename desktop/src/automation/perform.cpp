@@ -182,15 +182,37 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
                     app.not_read_notice.reset();
                     return Value::null();
                 }
-                // FIXME: a reading's banner on the open page closes here once the reading panel exists.
+                if (app.reading_choice && app.question_reading) {
+                    app.reading_choice.reset();
+                    return Value::null();
+                }
                 return failure("no question's banner is on screen");
             },
             [&](const act::Set&) -> Outcome { return needs_page(app, "setting an input"); },
             [&](const act::Find&) -> Outcome { return needs_page(app, "finding a symbol"); },
-            [&](const act::Reset&) -> Outcome { return needs_page(app, "restoring the worked example"); },
+            [&](const act::Reset&) -> Outcome {
+                CapabilityPage* page = app.page();
+                if (!page) return failure(std::string(no_page));
+                for (FormInput& in : page->data.inputs) {
+                    in.value_text = in.example_value;
+                    in.unit_text = in.example_unit;
+                }
+                page->data.target = page->data.default_target;
+                page->edited = false;
+                start_computation(app);
+                return Value::null();
+            },
             [&](const act::CopyAnswer&) -> Outcome {
-                if (!app.page()) return failure("no capability is open");
-                return failure("copying the answer is not built yet");
+                const CapabilityPage* page = app.page();
+                if (!page) return failure("no capability is open");
+                if (!page->answer || !page->answer->solved || page->answer->rows.empty())
+                    return failure("there is no answer to copy");
+                const AnswerRow& row = page->answer->rows.front();
+                std::string text = row.unit.empty() ? row.exact : row.exact + " " + row.unit;
+                if (app.set_clipboard) app.set_clipboard(text);
+                Value result = Value::object();
+                result.add("copied", Value::string(text));
+                return result;
             },
             [&](const act::Figure&) -> Outcome { return failure("choosing a figure is not built yet"); },
             [&](const act::Enlarge&) -> Outcome { return failure("enlarging a figure is not built yet"); },

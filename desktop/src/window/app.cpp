@@ -1,5 +1,7 @@
 #include "window/app.hpp"
 
+#include <SDL.h>
+
 namespace talvio {
 
 void create_app(App& app, StartOptions options, Renderer renderer, std::shared_ptr<Waker> waker) {
@@ -12,6 +14,8 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     bool dark = start_dark_theme(options.theme, true);
     apply_theme(app.toolkit->theme, dark);
 
+    // The copied answer goes to the system clipboard through the window's library.
+    app.set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     start_app(app, std::move(options), renderer, dark, std::move(waker));
 }
 

@@ -7,7 +7,10 @@
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/page_layout.hpp"
+#include "window/answer_view.hpp"
 #include "window/app.hpp"
+#include "window/cards.hpp"
+#include "window/inputs_form.hpp"
 #include "window/fonts.hpp"
 #include "window/overview_page.hpp"
 #include "window/panel_util.hpp"
@@ -68,7 +71,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     const float z = zoom_factor();
     const float width = std::max(0.0f, (max.x - body_min.x) / z);
     // The inputs panel takes the focus request when it draws; none is kept for a later frame.
-    app.focus_input.reset();
+    const std::optional<std::string> focus_input = std::exchange(app.focus_input, std::nullopt);
 
     // Heading block.
     const IndexModel* model = find_index_model(load_model_index(), page.data.model);
@@ -104,8 +107,30 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     else if (g.strip == TabStrip::Wide)
         show_tab_strip(app, p, g.tab_strip, {{figures_tab, 1}, {"What this means", 2}},
                        page.wide_tab == WideTab::Explanation ? 2 : 1, out);
-    // FIXME: the answer, inputs, figures and explanation panels draw into g.answer, g.inputs,
-    // g.figures and g.explanation; until they exist those rectangles stay empty.
+    CardRecord store{&app.frame_record, &app.last_frame_record, &app.scroll_request};
+    const bool driven = app.driven;
+    draw_card(
+        p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
+        [&](ReportedRegions& regions) {
+            std::optional<Rect> copy;
+            show_answer_body(page, p, g.answer.height(), copy, out.actions);
+            if (copy) regions.emplace_back("copy_button", *copy);
+        });
+    if (g.inputs) {
+        FormOutput form{&out.actions, false};
+        std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
+        draw_card(
+            p, *g.inputs, {"inputs", "inputs", "inputs"}, store,
+            [&] {
+                ReportedRegions head;
+                show_inputs_head(p, form, head);
+                for (const auto& [name, r] : head) record_visible_region(app.frame_record, name, r, clip_rect_points());
+            },
+            [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); });
+        out.edited = out.edited || form.edited;
+    }
+    // The explanation's body comes with the formula typesetting; its card stands already.
+    if (g.explanation) draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [](ReportedRegions&) {});
 
     if (out.edited) {
         page.edited = true;

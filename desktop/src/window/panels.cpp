@@ -7,6 +7,7 @@
 #include "tal/text.hpp"
 #include "ui/panel_rules.hpp"
 #include "window/app.hpp"
+#include "window/ask_box.hpp"
 #include "window/content.hpp"
 #include "window/navigation.hpp"
 #include "window/panel_util.hpp"
@@ -17,7 +18,6 @@ namespace talvio {
 namespace {
 
 constexpr float top_bar_height = 52;
-constexpr float ask_box_min_height = 20;
 constexpr float navigation_min_width = 230, navigation_max_width = 440;
 
 Rect window_rect_points() {
@@ -167,13 +167,17 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     }
 
     // 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place.
-    const float ask_h = std::min(ask_box_min_height * z, std::max(0.0f, display.y - top_h));
+    // The panel takes the height its content took in the last frame; a change shows in the next.
+    const float ask_h = std::min(app.panels.ask_height * z, std::max(0.0f, display.y - top_h));
+    AskBoxInput ask{&p, input.ask_focused, window_short(display.y / z), keys.submit};
+    bool ask_focused = false;
+    const float ask_before = app.panels.ask_height;
     if (begin_fixed_panel("composer", ImVec2(nav_w, display.y - ask_h), ImVec2(display.x - nav_w, ask_h), p.window,
-                          p.window, 0.0f, ImVec4(18, 18, 8, 10))) {
-        // FIXME: the ask field and its Ask button.
-    }
+                          p.window, 0.0f, ImVec4(18, 18, 8, 10)))
+        ask_focused = show_ask_box(app, ask);
     ImGui::End();
-    if (keys.submit && !tal::text::trim(app.ask_text).empty()) app.pending_actions.push_back(act::Ask{app.ask_text});
+    if (app.panels.ask_height != ask_before) input.repaint_now();
+    queue_ask(app, ask.submit);
 
     // 5. The content panel: the rest of the window.
     ImVec2 content_min(nav_w, top_h), content_max(display.x, display.y - ask_h);
@@ -203,7 +207,12 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     // What the shell needs for the next key presses.
     input.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
                        !ImGui::IsPopupOpen("about") && !ImGui::IsPopupOpen("figure-modal");
-    input.ask_focused = false;  // FIXME: the ask field's focus once it exists.
+    input.ask_focused = ask_focused || app.focus_ask;
+    // Spinners turn while something is read or computed.
+    const CapabilityPage* page = app.page();
+    if (app.reading_in_progress || (page && page->computing)) input.repaint_after(std::chrono::milliseconds(50));
+    if (app.focus_ask && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        input.repaint_now();
 }
 
 }  // namespace talvio

@@ -87,6 +87,28 @@ Response accent_button(const Palette& p, std::string_view text, bool enabled, fl
     return r;
 }
 
+void spinner(Rgba colour, float points) {
+    const float z = window_fonts().zoom;
+    const float d = points * z;
+    ImVec2 min = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(d, d));
+    if (!ImGui::IsItemVisible()) return;
+    const float t = float(ImGui::GetTime());
+    const float start = t * 6.0f;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->PathArcTo(ImVec2(min.x + d / 2, min.y + d / 2), d / 2 - 1.5f * z, start, start + 4.2f, 24);
+    painter->PathStroke(to_imgui(colour), 0, 2.0f * z);
+}
+
+void plain_text(std::string_view text, Rgba colour, std::string_view family, float points, float wrap) {
+    FontScope font(family, points);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
+    if (wrap > 0) ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + wrap);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (wrap > 0) ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
 void small_heading(Rgba colour, std::string_view text) {
     FontScope font("bold", 11.5f);
     std::string upper = upper_case_text(text);

@@ -24,6 +24,12 @@ Response accent_button(const Palette& p, std::string_view text, bool enabled, fl
 // The text in upper case, "bold" family at 11.5 points.
 void small_heading(Rgba colour, std::string_view text);
 
+// A spinner drawn as a turning arc, `points` across; asks for the next frame while shown.
+void spinner(Rgba colour, float points = 16.0f);
+// Text drawn as it is (never as a format), in a family, size and colour, wrapping at `wrap`
+// pixels from the left edge of the region when above 0.
+void plain_text(std::string_view text, Rgba colour, std::string_view family, float points, float wrap = 0.0f);
+
 // One line of text at a top-left position, cut with "…" past the maximum width (at least 10).
 void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
                      float points, float max_width);

@@ -1,0 +1,71 @@
+#include "ui/answer_rules.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "tal/text.hpp"
+
+namespace talvio {
+
+std::string take_chars(std::string_view text, size_t n) { return std::string(tal::text::char_slice(text, 0, n)); }
+
+std::string shown_value_text(std::string_view display) {
+    if (tal::text::char_count(display) <= value_text_limit) return std::string(display);
+    return take_chars(display, value_text_limit) + " \u2026";
+}
+
+std::string timing_text(double ms) {
+    // fmt rounds correctly from the double's exact value.
+    std::string number = ms < 1 ? fmt::format("{:.2f}", ms) : ms < 100 ? fmt::format("{:.1f}", ms) : fmt::format("{:.0f}", ms);
+    return number + " ms on this computer";
+}
+
+float first_value_points(std::string_view value_text, bool compact) {
+    const bool short_text = tal::text::char_count(value_text) <= 40;
+    if (compact) return short_text ? 22.0f : 15.0f;
+    return short_text ? 30.0f : 17.0f;
+}
+
+std::string assumptions_line(const std::vector<std::string>& assumptions) {
+    std::string out = "Assumes: ";
+    for (size_t i = 0; i < assumptions.size(); ++i) {
+        if (i) out += "; ";
+        out += assumptions[i];
+    }
+    return out;
+}
+
+size_t input_columns(float available_width) { return available_width - 6 >= 820 ? 2 : 1; }
+
+float input_label_width(float cell_width) { return std::clamp(0.42f * cell_width, 96.0f, 250.0f); }
+
+float input_editor_width(float cell_width, bool unit_field) {
+    float w = cell_width - input_label_width(cell_width) - (unit_field ? 74 + 6 : 0) - 16;
+    return std::max(w, 50.0f);
+}
+
+std::string_view input_hint(std::string_view type, bool required) {
+    if (type == "vector") return "e.g. 1, 2, 3";
+    if (type == "matrix") return "e.g. [[1, 2], [3, 4]]";
+    if (type == "choice" || type == "boolean") return "";
+    return required ? "" : "default";
+}
+
+std::string_view choice_shown_text(std::string_view value_text, bool required) {
+    if (!value_text.empty()) return value_text;
+    return required ? "choose" : "default";
+}
+
+std::vector<std::string> combo_choices(std::string_view type, const std::vector<std::string>& choices, bool required) {
+    std::vector<std::string> out;
+    if (!required) out.push_back("default");
+    if (type == "boolean") {
+        out.push_back("true");
+        out.push_back("false");
+    } else {
+        out.insert(out.end(), choices.begin(), choices.end());
+    }
+    return out;
+}
+
+}  // namespace talvio

@@ -1,0 +1,43 @@
+#pragma once
+// answer_rules: the answer view's texts and sizes apart from the toolkit: the solve time line, the
+// cut of a very long value, the sizes of the first value, and the card's input rules.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvio {
+
+// The first n characters (Unicode scalar values) of a text.
+std::string take_chars(std::string_view text, size_t n);
+
+inline constexpr size_t value_text_limit = 1500;
+// A value text past 1500 characters becomes its first 1500, a blank and "…".
+std::string shown_value_text(std::string_view display);
+
+// "{} ms on this computer": 2 decimals below 1, 1 below 100, none from there, rounded to nearest.
+std::string timing_text(double elapsed_ms);
+
+// The answer rectangle below this height shows the compact first row.
+inline constexpr float full_answer_min_height = 170.0f;
+// The first value's size in points: up to 40 characters large, longer ones smaller.
+float first_value_points(std::string_view value_text, bool compact);
+
+// "Assumes: a; b".
+std::string assumptions_line(const std::vector<std::string>& assumptions);
+
+// Inputs form: two cells a row when the grid (available width minus 6) offers 820 points.
+size_t input_columns(float available_width);
+// The label area's width: 0.42 of the cell, within 96 to 250.
+float input_label_width(float cell_width);
+// The editor's width after the label area, with or without a unit field; at least 50.
+float input_editor_width(float cell_width, bool unit_field);
+// The hint of a value field for an input type, or none (empty).
+std::string_view input_hint(std::string_view type, bool required);
+// A combo box's shown text for the value text.
+std::string_view choice_shown_text(std::string_view value_text, bool required);
+// The choices of a combo box: "default" first for an optional input; "true" and "false" for a
+// boolean.
+std::vector<std::string> combo_choices(std::string_view type, const std::vector<std::string>& choices, bool required);
+
+}  // namespace talvio

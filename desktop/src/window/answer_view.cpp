@@ -1,0 +1,163 @@
+#include "window/answer_view.hpp"
+
+#include <imgui.h>
+
+#include "app/state.hpp"
+#include "compute.hpp"
+#include "ui/answer_rules.hpp"
+#include "window/fonts.hpp"
+#include "window/panel_util.hpp"
+#include "window/theme.hpp"
+#include "window/widgets.hpp"
+
+namespace talvio {
+
+namespace {
+
+// Starts the next item at the right end of the current row, `width` pixels wide.
+void place_at_right(float width) {
+    ImGui::SameLine();
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorScreenPos(ImVec2(std::max(ImGui::GetCursorScreenPos().x, right - width), ImGui::GetCursorScreenPos().y));
+}
+
+// The exact text as the tooltip of the last item.
+void exact_tooltip(const AnswerRow& row) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    ImGui::TextUnformatted(row.exact.data(), row.exact.data() + row.exact.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+void copy_button(const Palette& p, std::optional<Rect>& copy_rect, std::vector<Action>& actions) {
+    Response r = outline_button(p.border, p.text_muted, "Copy");
+    if (r.hovered) ImGui::SetTooltip("Copy every digit");
+    copy_rect = to_points(r.min, r.max);
+    if (r.clicked) actions.push_back(act::CopyAnswer{});
+}
+
+float text_width(std::string_view text, std::string_view family, float points) {
+    FontScope font(family, points);
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+}
+
+// A value in the "bold" family and its unit at another size, wrapping at `wrap` pixels.
+void value_with_unit(const Palette& p, const std::string& value, const std::string& unit, float value_points,
+                     float unit_points, std::string_view gap, float wrap) {
+    ImGui::BeginGroup();
+    plain_text(value, p.text, "bold", value_points, wrap);
+    if (!unit.empty()) {
+        ImGui::SameLine(0, 0);
+        std::string u = std::string(gap) + unit;
+        plain_text(u, p.text_muted, "proportional", unit_points);
+    }
+    ImGui::EndGroup();
+}
+
+}  // namespace
+
+void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven) {
+    const float z = zoom_factor();
+    Rgba status = p.text_muted;
+    std::string headline = "Computing";
+    if (page.answer) {
+        status = page.answer->solved ? p.good : p.bad;
+        headline = page.answer->solved ? "Answer" : std::string(outcome_headline(page.answer->outcome));
+    }
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    const float line = 20 * z;
+    ImGui::Dummy(ImVec2(10 * z, line));
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + 5 * z, at.y + line / 2), 4.5f * z, to_imgui(status));
+    ImGui::SameLine();
+    plain_text(headline, status, "bold", 15);
+    if (!page.edited) {
+        ImGui::SameLine();
+        plain_text("worked example", p.text_faint, "proportional", 12);
+    }
+    if (page.computing) {
+        place_at_right(16 * z);
+        spinner(p.text_muted);
+    } else if (page.answer && page.answer->solved && !driven) {
+        std::string t = timing_text(page.answer->elapsed_ms);
+        place_at_right(text_width(t, "proportional", 12));
+        plain_text(t, p.text_faint, "proportional", 12);
+    }
+}
+
+void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, std::optional<Rect>& copy_rect,
+                      std::vector<Action>& actions) {
+    const float z = zoom_factor();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    if (!page.answer) {
+        plain_text("The answer appears here.", p.text_faint, "proportional", 14);
+        return;
+    }
+    const Answer& a = *page.answer;
+    if (!a.solved) {
+        // The error box: its fill painted under the message afterwards.
+        ImDrawList* painter = ImGui::GetWindowDrawList();
+        painter->ChannelsSplit(2);
+        painter->ChannelsSetCurrent(1);
+        const ImVec2 min = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(min.x + 14 * z, min.y + 10 * z));
+        plain_text(a.message, p.text, "proportional", 15, std::max(1.0f, avail - 28 * z));
+        const float bottom = ImGui::GetItemRectMax().y + 10 * z;
+        painter->ChannelsSetCurrent(0);
+        painter->AddRectFilled(min, ImVec2(min.x + avail, bottom), to_imgui(p.bad_soft), 10 * z);
+        painter->ChannelsMerge();
+        ImGui::SetCursorScreenPos(ImVec2(min.x, bottom));
+        ImGui::Dummy(ImVec2(avail, 0));
+        return;
+    }
+    const bool compact = card_height < full_answer_min_height;
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+        const AnswerRow& row = a.rows[i];
+        const std::string value = shown_value_text(row.display);
+        ImGui::PushID(int(i));
+        if (i == 0 && !compact) {
+            plain_text(row.name, p.accent, "monospace", 14);
+            ImGui::SameLine();
+            label_one_line(row.label, p.text_muted, "proportional", 13, ImGui::GetContentRegionAvail().x / z);
+            const float size = first_value_points(value, false);
+            value_with_unit(p, value, row.unit, size, size * 0.62f, "  ", std::max(1.0f, avail - 70 * z));
+            exact_tooltip(row);
+            place_at_right(60 * z);
+            copy_button(p, copy_rect, actions);
+            if (a.rows.size() > 1) {
+                ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+                ImGui::Separator();
+            }
+        } else if (i == 0) {
+            plain_text(row.name, p.accent, "monospace", 15);
+            ImGui::SameLine();
+            const float size = first_value_points(value, true);
+            std::string line = row.unit.empty() ? value : value + "  " + row.unit;
+            label_one_line(line, p.text, "bold", size, std::max(10.0f, (avail / z) - 150));
+            exact_tooltip(row);
+            place_at_right(200 * z);
+            label_one_line(row.label, p.text_muted, "proportional", 12.5f, 130);
+            ImGui::SameLine();
+            copy_button(p, copy_rect, actions);
+        } else {
+            ImVec2 cell = ImGui::GetCursorScreenPos();
+            ImGui::Dummy(ImVec2(70 * z, 20 * z));
+            paint_text_line(ImGui::GetWindowDrawList(), row.name, p.accent, false, cell, 13.5f, 70);
+            ImGui::SameLine();
+            value_with_unit(p, value, row.unit, 15.5f, 13.5f, " ", std::max(avail / 2, 120 * z));
+            exact_tooltip(row);
+            ImGui::SameLine();
+            label_one_line(row.label, p.text_faint, "proportional", 12.5f,
+                           std::max(10.0f, ImGui::GetContentRegionAvail().x / z));
+        }
+        ImGui::PopID();
+    }
+    if (!a.formula_line.empty()) {
+        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
+        plain_text(a.formula_line, p.text_faint, "proportional", 12.5f, avail);
+    }
+    if (!a.assumptions.empty()) plain_text(assumptions_line(a.assumptions), p.text_faint, "proportional", 12.5f, avail);
+}
+
+}  // namespace talvio

@@ -1,0 +1,55 @@
+#include "window/cards.hpp"
+
+#include <imgui.h>
+
+#include "window/panel_util.hpp"
+#include "window/theme.hpp"
+
+namespace talvio {
+
+void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
+               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body) {
+    // A negative size would read as "fill the rest" to the toolkit; such a card is not drawn.
+    if (!has_area(rect)) return;
+    const float z = zoom_factor();
+    record_visible_region(*store.record, names.region, rect, clip_rect_points());
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ImVec2 min = to_pixels(rect.x0, rect.y0), max = to_pixels(rect.x1, rect.y1);
+    painter->AddRectFilled(min, max, to_imgui(p.card), 14 * z);
+    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), to_imgui(p.border),
+                     14 * z, 0, 1.0f);
+
+    const Rect inner = clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14});
+    ImGui::SetCursorScreenPos(to_pixels(inner.x0, inner.y0));
+    ImGui::PushID(names.salt.data(), names.salt.data() + names.salt.size());
+    ImGui::BeginGroup();
+    ImGui::PushClipRect(to_pixels(inner.x0, inner.y0), to_pixels(inner.x1, inner.y1), true);
+    ImGui::PushItemWidth(inner.width() * z);
+    if (header) {
+        header();
+        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
+    }
+    ImGui::PopItemWidth();
+    const float top = ImGui::GetCursorScreenPos().y;
+    const float height = std::max(0.0f, inner.y1 * z - top);
+    ReportedRegions reported;
+    if (height > 0 && inner.width() > 0) {
+        ImGui::SetCursorScreenPos(ImVec2(inner.x0 * z, top));
+        std::string salt(names.salt);
+        if (ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false,
+                              ImGuiWindowFlags_NoBackground)) {
+            if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section))
+                ImGui::SetScrollY(*offset * z);
+            body(reported);
+            record_scroll_offset(*store.record, names.section, ImGui::GetScrollY() / z);
+        }
+        ImGui::EndChild();
+    }
+    ImGui::PopClipRect();
+    ImGui::EndGroup();
+    ImGui::PopID();
+    const Rect shrunk{rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1};
+    for (const auto& [name, r] : reported) record_visible_region(*store.record, name, r, shrunk);
+}
+
+}  // namespace talvio

@@ -1,0 +1,157 @@
+#include "window/inputs_form.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "ui/answer_rules.hpp"
+#include "window/fonts.hpp"
+#include "window/panel_util.hpp"
+#include "window/theme.hpp"
+#include "window/widgets.hpp"
+
+namespace talvio {
+
+namespace {
+
+bool shown_input(const CapabilityData& data, const FormInput& in) { return !(data.target && *data.target == in.symbol); }
+
+void combo(const Palette& p, FormInput& in, size_t index, float width, FormOutput& out) {
+    const std::string before = in.value_text;
+    std::string id = fmt::format("##choice{}:{}", index, in.symbol);
+    std::string shown(choice_shown_text(in.value_text, in.required));
+    ImGui::SetNextItemWidth(width);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
+    if (ImGui::BeginCombo(id.c_str(), shown.c_str())) {
+        if (!in.required && ImGui::Selectable("default", in.value_text.empty())) in.value_text.clear();
+        std::vector<std::string> items = in.type == "boolean" ? std::vector<std::string>{"true", "false"} : in.choices;
+        for (size_t i = 0; i < items.size(); ++i) {
+            ImGui::PushID(int(i));
+            if (ImGui::Selectable(items[i].c_str(), items[i] == in.value_text)) in.value_text = items[i];
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::PopStyleColor();
+    if (in.value_text != before) out.edited = true;
+}
+
+void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, FormOutput& out,
+                const std::optional<std::string>& focus_input) {
+    const float z = zoom_factor();
+    const float label_w = input_label_width(cell_w / z);
+    const std::string label_text = in.required ? in.label : in.label + " (optional)";
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("##label", ImVec2(label_w * z, 32 * z));
+    if (ImGui::IsItemHovered()) {
+        std::string tip = fmt::format("{}: {}", in.symbol, label_text);
+        ImGui::SetTooltip("%s", tip.c_str());
+    }
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    {
+        FontScope mono("monospace", 13.5f);
+        const float sym_w = ImGui::CalcTextSize(in.symbol.c_str()).x;
+        painter->AddText(ImVec2(at.x, at.y + 8 * z), to_imgui(p.accent), in.symbol.c_str());
+        paint_text_line(painter, label_text, p.text_muted, false, ImVec2(at.x + sym_w + 6 * z, at.y + 8 * z), 12.5f,
+                        std::max(10.0f, label_w - sym_w / z - 6));
+    }
+    ImGui::SameLine(0, 6 * z);
+    const bool unit_field = has_unit(in.unit);
+    const float editor_w = input_editor_width(cell_w / z, unit_field) * z;
+    if (in.type == "choice" || in.type == "boolean") {
+        combo(p, in, index, editor_w + 16 * z, out);
+    } else {
+        std::string id = fmt::format("##value{}:{}", index, in.symbol);
+        std::string hint(input_hint(in.type, in.required));
+        if (focus_input && *focus_input == in.symbol) ImGui::SetKeyboardFocusHere(0);
+        FontScope mono("monospace", 13.5f);
+        ImGui::SetNextItemWidth(editor_w);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * z, 6 * z));
+        if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &in.value_text)) out.edited = true;
+        ImGui::PopStyleVar();
+        // Enter ends the edit of a one-line field: the answer follows at once.
+        if (ImGui::IsItemDeactivated() &&
+            (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
+            out.actions->push_back(act::Compute{});
+    }
+    if (unit_field) {
+        ImGui::SameLine(0, 6 * z);
+        std::string id = fmt::format("##unit{}:{}", index, in.symbol);
+        FontScope mono("monospace", 13.5f);
+        ImGui::SetNextItemWidth(58 * z);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * z, 6 * z));
+        if (ImGui::InputText(id.c_str(), &in.unit_text)) out.edited = true;
+        ImGui::PopStyleVar();
+        if (ImGui::IsItemHovered()) {
+            std::string tip = fmt::format("Unit (any unit of the same kind, e.g. {})", in.unit);
+            ImGui::SetTooltip("%s", tip.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions) {
+    const float z = zoom_factor();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    plain_text("Inputs", p.text, "bold", 15);
+    if (avail / z > 420) {
+        ImGui::SameLine();
+        plain_text("the answer follows every change", p.text_faint, "proportional", 12);
+    }
+    ImGui::SameLine();
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    const float y = ImGui::GetCursorScreenPos().y;
+    // Right to left: Compute at the end, Reset before it.
+    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
+    Response compute = accent_button(p, "Compute", true, 96, 32);
+    if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
+    if (compute.clicked) out.actions->push_back(act::Compute{});
+    regions.emplace_back("compute_button", to_points(compute.min, compute.max));
+    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z - 8 * z - 64 * z, y));
+    Response reset = outline_button(p.border, p.text_muted, "Reset");
+    if (reset.hovered) ImGui::SetTooltip("Back to the worked example");
+    if (reset.clicked) out.actions->push_back(act::Reset{});
+    regions.emplace_back("reset_button", to_points(reset.min, reset.max));
+}
+
+void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
+                     const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
+                     ReportedRegions& regions) {
+    const float z = zoom_factor();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < data.inputs.size(); ++i)
+        if (shown_input(data, data.inputs[i])) shown.push_back(i);
+    if (shown.empty()) {
+        plain_text("This capability needs no inputs.", p.text_faint, "proportional", 14);
+        return;
+    }
+    const size_t columns = input_columns(avail / z);
+    const float grid_w = std::max(avail - 6 * z, 1.0f);
+    const float cell_w = (grid_w - float(columns - 1) * ImGui::GetStyle().ItemSpacing.x) / float(columns);
+    const Rect visible = clip_rect_points();
+    for (size_t row = 0; row * columns < shown.size(); ++row) {
+        for (size_t c = 0; c < columns && row * columns + c < shown.size(); ++c) {
+            const size_t i = shown[row * columns + c];
+            FormInput& in = data.inputs[i];
+            if (c > 0) ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+            ImGui::PushID(int(i));
+            ImGui::BeginGroup();
+            input_cell(p, in, i, cell_w, out, focus_input);
+            ImGui::EndGroup();
+            ImGui::PopID();
+            Rect cell = item_rect_points();
+            cell.x1 = std::max(cell.x1, cell.x0 + cell_w / z);
+            const bool inside = cell.x0 >= visible.x0 && cell.y0 >= visible.y0 && cell.x1 <= visible.x1 &&
+                                cell.y1 <= visible.y1;
+            if (reveal && *reveal == in.symbol && !inside) ImGui::SetScrollHereY(0.5f);
+            Rect seen = intersect(cell, visible);
+            if (has_area(seen)) regions.emplace_back(fmt::format("input:{}", in.symbol), seen);
+        }
+        ImGui::Dummy(ImVec2(0, 2 * z - ImGui::GetStyle().ItemSpacing.y));
+    }
+}
+
+}  // namespace talvio

@@ -1,0 +1,27 @@
+#pragma once
+// inputs_form: the inputs card's head row (Compute and Reset) and the grid of input cells, each
+// with its symbol, label, editor and unit field. Edits change the page's texts in place.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "action/action.hpp"
+#include "data/capability.hpp"
+#include "ui/frame_record.hpp"
+#include "ui/palette.hpp"
+#include "window/cards.hpp"
+
+namespace talvio {
+
+struct FormOutput {
+    std::vector<Action>* actions = nullptr;
+    bool edited = false;
+};
+
+// Returns the rectangles (points) of the Compute and Reset buttons through `regions`.
+void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions);
+void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
+                     const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
+                     ReportedRegions& regions);
+
+}  // namespace talvio
