@@ -2,6 +2,7 @@
 // bar, the navigation panel and the overview page where they belong, Ctrl+Enter on the start
 // view, the about box over a dimmed window, the theme switch, the navigation toggle, and a
 // normal close on SIGTERM.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -118,13 +119,19 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     xdotool({"key", "ctrl+Return"});
     EXPECT_TRUE(test::wait_for_text(log, "compute: no capability is open (open one first)", 20));
 
-    // About: the window dims under black at alpha 100; Escape closes the box.
+    // About: the window dims under black at alpha 100; Escape closes the box. The sampled point lies
+    // on the overview, whose cards move as capabilities land, so its colour is read first.
+    const auto before = at(p, 1200, 700);
+    auto dimmed = [](uint32_t c) {
+        auto ch = [&](int shift) { return uint32_t(std::lround(((c >> shift) & 0xff) * (255.0 - 100.0) / 255.0)) << shift; };
+        return ch(16) | ch(8) | ch(0);
+    };
     click(1276, 26);
-    p = dump_until([](const test::Picture& q) { return near(at(q, 1200, 700), 0x0d0d12, 2); });
-    EXPECT_TRUE(near(at(p, 1200, 700), 0x0d0d12, 2)) << std::hex << at(p, 1200, 700);
+    p = dump_until([&](const test::Picture& q) { return near(at(q, 1200, 700), dimmed(before), 2); });
+    EXPECT_TRUE(near(at(p, 1200, 700), dimmed(before), 2)) << std::hex << at(p, 1200, 700);
     xdotool({"key", "Escape"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
-    EXPECT_EQ(at(p, 1200, 700), dark_card);
+    EXPECT_EQ(at(p, 1200, 700), before);
 
     // The theme button switches to the light theme.
     click(1190, 26);

@@ -105,7 +105,12 @@ void append_log_line(const fs::path& file, std::string_view message) {
     if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) > log_size_limit)
         ::unlink(file.c_str());
     // One write per line, so lines of two threads do not interleave.
-    append_to_file(file, fmt::format("{} {}\n", utc_time_text(), message));
+    std::string line = fmt::format("{} {}\n", utc_time_text(), message);
+    if (append_to_file(file, line)) return;
+    // The folder may have gone while the program runs: it is made again, with the same checks, so
+    // no line is lost.
+    std::error_code ec;
+    if (!fs::exists(file.parent_path(), ec) && !prepare_data_folder(file.parent_path())) append_to_file(file, line);
 }
 
 void log_line(std::string_view message) {
