@@ -10,6 +10,7 @@
 #include "window/answer_view.hpp"
 #include "window/app.hpp"
 #include "window/cards.hpp"
+#include "window/explanation.hpp"
 #include "window/inputs_form.hpp"
 #include "window/fonts.hpp"
 #include "window/overview_page.hpp"
@@ -129,8 +130,9 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); });
         out.edited = out.edited || form.edited;
     }
-    // The explanation's body comes with the formula typesetting; its card stands already.
-    if (g.explanation) draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [](ReportedRegions&) {});
+    if (g.explanation)
+        draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {},
+                  [&](ReportedRegions&) { show_explanation(page, p); });
 
     if (out.edited) {
         page.edited = true;

@@ -1,0 +1,18 @@
+#pragma once
+// explanation: the "What this means" panel of a capability page: the answer's filled explanation,
+// the capability's formula typeset and fitted to the panel (or its plain equation), its purpose and
+// the conditions under which it holds.
+#include <optional>
+
+#include "app/state.hpp"
+#include "tal/json.hpp"
+#include "ui/palette.hpp"
+
+namespace talvio {
+
+void show_explanation(const CapabilityPage& page, const Palette& p);
+void show_formula_box(const CapData& cap, const Palette& p);
+// `tree` is a condition's math tree that passed the shape check, or null for the text.
+void show_condition_row(const tal::json::Value& condition, const tal::json::Value* tree, Rgba text, Rgba bullet);
+
+}  // namespace talvio
