@@ -22,7 +22,9 @@ bool breaks_line(const Node& node) {
     return std::isfinite(x) && x >= 0.99f;
 }
 
-std::vector<std::vector<Node>> segments_of(const Node& tree) {
+}  // namespace
+
+std::vector<std::vector<Node>> formula_segments(const Node& tree) {
     const Node* members = node_tag(tree) == "g" ? element_at(tree, 1) : nullptr;
     if (!members || !members->is_array()) return {{tree}};
     std::vector<std::vector<Node>> segments(1);
@@ -37,8 +39,6 @@ std::vector<std::vector<Node>> segments_of(const Node& tree) {
     return segments;
 }
 
-}  // namespace
-
 std::vector<MathBox> fit_formula(const MathContext& ctx, const Node& tree, float available) {
     const float avail = std::max(available, narrowest_panel);
     const float s = formula_size;
@@ -51,7 +51,7 @@ std::vector<MathBox> fit_formula(const MathContext& ctx, const Node& tree, float
     // Greedy filling: a segment joins the line when it fits after a one-em space.
     std::vector<std::vector<Node>> line_nodes;
     float line_width = 0;
-    for (std::vector<Node>& segment : segments_of(tree)) {
+    for (std::vector<Node>& segment : formula_segments(tree)) {
         const float w = at_size(ctx, make_group_node(segment), s, true).width;
         if (!line_nodes.empty() && !line_nodes.back().empty() && s + line_width + w <= avail) {
             line_nodes.back().push_back(Node::array({Node::string("s"), Node::number(int64_t(1))}));

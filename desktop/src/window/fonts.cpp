@@ -56,6 +56,8 @@ ImFont* bake_family(const FontDefinitions& defs, const std::vector<std::string>&
 
 }  // namespace
 
+const ImWchar* font_glyph_ranges() { return glyph_ranges; }
+
 ImFont* FontSet::find(std::string_view family, float points, float* scale) const {
     auto it = baked.find(family);
     if (it == baked.end() || it->second.empty()) it = baked.find(std::string_view("proportional"));

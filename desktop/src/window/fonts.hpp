@@ -22,6 +22,9 @@ public:
 // the current toolkit context's atlas; the toolkit draws with them from its next frame on.
 void install_fonts(FontSet& fonts, float zoom);
 
+// The characters baked for every family, as the toolkit's list of inclusive ranges ending in 0.
+const ImWchar* font_glyph_ranges();
+
 // The font set of the window, for the widgets (window thread only).
 const FontSet& window_fonts();
 
