@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "math/fit.hpp"
-#include "math/tree_check.hpp"
+#include "ui/explanation_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/math_view.hpp"
 #include "window/panel_util.hpp"
@@ -96,10 +96,10 @@ void framed(Rgba fill, float width, F&& body) {
 
 void show_formula_box(const CapData& cap, const Palette& p) {
     const float avail = available_points();
-    if (cap.math && !math::validate_math_tree(*cap.math)) {
+    if (const tal::json::Value* tree = plan_explanation(std::nullopt, &cap).math) {
         WindowMathFonts fonts;
         const math::MathContext ctx{fonts, p.text, p.text};
-        for (const math::MathBox& line : math::fit_formula(ctx, *cap.math, avail))
+        for (const math::MathBox& line : math::fit_formula(ctx, *tree, avail))
             place_math(line, std::max(avail, math::narrowest_panel), 2, p.text);
         return;
     }
@@ -116,7 +116,7 @@ void show_condition_row(const tal::json::Value& condition, const tal::json::Valu
         place_math(math::fit_condition(ctx, *tree, avail), std::max(avail, math::narrowest_panel), 1, text);
         return;
     }
-    const std::string shown = condition.is_string() ? condition.text() : tal::json::write(condition);
+    const std::string shown = condition_text(condition);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopTextWrapPos();
@@ -125,36 +125,31 @@ void show_condition_row(const tal::json::Value& condition, const tal::json::Valu
 void show_explanation(const CapabilityPage& page, const Palette& p) {
     const float z = zoom_factor();
     const float width = std::max(0.0f, available_points() - 6);
+    const ExplanationPlan plan = plan_explanation(page.answer, page.description);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
     ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + width * z);
-    if (page.answer && page.answer->solved && page.answer->explanation) {
+    if (plan.meaning) {
         label("What this means", p.text, "bold", 15);
         space(2);
-        plain_text(*page.answer->explanation, p.text, "proportional", 14.5f);
+        plain_text(*plan.meaning, p.text, "proportional", 14.5f);
         space(12);
     }
-    if (const CapData* cap = page.description) {
-        if (!cap->eq.empty() || cap->math) {
-            label("Formula", p.text, "bold", 15);
-            space(2);
-            framed(p.raised, width, [&](float) { show_formula_box(*cap, p); });
-            space(8);
-        }
-        if (!cap->purpose.empty()) {
-            plain_text(cap->purpose, p.text_muted, "proportional", 14.5f);
-            space(8);
-        }
-        if (!cap->conditions.empty()) {
-            small_heading(p.text_faint, "Holds when");
-            for (size_t i = 0; i < cap->conditions.size(); ++i) {
-                const tal::json::Value* tree = nullptr;
-                if (i < cap->cond_math.size() && cap->cond_math[i] && !cap->cond_math[i]->is_null() &&
-                    !math::validate_math_tree(*cap->cond_math[i]))
-                    tree = &*cap->cond_math[i];
-                ImGui::PushID(int(i));
-                show_condition_row(cap->conditions[i], tree, p.text, p.accent);
-                ImGui::PopID();
-            }
+    if (plan.formula) {
+        label("Formula", p.text, "bold", 15);
+        space(2);
+        framed(p.raised, width, [&](float) { show_formula_box(*page.description, p); });
+        space(8);
+    }
+    if (plan.purpose) {
+        plain_text(page.description->purpose, p.text_muted, "proportional", 14.5f);
+        space(8);
+    }
+    if (!plan.conditions.empty()) {
+        small_heading(p.text_faint, "Holds when");
+        for (size_t i = 0; i < plan.conditions.size(); ++i) {
+            ImGui::PushID(int(i));
+            show_condition_row(page.description->conditions[i], plan.conditions[i].tree, p.text, p.accent);
+            ImGui::PopID();
         }
     }
     ImGui::PopTextWrapPos();
