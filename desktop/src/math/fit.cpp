@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "math/node_access.hpp"
 
@@ -24,16 +25,16 @@ bool breaks_line(const Node& node) {
 
 }  // namespace
 
-std::vector<std::vector<Node>> formula_segments(const Node& tree) {
+std::vector<std::vector<const Node*>> formula_segments(const Node& tree) {
     const Node* members = node_tag(tree) == "g" ? element_at(tree, 1) : nullptr;
-    if (!members || !members->is_array()) return {{tree}};
-    std::vector<std::vector<Node>> segments(1);
+    if (!members || !members->is_array()) return {{&tree}};
+    std::vector<std::vector<const Node*>> segments(1);
     for (const Node& node : members->items()) {
         if (breaks_line(node) && !segments.back().empty()) {
             segments.emplace_back();
             continue;
         }
-        segments.back().push_back(node);
+        segments.back().push_back(&node);
     }
     if (segments.back().empty()) segments.pop_back();
     return segments;
@@ -42,31 +43,43 @@ std::vector<std::vector<Node>> formula_segments(const Node& tree) {
 std::vector<MathBox> fit_formula(const MathContext& ctx, const Node& tree, float available) {
     const float avail = std::max(available, narrowest_panel);
     const float s = formula_size;
+    const MathStyle style{s, s, true};
     std::vector<MathBox> lines;
-    MathBox whole = at_size(ctx, tree, s, true);
+    MathBox whole = layout_math(ctx, tree, style);
     if (whole.width <= avail) {
         lines.push_back(std::move(whole));
         return lines;
     }
     // Greedy filling: a segment joins the line when it fits after a one-em space.
-    std::vector<std::vector<Node>> line_nodes;
-    float line_width = 0;
-    for (std::vector<Node>& segment : formula_segments(tree)) {
-        const float w = at_size(ctx, make_group_node(segment), s, true).width;
-        if (!line_nodes.empty() && !line_nodes.back().empty() && s + line_width + w <= avail) {
-            line_nodes.back().push_back(Node::array({Node::string("s"), Node::number(int64_t(1))}));
-            for (Node& n : segment) line_nodes.back().push_back(std::move(n));
-            line_width += s + w;
+    static const Node em_space = Node::array({Node::string("s"), Node::number(int64_t(1))});
+    struct Line {
+        std::vector<const Node*> nodes;
+        std::optional<MathBox> alone;  // the layout of a line of one segment, already made
+        float width = 0;
+    };
+    std::vector<Line> filled;
+    for (std::vector<const Node*>& segment : formula_segments(tree)) {
+        MathBox box = layout_group(ctx, std::span<const Node* const>(segment), style);
+        if (!filled.empty() && s + filled.back().width + box.width <= avail) {
+            Line& line = filled.back();
+            line.nodes.push_back(&em_space);
+            line.nodes.insert(line.nodes.end(), segment.begin(), segment.end());
+            line.width += s + box.width;
+            line.alone.reset();
         } else {
-            line_nodes.push_back(std::move(segment));
-            line_width = w;
+            const float w = box.width;
+            filled.push_back(Line{std::move(segment), std::move(box), w});
         }
     }
-    for (std::vector<Node>& nodes : line_nodes) {
-        const Node group = make_group_node(std::move(nodes));
-        MathBox line = at_size(ctx, group, s, true);
-        if (line.width > avail) line = at_size(ctx, group, std::max(avail / line.width, 0.7f) * s, true);
-        lines.push_back(std::move(line));
+    // A line's box is the layout of the group of its nodes; a segment standing alone already has it.
+    for (Line& line : filled) {
+        const std::span<const Node* const> nodes(line.nodes);
+        MathBox box = line.alone ? std::move(*line.alone) : layout_group(ctx, nodes, style);
+        if (box.width > avail) {
+            const float size = std::max(avail / box.width, 0.7f) * s;
+            box = layout_group(ctx, nodes, MathStyle{size, size, true});
+        }
+        lines.push_back(std::move(box));
     }
     return lines;
 }

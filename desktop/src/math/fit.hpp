@@ -13,7 +13,7 @@ inline constexpr float narrowest_panel = 80.0f;
 
 // The pieces a formula may be broken into: a group's members cut at its spaces of one em or more
 // (the spaces dropped); any other tree is one piece.
-std::vector<std::vector<Node>> formula_segments(const Node& tree);
+std::vector<std::vector<const Node*>> formula_segments(const Node& tree);
 
 // The lines of a formula (display style at 21 points) for `available` points of width.
 std::vector<MathBox> fit_formula(const MathContext& ctx, const Node& tree, float available);

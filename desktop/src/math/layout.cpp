@@ -118,13 +118,20 @@ MathBox layout_text_run(const MathFonts& fonts, std::string_view text, std::stri
 }
 
 MathBox layout_group(const MathContext& ctx, const std::vector<Node>& nodes, const MathStyle& style) {
+    std::vector<const Node*> members;
+    members.reserve(nodes.size());
+    for (const Node& node : nodes) members.push_back(&node);
+    return layout_group(ctx, std::span<const Node* const>(members), style);
+}
+
+MathBox layout_group(const MathContext& ctx, std::span<const Node* const> nodes, const MathStyle& style) {
     const float s = style.size;
     const bool display = s >= 0.99f * style.base || style.display;
     MathBox box;
     float pen = 0;
     std::string_view previous;  // empty: no previous class
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& node = nodes[i];
+        const Node& node = *nodes[i];
         if (!is_node(node)) continue;
         std::string_view tag = node_tag(node);
         if (tag == "o") {
@@ -150,7 +157,7 @@ MathBox layout_group(const MathContext& ctx, const std::vector<Node>& nodes, con
         place_box(box, std::move(child), pen, 0);
         pen += w;
         if (tag == "p") pen += 0.17f * s;
-        if (word && i + 1 < nodes.size() && ordinary_class(node_tag(nodes[i + 1]))) pen += 0.2f * s;
+        if (word && i + 1 < nodes.size() && ordinary_class(node_tag(*nodes[i + 1]))) pen += 0.2f * s;
         previous = node_class(node);
     }
     box.width = pen;

@@ -3,6 +3,7 @@
 // a MathBox. Text is measured through MathFonts, so the window measures with its font atlas and the
 // tests with a fixed-advance stand-in; everything else here is plain arithmetic on 32-bit floats.
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,8 @@ MathBox layout_math(const MathContext& ctx, const Node& node, const MathStyle& s
 MathBox layout_text_run(const MathFonts& fonts, std::string_view text, std::string_view family, float size,
                         Rgba colour);
 MathBox layout_group(const MathContext& ctx, const std::vector<Node>& nodes, const MathStyle& style);
+// The same over nodes held elsewhere, so that a formula's pieces are laid out without copying them.
+MathBox layout_group(const MathContext& ctx, std::span<const Node* const> nodes, const MathStyle& style);
 
 MathBox layout_fraction(const MathContext& ctx, const Node& num, const Node& den, bool bar, const MathStyle& style);
 MathBox layout_root(const MathContext& ctx, const Node& radicand, const Node* index, const MathStyle& style);
