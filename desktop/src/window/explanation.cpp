@@ -95,7 +95,8 @@ void framed(Rgba fill, float width, F&& body) {
 }  // namespace
 
 void show_formula_box(const CapData& cap, const Palette& p) {
-    const float avail = available_points();
+    // The frame sets the width of its inside as the item width.
+    const float avail = ImGui::CalcItemWidth() / zoom_factor();
     if (const tal::json::Value* tree = plan_explanation(std::nullopt, &cap).math) {
         WindowMathFonts fonts;
         const math::MathContext ctx{fonts, p.text, p.text};
@@ -109,7 +110,8 @@ void show_formula_box(const CapData& cap, const Palette& p) {
 void show_condition_row(const tal::json::Value& condition, const tal::json::Value* tree, Rgba text, Rgba bullet) {
     label("\u2022", bullet, "proportional", 14.5f);
     ImGui::SameLine();
-    const float avail = available_points();
+    // The panel's content keeps 6 points from its right edge.
+    const float avail = available_points() - 6;
     if (tree) {
         WindowMathFonts fonts;
         const math::MathContext ctx{fonts, text, text};
