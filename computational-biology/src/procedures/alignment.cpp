@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -308,9 +309,9 @@ struct PlainScores {
 // a fixed table of letter pairs that costs no work units. Otherwise it is nullopt and the runtime
 // values do the work. A scorer called here is called again by the value form, so it must be one
 // that gives the same answer every time, as the substitution scores of this module do.
-std::optional<PlainScores> plain_scores(const ValueVector& letters1, const ValueVector& letters2,
-                                        const PyValue& score, const PyValue& open, const PyValue& extend,
-                                        const ValueVector& row_edge, const ValueVector& column_edge) {
+std::optional<PlainScores> plain_scores(std::string_view text1, std::string_view text2, const PyValue& score,
+                                        const PyValue& open, const PyValue& extend, const ValueVector& row_edge,
+                                        const ValueVector& column_edge) {
     PlainScores out;
     auto o = plain_of(open);
     auto x = plain_of(extend);
@@ -321,11 +322,9 @@ std::optional<PlainScores> plain_scores(const ValueVector& letters1, const Value
     for (const ValueVector* edge : {&row_edge, &column_edge})
         for (const PyValue& g : *edge)
             if (!plain_of(g)) return std::nullopt;
-    if (!all_strs(letters1) || !all_strs(letters2)) return std::nullopt;
-
     LetterCodes codes1, codes2;
-    out.index1 = codes1.encode(letters1);
-    out.index2 = codes2.encode(letters2);
+    out.index1 = codes1.encode_text(text1);
+    out.index2 = codes2.encode_text(text2);
     out.width = codes2.size();
     out.pair.reserve(codes1.size() * codes2.size());
     const tal::py::WorkLimit before = tal::py::work_limit();
@@ -345,7 +344,7 @@ std::optional<PlainScores> plain_scores(const ValueVector& letters1, const Value
         }
     }
     // No cell sums more than len(seq1) + len(seq2) + 1 scores.
-    const double steps = static_cast<double>(letters1.size() + letters2.size() + 1);
+    const double steps = static_cast<double>(out.index1.size() + out.index2.size() + 1);
     if (!(steps * largest <= 0x1p52)) return std::nullopt;
     return out;
 }
@@ -354,16 +353,19 @@ std::optional<PlainScores> plain_scores(const ValueVector& letters1, const Value
 // as `align_values`, so the same result of the same kind, in memory of two rows instead of three
 // tables. The work units the value form would charge in the cells are charged at once; when they
 // would pass the limit it is nullopt, and the value form runs and stops where it must.
-std::optional<ValueResult> align_plain(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
+std::optional<PyValue> align_plain(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
                                    const ValueVector& column_edge) {
     const size_t n = scores.index1.size();
     const size_t m = scores.index2.size();
     // Per cell: five additions and four comparisons, the test against zero (local mode) and the
-    // comparison with the best score.
+    // comparison with the best score; in semiglobal mode the max over the last row and column
+    // compares each of those n + m + 2 cells but the first.
     const uint64_t units_per_cell = how == AlignMode::Local ? 11 : 10;
     tal::py::WorkLimit& work = tal::py::work_limit();
     const uint64_t cells = static_cast<uint64_t>(n) * m;
-    if (work.counter > work.limit || (cells != 0 && (work.limit - work.counter) / cells < units_per_cell))
+    const uint64_t end_units = how == AlignMode::Semiglobal ? n + m + 1 : 0;
+    if (work.counter > work.limit || (work.limit - work.counter) < end_units ||
+        (cells != 0 && (work.limit - work.counter - end_units) / cells < units_per_cell))
         return std::nullopt;
 
     const Plain zero_float{0.0, false};
@@ -374,8 +376,8 @@ std::optional<ValueResult> align_plain(AlignMode how, const PlainScores& scores,
         for (size_t j = 1; j <= m; ++j) h_above[j] = *plain_of(row_edge[j - 1]);
     std::vector<Plain> last_column;
     if (how == AlignMode::Semiglobal) {
-        last_column.reserve(n + 1);
-        last_column.push_back(h_above[m]);
+        last_column.resize(n + 1);
+        last_column[0] = h_above[m];
     }
 
     Plain best = zero_float;
@@ -395,22 +397,21 @@ std::optional<ValueResult> align_plain(AlignMode how, const PlainScores& scores,
             e_left = e;
             f_row[j] = f;
         }
-        if (how == AlignMode::Semiglobal) last_column.push_back(h_row[m]);
+        if (how == AlignMode::Semiglobal) last_column[i] = h_row[m];
         std::swap(h_above, h_row);
     }
-    work.counter += cells * units_per_cell;
+    work.counter += cells * units_per_cell + end_units;
 
     switch (how) {
     case AlignMode::Global: return value_of(h_above[m]);
     case AlignMode::Local: return value_of(best);
     case AlignMode::Semiglobal: {
-        // The last row, then the last column: trailing gaps of either sequence are free.
-        ValueVector ends;
-        ends.reserve(m + 1 + n + 1);
-        for (const Plain& p : h_above) ends.push_back(value_of(p));
-        for (const Plain& p : last_column) ends.push_back(value_of(p));
-        PyValue candidates[] = {tal::py::make_list(std::move(ends))};
-        return tal::py::min_max(candidates, true);
+        // The last row, then the last column: trailing gaps of either sequence are free. The
+        // first of equal maxima stays, as in max().
+        Plain top = h_above[0];
+        for (size_t j = 1; j <= m; ++j) top = plain_max(top, h_above[j]);
+        for (const Plain& p : last_column) top = plain_max(top, p);
+        return value_of(top);
     }
     }
     TAL_PANIC("unknown alignment mode");
@@ -451,9 +452,6 @@ ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue&
     PyValue m_value = TRY(tal::py::builtin_len(seq2));
     const int64_t n = n_value.as_int();
     const int64_t m = m_value.as_int();
-    // The letters as one-letter texts, taken once instead of by index in every cell.
-    ValueVector letters1 = TRY(tal::py::collect_items(seq1));
-    ValueVector letters2 = TRY(tal::py::collect_items(seq2));
 
     // The leading gaps along both edges (global mode only), in the order the tables take them.
     ValueVector row_edge, column_edge;
@@ -461,9 +459,16 @@ ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue&
         for (int64_t i = 1; i <= n; ++i) column_edge.push_back(TRY(edge_gap(i, open, extend)));
         for (int64_t j = 1; j <= m; ++j) row_edge.push_back(TRY(edge_gap(j, open, extend)));
     }
-    if (auto scores = plain_scores(letters1, letters2, score, open, extend, row_edge, column_edge)) {
-        if (auto fast = align_plain(how, *scores, row_edge, column_edge)) return std::move(*fast);
+    if (seq1.is(tal::py::Kind::Str) && seq2.is(tal::py::Kind::Str)) {
+        auto scores = plain_scores(seq1.as<tal::py::PyStr>().text, seq2.as<tal::py::PyStr>().text, score, open,
+                                   extend, row_edge, column_edge);
+        if (scores && scores->index1.size() == static_cast<size_t>(n) && scores->index2.size() == static_cast<size_t>(m)) {
+            if (auto fast = align_plain(how, *scores, row_edge, column_edge)) return std::move(*fast);
+        }
     }
+    // The letters as one-letter texts, taken once instead of by index in every cell.
+    ValueVector letters1 = TRY(tal::py::collect_items(seq1));
+    ValueVector letters2 = TRY(tal::py::collect_items(seq2));
     return align_values(how, letters1, letters2, score, open, extend, row_edge, column_edge);
 }
 

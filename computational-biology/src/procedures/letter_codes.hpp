@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tal/py/value.hpp"
@@ -19,11 +20,16 @@ public:
 
     // The codes of `letters`; every letter must be a Str (`all_strs`).
     std::vector<uint32_t> encode(const tal::py::ValueVector& letters);
+    // The codes of the characters of `text`, split as iterating the str splits it, without
+    // making a str of each.
+    std::vector<uint32_t> encode_text(std::string_view text);
 
     size_t size() const { return m_texts.size(); }
     const std::string& text(uint32_t code) const { return m_texts[code]; }
 
 private:
+    uint32_t code_of(std::string_view letter);
+
     std::array<int32_t, 256> m_byte_code;   // the code of each one-byte text, -1 before it is seen
     std::vector<std::string> m_texts;
 };
