@@ -13,4 +13,6 @@ void keep_freed_memory() {
     mallopt(M_TRIM_THRESHOLD, trim_threshold);
 }
 
+void release_freed_memory() { malloc_trim(0); }
+
 }  // namespace tal

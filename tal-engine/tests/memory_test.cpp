@@ -12,6 +12,9 @@ namespace {
 // A block the size of a large answer's table is taken from the heap, and once freed it stays
 // there for the next one instead of going back to the system.
 TEST(KeepFreedMemory, ALargeBlockStaysWithTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes the place of the one set up here";
+#endif
     tal::keep_freed_memory();
     constexpr size_t size = 24 * 1024 * 1024;
     const size_t mapped_before = mallinfo2().hblkhd;
