@@ -28,13 +28,8 @@ import runtime_bench  # noqa: E402  (the dict loop in plain Python)
 AMINO_ACIDS = "ACDEFGHIKLMNPQRSTVWY"
 
 
-def letters(seed, count, alphabet="ACGT"):
-    """The generator of bench/alignment_bench.cpp, so every side aligns the same texts."""
-    out, x = [], seed
-    for _ in range(count):
-        x = (x * 1103515245 + 12345) % (1 << 31)
-        out.append(alphabet[(x >> 16) % len(alphabet)])
-    return "".join(out)
+# The texts of bench/alignment_bench.cpp, so every side aligns the same ones.
+letters = alignment_bench.letters
 
 
 def solve_line(key, **inputs):
@@ -117,13 +112,11 @@ def alignment(args):
           % (ms(wall), ms(cpu), ms(start_wall), ms(start_cpu), ms(py_wall), ms(py_cpu)))
     print("affine_1000x1000_request_over_cpython wall %.3f cpu %.3f (goal <= 0.125)" % (wall / py_wall, cpu / py_cpu))
     try:
-        from Bio import Align
+        bio_wall, bio_cpu, bio_score = best_python(args.runs, alignment_bench.biopython_score, AFFINE["seq1"],
+                                                   AFFINE["seq2"], 2.0, -1.0, -5.0, -1.0, "global")
     except ImportError:
         print("affine_1000x1000_request_over_biopython skipped: Biopython is not installed (python3-biopython)")
         return
-    aligner = Align.PairwiseAligner(mode="global", match_score=2.0, mismatch_score=-1.0,
-                                    open_gap_score=-5.0, extend_gap_score=-1.0)
-    bio_wall, bio_cpu, bio_score = best_python(args.runs, aligner.score, AFFINE["seq1"], AFFINE["seq2"])
     if bio_score != py_score:
         raise SystemExit("Biopython's score %r is not CPython's %r" % (bio_score, py_score))
     print("affine_1000x1000_request_over_biopython wall %.1f cpu %.1f (goal <= 15)" % (wall / bio_wall, cpu / bio_cpu))
