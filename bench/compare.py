@@ -11,6 +11,33 @@
 # (python3-biopython); an older tal-json build (--baseline) for the largest documented sizes. Times
 # are the best of --runs; "cpu" is user + system time of the process, which a busy machine
 # disturbs less than the wall clock.
+#
+# One run on the 8-core development machine under heavy load (load average about 26), the build
+# before the performance work as --baseline, both on the same machine in the same run, runs 5:
+#   /usr/bin/python3 bench/compare.py --tal-json build/tools/tal-json/tal-json --baseline OLD/tal-json \
+#       --runtime-bench build/bench/runtime_bench --baseline-runtime-bench OLD/runtime_bench --memory
+#   # affine 1000x1000 per request: wall 122.1 ms, cpu 108.6 ms (of which process start 36.3 ms / 35.4 ms); CPython 2696.1 ms / 2052.7 ms
+#   affine_1000x1000_request_over_cpython wall 0.045 cpu 0.053 (goal <= 0.125)
+#   affine_1000x1000_request_over_biopython skipped: Biopython is not installed (python3-biopython)
+#   # edit_distance_2000x2000 per request: wall 859.4 ms -> 136.9 ms, cpu 661.3 ms -> 104.6 ms
+#   edit_distance_2000x2000_speedup_over_baseline wall 6.28 cpu 6.32 (goal >= 3)
+#   # local_blosum62_1000x1000 per request: wall 2124.7 ms -> 144.4 ms, cpu 1670.4 ms -> 107.0 ms
+#   local_blosum62_1000x1000_speedup_over_baseline wall 14.71 cpu 15.61 (goal >= 3)
+#   # semiglobal_100000x10 per request: wall 2033.4 ms -> 159.4 ms, cpu 1591.6 ms -> 130.0 ms
+#   semiglobal_100000x10_speedup_over_baseline wall 12.76 cpu 12.25 (goal >= 3)
+#   # brillouin_200000 per request: wall 1603.6 ms -> 247.8 ms, cpu 1267.5 ms -> 226.8 ms
+#   brillouin_200000_speedup_over_baseline wall 6.47 cpu 5.59 (goal >= 3)
+#   # rarefaction_100000 per request: wall 977.1 ms -> 106.8 ms, cpu 755.7 ms -> 80.6 ms
+#   rarefaction_100000_speedup_over_baseline wall 9.15 cpu 9.38 (goal >= 3)
+#   # dict 100k str keys: 11.53 ms, CPython 55.21 ms; mixed loop: 253.5 ms, CPython 1588.1 ms
+#   dict_100k_cpython_over_ours cpu 4.79 (goal >= 3)
+#   mixed_10M_cpython_over_ours cpu 6.26 (goal >= 3.7)
+#   # baseline_dict 100k str keys: 108.29 ms, CPython 55.21 ms; mixed loop: 264.7 ms, CPython 1588.1 ms
+#   baseline_dict_100k_cpython_over_ours cpu 0.51 (goal >= 3)
+#   baseline_mixed_10M_cpython_over_ours cpu 6.00 (goal >= 3.7)
+#   # resident set after 100 requests 15028 kB, after 1000 15168 kB (75 documented examples)
+#   resident_1000_over_100 1.009 (goal <= 1.10)
+
 import argparse
 import ast
 import json

@@ -5,6 +5,16 @@
 #   /usr/bin/python3 bench/window_start.py build/desktop/talvio-computational-biology [--runs 5]
 #
 # Needs Xvfb (package xvfb). Prints the best and the median of the runs.
+#
+# One run of 5 starts each on the 8-core development machine under heavy load (load average
+# about 26), the program before the performance work first, then the one after it:
+#   before: window_open_seconds best 2.287 median 2.661; empty_window_resident_mb best 224.1 median 224.3
+#   after:  window_open_seconds best 1.665 median 1.738; empty_window_resident_mb best 144.6 median 144.8
+# Of the time to "window open" (perf record, software renderer): baking the font atlas about 40%
+# (stb_truetype rasterising 22 baked sizes, clearing the atlas), loading the GL driver about 30%
+# (llvmpipe's LLVM library: relocations), loading the program's own libraries about 10%. Of the
+# resident set after the work: libLLVM about 53 MB (the software renderer's code), the heap about
+# 60 MB, the renderer's buffers about 30 MB.
 import argparse
 import os
 import re
