@@ -9,34 +9,13 @@
 #include <vector>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "solve_at_largest.hpp"
 
 namespace {
 
-// A typed list: n numbers made by f(i), separated by ", ".
-template <typename F>
-std::string typed_list(int n, F f) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        if (i) text += ", ";
-        text += f(i);
-    }
-    return text;
-}
-
-void solve(benchmark::State& state, const std::string& request) {
-    const tal::Model& model = bio::model_entry();
-    std::string first = tal::solve_json(model, request);
-    if (!first.starts_with(R"({"outcome":"SOLVED")")) {
-        state.SkipWithError(first.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model, request));
-}
-
-std::string request(const char* key, const std::string& inputs) {
-    return std::string(R"({"key":")") + key + R"(","inputs":{)" + inputs + "}}";
-}
+using bench::request;
+using bench::solve;
+using bench::typed_list;
 
 // 500 species of 100 different sizes, 99750 individuals, half of them drawn.
 void BM_RarefactionLargest(benchmark::State& state) {

@@ -8,23 +8,12 @@
 #include <string>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "solve_at_largest.hpp"
 
 namespace {
 
-void solve(benchmark::State& state, const std::string& request) {
-    const tal::Model& model = bio::model_entry();
-    std::string first = tal::solve_json(model, request);
-    if (!first.starts_with(R"({"outcome":"SOLVED")")) {
-        state.SkipWithError(first.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model, request));
-}
-
-std::string request(const char* key, const std::string& inputs) {
-    return std::string(R"({"key":")") + key + R"(","inputs":{)" + inputs + "}}";
-}
+using bench::request;
+using bench::solve;
 
 // 100000 one-letter sequences: some 5e9 pairs.
 std::string many_short() {

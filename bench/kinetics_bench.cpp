@@ -8,51 +8,15 @@
 #include <string>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "solve_at_largest.hpp"
 
 namespace {
 
-// A typed list: n numbers made by f(i), separated by ", ".
-template <typename F>
-std::string typed_list(int n, F f) {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        if (i) text += ", ";
-        text += f(i);
-    }
-    return text;
-}
-
-std::string number(double x) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.12g", x);
-    return buffer;
-}
-
-void solve(benchmark::State& state, const std::string& request) {
-    const tal::Model& model = bio::model_entry();
-    std::string first = tal::solve_json(model, request);
-    if (!first.starts_with(R"({"outcome":"SOLVED")")) {
-        state.SkipWithError(first.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model, request));
-}
-
-// A request the procedure refuses, timed all the same: the refusal must come as fast as an answer.
-void refuse(benchmark::State& state, const std::string& request) {
-    const tal::Model& model = bio::model_entry();
-    std::string first = tal::solve_json(model, request);
-    if (!first.starts_with(R"({"outcome":"INVALID_INPUT")")) {
-        state.SkipWithError(first.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(tal::solve_json(model, request));
-}
-
-std::string request(const char* key, const std::string& inputs) {
-    return std::string(R"({"key":")") + key + R"(","inputs":{)" + inputs + "}}";
-}
+using bench::number;
+using bench::refuse;
+using bench::request;
+using bench::solve;
+using bench::typed_list;
 
 // 200 concentrations from 0.1 to 20 with rates of Vmax 10, Km 2 and a small ripple.
 double substrate(int i) { return 0.1 * (i + 1); }

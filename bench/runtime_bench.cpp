@@ -1,6 +1,7 @@
 // The runtime's hot paths against CPython running bench/runtime_bench.py: a loop of mixed
 // Int/Float additions, multiplications and comparisons, and a dict of 100,000 str keys filled
 // and read back. Each step goes through the same runtime calls a procedure makes.
+#include "tal/memory.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/containers.hpp"
 #include "tal/py/objects.hpp"
@@ -52,4 +53,10 @@ BENCHMARK(BM_DictStrKeysFillRead100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The allocator set up as the program and tal-json set it up at start-up.
+int main(int argc, char** argv) {
+    tal::keep_freed_memory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "bio/lib.hpp"
 #include "framework/dispatch.hpp"
+#include "framework/function_value.hpp"
 #include "bio_test_util.hpp"
 #include "procedures/alignment.hpp"
 #include "tables/tables.hpp"
@@ -21,6 +23,7 @@
 #include "tal/py/builtins.hpp"
 #include "tal/py/methods.hpp"
 #include "tal/py/objects.hpp"
+#include "tal/py/ops.hpp"
 #include "tal/solve_json.hpp"
 
 namespace {
@@ -105,6 +108,86 @@ TEST(AlignScore, TheWorkLimitStopsIt) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind, ErrorKind::Unsupported);
     EXPECT_EQ(r.error().message, "work limit");
+}
+
+// The cell loop has two forms: plain numbers when every score is an int or a float, runtime values
+// otherwise. A scorer that spends a work unit on each call forces the value form, so both forms
+// meet the same pairs, scores and modes here and must give the same value of the same kind and
+// charge the same work (apart from the scorer's own units).
+struct TwoFormsCase {
+    const char* name;
+    PyValue match, mismatch, open, extend;
+};
+
+PyValue charging(PyValue scorer) {
+    return bio::make_function([scorer](std::span<const PyValue> args) -> tal::py::ValueResult {
+        TRY(tal::py::add_values(I(0), I(0)));
+        return tal::py::call_value(scorer, args);
+    });
+}
+
+class AlignScoreForms : public ::testing::TestWithParam<TwoFormsCase> {};
+
+TEST_P(AlignScoreForms, AgreeOnValueKindAndWork) {
+    const auto& c = GetParam();
+    PyValue plain_scorer = bio::make_match_scorer(c.match, c.mismatch);
+    PyValue value_scorer = charging(plain_scorer);
+    auto& work = tal::py::work_limit();
+    for (const char* mode : {"global", "local", "semiglobal"}) {
+        for (int n : {0, 1, 3, 9}) {
+            for (int m : {0, 2, 7}) {
+                std::string a = letters(n + 11, n), b = letters(m + 23, m);
+                uint64_t start = work.counter;
+                auto plain = bio::align_score(S(a.c_str()), S(b.c_str()), plain_scorer, c.open, c.extend, S(mode));
+                uint64_t plain_units = work.counter - start;
+                start = work.counter;
+                auto values = bio::align_score(S(a.c_str()), S(b.c_str()), value_scorer, c.open, c.extend, S(mode));
+                uint64_t value_units = work.counter - start - static_cast<uint64_t>(n) * m;
+                ASSERT_TRUE(plain.has_value() && values.has_value()) << mode << " " << a << " " << b;
+                EXPECT_EQ(tal::py::repr_value(*plain), tal::py::repr_value(*values)) << mode << " " << a << " " << b;
+                EXPECT_EQ(plain_units, value_units) << mode << " " << a << " " << b;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, AlignScoreForms,
+    ::testing::Values(TwoFormsCase{"floats", F(2.0), F(-1.0), F(-5.0), F(-1.0)},
+                      TwoFormsCase{"ints", I(2), I(-1), I(-3), I(-1)},
+                      TwoFormsCase{"int_scores_float_gaps", I(1), I(-2), F(-0.5), F(-0.25)},
+                      TwoFormsCase{"float_scores_int_gaps", F(1.5), F(-1.0), I(-2), I(0)},
+                      TwoFormsCase{"open_above_extend", I(1), I(-1), I(-1), I(-3)}),
+    row_name<TwoFormsCase>);
+
+TEST(AlignScoreForms, ProteinScoresAgree) {
+    PyValue plain_scorer = bio::tables::blosum62_pair_score();
+    PyValue value_scorer = charging(plain_scorer);
+    std::string a = letters(5, 40, amino_acids), b = letters(6, 33, amino_acids);
+    for (const char* mode : {"global", "local", "semiglobal"}) {
+        auto plain = bio::align_score(S(a.c_str()), S(b.c_str()), plain_scorer, I(-11), I(-1), S(mode));
+        auto values = bio::align_score(S(a.c_str()), S(b.c_str()), value_scorer, I(-11), I(-1), S(mode));
+        ASSERT_TRUE(plain.has_value() && values.has_value()) << mode;
+        EXPECT_EQ(tal::py::repr_value(*plain), tal::py::repr_value(*values)) << mode;
+    }
+}
+
+// Plain numbers or not, the limit stops the loop exactly where the runtime values would.
+TEST(AlignScore, TheWorkLimitStopsItAtTheSameUnit) {
+    PyValue scorer = bio::make_match_scorer(F(1.0), F(-1.0));
+    auto& limit = tal::py::work_limit();
+    const tal::py::WorkLimit saved = limit;
+    limit.counter = 0;
+    ASSERT_TRUE(bio::align_score(S("ACGTAC"), S("ACGTT"), scorer, F(-1), F(-1), S("local")).has_value());
+    const uint64_t needed = limit.counter;
+    for (uint64_t room : {needed, needed - 1}) {
+        limit = tal::py::WorkLimit{};
+        limit.limit = room;
+        auto r = bio::align_score(S("ACGTAC"), S("ACGTT"), scorer, F(-1), F(-1), S("local"));
+        EXPECT_EQ(r.has_value(), room == needed);
+        EXPECT_EQ(limit.hit, room != needed);
+    }
+    limit = saved;
 }
 
 TEST(MatchScorer, ComparesWithTheRuntimesEquality) {

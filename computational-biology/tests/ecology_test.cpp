@@ -20,6 +20,7 @@
 #include "bio_test_util.hpp"
 #include "procedures/ecology.hpp"
 #include "tal/py/builtins_numeric.hpp"
+#include "tal/py/value.hpp"
 #include "tal/solve_json.hpp"
 
 namespace {
@@ -452,5 +453,38 @@ TEST_P(EcologyDirect, ChecksItsOwnInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ecology, EcologyDirect, ::testing::ValuesIn(k_direct), row_name<DirectCase>);
+
+// The exact procedures may reach their values by a shorter road than the documented steps, but
+// never by one that spends a different number of work units: figures budget by that count, and
+// a limit must stop a computation at the same point. The counts are those of the steps as listed.
+struct WorkCase {
+    const char* name;
+    const char* key;
+    std::string inputs;
+    const char* value;   // the primary output as the answer writes it
+    uint64_t units;
+};
+
+class EcologyWork : public ::testing::TestWithParam<WorkCase> {};
+
+TEST_P(EcologyWork, SpendsTheUnitsOfTheDocumentedSteps) {
+    const WorkCase& c = GetParam();
+    std::string request = std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}";
+    const uint64_t before = tal::py::work_limit().counter;
+    std::string outcome = tal::solve_json(bio::model_entry(), request);
+    ASSERT_TRUE(outcome.starts_with(R"({"outcome":"SOLVED","message":"","value":)" + std::string(c.value) + ","))
+        << outcome;
+    EXPECT_EQ(tal::py::work_limit().counter - before, c.units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ecology, EcologyWork,
+    ::testing::Values(WorkCase{"brillouin_worked", "bio_brillouin_diversity", R"j({"counts":"5, 3, 2"})j", "0.783201418051", 28},
+                      WorkCase{"brillouin_repeated", "bio_brillouin_diversity", R"j({"counts":"7, 0, 7, 3, 1000"})j", "0.0970913203279", 38},
+                      WorkCase{"rarefaction_worked", "bio_rarefaction", R"j({"counts":"2, 1, 1","n":"2"})j", "1.8333333333333333", 46},
+                      WorkCase{"rarefaction_zeros", "bio_rarefaction", R"j({"counts":"5, 0, 3","n":"2"})j", "1.5357142857142858", 38},
+                      WorkCase{"rarefaction_repeated", "bio_rarefaction", R"j({"counts":"40, 3, 40, 1, 1, 17","n":"50"})j", "4.851676998431971", 82},
+                      WorkCase{"rarefaction_all", "bio_rarefaction", R"j({"counts":"10, 5, 1","n":"16"})j", "3.0", 46}),
+    row_name<WorkCase>);
 
 }  // namespace

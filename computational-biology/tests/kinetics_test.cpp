@@ -37,6 +37,13 @@ struct SolveCase {
     std::string expected;   // the whole outcome, or for a solved one its text up to "values" included
 };
 
+// A Leslie projection whose values the self-check could not confirm.
+const std::string leslie_withheld =
+    R"j({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.",)j"
+    R"j("value":null,"unit":"","solved_for":"total","target":"total","phrase":"number in each age class after t steps",)j"
+    R"j("assumptions":["0 < S_i <= 1","F_i >= 0, at least one positive","t <= 500"],)j"
+    R"j("name":"Leslie matrix population projection","equation":"multiply the age vector by the Leslie matrix t times"})j";
+
 // The rejected outcome of a procedure's own check, as the engine words it.
 std::string rejected(const char* capability, const char* message, const char* solved_for) {
     return std::string(R"({"outcome":"INVALID_INPUT","message":")") + capability + ": " + message +
@@ -211,6 +218,12 @@ const SolveCase k_solve[] = {
      R"j({"outcome":"SOLVED","message":"","value":170.0,"unit":"","solved_for":"total","values":[["n_t",[100.0,50.0,20.0],""],["total",170.0,""]])j"},
     {"projection_rounded", "bio_leslie_projection", R"j({"F":"0.1, 0.2","S":"0.3","n0":"1, 1","t":"3"})j",
      R"j({"outcome":"SOLVED","message":"","value":0.054,"unit":"","solved_for":"total","values":[["n_t",[0.027,0.027],""],["total",0.054,""]])j"},
+    // No overflow test: fecundities near the float range overflow in the first step, the exact
+    // sums give NaN, and the self-check cannot match NaN with NaN, so the answer is withheld.
+    {"projection_overflow", "bio_leslie_projection", R"j({"F":"1e308, 1e308","S":"0.5","n0":"1, 1","t":"1"})j",
+     leslie_withheld},
+    {"projection_infinite_beside_zero", "bio_leslie_projection", R"j({"F":"1e308, 0","S":"0.5","n0":"10, 10","t":"1"})j",
+     leslie_withheld},
     {"projection_too_many_steps", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"501"})j",
      rejected("Leslie matrix population projection", "t must be a whole number of time steps (0 to 500)", "total")},
     {"projection_negative_number", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, -1","t":"1"})j",

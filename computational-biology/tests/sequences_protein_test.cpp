@@ -350,6 +350,30 @@ TEST(DocumentedForms, SolveWithTheirInputs) {
 }
 
 // The edit distance of the largest square pair agrees with a plain two-row count.
+// Each cell costs five work units (three additions, two comparisons), whether the table holds
+// machine integers or runtime values; one unit short of the whole, the limit stops it.
+TEST(EditDistance, SpendsFiveUnitsACellAndStopsAtTheLimit) {
+    auto& work = tal::py::work_limit();
+    const tal::py::WorkLimit saved = work;
+    work = tal::py::WorkLimit{};
+    ASSERT_TRUE(bio::compute_bio_edit_distance(S("KITTEN"), S("KITTEN")).has_value());
+    const uint64_t checks = work.counter;
+    work = tal::py::WorkLimit{};
+    ASSERT_TRUE(bio::compute_bio_edit_distance(S("KITTEN"), S("SITTING")).has_value());
+    const uint64_t needed = work.counter;
+    EXPECT_EQ(needed - checks, 5u * 6 * 7 - 5u * 6 * 6);
+    for (uint64_t room : {needed, needed - 1}) {
+        work = tal::py::WorkLimit{};
+        work.limit = room;
+        auto r = bio::compute_bio_edit_distance(S("KITTEN"), S("SITTING"));
+        EXPECT_EQ(r.has_value(), room == needed);
+        if (!r.has_value()) {
+            EXPECT_EQ(r.error().message, "work limit");
+        }
+    }
+    work = saved;
+}
+
 TEST(EditDistance, LargestSquarePairMatchesAPlainCount) {
     std::string a, b;
     for (int i = 0; i < 2000; ++i) {

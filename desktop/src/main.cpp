@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/entry.hpp"
+#include "tal/memory.hpp"
 #include "window/run_window.hpp"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 // standard stream is replaced by /dev/null so that later files never take its number.
 void prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
+    tal::keep_freed_memory();
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1) {
             int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);

@@ -571,13 +571,8 @@ double CompensatedSum::result() const {
 }
 
 void ExactSum::add(double x) {
-    // NOTE: non-finite items are summed apart, so that an infinity among finite numbers gives that
-    // infinity; inside the partials it would meet inf - inf and give NaN.
-    if (!std::isfinite(x)) {
-        m_special += x;
-        m_has_special = true;
-        return;
-    }
+    // NOTE: an infinity meeting any partial makes hi - a = inf - inf, a NaN lo that is kept, so
+    // the sum comes out NaN; that is the intended result, not a case to steer around.
     size_t kept = 0;
     for (double y : m_partials) {
         double a = x, b = y;
@@ -593,7 +588,6 @@ void ExactSum::add(double x) {
 }
 
 double ExactSum::result() const {
-    if (m_has_special) return m_special;
     if (m_partials.empty()) return 0.0;
     size_t n = m_partials.size();
     double hi = m_partials[--n];

@@ -5,6 +5,7 @@
 #include "tal/ask/question_reader.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
+#include "tal/memory.hpp"
 #include "tal/model_registry.hpp"
 #include "tal/solve_json.hpp"
 
@@ -85,6 +86,7 @@ std::string answer_request(std::string_view line) {
 
 int main() {
     std::ios::sync_with_stdio(false);
+    tal::keep_freed_memory();
     bio::register_model();
     std::string line;
     while (std::getline(std::cin, line)) {

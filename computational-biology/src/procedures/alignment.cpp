@@ -5,13 +5,16 @@
 #include <fmt/format.h>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
+#include "procedures/letter_codes.hpp"
 #include "procedures/sequence_check.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
@@ -190,59 +193,27 @@ ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const Py
     return score_result(text("score"), std::move(score));
 }
 
-}  // namespace
-
-PyValue NEG_INF() {
-    // A float lives inside the value itself, so every thread's copy is its own.
-    return tal::py::make_float(-std::numeric_limits<double>::infinity());
-}
-
-ValueResult check_alignment_size(const PyValue& seq1, const PyValue& seq2, const PyValue& params) {
-    PyValue n = TRY(tal::py::builtin_len(seq1));
-    PyValue m = TRY(tal::py::builtin_len(seq2));
-    PyValue cells = TRY(tal::py::mul_values(n, m));
-    bool fits = TRY(tal::py::less_equal(cells, tal::py::make_int(max_alignment_cells)));
-    TRY(require_that(fits, msg::sequences_too_long));
-    PyValue pairs = TRY(tal::py::call_method(params, "items", {}));
-    ValueVector items = TRY(tal::py::collect_items(pairs));
-    for (const PyValue& pair : items) {
-        const ValueVector& name_value = pair.as<tal::py::PyTuple>().items;
-        TRY(check_finite(name_value[0], tal::py::make_tuple({name_value[1]})));
-    }
-    return PyValue();
-}
-
-PyValue make_match_scorer(PyValue match, PyValue mismatch) {
-    return make_function([match = std::move(match), mismatch = std::move(mismatch)](std::span<const PyValue> args) {
-        return match_score(match, mismatch, args);
-    });
-}
-
-ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue& score, const PyValue& open,
-                        const PyValue& extend, const PyValue& mode) {
-    const AlignMode how = mode_of(mode);
-    PyValue n_value = TRY(tal::py::builtin_len(seq1));
-    PyValue m_value = TRY(tal::py::builtin_len(seq2));
-    const int64_t n = n_value.as_int();
-    const int64_t m = m_value.as_int();
-    // The letters as one-letter texts, taken once instead of by index in every cell.
-    ValueVector letters1 = TRY(tal::py::collect_items(seq1));
-    ValueVector letters2 = TRY(tal::py::collect_items(seq2));
-
+// The cell recursions on runtime values: three tables of runtime lists, every operation one
+// runtime call. This is the reference form; the plain-number form below must agree with it.
+ValueResult align_values(AlignMode how, const ValueVector& letters1, const ValueVector& letters2,
+                         const PyValue& score, const PyValue& open, const PyValue& extend,
+                         const ValueVector& row_edge, const ValueVector& column_edge) {
+    const auto n = static_cast<int64_t>(letters1.size());
+    const auto m = static_cast<int64_t>(letters2.size());
     Table H = make_table(n, m, tal::py::make_float(0.0));
     Table E = make_table(n, m, NEG_INF());
     Table F = make_table(n, m, NEG_INF());
 
     if (how == AlignMode::Global) {
         for (int64_t i = 1; i <= n; ++i) {
-            PyValue g = TRY(edge_gap(i, open, extend));
+            const PyValue& g = column_edge[static_cast<size_t>(i - 1)];
             (*H.rows[i])[0] = g;
-            (*F.rows[i])[0] = std::move(g);
+            (*F.rows[i])[0] = g;
         }
         for (int64_t j = 1; j <= m; ++j) {
-            PyValue g = TRY(edge_gap(j, open, extend));
+            const PyValue& g = row_edge[static_cast<size_t>(j - 1)];
             (*H.rows[0])[j] = g;
-            (*E.rows[0])[j] = std::move(g);
+            (*E.rows[0])[j] = g;
         }
     }
 
@@ -298,6 +269,207 @@ ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue&
     }
     }
     TAL_PANIC("unknown alignment mode");
+}
+
+// A cell of the plain-number form: an int or a float of the runtime, held as a double. Every int
+// that can arise stays below 2^53 in magnitude (see `plain_scores`), so the double holds it
+// exactly, and the runtime's own rules for these kinds are then plain double arithmetic: int + int
+// is exact, int + float and an int compared with a float take the int as a double.
+struct Plain {
+    double v;
+    bool is_int;
+};
+
+Plain plain_add(Plain a, Plain b) { return Plain{a.v + b.v, a.is_int && b.is_int}; }
+
+// max(x, y) as Python takes it, as `max_of` does.
+Plain plain_max(Plain x, Plain y) { return x.v < y.v ? y : x; }
+
+std::optional<Plain> plain_of(const PyValue& v) {
+    if (v.is(tal::py::Kind::Int)) return Plain{static_cast<double>(v.as_int()), true};
+    if (v.is(tal::py::Kind::Float)) return Plain{v.as_float(), false};
+    return std::nullopt;
+}
+
+PyValue value_of(Plain p) {
+    return p.is_int ? tal::py::make_int(static_cast<int64_t>(p.v)) : tal::py::make_float(p.v);
+}
+
+// What the plain-number form needs: each letter as an index into the substitution scores of every
+// pair of letters that occurs, and the gap scores.
+struct PlainScores {
+    std::vector<uint32_t> index1, index2;
+    size_t width = 0;              // the distinct letters of the second sequence
+    std::vector<Plain> pair;       // row: letter of the first sequence; column: of the second
+    Plain open{}, extend{};
+};
+
+// The plain-number form applies when every score is an int or a float, every sum a path through
+// the tables can make stays where a double holds an int exactly, and the substitution scores are
+// a fixed table of letter pairs that costs no work units. Otherwise it is nullopt and the runtime
+// values do the work. A scorer called here is called again by the value form, so it must be one
+// that gives the same answer every time, as the substitution scores of this module do.
+std::optional<PlainScores> plain_scores(std::string_view text1, std::string_view text2, const PyValue& score,
+                                        const PyValue& open, const PyValue& extend, const ValueVector& row_edge,
+                                        const ValueVector& column_edge) {
+    PlainScores out;
+    auto o = plain_of(open);
+    auto x = plain_of(extend);
+    if (!o || !x) return std::nullopt;
+    out.open = *o;
+    out.extend = *x;
+    double largest = std::max(std::fabs(o->v), std::fabs(x->v));
+    for (const ValueVector* edge : {&row_edge, &column_edge})
+        for (const PyValue& g : *edge)
+            if (!plain_of(g)) return std::nullopt;
+    LetterCodes codes1, codes2;
+    out.index1 = codes1.encode_text(text1);
+    out.index2 = codes2.encode_text(text2);
+    out.width = codes2.size();
+    out.pair.reserve(codes1.size() * codes2.size());
+    const tal::py::WorkLimit before = tal::py::work_limit();
+    std::array<PyValue, 2> args;
+    for (uint32_t a = 0; a < codes1.size(); ++a) {
+        args[0] = tal::py::make_str(codes1.text(a));
+        for (uint32_t b = 0; b < codes2.size(); ++b) {
+            args[1] = tal::py::make_str(codes2.text(b));
+            auto s = tal::py::call_value(score, args);
+            std::optional<Plain> p = s ? plain_of(*s) : std::nullopt;
+            if (!p || tal::py::work_limit().counter != before.counter) {
+                tal::py::work_limit() = before;
+                return std::nullopt;
+            }
+            largest = std::max(largest, std::fabs(p->v));
+            out.pair.push_back(*p);
+        }
+    }
+    // No cell sums more than len(seq1) + len(seq2) + 1 scores.
+    const double steps = static_cast<double>(out.index1.size() + out.index2.size() + 1);
+    if (!(steps * largest <= 0x1p52)) return std::nullopt;
+    return out;
+}
+
+// The cell recursions on plain numbers, one row at a time: the same operations in the same order
+// as `align_values`, so the same result of the same kind, in memory of two rows instead of three
+// tables. The work units the value form would charge in the cells are charged at once; when they
+// would pass the limit it is nullopt, and the value form runs and stops where it must.
+std::optional<PyValue> align_plain(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
+                                   const ValueVector& column_edge) {
+    const size_t n = scores.index1.size();
+    const size_t m = scores.index2.size();
+    // Per cell: five additions and four comparisons, the test against zero (local mode) and the
+    // comparison with the best score; in semiglobal mode the max over the last row and column
+    // compares each of those n + m + 2 cells but the first.
+    const uint64_t units_per_cell = how == AlignMode::Local ? 11 : 10;
+    tal::py::WorkLimit& work = tal::py::work_limit();
+    const uint64_t cells = static_cast<uint64_t>(n) * m;
+    const uint64_t end_units = how == AlignMode::Semiglobal ? n + m + 1 : 0;
+    if (work.counter > work.limit || (work.limit - work.counter) < end_units ||
+        (cells != 0 && (work.limit - work.counter - end_units) / cells < units_per_cell))
+        return std::nullopt;
+
+    const Plain zero_float{0.0, false};
+    const Plain minus_infinity{-std::numeric_limits<double>::infinity(), false};
+    std::vector<Plain> h_above(m + 1, zero_float), h_row(m + 1, zero_float);
+    std::vector<Plain> f_row(m + 1, minus_infinity);
+    if (how == AlignMode::Global)
+        for (size_t j = 1; j <= m; ++j) h_above[j] = *plain_of(row_edge[j - 1]);
+    std::vector<Plain> last_column;
+    if (how == AlignMode::Semiglobal) {
+        last_column.resize(n + 1);
+        last_column[0] = h_above[m];
+    }
+
+    Plain best = zero_float;
+    const Plain open = scores.open, extend = scores.extend;
+    for (size_t i = 1; i <= n; ++i) {
+        h_row[0] = how == AlignMode::Global ? *plain_of(column_edge[i - 1]) : zero_float;
+        Plain e_left = minus_infinity;
+        const Plain* pair_row = scores.pair.data() + scores.index1[i - 1] * scores.width;
+        for (size_t j = 1; j <= m; ++j) {
+            Plain e = plain_max(plain_add(e_left, extend), plain_add(h_row[j - 1], open));
+            Plain f = plain_max(plain_add(f_row[j], extend), plain_add(h_above[j], open));
+            Plain d = plain_add(h_above[j - 1], pair_row[scores.index2[j - 1]]);
+            Plain h = plain_max(plain_max(d, e), f);
+            if (how == AlignMode::Local && h.v < 0.0) h = zero_float;
+            if (best.v < h.v) best = h;
+            h_row[j] = h;
+            e_left = e;
+            f_row[j] = f;
+        }
+        if (how == AlignMode::Semiglobal) last_column[i] = h_row[m];
+        std::swap(h_above, h_row);
+    }
+    work.counter += cells * units_per_cell + end_units;
+
+    switch (how) {
+    case AlignMode::Global: return value_of(h_above[m]);
+    case AlignMode::Local: return value_of(best);
+    case AlignMode::Semiglobal: {
+        // The last row, then the last column: trailing gaps of either sequence are free. The
+        // first of equal maxima stays, as in max().
+        Plain top = h_above[0];
+        for (size_t j = 1; j <= m; ++j) top = plain_max(top, h_above[j]);
+        for (const Plain& p : last_column) top = plain_max(top, p);
+        return value_of(top);
+    }
+    }
+    TAL_PANIC("unknown alignment mode");
+}
+
+}  // namespace
+
+PyValue NEG_INF() {
+    // A float lives inside the value itself, so every thread's copy is its own.
+    return tal::py::make_float(-std::numeric_limits<double>::infinity());
+}
+
+ValueResult check_alignment_size(const PyValue& seq1, const PyValue& seq2, const PyValue& params) {
+    PyValue n = TRY(tal::py::builtin_len(seq1));
+    PyValue m = TRY(tal::py::builtin_len(seq2));
+    PyValue cells = TRY(tal::py::mul_values(n, m));
+    bool fits = TRY(tal::py::less_equal(cells, tal::py::make_int(max_alignment_cells)));
+    TRY(require_that(fits, msg::sequences_too_long));
+    PyValue pairs = TRY(tal::py::call_method(params, "items", {}));
+    ValueVector items = TRY(tal::py::collect_items(pairs));
+    for (const PyValue& pair : items) {
+        const ValueVector& name_value = pair.as<tal::py::PyTuple>().items;
+        TRY(check_finite(name_value[0], tal::py::make_tuple({name_value[1]})));
+    }
+    return PyValue();
+}
+
+PyValue make_match_scorer(PyValue match, PyValue mismatch) {
+    return make_function([match = std::move(match), mismatch = std::move(mismatch)](std::span<const PyValue> args) {
+        return match_score(match, mismatch, args);
+    });
+}
+
+ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue& score, const PyValue& open,
+                        const PyValue& extend, const PyValue& mode) {
+    const AlignMode how = mode_of(mode);
+    PyValue n_value = TRY(tal::py::builtin_len(seq1));
+    PyValue m_value = TRY(tal::py::builtin_len(seq2));
+    const int64_t n = n_value.as_int();
+    const int64_t m = m_value.as_int();
+
+    // The leading gaps along both edges (global mode only), in the order the tables take them.
+    ValueVector row_edge, column_edge;
+    if (how == AlignMode::Global) {
+        for (int64_t i = 1; i <= n; ++i) column_edge.push_back(TRY(edge_gap(i, open, extend)));
+        for (int64_t j = 1; j <= m; ++j) row_edge.push_back(TRY(edge_gap(j, open, extend)));
+    }
+    if (seq1.is(tal::py::Kind::Str) && seq2.is(tal::py::Kind::Str)) {
+        auto scores = plain_scores(seq1.as<tal::py::PyStr>().text, seq2.as<tal::py::PyStr>().text, score, open,
+                                   extend, row_edge, column_edge);
+        if (scores && scores->index1.size() == static_cast<size_t>(n) && scores->index2.size() == static_cast<size_t>(m)) {
+            if (auto fast = align_plain(how, *scores, row_edge, column_edge)) return std::move(*fast);
+        }
+    }
+    // The letters as one-letter texts, taken once instead of by index in every cell.
+    ValueVector letters1 = TRY(tal::py::collect_items(seq1));
+    ValueVector letters2 = TRY(tal::py::collect_items(seq2));
+    return align_values(how, letters1, letters2, score, open, extend, row_edge, column_edge);
 }
 
 ValueResult compute_bio_global_alignment_score(PyValue seq1, PyValue seq2, PyValue match, PyValue mismatch,

@@ -1,5 +1,7 @@
 #include "procedures/ecology.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,6 +69,61 @@ ValueResult binomial(const PyValue& n, const PyValue& k) {
     py::BigInt value;
     mpz_bin_uiui(value.get_mpz_t(), static_cast<unsigned long>(top), static_cast<unsigned long>(bottom));
     return py::int_from_bigint(std::move(value));
+}
+
+// The product of `factors`, multiplied in pairs so that the big multiplications meet operands of
+// similar size.
+py::BigInt product_of(std::vector<py::BigInt> factors) {
+    if (factors.empty()) return py::BigInt(1);
+    while (factors.size() > 1) {
+        size_t half = 0;
+        for (size_t i = 0; i + 1 < factors.size(); i += 2) factors[half++] = factors[i] * factors[i + 1];
+        if (factors.size() % 2 == 1) factors[half++] = std::move(factors.back());
+        factors.resize(half);
+    }
+    return std::move(factors.front());
+}
+
+// The sum over the counts c of 1 - C(N - c, n) / C(N, n) as one exact Fraction: (k C(N, n) - the
+// sum of the C(N - c, n)) / C(N, n) over k counts, the same rational that adding the k Fractions
+// gives. The binomials of the distinct N - c are taken in increasing order, each from the one
+// before by C(b, n) = C(a, n) (a + 1)...b / ((a + 1 - n)...(b - n)), so only the first costs a
+// full binomial. nullopt when a count is not a small int (the steps then run as documented).
+std::optional<ValueResult> expected_species_exact(const ValueVector& counts, const PyValue& n_total,
+                                                  const PyValue& n, const PyValue& subsamples) {
+    if (!n_total.is(Kind::Int) || !n.is(Kind::Int)) return std::nullopt;
+    const int64_t total = n_total.as_int(), drawn = n.as_int();
+    std::vector<int64_t> others;
+    others.reserve(counts.size());
+    for (const PyValue& count : counts) {
+        if (!count.is(Kind::Int)) return std::nullopt;
+        others.push_back(total - count.as_int());
+        TAL_VERIFY(0 <= others.back() && others.back() <= 100000);
+    }
+    std::vector<int64_t> distinct = others;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<py::BigInt> missing(distinct.size());   // C(a, n) for each distinct a, ascending
+    int64_t at = -1;
+    py::BigInt current;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        const int64_t a = distinct[i];
+        if (a < drawn) continue;   // C(a, n) is 0
+        if (at < 0) {
+            mpz_bin_uiui(current.get_mpz_t(), static_cast<unsigned long>(a), static_cast<unsigned long>(drawn));
+        } else {
+            current *= py::range_product(at + 1, a);
+            mpz_divexact(current.get_mpz_t(), current.get_mpz_t(), py::range_product(at + 1 - drawn, a - drawn).get_mpz_t());
+        }
+        at = a;
+        missing[i] = current;
+    }
+    py::BigInt missing_sum(0);
+    for (int64_t a : others)
+        missing_sum += missing[static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), a) - distinct.begin())];
+    py::BigInt all_subsamples = *py::to_bigint(subsamples);
+    py::BigInt numerator = all_subsamples * static_cast<long>(counts.size()) - missing_sum;
+    return fraction(py::int_from_bigint(std::move(numerator)), subsamples);
 }
 
 // The int 1 once for every count equal to `which`, summed.
@@ -254,10 +311,31 @@ ValueResult compute_bio_brillouin_diversity(PyValue counts_in, PyValue) {
     bool within = TRY(py::less_equal(n_total, int_value(200000)));
     if (!within) return fail("at most 200000 individuals");
     PyValue m = TRY(py::math_factorial(n_total));
+    // N! // n_1! // n_2! ... is N! // (n_1! n_2! ...) for positive integers: one division by the
+    // product costs a few multiplications where a division per count, each on millions of bits,
+    // costs hundreds. Equal counts share one factorial, raised to the number of them.
+    struct Factorial {
+        std::optional<int64_t> count;   // the count when it is a small int
+        py::BigInt value;
+        unsigned long times = 1;
+    };
+    std::vector<Factorial> distinct;
     for (const PyValue& n : all) {
-        PyValue n_factorial = TRY(py::math_factorial(n));
-        m = TRY(py::floordiv_values(m, n_factorial));
+        std::optional<int64_t> count = n.is(Kind::Int) ? std::optional<int64_t>(n.as_int()) : std::nullopt;
+        auto seen = std::find_if(distinct.begin(), distinct.end(), [&](const Factorial& f) { return count && f.count == count; });
+        if (seen != distinct.end()) {
+            ++seen->times;
+            continue;
+        }
+        distinct.push_back(Factorial{count, *py::to_bigint(TRY(py::math_factorial(n)))});
     }
+    std::vector<py::BigInt> factors;
+    factors.reserve(distinct.size());
+    for (Factorial& f : distinct) {
+        if (f.times > 1) mpz_pow_ui(f.value.get_mpz_t(), f.value.get_mpz_t(), f.times);
+        factors.push_back(std::move(f.value));
+    }
+    m = TRY(py::floordiv_values(m, py::int_from_bigint(product_of(std::move(factors)))));
     PyValue log_m = TRY(py::math_call("log", m));
     PyValue h_b = TRY(py::truediv_values(log_m, n_total));
     PyValue result = TRY(result_dict({{str_value("H_B"), h_b}}));
@@ -395,14 +473,27 @@ ValueResult compute_bio_rarefaction(PyValue counts_in, PyValue n, PyValue) {
     if (!small_enough) return fail("at most 100000 individuals");
 
     PyValue subsamples = TRY(binomial(n_total, n));
-    ValueVector terms;
-    for (const PyValue& count : all) {
-        PyValue others = TRY(py::sub_values(n_total, count));
-        PyValue missing = TRY(binomial(others, n));
-        PyValue missed = TRY(fraction(missing, subsamples));
-        push_value(terms, TRY(py::sub_values(int_value(1), missed)));
+    PyValue expected;
+    // The steps below cost three work units a count (two subtractions, one addition of the sum);
+    // the shorter road charges them at once, and leaves the steps to run when they would not fit.
+    const uint64_t units = 3 * all.size();
+    py::WorkLimit& work = py::work_limit();
+    if (work.counter <= work.limit && work.limit - work.counter >= units) {
+        if (auto exact = expected_species_exact(all, n_total, n, subsamples)) {
+            expected = TRY(std::move(*exact));
+            work.counter += units;
+        }
     }
-    PyValue expected = TRY(sum_of(std::move(terms)));
+    if (expected.is(Kind::None)) {
+        ValueVector terms;
+        for (const PyValue& count : all) {
+            PyValue others = TRY(py::sub_values(n_total, count));
+            PyValue missing = TRY(binomial(others, n));
+            PyValue missed = TRY(fraction(missing, subsamples));
+            push_value(terms, TRY(py::sub_values(int_value(1), missed)));
+        }
+        expected = TRY(sum_of(std::move(terms)));
+    }
     PyValue expected_float = TRY(py::builtin_float(expected));
     return result_dict({{str_value("expected_species"), expected_float}});
 }

@@ -2,6 +2,7 @@
 // operation in the order the method gives it: the printed digits depend on that order.
 #include "procedures/sequences_protein.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/validators.hpp"
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
+#include "procedures/letter_codes.hpp"
 #include "procedures/sequence_check.hpp"
 #include "tables/table_slot.hpp"
 #include "tables/tables.hpp"
@@ -359,12 +361,45 @@ ValueResult compute_bio_hamming_distance(PyValue seq1, PyValue seq2) {
     return make_dict({{text("mismatches"), mismatches}, {text("p_distance"), p_distance}, {text("identity"), identity}});
 }
 
+// The table on machine integers, for letters that are all strs: the same cells as the runtime
+// values give (every cell is an int no larger than n + m), one row at a time. The five work units
+// a cell costs in the runtime (three additions, two comparisons in min) are charged at once; when
+// they would pass the limit it is nullopt and the runtime values run and stop where they must.
+std::optional<PyValue> plain_edit_distance(const ValueVector& a_letters, const ValueVector& b_letters) {
+    if (!all_strs(a_letters) || !all_strs(b_letters)) return std::nullopt;
+    constexpr uint64_t units_per_cell = 5;
+    const size_t n = a_letters.size(), m = b_letters.size();
+    const uint64_t cells = static_cast<uint64_t>(n) * m;
+    tal::py::WorkLimit& work = tal::py::work_limit();
+    if (work.counter > work.limit || (cells != 0 && (work.limit - work.counter) / cells < units_per_cell))
+        return std::nullopt;
+    LetterCodes codes;
+    std::vector<uint32_t> x = codes.encode(a_letters);
+    std::vector<uint32_t> y = codes.encode(b_letters);
+    std::vector<int64_t> previous(m + 1), current(m + 1);
+    for (size_t j = 0; j <= m; ++j) previous[j] = static_cast<int64_t>(j);
+    for (size_t i = 1; i <= n; ++i) {
+        current[0] = static_cast<int64_t>(i);
+        const uint32_t letter = x[i - 1];
+        for (size_t j = 1; j <= m; ++j) {
+            int64_t deletion = previous[j] + 1;
+            int64_t insertion = current[j - 1] + 1;
+            int64_t substitution = previous[j - 1] + (letter != y[j - 1] ? 1 : 0);
+            current[j] = std::min({deletion, insertion, substitution});
+        }
+        std::swap(previous, current);
+    }
+    work.counter += cells * units_per_cell;
+    return make_int(previous[m]);
+}
+
 ValueResult edit_distance_table(const PyValue& a, const PyValue& b) {
     int64_t n = TRY(tal::py::builtin_len(a)).as_int();
     int64_t m = TRY(tal::py::builtin_len(b)).as_int();
     // Letters are read once each; the cell loop then compares the one-character texts.
     ValueVector a_letters = TRY(tal::py::collect_items(a));
     ValueVector b_letters = TRY(tal::py::collect_items(b));
+    if (auto plain = plain_edit_distance(a_letters, b_letters)) return std::move(*plain);
     PyValue previous = make_list(range_values(0, m + 1, 1));
     const PyValue one = make_int(1);
     for (int64_t i = 1; i <= n; ++i) {

@@ -44,14 +44,24 @@ ImFont* bake_family(const FontDefinitions& defs, const std::vector<std::string>&
             // The toolkit's own built-in font.
             font = io.Fonts->AddFontDefault(&cfg);
         } else {
-            // The bytes stay the program's: the atlas reads them in place and never frees them.
-            cfg.FontDataOwnedByAtlas = false;
+            // The bytes stay the program's: the atlas reads them in place while it builds (an atlas
+            // that does not own its input copies it, every file once per size) and is made to
+            // forget them afterwards, so it never frees them (`forget_program_bytes`).
+            cfg.FontDataOwnedByAtlas = true;
             font = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(data->second.data()), int(data->second.size()),
                                                   pixels, &cfg, glyph_ranges);
         }
         if (!merged) merged = font;
     }
     return merged;
+}
+
+// The built atlas no longer reads the font files; the program's own bytes are taken out of its
+// input so that it never frees them. The toolkit's built-in font is the atlas's own and stays.
+void forget_program_bytes(const FontDefinitions& defs) {
+    for (ImFontConfig& cfg : ImGui::GetIO().Fonts->ConfigData)
+        for (const auto& [name, bytes] : defs.font_data)
+            if (!bytes.empty() && cfg.FontData == bytes.data()) cfg.FontData = nullptr;
 }
 
 }  // namespace
@@ -87,6 +97,7 @@ void install_fonts(FontSet& fonts, float zoom) {
     float scale = 1.0f;
     io.FontDefault = fonts.find("proportional", 14.5f, &scale);
     io.Fonts->Build();
+    forget_program_bytes(defs);
     g_window_fonts = &fonts;
 }
 

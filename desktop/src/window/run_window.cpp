@@ -15,6 +15,7 @@
 #include "app/identity.hpp"
 #include "app/log.hpp"
 #include "app/renderer.hpp"
+#include "tal/memory.hpp"
 #include "tal/text.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
@@ -171,6 +172,7 @@ private:
         bool running = true;
         KeyPump pump;
         FrameInput input;
+        bool atlas_released = false;
         auto handle = [&](SDL_Event& event) {
             if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
@@ -215,6 +217,14 @@ private:
             gl.clear(0x00004000);  // the colour buffer
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             SDL_GL_SwapWindow(m_window);
+            // The first frame copied the font atlas into a texture; the process's own copies of its
+            // pixels (one byte and four bytes a pixel) are not read again, and the memory the
+            // start-up used and freed goes back to the system.
+            if (!atlas_released) {
+                ImGui::GetIO().Fonts->ClearTexData();
+                tal::release_freed_memory();
+                atlas_released = true;
+            }
             for (SDL_Event& held : pump.take_held_releases()) {
                 ImGui_ImplSDL2_ProcessEvent(&held);
                 frames_left = std::max(frames_left, 1);

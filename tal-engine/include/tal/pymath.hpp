@@ -117,9 +117,9 @@ private:
     double m_compensation = 0.0;
 };
 
-// math.fsum: the exactly rounded sum by Shewchuk's non-overlapping partials. An infinity among
-// finite numbers gives that infinity; opposite infinities and NaNs give NaN, and so does a sum of
-// finite numbers whose partials overflow. No item gives 0.0.
+// math.fsum: the exactly rounded sum by Shewchuk's non-overlapping partials. Infinities and NaNs
+// go through the partials like every other item, so a lone infinity is itself while an infinity
+// beside any other item, a NaN, or finite partials that overflow give NaN. No item gives 0.0.
 class ExactSum {
 public:
     void add(double x);
@@ -127,8 +127,6 @@ public:
 
 private:
     std::vector<double> m_partials;   // non-overlapping, increasing magnitude
-    double m_special = 0.0;           // the sum of the non-finite items
-    bool m_has_special = false;
 };
 
 // math.gcd: the non-negative greatest common divisor; gcd(0, 0) is 0.

@@ -38,6 +38,8 @@ ROWS = [
     ("fsum_empty", "math.fsum([])"),
     ("fsum_infinity_among_finite", "math.fsum([inf, 1.0])"),
     ("fsum_finite_then_negative_infinity", "math.fsum([1e308, -inf, 3.0])"),
+    ("fsum_lone_infinity", "math.fsum([inf])"),
+    ("fsum_two_infinities", "math.fsum([inf, inf])"),
     ("fsum_opposite_infinities", "math.fsum([inf, -inf])"),
     ("fsum_nan", "math.fsum([nan, 1.0])"),
     ("fsum_overflowing_floats", "math.fsum([1e308, 1e308])"),

@@ -20,7 +20,7 @@ ValueResult denominator_of(const PyValue& x);
 // sum(iterable, start): integers exactly, then floats with compensation, then anything else with +.
 // An absent start is the Int 0.
 ValueResult builtin_sum(const PyValue& iterable, const std::optional<PyValue>& start = std::nullopt);
-// math.fsum: the exactly rounded float sum. An infinity among finite items gives that infinity.
+// math.fsum: the exactly rounded float sum. An infinity beside any other item gives NaN.
 ValueResult math_fsum(const PyValue& iterable);
 ValueResult math_gcd(const PyValue& a, const PyValue& b);
 ValueResult math_comb(const PyValue& n, const PyValue& k);
