@@ -156,6 +156,8 @@ std::string shortest(double x) {
 
 // ---- Plot frame and ticks ----
 
+bool axis_shows(const Axis& axis, double v) { return drawable(axis, v) && inside(axis, v); }
+
 double axis_pixel(const Axis& axis, double v) {
     double f = axis.log ? (std::log10(v) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
                         : (v - axis.low) / (axis.high - axis.low);

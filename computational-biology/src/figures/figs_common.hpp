@@ -69,6 +69,9 @@ struct Plot {
 inline constexpr double plot_height = 340;
 
 double axis_pixel(const Axis& axis, double value);
+// The value can be drawn on the axis (finite, above 0 when logarithmic) and lies within its ends,
+// widened by max(|high|, 1e-300) × 1e-12 on both sides.
+bool axis_shows(const Axis& axis, double value);
 // Grid, tick labels, frame, titles, heading (none when empty) and the "CLIPID" clip rectangle.
 // Ranges may come in either order.
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,

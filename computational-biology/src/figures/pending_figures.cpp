@@ -1,7 +1,6 @@
 // Builders that are declared but not drawn yet: each gives no figure until its own source lands,
 // when its line here goes. The figure entry already calls them in their place.
 #include "figures/figs_bio.hpp"
-#include "figures/figures_kin.hpp"
 #include "figures/figures_pop.hpp"
 #include "figures/figures_seq.hpp"
 #include "figures/figures_trees.hpp"
@@ -44,18 +43,6 @@ Figure heterozygote_advantage_figure(tal::FigureContext&) { return std::nullopt;
 Figure haploid_selection_figure(tal::FigureContext&) { return std::nullopt; }
 Figure recessive_lethal_figure(tal::FigureContext&) { return std::nullopt; }
 Figure ne_sex_ratio_figure(tal::FigureContext&) { return std::nullopt; }
-Figure michaelis_menten_fit_figure(tal::FigureContext&) { return std::nullopt; }
-Figure direct_linear_plot_figure(tal::FigureContext&) { return std::nullopt; }
-Figure hill_fit_figure(tal::FigureContext&) { return std::nullopt; }
-Figure eadie_hofstee_figure(tal::FigureContext&) { return std::nullopt; }
-Figure hanes_woolf_figure(tal::FigureContext&) { return std::nullopt; }
-Figure lineweaver_burk_figure(tal::FigureContext&) { return std::nullopt; }
-Figure hill_plot_figure(tal::FigureContext&) { return std::nullopt; }
-Figure competitive_inhibition_figure(tal::FigureContext&) { return std::nullopt; }
-Figure inhibition_reciprocal_figure(tal::FigureContext&) { return std::nullopt; }
-Figure progress_curve_figure(tal::FigureContext&) { return std::nullopt; }
-Figure progress_curves_range_figure(tal::FigureContext&) { return std::nullopt; }
-Figure chemostat_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nucleotide_diversity_figure(tal::FigureContext&) { return std::nullopt; }
 Figure watterson_theta_figure(tal::FigureContext&) { return std::nullopt; }
 Figure tajima_d_bars_figure(tal::FigureContext&) { return std::nullopt; }
