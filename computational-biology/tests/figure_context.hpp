@@ -6,7 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include "bio/lib.hpp"
+#include "figures/figure_builder.hpp"
 #include "tal/engine.hpp"
 #include "tal/figure_services.hpp"
 
@@ -54,6 +59,43 @@ inline tal::FigureContext answered_context(std::string key, tal::InputList input
     context.answer.outcome = tal::OutcomeCode::Solved;
     for (auto& [name, value] : values) context.answer.values.push_back({name, std::move(value), ""});
     return context;
+}
+
+}  // namespace bio::test
+
+namespace bio::test {
+
+// One builder run on one context: whether it draws, the runs it spends and texts it must show.
+using Builder = std::function<bio::Figure(tal::FigureContext&)>;
+
+struct BuilderCase {
+    const char* name;
+    Builder builder;
+    std::function<tal::FigureContext()> context;
+    bool drawn;
+    uint32_t runs_spent;
+    std::vector<std::string> caption_has;
+    std::vector<std::string> svg_has;
+};
+inline void check_builder_case(const BuilderCase& c) {
+    tal::FigureContext context = c.context();
+    uint32_t before = context.runs;
+    bio::Figure figure = c.builder(context);
+    EXPECT_EQ(context.runs - before, c.runs_spent);
+    ASSERT_EQ(figure.has_value(), c.drawn);
+    if (!figure) return;
+    for (const std::string& text : c.caption_has) EXPECT_NE(figure->caption.find(text), std::string::npos) << text;
+    for (const std::string& text : c.svg_has) EXPECT_NE(figure->svg.find(text), std::string::npos) << text;
+}
+
+inline std::function<tal::FigureContext()> solved(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
+                                           uint32_t runs_made = 0) {
+    return [=] { return solved_context(key, typed(inputs), runs_made); };
+}
+
+inline std::function<tal::FigureContext()> answered(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
+                                             std::vector<std::pair<std::string, tal::json::Value>> values) {
+    return [=] { return answered_context(key, typed(inputs), values); };
 }
 
 }  // namespace bio::test

@@ -22,39 +22,12 @@ using bio::test::solved_context;
 using bio::test::typed;
 using tal::json::Value;
 
-using Builder = std::function<bio::Figure(tal::FigureContext&)>;
+using bio::test::answered;
+using bio::test::BuilderCase;
+using bio::test::solved;
 
-struct BuilderCase {
-    const char* name;
-    Builder builder;
-    std::function<tal::FigureContext()> context;
-    bool drawn;
-    uint32_t runs_spent;
-    std::vector<std::string> caption_has;
-    std::vector<std::string> svg_has;
-};
 class Builders : public ::testing::TestWithParam<BuilderCase> {};
-TEST_P(Builders, FigureRunsAndTexts) {
-    const BuilderCase& c = GetParam();
-    tal::FigureContext context = c.context();
-    uint32_t before = context.runs;
-    bio::Figure figure = c.builder(context);
-    EXPECT_EQ(context.runs - before, c.runs_spent);
-    ASSERT_EQ(figure.has_value(), c.drawn);
-    if (!figure) return;
-    for (const std::string& text : c.caption_has) EXPECT_NE(figure->caption.find(text), std::string::npos) << text;
-    for (const std::string& text : c.svg_has) EXPECT_NE(figure->svg.find(text), std::string::npos) << text;
-}
-
-std::function<tal::FigureContext()> solved(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
-                                           uint32_t runs_made = 0) {
-    return [=] { return solved_context(key, typed(inputs), runs_made); };
-}
-
-std::function<tal::FigureContext()> answered(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
-                                             std::vector<std::pair<std::string, Value>> values) {
-    return [=] { return answered_context(key, typed(inputs), values); };
-}
+TEST_P(Builders, FigureRunsAndTexts) { bio::test::check_builder_case(GetParam()); }
 
 bio::Figure gc_window(tal::FigureContext& c) {
     return bio::window_plot_figure(c, {"gc_fraction", 3, "GC", "GC fraction", std::nullopt, "GC fraction"});

@@ -2,7 +2,7 @@
 
 Usage: /usr/bin/python3 model_figures_test.py path/to/tal-json
 
-Every key with sequence or alignment figures answers model records with the expected titles, in
+Every key with figures answers model records with the expected titles, in
 order and before any engine record; every model figure is one well-formed SVG document that is
 byte-identical on a repeated request, free of non-finite numbers and of the clip placeholder, and
 renders at twice its size; and the figures show what their builders promise on worked inputs.
@@ -17,6 +17,7 @@ import xml.etree.ElementTree as ET
 SVG = "{http://www.w3.org/2000/svg}"
 PROTEIN = ("MAEGEITTFTALTEKFNLPPGNYKKPKLLYCSNGGHFLRILPDGTVDGTRDRSDQHIQLQLSAESVGEVYIKSTETGQYLAMDTSGLLYGSQTPSEE"
            "CLFLERLEENHYNTYTSKKHAEKNWFVGLKKNGSCKRGPRTHYGQKAILFLPLPV")
+MM_RATES = "[5, 6.6666666667, 8, 8.8888888889]"
 LOCAL_PREFIXES = "Local alignment: best score within growing prefixes"
 GLOBAL_PREFIXES = "Global alignment score of every pair of prefixes"
 
@@ -64,6 +65,28 @@ TITLES = [
       "extend": "-1"}, [LOCAL_PREFIXES]),
     ("bio_protein_local_blosum62", {"seq1": "HEAGAWGHEE", "seq2": "PAWHEAE", "open": "-8", "extend": "-8"},
      [LOCAL_PREFIXES]),
+    ("bio_michaelis_menten_fit", {"S": "[1, 2, 4, 8]", "v": MM_RATES},
+     ["Michaelis-Menten kinetics: measured rates and fitted curve",
+      "Direct linear plot: every measurement as a line in (Km, Vmax)"]),
+    ("bio_hill_fit", {"S": "[1, 2, 4, 8, 16]", "v": "[0.588235294118, 2, 5, 8, 9.41176470588]"},
+     ["Hill fit: a cooperative, sigmoid response"]),
+    ("bio_eadie_hofstee", {"S": "[1, 2, 4, 8]", "v": MM_RATES}, ["Eadie-Hofstee plot with its fitted line"]),
+    ("bio_hanes_woolf", {"S": "[1, 2, 4, 8]", "v": MM_RATES}, ["Hanes-Woolf plot with its fitted line"]),
+    ("bio_lineweaver_burk", {"S": "[1, 2, 4, 8]", "v": MM_RATES}, ["Lineweaver-Burk plot with its fitted line"]),
+    ("bio_hill_plot", {"S": "[1, 2, 4, 8]", "Y": "[0.0588235294118, 0.2, 0.5, 0.8]"},
+     ["Hill plot: cooperativity from the slope"]),
+    ("bio_competitive_inhibition_fit",
+     {"S": "[1, 2, 4, 8, 1, 2, 4, 8]", "I": "[0, 0, 0, 0, 2, 2, 2, 2]",
+      "v": "[5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273]"},
+     ["Competitive inhibition: rates with and without inhibitor", "Competitive inhibition in a double-reciprocal plot"]),
+    ("bio_michaelis_menten_progress", {"S0": "10", "Vmax": "1", "Km": "2", "t": "5"},
+     ["Enzyme progress curve: substrate and product over time", "Progress curves from below to far above Km"]),
+    ("bio_chemostat_steady_state", {"mu_max": "1", "Ks": "1", "Y": "0.5", "D": "0.5", "S0": "10"},
+     ["Chemostat steady states against dilution rate"]),
+    ("bio_leslie_growth_rate", {"F": "[0, 2]", "S": "[0.5]"}, []),
+    ("bio_michaelis_menten_time", {"S0": "10", "Vmax": "1", "Km": "2", "X": "0.5"}, []),
+    ("bio_petersen_estimate", {"M": "100", "C": "80", "R": "12"}, []),
+    ("bio_rarefaction", {"counts": "[2, 1, 1]", "n": "2"}, []),
     # Keys without model figures, and a key that is not a capability.
     ("bio_nucleic_acid_mass", {"seq": "AGC", "molecule": "DNA", "strands": "single"}, []),
     ("bio_tm_wallace", {"seq": "ACGTTGCAATGCCGTA"}, []),
