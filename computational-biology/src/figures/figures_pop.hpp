@@ -1,8 +1,21 @@
 #pragma once
 // figures_pop: the genetics, population and ecology figures.
+#include <string>
+#include <vector>
+
+#include "figures/figs_common.hpp"
 #include "figures/figure_builder.hpp"
 
 namespace bio {
+
+// ---- Parts of the Leslie figures ----
+
+// Swatches laid out leftwards from x 500, the last entry first, so the first ends up leftmost.
+std::string legend_from_right(const std::vector<figs::Swatch>& entries);
+// "; growth settles to lambda = {} per step (the model's growth-rate capability)"
+std::string growth_rate_caption(double lambda);
+
+// ---- Builders ----
 
 Figure ace_figure(tal::FigureContext& context);
 Figure chao1_figure(tal::FigureContext& context);

@@ -22,13 +22,6 @@ Figure genotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure faith_pd_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure pedigree_figure(tal::FigureContext&) { return std::nullopt; }
-Figure ace_figure(tal::FigureContext&) { return std::nullopt; }
-Figure chao1_figure(tal::FigureContext&) { return std::nullopt; }
-Figure beta_diversity_figure(tal::FigureContext&) { return std::nullopt; }
-Figure schumacher_eschmeyer_figure(tal::FigureContext&) { return std::nullopt; }
-Figure species_area_figure(tal::FigureContext&) { return std::nullopt; }
-Figure leslie_projection_figure(tal::FigureContext&) { return std::nullopt; }
-Figure leslie_convergence_figure(tal::FigureContext&) { return std::nullopt; }
 Figure offspring_genotypes_figure(tal::FigureContext&) { return std::nullopt; }
 Figure phenotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hardy_weinberg_bars_figure(tal::FigureContext&) { return std::nullopt; }
