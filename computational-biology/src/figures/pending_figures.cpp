@@ -17,7 +17,6 @@ Figure fitch_parsimony_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_matrices_figure(tal::FigureContext&) { return std::nullopt; }
 Figure robinson_foulds_figure(tal::FigureContext&) { return std::nullopt; }
 Figure coalescent_genealogy_figure(tal::FigureContext&) { return std::nullopt; }
-Figure flux_balance_figure(tal::FigureContext&) { return std::nullopt; }
 Figure genotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure faith_pd_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_tree_figure(tal::FigureContext&) { return std::nullopt; }
