@@ -279,6 +279,44 @@ def check_marked_rows(d):
         expect("(54 runs). The ringed" in rec["caption"], "54 runs and no edge note")
 
 
+def check_marked_rows_ecology_kinetics(d):
+    _, root = record_of(d, "bio_ace", {"counts": "[1, 1, 2, 3, 5, 8, 20, 50]", "rare_threshold": "10"}, "bars")
+    if root is not None:
+        bars = [r.get("class") for r in rects(root) if r.get("width") == "36.4"]
+        expect(bars == ["talp-b4"] * 2 + ["talp-b"] * 6, f"ACE bars {bars}")
+        expect(any(t.text == "rare at or below 10" for t in texts(root)), "ACE reference line")
+    _, root = record_of(d, "bio_beta_diversity", {"x": "[6, 7, 4, 0]", "y": "[10, 0, 6, 3]"}, "bars")
+    if root is not None:
+        row = [t for t in texts(root, "talp-vt") if t.get("y") == "360.0"]
+        expect(row and row[0].text == "Bray-Curtis 0.4444, Jaccard 0.5, Sorensen 0.3333", "beta value row")
+        expect(root.get("height") == "374", "beta height")
+    _, root = record_of(d, "bio_leslie_projection",
+                        {"F": "[0, 1.5, 1]", "S": "[0.5, 0.8]", "n0": "[100, 50, 20]", "t": "1"}, "population")
+    if root is not None:
+        swatches = sorted(r.get("x") for r in rects(root) if r.get("y") == "28")
+        expect(swatches == ["278.6", "352.4", "426.2"], f"Leslie legend {swatches}")
+        expect(len([r for r in rects(root) if r.get("width") == "22.0"]) == 39, "13 stacked bars of 3")
+    _, root = record_of(d, "bio_flux_balance_analysis",
+                        {"S": "[[1, -1, 0, 0], [0, 1, -1, -1]]", "lb": "[0, 0, 0, 0]", "ub": "[10, 8, 100, 3]",
+                         "c": "[0, 0, 1, 0]"}, "network")
+    if root is not None:
+        labels = {t.text: (t.get("x"), t.get("y")) for t in texts(root, "talp-vt")}
+        expect(labels.get("R1 [0, 10]") == ("150.0", "216.0") and labels.get("R2 [0, 8]") == ("260.0", "66.0")
+               and labels.get("R4 [0, 3]") == ("440.0", "230.0") and "* R3 [0, 100]" in labels, f"flux {labels}")
+    rec, root = record_of(d, "bio_michaelis_menten_progress", {"S0": "10", "Vmax": "1", "Km": "2", "t": "5"},
+                          "kinetics")
+    if root is not None:
+        expect(any(t.text == "half converted at t = 6.386" for t in texts(root)), "progress guide line")
+        expect("; half the substrate is converted at t = 6.386 (the model's time capability)" in rec["caption"],
+               "progress half-time phrase")
+    _, root = record_of(d, "bio_chemostat_steady_state",
+                        {"mu_max": "1", "Ks": "1", "Y": "0.5", "D": "0.5", "S0": "10"}, "operating")
+    if root is not None:
+        expect(any(t.text == "D = 0.5: X = 4.5, S = 1" for t in texts(root, "talp-mt")), "chemostat heading")
+        dashed = [p.get("class") for p in root.iter(SVG + "path") if p.get("stroke-dasharray") == "6 4"]
+        expect(dashed == ["talp-c3"], f"chemostat dashed {dashed}")
+
+
 def main():
     d = Driver(sys.argv[1])
     for key, inputs, titles in TITLES:
@@ -294,6 +332,7 @@ def main():
     if d.figures("bio_nope", {"seq": "A"}) != "[]":
         fail("bio_nope is not []")
     check_marked_rows(d)
+    check_marked_rows_ecology_kinetics(d)
     d.close()
     for f in failures:
         print(f)
