@@ -1,0 +1,44 @@
+#pragma once
+// figs_bio: figures shared by the tree and genetics figures: the distance matrix, the trees of
+// neighbour joining and Faith's diversity, the genotype Punnett square and the pedigree.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "figures/figs_common.hpp"
+#include "figures/figure_builder.hpp"
+
+namespace bio {
+
+// ---- Bars over counts that span orders of magnitude ----
+
+// A list of numbers as a JSON-array input of a re-run; a non-finite number becomes null.
+tal::InputValue number_list_input(std::span<const double> values);
+// A plot whose x axis holds n categories (category i centred at i + 0.5, no ticks) and whose y axis
+// is logarithmic from the smaller to the larger of a and b, widened by 1.25 at both ends.
+figs::Plot log_bar_frame(size_t n, std::string_view y_title, std::string_view header, double a, double b);
+// One bar at data x from y0 to y1 (either order), clamped to the frame; nothing when not drawable.
+void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::string_view css_class, double width);
+struct CategoryLabel {
+    double x = 0;
+    std::string label;
+};
+// Labels under the frame at data x positions, cut to 10 characters.
+void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items);
+
+// A returned list shown as the matrix's last column, headed by its name.
+struct ReturnedColumn {
+    std::string name;
+    std::vector<double> values;
+};
+
+Figure distance_matrix_figure(tal::FigureContext& context, std::string_view title,
+                              const std::optional<ReturnedColumn>& returned, std::string_view caption_tail);
+Figure genotype_punnett_figure(tal::FigureContext& context);
+Figure faith_pd_tree_figure(tal::FigureContext& context);
+Figure nj_tree_figure(tal::FigureContext& context);
+Figure pedigree_figure(tal::FigureContext& context);
+
+}  // namespace bio
