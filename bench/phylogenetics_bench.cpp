@@ -77,7 +77,7 @@ BENCHMARK(BM_RobinsonFouldsDeepest)->Unit(benchmark::kMillisecond);
 void BM_FaithPd2000Leaves(benchmark::State& state) {
     std::string taxa;
     for (size_t i = 0; i < 2000; ++i) taxa += (i > 0 ? " " : "") + leaf_name(i);
-    solve(state, request("bio_faith_pd", R"("tree":")" + random_tree(2000, 3, 4, ":0.1") + R"(","taxa":")" + taxa + "\""));
+    solve(state, request("bio_faith_pd", R"("tree":")" + random_tree(2000, 3, 4, ":.1") + R"(","taxa":")" + taxa + "\""));
 }
 BENCHMARK(BM_FaithPd2000Leaves)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +89,7 @@ void BM_FitchLongSequences(benchmark::State& state) {
         for (size_t i = 0; i < 24996; ++i) letters.push_back(static_cast<char>('A' + (i + name[0]) % 26));
         states += (states.empty() ? "" : " ") + std::string(name) + ":" + letters;
     }
-    solve(state, request("bio_fitch_parsimony", R"("tree":"((A,B),(C,D))","states":")" + states + "\""));
+    solve(state, request("bio_fitch_parsimony", R"j("tree":"((A,B),(C,D))","states":")j" + states + "\""));
 }
 BENCHMARK(BM_FitchLongSequences)->Unit(benchmark::kMillisecond);
 

@@ -120,6 +120,7 @@ const SolveCase k_solve[] = {
     {"count_2_unrooted", "bio_tree_count", count("2", "unrooted"), refused(k_count, "n must be a whole number of taxa from 3 to 100")},
     // Robinson-Foulds distance
     {"rf_worked", "bio_robinson_foulds", trees("((A,B),(C,D),(E,F));", "((A,C),(B,D),(E,F));"), rf_is("4", "0.6666666666666666")},
+    // The trees are compared unrooted: as rooted clusters these two would differ in two.
     {"rf_rooted_elsewhere", "bio_robinson_foulds", trees("(((A,B),C),(D,E));", "((A,B),(C,(D,E)));"), rf_is("0", "0.0")},
     {"rf_ladder", "bio_robinson_foulds", trees("((A,B),(C,D));", "(A,(B,(C,D)));"), rf_is("0", "0.0")},
     {"rf_four_taxa", "bio_robinson_foulds", trees("((A,B),(C,D));", "((A,C),(B,D));"), rf_is("2", "1.0")},
@@ -189,6 +190,7 @@ const SolveCase k_solve[] = {
     {"fitch_four_letters", "bio_fitch_parsimony", states(fitch_tree, "A:W B:X C:Y D:Z"), score_is("3")},
     // UPGMA
     {"upgma_worked", "bio_upgma", matrix(d4), heights_is("3.0", "[1.0,2.0,3.0]")},
+    // Clusters weigh by their sizes: averaging the two parts alike (WPGMA) would put the root at 17.5.
     {"upgma_five", "bio_upgma", matrix(d5), heights_is("16.5", "[8.5,11.0,14.0,16.5]")},
     {"upgma_two", "bio_upgma", matrix("0 3; 3 0"), heights_is("1.5", "[1.5]")},
     {"upgma_average", "bio_upgma", matrix("0 0.1 0.2; 0.1 0 0.3; 0.2 0.3 0"), heights_is("0.125", "[0.05,0.125]")},
@@ -215,6 +217,7 @@ const SolveCase k_solve[] = {
     {"nj_four_equal", "bio_neighbor_joining", all_ones(4), refused(k_nj, nj_tie)},
     {"nj_five_equal", "bio_neighbor_joining", all_ones(5), refused(k_nj, nj_tie)},
     {"nj_complementary_tie", "bio_neighbor_joining", matrix("0 3 8 9; 3 0 9 10; 8 9 0 9; 9 10 9 0"), joined_is("15.0", "[1.0,2.0,4.0,5.0]")},
+    // A negative branch stays as computed; clamping it to 0 would change both outputs.
     {"nj_negative_branch", "bio_neighbor_joining", matrix("0 1 5; 1 0 1; 5 1 0"), joined_is("3.5", "[2.5,-1.5,2.5]")},
     {"nj_two_taxa", "bio_neighbor_joining", matrix("0 1; 1 0"), refused(k_nj, "D must be a square matrix of 3 to 30 taxa")},
     {"nj_asymmetric", "bio_neighbor_joining", matrix("0 2 5; 3 0 4; 5 4 0"), refused(k_nj, "D must be symmetric")},
