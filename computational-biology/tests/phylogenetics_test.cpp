@@ -220,6 +220,9 @@ const SolveCase k_solve[] = {
     // A negative branch stays as computed; clamping it to 0 would change both outputs.
     {"nj_negative_branch", "bio_neighbor_joining", matrix("0 1 5; 1 0 1; 5 1 0"), joined_is("3.5", "[2.5,-1.5,2.5]")},
     {"nj_two_taxa", "bio_neighbor_joining", matrix("0 1; 1 0"), refused(k_nj, "D must be a square matrix of 3 to 30 taxa")},
+    // Finite distances whose row sums overflow: the criterion is NaN everywhere, nothing to join by.
+    {"nj_overflowing_sums", "bio_neighbor_joining", matrix("0 1e308 1e308 1e308; 1e308 0 1e308 1e308; 1e308 1e308 0 1e308; 1e308 1e308 1e308 0"),
+     refused(k_nj, "D: the distances are too large to build a tree from")},
     {"nj_asymmetric", "bio_neighbor_joining", matrix("0 2 5; 3 0 4; 5 4 0"), refused(k_nj, "D must be symmetric")},
     // Jukes-Cantor distance
     {"jc_worked", "bio_jukes_cantor_distance", pair("AAAAAAAAAA", "AAAAAAAACC"), jc_is("0.2", "0.232616196228")},

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ namespace py = tal::py;
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;
+
+// Distances whose sums pass the float range leave no value to choose by (every criterion NaN);
+// the user hears why rather than a runtime message about an empty minimum.
+constexpr std::string_view too_large = "D: the distances are too large to build a tree from";
 
 ValueResult tidy_dict(std::vector<ValuePair> entries) { return tidy_outputs(py::make_dict(std::move(entries))); }
 
@@ -164,7 +169,7 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
         std::optional<std::pair<size_t, size_t>> closest;
         for (const Pair& pair : pairs)
             if (pair.d == best && (!closest || std::pair{pair.p, pair.q} < *closest)) closest = std::pair{pair.p, pair.q};
-        if (!closest) return tal::PyError{tal::ErrorKind::Other, "no closest pair among non-finite distances"};
+        if (!closest) return fail(too_large);
         const auto [a, b] = *closest;
         heights.push_back(best / 2);
         const size_t merged = next_id++;
@@ -238,7 +243,7 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
                 chosen = std::pair{c.a, c.b};
                 break;
             }
-        if (!chosen) return tal::PyError{tal::ErrorKind::Other, "no joining pair among non-finite criteria"};
+        if (!chosen) return fail(too_large);
         const auto [i, j] = *chosen;
         std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
         if (r == 4) {
