@@ -12,6 +12,8 @@
 #include "bio_test_util.hpp"
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
+#include "tal/ask/question_reader.hpp"
+#include "tal/json.hpp"
 #include "tal/num.hpp"
 #include "tal/solve_json.hpp"
 #include "tal/thread.hpp"
@@ -267,6 +269,28 @@ INSTANTIATE_TEST_SUITE_P(Phylogenetics, PhylogeneticsSolve, ::testing::ValuesIn(
 TEST(PhylogeneticsSolve, TreeCountsKeepEveryDigit) {
     EXPECT_EQ(std::string(digits_197).size(), 185u);
     EXPECT_EQ(std::string(digits_195).size(), 183u);
+}
+
+// ---- questions ----
+
+// The documented questions take changed numbers, matrices included, as their slots.
+TEST(PhylogeneticsAsk, ChangedNumbersAreRead) {
+    struct Case {
+        const char* question;
+        const char* inputs;
+    };
+    const Case cases[] = {
+        {"Number of phylogenetic trees: n = 12, rooted = unrooted", R"({"n":12,"rooted":"unrooted"})"},
+        {"UPGMA tree heights: D = [[0, 3, 4, 6], [3, 0, 4, 6], [4, 4, 0, 6], [6, 6, 6, 0]]",
+         R"({"D":"[[0, 3, 4, 6], [3, 0, 4, 6], [4, 4, 0, 6], [6, 6, 6, 0]]"})"},
+        {"Neighbour-joining branch lengths: D = [[0, 3, 5], [3, 0, 5], [5, 5, 0]]", R"({"D":"[[0, 3, 5], [3, 0, 5], [5, 5, 0]]"})"},
+    };
+    for (const Case& c : cases) {
+        tal::json::Value out = tal::ask::read_question(bio::model_entry(), c.question);
+        EXPECT_EQ(tal::json::write(*out.find("reading")), R"("form")") << c.question;
+        EXPECT_EQ(tal::json::write(*out.find("inputs")), c.inputs) << c.question;
+        EXPECT_EQ(tal::json::write(*out.find("outcome")), R"("SOLVED")") << c.question;
+    }
 }
 
 // ---- the Newick reader ----
