@@ -50,7 +50,9 @@ TEST(PackShape, JoinedPackHasItsShape) {
         }
     }
     if (model.procedures.size() < all_procedures) return;
-    EXPECT_EQ(model.forms.size(), 444u);
+    // Five documented questions per capability (two answered, one that leaves an input out, two
+    // unreadable ones) and five more that the records written in full document.
+    EXPECT_EQ(model.forms.size(), 420u);
     EXPECT_EQ(inputs, 191u);
     EXPECT_EQ(input_types, (std::map<std::string, int>{{"text", 56}, {"number", 51}, {"vector", 41}, {"integer", 28},
                                                        {"choice", 11}, {"matrix", 3}, {"edges", 1}}));

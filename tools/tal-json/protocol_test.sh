@@ -117,4 +117,8 @@ for counts in '"[1e155]"' '"1e308"'; do
     '{"solve": {"key": "bio_dominance_indices", "inputs": {"counts": '"$counts"'}}}'
 done
 
+# A count beyond every float's digits is written as its exact whole number, all 185 digits.
+answers '{"outcome":"SOLVED","message":"","value":3.349903854308017e+184,"unit":"","solved_for":"count","values":[["count",33499038543080169569905603048919769664947182862685370534488366606763428435059781499570984498910193087389318179438074841768050020177221992901536014079962018282756437045037746429443359375,""]]' \
+  '{"solve": {"key": "bio_tree_count", "inputs": {"n": "100", "rooted": "rooted"}}}'
+
 exit $fail

@@ -14,6 +14,7 @@
 
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "procedures/letter_codes.hpp"
 #include "procedures/sequence_check.hpp"
 #include "tal/py/builtins.hpp"
@@ -90,11 +91,9 @@ ValueResult match_score(const PyValue& match, const PyValue& mismatch, std::span
     return tal::py::values_equal(a, b) ? tal::py::clone_value(match) : tal::py::clone_value(mismatch);
 }
 
-PyValue text(std::string_view s) { return tal::py::make_str(std::string(s)); }
-
 // A condition that must hold, or the Value error with the whole sentence.
 ValueResult require_that(bool cond, std::string_view message) {
-    return require(tal::py::make_bool(cond), text(message));
+    return require(tal::py::make_bool(cond), str_value(message));
 }
 
 // open <= 0 and extend <= 0, with extend compared only when open passes.
@@ -112,7 +111,7 @@ ValueResult check_match_positive(const PyValue& match) {
 // The scoring parameters by name, in the order their messages are checked.
 PyValue parameters(std::initializer_list<std::pair<std::string_view, const PyValue*>> named) {
     std::vector<tal::py::ValuePair> entries;
-    for (const auto& [name, value] : named) entries.emplace_back(text(name), *value);
+    for (const auto& [name, value] : named) entries.emplace_back(str_value(name), *value);
     return tal::py::make_dict(std::move(entries));
 }
 
@@ -159,9 +158,9 @@ ValueResult linear_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
     TRY(require_that(gap_ok, msg::gap_score_not_negative));
     if (mode == k_local) TRY(check_match_positive(match));
     TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"gap", &gap}}));
-    PyValue key = text("score");
+    PyValue key = str_value("score");
     PyValue scorer = make_match_scorer(match, mismatch);
-    PyValue score = TRY(align_score(s1, s2, scorer, gap, gap, text(mode)));
+    PyValue score = TRY(align_score(s1, s2, scorer, gap, gap, str_value(mode)));
     return score_result(std::move(key), std::move(score));
 }
 
@@ -176,8 +175,8 @@ ValueResult affine_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
     if (mode == k_local) TRY(check_match_positive(match));
     TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"open", &open}, {"extend", &extend}}));
     PyValue scorer = make_match_scorer(match, mismatch);
-    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
-    return score_result(text("score"), std::move(score));
+    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, str_value(mode)));
+    return score_result(str_value("score"), std::move(score));
 }
 
 // The two protein capabilities: BLOSUM62 substitution scores, affine gaps.
@@ -189,8 +188,8 @@ ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const Py
     TRY(check_gap_scores(open, extend));
     TRY(check_score_range(s1, s2, {{"open", &open}, {"extend", &extend}}, blosum62_largest_score));
     PyValue scorer = tables::blosum62_pair_score();
-    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, text(mode)));
-    return score_result(text("score"), std::move(score));
+    PyValue score = TRY(align_score(s1, s2, scorer, open, extend, str_value(mode)));
+    return score_result(str_value("score"), std::move(score));
 }
 
 // The cell recursions on runtime values: three tables of runtime lists, every operation one

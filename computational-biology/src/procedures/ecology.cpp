@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "procedures/line_fit.hpp"
 #include "tables/tables.hpp"
 #include "tal/py/builtins.hpp"
@@ -34,11 +35,6 @@ namespace py = tal::py;
 
 namespace {
 
-PyValue int_value(int64_t i) { return py::make_int(i); }
-PyValue str_value(std::string_view s) { return py::make_str(std::string(s)); }
-
-ValueResult fail(std::string_view message) { return PyError{ErrorKind::Value, std::string(message)}; }
-
 // The items of a list or tuple the caller has already tested.
 const ValueVector& items_of(const PyValue& v) {
     return v.is(Kind::List) ? v.as<py::PyList>().items : v.as<py::PyTuple>().items;
@@ -47,13 +43,6 @@ const ValueVector& items_of(const PyValue& v) {
 PyValue list_of(ValueVector items) { return py::make_list(std::move(items)); }
 
 ValueResult sum_of(ValueVector items) { return py::builtin_sum(list_of(std::move(items))); }
-
-ValueResult fsum_of(ValueVector items) { return py::math_fsum(list_of(std::move(items))); }
-
-ValueResult fraction(const PyValue& numerator, const PyValue& denominator) {
-    PyValue args[] = {numerator, denominator};
-    return py::builtin_fraction(args);
-}
 
 ValueResult result_dict(std::vector<ValuePair> entries) { return py::make_dict(std::move(entries)); }
 

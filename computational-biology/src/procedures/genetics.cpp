@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/convert.hpp"
@@ -35,18 +36,7 @@ namespace py = tal::py;
 
 namespace {
 
-PyValue int_value(int64_t i) { return py::make_int(i); }
-PyValue float_value(double d) { return py::make_float(d); }
-PyValue str_value(std::string_view s) { return py::make_str(std::string(s)); }
-
-ValueResult fail(std::string_view message) { return PyError{ErrorKind::Value, std::string(message)}; }
-
 ValueResult tidy_dict(std::vector<ValuePair> entries) { return tidy_outputs(py::make_dict(std::move(entries))); }
-
-ValueResult fraction(const PyValue& numerator, const PyValue& denominator) {
-    PyValue args[] = {numerator, denominator};
-    return py::builtin_fraction(args);
-}
 
 // An int (bool included) within [low, high], bounds compared only once the kind test passed.
 tal::PyResult<bool> int_within(const PyValue& v, const PyValue& low, const PyValue& high) {

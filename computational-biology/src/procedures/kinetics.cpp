@@ -7,6 +7,7 @@
 
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "numerics/fitter.hpp"
 #include "numerics/flux_lp.hpp"
 #include "numerics/inhibition.hpp"
@@ -34,13 +35,6 @@ namespace py = tal::py;
 
 namespace {
 
-PyValue int_value(int64_t i) { return py::make_int(i); }
-PyValue str_value(std::string_view s) { return py::make_str(std::string(s)); }
-
-ValueResult fail(std::string_view message) { return PyError{ErrorKind::Value, std::string(message)}; }
-
-const ValueVector& list_items(const PyValue& v) { return v.as<py::PyList>().items; }
-
 // The function values this topic hands to the numerical methods take one argument.
 ValueResult wrong_arguments() { return PyError{ErrorKind::Type, "function() takes 1 argument"}; }
 
@@ -53,8 +47,6 @@ ValueResult tidy_result(std::vector<std::pair<std::string_view, PyValue>> entrie
 }
 
 tal::PyResult<bool> positive(const PyValue& x) { return py::less_than(int_value(0), x); }
-
-ValueResult fsum_of(ValueVector items) { return py::math_fsum(py::make_list(std::move(items))); }
 
 // The item-by-item quotients a_i / b_i.
 tal::PyResult<ValueVector> quotients(const ValueVector& a, const ValueVector& b) {

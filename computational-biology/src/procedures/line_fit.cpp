@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -19,14 +20,6 @@ using tal::py::PyValue;
 using tal::py::ValueVector;
 
 namespace py = tal::py;
-
-namespace {
-
-const ValueVector& list_items(const PyValue& v) { return v.as<py::PyList>().items; }
-
-tal::PyResult<PyValue> fsum_of(ValueVector items) { return py::math_fsum(py::make_list(std::move(items))); }
-
-}  // namespace
 
 tal::PyResult<RateData> check_rate_data(const PyValue& S, const PyValue& v, int64_t least) {
     bool shaped = S.is(Kind::List) && v.is(Kind::List);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/validators.hpp"
+#include "framework/values.hpp"
 #include "procedures/sequence_check.hpp"
 #include "tables/table_slot.hpp"
 #include "tables/tables.hpp"
@@ -29,8 +30,6 @@ using tal::py::ValueVector;
 
 namespace {
 
-PyValue text(std::string_view s) { return make_str(std::string(s)); }
-
 ValueResult call1(const PyValue& receiver, std::string_view name, const PyValue& arg) {
     const PyValue args[] = {arg};
     return tal::py::call_method(receiver, name, args);
@@ -41,11 +40,11 @@ ValueResult call2(const PyValue& receiver, std::string_view name, const PyValue&
     return tal::py::call_method(receiver, name, args);
 }
 
-ValueResult require_that(bool cond, std::string_view message) { return require(make_bool(cond), text(message)); }
+ValueResult require_that(bool cond, std::string_view message) { return require(make_bool(cond), str_value(message)); }
 
 // x in (a, b): element by element with the runtime's ==.
 tal::PyResult<bool> in_pair(const PyValue& x, std::string_view a, std::string_view b) {
-    return tal::py::contains(tal::py::make_tuple({text(a), text(b)}), x);
+    return tal::py::contains(tal::py::make_tuple({str_value(a), str_value(b)}), x);
 }
 
 // max(iterable) or min(iterable): the first of equal extremes wins.
@@ -81,7 +80,7 @@ private:
     const std::string& m_bytes;   // owned by the caller's str value
 };
 
-ValueResult build_stop_codons() { return tal::py::make_tuple({text("TAA"), text("TAG"), text("TGA")}); }
+ValueResult build_stop_codons() { return tal::py::make_tuple({str_value("TAA"), str_value("TAG"), str_value("TGA")}); }
 
 }  // namespace
 
@@ -91,13 +90,13 @@ ValueResult build_stop_codons() { return tal::py::make_tuple({text("TAA"), text(
 
 ValueResult compute_bio_gc_content(PyValue seq) {
     PyValue s = TRY(check_sequence(seq, "seq", kind::nuc));
-    PyValue g = TRY(call1(s, "count", text("G")));
-    PyValue c = TRY(call1(s, "count", text("C")));
+    PyValue g = TRY(call1(s, "count", str_value("G")));
+    PyValue c = TRY(call1(s, "count", str_value("C")));
     PyValue gc = TRY(tal::py::add_values(g, c));
     PyValue n = TRY(tal::py::builtin_len(s));
     // The full quotient: the fraction is reported unrounded.
     PyValue fraction = TRY(tal::py::truediv_values(gc, n));
-    return tal::py::make_dict({{text("gc_fraction"), fraction}, {text("gc_count"), gc}});
+    return tal::py::make_dict({{str_value("gc_fraction"), fraction}, {str_value("gc_count"), gc}});
 }
 
 ValueResult compute_bio_kmer_counts(PyValue seq, PyValue k) {
@@ -139,10 +138,10 @@ ValueResult compute_bio_kmer_counts(PyValue seq, PyValue k) {
     PyValue total = TRY(tal::py::sub_values(n, k));
     total = TRY(tal::py::add_values(total, one));
     PyValue distinct = TRY(tal::py::builtin_len(counts));
-    return tal::py::make_dict({{text("total"), total},
-                               {text("distinct"), distinct},
-                               {text("max_count"), best},
-                               {text("most_frequent"), most_frequent}});
+    return tal::py::make_dict({{str_value("total"), total},
+                               {str_value("distinct"), distinct},
+                               {str_value("max_count"), best},
+                               {str_value("most_frequent"), most_frequent}});
 }
 
 //-----------------------------------------------------------------------------
@@ -154,8 +153,8 @@ ValueResult compute_bio_restriction_sites(PyValue seq, PyValue enzyme) {
     PyValue enzymes = TRY(tables::RESTRICTION_ENZYMES());
     bool known = TRY(tal::py::contains(enzymes, enzyme));
     // The message lists the names in the table's order.
-    PyValue names = TRY(call1(text(", "), "join", enzymes));
-    PyValue message = TRY(tal::py::add_values(text(msg::enzyme_one_of), names));
+    PyValue names = TRY(call1(str_value(", "), "join", enzymes));
+    PyValue message = TRY(tal::py::add_values(str_value(msg::enzyme_one_of), names));
     TRY(require(make_bool(known), message));
 
     PyValue entry = TRY(tal::py::get_item(enzymes, enzyme));
@@ -188,9 +187,9 @@ ValueResult compute_bio_restriction_sites(PyValue seq, PyValue enzyme) {
         push_value(fragments, TRY(tal::py::sub_values(edge_items[j + 1], edge_items[j])));
 
     PyValue n_sites = TRY(tal::py::builtin_len(position_list));
-    return tal::py::make_dict({{text("n_sites"), n_sites},
-                               {text("positions"), position_list},
-                               {text("fragments"), tal::py::make_list(std::move(fragments))}});
+    return tal::py::make_dict({{str_value("n_sites"), n_sites},
+                               {str_value("positions"), position_list},
+                               {str_value("fragments"), tal::py::make_list(std::move(fragments))}});
 }
 
 //-----------------------------------------------------------------------------
@@ -200,7 +199,7 @@ ValueResult compute_bio_restriction_sites(PyValue seq, PyValue enzyme) {
 ValueResult compute_bio_reverse_complement(PyValue seq) {
     PyValue s = TRY(check_sequence(seq, "seq", kind::dna));
     PyValue revcomp = TRY(tables::complement_dna(s));
-    return tal::py::make_dict({{text("revcomp"), revcomp}});
+    return tal::py::make_dict({{str_value("revcomp"), revcomp}});
 }
 
 ValueResult compute_bio_transcription(PyValue seq, PyValue strand) {
@@ -209,15 +208,15 @@ ValueResult compute_bio_transcription(PyValue seq, PyValue strand) {
     TRY(require_that(known, msg::strand_choice));
     // The coding strand reads like the mRNA; a template strand given 5'->3' is its partner.
     PyValue rna = s;
-    if (!tal::py::values_equal(strand, text("coding"))) rna = TRY(tables::complement_dna(s));
-    PyValue mrna = TRY(call2(rna, "replace", text("T"), text("U")));
-    return tal::py::make_dict({{text("mrna"), mrna}});
+    if (!tal::py::values_equal(strand, str_value("coding"))) rna = TRY(tables::complement_dna(s));
+    PyValue mrna = TRY(call2(rna, "replace", str_value("T"), str_value("U")));
+    return tal::py::make_dict({{str_value("mrna"), mrna}});
 }
 
 ValueResult compute_bio_translation(PyValue seq, PyValue stops) {
     PyValue s = TRY(check_sequence(seq, "seq", kind::nuc));
     // An mRNA is read through the DNA codons of the table.
-    s = TRY(call2(s, "replace", text("U"), text("T")));
+    s = TRY(call2(s, "replace", str_value("U"), str_value("T")));
     PyValue n = TRY(tal::py::builtin_len(s));
     PyValue remainder = TRY(tal::py::mod_values(n, make_int(3)));
     TRY(require_that(tal::py::values_equal(remainder, make_int(0)), msg::whole_codons));
@@ -225,10 +224,10 @@ ValueResult compute_bio_translation(PyValue seq, PyValue stops) {
     TRY(require_that(known, msg::stops_choice));
 
     PyValue table = TRY(tables::CODON_TABLE());
-    PyValue truncate = make_bool(tal::py::values_equal(stops, text("truncate")));
+    PyValue truncate = make_bool(tal::py::values_equal(stops, str_value("truncate")));
     PyValue protein = TRY(tables::translate_codons(s, table, truncate));
     PyValue length = TRY(tal::py::builtin_len(protein));
-    return tal::py::make_dict({{text("protein"), protein}, {text("length"), length}});
+    return tal::py::make_dict({{str_value("protein"), protein}, {str_value("length"), length}});
 }
 
 //-----------------------------------------------------------------------------
@@ -239,7 +238,7 @@ ValueResult STOP_CODONS() { return tables::read_table<build_stop_codons>(); }
 
 ValueResult scan_orfs(const PyValue& s) {
     PyValue stop_codons = TRY(STOP_CODONS());
-    const PyValue start_codon = text("ATG");
+    const PyValue start_codon = str_value("ATG");
     PyValue n = TRY(tal::py::builtin_len(s));
     PyValue last = TRY(tal::py::sub_values(n, make_int(2)));
     AsciiText letters = TRY(AsciiText::of(s));
@@ -282,9 +281,9 @@ ValueResult compute_bio_longest_orf(PyValue seq) {
         protein_length = TRY(tal::py::sub_values(codons, make_int(1)));
     }
     PyValue orf_count = TRY(tal::py::builtin_len(orfs));
-    return tal::py::make_dict({{text("length_nt"), best},
-                               {text("protein_length"), protein_length},
-                               {text("orf_count"), orf_count}});
+    return tal::py::make_dict({{str_value("length_nt"), best},
+                               {str_value("protein_length"), protein_length},
+                               {str_value("orf_count"), orf_count}});
 }
 
 }  // namespace bio

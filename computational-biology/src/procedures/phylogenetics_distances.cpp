@@ -1,0 +1,342 @@
+// The distance procedures: trees from a distance matrix (UPGMA, neighbour joining) and the
+// substitution-model distances of two aligned DNA sequences (Jukes-Cantor, Kimura).
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/validators.hpp"
+#include "framework/values.hpp"
+#include "procedures/phylogenetics.hpp"
+#include "procedures/sequence_check.hpp"
+#include "tal/py/builtins.hpp"
+#include "tal/py/compare.hpp"
+#include "tal/py/format_value.hpp"
+
+namespace bio {
+
+using tal::py::ValuePair;
+using tal::py::ValueVector;
+
+namespace py = tal::py;
+
+namespace {
+
+using Matrix = std::vector<std::vector<double>>;
+
+// Distances whose sums pass the float range leave no value to choose by (every criterion NaN);
+// the user hears why rather than a runtime message about an empty minimum.
+constexpr std::string_view too_large = "D: the distances are too large to build a tree from";
+
+ValueResult tidy_dict(std::vector<ValuePair> entries) { return tidy_outputs(py::make_dict(std::move(entries))); }
+
+// The runtime's sum() of floats: compensated, in the order given.
+tal::PyResult<double> runtime_sum(const std::vector<double>& values) {
+    PyValue total = TRY(py::builtin_sum(py::make_float_list(values)));
+    return total.is(py::Kind::Float) ? total.as_float() : static_cast<double>(total.as_int());
+}
+
+// min() and max() as the runtime finds them: the first of equal extremes, a later value taking
+// the place only when strictly beyond.
+double first_minimum(const std::vector<double>& values) {
+    double best = values.front();
+    for (double v : values)
+        if (v < best) best = v;
+    return best;
+}
+double first_maximum(const std::vector<double>& values) {
+    double best = values.front();
+    for (double v : values)
+        if (best < v) best = v;
+    return best;
+}
+
+tal::PyResult<Matrix> validated_matrix(const PyValue& D, int64_t minimum) {
+    PyValue rows = TRY(check_distance_matrix(D, str_value("D"), int_value(minimum), int_value(30)));
+    Matrix matrix;
+    for (const PyValue& row : list_items(rows)) {
+        std::vector<double> values;
+        for (const PyValue& x : list_items(row)) values.push_back(x.as_float());
+        matrix.push_back(std::move(values));
+    }
+    return matrix;
+}
+
+// More than one value within 1e-12 * scale of the best, ends included.
+bool count_near_ties(const std::vector<double>& values, double best, double scale) {
+    const double tolerance = 1e-12 * scale;
+    int count = 0;
+    for (double v : values)
+        if (std::abs(v - best) <= tolerance) ++count;
+    return 1 < count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The distance matrix
+
+ValueResult check_distance_matrix(const PyValue& matrix, const PyValue& name, const PyValue& minimum,
+                                  const PyValue& maximum) {
+    const std::string label = TRY(py::format_value(name, ""));
+    PyValue n = TRY(py::builtin_len(matrix));
+    bool square = TRY(py::less_equal(minimum, n));
+    if (square) square = TRY(py::less_equal(n, maximum));
+    const int64_t size = n.as_int();
+    if (square) {
+        std::vector<bool> fits;
+        for (int64_t i = 0; i < size; ++i) {
+            PyValue row = TRY(py::get_item(matrix, int_value(i)));
+            PyValue length = TRY(py::builtin_len(row));
+            fits.push_back(py::values_equal(length, n));
+        }
+        for (bool fit : fits) square = square && fit;
+    }
+    if (!square) {
+        std::string low = TRY(py::format_value(minimum, ""));
+        std::string high = TRY(py::format_value(maximum, ""));
+        return fail(label + " must be a square matrix of " + low + " to " + high + " taxa");
+    }
+    auto entry = [&](int64_t i, int64_t j) -> ValueResult {
+        PyValue row = TRY(py::get_item(matrix, int_value(i)));
+        return py::get_item(row, int_value(j));
+    };
+    for (int64_t i = 0; i < size; ++i) {
+        PyValue diagonal = TRY(entry(i, i));
+        if (!py::values_equal(diagonal, int_value(0))) return fail(label + ": the diagonal must be 0");
+        for (int64_t j = i + 1; j < size; ++j) {
+            PyValue above = TRY(entry(i, j));
+            PyValue below = TRY(entry(j, i));
+            if (!py::values_equal(above, below)) return fail(label + " must be symmetric");
+            bool positive = TRY(py::less_than(int_value(0), above));
+            if (!positive) return fail(label + ": distances between different taxa must be positive");
+        }
+    }
+    ValueVector rows;
+    for (int64_t i = 0; i < size; ++i) {
+        ValueVector values;
+        for (int64_t j = 0; j < size; ++j) {
+            PyValue x = TRY(entry(i, j));
+            push_value(values, TRY(py::builtin_float(x)));
+        }
+        push_value(rows, py::make_list(std::move(values)));
+    }
+    return py::make_list(std::move(rows));
+}
+
+// ---------------------------------------------------------------------------------------------
+// UPGMA: merge the closest clusters, the merged cluster's distances the size-weighted averages of
+// its parts'; refused whenever the closest distance is shared.
+
+ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
+    const Matrix matrix = TRY(validated_matrix(D, 2));
+    const size_t n = matrix.size();
+    struct Pair {
+        size_t p, q;   // live cluster ids, p < q
+        double d;
+    };
+    std::vector<std::pair<size_t, int64_t>> sizes;   // cluster id and size, in insertion order
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < n; ++i) sizes.emplace_back(i, 1);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) pairs.push_back({i, j, matrix[i][j]});
+    auto distances = [&] {
+        std::vector<double> values;
+        for (const Pair& pair : pairs) values.push_back(pair.d);
+        return values;
+    };
+    const double scale = first_maximum(distances());
+    std::vector<double> heights;
+    size_t next_id = n;
+    auto distance_of = [&](size_t a, size_t b) {
+        size_t p = std::min(a, b), q = std::max(a, b);
+        for (const Pair& pair : pairs)
+            if (pair.p == p && pair.q == q) return pair.d;
+        TAL_PANIC("a live pair without a distance");
+    };
+    auto size_of = [&](size_t id) {
+        for (const auto& [cluster, size] : sizes)
+            if (cluster == id) return size;
+        TAL_PANIC("a cluster without a size");
+    };
+    while (sizes.size() > 1) {
+        const std::vector<double> values = distances();
+        const double best = first_minimum(values);
+        if (count_near_ties(values, best, scale)) return fail("two pairs tie at the closest distance: the tree is not unique");
+        std::optional<std::pair<size_t, size_t>> closest;
+        for (const Pair& pair : pairs)
+            if (pair.d == best && (!closest || std::pair{pair.p, pair.q} < *closest)) closest = std::pair{pair.p, pair.q};
+        if (!closest) return fail(too_large);
+        const auto [a, b] = *closest;
+        heights.push_back(best / 2);
+        const size_t merged = next_id++;
+        const int64_t size_a = size_of(a), size_b = size_of(b);
+        std::vector<Pair> added;
+        for (const auto& [k, size] : sizes) {
+            if (k == a || k == b) continue;
+            double da = distance_of(a, k), db = distance_of(b, k);
+            double d = (static_cast<double>(size_a) * da + static_cast<double>(size_b) * db) /
+                       static_cast<double>(size_a + size_b);
+            added.push_back({k, merged, d});
+        }
+        std::erase_if(sizes, [&](const auto& entry) { return entry.first == a || entry.first == b; });
+        sizes.emplace_back(merged, size_a + size_b);
+        std::erase_if(pairs, [&](const Pair& pair) { return pair.p == a || pair.q == a || pair.p == b || pair.q == b; });
+        pairs.insert(pairs.end(), added.begin(), added.end());
+    }
+    PyValue root_height = float_value(heights.back());
+    PyValue sorted = TRY(py::builtin_sorted(py::make_float_list(heights), false));
+    return tidy_dict({{str_value("root_height"), root_height}, {str_value("heights"), sorted}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Neighbour joining (Saitou and Nei): the total tree length and each taxon's terminal branch.
+// Negative branch lengths stay as computed.
+
+ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
+    const Matrix matrix = TRY(validated_matrix(D, 3));
+    const size_t n = matrix.size();
+    const size_t nodes = 2 * n;
+    std::vector<double> table(nodes * nodes, 0.0);
+    auto at = [&](size_t a, size_t b) -> double& { return table[a * nodes + b]; };
+    std::vector<double> initial;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            if (i != j) {
+                at(i, j) = matrix[i][j];
+                initial.push_back(matrix[i][j]);
+            }
+    const double scale = first_maximum(initial);
+    std::vector<size_t> active;
+    for (size_t i = 0; i < n; ++i) active.push_back(i);
+    std::vector<std::optional<double>> terminal(n);
+    std::vector<double> branches;
+    size_t next_node = n;
+    while (active.size() > 2) {
+        const size_t r = active.size();
+        std::vector<double> R(nodes, 0.0);
+        for (size_t a : active) {
+            std::vector<double> row;
+            for (size_t k : active)
+                if (k != a) row.push_back(at(a, k));
+            R[a] = TRY(runtime_sum(row));
+        }
+        struct Criterion {
+            size_t a, b;
+            double q;
+        };
+        std::vector<Criterion> Q;
+        for (size_t p = 0; p < r; ++p)
+            for (size_t s = p + 1; s < r; ++s) {
+                size_t a = active[p], b = active[s];
+                Q.push_back({a, b, (static_cast<double>(r - 2) * at(a, b) - R[a]) - R[b]});
+            }
+        std::vector<double> values;
+        for (const Criterion& c : Q) values.push_back(c.q);
+        const double qmin = first_minimum(values);
+        std::optional<std::pair<size_t, size_t>> chosen;
+        for (const Criterion& c : Q)
+            if (c.q == qmin) {
+                chosen = std::pair{c.a, c.b};
+                break;
+            }
+        if (!chosen) return fail(too_large);
+        const auto [i, j] = *chosen;
+        std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
+        if (r == 4) {
+            std::vector<size_t> others;
+            for (size_t k : active)
+                if (k != i && k != j) others.push_back(k);
+            allowed.emplace_back(others[0], others[1]);
+        }
+        const double tolerance = (1e-12 * scale) * static_cast<double>(r);
+        bool unique = true;
+        for (const Criterion& c : Q) {
+            if (!(std::abs(c.q - qmin) <= tolerance)) continue;
+            bool listed = false;
+            for (const auto& pair : allowed) listed = listed || pair == std::pair{c.a, c.b};
+            unique = unique && listed;
+        }
+        if (r != 3 && !unique) return fail("two pairs tie in the neighbour-joining criterion: the tree is not unique");
+        const double dij = at(i, j);
+        const double li = dij / 2 + (R[i] - R[j]) / static_cast<double>(2 * (r - 2));
+        const double lj = dij - li;
+        for (auto [node, length] : {std::pair{i, li}, std::pair{j, lj}}) {
+            branches.push_back(length);
+            if (node < n) terminal[node] = length;
+        }
+        const size_t u = next_node++;
+        for (size_t k : active) {
+            if (k == i || k == j) continue;
+            double v = ((at(i, k) + at(j, k)) - dij) / 2;
+            at(u, k) = v;
+            at(k, u) = v;
+        }
+        std::erase_if(active, [&](size_t k) { return k == i || k == j; });
+        active.push_back(u);
+    }
+    const size_t a = active[0], b = active[1];
+    branches.push_back(at(a, b));
+    for (size_t node : {a, b})
+        if (node < n) terminal[node] = at(a, b);
+    const double total = TRY(runtime_sum(branches));
+    std::vector<double> branch;
+    for (const std::optional<double>& length : terminal) branch.push_back(length.value());
+    return tidy_dict({{str_value("total_length"), float_value(total)}, {str_value("branch"), py::make_float_list(branch)}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Substitution-model distances
+
+namespace {
+
+struct DnaPair {
+    std::string a, b;
+};
+
+tal::PyResult<DnaPair> read_dna_pair(const PyValue& seq1, const PyValue& seq2) {
+    PyValue a = TRY(check_sequence(seq1, "seq1", kind::dna));
+    PyValue b = TRY(check_sequence(seq2, "seq2", kind::dna));
+    const std::string& first = a.as<py::PyStr>().text;
+    const std::string& second = b.as<py::PyStr>().text;
+    if (first.size() != second.size()) return tal::PyError{tal::ErrorKind::Value, "the two aligned sequences must have the same length (no gaps)"};
+    return DnaPair{first, second};
+}
+
+bool is_purine(char c) { return c == 'A' || c == 'G'; }
+
+}  // namespace
+
+ValueResult compute_bio_jukes_cantor_distance(PyValue seq1, PyValue seq2) {
+    DnaPair pair = TRY(read_dna_pair(seq1, seq2));
+    int64_t differing = 0;
+    for (size_t i = 0; i < pair.a.size(); ++i) differing += pair.a[i] != pair.b[i] ? 1 : 0;
+    const double p = static_cast<double>(differing) / static_cast<double>(pair.a.size());
+    if (!(p < 0.75)) return fail("p >= 0.75: the sequences are saturated and the Jukes-Cantor distance is undefined");
+    const double d = -0.75 * std::log1p((-4.0 * p) / 3.0);
+    return tidy_dict({{str_value("p"), float_value(p)}, {str_value("d"), float_value(d)}});
+}
+
+ValueResult compute_bio_kimura_distance(PyValue seq1, PyValue seq2) {
+    DnaPair pair = TRY(read_dna_pair(seq1, seq2));
+    const double n = static_cast<double>(pair.a.size());
+    int64_t transitions = 0, transversions = 0;
+    for (size_t i = 0; i < pair.a.size(); ++i) {
+        char x = pair.a[i], y = pair.b[i];
+        if (x == y) continue;
+        if (is_purine(x) == is_purine(y)) ++transitions;
+        else ++transversions;
+    }
+    const double P = static_cast<double>(transitions) / n;
+    const double Q = static_cast<double>(transversions) / n;
+    bool defined = 0 < (1 - 2 * P) - Q;
+    if (defined) defined = 0 < 1 - 2 * Q;
+    if (!defined) return fail("too many differences: the Kimura distance is undefined");
+    const double d = -0.5 * std::log((1 - 2 * P) - Q) - 0.25 * std::log(1 - 2 * Q);
+    return tidy_dict({{str_value("d"), float_value(d)}});
+}
+
+}  // namespace bio
