@@ -10,6 +10,7 @@
 #include "window/answer_view.hpp"
 #include "window/app.hpp"
 #include "window/cards.hpp"
+#include "window/figures_panel.hpp"
 #include "window/inputs_form.hpp"
 #include "window/fonts.hpp"
 #include "window/overview_page.hpp"
@@ -130,6 +131,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         out.edited = out.edited || form.edited;
     }
     // The explanation's body comes with the formula typesetting; its card stands already.
+    if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation) draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [](ReportedRegions&) {});
 
     if (out.edited) {
