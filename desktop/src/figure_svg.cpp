@@ -264,18 +264,29 @@ Rgba8 straight_alpha(Rgba8 p) {
 
 void surface_to_straight_rgba(const unsigned char* surface, uint32_t width, uint32_t height, size_t stride,
                               std::span<uint8_t> out) {
+    // Every (alpha, channel) pair through the one formula, once: the loop below runs over
+    // millions of pixels per figure.
+    static const std::vector<uint8_t> unmultiplied = [] {
+        std::vector<uint8_t> table(256 * 256);
+        for (int a = 1; a < 255; ++a)
+            for (int c = 0; c < 256; ++c) table[size_t(a) * 256 + c] = straight_alpha({uint8_t(c), 0, 0, uint8_t(a)}).r;
+        return table;
+    }();
     for (uint32_t y = 0; y < height; ++y) {
         const unsigned char* row = surface + size_t(y) * stride;
         uint8_t* dst = out.data() + size_t(y) * width * 4;
-        for (uint32_t x = 0; x < width; ++x) {
+        for (uint32_t x = 0; x < width; ++x, row += 4, dst += 4) {
             uint32_t v;
-            std::memcpy(&v, row + size_t(x) * 4, 4);
-            const Rgba8 p = straight_alpha(
-                {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)});
-            dst[x * 4 + 0] = p.r;
-            dst[x * 4 + 1] = p.g;
-            dst[x * 4 + 2] = p.b;
-            dst[x * 4 + 3] = p.a;
+            std::memcpy(&v, row, 4);
+            const uint8_t a = uint8_t(v >> 24), r = uint8_t(v >> 16), g = uint8_t(v >> 8), b = uint8_t(v);
+            if (a == 0) {
+                std::memset(dst, 0, 4);
+            } else if (a == 255) {
+                dst[0] = r, dst[1] = g, dst[2] = b, dst[3] = 255;
+            } else {
+                const uint8_t* t = &unmultiplied[size_t(a) * 256];
+                dst[0] = t[r], dst[1] = t[g], dst[2] = t[b], dst[3] = a;
+            }
         }
     }
 }

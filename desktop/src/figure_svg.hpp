@@ -44,7 +44,8 @@ struct Rgba8 {
 Rgba8 straight_alpha(Rgba8 premultiplied);
 
 // A rendered surface (native-order 32-bit pixels holding alpha, red, green, blue, premultiplied,
-// rows `stride` bytes apart) as straight-alpha RGBA bytes, row by row from the top.
+// rows `stride` bytes apart) as straight-alpha RGBA bytes, row by row from the top. `out` may be
+// the surface's own buffer when the stride is width × 4.
 void surface_to_straight_rgba(const unsigned char* surface, uint32_t width, uint32_t height, size_t stride,
                               std::span<uint8_t> out);
 

@@ -87,27 +87,31 @@ std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool 
     std::shared_ptr<FigureRaster> raster;
     if (std::optional<SvgSize> size = intrinsic_size(handle); size && size->width > 0 && size->height > 0) {
         const PixelSize pixels = figure_pixel_size(size->width, size->height, scale);
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pixels.width), int(pixels.height));
+        auto out = std::make_shared<FigureRaster>();
+        out->width = pixels.width;
+        out->height = pixels.height;
+        out->svg_width = float(size->width);
+        out->svg_height = float(size->height);
+        // cairo draws straight into the raster's own (cleared) buffer, which is then converted in
+        // place: one buffer of up to 64 MiB, not two.
+        const size_t stride = size_t(pixels.width) * 4;
+        out->pixels.assign(stride * pixels.height, 0);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            out->pixels.data(), CAIRO_FORMAT_ARGB32, int(pixels.width), int(pixels.height), int(stride));
+        bool drawn = false;
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_t* cr = cairo_create(surface);
             cairo_scale(cr, scale, scale);
             RsvgRectangle viewport{0, 0, size->width, size->height};
-            if (rsvg_handle_render_document(handle, cr, &viewport, &error)) {
-                cairo_surface_flush(surface);
-                auto out = std::make_shared<FigureRaster>();
-                out->width = pixels.width;
-                out->height = pixels.height;
-                out->svg_width = float(size->width);
-                out->svg_height = float(size->height);
-                out->pixels.resize(size_t(pixels.width) * pixels.height * 4);
-                surface_to_straight_rgba(cairo_image_surface_get_data(surface), pixels.width, pixels.height,
-                                         size_t(cairo_image_surface_get_stride(surface)), out->pixels);
-                raster = std::move(out);
-            }
+            drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
             cairo_destroy(cr);
+            cairo_surface_flush(surface);
         }
         cairo_surface_destroy(surface);
+        if (drawn) {
+            surface_to_straight_rgba(out->pixels.data(), pixels.width, pixels.height, stride, out->pixels);
+            raster = std::move(out);
+        }
     }
     if (error) g_error_free(error);
     g_object_unref(handle);

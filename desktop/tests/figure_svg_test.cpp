@@ -122,6 +122,19 @@ TEST(FigureSvg, SurfaceRowsAndByteOrder) {
     EXPECT_EQ(out, want);
 }
 
+TEST(FigureSvg, SurfaceConversionFollowsThePixelFormulaForEveryAlphaAndChannel) {
+    std::vector<uint32_t> surface;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c < 256; ++c) surface.push_back(a << 24 | c << 16 | (255 - c) << 8 | (c / 2));
+    std::vector<uint8_t> out(surface.size() * 4);
+    surface_to_straight_rgba(reinterpret_cast<const unsigned char*>(surface.data()), 256, 256, 256 * 4, out);
+    for (size_t i = 0; i < surface.size(); ++i) {
+        const uint32_t v = surface[i];
+        const Rgba8 want = straight_alpha({uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)});
+        ASSERT_EQ((Rgba8{out[i * 4], out[i * 4 + 1], out[i * 4 + 2], out[i * 4 + 3]}), want) << i;
+    }
+}
+
 const char* red_half = R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340">)"
                        R"(<rect x="0" y="0" width="260" height="340" fill="#ff0000" fill-opacity="0.5"/>)"
                        R"(<text x="300" y="100" font-family="sans-serif" font-size="20">ace</text></svg>)";
