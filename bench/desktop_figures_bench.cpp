@@ -64,8 +64,8 @@ void BM_BareLibrsvgRender(benchmark::State& state) {
     }
 }
 
-// A toolkit context without a display, and an App on the ACE page; figures without first rasters
-// whose requests never run, so every frame finds them pending.
+// A toolkit context without a display, and an App on the ACE page; the figures' raster requests
+// never run, so every frame finds them pending.
 struct PageFrame {
     ImGuiContext* context = ImGui::CreateContext();
     FontSet fonts;
@@ -94,6 +94,13 @@ struct PageFrame {
             FigureEntry e;
             e.title = "Estimated species richness";
             e.svg = engine_figure();
+            // A first raster as the compute job delivers it; the panel then asks for its own width.
+            auto raster = std::make_shared<FigureRaster>();
+            raster->width = 1040;
+            raster->height = 680;
+            raster->svg_width = 520;
+            raster->svg_height = 340;
+            e.first_raster = raster;
             c.figures.push_back(std::move(e));
         }
         apply_job_result(app, std::move(c), &load_raster_texture);

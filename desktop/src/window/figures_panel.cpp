@@ -86,11 +86,13 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     const ImVec2 min = to_pixels(I.x0, I.y0), max = to_pixels(I.x1, I.y1);
 
     // The identity changes with every computation, so no hover or press carries over.
-    ImGui::PushID(fmt::format("figure-{}-{}", app.compute_counter, i).c_str());
+    ImGui::PushID(int(app.compute_counter ^ (app.compute_counter >> 32)));
+    ImGui::PushID(int(i));
     ImGui::SetCursorScreenPos(min);
     const bool clicked = ImGui::InvisibleButton("picture", ImVec2(std::max(max.x - min.x, 1.0f),
                                                                    std::max(max.y - min.y, 1.0f)));
     const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
     ImGui::PopID();
     record_visible_region(app.frame_record, fmt::format("figure:{}", i + 1), I, clip_rect_points());
 
