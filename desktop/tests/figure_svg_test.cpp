@@ -54,6 +54,11 @@ TEST(FigureSvg, PathData) {
         {"M-3000,0  L2999.5,3000", "M-3000,0  L2999.5,3000"},
         // A segment wholly outside writes nothing; the next one starts with a move.
         {"M0,0 L0,-9000 L5000,-9000 L0,0", "M0,0 L0,-4000 M2222.22,-4000 L0,0 "},
+        // Segments crossing two edges; the clipped ends agree with a geometry library's
+        // intersection of each segment with the box.
+        {"M-6000,1000 L1000,6000", "M-4000,2428.57 L-1324,4340 "},
+        {"M-9000,-100 L9000,300", "M-4000,11.11 L4520,200.44 "},
+        {"M3000,3000 L7000,5000", "M3000,3000 L4520,3760 "},
         // A second pair of an M command is a line.
         {"M0,0 100000,0", "M0,0 L4520,0 "},
         // The unpaired last number is dropped.
@@ -100,7 +105,8 @@ TEST(FigureSvg, PixelSize) {
 }
 
 TEST(FigureSvg, StraightAlpha) {
-    // Expected values: round-half-up of channel * 255 / alpha, limited to 255.
+    // Expected values: channel / (alpha / 255) + 0.5, limited to 255 and truncated, as computed
+    // with an array library in double precision.
     const std::pair<Rgba8, Rgba8> cases[] = {
         {{0, 0, 0, 0}, {0, 0, 0, 0}},
         {{9, 9, 9, 0}, {0, 0, 0, 0}},
