@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cmath>
+#include <filesystem>
 
 #include "figure_svg.hpp"
 #include "figures.hpp"
@@ -182,18 +185,55 @@ TEST(Rasterize, SizesAndPixels) {
               (std::vector<uint8_t>{0xb4, 0xb1, 0xbf, 0xff}));
 }
 
+TEST(Rasterize, SeveralThreadsDrawAtOnceAlike) {
+    // Compute, figure and self-test threads draw at the same time; they share only the fonts.
+    auto reference = rasterize_figure(red_half, true, 1.5f);
+    ASSERT_TRUE(reference);
+    std::vector<std::thread> threads;
+    std::atomic<int> same{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3; ++i) {
+                auto r = rasterize_figure(red_half, true, 1.5f);
+                if (r && r->pixels == reference->pixels) ++same;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(same.load(), 12);
+}
+
 TEST(Rasterize, NothingForEmptyOrBrokenDocuments) {
     for (const char* svg : {"", "<svg", "not xml at all", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect></svg>"})
         EXPECT_FALSE(rasterize_figure(svg, false, 2)) << svg;
 }
 
 TEST(Rasterize, ReachesNoOutsideFile) {
-    // No base file is given, so a reference to a file on disk draws nothing rather than reading it.
-    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
-                      R"(width="10" height="10"><image width="10" height="10" xlink:href="file:///etc/passwd"/></svg>)";
-    auto raster = rasterize_figure(svg, false, 1);
-    ASSERT_TRUE(raster);
-    for (size_t i = 3; i < raster->pixels.size(); i += 4) EXPECT_EQ(raster->pixels[i], 0);
+    // No base file is given, so a reference to a picture on disk draws nothing: a figure cannot read
+    // files. The same picture embedded as data is drawn, so the reference itself was understood.
+    const std::string png =
+        (std::filesystem::path(TAL_TEST_DATA).parent_path().parent_path().parent_path() / "data/desktop/icon.png")
+            .string();
+    ASSERT_TRUE(std::filesystem::exists(png));
+    auto doc = [](const std::string& href) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="10" )"
+               R"(height="10"><image width="10" height="10" xlink:href=")" + href + R"("/></svg>)";
+    };
+    auto opaque = [](const std::shared_ptr<const FigureRaster>& r) {
+        size_t n = 0;
+        for (size_t i = 3; i < r->pixels.size(); i += 4) n += r->pixels[i] != 0;
+        return n;
+    };
+    for (const std::string& href : {"file://" + png, png}) {
+        auto raster = rasterize_figure(doc(href), false, 1);
+        ASSERT_TRUE(raster) << href;
+        EXPECT_EQ(opaque(raster), 0u) << href;
+    }
+    // A one-pixel red PNG as data.
+    auto inline_picture = rasterize_figure(
+        doc("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="),
+        false, 1);
+    ASSERT_TRUE(inline_picture);
+    EXPECT_GT(opaque(inline_picture), 50u);
 }
 
 TEST(FigureEntries, ReadFromTheFigureAnswer) {

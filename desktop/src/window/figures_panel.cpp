@@ -78,7 +78,7 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     float y0 = cell.y0;
     if (grid) {
         paint_text_line(painter, view.entry.title, p.text_muted, true, to_pixels(cell.x0 + 2, cell.y0 + 2), 13.5f,
-                        (cell.width() - 4) * z);
+                        cell.width() - 4);
         y0 = cell.y0 + figure_title_height;
     }
     const FigurePicture place = place_figure(cell, y0, view.natural_width, view.natural_height);
