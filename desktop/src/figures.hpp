@@ -1,7 +1,10 @@
 #pragma once
-// figures: the figures of a solved answer and their rasters. Only the records travel through the
-// job channel for now; the answers carry no figures until the figure list and the rasteriser join.
+// figures: the figures of a solved answer and their rasters. The engine's figure entry gives the
+// records; each SVG is cleaned up (figure_svg) and drawn with librsvg and cairo into straight-alpha
+// RGBA pixels. Drawing runs on worker threads, several at a time; nothing here keeps state but the
+// run-once font set-up.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,11 +31,24 @@ struct FigureEntry {
 
 struct ModelRegistration;
 
-// The figures of a solved answer, each with its first raster drawn at `scale`.
+using Rasterizer = std::function<std::shared_ptr<const FigureRaster>(std::string_view svg, bool dark, float scale)>;
+
+// The figures of a solved answer, each with its first raster drawn at `scale`. The request text
+// is the solve request, sent unchanged, so the engine finds the answer it just solved.
 std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text,
                                         bool dark, float scale);
 
-// One figure drawn at `scale`; none when it cannot be drawn.
+// The entries of a figure answer (a JSON array of records); none when it is not an array. A record
+// without a string svg keeps its texts and has no raster; "kind" is not read.
+std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool dark, float scale,
+                                             const Rasterizer& rasterize);
+
+// One figure drawn at `scale`; none when it is empty or cannot be read or drawn.
 std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool dark, float scale);
+
+// The fonts the figures are drawn with (DejaVu Sans Book and Bold, DejaVu Sans Mono; serif and
+// sans-serif read as DejaVu Sans, monospace as DejaVu Sans Mono), made fontconfig's current set on
+// first use. Called at start, before any thread draws; later calls do nothing.
+void figure_raster_options();
 
 }  // namespace talvio

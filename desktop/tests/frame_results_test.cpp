@@ -128,6 +128,7 @@ TEST(FrameResults, RendersReplaceTexturesAndFailuresAreRemembered) {
     ok.figure_index = 0;
     ok.width = 800;
     ok.dark = true;
+    ok.generation = f.app.page()->figures[0].generation;
     apply_job_result(f.app, ok, f.load);
     const FigureView& view = f.app.page()->figures[0];
     ASSERT_TRUE(view.inline_slot.texture);

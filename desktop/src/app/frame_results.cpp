@@ -39,10 +39,12 @@ void computed(App& app, Computed message, const TextureLoader& load) {
     page->computing = false;
     page->answer = std::move(message.answer);
     std::vector<FigureView> views;
+    const uint64_t generation = ++app.figure_generation;
     views.reserve(message.figures.size());
     for (size_t i = 0; i < message.figures.size(); ++i) {
         FigureView view;
         view.entry = std::move(message.figures[i]);
+        view.generation = generation;
         view.inline_slot.dark = message.dark;
         if (const auto& raster = view.entry.first_raster) {
             view.inline_slot.texture = load(fmt::format("fig-{}-{}-first", message.computation, i), *raster);
@@ -62,6 +64,7 @@ void figure_rendered(App& app, const FigureRendered& message, const TextureLoade
     CapabilityPage* page = app.page();
     if (message.computation != app.compute_counter || !page || message.figure_index >= page->figures.size()) return;
     FigureView& view = page->figures[message.figure_index];
+    if (view.generation != message.generation) return;
     RasterSlot& slot = message.enlarged ? view.enlarged_slot : view.inline_slot;
     slot.pending_dark.reset();
     if (message.raster)

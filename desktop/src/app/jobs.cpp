@@ -157,16 +157,18 @@ void start_compute_job(const JobBodies& bodies, const JobSender& sender, const M
                      [&] { return JobResult(Computed{aborted_answer(), {}, computation, dark}); });
 }
 
-void start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job) {
-    auto rendered = [job](std::shared_ptr<const FigureRaster> raster) {
-        return FigureRendered{std::move(raster), job.computation, job.figure_index, job.width, job.enlarged, job.dark};
-    };
-    auto body = [rasterize = bodies.rasterize, sender, job, rendered] {
+bool start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job) {
+    auto body = [rasterize = bodies.rasterize, sender, job = std::move(job)] {
         auto raster = guarded<std::shared_ptr<const FigureRaster>>(
             [&] { return rasterize(job.svg, job.dark, job.scale); }, &no_raster);
-        deliver(sender, rendered(std::move(raster)));
+        deliver(sender, FigureRendered{std::move(raster), job.computation, job.figure_index, job.width, job.enlarged,
+                                       job.dark, job.generation});
     };
-    start_or_deliver(bodies, std::move(body), sender, [&] { return JobResult(rendered(nullptr)); });
+    auto started = bodies.start_thread ? bodies.start_thread(std::move(body))
+                                       : tal::Result<void>(tal::PyError{tal::ErrorKind::Other, "no thread starter"});
+    if (started) return true;
+    log_line(fmt::format("a worker thread did not start: {}", started.error().message));
+    return false;
 }
 
 void warm_up(const Ranking& ranking) {

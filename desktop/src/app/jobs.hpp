@@ -41,6 +41,7 @@ struct FigureRendered {
     uint32_t width = 0;
     bool enlarged = false;
     bool dark = true;
+    uint64_t generation = 0;  // of the figure list the request was made for
 };
 
 using JobResult = std::variant<QuestionRead, Computed, FigureRendered>;
@@ -129,8 +130,11 @@ struct FigureJob {
     uint32_t width = 0;
     bool dark = true;
     bool enlarged = false;
+    uint64_t generation = 0;
 };
-void start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job);
+// Unlike the other jobs, a figure job that cannot start sends nothing: its slot stays pending, so
+// a figure asks for no more threads until the next answer. False when it did not start.
+bool start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job);
 
 // Builds the model entry and the engine's search structures ahead of the first use.
 void warm_up(const Ranking& ranking);

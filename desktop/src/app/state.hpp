@@ -45,6 +45,9 @@ struct FigureView {
     FigureEntry entry;
     float natural_width = 520.0f;
     float natural_height = 340.0f;
+    // Which figure list this view belongs to: a raster asked for an earlier list never lands here,
+    // even when it carries the current computation number and a valid index.
+    uint64_t generation = 0;
 };
 
 enum class PageTab { Inputs, Figures, Explanation };
@@ -100,6 +103,7 @@ struct App {
     size_t selected_search_result = 0;
     uint64_t ask_counter = 0;
     uint64_t compute_counter = 0;
+    uint64_t figure_generation = 0;  // raised whenever an answer replaces the page's figures
     bool dark_theme = true;
     bool focus_search = false;
     bool focus_ask = true;

@@ -85,13 +85,36 @@ Outcome select_tab(App& app, Tab tab) {
     return Value::null();
 }
 
-Outcome step_figure(App& app, bool forward) {
-    CapabilityPage* page = app.page();
+// The open page's figure titles, or why there are none to act on.
+tal::Result<std::vector<std::string>> figure_titles(const App& app) {
+    const CapabilityPage* page = app.page();
     if (!page) return failure("no capability is open");
-    size_t n = page->figures.size();
-    if (n == 0) return failure("there is no figure on screen");
+    if (page->figures.empty()) return failure("there is no figure on screen");
+    std::vector<std::string> titles;
+    for (const FigureView& f : page->figures) titles.push_back(f.entry.title);
+    return titles;
+}
+
+Outcome step_figure(App& app, bool forward) {
+    auto titles = figure_titles(app);
+    if (!titles) return titles.error();
+    CapabilityPage* page = app.page();
+    const size_t n = titles->size();
     size_t& index = app.enlarged_index ? *app.enlarged_index : page->selected_figure;
     index = forward ? (index + 1) % n : (index % n + n - 1) % n;
+    return Value::null();
+}
+
+// `figure` chooses the figure shown one at a time; `enlarge` opens it in the enlarged window.
+Outcome pick_figure(App& app, const Target& target, bool enlarge) {
+    auto titles = figure_titles(app);
+    if (!titles) return titles.error();
+    auto index = pick_target(target, *titles);
+    if (!index) return index.error();
+    if (enlarge)
+        app.enlarged_index = *index;
+    else
+        app.page()->selected_figure = *index;
     return Value::null();
 }
 
@@ -214,8 +237,8 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
                 result.add("copied", Value::string(text));
                 return result;
             },
-            [&](const act::Figure&) -> Outcome { return failure("choosing a figure is not built yet"); },
-            [&](const act::Enlarge&) -> Outcome { return failure("enlarging a figure is not built yet"); },
+            [&](const act::Figure& a) -> Outcome { return pick_figure(app, a.target, false); },
+            [&](const act::Enlarge& a) -> Outcome { return pick_figure(app, a.target, true); },
             [&](const act::Reading&) -> Outcome { return failure("no question's reading is on screen"); },
             [&](const act::Resize&) -> Outcome { return failure("resizing the window is not built yet"); },
             // The step runner's own kinds change nothing here.

@@ -1,5 +1,7 @@
 #include "automation/resolve.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/identity.hpp"
@@ -47,6 +49,36 @@ tal::Result<std::string> resolve_capability(std::string_view model, std::string_
         for (const CapabilityTriple& cap : topic.caps)
             if (normalise_name(cap.title) == wanted) return cap.id;
     return failure(fmt::format("no capability \"{}\" in {}", text, row->display));
+}
+
+tal::Result<size_t> pick_target(const std::variant<uint64_t, std::string>& target,
+                                const std::vector<std::string>& titles) {
+    if (const uint64_t* n = std::get_if<uint64_t>(&target)) {
+        if (*n >= 1 && *n <= titles.size()) return size_t(*n - 1);
+        return failure(fmt::format("there is no number {}: {} on screen", *n, titles.size()));
+    }
+    const std::string& title = std::get<std::string>(target);
+    const std::string wanted = tal::text::to_lower(title);
+    std::vector<std::string> lowered;
+    lowered.reserve(titles.size());
+    for (const std::string& t : titles) lowered.push_back(tal::text::to_lower(t));
+    for (size_t i = 0; i < lowered.size(); ++i)
+        if (lowered[i] == wanted) return i;
+    std::vector<std::string> words(1);
+    for (char32_t c : tal::text::code_points(wanted)) {
+        if (tal::text::is_white_space(c)) {
+            if (!words.back().empty()) words.emplace_back();
+        } else {
+            words.back() += tal::text::encode_utf8(c);
+        }
+    }
+    if (words.back().empty()) words.pop_back();
+    for (size_t i = 0; i < lowered.size(); ++i) {
+        const bool all = std::all_of(words.begin(), words.end(),
+                                     [&](const std::string& w) { return lowered[i].find(w) != std::string::npos; });
+        if (all) return i;
+    }
+    return failure(fmt::format("nothing titled \"{}\" on screen", title));
 }
 
 }  // namespace talvio

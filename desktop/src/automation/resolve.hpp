@@ -4,6 +4,8 @@
 // "computational-biology" both name computational_biology.
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "tal/result.hpp"
 
@@ -19,5 +21,11 @@ tal::Result<std::string> resolve_model(std::string_view text);
 // their capabilities in order; only then a title equal once normalised. Messages: "this model
 // has no index", "no capability \"{}\" in {}" (the text, the model's display name).
 tal::Result<std::string> resolve_capability(std::string_view model, std::string_view text);
+
+// Which of the listed titles (in screen order) a target means: a number counted from 1, or a title
+// matched without case, whole first, then by containing every word of it. Messages: "there is no
+// number {}: {} on screen", "nothing titled \"{}\" on screen".
+tal::Result<size_t> pick_target(const std::variant<uint64_t, std::string>& target,
+                                const std::vector<std::string>& titles);
 
 }  // namespace talvio

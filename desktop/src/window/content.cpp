@@ -11,6 +11,7 @@
 #include "window/app.hpp"
 #include "window/cards.hpp"
 #include "window/explanation.hpp"
+#include "window/figures_panel.hpp"
 #include "window/inputs_form.hpp"
 #include "window/fonts.hpp"
 #include "window/overview_page.hpp"
@@ -130,6 +131,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); });
         out.edited = out.edited || form.edited;
     }
+    if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)
         draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {},
                   [&](ReportedRegions&) { show_explanation(page, p); });

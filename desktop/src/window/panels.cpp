@@ -9,6 +9,7 @@
 #include "window/app.hpp"
 #include "window/ask_box.hpp"
 #include "window/content.hpp"
+#include "window/enlarged_figure.hpp"
 #include "window/navigation.hpp"
 #include "window/panel_util.hpp"
 #include "window/top_bar.hpp"
@@ -109,9 +110,9 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys) {
     std::optional<Action> pending = keys.enlarged_action;
     Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
     if (!begin_dialog("figure-modal", p, 20, backdrop)) return;
-    // FIXME: the enlarged figure itself, with its title, caption and arrows, joins with the figures.
-    const float z = zoom_factor();
-    ImGui::Dummy(ImVec2(std::min(ImGui::GetIO().DisplaySize.x * 0.8f, 900 * z), 1));
+    std::optional<Action> clicked;
+    show_enlarged_figure(app, p, *app.enlarged_index, clicked);
+    if (clicked) pending = std::move(clicked);  // a click comes after the keys of this frame
     record_panel(app, "enlarged", ImGui::GetWindowPos(),
                  ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
                         ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));

@@ -32,6 +32,7 @@ const GlTextureCalls* gl_calls() {
 }
 
 constexpr unsigned gl_texture_2d = 0x0DE1, gl_min_filter = 0x2801, gl_mag_filter = 0x2800, gl_linear = 0x2601,
+                   gl_wrap_s = 0x2802, gl_wrap_t = 0x2803, gl_clamp_to_edge = 0x812F,
                    gl_rgba = 0x1908, gl_unsigned_byte = 0x1401, gl_unpack_alignment = 0x0CF5;
 
 }  // namespace
@@ -52,6 +53,9 @@ std::shared_ptr<Texture> load_raster_texture(const std::string& name, const Figu
     gl->bind(gl_texture_2d, texture->id);
     gl->param(gl_texture_2d, gl_min_filter, int(gl_linear));
     gl->param(gl_texture_2d, gl_mag_filter, int(gl_linear));
+    // Clamped edges: a scaled figure's border pixels do not bleed in from the opposite side.
+    gl->param(gl_texture_2d, gl_wrap_s, int(gl_clamp_to_edge));
+    gl->param(gl_texture_2d, gl_wrap_t, int(gl_clamp_to_edge));
     gl->store(gl_unpack_alignment, 1);
     gl->image(gl_texture_2d, 0, int(gl_rgba), int(raster.width), int(raster.height), 0, gl_rgba, gl_unsigned_byte,
               raster.pixels.data());

@@ -1,0 +1,67 @@
+#include "ui/figure_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tal/text.hpp"
+
+namespace talvio {
+
+FigureGrid figure_grid(size_t n, float q, float area_width, float area_height) {
+    FigureGrid grid;
+    if (n == 0) return grid;
+    for (size_t c = 1; c <= n; ++c) {
+        const size_t r = (n + c - 1) / c;
+        const float wc = (area_width - figure_gap * float(c - 1)) / float(c);
+        const float hc = ((area_height - figure_gap * float(r - 1)) / float(r) - figure_title_height) / q;
+        const float candidate = std::isnan(hc) ? wc : std::min(wc, hc);
+        if (candidate > grid.best) {
+            grid.best = candidate;
+            grid.columns = c;
+        }
+    }
+    grid.rows = (n + grid.columns - 1) / grid.columns;
+    grid.one_at_a_time = n >= 2 && grid.best < figure_min_cell_width;
+    grid.cell_width = (area_width - figure_gap * float(grid.columns - 1)) / float(grid.columns);
+    grid.cell_height = (area_height - figure_gap * float(grid.rows - 1)) / float(grid.rows);
+    return grid;
+}
+
+Rect figure_cell(const FigureGrid& grid, const Rect& area, size_t i) {
+    const float x = area.x0 + float(i % grid.columns) * (grid.cell_width + figure_gap);
+    const float y = area.y0 + float(i / grid.columns) * (grid.cell_height + figure_gap);
+    return {x, y, x + grid.cell_width, y + grid.cell_height};
+}
+
+FigurePicture place_figure(const Rect& cell, float y0, float natural_width, float natural_height) {
+    const float h = std::max(cell.y1, y0 + 40) - y0;
+    float s = std::min(cell.width() / natural_width, h / natural_height);
+    if (!(s >= 0.05f)) s = 0.05f;
+    const float dw = s * natural_width, dh = s * natural_height;
+    const float x = cell.x0 + (cell.width() - dw) / 2;
+    return {{x, y0, x + dw, y0 + dh}, {cell.x0, y0, cell.x1, y0 + dh}, s};
+}
+
+std::string figure_chip_label(std::string_view title) {
+    if (tal::text::char_count(title) < 35) return std::string(title);
+    return std::string(tal::text::char_slice(title, 0, 32)) + "\u2026";
+}
+
+size_t shown_figure(size_t selected, size_t n) { return n == 0 ? 0 : std::min(n - 1, selected); }
+
+std::string_view figures_notice(bool computing, bool has_answer, bool solved) {
+    if (computing) return "Drawing the figures";
+    if (!has_answer) return "The figures appear with the answer.";
+    if (solved) return "No figure is drawn for these inputs.";
+    return "No figure: these inputs were not computed.";
+}
+
+float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height) {
+    const float s = std::min(0.86f * window_width / natural_width, (0.8f * window_height - 90) / natural_height);
+    return std::isnan(s) ? 0.2f : std::max(s, 0.2f);
+}
+
+size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
+size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
+
+}  // namespace talvio

@@ -1,0 +1,59 @@
+#pragma once
+// figure_rules: the arithmetic of the figures panel and the enlarged figure, apart from drawing:
+// how many columns, when figures go one at a time under chips, where each picture sits, what
+// stands in for absent figures, and how large the enlarged figure is. Sizes in points.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ui/frame_record.hpp"
+
+namespace talvio {
+
+inline constexpr float figure_gap = 12;          // between grid cells, both ways
+inline constexpr float figure_title_height = 24;  // above each picture in the grid
+inline constexpr float figure_min_cell_width = 250;
+
+struct FigureGrid {
+    size_t columns = 1, rows = 1;
+    float best = 0;           // the best cell width the columns allow
+    bool one_at_a_time = false;
+    float cell_width = 0, cell_height = 0;
+};
+
+// The layout of n figures in an area: the column count whose candidate width min(cell width, width
+// that the height allows) is largest, ties keeping fewer columns. q is the first figure's height
+// over its width. Two or more figures narrower than 250 points go one at a time.
+FigureGrid figure_grid(size_t n, float q, float area_width, float area_height);
+
+// The top-left corner of figure i's cell in the grid.
+Rect figure_cell(const FigureGrid& grid, const Rect& area, size_t i);
+
+// The picture of a figure in its cell: from y0 down, centred across the cell, scaled to fit the
+// cell's width and the height below y0 (at least 40 points), never below 0.05.
+struct FigurePicture {
+    Rect picture;
+    Rect frame;  // the whole cell width, as high as the picture
+    float scale = 0;
+};
+FigurePicture place_figure(const Rect& cell, float y0, float natural_width, float natural_height);
+
+// A chip's label: the title, or its first 32 characters and "…" from 35 characters on.
+std::string figure_chip_label(std::string_view title);
+
+// The figure shown one at a time: the selected one, or the last when the selection is past it.
+size_t shown_figure(size_t selected, size_t n);
+
+// What stands in place of absent figures, in this order: computing, no answer, not solved, solved.
+std::string_view figures_notice(bool computing, bool has_answer, bool solved);
+
+inline constexpr std::string_view figure_not_drawn = "This figure could not be drawn.";
+
+// The enlarged figure's scale in a window of W × H points: max(min(0.86 W / w, (0.8 H − 90) / h), 0.2).
+float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height);
+
+// The enlarged figure's position text and where Next and Previous lead among n figures.
+size_t next_figure(size_t i, size_t n);
+size_t previous_figure(size_t i, size_t n);
+
+}  // namespace talvio

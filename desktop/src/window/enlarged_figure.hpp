@@ -1,0 +1,17 @@
+#pragma once
+// enlarged_figure: the content of the enlarged-figure dialog: a header row (title, "i of n",
+// Previous, Next, Close), the figure scaled to the window and asked for at the width it is shown,
+// and its caption. The buttons only name an action; the frame performs it after drawing.
+#include <optional>
+
+#include "action/action.hpp"
+#include "app/state.hpp"
+#include "ui/palette.hpp"
+
+namespace talvio {
+
+// Draws figure `index` of the open page into the current (dialog) window. A button clicked this
+// frame sets `action` ("close", "next figure", "previous figure").
+void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action);
+
+}  // namespace talvio

@@ -1,0 +1,120 @@
+// The figures panel's and the enlarged figure's arithmetic: columns, chips, picture places,
+// raster widths, notices, the enlarged scale and the stepping between figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/figure_render.hpp"
+#include "ui/figure_rules.hpp"
+
+namespace {
+
+using namespace talvio;
+
+TEST(FigureRules, WorkedExampleOfTheGrid) {
+    // Three 520 × 340 figures in 900 × 500 points.
+    const float q = 340.0f / 520.0f;
+    FigureGrid g = figure_grid(3, q, 900, 500);
+    EXPECT_EQ(g.columns, 2u);
+    EXPECT_EQ(g.rows, 2u);
+    EXPECT_NEAR(g.best, 336.47, 0.01);
+    EXPECT_FALSE(g.one_at_a_time);
+    EXPECT_FLOAT_EQ(g.cell_width, 444);
+    EXPECT_FLOAT_EQ(g.cell_height, 244);
+    // The other candidates, one column 205.96 and three 292, lose: a narrower area forces them.
+    EXPECT_EQ(figure_grid(3, q, 250, 500).columns, 1u);
+    const Rect area{0, 0, 900, 500};
+    EXPECT_EQ(figure_cell(g, area, 0), (Rect{0, 0, 444, 244}));
+    EXPECT_EQ(figure_cell(g, area, 1), (Rect{456, 0, 900, 244}));
+    EXPECT_EQ(figure_cell(g, area, 2), (Rect{0, 256, 444, 500}));
+    FigurePicture pic = place_figure(figure_cell(g, area, 0), 24, 520, 340);
+    EXPECT_NEAR(pic.scale, 0.647, 0.001);
+    EXPECT_NEAR(pic.picture.width(), 336.5, 0.1);
+    EXPECT_NEAR(pic.picture.height(), 220, 0.01);
+    EXPECT_NEAR(pic.picture.x0, (444 - 336.47) / 2, 0.01);
+    EXPECT_EQ(pic.frame.x0, 0);
+    EXPECT_EQ(pic.frame.x1, 444);
+    EXPECT_EQ(figure_raster_width(pic.picture.width(), 1), 384u);
+}
+
+TEST(FigureRules, CandidatesAndOneAtATime) {
+    const struct {
+        const char* name;
+        size_t n;
+        float q, w, h;
+        size_t columns;
+        bool one_at_a_time;
+    } cases[] = {
+        // Two square figures side by side: the candidate is min((w − 12) / 2, h − 24); one column
+        // would give only (h − 12) / 2 − 24.
+        {"249.9 goes to chips", 2, 1, 511.8f, 273.9f, 2, true},
+        {"250 stays in the grid", 2, 1, 512, 274, 2, false},
+        {"one figure never goes one at a time", 1, 0.6f, 100, 50, 1, false},
+        // One column: min(488, (536 − 12) / 2 − 24) = 238; two: min((488 − 12) / 2, 512) = 238.
+        {"equal candidates keep fewer columns", 2, 1, 488, 536, 1, true},
+        {"a zero-high area still lays out", 3, 0.6f, 900, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        FigureGrid g = figure_grid(c.n, c.q, c.w, c.h);
+        EXPECT_EQ(g.columns, c.columns) << c.name;
+        EXPECT_EQ(g.one_at_a_time, c.one_at_a_time) << c.name << " best " << g.best;
+    }
+}
+
+TEST(FigureRules, RasterWidths) {
+    const struct {
+        float points, ppp;
+        uint32_t pixels;
+    } cases[] = {
+        {20, 1, 96}, {300, 1.5f, 480}, {3000, 2, 4096}, {500, 2, 1008}, {336.47f, 1, 384}, {0, 1, 96},
+        {48, 2, 96}, {49, 2, 144},
+    };
+    for (const auto& c : cases) EXPECT_EQ(figure_raster_width(c.points, c.ppp), c.pixels) << c.points << " " << c.ppp;
+}
+
+TEST(FigureRules, PictureAreaAndScaleHaveFloors) {
+    // A cell with no height below the title still gives 40 points; a tiny scale is raised to 0.05.
+    FigurePicture pic = place_figure(Rect{0, 0, 100, 10}, 24, 520, 340);
+    EXPECT_NEAR(pic.scale, 40.0f / 340, 1e-4);
+    pic = place_figure(Rect{0, 0, 1, 1000}, 0, 520, 340);
+    EXPECT_FLOAT_EQ(pic.scale, 0.05f);
+    EXPECT_FLOAT_EQ(pic.picture.width(), 26);
+}
+
+TEST(FigureRules, ChipLabels) {
+    const std::string t34(34, 'a'), t35(35, 'b');
+    EXPECT_EQ(figure_chip_label(t34), t34);
+    EXPECT_EQ(figure_chip_label(t35), std::string(32, 'b') + "\u2026");
+    // Characters, not bytes: 35 two-byte letters are cut after 32 of them.
+    std::string greek;
+    for (int i = 0; i < 35; ++i) greek += "\u03b1";
+    EXPECT_EQ(figure_chip_label(greek), greek.substr(0, 64) + "\u2026");
+    EXPECT_EQ(shown_figure(5, 3), 2u);
+    EXPECT_EQ(shown_figure(1, 3), 1u);
+}
+
+TEST(FigureRules, NoticesInOrder) {
+    const struct {
+        bool computing, answer, solved;
+        const char* text;
+    } cases[] = {
+        {true, true, true, "Drawing the figures"},
+        {true, false, false, "Drawing the figures"},
+        {false, false, false, "The figures appear with the answer."},
+        {false, true, false, "No figure: these inputs were not computed."},
+        {false, true, true, "No figure is drawn for these inputs."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(figures_notice(c.computing, c.answer, c.solved), c.text);
+}
+
+TEST(FigureRules, EnlargedScaleAndStepping) {
+    // 0.86 W / w against (0.8 H − 90) / h.
+    EXPECT_NEAR(enlarged_figure_scale(1600, 1200, 520, 340), std::min(0.86 * 1600 / 520, (0.8 * 1200 - 90) / 340), 1e-5);
+    EXPECT_FLOAT_EQ(enlarged_figure_scale(100, 100, 520, 340), 0.2f);
+    EXPECT_FLOAT_EQ(enlarged_figure_scale(0, 0, 520, 340), 0.2f);
+    EXPECT_EQ(next_figure(3, 4), 0u);
+    EXPECT_EQ(previous_figure(0, 4), 3u);
+    EXPECT_EQ(next_figure(0, 1), 0u);
+}
+
+}  // namespace

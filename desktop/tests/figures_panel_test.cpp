@@ -1,0 +1,186 @@
+// The figures panel and the enlarged figure, drawn for real in a toolkit context without a
+// display: the regions they record, grid or chips, the actions their clicks queue and what the
+// executor makes of them, and the raster requests they make.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "app/frame_results.hpp"
+#include "app/operations.hpp"
+#include "headless_ui.hpp"
+#include "window/app.hpp"
+#include "window/frame_update.hpp"
+#include "window/texture.hpp"
+
+namespace {
+
+using namespace talvio;
+
+struct Frame {
+    test::HeadlessUi ui;
+    App app;
+    FrameInput input;
+    size_t started = 0;
+    explicit Frame(float w = 1600, float h = 1200) : ui(w, h) {
+        app.toolkit = std::make_shared<ToolkitState>();
+        app.toolkit->theme = ui.theme;
+        app.focus_ask = false;
+        app.jobs.start_thread = [this](std::function<void()>) -> tal::Result<void> {
+            ++started;  // never run: the slots stay pending
+            return {};
+        };
+        open_capability(app, "computational_biology", "bio_ace", false);
+    }
+    void answer(size_t n, const std::string& caption = "") {
+        Computed c;
+        c.answer.outcome = "SOLVED";
+        c.answer.solved = true;
+        c.computation = app.compute_counter;
+        for (size_t i = 0; i < n; ++i) {
+            FigureEntry e;
+            e.title = fmt::format("Figure number {}", i + 1);
+            e.caption = caption;
+            e.svg = "<svg/>";
+            auto r = std::make_shared<FigureRaster>();
+            r->width = 1040;
+            r->height = 680;
+            r->svg_width = 520;
+            r->svg_height = 340;
+            e.first_raster = r;
+            c.figures.push_back(std::move(e));
+        }
+        apply_job_result(app, std::move(c), &load_raster_texture);
+    }
+    void run() {
+        ui.frame([&] { update_frame(app, input); });
+    }
+    const std::map<std::string, Rect, std::less<>>& regions() const { return app.frame_record.regions; }
+    void click(const std::string& region) {
+        ASSERT_TRUE(regions().count(region)) << region;
+        const Rect r = regions().at(region);
+        ui.mouse_at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        run();
+        ui.press_mouse();
+        run();
+        run();
+    }
+};
+
+bool inside(const Rect& inner, const Rect& outer) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+TEST(FiguresPanel, AGridOfFiguresWithTheirRegionsAndRequests) {
+    Frame f;
+    f.answer(3);
+    f.run();
+    f.run();
+    ASSERT_TRUE(f.regions().count("figures"));
+    const Rect panel = f.regions().at("figures");
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = fmt::format("figure:{}", i);
+        ASSERT_TRUE(f.regions().count(name)) << name;
+        EXPECT_TRUE(inside(f.regions().at(name), panel)) << name;
+        // The picture keeps the figure's proportions.
+        const Rect r = f.regions().at(name);
+        EXPECT_NEAR(r.height() / r.width(), 340.0 / 520.0, 0.02) << name;
+    }
+    EXPECT_FALSE(f.app.frame_record.figures_one_at_a_time);
+    EXPECT_EQ(f.regions().count("figure_tab:1"), 0u);
+    // Each drawn figure asked once for a raster of its shown width, however many frames.
+    EXPECT_EQ(f.started, 3u);
+    for (const FigureView& v : f.app.page()->figures) {
+        ASSERT_TRUE(v.inline_slot.pending_dark);
+        EXPECT_EQ(v.inline_slot.pending_width % 48, 0u);
+    }
+}
+
+TEST(FiguresPanel, ClickingAPictureEnlargesItAndTheWindowSteps) {
+    Frame f;
+    f.answer(4, "what the figure shows");
+    f.run();
+    f.run();
+    f.click("figure:2");
+    ASSERT_EQ(f.app.enlarged_index, 1u);
+    f.run();
+    f.run();
+    for (const char* name : {"close_button", "next_button", "previous_button", "enlarged_figure"})
+        EXPECT_TRUE(f.regions().count(name)) << name;
+    // The enlarged slot asked for its own raster.
+    EXPECT_TRUE(f.app.page()->figures[1].enlarged_slot.pending_dark);
+    // The shown figure is larger than in the panel.
+    EXPECT_GT(f.regions().at("enlarged_figure").width(), f.regions().at("figures").width());
+
+    f.click("next_button");
+    EXPECT_EQ(f.app.enlarged_index, 2u);
+    f.click("next_button");
+    f.click("next_button");
+    EXPECT_EQ(f.app.enlarged_index, 0u);  // from the fourth to the first
+    f.click("previous_button");
+    EXPECT_EQ(f.app.enlarged_index, 3u);
+    f.click("close_button");
+    EXPECT_FALSE(f.app.enlarged_index.has_value());
+}
+
+TEST(FiguresPanel, OneFigureShowsOnlyTitleAndClose) {
+    Frame f;
+    f.answer(1);
+    f.app.enlarged_index = 0;
+    f.run();
+    f.run();
+    EXPECT_TRUE(f.regions().count("close_button"));
+    EXPECT_FALSE(f.regions().count("next_button"));
+    EXPECT_FALSE(f.regions().count("previous_button"));
+}
+
+TEST(FiguresPanel, NarrowPanelsShowOneFigureUnderChips) {
+    Frame f(1100, 900);
+    f.answer(4);
+    f.app.page()->tab = PageTab::Figures;  // the narrow layout shows the figures under their tab
+    f.run();
+    f.run();
+    ASSERT_TRUE(f.regions().count("figures")) << f.app.frame_record.layout;
+    ASSERT_TRUE(f.app.frame_record.figures_one_at_a_time) << f.regions().at("figures").width();
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(f.regions().count(fmt::format("figure_tab:{}", i))) << i;
+    EXPECT_TRUE(f.regions().count("figure:1"));
+    EXPECT_FALSE(f.regions().count("figure:2"));
+    f.click("figure_tab:3");
+    EXPECT_EQ(f.app.page()->selected_figure, 2u);
+    f.run();
+    EXPECT_TRUE(f.regions().count("figure:3"));
+    EXPECT_FALSE(f.regions().count("figure:1"));
+    // A selection past the figures shows the last one.
+    f.app.page()->selected_figure = 9;
+    f.run();
+    EXPECT_TRUE(f.regions().count("figure:4"));
+}
+
+TEST(FiguresPanel, ClickingBesideThePictureDoesNothing) {
+    Frame f(1900, 760);  // a wide, low panel: the picture is narrower than its frame
+    f.answer(1);
+    f.run();
+    f.run();
+    const Rect picture = f.regions().at("figure:1");
+    const Rect panel = f.regions().at("figures");
+    // Within the frame's row, left of the centred picture.
+    ASSERT_GT(picture.x0 - panel.x0, 24);
+    f.ui.mouse_at(panel.x0 + 20, (picture.y0 + picture.y1) / 2);
+    f.run();
+    f.ui.press_mouse();
+    f.run();
+    f.run();
+    EXPECT_FALSE(f.app.enlarged_index.has_value());
+}
+
+TEST(FiguresPanel, WithoutFiguresOnlyThePanelIsRecorded) {
+    Frame f;
+    f.answer(0);
+    f.run();
+    f.run();
+    EXPECT_TRUE(f.regions().count("figures"));
+    EXPECT_FALSE(f.regions().count("figure:1"));
+    EXPECT_EQ(f.started, 0u);
+}
+
+}  // namespace
