@@ -68,4 +68,15 @@ std::vector<std::string> combo_choices(std::string_view type, const std::vector<
     return out;
 }
 
+std::string find_choice_text(const FormInput& input) { return fmt::format("{}   {}", input.symbol, input.label); }
+
+std::string find_shown_text(const CapabilityData& data) {
+    if (!data.target) return "";
+    for (const FormInput& in : data.inputs)
+        if (in.symbol == *data.target) return find_choice_text(in);
+    return *data.target;
+}
+
+float find_box_width(float available_width) { return std::max(0.0f, std::min(available_width - 4, 420.0f)); }
+
 }  // namespace talvio

@@ -116,6 +116,29 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
     regions.emplace_back("reset_button", to_points(reset.min, reset.max));
 }
 
+void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions) {
+    const float z = zoom_factor();
+    const std::optional<std::string> before = data.target;
+    plain_text("Find", p.text_muted, "proportional", 14.5f);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(find_box_width(ImGui::GetContentRegionAvail().x / z) * z);
+    const std::string shown = find_shown_text(data);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
+    if (ImGui::BeginCombo("##find", shown.c_str())) {
+        for (size_t i = 0; i < data.inputs.size(); ++i) {
+            const FormInput& in = data.inputs[i];
+            ImGui::PushID(int(i));
+            const bool selected = data.target && *data.target == in.symbol;
+            if (ImGui::Selectable(find_choice_text(in).c_str(), selected) && !selected) data.target = in.symbol;
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::PopStyleColor();
+    regions.emplace_back("find", item_rect_points());
+    if (data.target != before) out.edited = true;
+}
+
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
                      ReportedRegions& regions) {
