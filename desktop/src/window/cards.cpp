@@ -26,16 +26,20 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     ImGui::BeginGroup();
     ImGui::PushClipRect(to_pixels(inner.x0, inner.y0), to_pixels(inner.x1, inner.y1), true);
     ImGui::PushItemWidth(inner.width() * z);
-    // The rows' own item spacing gives way to the card's: 4 points after the header, 2 after the
-    // second row.
-    const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    if (header) {
-        header();
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 4 * z);
-    }
-    if (second_row) {
-        second_row();
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 2 * z);
+    {
+        // The header rows end at the card's inner edge, so that what they place at the right end
+        // stands inside the card; their own item spacing gives way to the card's: 4 points after
+        // the header, 2 after the second row.
+        RegionRightEdge edge(inner.x1 * z);
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        if (header) {
+            header();
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 4 * z);
+        }
+        if (second_row) {
+            second_row();
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 2 * z);
+        }
     }
     ImGui::PopItemWidth();
     const float top = ImGui::GetCursorScreenPos().y;

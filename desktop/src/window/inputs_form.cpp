@@ -103,17 +103,18 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
     ImGui::SameLine();
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const float y = ImGui::GetCursorScreenPos().y;
-    // Right to left: Compute at the end, Reset before it.
-    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
-    Response compute = accent_button(p, "Compute", true, 96, 32);
-    if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
-    if (compute.clicked) out.actions->push_back(act::Compute{});
-    regions.emplace_back("compute_button", to_points(compute.min, compute.max));
+    // Right to left: Compute at the end, Reset before it. The taller Compute comes last, so that
+    // the next row starts below it.
     ImGui::SetCursorScreenPos(ImVec2(right - 96 * z - 8 * z - 64 * z, y));
     Response reset = outline_button(p.border, p.text_muted, "Reset");
     if (reset.hovered) ImGui::SetTooltip("Back to the worked example");
     if (reset.clicked) out.actions->push_back(act::Reset{});
     regions.emplace_back("reset_button", to_points(reset.min, reset.max));
+    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
+    Response compute = accent_button(p, "Compute", true, 96, 32);
+    if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
+    if (compute.clicked) out.actions->push_back(act::Compute{});
+    regions.emplace_back("compute_button", to_points(compute.min, compute.max));
 }
 
 void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions) {

@@ -30,28 +30,6 @@ float line_height(std::string_view family, float points) {
 
 void add_space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points * zoom_factor()); }
 
-// The frame's contents see its inner right edge as the end of the region, so that what takes
-// "the available width" stops at the frame's margin.
-class RightEdge {
-public:
-    explicit RightEdge(float x) : m_window(ImGui::GetCurrentWindow()) {
-        m_content = m_window->ContentRegionRect.Max.x;
-        m_work = m_window->WorkRect.Max.x;
-        m_window->ContentRegionRect.Max.x = x;
-        m_window->WorkRect.Max.x = x;
-    }
-    ~RightEdge() {
-        m_window->ContentRegionRect.Max.x = m_content;
-        m_window->WorkRect.Max.x = m_work;
-    }
-    RightEdge(const RightEdge&) = delete;
-    RightEdge& operator=(const RightEdge&) = delete;
-
-private:
-    ImGuiWindow* m_window;
-    float m_content, m_work;
-};
-
 struct FrameLook {
     Rgba fill, stroke;
     float radius;
@@ -72,7 +50,7 @@ std::pair<ImVec2, ImVec2> framed(const FrameLook& look, float space_after, const
     ImGui::SetCursorScreenPos(ImVec2(inner_left, min.y + look.margins.z * z));
     float bottom = 0;
     {
-        RightEdge edge(inner_right);
+        RegionRightEdge edge(inner_right);
         ImGui::BeginGroup();
         content();
         ImGui::EndGroup();
