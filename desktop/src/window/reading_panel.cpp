@@ -74,7 +74,9 @@ bool frameless_button(const char* id_text, Rgba colour, ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     const bool clicked = ImGui::Button(id_text);
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
     return clicked;
 }
