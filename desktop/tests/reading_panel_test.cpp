@@ -1,4 +1,5 @@
-// The question reading panel, the not-read notice and the Find row, run with the real frame in a
+// The question reading panel, the not-read notice, the Find row and a long input value, run with
+// the real frame in a
 // toolkit context without a display: what they write (the toolkit's text log), where they paint
 // which colour (the draw lists), the regions they record and what their clicks queue.
 #include <gtest/gtest.h>
@@ -358,6 +359,27 @@ TEST(FindRow, OnlyForRelations) {
     EXPECT_LT(f.region("reset_button").x1, compute.x0);
     // Without a Find row the grid starts 4 points below the head row.
     EXPECT_NEAR(f.region("input:counts").y0 - compute.y1, 4, 1);
+}
+
+TEST(LongValue, IdleFieldWakesOnAClickWithTheWholeText) {
+    Frame f;
+    open_capability(f.app, model_id, "bio_reverse_complement", false);
+    std::string& value = f.app.page()->data.inputs.at(0).value_text;
+    value = std::string(10000, 'A') + "C";
+    f.run();
+    f.run();
+    ASSERT_TRUE(f.has("input:seq"));
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    const Rect cell = f.region("input:seq");
+    f.click_at(cell.x1 - 40, (cell.y0 + cell.y1) / 2);
+    for (int i = 0; i < 3 && !ImGui::GetIO().WantTextInput; ++i) f.run();
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    // Typing goes to the end of the whole text: nothing of it is replaced.
+    f.ui.type("G");
+    f.run();
+    f.run();
+    EXPECT_EQ(value, std::string(10000, 'A') + "CG");
+    EXPECT_TRUE(f.app.page()->edited);
 }
 
 }  // namespace

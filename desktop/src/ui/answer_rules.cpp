@@ -10,8 +10,10 @@ namespace talvio {
 std::string take_chars(std::string_view text, size_t n) { return std::string(tal::text::char_slice(text, 0, n)); }
 
 std::string shown_value_text(std::string_view display) {
-    if (tal::text::char_count(display) <= value_text_limit) return std::string(display);
-    return take_chars(display, value_text_limit) + " \u2026";
+    // Only the first 1500 characters are looked at: the text may be a long sequence, cut every frame.
+    const std::string_view head = tal::text::char_slice(display, 0, value_text_limit);
+    if (head.size() == display.size()) return std::string(display);
+    return std::string(head) + " \u2026";
 }
 
 std::string timing_text(double ms) {

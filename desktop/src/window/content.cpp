@@ -35,7 +35,8 @@ AnswerShape answer_shape(const CapabilityPage& page) {
     shape.present = true;
     shape.solved = a.solved;
     shape.message_bytes = a.message.size();
-    shape.first_row_chars = a.rows.empty() ? 0 : tal::text::char_count(a.rows[0].display);
+    // The estimate only asks whether the first value is longer than 40 characters.
+    shape.first_row_chars = a.rows.empty() ? 0 : tal::text::char_count(tal::text::char_slice(a.rows[0].display, 0, 41));
     shape.rows = a.rows.size();
     shape.has_formula_line = !a.formula_line.empty();
     return shape;
