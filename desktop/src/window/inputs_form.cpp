@@ -175,6 +175,7 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
 void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions) {
     const float z = zoom_factor();
     const std::optional<std::string> before = data.target;
+    ImGui::AlignTextToFramePadding();
     plain_text("Find", p.text_muted, "proportional", 14.5f);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(find_box_width(ImGui::GetContentRegionAvail().x / z) * z);

@@ -147,6 +147,7 @@ void readings_menu(const Palette& p, const std::vector<std::string>& labels, Fra
     record_item_region(record, "readings_menu");
     const ImVec2 below(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
     if (clicked) ImGui::OpenPopup(popup);
+    if (!ImGui::IsPopupOpen(popup)) return;
     ImGui::SetNextWindowPos(below, ImGuiCond_Appearing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(readings_menu_max_width * z, FLT_MAX));
     if (ImGui::BeginPopup(popup)) {
