@@ -226,6 +226,8 @@ void show_question_reading(const Palette& p, const std::string& question, const 
         std::vector<std::string> labels;
         for (const SearchHit* hit : others) labels.push_back(reading_label(*hit, page.data.model));
         Flow flow(right);
+        // The label sits on the text line of the chips beside it.
+        ImGui::AlignTextToFramePadding();
         flow_text(flow, "Other readings", p.text_faint, "proportional", 12.5f, left, right);
         if (readings_inline(readings_width_estimate(labels), (right - left) / z)) {
             for (size_t i = 0; i < labels.size(); ++i) {
@@ -279,6 +281,7 @@ void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice&
 
     add_space(2);
     Flow flow(right);
+    ImGui::AlignTextToFramePadding();
     flow_text(flow, closest_label, p.text_muted, "proportional", 12.5f, left, right);
     for (size_t i = 0; i < notice.closest.size(); ++i) {
         const SearchHit& hit = notice.closest[i];
