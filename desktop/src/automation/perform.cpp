@@ -7,6 +7,7 @@
 #include "search.hpp"
 #include "tal/text.hpp"
 #include "ui/panel_rules.hpp"
+#include "ui/reading_rules.hpp"
 
 namespace talvio {
 
@@ -144,6 +145,33 @@ Outcome scroll(App& app, const act::Scroll& a) {
     return Value::null();
 }
 
+// The closest capabilities of the not-read notice come first; otherwise the other readings of the
+// question whose reading stands on the open page.
+Outcome open_reading(App& app, const act::Reading& a) {
+    if (app.not_read_notice) {
+        const std::vector<SearchHit>& closest = app.not_read_notice->closest;
+        std::vector<std::string> titles;
+        for (const SearchHit& hit : closest) titles.push_back(hit.name);
+        auto pick = pick_target(a.target, titles);
+        if (!pick) return failure(fmt::format("closest capabilities: {}", pick.error().message));
+        const SearchHit hit = closest[*pick];
+        // The notice stays, so that the next one can be tried.
+        open_capability(app, hit.model_id, hit.key, true);
+        return Value::null();
+    }
+    const QuestionReading* reading = reading_on_screen(app);
+    if (!reading) return failure("no question's reading is on screen");
+    const CapabilityPage& page = *app.page();
+    const std::vector<const SearchHit*> others = find_on_screen(*reading, page.data.model, page.key);
+    std::vector<std::string> titles;
+    for (const SearchHit* hit : others) titles.push_back(hit->name);
+    auto pick = pick_target(a.target, titles);
+    if (!pick) return failure(fmt::format("other readings: {}", pick.error().message));
+    const std::string model(others[*pick]->model_id), key = others[*pick]->key;
+    choose_capability(app, model, key);
+    return Value::null();
+}
+
 Outcome needs_page(const App& app, std::string_view what) {
     if (!app.page()) return failure(std::string(no_page));
     // FIXME: comes with the panel that queues it and with the automation.
@@ -205,7 +233,7 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
                     app.not_read_notice.reset();
                     return Value::null();
                 }
-                if (app.reading_choice && app.question_reading) {
+                if (reading_on_screen(app)) {
                     app.reading_choice.reset();
                     return Value::null();
                 }
@@ -239,7 +267,7 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             },
             [&](const act::Figure& a) -> Outcome { return pick_figure(app, a.target, false); },
             [&](const act::Enlarge& a) -> Outcome { return pick_figure(app, a.target, true); },
-            [&](const act::Reading&) -> Outcome { return failure("no question's reading is on screen"); },
+            [&](const act::Reading& a) -> Outcome { return open_reading(app, a); },
             [&](const act::Resize&) -> Outcome { return failure("resizing the window is not built yet"); },
             // The step runner's own kinds change nothing here.
             [&](const auto&) -> Outcome { return Value::null(); },

@@ -10,8 +10,10 @@ namespace talvio {
 std::string take_chars(std::string_view text, size_t n) { return std::string(tal::text::char_slice(text, 0, n)); }
 
 std::string shown_value_text(std::string_view display) {
-    if (tal::text::char_count(display) <= value_text_limit) return std::string(display);
-    return take_chars(display, value_text_limit) + " \u2026";
+    // Only the first 1500 characters are looked at: the text may be a long sequence, cut every frame.
+    const std::string_view head = tal::text::char_slice(display, 0, value_text_limit);
+    if (head.size() == display.size()) return std::string(display);
+    return std::string(head) + " \u2026";
 }
 
 std::string timing_text(double ms) {
@@ -67,5 +69,16 @@ std::vector<std::string> combo_choices(std::string_view type, const std::vector<
     }
     return out;
 }
+
+std::string find_choice_text(const FormInput& input) { return fmt::format("{}   {}", input.symbol, input.label); }
+
+std::string find_shown_text(const CapabilityData& data) {
+    if (!data.target) return "";
+    for (const FormInput& in : data.inputs)
+        if (in.symbol == *data.target) return find_choice_text(in);
+    return *data.target;
+}
+
+float find_box_width(float available_width) { return std::max(0.0f, std::min(available_width - 4, 420.0f)); }
 
 }  // namespace talvio

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/capability.hpp"
+
 namespace talvio {
 
 // The first n characters (Unicode scalar values) of a text.
@@ -39,5 +41,12 @@ std::string_view choice_shown_text(std::string_view value_text, bool required);
 // The choices of a combo box: "default" first for an optional input; "true" and "false" for a
 // boolean.
 std::vector<std::string> combo_choices(std::string_view type, const std::vector<std::string>& choices, bool required);
+
+// Find row of a relation: one line per input, "{symbol}   {label}".
+std::string find_choice_text(const FormInput& input);
+// The Find box's shown text: the target's line, the bare target when no input has it, or nothing.
+std::string find_shown_text(const CapabilityData& data);
+// The width of the Find box: the available width less 4, at most 420.
+float find_box_width(float available_width);
 
 }  // namespace talvio

@@ -8,7 +8,8 @@
 namespace talvio {
 
 void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
-               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body) {
+               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body,
+               const std::function<void()>& second_row) {
     // A negative size would read as "fill the rest" to the toolkit; such a card is not drawn.
     if (!has_area(rect)) return;
     const float z = zoom_factor();
@@ -25,9 +26,20 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     ImGui::BeginGroup();
     ImGui::PushClipRect(to_pixels(inner.x0, inner.y0), to_pixels(inner.x1, inner.y1), true);
     ImGui::PushItemWidth(inner.width() * z);
-    if (header) {
-        header();
-        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
+    {
+        // The header rows end at the card's inner edge, so that what they place at the right end
+        // stands inside the card; their own item spacing gives way to the card's: 4 points after
+        // the header, 2 after the second row.
+        RegionRightEdge edge(inner.x1 * z);
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        if (header) {
+            header();
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 4 * z);
+        }
+        if (second_row) {
+            second_row();
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() - spacing + 2 * z);
+        }
     }
     ImGui::PopItemWidth();
     const float top = ImGui::GetCursorScreenPos().y;

@@ -27,9 +27,11 @@ struct CardRecord {
 // Region pairs the contents report; recorded inside the card shrunk by 1 point.
 using ReportedRegions = std::vector<std::pair<std::string, Rect>>;
 
-// Draws a card at `rect` (points). `header` fills the rows above the scroll area (may be empty);
-// `body` fills the scroll area and reports regions. A rectangle without area draws nothing.
+// Draws a card at `rect` (points). `header` fills the rows above the scroll area (may be empty),
+// and `second_row`, when given, a row 4 points below it with 2 points after; `body` fills the
+// scroll area and reports regions. A rectangle without area draws nothing.
 void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
-               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body);
+               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body,
+               const std::function<void()>& second_row = {});
 
 }  // namespace talvio

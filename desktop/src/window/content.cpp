@@ -7,6 +7,7 @@
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/page_layout.hpp"
+#include "ui/reading_rules.hpp"
 #include "window/answer_view.hpp"
 #include "window/app.hpp"
 #include "window/cards.hpp"
@@ -16,6 +17,7 @@
 #include "window/fonts.hpp"
 #include "window/overview_page.hpp"
 #include "window/panel_util.hpp"
+#include "window/reading_panel.hpp"
 #include "window/widgets.hpp"
 
 namespace talvio {
@@ -28,15 +30,6 @@ struct PageOutput {
     bool edited = false;
 };
 
-bool reading_shown(const App& app, const CapabilityPage& page) {
-    if (!app.question_reading || !app.reading_choice) return false;
-    if (app.reading_choice->first != page.data.model || app.reading_choice->second != page.key) return false;
-    auto is_page = [&](const SearchHit& hit) { return hit.model_id == page.data.model && hit.key == page.key; };
-    const QuestionReading& reading = *app.question_reading;
-    return is_page(reading.capability) ||
-           std::any_of(reading.alternatives.begin(), reading.alternatives.end(), is_page);
-}
-
 AnswerShape answer_shape(const CapabilityPage& page) {
     AnswerShape shape;
     if (!page.answer) return shape;
@@ -44,7 +37,8 @@ AnswerShape answer_shape(const CapabilityPage& page) {
     shape.present = true;
     shape.solved = a.solved;
     shape.message_bytes = a.message.size();
-    shape.first_row_chars = a.rows.empty() ? 0 : tal::text::char_count(a.rows[0].display);
+    // The estimate only asks whether the first value is longer than 40 characters.
+    shape.first_row_chars = a.rows.empty() ? 0 : tal::text::char_count(tal::text::char_slice(a.rows[0].display, 0, 41));
     shape.rows = a.rows.size();
     shape.has_formula_line = !a.formula_line.empty();
     return shape;
@@ -80,14 +74,15 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
     label_one_line(page.name, p.text, "bold", 23, width);
     record_item_region(app.frame_record, "capability_name");
-    const bool reading = reading_shown(app, page);
+    const bool reading = reading_on_screen(app) != nullptr;
     const bool has_purpose = page.description && !page.description->purpose.empty();
     if (purpose_shown(has_purpose, (max.y - body_min.y) / z, reading)) {
         label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", page.description->purpose.c_str());
     }
     ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
-    // FIXME: the question reading panel stands here, in its frame, when `reading` holds.
+    PageOutput out;
+    show_reading_card(app, p, out.actions);
 
     // The page's panels in the rectangles of the layout.
     const float cy = ImGui::GetCursorScreenPos().y / z;
@@ -101,7 +96,6 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                                    figures, int(page.tab), page.wide_tab == WideTab::Explanation);
     app.frame_record.layout = g.layout;
 
-    PageOutput out;
     const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
     if (g.strip == TabStrip::Narrow)
         show_tab_strip(app, p, g.tab_strip, {{"Inputs", 0}, {figures_tab, 1}, {"What this means", 2}}, int(page.tab),
@@ -128,7 +122,13 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                 show_inputs_head(p, form, head);
                 for (const auto& [name, r] : head) record_visible_region(app.frame_record, name, r, clip_rect_points());
             },
-            [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); });
+            [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); },
+            page.data.relation ? std::function<void()>([&] {
+                ReportedRegions find;
+                show_find_row(p, page.data, form, find);
+                for (const auto& [name, r] : find) record_visible_region(app.frame_record, name, r, clip_rect_points());
+            })
+                               : std::function<void()>());
         out.edited = out.edited || form.edited;
     }
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
@@ -150,7 +150,7 @@ void show_content(App& app, const Palette& p) {
     ImVec2 min = ImGui::GetCursorScreenPos();
     ImVec2 avail = ImGui::GetContentRegionAvail();
     ImVec2 max(min.x + avail.x, min.y + avail.y);
-    // FIXME: the not-read notice stands here, above the body.
+    show_not_read_card(app, p);
     ImVec2 body_min = ImGui::GetCursorScreenPos();
 
     OverviewStore store{&app.frame_record, &app.last_frame_record, &app.scroll_request, &app.pending_actions};

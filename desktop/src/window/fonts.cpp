@@ -11,10 +11,11 @@ namespace {
 const FontSet* g_window_fonts = nullptr;
 
 // Latin, Greek, punctuation, super- and subscripts, letterlike symbols, arrows, mathematical
-// operators, floor and ceiling brackets, and the sun and moon of the theme switch.
+// operators, floor and ceiling brackets, small triangles, the close cross, and the sun and moon of
+// the theme switch.
 const ImWchar glyph_ranges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F, 0x2100, 0x214F, 0x2190, 0x21FF,
-    0x2200, 0x22FF, 0x2308, 0x230B, 0x25B2, 0x25BC, 0x2600, 0x2600, 0x2630, 0x2630, 0x263E, 0x263E, 0x27E8, 0x27E9, 0,
+    0x2200, 0x22FF, 0x2308, 0x230B, 0x25B2, 0x25BE, 0x2600, 0x2600, 0x2715, 0x2715, 0x2630, 0x2630, 0x263E, 0x263E, 0x27E8, 0x27E9, 0,
 };
 
 // The sizes at which each family is baked; other sizes scale the nearest one.

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "tal/text.hpp"
 #include "ui/answer_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
@@ -36,6 +38,51 @@ void combo(const Palette& p, FormInput& in, size_t index, float width, FormOutpu
     if (in.value_text != before) out.edited = true;
 }
 
+int cursor_to_end(ImGuiInputTextCallbackData* data) {
+    bool* pending = static_cast<bool*>(data->UserData);
+    if (*pending) {
+        data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+        *pending = false;
+    }
+    return 0;
+}
+
+// The toolkit draws every character of an idle one-line field each frame, whether it shows or not:
+// a long value (a whole sequence) would cost the frame far more than the rest of the page. While
+// such a field is idle, its frame and the start of its text are painted instead; a click hands it
+// back to the field, which then takes the keyboard focus with the whole text. True when the idle
+// look was drawn.
+bool show_long_value_idle(const std::string& value, const std::string& id, float width, bool focus_wanted,
+                          bool& place_cursor) {
+    constexpr size_t long_value_bytes = 4096;
+    const ImGuiID field = ImGui::GetID(id.c_str());
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID wake = ImHashStr("wake", 0, field);
+    // The focus asked for in one frame is given in the next, and the field then selects its whole
+    // text, which the next key would replace: the cursor goes to the end instead.
+    if (const int waking = storage->GetInt(wake, 0); waking > 0) {
+        storage->SetInt(wake, waking - 1);
+        if (waking == 2) ImGui::SetKeyboardFocusHere(0);
+        place_cursor = waking == 1;
+        return false;
+    }
+    if (value.size() <= long_value_bytes || focus_wanted || ImGui::GetActiveID() == field) return false;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size(width, ImGui::GetFontSize() + style.FramePadding.y * 2);
+    const std::string button = id + "#idle";
+    if (ImGui::InvisibleButton(button.c_str(), size)) storage->SetInt(wake, 2);
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);
+    // The first characters more than fill the field.
+    const std::string_view start = tal::text::char_slice(value, 0, 400);
+    const ImVec4 clip(min.x + style.FramePadding.x, min.y, max.x - style.FramePadding.x, max.y);
+    painter->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+                     ImGui::GetColorU32(ImGuiCol_Text), start.data(), start.data() + start.size(), 0.0f, &clip);
+    return true;
+}
+
 void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, FormOutput& out,
                 const std::optional<std::string>& focus_input) {
     const float z = zoom_factor();
@@ -63,17 +110,25 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
     } else {
         std::string id = fmt::format("##value{}:{}", index, in.symbol);
         std::string hint(input_hint(in.type, in.required));
-        if (focus_input && *focus_input == in.symbol) ImGui::SetKeyboardFocusHere(0);
+        const bool focus_here = focus_input && *focus_input == in.symbol;
         FontScope mono("monospace", 13.5f);
-        ImGui::SetNextItemWidth(editor_w);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * z, 6 * z));
-        if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &in.value_text)) out.edited = true;
-        ImGui::PopStyleVar();
-        // Enter ends the edit of a one-line field: the answer follows at once.
-        if (ImGui::IsItemDeactivated() &&
-            (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
-            out.actions->push_back(act::Compute{});
+        bool place_cursor = false;
+        if (show_long_value_idle(in.value_text, id, editor_w, focus_here, place_cursor)) {
+            ImGui::PopStyleVar();
+        } else {
+            if (focus_here) ImGui::SetKeyboardFocusHere(0);
+            ImGui::SetNextItemWidth(editor_w);
+            if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &in.value_text, ImGuiInputTextFlags_CallbackAlways,
+                                         cursor_to_end, &place_cursor))
+                out.edited = true;
+            ImGui::PopStyleVar();
+            // Enter ends the edit of a one-line field: the answer follows at once.
+            if (ImGui::IsItemDeactivated() &&
+                (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
+                out.actions->push_back(act::Compute{});
+        }
     }
     if (unit_field) {
         ImGui::SameLine(0, 6 * z);
@@ -103,17 +158,42 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
     ImGui::SameLine();
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const float y = ImGui::GetCursorScreenPos().y;
-    // Right to left: Compute at the end, Reset before it.
-    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
-    Response compute = accent_button(p, "Compute", true, 96, 32);
-    if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
-    if (compute.clicked) out.actions->push_back(act::Compute{});
-    regions.emplace_back("compute_button", to_points(compute.min, compute.max));
+    // Right to left: Compute at the end, Reset before it. The taller Compute comes last, so that
+    // the next row starts below it.
     ImGui::SetCursorScreenPos(ImVec2(right - 96 * z - 8 * z - 64 * z, y));
     Response reset = outline_button(p.border, p.text_muted, "Reset");
     if (reset.hovered) ImGui::SetTooltip("Back to the worked example");
     if (reset.clicked) out.actions->push_back(act::Reset{});
     regions.emplace_back("reset_button", to_points(reset.min, reset.max));
+    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
+    Response compute = accent_button(p, "Compute", true, 96, 32);
+    if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
+    if (compute.clicked) out.actions->push_back(act::Compute{});
+    regions.emplace_back("compute_button", to_points(compute.min, compute.max));
+}
+
+void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions) {
+    const float z = zoom_factor();
+    const std::optional<std::string> before = data.target;
+    ImGui::AlignTextToFramePadding();
+    plain_text("Find", p.text_muted, "proportional", 14.5f);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(find_box_width(ImGui::GetContentRegionAvail().x / z) * z);
+    const std::string shown = find_shown_text(data);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
+    if (ImGui::BeginCombo("##find", shown.c_str())) {
+        for (size_t i = 0; i < data.inputs.size(); ++i) {
+            const FormInput& in = data.inputs[i];
+            ImGui::PushID(int(i));
+            const bool selected = data.target && *data.target == in.symbol;
+            if (ImGui::Selectable(find_choice_text(in).c_str(), selected) && !selected) data.target = in.symbol;
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::PopStyleColor();
+    regions.emplace_back("find", item_rect_points());
+    if (data.target != before) out.edited = true;
 }
 
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,

@@ -20,6 +20,9 @@ struct FormOutput {
 
 // Returns the rectangles (points) of the Compute and Reset buttons through `regions`.
 void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions);
+// The Find row of a relation: which symbol the answer solves for. Choosing another one makes it the
+// target and marks an edit; reports the box's rectangle as "find".
+void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions);
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
                      ReportedRegions& regions);

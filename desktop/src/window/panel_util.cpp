@@ -62,6 +62,20 @@ bool begin_fixed_panel(const char* id, ImVec2 pos, ImVec2 size, Rgba fill, Rgba 
     return open;
 }
 
+RegionRightEdge::RegionRightEdge(float x) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    m_content = window->ContentRegionRect.Max.x;
+    m_work = window->WorkRect.Max.x;
+    window->ContentRegionRect.Max.x = x;
+    window->WorkRect.Max.x = x;
+}
+
+RegionRightEdge::~RegionRightEdge() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->ContentRegionRect.Max.x = m_content;
+    window->WorkRect.Max.x = m_work;
+}
+
 void label(std::string_view text, Rgba colour, std::string_view family, float points) {
     FontScope font(family, points);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));

@@ -32,6 +32,19 @@ bool begin_fixed_panel(const char* id, ImVec2 pos, ImVec2 size, Rgba fill, Rgba 
                        ImVec4 margins /* left, right, top, bottom */, ImGuiWindowFlags extra = 0,
                        bool resizable = false);
 
+// Within its scope the current region ends at pixel x: what takes "the available width" (rows,
+// right-aligned buttons, wrapping) stops there instead of at the window's edge.
+class RegionRightEdge {
+public:
+    explicit RegionRightEdge(float x);
+    ~RegionRightEdge();
+    RegionRightEdge(const RegionRightEdge&) = delete;
+    RegionRightEdge& operator=(const RegionRightEdge&) = delete;
+
+private:
+    float m_content, m_work;
+};
+
 // A label in a family and size, in a colour.
 void label(std::string_view text, Rgba colour, std::string_view family, float points);
 // The same, cut to one line at `max_width` points with an ellipsis; true when it was cut.
