@@ -40,6 +40,6 @@ ValueResult expr_method(const PyValue& receiver, std::string_view name, std::spa
 ValueResult poly_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 
 // The most derivatives one call takes when they neither vanish nor repeat.
-inline constexpr uint64_t max_diff_order = 100000;
+inline constexpr uint64_t max_diff_order = 10000;
 
 }  // namespace tal::sym
