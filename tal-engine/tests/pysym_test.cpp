@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                Err(ErrorKind::Unsupported, "an order of differentiation beyond 10000")},
         OpCase{"poly_no_generator", [] { return try_call("Poly", {S_("x**2")}); }, Err(ErrorKind::Unsupported, "Poly without a generator")},
         OpCase{"poly_of_sin", [] { return try_call("Poly", {S_("sin(x)"), X()}); }, Err(ErrorKind::Other, "PolynomialError")},
+        OpCase{"symbolic_poly_regenerated", [] { return try_call("Poly", {P("x*y"), S("y")}); },
+               Val(Kind::Poly, "Poly(x*y, y, domain='QQ')")},
         OpCase{"poly_regenerated", [] { return try_call("Poly", {P("x**2+1"), S("y")}); }, Val(Kind::Poly, "Poly(y**2 + 1, y, domain='QQ')")}),
     case_name);
 
@@ -187,6 +189,7 @@ TEST(SymbolicValues, Conversions) {
     EXPECT_TRUE(values_equal(S_("x+1"), S_("1+x")));
     EXPECT_TRUE(values_equal(P("x**2+1"), P("1+x**2")));
     EXPECT_FALSE(truth_value(P("0")));
+    EXPECT_TRUE(truth_value(P("x*y")));
 }
 
 TEST(SymbolicValues, Json) {

@@ -111,7 +111,10 @@ ValueResult diff_call(std::span<const PyValue> args) {
 ValueResult poly_call(std::span<const PyValue> args) {
     if (args.size() < 2) return py::unsupported("Poly without a generator");
     std::string generator = TRY(variable_name(args[1]));
-    if (args[0].is(Kind::Poly)) return poly_value(poly_from_coeffs(args[0].as<Poly>().coefficients, generator));
+    // A polynomial with symbolic coefficients is read again from its whole expression, so its
+    // coefficients are never lost to the empty rational list.
+    if (args[0].is(Kind::Poly) && !args[0].as<Poly>().symbolic_coeffs)
+        return poly_value(poly_from_coeffs(args[0].as<Poly>().coefficients, generator));
     ExprRef e = TRY(value_to_expr(args[0]));
     auto p = expr_to_poly(e, generator);
     if (std::holds_alternative<PolyRef>(p)) return poly_value(std::get<PolyRef>(std::move(p)));
