@@ -13,6 +13,27 @@
 
 namespace tal::sym {
 
+// The error texts of the symbolic values, functions and methods; {} is the inserted part.
+namespace msg {
+inline constexpr std::string_view cannot_use = "cannot use {} as an expression";
+inline constexpr std::string_view variable_expected = "a variable is expected";
+inline constexpr std::string_view unknown_function = "sympy.{}";
+inline constexpr std::string_view missing_argument = "sympy.{}() missing an argument";
+inline constexpr std::string_view sign_of_value = "sign() of this value";
+inline constexpr std::string_view sign = "sign";
+inline constexpr std::string_view diff_needs_variable = "diff() needs a variable";
+inline constexpr std::string_view order_limit = "an order of differentiation beyond {}";
+inline constexpr std::string_view poly_without_generator = "Poly without a generator";
+inline constexpr std::string_view polynomial_error = "PolynomialError";
+inline constexpr std::string_view subs_missing = ".{}() missing an argument";
+inline constexpr std::string_view subs_arguments = "subs() arguments";
+inline constexpr std::string_view integrate_without_variable = "integrate without a variable";
+inline constexpr std::string_view eval_needs_point = "eval() needs a point";
+inline constexpr std::string_view expression_method = "expression method .{}";
+inline constexpr std::string_view polynomial_method = "polynomial method .{}";
+inline constexpr std::string_view irrational_method = "method .{} of a polynomial with irrational coefficients";
+}  // namespace msg
+
 using py::PyValue;
 using py::ValueResult;
 

@@ -36,10 +36,10 @@ bool known_name(std::string_view name) {
 
 ValueResult sign_of(const PyValue& x) {
     auto e = to_rational(x);
-    if (!e) return py::type_error("sign() of this value");
+    if (!e) return py::type_error(std::string(msg::sign_of_value));
     if ((*e)->kind == SymKind::Number) return expr_value(make_int((*e)->number.sign()));
     NumericValue v = expr_numeric_value(**e);
-    if (std::holds_alternative<EvalFailure>(v)) return py::unsupported("sign");
+    if (std::holds_alternative<EvalFailure>(v)) return py::unsupported(std::string(msg::sign));
     double d = std::get<double>(v);
     return expr_value(make_int(d > 0 ? 1 : d < 0 ? -1 : 0));
 }
@@ -78,7 +78,7 @@ PyResult<ExprRef> derivative(ExprRef e, const std::string& var, uint64_t order) 
     std::vector<ExprRef> seen{e};   // seen[j] is the j-th derivative while all are kept
     for (uint64_t k = 0; k < order; ++k) {
         if (k >= max_diff_order)
-            return py::unsupported("an order of differentiation beyond " + std::to_string(max_diff_order));
+            return py::unsupported(py::fill(msg::order_limit, std::to_string(max_diff_order)));
         if (!py::charge_unit()) return py::work_limit_error();
         e = expr_diff(e, var);
         if (is_zero(*e)) return e;
@@ -95,7 +95,7 @@ PyResult<ExprRef> derivative(ExprRef e, const std::string& var, uint64_t order) 
 
 ValueResult diff_call(std::span<const PyValue> args) {
     ExprRef e = TRY(value_to_expr(args[0]));
-    if (args.size() < 2) return py::type_error("diff() needs a variable");
+    if (args.size() < 2) return py::type_error(std::string(msg::diff_needs_variable));
     for (size_t i = 1; i < args.size(); ++i) {
         std::string var = TRY(variable_name(args[i]));
         uint64_t order = 1;
@@ -109,7 +109,7 @@ ValueResult diff_call(std::span<const PyValue> args) {
 }
 
 ValueResult poly_call(std::span<const PyValue> args) {
-    if (args.size() < 2) return py::unsupported("Poly without a generator");
+    if (args.size() < 2) return py::unsupported(std::string(msg::poly_without_generator));
     std::string generator = TRY(variable_name(args[1]));
     // A polynomial with symbolic coefficients is read again from its whole expression, so its
     // coefficients are never lost to the empty rational list.
@@ -118,7 +118,7 @@ ValueResult poly_call(std::span<const PyValue> args) {
     ExprRef e = TRY(value_to_expr(args[0]));
     auto p = expr_to_poly(e, generator);
     if (std::holds_alternative<PolyRef>(p)) return poly_value(std::get<PolyRef>(std::move(p)));
-    if (std::get<PolyFailure>(p) == PolyFailure::NotPolynomial) return PyError{ErrorKind::Other, "PolynomialError"};
+    if (std::get<PolyFailure>(p) == PolyFailure::NotPolynomial) return PyError{ErrorKind::Other, std::string(msg::polynomial_error)};
     ExprCoeffs coeffs = *expr_poly_coeffs(e, generator);
     while (!coeffs.empty() && is_zero(*coeffs.back())) coeffs.pop_back();
     PolyRef symbolic = poly_from_coeffs({}, generator);
@@ -136,8 +136,8 @@ ValueResult prod_call(const PyValue& iterable) {
 }  // namespace
 
 ValueResult sympy_call(std::string_view name, std::span<const PyValue> args) {
-    if (!known_name(name)) return py::unsupported("sympy." + std::string(name));
-    if (args.empty()) return py::type_error("sympy." + std::string(name) + "() missing an argument");
+    if (!known_name(name)) return py::unsupported(py::fill(msg::unknown_function, name));
+    if (args.empty()) return py::type_error(py::fill(msg::missing_argument, name));
     const PyValue& x = args[0];
     for (const NamedFunction& f : elementary)
         if (f.name == name) return expr_value(apply_function(f.code, TRY(value_to_expr(x))));

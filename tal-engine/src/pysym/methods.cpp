@@ -44,10 +44,10 @@ PyResult<std::vector<SubstitutionPair>> subs_pairs(const PyValue& dict_value) {
 }
 
 ValueResult subs_method(const ExprRef& e, std::span<const PyValue> args) {
-    if (args.empty()) return py::type_error(".subs() missing an argument");
+    if (args.empty()) return py::type_error(py::fill(msg::subs_missing, "subs"));
     std::vector<SubstitutionPair> pairs;
     if (args.size() == 1) {
-        if (!args[0].is(Kind::Dict)) return py::type_error("subs() arguments");
+        if (!args[0].is(Kind::Dict)) return py::type_error(std::string(msg::subs_arguments));
         pairs = TRY(subs_pairs(args[0]));
     } else {
         std::string name = TRY(variable_name(args[0]));
@@ -58,7 +58,7 @@ ValueResult subs_method(const ExprRef& e, std::span<const PyValue> args) {
 }
 
 ValueResult integrate_method(const ExprRef& e, std::span<const PyValue> args) {
-    if (args.empty()) return py::unsupported("integrate without a variable");
+    if (args.empty()) return py::unsupported(std::string(msg::integrate_without_variable));
     ExprRef running = e;
     for (const PyValue& arg : args) {
         if (arg.is(Kind::Tuple) && arg.as<py::PyTuple>().items.size() == 3) {
@@ -77,7 +77,7 @@ ValueResult integrate_method(const ExprRef& e, std::span<const PyValue> args) {
 }
 
 ValueResult eval_method(const Poly& p, std::span<const PyValue> args) {
-    if (args.empty()) return py::type_error("eval() needs a point");
+    if (args.empty()) return py::type_error(std::string(msg::eval_needs_point));
     const PyValue& point = args[0];
     if (!point.is(Kind::Float)) {
         if (auto e = to_rational(point); e && (*e)->kind == SymKind::Number)
@@ -101,7 +101,7 @@ ValueResult symbolic_poly_method(const Poly& p, std::string_view name) {
     if (name == "degree") return py::make_int(static_cast<int64_t>(coeffs.size()) - 1);
     if (name == "all_coeffs") return list_of_exprs(std::vector<ExprRef>(coeffs.rbegin(), coeffs.rend()));
     if (name == "as_expr") return expr_value(poly_value_expr(p));
-    return py::unsupported("method ." + std::string(name) + " of a polynomial with irrational coefficients");
+    return py::unsupported(py::fill(msg::irrational_method, name));
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ ValueResult expr_method(const PyValue& receiver, std::string_view name, std::spa
     if (name == "expand") return expr_value(expr_expand(e));
     if (name == "as_expr") return expr_value(e);
     if (name == "integrate") return integrate_method(e, args);
-    return py::unsupported("expression method ." + std::string(name));
+    return py::unsupported(py::fill(msg::expression_method, name));
 }
 
 ValueResult poly_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
@@ -140,7 +140,7 @@ ValueResult poly_method(const PyValue& receiver, std::string_view name, std::spa
     if (name == "sqf_list") return sqf_list_value(poly_sqf_list(p));
     if (name == "integrate") return poly_value(poly_integrate(p));
     if (name == "all_coeffs") return coeffs_to_exprs(poly_all_coeffs(p));
-    return py::unsupported("polynomial method ." + std::string(name));
+    return py::unsupported(py::fill(msg::polynomial_method, name));
 }
 
 }  // namespace tal::sym

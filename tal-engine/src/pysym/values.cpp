@@ -11,8 +11,6 @@ namespace tal::sym {
 
 namespace {
 
-constexpr std::string_view cannot_use = "cannot use {} as an expression";
-
 bool whole_between(const SymExpr& e, int64_t lo, int64_t hi) {
     return e.kind == SymKind::Number && e.number.is_whole() && e.number.numerator() >= static_cast<long>(lo) &&
            e.number.numerator() <= static_cast<long>(hi);
@@ -119,7 +117,7 @@ PyResult<ExprRef> value_to_expr(const PyValue& v) {
     // A polynomial with symbolic coefficients is its whole expression, never the empty rational list.
     if (v.is(py::Kind::Poly)) return poly_value_expr(v.as<Poly>());
     if (auto e = to_rational(v)) return std::move(*e);
-    return py::type_error(py::fill(cannot_use, type_name_of(v)));
+    return py::type_error(py::fill(msg::cannot_use, type_name_of(v)));
 }
 
 
@@ -155,7 +153,7 @@ std::optional<ValueResult> symbolic_operator(const PyValue& left, const PyValue&
 PyResult<std::string> variable_name(const PyValue& v) {
     if (v.is(py::Kind::Str)) return v.as<py::PyStr>().text;
     if (v.is(py::Kind::Expr) && v.as<SymExpr>().kind == SymKind::Symbol) return v.as<SymExpr>().name;
-    return py::type_error("a variable is expected");
+    return py::type_error(std::string(msg::variable_expected));
 }
 
 }  // namespace tal::sym
