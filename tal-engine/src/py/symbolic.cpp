@@ -7,7 +7,11 @@
 namespace tal::py {
 
 SymbolicHooks& symbolic_hooks() {
-    static SymbolicHooks hooks;
+    static SymbolicHooks hooks = [] {
+        SymbolicHooks h;
+        install_symbolic_algebra(h);
+        return h;
+    }();
     return hooks;
 }
 
@@ -25,7 +29,10 @@ ExprRef expr_number(Rational value) {
     return ExprRef::adopt(node);
 }
 
-PyValue expr_value(ExprRef expr) { return PyValue::adopt(Kind::Expr, expr.release()); }
+PyValue expr_value(ExprRef expr) {
+    symbolic_hooks();   // the algebra is in place before any symbolic value exists
+    return PyValue::adopt(Kind::Expr, expr.release());
+}
 
 namespace {
 

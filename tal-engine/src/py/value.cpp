@@ -128,7 +128,11 @@ bool truth_value(const PyValue& v) {
         const auto& e = v.as<SymExpr>();
         return !(e.kind == SymKind::Number && e.number.is_zero());
     }
-    case Kind::Poly: return !v.as<Poly>().coefficients.empty();
+    case Kind::Poly: {
+        // A polynomial with symbolic coefficients keeps them apart from its (empty) rational list.
+        const Poly& p = v.as<Poly>();
+        return !p.coefficients.empty() || (p.symbolic_coeffs && !p.symbolic_coeffs->items.empty());
+    }
     case Kind::Mpf: return !mpfr_zero_p(v.as<PyMpf>().value);
     }
     return true;

@@ -75,6 +75,9 @@ struct SymbolicHooks {
 };
 
 SymbolicHooks& symbolic_hooks();
+// Filled by the symbolic algebra (pysym); the first use of the hooks calls it once. It also fills
+// the method hooks of the Expr and Poly kinds.
+void install_symbolic_algebra(SymbolicHooks& hooks);
 
 // The symbolic operator of two operands: nothing unless one operand is an Expr or a Poly.
 HookResult symbolic_operator(const PyValue& a, const PyValue& b, std::string_view op);
