@@ -23,7 +23,10 @@ inline tal::Model stub_model() {
                 input("expr2", "text", "number", "second expression", false),
                 input("expr3", "text", "number", "third expression", false),
                 input("expr4", "text", "number", "fourth expression", false),
-                input("k", "number", "number", "gain", false)};
+                input("k", "number", "number", "gain", false),
+                input("parent1", "text", "number", "first parent", false),
+                input("parent2", "text", "number", "second parent", false),
+                input("offspring", "text", "number", "offspring", false)};
     p.inputs[4].min = tal::InputBound{0.0, "0"};
     p.outputs = {output("ok", "number", "Whether the formula holds"), output("p", "number", "probability of the offspring genotype"),
                  output("radius", "number", "spectral radius")};
