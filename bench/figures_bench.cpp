@@ -117,7 +117,11 @@ const char* const figure_requests[] = {
     R"({"key": "bio_reverse_complement", "inputs": {"seq": "ATGCCGTA"}})",
     R"({"key": "bio_restriction_sites", "inputs": {"seq": "AAGAATTCTTGAATTCGGATCC", "enzyme": "EcoRI"}})",
     R"({"key": "bio_amino_acid_composition", "inputs": {"seq": "MAAAK"}})",
+    R"({"key": "bio_ace", "inputs": {"counts": "[1, 1, 2, 3, 5, 8, 20, 50]", "rare_threshold": "10"}})",
+    R"({"key": "bio_cross_genotype_probability", "inputs": {"parent1": "Aa", "parent2": "Aa", "offspring": "Aa"}})",
+    R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})",
 };
+constexpr int figure_request_count = sizeof(figure_requests) / sizeof(figure_requests[0]);
 
 void BM_SolveAsCached(benchmark::State& state) {
     const char* request = figure_requests[state.range(0)];
@@ -132,8 +136,8 @@ void BM_FiguresOfAnAnswer(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tal::figures_for_request(model(), request));
 }
 
-BENCHMARK(BM_SolveAsCached)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiguresOfAnAnswer)->DenseRange(0, 6)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveAsCached)->DenseRange(0, figure_request_count - 1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FiguresOfAnAnswer)->DenseRange(0, figure_request_count - 1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,7 +56,9 @@ struct StandIns {
         };
         k.graph = single("graph");
         k.points = single("points");
-        k.complex_roots = single("complex");
+        k.complex_roots = [this](const tal::EngineFigureContext&, tal::FigureBudget&, const std::vector<SweepCandidate>&) {
+            return figure("complex");
+        };
         k.series = single("series");
         k.matrix = single("matrix");
         k.component_bars = bars("components");

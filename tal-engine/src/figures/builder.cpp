@@ -7,13 +7,16 @@
 #include "tal/figure_services.hpp"
 #include "tal/figures/answer_figures.hpp"
 #include "tal/figures/choice.hpp"
+#include "tal/figures/complex_roots.hpp"
 #include "tal/figures/curve.hpp"
 #include "tal/figures/decision.hpp"
 #include "tal/figures/graph.hpp"
 #include "tal/figures/points.hpp"
 #include "tal/figures/probe.hpp"
+#include "tal/figures/punnett.hpp"
 #include "tal/figures/series.hpp"
 #include "tal/figures/text_figures.hpp"
+#include "tal/figures/truth.hpp"
 
 namespace tal {
 
@@ -101,7 +104,7 @@ public:
         push("truth", draw(m_kinds.truth));
         if (m_kinds.punnett)
             for (DrawnFigure& drawn : m_kinds.punnett(m_context, m_budget)) push("punnett", std::move(drawn));
-        structural_group();
+        structural_group(candidates);
         if (candidates.size() >= 2 && candidates[0].shade_by && !is_element_or_text_number(candidates[0]) &&
             !is_element_or_text_number(candidates[1]) && m_kinds.decision)
             push("decision", m_kinds.decision(m_context, m_budget, candidates[0], candidates[1]));
@@ -116,12 +119,13 @@ public:
     }
 
 private:
-    void structural_group() {
+    void structural_group(const std::vector<SweepCandidate>& ranked) {
         // Every member is drawn first; only then are the first two that exist pushed.
         std::vector<std::pair<const char*, std::optional<DrawnFigure>>> drawn;
         drawn.emplace_back("graph", draw(m_kinds.graph));
         drawn.emplace_back("points", draw(m_kinds.points));
-        drawn.emplace_back("complex", draw(m_kinds.complex_roots));
+        drawn.emplace_back("complex", m_kinds.complex_roots ? m_kinds.complex_roots(m_context, m_budget, ranked)
+                                                            : std::nullopt);
         drawn.emplace_back("series", draw(m_kinds.series));
         drawn.emplace_back("matrix", draw(m_kinds.matrix));
         drawn.emplace_back("bars", bars(m_kinds.component_bars, 2));
@@ -165,6 +169,9 @@ const GenericKinds& engine_figure_kinds() {
         };
         k.curve = curve_figure;
         k.choice = choice_figure;
+        k.truth = truth_table_figure;
+        k.punnett = punnett_figure;
+        k.complex_roots = complex_roots_figure;
         k.graph = [](const EngineFigureContext& context, FigureBudget&) { return graph_figure(context); };
         k.points = [](const EngineFigureContext& context, FigureBudget&) { return points_figure(context); };
         k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };

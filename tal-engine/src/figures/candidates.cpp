@@ -8,6 +8,7 @@
 #include "tal/coerce.hpp"
 #include "tal/engine.hpp"
 #include "tal/figure_services.hpp"
+#include "tal/figures/logic.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -238,8 +239,9 @@ std::optional<std::pair<double, std::string>> split_number_unit(std::string_view
     return std::pair{*x, std::move(rest)};
 }
 
-// NOTE: accepts every text until the assignment and logic formula readers exist.
-bool reads_as_assignments_or_formula(std::string_view) { return false; }
+bool reads_as_assignments_or_formula(std::string_view text) {
+    return read_assignments(text).has_value() || scan_logic_formula(text).has_value();
+}
 
 bool keeps_candidate_with_nodes(const std::vector<std::string>& node_names, const std::vector<InputSpec>& specs,
                                 const SweepCandidate& candidate) {

@@ -38,6 +38,8 @@ using CurveDrawer = std::function<std::optional<DrawnFigure>(const EngineFigureC
 using FigureDrawer = std::function<std::optional<DrawnFigure>(const EngineFigureContext&, FigureBudget&)>;
 using FigureListDrawer = std::function<std::vector<DrawnFigure>(const EngineFigureContext&, FigureBudget&)>;
 using BarsDrawer = std::function<std::optional<DrawnFigure>(const EngineFigureContext&, size_t minimum_count)>;
+using RootsDrawer = std::function<std::optional<DrawnFigure>(const EngineFigureContext&, FigureBudget&,
+                                                             const std::vector<SweepCandidate>& ranked)>;
 using DecisionDrawer = std::function<std::optional<DrawnFigure>(const EngineFigureContext&, FigureBudget&,
                                                                 const SweepCandidate&, const SweepCandidate&)>;
 
@@ -50,7 +52,7 @@ struct GenericKinds {
     // The structural group, at most two of them pushed.
     FigureDrawer graph;            // "graph"
     FigureDrawer points;           // "points"
-    FigureDrawer complex_roots;    // "complex"
+    RootsDrawer complex_roots;     // "complex"
     FigureDrawer series;           // "series"
     FigureDrawer matrix;           // "matrix"
     BarsDrawer component_bars;     // "bars"
