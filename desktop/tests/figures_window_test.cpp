@@ -25,6 +25,10 @@ struct SeriesSpan {
     int width() const { return count ? max_x - min_x + 1 : 0; }
 };
 
+// ACE's first figure is the model's bar chart: its bars are translucent, so of its pixels only the
+// headline's text has a series colour exactly; a figure on screen shows at least this many.
+constexpr size_t figure_seen = 20;
+
 SeriesSpan series_span(const test::Picture& p) {
     SeriesSpan s;
     for (size_t i = 0; i < p.rgb.size(); ++i) {
@@ -107,10 +111,10 @@ TEST_F(FiguresWindow, SolvedAnswerShowsItsFiguresInTheRightColumnInBothThemes) {
     for (const char* theme : {"dark", "light"}) {
         SCOPED_TRACE(theme);
         launch({"--theme", theme});
-        test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > 50; },
+        test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > figure_seen; },
                                      std::string("figures-") + theme + ".xwd");
         const SeriesSpan s = series_span(p);
-        EXPECT_GT(s.count, 50u);
+        EXPECT_GT(s.count, figure_seen);
         EXPECT_GE(s.min_x, 800);  // the right column
         EXPECT_LT(s.width(), 800);
         finish();
@@ -119,7 +123,8 @@ TEST_F(FiguresWindow, SolvedAnswerShowsItsFiguresInTheRightColumnInBothThemes) {
 }
 
 TEST_F(FiguresWindow, TheEnlargedFigureCoversTheWindowAndSteps) {
-    launch({"--enlarge", "0"});
+    // The second figure is a curve, whose line spans the enlarged plot.
+    launch({"--enlarge", "1"});
     auto enlarged = [](const test::Picture& q) { return q.count(dark_window) == 0 && series_span(q).width() > 800; };
     test::Picture first = dump_until(enlarged, "enlarged-1.xwd");
     EXPECT_EQ(first.count(dark_window), 0u);
@@ -145,8 +150,8 @@ TEST_F(FiguresWindow, TheEnlargedFigureCoversTheWindowAndSteps) {
 
 TEST_F(FiguresWindow, ARefusedAnswerLeavesNoFigure) {
     launch({});
-    test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > 50; }, "before.xwd");
-    ASSERT_GT(series_span(p).count, 50u);
+    test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > figure_seen; }, "before.xwd");
+    ASSERT_GT(series_span(p).count, figure_seen);
     xdotool({"mousemove", "5", "5"});
     xdotool({"type", "--delay", "10",
              "ACE richness estimator: counts = [1, 1, 1, 1, 1, 1, 20, 50], rare_threshold = 10"});

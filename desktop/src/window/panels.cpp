@@ -75,18 +75,20 @@ bool backdrop_clicked() {
     return !window->Rect().Contains(ImGui::GetIO().MousePos);
 }
 
-// Closes a dialog the App no longer shows.
-void close_stale_dialog(const char* id) {
+// Closes a dialog the App no longer shows. The toolkit still draws it in the frame that closes it,
+// so one more frame is asked for: otherwise an idle window would keep showing the closing frame.
+void close_stale_dialog(const char* id, FrameInput& input) {
     if (!ImGui::IsPopupOpen(id)) return;
     if (ImGui::BeginPopupModal(id)) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
+    input.repaint_now();
 }
 
-void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys) {
+void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys, FrameInput& input) {
     if (!app.about_open) {
-        close_stale_dialog("about");
+        close_stale_dialog("about", input);
         return;
     }
     if (!begin_dialog("about", p, 24, Rgba{0, 0, 0, 100})) return;
@@ -100,11 +102,11 @@ void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys) {
     if (close) app.pending_actions.push_back(act::Close{});
 }
 
-void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys) {
+void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, FrameInput& input) {
     const CapabilityPage* page = app.page();
     if (app.enlarged_index && (!page || *app.enlarged_index >= page->figures.size())) app.enlarged_index.reset();
     if (!app.enlarged_index) {
-        close_stale_dialog("figure-modal");
+        close_stale_dialog("figure-modal", input);
         return;
     }
     std::optional<Action> pending = keys.enlarged_action;
@@ -199,8 +201,8 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     record_panel(app, "content", content_min, content_max);
 
     // 6 and 7. The dialogs.
-    show_enlarged_dialog(app, p, keys);
-    show_about_dialog(app, p, keys);
+    show_enlarged_dialog(app, p, keys, input);
+    show_about_dialog(app, p, keys, input);
 
     // The toolkit fades a dialog's backdrop in over a few frames: keep drawing until it is done.
     if (ImGui::GetTopMostPopupModal() && GImGui->DimBgRatio < 1.0f) input.repaint_now();
