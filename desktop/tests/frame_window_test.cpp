@@ -169,16 +169,22 @@ TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {
     EXPECT_EQ(at(p, 1000, 72), dark_window);
 
     // Escape clears the search: the tree shows the capability's topic open and its row selected.
+    // The selected row's accent bar, 3 wide and 15 high (45 points less its rounded corners), stands in
+    // the navigation panel. The search's own hit is selected too, so the picture is awaited until the
+    // bar shows: a loaded machine may take the picture before the keys are handled.
+    auto accent_in_navigation = [](const test::Picture& q) {
+        size_t n = 0;
+        for (int py = 52; py < 860; ++py)
+            for (int px = 0; px < 280; ++px) n += at(q, px, py) == 0xf0347a;
+        return n;
+    };
     xdotool({"key", "ctrl+k"});
     xdotool({"key", "Escape"});
-    p = dump_until([](const test::Picture& q) { return q.count(accent_background) > 500; });
+    p = dump_until([&](const test::Picture& q) {
+        return q.count(accent_background) > 500 && accent_in_navigation(q) >= 30;
+    });
     EXPECT_GT(p.count(accent_background), 500u);
-    // The selected row's accent bar, 3 wide and 15 high (45 points less its rounded corners), stands in
-    // the navigation panel.
-    size_t accent_in_navigation = 0;
-    for (int py = 52; py < 860; ++py)
-        for (int px = 0; px < 280; ++px) accent_in_navigation += at(p, px, py) == 0xf0347a;
-    EXPECT_GE(accent_in_navigation, 30u);  // the corners of the bar are smoothed
+    EXPECT_GE(accent_in_navigation(p), 30u);  // the corners of the bar are smoothed
 }
 
 }  // namespace
