@@ -28,6 +28,19 @@ struct CategoryLabel {
 // Labels under the frame at data x positions, cut to 10 characters.
 void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items);
 
+// ---- Bars of labelled values ----
+
+// One bar per labelled value on a linear axis that always includes 0, each value written on its
+// bar, labels horizontal or rotated, whichever fits; the i-th class colours the i-th bar ("talp-b"
+// past the end of the list). Nothing for no labels, mismatched lists or a value that is not finite.
+// The body is meant for a "bars" figure of height 340.
+std::optional<std::string> value_bar_chart(const std::vector<std::string>& labels, const std::vector<double>& values,
+                                           const std::vector<std::string>& classes, std::string_view y_title,
+                                           std::string_view header);
+// The text cut at every comma, each piece trimmed and stripped of blanks; empty pieces kept
+// ('A-B, C D ,E,' gives "A-B", "CD", "E" and "").
+std::vector<std::string> compact_comma_pieces(std::string_view text);
+
 // A returned list shown as the matrix's last column, headed by its name.
 struct ReturnedColumn {
     std::string name;
