@@ -17,17 +17,11 @@ Figure fitch_parsimony_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_matrices_figure(tal::FigureContext&) { return std::nullopt; }
 Figure robinson_foulds_figure(tal::FigureContext&) { return std::nullopt; }
 Figure coalescent_genealogy_figure(tal::FigureContext&) { return std::nullopt; }
-Figure genotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure faith_pd_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_tree_figure(tal::FigureContext&) { return std::nullopt; }
-Figure pedigree_figure(tal::FigureContext&) { return std::nullopt; }
-Figure offspring_genotypes_figure(tal::FigureContext&) { return std::nullopt; }
-Figure phenotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hardy_weinberg_bars_figure(tal::FigureContext&) { return std::nullopt; }
 Figure de_finetti_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hw_exact_test_figure(tal::FigureContext&) { return std::nullopt; }
-Figure haplotype_table_figure(tal::FigureContext&) { return std::nullopt; }
-Figure inbreeding_kinds_figure(tal::FigureContext&) { return std::nullopt; }
 Figure fluctuating_ne_figure(tal::FigureContext&) { return std::nullopt; }
 Figure drift_heterozygosity_figure(tal::FigureContext&) { return std::nullopt; }
 Figure fst_figure(tal::FigureContext&) { return std::nullopt; }
