@@ -104,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NewickCase{"inner_blanks", "( Homo sapiens , B )", Names{"Homosapiens", "B"}},
                       NewickCase{"unicode_blanks", "(Homo\u00a0sapiens\u3000,\u2028B)", Names{"Homosapiens", "B"}},
                       NewickCase{"quotes_are_letters", "('A b',[c])", Names{"'Ab'", "[c]"}},
-                      NewickCase{"infinite_length", "(A:inf,B:-Infinity)", Names{"A", "B"}}),
+                      NewickCase{"infinite_length", "(A:inf,B:-Infinity)", Names{"A", "B"}},
+                      NewickCase{"number_forms", "(A:.5,B:5.,C:+1E2,D:NaN)", Names{"A", "B", "C", "D"}},
+                      NewickCase{"word_after_nan", "(A:nan1,B)", std::nullopt},
+                      NewickCase{"underscore_digits", "(A:1_0,B)", std::nullopt},
+                      NewickCase{"partial_exponent", "(A:1e,B)", std::nullopt}),
     row_name<NewickCase>);
 
 TEST(FiguresTrees, NewickNodesFollowTheText) {

@@ -22,15 +22,6 @@ bool close_to(double value, double expected, double relative) {
     return std::fabs(value - expected) <= std::max(std::fabs(expected), 1.0) * relative;
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i) out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 struct NjResult {
     JoinTree joins;
     size_t last = 0;
@@ -136,7 +127,7 @@ Figure nj_tree_figure(tal::FigureContext& context) {
         "unrooted tree has no root; the dot at the left is where its three last branches meet). The model returns "
         "the terminal branch lengths {} and the total length {}; the topology and the internal branches (second "
         "colour) are the neighbour-joining pairing read from D, which reproduces both.",
-        n, joined(number_labels(*branch, 6), ", "), figs::format_number(6, *total));
+        n, fmt::join(number_labels(*branch, 6), ", "), figs::format_number(6, *total));
     return tal::make_model_figure(context, "tree", "Neighbour-joining tree with its branch lengths", height + 46 + 30,
                                   caption, body);
 }
@@ -171,14 +162,14 @@ Figure faith_pd_tree_figure(tal::FigureContext& context) {
     double height = 22 * static_cast<double>(leaf_count);
     TreeDrawing drawing = render_tree(*tree, true, true, faith_branch_style(marked), 40, 44, 380, height);
     std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">PD of {} = {}</text>",
-                                   figs::svg_escape(figs::truncate_text(joined(taxa, " "), 20)),
+                                   figs::svg_escape(figs::truncate_text(fmt::format("{}", fmt::join(taxa, " ")), 20)),
                                    figs::svg_escape(figs::format_number(6, *pd)));
     body += drawing.svg;
     std::string caption = fmt::format(
         "The tree {} drawn to scale (branch lengths written on the branches). The branches joining the taxa {} to the "
         "root are drawn thick: their summed length is Faith's phylogenetic diversity, which the model returns as pd "
         "= {}.",
-        *text, joined(taxa, ", "), figs::format_number(6, *pd));
+        *text, fmt::join(taxa, ", "), figs::format_number(6, *pd));
     return tal::make_model_figure(context, "tree", "Faith's phylogenetic diversity on a tree", height + 44 + 30,
                                   caption, body);
 }

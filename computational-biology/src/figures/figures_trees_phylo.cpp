@@ -24,15 +24,6 @@ constexpr size_t max_sites = 20;
 constexpr size_t max_fitch_leaves = 12;
 constexpr size_t max_rf_leaves = 14;
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i) out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 std::optional<double> run_with_text(tal::FigureContext& context, std::string_view input, std::string text,
                                     std::string_view output) {
     std::optional<tal::SolveOutcome> run =
@@ -158,7 +149,7 @@ Figure faith_pd_pairs_figure(tal::FigureContext& context) {
         }
     std::vector<std::string> names;
     for (size_t leaf : leaves) names.push_back(tree->names[leaf]);
-    std::optional<double> total = run_with_text(context, "taxa", joined(names, " "), "pd");
+    std::optional<double> total = run_with_text(context, "taxa", fmt::format("{}", fmt::join(names, " ")), "pd");
     if (!total || labels.size() < 2) return std::nullopt;
     std::string total_text = figs::format_number(6, *total);
     std::optional<std::string> chart =
@@ -231,7 +222,7 @@ Figure fitch_parsimony_figure(tal::FigureContext& context) {
         "The tree {} with the character states of each taxon at {} sites ({}); letters of a site are coloured by "
         "state. Under each site, the minimum number of changes the model returns for that site alone ({}); their sum "
         "is the Fitch parsimony score of all sites, score = {}.",
-        tree_text, sites, *states_text, joined(count_texts, ", "), figs::format_number(6, *score));
+        tree_text, sites, *states_text, fmt::join(count_texts, ", "), figs::format_number(6, *score));
     return tal::make_model_figure(context, "tree", "Fitch parsimony: changes needed at each site", h + 92, caption,
                                   body);
 }
