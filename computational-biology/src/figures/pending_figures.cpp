@@ -7,18 +7,7 @@
 
 namespace bio {
 
-Figure distance_matrix_figure(tal::FigureContext&, std::string_view, const std::optional<ReturnedColumn>&,
-                              std::string_view) {
-    return std::nullopt;
-}
-Figure upgma_tree_figure(tal::FigureContext&) { return std::nullopt; }
-Figure faith_pd_pairs_figure(tal::FigureContext&) { return std::nullopt; }
-Figure fitch_parsimony_figure(tal::FigureContext&) { return std::nullopt; }
-Figure nj_matrices_figure(tal::FigureContext&) { return std::nullopt; }
-Figure robinson_foulds_figure(tal::FigureContext&) { return std::nullopt; }
 Figure coalescent_genealogy_figure(tal::FigureContext&) { return std::nullopt; }
-Figure faith_pd_tree_figure(tal::FigureContext&) { return std::nullopt; }
-Figure nj_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hardy_weinberg_bars_figure(tal::FigureContext&) { return std::nullopt; }
 Figure de_finetti_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hw_exact_test_figure(tal::FigureContext&) { return std::nullopt; }
