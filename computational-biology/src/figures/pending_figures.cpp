@@ -22,7 +22,6 @@ Figure faith_pd_pairs_figure(tal::FigureContext&) { return std::nullopt; }
 Figure fitch_parsimony_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_matrices_figure(tal::FigureContext&) { return std::nullopt; }
 Figure robinson_foulds_figure(tal::FigureContext&) { return std::nullopt; }
-Figure coalescent_genealogy_figure(tal::FigureContext&) { return std::nullopt; }
 Figure genotype_punnett_figure(tal::FigureContext&) { return std::nullopt; }
 Figure faith_pd_tree_figure(tal::FigureContext&) { return std::nullopt; }
 Figure nj_tree_figure(tal::FigureContext&) { return std::nullopt; }
@@ -34,16 +33,11 @@ Figure de_finetti_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hw_exact_test_figure(tal::FigureContext&) { return std::nullopt; }
 Figure haplotype_table_figure(tal::FigureContext&) { return std::nullopt; }
 Figure inbreeding_kinds_figure(tal::FigureContext&) { return std::nullopt; }
-Figure fluctuating_ne_figure(tal::FigureContext&) { return std::nullopt; }
 Figure drift_heterozygosity_figure(tal::FigureContext&) { return std::nullopt; }
 Figure fst_figure(tal::FigureContext&) { return std::nullopt; }
 Figure heterozygote_advantage_figure(tal::FigureContext&) { return std::nullopt; }
 Figure haploid_selection_figure(tal::FigureContext&) { return std::nullopt; }
 Figure recessive_lethal_figure(tal::FigureContext&) { return std::nullopt; }
 Figure ne_sex_ratio_figure(tal::FigureContext&) { return std::nullopt; }
-Figure nucleotide_diversity_figure(tal::FigureContext&) { return std::nullopt; }
-Figure watterson_theta_figure(tal::FigureContext&) { return std::nullopt; }
-Figure tajima_d_bars_figure(tal::FigureContext&) { return std::nullopt; }
-Figure tajima_d_sample_figure(tal::FigureContext&) { return std::nullopt; }
 
 }  // namespace bio
