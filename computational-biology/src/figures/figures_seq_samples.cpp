@@ -94,7 +94,7 @@ std::optional<SampleSequence> next_sample_sequence(std::string_view text, size_t
 
 std::string_view sample_letter_class(const std::vector<SampleSequence>& sample, const std::vector<bool>& segregating,
                                      size_t column, char32_t letter) {
-    if (column < sample[0].size() && letter != sample[0][column]) return "talp-b";
+    if (!sample.empty() && column < sample[0].size() && letter != sample[0][column]) return "talp-b";
     if (column < segregating.size() && segregating[column]) return "talp-b4";
     return "";
 }
