@@ -243,10 +243,7 @@ TEST(FiguresSamples, LettersEscaped) {
     EXPECT_NE(figure->caption.find("seqs = A<& A\"'"), std::string::npos) << figure->caption;
 }
 
-bool bar_chart_landed() { return bio::value_bar_chart({"a"}, {1.0}, {}, "", "").has_value(); }
-
 TEST(FiguresSamples, TajimaBars) {
-    if (!bar_chart_landed()) GTEST_SKIP() << "the bar chart of labelled values is not built on this branch";
     auto context = solved_context("bio_tajima_d", typed({{"seqs", tajima_worked}}));
     bio::Figure figure = bio::tajima_d_bars_figure(context);
     ASSERT_TRUE(figure);
@@ -271,7 +268,6 @@ TEST(FiguresSamples, TajimaBars) {
 
 // A fixed sample that fails is left out; the others keep their order.
 TEST(FiguresSamples, TajimaBarsAfterARefusedRun) {
-    if (!bar_chart_landed()) GTEST_SKIP() << "the bar chart of labelled values is not built on this branch";
     auto context = solved_context("bio_tajima_d", typed({{"seqs", tajima_worked}}), 397);
     bio::Figure figure = bio::tajima_d_bars_figure(context);
     ASSERT_TRUE(figure);
