@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "figures/figs_common.hpp"
 #include "figures/figure_builder.hpp"
 
 namespace bio {
@@ -52,7 +55,18 @@ Figure protein_mass_figure(tal::FigureContext& context);
 Figure composition_figure(tal::FigureContext& context);
 Figure secondary_structure_figure(tal::FigureContext& context);
 
-// Samples of aligned sequences.
+// Samples of aligned sequences: 2 to 12 sequences of one length up to 40, one row of letters each.
+using SampleSequence = std::vector<char32_t>;
+// The next piece of a sample text cut at white space and commas, ASCII a-z upper-cased; cursor
+// is a byte offset into the text, moved past the piece. Nothing once only separators are left.
+std::optional<SampleSequence> next_sample_sequence(std::string_view text, size_t& cursor);
+// "talp-b" where the letter differs from the first sequence's in that column, "talp-b4" elsewhere
+// in a segregating column, empty (the strip's default) otherwise.
+std::string_view sample_letter_class(const std::vector<SampleSequence>& sample, const std::vector<bool>& segregating,
+                                     size_t column, char32_t letter);
+// The sample of "seqs" drawn with the given rows of values under it; nothing for a sample it cannot draw.
+Figure sample_panel(tal::FigureContext& context, const std::vector<figs::LabelledRow>& rows, std::string_view title,
+                    std::string_view caption_tail);
 Figure nucleotide_diversity_figure(tal::FigureContext& context);
 Figure watterson_theta_figure(tal::FigureContext& context);
 Figure tajima_d_bars_figure(tal::FigureContext& context);

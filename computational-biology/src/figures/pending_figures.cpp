@@ -7,20 +7,14 @@
 
 namespace bio {
 
-Figure coalescent_genealogy_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hardy_weinberg_bars_figure(tal::FigureContext&) { return std::nullopt; }
 Figure de_finetti_figure(tal::FigureContext&) { return std::nullopt; }
 Figure hw_exact_test_figure(tal::FigureContext&) { return std::nullopt; }
-Figure fluctuating_ne_figure(tal::FigureContext&) { return std::nullopt; }
 Figure drift_heterozygosity_figure(tal::FigureContext&) { return std::nullopt; }
 Figure fst_figure(tal::FigureContext&) { return std::nullopt; }
 Figure heterozygote_advantage_figure(tal::FigureContext&) { return std::nullopt; }
 Figure haploid_selection_figure(tal::FigureContext&) { return std::nullopt; }
 Figure recessive_lethal_figure(tal::FigureContext&) { return std::nullopt; }
 Figure ne_sex_ratio_figure(tal::FigureContext&) { return std::nullopt; }
-Figure nucleotide_diversity_figure(tal::FigureContext&) { return std::nullopt; }
-Figure watterson_theta_figure(tal::FigureContext&) { return std::nullopt; }
-Figure tajima_d_bars_figure(tal::FigureContext&) { return std::nullopt; }
-Figure tajima_d_sample_figure(tal::FigureContext&) { return std::nullopt; }
 
 }  // namespace bio
