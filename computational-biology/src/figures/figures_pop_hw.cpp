@@ -129,9 +129,7 @@ Figure de_finetti_figure(tal::FigureContext& context) {
                                 sig4(*p_value));
     const Point corners[] = {genotype_triangle.p1, genotype_triangle.p3, genotype_triangle.p2};
     s += fmt::format("<path class=\"talp-k\" d=\"{}Z\"/>", polyline_path_data(corners));
-    std::string curve_data = polyline_path_data(curve);
-    curve_data.pop_back();
-    s += fmt::format("<path class=\"talp-c\" d=\"{}\"/>", curve_data);
+    s += fmt::format("<path class=\"talp-c\" d=\"{}\"/>", polyline_path_data(curve));
     Point e = genotype_point(*expected);
     Point o = genotype_point(*observed);
     s += fmt::format("<circle class=\"talp-d3\" cx=\"{}\" cy=\"{}\" r=\"5\"/>", fixed1(e.first), fixed1(e.second));
