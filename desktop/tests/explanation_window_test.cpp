@@ -2,18 +2,14 @@
 // formula typeset in the "Formula" frame of the right column, in either theme.
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 #include "case_names.hpp"
-#include "process_helpers.hpp"
-#include "virtual_display.hpp"
-#include "xwd_picture.hpp"
+#include "window_session.hpp"
 
 namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
-namespace fs = std::filesystem;
 
 struct FormulaCase {
     const char* name;
@@ -59,44 +55,21 @@ TEST_P(FormulaOnScreen, FrameHoldsTypesetText) {
     for (const char* tool : {"Xvfb", "xwd"})
         if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     const auto& c = GetParam();
-    fs::path work = test::make_temp_dir("formula");
-    test::VirtualDisplay x;
-    ASSERT_TRUE(x.start(work, "1600x1200x24"));
-    auto env = test::base_env(work / "home");
-    env["XDG_DATA_HOME"] = (work / "data").string();
-    env["DISPLAY"] = x.display;
-    fs::path log = work / "data" / "talvio" / "talvio.log";
-    pid_t program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--size", "1600x1200", "--theme", c.theme,
-                                 "--open", std::string("computational_biology/") + c.key},
-                                env, work / "out.txt", work / "err.txt");
-    ASSERT_GT(program, 0);
-    ASSERT_TRUE(test::wait_for_text(log, "window open (renderer glow)")) << test::read_file(work / "err.txt");
+    test::WindowSession w;
+    ASSERT_TRUE(w.open_display("formula", "1600x1200x24"));
+    ASSERT_TRUE(w.launch({"--size", "1600x1200", "--theme", c.theme, "--open", std::string("computational_biology/") + c.key}));
 
     // The frame is painted once the page has been laid out; the dump is taken when it shows.
-    std::optional<test::Picture> picture;
-    Box frame;
-    fs::path dump = work / "window.xwd";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int status = test::wait_status(test::spawn({"xwd", "-root", "-silent", "-display", x.display, "-out",
-                                                    dump.string()},
-                                                   env, work / "xwd.out", work / "xwd.err", true));
-        ASSERT_EQ(status, 0) << test::read_file(work / "xwd.err");
-        picture = test::read_xwd(test::read_file(dump));
-        ASSERT_TRUE(picture.has_value());
-        frame = formula_frame(*picture, c.frame);
-        if (!frame.empty() && count_in(*picture, frame, c.ink) > 40) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (const char* keep = std::getenv("TALVIO_SCREENSHOT_DIR"))
-        fs::copy_file(dump, fs::path(keep) / (std::string("formula-") + c.name + ".xwd"),
-                      fs::copy_options::overwrite_existing);
+    auto framed = [&](const test::Picture& q) {
+        Box f = formula_frame(q, c.frame);
+        return !f.empty() && count_in(q, f, c.ink) > 40;
+    };
+    test::Picture picture = w.dump_until(framed, std::string("formula-") + c.name);
+    Box frame = formula_frame(picture, c.frame);
     ASSERT_FALSE(frame.empty()) << "no formula frame in the right column";
     EXPECT_GT(frame.y1 - frame.y0, 20);
-    EXPECT_GT(count_in(*picture, frame, c.ink), 40u);
-
-    ::kill(program, SIGTERM);
-    EXPECT_EQ(test::wait_status(program), 0);
-    fs::remove_all(work);
+    EXPECT_GT(count_in(picture, frame, c.ink), 40u);
+    w.close_normally();
 }
 
 INSTANTIATE_TEST_SUITE_P(

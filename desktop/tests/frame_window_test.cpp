@@ -8,69 +8,24 @@
 #include <csignal>
 #include <functional>
 
-#include "process_helpers.hpp"
-#include "virtual_display.hpp"
-#include "xwd_picture.hpp"
+#include "window_session.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 
-class FrameWindow : public ::testing::Test {
+class FrameWindow : public ::testing::Test, protected test::WindowSession {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xwd", "xdotool"})
-            if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        work = test::make_temp_dir("frame-window");
+        if (std::string tool = test::missing_tool({"Xvfb", "xwd", "xdotool"}); !tool.empty())
+            GTEST_SKIP() << tool << " is not installed";
         // The screen is the window's default size, so the window covers it from (0, 0).
-        ASSERT_TRUE(x.start(work, "1320x860x24"));
-        env = test::base_env(work / "home");
-        env["XDG_DATA_HOME"] = (work / "data").string();
-        env["DISPLAY"] = x.display;
-        log = work / "data" / "talvio" / "talvio.log";
-        program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow"}, env, work / "out.txt", work / "err.txt");
-        ASSERT_GT(program, 0);
-        ASSERT_TRUE(test::wait_for_text(log, "window open (renderer glow)")) << test::read_file(work / "err.txt");
+        ASSERT_TRUE(open_display("frame-window", "1320x860x24"));
+        ASSERT_TRUE(launch({}));
     }
-    void TearDown() override {
-        if (program > 0) {
-            ::kill(program, SIGKILL);
-            test::wait_status(program);
-        }
-        if (!HasFailure() && !work.empty()) fs::remove_all(work);
-    }
-
-    test::Picture dump() {
-        fs::path file = work / "window.xwd";
-        int status = test::wait_status(test::spawn({"xwd", "-root", "-silent", "-display", x.display, "-out", file.string()},
-                                                   env, work / "xwd.out", work / "xwd.err", true));
-        EXPECT_EQ(status, 0) << test::read_file(work / "xwd.err");
-        return test::read_xwd(test::read_file(file)).value_or(test::Picture{});
-    }
-    // Dumps until the picture meets the condition (at most 10 seconds); the last picture.
-    test::Picture dump_until(const std::function<bool(const test::Picture&)>& ready) {
-        test::Picture p;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            p = dump();
-            if (ready(p)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return p;
-    }
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        int status = test::wait_status(test::spawn(args, env, work / "xdotool.out", work / "xdotool.err", true));
-        ASSERT_EQ(status, 0) << test::read_file(work / "xdotool.err");
-    }
-    void click(int px, int py) { xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"}); }
-
-    fs::path work, log;
-    test::VirtualDisplay x;
-    std::map<std::string, std::string> env;
-    pid_t program = -1;
 };
 
-uint32_t at(const test::Picture& p, int px, int py) { return p.rgb[size_t(py) * size_t(p.width) + size_t(px)]; }
+using test::pixel_at;
+uint32_t at(const test::Picture& p, int px, int py) { return pixel_at(p, px, py); }
 
 // Long runs of a colour along one line of the picture.
 int runs_on_line(const test::Picture& p, int py, uint32_t colour, int min_length) {
@@ -148,14 +103,7 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     EXPECT_EQ(at(p, 150, 855), light_panel);
     EXPECT_EQ(at(p, 290, 855), light_window);
 
-    ::kill(program, SIGTERM);
-    EXPECT_EQ(test::wait_status(program), 0);
-    program = -1;
-    auto messages = test::log_messages(log);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "closed normally (renderer glow)");
-    for (const auto& entry : fs::directory_iterator(work / "data" / "talvio"))
-        EXPECT_EQ(entry.path().filename().string().rfind("crash-", 0), std::string::npos) << entry.path();
+    close_normally();
 }
 
 TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {

@@ -10,94 +10,31 @@
 #include <functional>
 
 #include "case_names.hpp"
-#include "process_helpers.hpp"
-#include "virtual_display.hpp"
-#include "xwd_picture.hpp"
+#include "window_session.hpp"
 
 namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
-namespace fs = std::filesystem;
 
 constexpr int screen_w = 1600, screen_h = 1000;
 constexpr uint32_t dark_success = 0x3ddc97, light_success = 0x0f8055, dark_error = 0xff867a,
                    light_error = 0xb03528, dark_error_box = 0x34181a, dark_card = 0x15151d, ask_enabled = 0xe02a6f;
 
-class PageWindow : public ::testing::Test {
+class PageWindow : public ::testing::Test, protected test::WindowSession {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xwd", "xdotool"})
-            if (!test::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
-        work = test::make_temp_dir("page-window");
-        ASSERT_TRUE(x.start(work, "1600x1000x24"));
-        env = test::base_env(work / "home");
-        env["XDG_DATA_HOME"] = (work / "data").string();
-        env["DISPLAY"] = x.display;
-        log = work / "data" / "talvio" / "talvio.log";
+        if (std::string tool = test::missing_tool({"Xvfb", "xwd", "xdotool"}); !tool.empty())
+            GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(open_display("page-window", "1600x1000x24"));
     }
-    void TearDown() override {
-        if (program > 0) {
-            ::kill(program, SIGKILL);
-            test::wait_status(program);
-        }
-        if (!HasFailure() && !work.empty()) fs::remove_all(work);
+    void start(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--size", "1600x1000"});
+        ASSERT_TRUE(launch(args));
     }
-    void start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--size", "1600x1000"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        program = test::spawn(argv, env, work / "out.txt", work / "err.txt");
-        ASSERT_GT(program, 0);
-        ASSERT_TRUE(test::wait_for_text(log, "window open (renderer glow)")) << test::read_file(work / "err.txt");
-    }
-    // SIGTERM ends the program as closing its window does: status 0, the closing line last, and no
-    // crash report.
-    void stop() {
-        ::kill(program, SIGTERM);
-        EXPECT_EQ(test::wait_status(program), 0);
-        program = -1;
-        auto messages = test::log_messages(log);
-        ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(), "closed normally (renderer glow)");
-        for (const auto& entry : fs::directory_iterator(work / "data" / "talvio"))
-            EXPECT_NE(entry.path().filename().string().rfind("crash-", 0), 0u) << entry.path();
-    }
-    test::Picture dump() {
-        fs::path file = work / "window.xwd";
-        int status = test::wait_status(test::spawn({"xwd", "-root", "-silent", "-display", x.display, "-out",
-                                                    file.string()},
-                                                   env, work / "xwd.out", work / "xwd.err", true));
-        EXPECT_EQ(status, 0) << test::read_file(work / "xwd.err");
-        return test::read_xwd(test::read_file(file)).value_or(test::Picture{});
-    }
-    // Dumps until the picture meets the condition (at most 30 seconds); the last picture.
-    test::Picture dump_until(const std::function<bool(const test::Picture&)>& ready) {
-        test::Picture p;
-        for (int attempt = 0; attempt < 300; ++attempt) {
-            p = dump();
-            if (ready(p)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (const char* keep = std::getenv("TALVIO_SCREENSHOT_DIR")) {
-            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            std::replace(name.begin(), name.end(), '/', '-');
-            fs::copy_file(work / "window.xwd", fs::path(keep) / (name + ".xwd"), fs::copy_options::overwrite_existing);
-        }
-        return p;
-    }
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        int status = test::wait_status(test::spawn(args, env, work / "xdotool.out", work / "xdotool.err", true));
-        ASSERT_EQ(status, 0) << test::read_file(work / "xdotool.err");
-    }
-
-    fs::path work, log;
-    test::VirtualDisplay x;
-    std::map<std::string, std::string> env;
-    pid_t program = -1;
 };
 
-uint32_t at(const test::Picture& p, int px, int py) { return p.rgb[size_t(py) * size_t(p.width) + size_t(px)]; }
+uint32_t at(const test::Picture& p, int px, int py) { return test::pixel_at(p, px, py); }
 
 // The longest run of the colour along any line of the picture.
 int longest_run(const test::Picture& p, uint32_t colour) {
@@ -135,7 +72,7 @@ TEST_P(OpenAtStart, ShowsTheSolvedAnswer) {
     // The headline's status dot is a filled circle: its inside has the exact colour.
     EXPECT_GT(p.count(c.success), 20u);
     EXPECT_EQ(p.count(c.error), 0u);
-    stop();
+    close_normally();
 }
 INSTANTIATE_TEST_SUITE_P(Themes, OpenAtStart,
                          ::testing::Values(ThemeCase{"dark", "dark", dark_success, dark_error},
@@ -153,7 +90,7 @@ TEST_F(PageWindow, RefusedValuesShowInTheAnswerCard) {
     EXPECT_GT(box, 200);
     EXPECT_LT(box, screen_w / 2);
     EXPECT_EQ(p.count(dark_success), 0u);
-    stop();
+    close_normally();
 }
 
 TEST_F(PageWindow, QuestionNothingReadsShowsTheNotice) {
@@ -175,7 +112,7 @@ TEST_F(PageWindow, QuestionNothingReadsShowsTheNotice) {
     }
     ASSERT_GE(top, 0);
     EXPECT_GT(count_in_lines(p, dark_error, top, bottom), 20u);
-    stop();
+    close_normally();
 }
 
 TEST_F(PageWindow, TypedQuestionIsAnsweredAndComesBackWithTheHistoryKeys) {
@@ -201,7 +138,7 @@ TEST_F(PageWindow, TypedQuestionIsAnsweredAndComesBackWithTheHistoryKeys) {
     xdotool({"key", "Down"});
     p = dump_until([&](const test::Picture& q) { return count_in_lines(q, ask_enabled, ask_top, screen_h) == 0; });
     EXPECT_EQ(count_in_lines(p, ask_enabled, ask_top, screen_h), 0u);
-    stop();
+    close_normally();
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 #include <thread>
 
 #include "case_names.hpp"
-#include "process_helpers.hpp"
-#include "virtual_display.hpp"
+#include "window_session.hpp"
 
 namespace {
 
@@ -19,18 +18,11 @@ TALVIO_PRINT_CASES_BY_NAME
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-class WindowStart : public ::testing::Test {
+class WindowStart : public ::testing::Test, protected test::WindowSession {
 protected:
     void SetUp() override {
         if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        work = test::make_temp_dir("start");
-        ASSERT_TRUE(x.start(work));
-        env = test::base_env(work / "home");
-        env["XDG_DATA_HOME"] = (work / "data").string();
-        env["DISPLAY"] = x.display;
-    }
-    void TearDown() override {
-        if (!work.empty()) fs::remove_all(work);
+        ASSERT_TRUE(open_display("start", "1600x1000x24"));
     }
     fs::path data() const { return work / "data" / "talvio"; }
     std::vector<fs::path> reports() const {
@@ -45,10 +37,6 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return test::spawn(argv, env, work / "out.txt", work / "err.txt");
     }
-
-    fs::path work;
-    test::VirtualDisplay x;
-    std::map<std::string, std::string> env;
 };
 
 struct StartCase {

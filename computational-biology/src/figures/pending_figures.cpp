@@ -7,12 +7,6 @@
 
 namespace bio {
 
-std::optional<std::string> value_bar_chart(const std::vector<std::string>&, const std::vector<double>&,
-                                           const std::vector<std::string>&, std::string_view, std::string_view) {
-    return std::nullopt;
-}
-std::vector<std::string> compact_comma_pieces(std::string_view) { return {}; }
-
 Figure distance_matrix_figure(tal::FigureContext&, std::string_view, const std::optional<ReturnedColumn>&,
                               std::string_view) {
     return std::nullopt;

@@ -1,0 +1,154 @@
+// Bar charts of labelled values: the axis through 0, value texts above or below the bars, labels
+// horizontal or rotated, and the comma pieces of pedigree entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "figs_test_util.hpp"
+#include "figures/figs_bio.hpp"
+
+namespace {
+
+using bio::test::Element;
+using bio::test::elements_of;
+
+std::string chart(const std::vector<std::string>& labels, const std::vector<double>& values,
+                  const std::vector<std::string>& classes = {}) {
+    std::optional<std::string> body = bio::value_bar_chart(labels, values, classes, "y", "head");
+    EXPECT_TRUE(body.has_value());
+    return body.value_or("");
+}
+
+TEST(ValueBarChart, RefusesWhatCannotBeDrawn) {
+    EXPECT_FALSE(bio::value_bar_chart({}, {}, {}, "y", ""));
+    EXPECT_FALSE(bio::value_bar_chart({"a", "b"}, {1}, {}, "y", ""));
+    EXPECT_FALSE(bio::value_bar_chart({"a"}, {std::nan("")}, {}, "y", ""));
+    EXPECT_FALSE(bio::value_bar_chart({"a", "b"}, {1, 1e308 * 10}, {}, "y", ""));
+}
+
+TEST(ValueBarChart, AllZeroValuesGetAWidenedAxisAndFlatBars) {
+    std::string body = chart({"a", "b"}, {0, 0});
+    // The axis -1.1 .. 1.1 puts 0 in the middle of the frame and ticks at -1 and 1.
+    std::vector<Element> bars = elements_of(body, "rect", "talp-b");
+    ASSERT_EQ(bars.size(), 2u);
+    for (const Element& bar : bars) {
+        EXPECT_EQ(bar.at("y"), "162.0");
+        EXPECT_EQ(bar.at("height"), "0.5");
+    }
+    std::vector<Element> ticks = elements_of(body, "text", "talp-t");
+    EXPECT_EQ(ticks.front().text, "-1");
+    EXPECT_TRUE(elements_of(body, "path", "talp-c4").empty());
+    std::vector<Element> values = elements_of(body, "text", "talp-vt");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].text, "0");
+}
+
+TEST(ValueBarChart, NegativeValuesHangBelowTheZeroLine) {
+    std::string body = chart({"a", "b"}, {-2, 3});
+    std::vector<Element> zero = elements_of(body, "path", "talp-c4");
+    ASSERT_EQ(zero.size(), 1u);
+    std::vector<Element> bars = elements_of(body, "rect", "talp-b");
+    std::vector<Element> values = elements_of(body, "text", "talp-vt");
+    ASSERT_EQ(bars.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    double y0 = std::stod(bars[0].at("y"));  // the negative bar starts at the zero pixel
+    EXPECT_EQ(zero[0].at("d"), "M84," + bars[0].at("y") + " L500," + bars[0].at("y"));
+    double bottom = y0 + std::stod(bars[0].at("height"));
+    EXPECT_NEAR(std::stod(values[0].at("y")), bottom + 15, 0.06);
+    EXPECT_NEAR(std::stod(values[1].at("y")), std::stod(bars[1].at("y")) - 5, 0.06);
+    EXPECT_EQ(values[0].text, "-2");
+    EXPECT_EQ(values[0].at("font-size"), "13");
+}
+
+TEST(ValueBarChart, ValueTexts) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{250000, "2.50e5"},
+                                           {0.0005, "5.00e-4"},
+                                           {0.00015, "1.50e-4"},
+                                           {123456, "1.23e5"},
+                                           {-1e12, "-1.00e12"},
+                                           {0.001, "0.001"},
+                                           {99999, "1e+05"},
+                                           {0.5, "0.5"},
+                                           {0, "0"}}) {
+        std::string body = chart({"a"}, {c.value});
+        std::vector<Element> values = elements_of(body, "text", "talp-vt");
+        ASSERT_EQ(values.size(), 1u) << c.value;
+        EXPECT_EQ(values[0].text, c.text) << c.value;
+    }
+}
+
+TEST(ValueBarChart, LabelsRotateWhenTheyDoNotFit) {
+    std::string twelve = "abcdefghijkl";
+    std::string five = chart(std::vector<std::string>(5, twelve), {1, 2, 3, 4, 5});
+    std::vector<Element> rotated = elements_of(five, "text", "talp-t");
+    ASSERT_FALSE(rotated.empty());
+    EXPECT_EQ(rotated.back().text, twelve);
+    EXPECT_EQ(rotated.back().at("transform"), "translate(458.4,294.0) rotate(-30)");
+    EXPECT_EQ(rotated.back().at("font-size"), "12");
+
+    std::string four = chart(std::vector<std::string>(4, twelve), {1, 2, 3, 4});
+    std::vector<Element> flat = elements_of(four, "text", "talp-t");
+    EXPECT_EQ(flat.back().at("y"), "298");
+    EXPECT_EQ(flat.back().at("x"), "448.0");
+    EXPECT_EQ(flat.back().at("transform"), "");
+
+    std::string sibs = chart({"half\nsibs"}, {1});
+    std::vector<Element> lines = elements_of(sibs, "text", "talp-t");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].text, "half");
+    EXPECT_EQ(lines[lines.size() - 2].at("y"), "298");
+    EXPECT_EQ(lines.back().text, "sibs");
+    EXPECT_EQ(lines.back().at("y"), "314");
+
+    std::string crowded = chart(std::vector<std::string>(30, "half\nsibs"), std::vector<double>(30, 1));
+    std::vector<Element> one_line = elements_of(crowded, "text", "talp-t");
+    EXPECT_EQ(one_line.back().text, "half sibs");
+}
+
+TEST(ValueBarChart, CrowdedBarsUseSmallTextAndStaggerOddBars) {
+    std::vector<double> values(30, 100);
+    std::string body = chart(std::vector<std::string>(30, "x"), values);
+    std::vector<Element> texts = elements_of(body, "text", "talp-vt");
+    ASSERT_EQ(texts.size(), 30u);
+    EXPECT_EQ(texts[0].at("font-size"), "10");
+    double even = std::stod(texts[0].at("y"));
+    double odd = std::stod(texts[1].at("y"));
+    EXPECT_NEAR(even - odd, 12, 1e-9);
+}
+
+TEST(ValueBarChart, ClassesApplyInOrderThenDefault) {
+    std::string body = chart({"a", "b", "c"}, {1, 2, 3}, {"talp-b4"});
+    EXPECT_EQ(elements_of(body, "rect", "talp-b4").size(), 1u);
+    EXPECT_EQ(elements_of(body, "rect", "talp-b").size(), 2u);
+    std::vector<Element> header = elements_of(body, "text", "talp-mt");
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(header[0].text, "head");
+    EXPECT_EQ(body.find("clipPath"), std::string::npos);
+}
+
+TEST(ValueBarChart, NamesAreEscaped) {
+    std::string body = chart({"A<B & \"C\""}, {1});
+    EXPECT_NE(body.find(">A&lt;B &amp; &quot;C&quot;</text>"), std::string::npos);
+}
+
+TEST(CompactCommaPieces, TrimsDropsBlanksAndKeepsEmptyPieces) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> pieces;
+    };
+    for (const Case& c : std::vector<Case>{{"A-B, C D ,E,", {"A-B", "CD", "E", ""}},
+                                           {"", {""}},
+                                           {",", {"", ""}},
+                                           {"\tS - X\u3000", {"S-X"}},
+                                           {"P-S,D-X", {"P-S", "D-X"}}})
+        EXPECT_EQ(bio::compact_comma_pieces(c.text), c.pieces) << c.text;
+}
+
+}  // namespace
