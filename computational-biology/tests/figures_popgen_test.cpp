@@ -478,7 +478,7 @@ TEST(FiguresPopgen, RecessiveLethalAgainstClosedForm) {
     ASSERT_TRUE(figure);
     EXPECT_EQ(curve_classes(figure->svg), (std::vector<std::string>{"talp-c", "talp-c2"}));
     // q_t = q0 / (1 + t q0): the given curve ends at t = 60 with 0.2 / 13.
-    const std::string& d = elements_of(figure->svg, "path", "talp-c").front().at("d");
+    const std::string d = elements_of(figure->svg, "path", "talp-c").front().at("d");
     size_t last = d.find_last_of('L');
     double y = std::stod(d.substr(d.find(',', last) + 1));
     double low = -0.01, high = 0.21;  // 0 .. 0.2 padded by 5 % of the span
