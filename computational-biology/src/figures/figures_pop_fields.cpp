@@ -46,7 +46,8 @@ figs::TableCell run_output(const std::optional<tal::SolveOutcome>& run, std::str
 std::string polyline_path_data(std::span<const figs::Point> points) {
     std::string out;
     for (size_t i = 0; i < points.size(); ++i)
-        out += fmt::format("{}{},{} ", i == 0 ? "M" : "L", figs::fixed1(points[i].first), figs::fixed1(points[i].second));
+        out +=
+            fmt::format("{}{},{} ", i == 0 ? "M" : "L", figs::fixed1(points[i].first), figs::fixed1(points[i].second));
     return out;
 }
 
@@ -84,8 +85,8 @@ std::optional<double> ne_field_value(tal::FigureContext& context, double n_m, do
     auto value_of = [&](std::string_view name, double x) {
         return integer_input(context, name) ? rounded_integer_input(x) : tal::InputValue::number(x);
     };
-    return run_output(tal::solve_with_changed_inputs(context, {{"N_m", value_of("N_m", n_m)}, {"N_f", value_of("N_f", n_f)}}),
-                      "Ne");
+    return run_output(
+        tal::solve_with_changed_inputs(context, {{"N_m", value_of("N_m", n_m)}, {"N_f", value_of("N_f", n_f)}}), "Ne");
 }
 
 std::vector<double> field_cell_values(const Field& field) {
@@ -184,10 +185,11 @@ Figure heat_map_grid(tal::FigureContext& context, std::string_view title, const 
 
 figs::TableCell drift_cell(tal::FigureContext& context, double row_value, double column_value) {
     int64_t n = tal::saturating_i64(row_value);
-    return run_output(tal::solve_with_changed_inputs(context, {{"N", tal::InputValue::integer(n)},
-                                                               {"i", tal::InputValue::integer(n)},
-                                                               {"t", tal::InputValue::integer(tal::saturating_i64(column_value))}}),
-                      "retained");
+    return run_output(
+        tal::solve_with_changed_inputs(context, {{"N", tal::InputValue::integer(n)},
+                                                 {"i", tal::InputValue::integer(n)},
+                                                 {"t", tal::InputValue::integer(tal::saturating_i64(column_value))}}),
+        "retained");
 }
 
 figs::TableCell fst_cell(tal::FigureContext& context, double row_value, double column_value) {

@@ -72,8 +72,10 @@ Shading shading_of(const std::vector<double>& values) {
     std::tie(s.lo, s.hi) = figs::finite_range(values);
     if (std::fabs(s.lo) < 1e-12 * std::fabs(s.hi)) s.lo = 0;
     for (double v : values) s.largest = std::max(s.largest, std::fabs(v));
-    if (s.lo < 0 && 0 < s.hi) s.scale = Scale::Diverging;
-    else if (s.lo > 0 && s.hi / s.lo > 300) s.scale = Scale::Logarithmic;
+    if (s.lo < 0 && 0 < s.hi)
+        s.scale = Scale::Diverging;
+    else if (s.lo > 0 && s.hi / s.lo > 300)
+        s.scale = Scale::Logarithmic;
     return s;
 }
 
@@ -160,7 +162,8 @@ std::string iso_line(const FieldGrid& g, double level, std::vector<Point>& candi
         for (size_t j = 0; j + 1 < g.ys.size(); ++j) {
             const figs::TableCell corner_cells[] = {g.cells[i][j], g.cells[i + 1][j], g.cells[i + 1][j + 1],
                                                     g.cells[i][j + 1]};
-            if (!std::all_of(std::begin(corner_cells), std::end(corner_cells), [](const auto& c) { return c.has_value(); }))
+            if (!std::all_of(std::begin(corner_cells), std::end(corner_cells),
+                             [](const auto& c) { return c.has_value(); }))
                 continue;
             const Point corners[] = {{g.px(g.xs[i]), g.py(g.ys[j])},
                                      {g.px(g.xs[i + 1]), g.py(g.ys[j])},
@@ -178,12 +181,13 @@ std::string iso_line(const FieldGrid& g, double level, std::vector<Point>& candi
             }
             if (crossings.size() < 2) continue;
             auto segment = [&](const Point& p, const Point& q) {
-                path += fmt::format("M{},{} L{},{} ", fixed1(p.first), fixed1(p.second), fixed1(q.first),
-                                    fixed1(q.second));
+                path +=
+                    fmt::format("M{},{} L{},{} ", fixed1(p.first), fixed1(p.second), fixed1(q.first), fixed1(q.second));
             };
             segment(crossings[0], crossings[1]);
             if (crossings.size() == 4) segment(crossings[2], crossings[3]);
-            Point mid = {(crossings[0].first + crossings[1].first) / 2, (crossings[0].second + crossings[1].second) / 2};
+            Point mid = {(crossings[0].first + crossings[1].first) / 2,
+                         (crossings[0].second + crossings[1].second) / 2};
             if (98 < mid.first && mid.first < 394 && 36 < mid.second && mid.second < 290) candidates.push_back(mid);
         }
     }
@@ -217,11 +221,10 @@ std::string colour_bar(const Shading& shading) {
     for (int k = 0; k < 20; ++k) {
         double u = k / 19.0;
         double w = shading.scale == Scale::Logarithmic ? shading.lo * std::pow(shading.hi / shading.lo, u)
-                                                        : shading.lo + u * (shading.hi - shading.lo);
+                                                       : shading.lo + u * (shading.hi - shading.lo);
         Shade shade = shade_of(shading, w);
-        s += fmt::format(
-            "<rect class=\"{}\" x=\"440\" y=\"{}\" width=\"14\" height=\"14.3\" fill-opacity=\"{}\"/>", shade.css_class,
-            fixed1(298 - 278.0 * (k + 1) / 20), tal::fixed2(shade.opacity));
+        s += fmt::format("<rect class=\"{}\" x=\"440\" y=\"{}\" width=\"14\" height=\"14.3\" fill-opacity=\"{}\"/>",
+                         shade.css_class, fixed1(298 - 278.0 * (k + 1) / 20), tal::fixed2(shade.opacity));
     }
     s += "<rect class=\"talp-f\" x=\"440\" y=\"20\" width=\"14\" height=\"278\"/>";
     std::string hi = sig4(shading.hi);
@@ -268,7 +271,8 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
     g.xs = values_around(context, "N_m", *x, male_values);
     g.ys = values_around(context, "N_f", *y, female_values);
     auto drawable = [](const std::vector<double>& values) {
-        return values.size() >= 2 && std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+        return values.size() >= 2 &&
+               std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
     };
     if (!drawable(g.xs) || !drawable(g.ys)) return std::nullopt;
     size_t runs_left = context.runs < context.run_limit ? context.run_limit - context.runs : 0;
@@ -284,8 +288,9 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
     Shading shading = shading_of(values);
     Point marker = {g.px(*x), g.py(*y)};
 
-    std::string s = "<clipPath id=\"CLIPID\"><rect x=\"78\" y=\"20\" width=\"340\" height=\"278\"/></clipPath>"
-                    "<g clip-path=\"url(#CLIPID)\">";
+    std::string s =
+        "<clipPath id=\"CLIPID\"><rect x=\"78\" y=\"20\" width=\"340\" height=\"278\"/></clipPath>"
+        "<g clip-path=\"url(#CLIPID)\">";
     s += cell_rects(g, shading);
     std::vector<double> levels = iso_levels(shading);
     std::vector<PlacedLabel> placed;
@@ -331,9 +336,8 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         figs::quantity_meaning(context, "Ne"), sig4(g.xs.front()), sig4(g.xs.back()), sig4(g.ys.front()),
         sig4(g.ys.back()), g.xs.size(), g.ys.size(), sig4(shading.lo), sig4(shading.hi), iso_phrase, blank_phrase,
         sig4(*x), sig4(*y), sig4(*z));
-    return tal::make_model_figure(context, "field",
-                                  "Effective population size over the numbers of breeding males and females", 360,
-                                  caption, s);
+    return tal::make_model_figure(
+        context, "field", "Effective population size over the numbers of breeding males and females", 360, caption, s);
 }
 
 }  // namespace bio

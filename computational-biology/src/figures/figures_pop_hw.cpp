@@ -95,15 +95,16 @@ Figure hardy_weinberg_bars_figure(tal::FigureContext& context) {
         return g;
     };
     std::string heading = fmt::format("chi2 = {}, p-value {}", sig4(*chi2), sig4(*p_value));
-    std::string body = tal::bar_chart_svg({"AA", "Aa", "aa"}, {group("observed", *observed), group("expected", *expected)},
-                                          {}, "genotype", "count", heading);
+    std::string body =
+        tal::bar_chart_svg({"AA", "Aa", "aa"}, {group("observed", *observed), group("expected", *expected)}, {},
+                           "genotype", "count", heading);
     std::string caption = fmt::format(
         "Observed genotype counts AA = {}, Aa = {}, aa = {} beside the counts expected under Hardy-Weinberg "
         "equilibrium, computed by the model from the allele frequencies p = {}, q = {}: {}, {}, {}. chi2 = {}, "
         "p-value {}; observed heterozygosity {} against expected {} (F = {}).",
         count_text((*observed)[0]), count_text((*observed)[1]), count_text((*observed)[2]), sig4(values[0]),
-        sig4(values[1]), sig4((*expected)[0]), sig4((*expected)[1]), sig4((*expected)[2]), sig4(*chi2),
-        sig4(*p_value), sig4(values[2]), sig4(values[3]), sig4(values[4]));
+        sig4(values[1]), sig4((*expected)[0]), sig4((*expected)[1]), sig4((*expected)[2]), sig4(*chi2), sig4(*p_value),
+        sig4(values[2]), sig4(values[3]), sig4(values[4]));
     return tal::make_model_figure(context, "bars", "Hardy-Weinberg: observed against expected genotypes", 340, caption,
                                   body);
 }
@@ -114,10 +115,10 @@ Figure de_finetti_figure(tal::FigureContext& context) {
     if (!observed || !expected || !((*observed)[0] + (*observed)[1] + (*observed)[2] > 0)) return std::nullopt;
     std::vector<Point> curve;
     for (int64_t i = 0; i <= 50; ++i) {
-        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
-            context, {{"n_AA", tal::InputValue::integer(20 * i)},
-                      {"n_Aa", tal::InputValue::integer(0)},
-                      {"n_aa", tal::InputValue::integer(1000 - 20 * i)}});
+        std::optional<tal::SolveOutcome> run =
+            tal::solve_with_changed_inputs(context, {{"n_AA", tal::InputValue::integer(20 * i)},
+                                                     {"n_Aa", tal::InputValue::integer(0)},
+                                                     {"n_aa", tal::InputValue::integer(1000 - 20 * i)}});
         if (!run) continue;
         if (std::optional<std::array<double, 3>> e = expected_counts(*run)) curve.push_back(genotype_point(*e));
     }
@@ -137,11 +138,12 @@ Figure de_finetti_figure(tal::FigureContext& context) {
     s += "<text class=\"talp-bt\" x=\"84.0\" y=\"364.0\" text-anchor=\"end\">AA</text>";
     s += "<text class=\"talp-bt\" x=\"436.0\" y=\"364.0\">aa</text>";
     s += "<text class=\"talp-bt\" x=\"260.0\" y=\"57.6\" text-anchor=\"middle\">Aa</text>";
-    std::string counts = fmt::format("{}, {}, {}", count_text((*observed)[0]), count_text((*observed)[1]),
-                                     count_text((*observed)[2]));
-    s += fmt::format("<circle class=\"talp-m\" cx=\"24\" cy=\"390\" r=\"6\"/><text class=\"talp-lt\" x=\"36\" "
-                     "y=\"395\">observed ({})</text>",
-                     figs::svg_escape(counts));
+    std::string counts =
+        fmt::format("{}, {}, {}", count_text((*observed)[0]), count_text((*observed)[1]), count_text((*observed)[2]));
+    s += fmt::format(
+        "<circle class=\"talp-m\" cx=\"24\" cy=\"390\" r=\"6\"/><text class=\"talp-lt\" x=\"36\" "
+        "y=\"395\">observed ({})</text>",
+        figs::svg_escape(counts));
     s += "<circle class=\"talp-d3\" cx=\"270\" cy=\"390\" r=\"5\"/><text class=\"talp-lt\" x=\"282\" "
          "y=\"395\">expected under Hardy-Weinberg</text>";
     s += "<text class=\"talp-lt\" x=\"420\" y=\"60\" text-anchor=\"middle\">curve: Hardy-Weinberg</text>";
@@ -171,6 +173,7 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     Wide parity = copies_a % 2 == 0 ? 0 : 1;
     Wide configurations = highest < parity ? 0 : (highest - parity) / 2 + 1;
     if (n == 0 || configurations < 2 || configurations > static_cast<Wide>(max_configurations)) return std::nullopt;
+    std::vector<Wide> kept;
     std::vector<Point> probabilities;
     std::vector<Point> p_values;
     for (Wide k = parity; k <= highest; k += 2) {
@@ -187,6 +190,7 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
         std::optional<double> p_observed = tal::outcome_number(*run, "p_observed");
         std::optional<double> p_value = tal::outcome_number(*run, "p_value");
         if (!p_observed || !p_value) continue;
+        kept.push_back(k);
         probabilities.emplace_back(static_cast<double>(k), *p_observed);
         p_values.emplace_back(static_cast<double>(k), *p_value);
     }
@@ -199,12 +203,13 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     double first = probabilities.front().first;
     double last = probabilities.back().first;
     std::string given_het = wide_text(het);
-    figs::Plot plot = figs::plot_frame({first - 1, last + 1}, {0, 1}, false, false, false, false,
-                                       "number of heterozygotes", "probability",
-                                       fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)));
+    figs::Plot plot =
+        figs::plot_frame({first - 1, last + 1}, {0, 1}, false, false, false, false, "number of heterozygotes",
+                         "probability", fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)));
     double width = std::min(380 / static_cast<double>(probabilities.size()) * 0.6, 36.0);
-    for (const Point& p : probabilities)
-        draw_bar_segment(plot, p.first, 0, p.second, static_cast<Wide>(p.first) == het ? "talp-b" : "talp-b4", width);
+    for (size_t i = 0; i < kept.size(); ++i)
+        draw_bar_segment(plot, probabilities[i].first, 0, probabilities[i].second,
+                         kept[i] == het ? "talp-b" : "talp-b4", width);
     figs::draw_curve(plot, p_values, "talp-c2", "two-sided p-value", false);
     figs::draw_dots(plot, p_values, "talp-d2", 3.5);
     plot.legend.push_back({"talp-c4", "probability (bars)"});
@@ -213,10 +218,11 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     std::string caption = fmt::format(
         "Exact Hardy-Weinberg test for {} individuals carrying {} copies of allele A: for every possible number of "
         "heterozygotes, the model's probability of that configuration (bars) and its two-sided exact p-value (dots). "
-        "Too few or too many heterozygotes are both improbable. Marked: the most probable count, {}, {}. The given counts "
+        "Too few or too many heterozygotes are both improbable. Marked: the most probable count, {}, {}. The given "
+        "counts "
         "(AA {}, Aa {}, aa {}) give p-value {} (highlighted bar).",
-        wide_text(n), wide_text(copies_a), count_text(likeliest.first), sig4(likeliest.second), wide_text(hom_a), given_het, wide_text(hom_b),
-        sig4(*answer_p));
+        wide_text(n), wide_text(copies_a), count_text(likeliest.first), sig4(likeliest.second), wide_text(hom_a),
+        given_het, wide_text(hom_b), sig4(*answer_p));
     return tal::make_model_figure(context, "bars", "Exact Hardy-Weinberg test: every heterozygote count", 340, caption,
                                   figs::finish_plot(plot));
 }

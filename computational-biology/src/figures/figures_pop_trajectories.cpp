@@ -32,7 +32,8 @@ std::vector<figs::Point> trajectory(tal::FigureContext& context, std::string_vie
     std::vector<figs::Point> curve = {{0, start}};
     for (double tau : times) {
         std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
-            context, {{input, tal::InputValue::number(value)}, {"t", tal::InputValue::integer(tal::saturating_i64(tau))}});
+            context,
+            {{input, tal::InputValue::number(value)}, {"t", tal::InputValue::integer(tal::saturating_i64(tau))}});
         if (!run) continue;
         if (std::optional<double> y = tal::outcome_number(*run, output)) curve.emplace_back(tau, *y);
     }
