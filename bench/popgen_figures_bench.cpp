@@ -105,7 +105,7 @@ void BM_PopgenFiguresAgainstSolves(benchmark::State& state) {
     state.counters["ratio"] = figures_ms / (runs * solve_ms);
 }
 
-BENCHMARK(BM_PopgenFiguresAgainstSolves)->DenseRange(0, 1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopgenFiguresAgainstSolves)->DenseRange(0, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
