@@ -9,6 +9,7 @@
 #include "figures/figs_bio.hpp"
 #include "figures/figs_bio_pedigree.hpp"
 #include "figures/figures_pop.hpp"
+#include "figures/figures_pop_fields.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 
@@ -18,18 +19,6 @@ namespace {
 
 std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string count_text(double x) { return figs::format_number(6, x); }
-
-// A count input as a number: a yes/no as 1 or 0, any other kind not a number.
-std::optional<double> count_input(const tal::FigureContext& context, std::string_view name) {
-    std::optional<tal::TypedInput> input = tal::typed_input(context, name);
-    if (!input) return std::nullopt;
-    switch (input->kind()) {
-    case tal::TypedInput::Kind::Number: return std::get<double>(input->value);
-    case tal::TypedInput::Kind::Int: return static_cast<double>(std::get<int64_t>(input->value));
-    case tal::TypedInput::Kind::Bool: return std::get<bool>(input->value) ? 1.0 : 0.0;
-    default: return NAN;
-    }
-}
 
 struct RelatedParents {
     std::string_view label;
@@ -46,10 +35,10 @@ constexpr RelatedParents related_parents[] = {
 }  // namespace
 
 Figure haplotype_table_figure(tal::FigureContext& context) {
-    std::optional<double> count_AB = count_input(context, "n_AB");
-    std::optional<double> count_Ab = count_input(context, "n_Ab");
-    std::optional<double> count_aB = count_input(context, "n_aB");
-    std::optional<double> count_ab = count_input(context, "n_ab");
+    std::optional<double> count_AB = typed_number(context, "n_AB");
+    std::optional<double> count_Ab = typed_number(context, "n_Ab");
+    std::optional<double> count_aB = typed_number(context, "n_aB");
+    std::optional<double> count_ab = typed_number(context, "n_ab");
     std::optional<double> d = tal::outcome_number(context.answer, "D");
     std::optional<double> d_prime = tal::outcome_number(context.answer, "D_prime");
     std::optional<double> r2 = tal::outcome_number(context.answer, "r2");

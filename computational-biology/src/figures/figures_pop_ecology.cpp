@@ -9,6 +9,7 @@
 
 #include "figures/figs_bio.hpp"
 #include "figures/figures_pop.hpp"
+#include "figures/figures_pop_fields.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
@@ -31,16 +32,6 @@ std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string count_text(double x) { return figs::format_number(6, x); }
 
 constexpr std::string_view class_cycle[] = {"talp-b", "talp-b2", "talp-b3", "talp-b4"};
-
-std::optional<double> number_of(const std::optional<tal::TypedInput>& input) {
-    if (!input) return std::nullopt;
-    switch (input->kind()) {
-    case tal::TypedInput::Kind::Number: return std::get<double>(input->value);
-    case tal::TypedInput::Kind::Int: return static_cast<double>(std::get<int64_t>(input->value));
-    case tal::TypedInput::Kind::Bool: return std::get<bool>(input->value) ? 1.0 : 0.0;
-    default: return NAN;
-    }
-}
 
 double sum_of(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
 
@@ -72,7 +63,7 @@ std::string growth_rate_caption(double lambda) {
 
 Figure ace_figure(tal::FigureContext& context) {
     std::optional<std::vector<double>> counts = tal::input_numbers(context, "counts");
-    std::optional<double> threshold = number_of(tal::typed_input(context, "rare_threshold"));
+    std::optional<double> threshold = typed_number(context, "rare_threshold");
     std::optional<double> ace = tal::outcome_number(context.answer, "ace");
     if (!counts || !threshold || !ace || counts->empty() || counts->size() > max_sample_species) return std::nullopt;
     for (double c : *counts)
