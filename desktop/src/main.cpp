@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/entry.hpp"
+#include "selftest/selftest.hpp"
 #include "tal/memory.hpp"
 #include "window/run_window.hpp"
 
@@ -40,7 +41,7 @@ extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 int main(int argc, char** argv) {
     prepare_process();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    int status = talvio::run_main(args, &talvio::run_window);
+    int status = talvio::run_main(args, &talvio::run_window, &talvio::self_test);
     // Worker jobs are detached and may still read the process's run-once data (the model, the
     // description, the engine's tables): the process ends without destroying it under them.
     std::fflush(nullptr);

@@ -102,7 +102,7 @@ void failed_value_at_entry(const fs::path& data_home) {
         tal::Result<int> failed = tal::PyError{tal::ErrorKind::Value, "deliberate failure"};
         return failed.value() > 0 ? tal::Result<void>() : tal::Result<void>();
     };
-    std::exit(talvio::run_main({}, runner));
+    std::exit(talvio::run_main({}, runner, [] { return 1; }));
 }
 
 void exception_on_worker(const fs::path& data_home) {

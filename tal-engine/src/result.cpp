@@ -31,7 +31,7 @@ std::string_view error_kind_name(ErrorKind kind) {
 Defect::Defect(std::string message, const char* file, int line, int column)
     : m_message(std::move(message)), m_file(file), m_line(line), m_column(column) {}
 
-void set_crash_hook(CrashHook hook) { g_crash_hook.store(hook); }
+CrashHook set_crash_hook(CrashHook hook) { return g_crash_hook.exchange(hook); }
 
 void failed_value_taken(const PyError& error, std::source_location where) {
     panic_at("the value of a failed result was taken: " + error.message, where.file_name(), int(where.line()),

@@ -21,7 +21,7 @@ void print_to(FILE* stream, const std::string& text) {
 
 }  // namespace
 
-int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
+int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
             print_to(stderr, fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
@@ -36,7 +36,7 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
         print_to(stdout, usage_text());
         return 0;
     }
-    if (has_flag(args, "--selftest")) return self_test();
+    if (has_flag(args, "--selftest")) return run_self_test();
     if (auto course = option_value(args, "--course")) {
         std::string out = option_value(args, "--out").value_or("course");
         return run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
@@ -59,9 +59,9 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window) {
     return exit_status.load();
 }
 
-int run_main(const std::vector<std::string>& args, WindowRunner run_window) {
+int run_main(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     try {
-        return run_program(args, run_window);
+        return run_program(args, run_window, run_self_test);
     } catch (...) {
         tal::Defect defect = tal::defect_from_current_exception(__FILE__, __LINE__);
         if (!panic_hook_installed()) print_default_report(defect);

@@ -17,9 +17,4 @@ int run_course(const std::string&, const std::string&, bool, const std::vector<s
     return 2;
 }
 
-int self_test() {
-    std::fputs("the self-test is not built yet\n", stderr);
-    return 1;
-}
-
 }  // namespace talvio

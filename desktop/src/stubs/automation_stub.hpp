@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for the automation, narration, course and self-test modules, which are not built yet.
+// Stand-ins for the automation, narration and course modules, which are not built yet.
 // They carry the types and entry points that the program entry needs; each mode reports that it
 // is not built yet.
-// FIXME: replaced by the automation, narrate, record, course and selftest modules.
+// FIXME: replaced by the automation, narrate, record and course modules.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,6 +51,5 @@ tal::Result<NarrationSettings> read_narration_settings(const tal::json::Value* n
                                                        const std::filesystem::path& base);
 int run_course(const std::string& course_file, const std::string& out, bool headless,
                const std::vector<std::string>& only);
-int self_test();
 
 }  // namespace talvio

@@ -160,7 +160,8 @@ private:
 
 // Called with every defect before it is thrown; the desktop installs one that writes a crash report.
 using CrashHook = void (*)(const Defect&);
-void set_crash_hook(CrashHook hook);
+// Installs `hook` (null for none) and gives back the one it replaces, so a caller can put that back.
+CrashHook set_crash_hook(CrashHook hook);
 bool crash_hook_installed();
 
 // The exception being handled, as a Defect. A Defect comes back as thrown: the crash hook saw it then. Any
