@@ -3,7 +3,7 @@
 
 Run by hand (not in CI), with Debian's interpreter and nothing but its standard library:
 
-    /usr/bin/python3 scripts/hostile-requests.py [build/tools/tal-json/tal-json] [--timeout 30]
+    /usr/bin/python3 scripts/hostile-requests.py [build/tools/tal-json/tal-json] [--timeout 30] [--figures]
 
 Every capability of the model pack (data/model/pack/*.json) is taken from its structured example;
 then each of its inputs in turn is replaced by a hostile value (empty, blank, "nan", "inf", "1e400",
@@ -12,6 +12,9 @@ lists, wrong types, huge and tiny numbers), inputs are dropped and added, and wh
 broken (duplicate keys, malformed JSON, invalid UTF-8). Each line must get exactly one JSON line
 back, within the time limit, from a driver that does not crash. The counts end the output; the
 first few requests of every bad class are listed with their answers, clipped.
+
+With --figures the same inputs go out as "figures" requests, so every figure builder meets them: the
+answer must be a list of records, none of whose documents holds a number that is not one.
 """
 
 import argparse
@@ -115,11 +118,16 @@ def pack_capabilities():
     return capabilities
 
 
+REQUEST_KIND = "solve"  # or "figures"
+
+
 def solve_line(key, inputs, target=None):
     request = {"key": key, "inputs": inputs}
     if target is not None:
         request["target"] = target
-    return json.dumps({"solve": request}, ensure_ascii=False).encode("utf-8", "surrogatepass")
+    if REQUEST_KIND == "figures":
+        request["clock"] = False
+    return json.dumps({REQUEST_KIND: request}, ensure_ascii=False).encode("utf-8", "surrogatepass")
 
 
 def requests():
@@ -148,9 +156,9 @@ def requests():
             body = ", ".join(f"{json.dumps(k)}: {json.dumps(v)}" for k, v in base.items() if k != s)
             sep = ", " if body else ""
             for label, first, second in (("bad_then_good", '"nan"', good), ("good_then_bad", good, '"nan"')):
-                text = f'{{"solve": {{"key": "{key}", "inputs": {{{json.dumps(s)}: {first}, {json.dumps(s)}: {second}{sep}{body}}}}}}}'
+                text = f'{{"{REQUEST_KIND}": {{"key": "{key}", "inputs": {{{json.dumps(s)}: {first}, {json.dumps(s)}: {second}{sep}{body}}}}}}}'
                 yield f"{key} duplicate {s} {label}", text.encode("utf-8")
-            text = f'{{"solve": {{"key": "{key}", "key": "{key}", "inputs": {json.dumps(base)}}}}}'
+            text = f'{{"{REQUEST_KIND}": {{"key": "{key}", "key": "{key}", "inputs": {json.dumps(base)}}}}}'
             yield f"{key} duplicate key member", text.encode("utf-8")
     for name, line in BROKEN_LINES:
         yield f"line {name}", line
@@ -213,6 +221,11 @@ def classify(kind, payload):
         answer = json.loads(payload.decode("utf-8"))
     except (UnicodeDecodeError, ValueError):
         return "not_json"
+    if isinstance(answer, list) and REQUEST_KIND == "figures":
+        documents = [r.get("svg", "") if isinstance(r, dict) else "" for r in answer]
+        if any("NaN" in d or 'inf"' in d or '="inf' in d or "CLIPID" in d for d in documents):
+            return "figure_not_a_number"
+        return "FIGURES" if answer else "NO_FIGURES"
     if not isinstance(answer, dict):
         return "not_json"
     if "error" in answer and "outcome" not in answer:
@@ -239,9 +252,12 @@ def main():
     parser.add_argument("program", nargs="?", default=os.path.join(ROOT, "build", "tools", "tal-json", "tal-json"))
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds one answer may take")
     parser.add_argument("--show", type=int, default=5, help="bad requests listed per class")
+    parser.add_argument("--figures", action="store_true", help="send figures requests instead of solve requests")
     args = parser.parse_args()
+    global REQUEST_KIND
+    REQUEST_KIND = "figures" if args.figures else "solve"
 
-    bad_classes = {"crash", "hang", "not_json", "INTERNAL_ERROR", "SOLVED_with_null"}
+    bad_classes = {"crash", "hang", "not_json", "INTERNAL_ERROR", "SOLVED_with_null", "figure_not_a_number"}
     counts = collections.Counter()
     examples = collections.defaultdict(list)
     large_refusals = collections.Counter()
@@ -253,7 +269,7 @@ def main():
             cls = classify(kind, payload)
             counts[cls] += 1
             counts["requests"] += 1
-            if kind == "answer" and cls not in ("SOLVED", "SOLVED_with_null"):
+            if kind == "answer" and cls not in ("SOLVED", "SOLVED_with_null", "FIGURES", "figure_not_a_number"):
                 if len(payload) > 100_000:
                     large_refusals["over_100_KB"] += 1
                 if len(payload) > 1024:

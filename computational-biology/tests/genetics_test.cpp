@@ -137,6 +137,7 @@ const SolveCase k_solve[] = {
     {"coalescent_worked", "bio_coalescent_times", R"({"n":"10","Ne":"10000"})", values(R"([["t_mrca",36000.0,""],["total_length",113158.730159,""]])")},
     {"coalescent_three", "bio_coalescent_times", R"({"n":"3","Ne":"1000"})", values(R"([["t_mrca",2666.66666667,""],["total_length",6000.0,""]])")},
     {"coalescent_eleven", "bio_coalescent_times", R"({"n":"11","Ne":"10000"})", values(R"([["t_mrca",36363.6363636,""],["total_length",117158.730159,""]])")},
+    {"coalescent_ne_overflows", "bio_coalescent_times", R"({"n":"2","Ne":"1e308"})", refused(k_coalescent, "Ne is too large: the expected times pass the largest number")},
     {"coalescent_largest", "bio_coalescent_times", R"({"n":"100000","Ne":"1"})", values(R"([["t_mrca",3.99996,""],["total_length",48.3605445195,""]])")},
     {"coalescent_half", "bio_coalescent_times", R"({"n":"2","Ne":"0.5"})", values(R"([["t_mrca",1.0,""],["total_length",2.0,""]])")},
     {"coalescent_too_many", "bio_coalescent_times", R"({"n":"100001","Ne":"1"})", refused(k_coalescent, "n must be a whole number of sampled gene copies (2 to 100000)")},

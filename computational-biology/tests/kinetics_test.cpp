@@ -151,6 +151,8 @@ const SolveCase k_solve[] = {
      R"j({"outcome":"SOLVED","message":"","value":28.6310432379,"unit":"","solved_for":"t","values":[["t",28.6310432379,""]])j"},
     {"time_percent_as_number", "bio_michaelis_menten_time", R"j({"S0":"100","Vmax":"5","Km":"1","X":"90"})j",
      rejected("Michaelis-Menten time to conversion", "the fraction converted must lie strictly between 0 and 1", "t")},
+    {"time_vmax_tiny", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"5e-324","Km":"2","X":"0.5"})j",
+     rejected("Michaelis-Menten time to conversion", "the time is too large to compute: Vmax is too small for these S0 and Km", "t")},
     {"time_x_one", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"1","Km":"2","X":"1"})j",
      rejected("Michaelis-Menten time to conversion", "the fraction converted must lie strictly between 0 and 1", "t")},
     {"time_x_zero", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"1","Km":"2","X":"0"})j",
@@ -190,6 +192,8 @@ const SolveCase k_solve[] = {
      rejected("Michaelis-Menten progress curve", "Km must be a positive number", "S")},
 
     // the chemostat
+    {"chemostat_yield_overflows", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"1e308","D":"0.5","S0":"10"})j",
+     rejected("Chemostat steady state (Monod kinetics)", "the biomass is too large to compute: Y is too large for this feed", "X")},
     {"chemostat_worked", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"0.5","D":"0.5","S0":"10"})j",
      R"j({"outcome":"SOLVED","message":"","value":4.5,"unit":"","solved_for":"X","values":[["S",1.0,""],["X",4.5,""]])j"},
     {"chemostat_second", "bio_chemostat_steady_state", R"j({"mu_max":"0.6","Ks":"0.2","Y":"0.4","D":"0.3","S0":"5"})j",

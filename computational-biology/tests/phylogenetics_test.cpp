@@ -185,6 +185,10 @@ const SolveCase k_solve[] = {
     {"fitch_no_colon", "bio_fitch_parsimony", states("(A,B);", "A=ACGT"), refused(k_fitch, "cannot read 'A=ACGT': write name:SEQUENCE")},
     {"fitch_gap", "bio_fitch_parsimony", states("(A,B);", "A:AC-G B:ACGT"), refused(k_fitch, "cannot read 'A:AC-G': write name:SEQUENCE")},
     {"fitch_digit_name", "bio_fitch_parsimony", states("(A,B);", "1A:ACGT"), refused(k_fitch, "cannot read '1A:ACGT': write name:SEQUENCE")},
+    // A refusal quotes at most 80 characters of what was typed.
+    {"fitch_long_token", "bio_fitch_parsimony", states("(A,B);", "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"), refused(k_fitch, "cannot read 'QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ…': write name:SEQUENCE")},
+    {"fitch_long_name_twice", "bio_fitch_parsimony", states("(A,B);", "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ:A QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ:A"), refused(k_fitch, "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ… is given twice")},
+    {"pd_long_taxon", "bio_faith_pd", observed("((A:1,B:2):3,(C:4,D:5):6);", "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"), refused(k_pd, "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ… is not a leaf of the tree")},
     {"fitch_empty_sequence", "bio_fitch_parsimony", states("(A,B);", "A:"), refused(k_fitch, "cannot read 'A:': write name:SEQUENCE")},
     {"fitch_twice", "bio_fitch_parsimony", states("(A,B);", "A:AC A:GT B:AC"), refused(k_fitch, "A is given twice")},
     {"fitch_missing_leaf", "bio_fitch_parsimony", states("(A,B);", "A:AC"), refused(k_fitch, "give one sequence for every leaf of the tree, and no others")},

@@ -2,6 +2,7 @@
 // values: the small makers and readers that procedure code writes around the runtime, in one
 // place: runtime values from C++ numbers and texts, the procedure's own Value error, the items of a
 // list the caller has tested, and the two sums and the exact quotient the procedures share.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ inline tal::py::PyValue str_value(std::string_view s) { return tal::py::make_str
 // The Value error whose message the user reads.
 inline tal::py::ValueResult fail(std::string_view message) {
     return tal::PyError{tal::ErrorKind::Value, std::string(message)};
+}
+
+// Whether a computed number left the float range: a float that is not finite. A result like that
+// answered as solved would read as no number at all, so the procedures refuse it instead.
+inline bool overflowed(const tal::py::PyValue& v) {
+    return v.is(tal::py::Kind::Float) && !std::isfinite(v.as_float());
 }
 
 // The items of a value the caller has tested to be a list.

@@ -147,6 +147,7 @@ ValueResult compute_bio_coalescent_times(PyValue n, PyValue Ne) {
     PyValue t_mrca = TRY(py::mul_values(four_ne, rest));
     PyValue four_ne_again = TRY(py::mul_values(int_value(4), Ne));
     PyValue total = TRY(py::mul_values(four_ne_again, harmonic));
+    if (overflowed(t_mrca) || overflowed(total)) return fail("Ne is too large: the expected times pass the largest number");
     return tidy_dict({{str_value("t_mrca"), t_mrca}, {str_value("total_length"), total}});
 }
 

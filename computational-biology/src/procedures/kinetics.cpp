@@ -244,6 +244,7 @@ ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue 
     PyValue b = TRY(py::mul_values(S0, X));
     PyValue sum = TRY(py::add_values(a, b));
     PyValue t = TRY(py::truediv_values(sum, Vmax));
+    if (overflowed(t)) return fail("the time is too large to compute: Vmax is too small for these S0 and Km");
     return tidy_result({{"t", t}});
 }
 
@@ -339,6 +340,7 @@ ValueResult compute_bio_chemostat_steady_state(PyValue mu_max, PyValue Ks, PyVal
     if (!fed) return fail("washout: the steady-state substrate would exceed the feed concentration");
     PyValue used = TRY(py::sub_values(S0, S));
     PyValue X = TRY(py::mul_values(Y, used));
+    if (overflowed(X)) return fail("the biomass is too large to compute: Y is too large for this feed");
     return tidy_result({{"S", S}, {"X", X}});
 }
 

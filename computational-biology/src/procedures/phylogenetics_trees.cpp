@@ -13,6 +13,7 @@
 #include "framework/values.hpp"
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
+#include "tal/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/ops.hpp"
@@ -202,7 +203,7 @@ ValueResult compute_bio_faith_pd(PyValue tree, PyValue taxa, PyValue /*option*/)
         return fail("give the observed taxa as distinct names separated by spaces");
     std::unordered_set<std::string_view> leaves(read.leaves.begin(), read.leaves.end());
     for (const std::string& name : names)
-        if (!leaves.contains(name)) return fail(name + " is not a leaf of the tree");
+        if (!leaves.contains(name)) return fail(tal::clip_for_message(name) + " is not a leaf of the tree");
     BranchSum sum(observed);
     TRY(sum.observed_branch_length(read.root, true));
     PyValue pd = TRY(py::builtin_float(sum.total()));
@@ -307,9 +308,9 @@ ValueResult compute_bio_fitch_parsimony(PyValue tree, PyValue states, PyValue /*
     std::unordered_set<std::string> given;
     for (const std::string& token : tokens) {
         auto pair = read_state_token(token);
-        if (!pair) return fail("cannot read '" + token + "': write name:SEQUENCE");
+        if (!pair) return fail("cannot read '" + tal::clip_for_message(token) + "': write name:SEQUENCE");
         std::string name(pair->first);
-        if (given.contains(name)) return fail(name + " is given twice");
+        if (given.contains(name)) return fail(tal::clip_for_message(name) + " is given twice");
         given.insert(name);
         sequences.emplace_back(std::move(name), upper_ascii(pair->second));
     }
