@@ -16,8 +16,12 @@
 #include "figures/model_figures.hpp"
 #include "tal/engine.hpp"
 #include "tal/figure_services.hpp"
+#include "thread_time.hpp"
 
 namespace {
+
+using bench::cpu_ms;
+using bench::median_of;
 
 struct Case {
     const char* key;
@@ -51,19 +55,6 @@ std::vector<tal::InputList> baseline_inputs(const Case& c) {
                            {"s", tal::InputValue::number(s)},
                            {"t", tal::InputValue::integer(k)}});  // t 10: the times 1 … 40
     return out;
-}
-
-// Thread CPU time, so that other processes on a loaded machine do not count.
-double cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median_of(std::vector<double> values) {
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
 }
 
 void BM_PopgenFiguresAgainstSolves(benchmark::State& state) {
