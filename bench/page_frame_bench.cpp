@@ -12,7 +12,7 @@
 
 #include <imgui.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "app/operations.hpp"
 #include "compute.hpp"
 #include "window/app.hpp"

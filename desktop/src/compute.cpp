@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "tal/explain.hpp"
 #include "tal/num.hpp"
 #include "tal/solve_json.hpp"

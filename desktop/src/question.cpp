@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "bio/lib.hpp"
 #include "tal/ask.hpp"
 #include "tal/ask/question_reader.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "bio/lib.hpp"
 #include "data/index.hpp"
 #include "tal/ask.hpp"

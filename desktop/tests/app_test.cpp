@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/crash.hpp"
-#include "app/log.hpp"
+#include "base/crash.hpp"
+#include "base/log.hpp"
 #include "app/state.hpp"
 #include "process_helpers.hpp"
 #include "tal/thread.hpp"

@@ -1,4 +1,4 @@
-#include "app/crash.hpp"
+#include "base/crash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/entry.hpp"
-#include "app/renderer.hpp"
+#include "base/renderer.hpp"
 #include "tal/thread.hpp"
 #include "process_helpers.hpp"
 

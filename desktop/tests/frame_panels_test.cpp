@@ -13,7 +13,7 @@
 #include "process_helpers.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
-#include "app/log.hpp"
+#include "base/log.hpp"
 #include "app/operations.hpp"
 #include "automation/perform.hpp"
 #include "ui/page_layout.hpp"

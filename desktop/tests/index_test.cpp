@@ -4,7 +4,7 @@
 
 #include "case_names.hpp"
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 
 namespace {
 

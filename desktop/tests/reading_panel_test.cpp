@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "app/operations.hpp"
 #include "headless_ui.hpp"
 #include "process_helpers.hpp"

@@ -3,7 +3,7 @@
 // executor performs them.
 #include <gtest/gtest.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "app/operations.hpp"
 #include "automation/perform.hpp"
 #include "automation/resolve.hpp"

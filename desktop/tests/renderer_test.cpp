@@ -1,4 +1,4 @@
-#include "app/renderer.hpp"
+#include "base/renderer.hpp"
 
 #include <gtest/gtest.h>
 

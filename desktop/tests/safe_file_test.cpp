@@ -1,4 +1,4 @@
-#include "app/safe_file.hpp"
+#include "base/safe_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "data/index.hpp"
 #include "process_helpers.hpp"
 #include "tal/text.hpp"

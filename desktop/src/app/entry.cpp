@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "app/crash.hpp"
+#include "base/crash.hpp"
 #include "app/headless.hpp"
-#include "app/identity.hpp"
-#include "app/log.hpp"
+#include "base/identity.hpp"
+#include "base/log.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/log.hpp"
+#include "base/log.hpp"
 #include "bio/lib.hpp"
 #include "search.hpp"
 #include "tal/thread.hpp"

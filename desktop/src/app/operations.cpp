@@ -1,6 +1,6 @@
 #include "app/operations.hpp"
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/value_text.hpp"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "app/crash.hpp"
-#include "app/identity.hpp"
-#include "app/log.hpp"
+#include "base/crash.hpp"
+#include "base/identity.hpp"
+#include "base/log.hpp"
 #include "app/operations.hpp"
 #include "tal/text.hpp"
 

@@ -14,8 +14,8 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
-#include "app/options.hpp"
-#include "app/renderer.hpp"
+#include "base/options.hpp"
+#include "base/renderer.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"

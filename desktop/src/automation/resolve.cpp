@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
 

@@ -1,6 +1,6 @@
 #include "data/capability.hpp"
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "data/index.hpp"
 #include "search.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/crash.hpp"
+#include "base/crash.hpp"
 #include "bio/lib.hpp"
 #include "data/record_reader.hpp"
 #include "desktop_data.hpp"

@@ -1,6 +1,6 @@
 #include "data/index.hpp"
 
-#include "app/crash.hpp"
+#include "base/crash.hpp"
 #include "data/record_reader.hpp"
 #include "desktop_data.hpp"
 

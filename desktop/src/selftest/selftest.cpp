@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <thread>
 
-#include "app/crash.hpp"
-#include "app/identity.hpp"
+#include "base/crash.hpp"
+#include "base/identity.hpp"
 #include "selftest/report.hpp"
 #include "window/fonts.hpp"
 #include "window/math_view.hpp"

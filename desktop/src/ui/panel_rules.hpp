@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/renderer.hpp"
+#include "base/renderer.hpp"
 #include "app/state.hpp"
 
 namespace talvio {

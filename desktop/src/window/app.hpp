@@ -3,8 +3,8 @@
 // itself, its operations and jobs live in app/state.hpp, app/operations.hpp and app/jobs.hpp.
 #include <memory>
 
-#include "app/options.hpp"
-#include "app/renderer.hpp"
+#include "base/options.hpp"
+#include "base/renderer.hpp"
 #include "app/state.hpp"
 #include "window/fonts.hpp"
 #include "window/theme.hpp"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/page_layout.hpp"

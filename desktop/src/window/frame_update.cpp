@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "app/frame_results.hpp"
-#include "app/log.hpp"
+#include "base/log.hpp"
 #include "automation/perform.hpp"
 #include "ui/ask_history.hpp"
 #include "window/app.hpp"

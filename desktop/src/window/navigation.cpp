@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "automation/perform.hpp"
 #include "search.hpp"
 #include "data/index.hpp"

@@ -12,9 +12,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <png.h>
 
-#include "app/identity.hpp"
-#include "app/log.hpp"
-#include "app/renderer.hpp"
+#include "base/identity.hpp"
+#include "base/log.hpp"
+#include "base/renderer.hpp"
 #include "tal/memory.hpp"
 #include "tal/text.hpp"
 #include "window/app.hpp"

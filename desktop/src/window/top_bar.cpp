@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/identity.hpp"
-#include "app/log.hpp"
+#include "base/identity.hpp"
+#include "base/log.hpp"
 #include "data/index.hpp"
 #include "ui/panel_rules.hpp"
 #include "window/fonts.hpp"

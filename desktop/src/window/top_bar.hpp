@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "action/action.hpp"
-#include "app/renderer.hpp"
+#include "base/renderer.hpp"
 #include "ui/frame_record.hpp"
 #include "ui/palette.hpp"
 

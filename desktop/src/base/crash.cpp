@@ -1,4 +1,4 @@
-#include "app/crash.hpp"
+#include "base/crash.hpp"
 
 #include <execinfo.h>
 #include <pthread.h>
@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 #include <fstream>
 
-#include "app/identity.hpp"
-#include "app/log.hpp"
-#include "app/renderer.hpp"
-#include "app/safe_file.hpp"
+#include "base/identity.hpp"
+#include "base/log.hpp"
+#include "base/renderer.hpp"
+#include "base/safe_file.hpp"
 
 namespace talvio {
 

@@ -1,4 +1,4 @@
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 
 #include <fmt/format.h>
 

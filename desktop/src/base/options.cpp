@@ -1,11 +1,11 @@
-#include "app/options.hpp"
+#include "base/options.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 
-#include "app/safe_file.hpp"
+#include "base/safe_file.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {

@@ -1,4 +1,4 @@
-#include "app/log.hpp"
+#include "base/log.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "app/safe_file.hpp"
+#include "base/safe_file.hpp"
 
 namespace talvio {
 

@@ -1,12 +1,12 @@
-#include "app/renderer.hpp"
+#include "base/renderer.hpp"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fmt/format.h>
 
-#include "app/log.hpp"
-#include "app/safe_file.hpp"
+#include "base/log.hpp"
+#include "base/safe_file.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
