@@ -1,0 +1,26 @@
+#pragma once
+// plan: one English sentence read against the window's state report into the actions that carry it
+// out, a reply to say, or a message that refuses it. Planning changes nothing: the step runner
+// performs what is planned.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "action/action.hpp"
+#include "tal/json.hpp"
+
+namespace talvio {
+
+struct Plan {
+    std::vector<Action> actions;     // in the order they are to run; may be empty when `say` is set
+    std::optional<std::string> say;  // help text, an answer about the screen, the version
+};
+
+// A plan, or the message that refuses the sentence.
+using PlanResult = std::variant<Plan, std::string>;
+
+PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state);
+
+}  // namespace talvio
