@@ -1,0 +1,28 @@
+#pragma once
+// numbers: values in figures or in words, with the unit words after them, and the text a computed
+// number takes in an action.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intent/words.hpp"
+
+namespace talvio::intent {
+
+struct SentenceValue {
+    std::string text;                 // as it goes into an action
+    std::optional<std::string> unit;  // "kohm", "mV", "%" ...
+    double value = 0;
+    size_t words = 0;                 // the number's words and the unit's words
+};
+
+std::optional<double> number_word_value(std::string_view word);
+std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position);
+bool value_follows(const std::vector<Word>& words, size_t position);
+std::string number_text(double value);
+// Whether the phrase (words separated by single blanks) occurs, and where first.
+std::optional<size_t> find_phrase(const std::vector<Word>& words, std::string_view phrase);
+
+}  // namespace talvio::intent

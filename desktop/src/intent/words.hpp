@@ -1,0 +1,26 @@
+#pragma once
+// words: a sentence cut into words, and the small word functions every phrase reader shares.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvio::intent {
+
+struct Word {
+    std::string lower;  // full Unicode lower case; every comparison with a word list uses it
+    std::string text;   // as written: symbols, messages and questions passed on unchanged
+};
+using Clause = std::vector<Word>;
+
+std::vector<Word> sentence_words(std::string_view trimmed_sentence);
+std::vector<Word> strip_politeness(std::vector<Word> words);
+std::optional<std::string> refused_request(const std::vector<Word>& words);
+std::string word_stem(std::string_view text);
+bool has_stem(const std::vector<std::string>& texts, std::string_view word);
+std::string words_text(const std::vector<Word>& words);
+bool looks_like_number(std::string_view text);
+std::vector<std::string> content_words(const std::vector<Word>& words);
+bool is_demonstrative(const Word& word);
+
+}  // namespace talvio::intent
