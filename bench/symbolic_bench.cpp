@@ -1,7 +1,7 @@
 // The symbolic layer at the sizes its limits allow: reading a 300-character expression, a sum of
 // 2,000 terms built at once (like terms found through the ordered map), the expansion of
 // (x + y + 1)**20, and the square-free decomposition of a degree-60 polynomial with repeated factors.
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 #include "tal/symparse.hpp"
 
 #include <benchmark/benchmark.h>

@@ -16,6 +16,7 @@
 #include "framework/dispatch.hpp"
 #include "framework/function_value.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "procedures/alignment.hpp"
 #include "tables/tables.hpp"
 #include "tal/json.hpp"
@@ -257,12 +258,10 @@ struct SolveCase {
     bool engine_message = false;   // expected is a message of the engine's own input checks, whole
 };
 
-std::string request_of(const SolveCase& c) {
+std::string inputs_of(const SolveCase& c) {
     std::vector<tal::json::Member> inputs;
     for (const auto& [name, text] : c.inputs) inputs.emplace_back(name, tal::json::Value::string(text));
-    return tal::json::write(tal::json::Value::object({{"key", tal::json::Value::string(c.key)},
-                                                      {"inputs", tal::json::Value::object(std::move(inputs))},
-                                                      {"target", tal::json::Value::null()}}));
+    return tal::json::write(tal::json::Value::object(std::move(inputs)));
 }
 
 class SolveAlignment : public ::testing::TestWithParam<SolveCase> {
@@ -270,9 +269,9 @@ protected:
     static void SetUpTestSuite() { bio::register_model(); }
 };
 
-TEST_P(SolveAlignment, AnswersAsThePartsSay) {
+TEST_P(SolveAlignment, GivesTheExpectedValueOrRefusal) {
     const auto& c = GetParam();
-    std::string text = tal::solve_json(bio::model_entry(), request_of(c));
+    std::string text = bio::test::solve_outcome(c.key, inputs_of(c));
     auto parsed = tal::json::parse(text);
     ASSERT_TRUE(parsed.ok()) << text;
     const tal::json::Value& outcome = *parsed.value;

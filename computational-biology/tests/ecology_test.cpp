@@ -18,6 +18,7 @@
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "procedures/ecology.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/value.hpp"
@@ -325,10 +326,9 @@ protected:
     static void SetUpTestSuite() { bio::register_model(); }
 };
 
-TEST_P(EcologySolve, GivesThePartsValuesAndMessages) {
+TEST_P(EcologySolve, GivesTheExpectedValueOrRefusal) {
     const SolveCase& c = GetParam();
-    std::string request = std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}";
-    std::string outcome = tal::solve_json(bio::model_entry(), request);
+    std::string outcome = solve_outcome(c.key, c.inputs);
     if (outcome.starts_with(R"({"outcome":"SOLVED")")) {
         size_t end = outcome.find(R"(,"target")");
         ASSERT_NE(end, std::string::npos) << outcome;

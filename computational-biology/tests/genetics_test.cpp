@@ -8,6 +8,7 @@
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "procedures/genetics.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/solve_json.hpp"
@@ -345,17 +346,9 @@ protected:
     static void SetUpTestSuite() { bio::register_model(); }
 };
 
-TEST_P(GeneticsSolve, GivesThePartsValuesAndMessages) {
+TEST_P(GeneticsSolve, GivesTheExpectedValueOrRefusal) {
     const SolveCase& c = GetParam();
-    std::string request = std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}";
-    std::string outcome = tal::solve_json(bio::model_entry(), request);
-    if (c.expected.starts_with("[")) {
-        ASSERT_TRUE(outcome.starts_with(R"({"outcome":"SOLVED")")) << outcome;
-        EXPECT_NE(outcome.find(R"("values":)" + c.expected + ","), std::string::npos) << outcome;
-    } else {
-        EXPECT_TRUE(outcome.starts_with(R"({"outcome":"INVALID_INPUT","message":")" + c.expected + "\""))
-            << outcome;
-    }
+    expect_values_or_refusal(solve_outcome(c.key, c.inputs), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Genetics, GeneticsSolve, ::testing::ValuesIn(k_solve), row_name<SolveCase>);

@@ -17,6 +17,7 @@
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "procedures/kinetics.hpp"
 #include "procedures/line_fit.hpp"
 #include "tal/solve_json.hpp"
@@ -347,10 +348,9 @@ protected:
     static void SetUpTestSuite() { bio::register_model(); }
 };
 
-TEST_P(KineticsSolve, GivesThePartsValuesAndMessages) {
+TEST_P(KineticsSolve, GivesTheExpectedValueOrRefusal) {
     const SolveCase& c = GetParam();
-    std::string request = std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}";
-    std::string outcome = tal::solve_json(bio::model_entry(), request);
+    std::string outcome = solve_outcome(c.key, c.inputs);
     // The engine's record of number inputs in SI units is its own business, not the procedure's.
     if (size_t si = outcome.find(R"(,"si":[)"); si != std::string::npos) {
         size_t end = outcome.find("]]", si);

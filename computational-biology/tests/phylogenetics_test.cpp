@@ -10,6 +10,7 @@
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
 #include "tal/ask/question_reader.hpp"
@@ -275,16 +276,9 @@ const SolveCase k_solve[] = {
 
 class PhylogeneticsSolve : public ::testing::TestWithParam<SolveCase> {};
 
-TEST_P(PhylogeneticsSolve, GivesThePartsValuesAndMessages) {
+TEST_P(PhylogeneticsSolve, GivesTheExpectedValueOrRefusal) {
     const SolveCase& c = GetParam();
-    std::string request = std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}";
-    std::string outcome = tal::solve_json(bio::model_entry(), request);
-    if (c.expected.starts_with("[")) {
-        ASSERT_TRUE(outcome.starts_with(R"({"outcome":"SOLVED")")) << outcome;
-        EXPECT_NE(outcome.find(R"("values":)" + c.expected + ","), std::string::npos) << outcome;
-    } else {
-        EXPECT_TRUE(outcome.starts_with(R"({"outcome":"INVALID_INPUT","message":")" + c.expected + "\"")) << outcome;
-    }
+    expect_values_or_refusal(solve_outcome(c.key, c.inputs), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phylogenetics, PhylogeneticsSolve, ::testing::ValuesIn(k_solve), row_name<SolveCase>);

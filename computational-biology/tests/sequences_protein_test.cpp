@@ -11,6 +11,7 @@
 
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
+#include "solve_table.hpp"
 #include "framework/validators.hpp"
 #include "procedures/sequences_protein.hpp"
 #include "tables/tables.hpp"
@@ -49,10 +50,9 @@ std::string capability_name(const std::string& key) {
 
 class SolveSequences : public ::testing::TestWithParam<SolveCase> {};
 
-TEST_P(SolveSequences, GivesThePartsValuesAndMessages) {
+TEST_P(SolveSequences, GivesTheExpectedValueOrRefusal) {
     const SolveCase& c = GetParam();
-    const std::string request = R"({"key":")" + c.key + R"(","inputs":)" + c.inputs + "}";
-    const std::string answer = tal::solve_json(bio::model_entry(), request);
+    const std::string answer = solve_outcome(c.key, c.inputs);
     tal::json::ParseResult parsed = tal::json::parse(answer);
     ASSERT_TRUE(parsed.ok()) << answer;
     const tal::json::Value* outcome = parsed.value->find("outcome");

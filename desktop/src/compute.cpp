@@ -15,7 +15,6 @@ namespace {
 
 using tal::json::Value;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ascii_folded(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
@@ -37,7 +36,7 @@ std::optional<Value> whole_number(std::string_view text) {
     }
     if (digits.empty()) return std::nullopt;
     for (char c : digits)
-        if (!is_digit(c)) return std::nullopt;
+        if (!tal::text::is_digit(c)) return std::nullopt;
     size_t first = digits.find_first_not_of('0');
     std::string number(first == std::string_view::npos ? std::string_view("0") : digits.substr(first));
     if (negative) number.insert(0, "-");
@@ -49,9 +48,9 @@ std::optional<Value> whole_number(std::string_view text) {
 std::optional<Value> decimal_number(std::string_view text) {
     std::string_view body = text;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    if (body.empty() || !(is_digit(body[0]) || body[0] == '.')) return std::nullopt;
+    if (body.empty() || !(tal::text::is_digit(body[0]) || body[0] == '.')) return std::nullopt;
     for (char c : body)
-        if (!(is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
+        if (!(tal::text::is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
     auto x = tal::parse_decimal_literal(text);
     if (!x || !std::isfinite(*x)) return std::nullopt;
     return Value::number(*x);

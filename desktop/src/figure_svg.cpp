@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "tal/text.hpp"
 #include "tal/num.hpp"
 
 namespace talvio {
@@ -20,8 +21,7 @@ constexpr double polyline_limit = 3000;
 constexpr double box_x0 = -4000, box_x1 = 4520, box_y0 = -4000, box_y1 = 4340;
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_char(char c) { return is_ascii_letter(c) || is_digit(c) || c == '-' || c == '_'; }
+bool is_name_char(char c) { return is_ascii_letter(c) || tal::text::is_digit(c) || c == '-' || c == '_'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void write_number(std::string& out, std::string_view number) {
@@ -177,7 +177,7 @@ std::string clamp_numbers(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool after_exponent = length > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
-        const bool joins = is_digit(c) || c == '.' || ((c == '+' || c == '-') && (length == 0 || after_exponent)) ||
+        const bool joins = tal::text::is_digit(c) || c == '.' || ((c == '+' || c == '-') && (length == 0 || after_exponent)) ||
                            ((c == 'e' || c == 'E') && length > 0);
         if (joins) {
             if (length == 0) start = i;

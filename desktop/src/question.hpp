@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/json.hpp"
 #include "ui/value_text.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/index.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/json.hpp"
 
 namespace {

@@ -31,6 +31,7 @@ fs::path shared_dir(const char* variable) {
 void panic_with_hook(const fs::path& data_home, bool on_worker) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     talvio::install_panic_hook();
+    talvio::set_report_title("TALVIO Computational Biology");
     auto raise = [] {
         try {
             talvio::panic_here("deliberate test panic");

@@ -1,4 +1,4 @@
-#include "ui/explanation_rules.hpp"
+#include "app/explanation_rules.hpp"
 
 #include <gtest/gtest.h>
 

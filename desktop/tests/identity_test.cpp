@@ -5,6 +5,7 @@
 #include "case_names.hpp"
 
 #include "app/headless.hpp"
+#include "data/index.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/operations.hpp"
 #include "data/index.hpp"
 #include "headless_ui.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "window/app.hpp"
 #include "window/navigation.hpp"
 #include "window/panel_util.hpp"

@@ -8,7 +8,7 @@
 
 #include "data/index.hpp"
 #include "headless_ui.hpp"
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 #include "window/overview_page.hpp"
 #include "window/panel_util.hpp"
 #include "window/top_bar.hpp"

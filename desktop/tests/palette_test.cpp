@@ -1,11 +1,16 @@
 #include "ui/palette.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+#include <vector>
 
 #include "case_names.hpp"
 
 #include "ui/fonts_def.hpp"
 #include "ui/theme_colors.hpp"
+#include "window/fonts.hpp"
 
 namespace {
 
@@ -71,8 +76,37 @@ TEST(Fonts, FamiliesAfterInstall) {
         // Every embedded file is a TrueType font.
         EXPECT_EQ(defs.font_data.at(name).substr(0, 4), std::string_view("\0\1\0\0", 4)) << name;
     }
-    EXPECT_EQ(defs.font_data.at("sans").size(), 759720u);
-    EXPECT_EQ(defs.font_data.at("ui-mono").size(), 510612u);
+}
+
+// What the window relies on, whatever the version of Debian's font files: every embedded file loads
+// into the toolkit's atlas with the window's glyph ranges, and the faces that stand behind every
+// family draw the letters, symbols and scripts of answers and formulas.
+TEST(Fonts, EmbeddedFilesLoadAndDrawTheInterfaceGlyphs) {
+    talvio::FontDefinitions defs = talvio::toolkit_default_fonts();
+    talvio::add_interface_fonts(defs);
+    struct Face {
+        const char* name;
+        std::vector<ImWchar> glyphs;
+    };
+    const Face faces[] = {
+        {"sans", {u'A', u'z', u'0', u'\u00b5', u'\u00e9', u'\u00b2', u'\u03b1', u'\u0394', u'\u2082', u'\u2192', u'\u2212',
+                  u'\u2264', u'\u221a', u'\u2026'}},
+        {"ui-mono", {u'A', u'0', u'_', u'\u00b5', u'\u03b1'}},
+        {"serif", {u'x', u'\u03c0', u'\u2211'}},
+    };
+    for (const Face& face : faces) {
+        const std::string& bytes = defs.font_data.at(face.name);
+        ASSERT_FALSE(bytes.empty()) << face.name;
+        ImFontAtlas atlas;
+        ImFontConfig cfg;
+        cfg.FontDataOwnedByAtlas = false;
+        ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), int(bytes.size()), 16.0f, &cfg,
+                                                  talvio::font_glyph_ranges());
+        ASSERT_NE(font, nullptr) << face.name;
+        ASSERT_TRUE(atlas.Build()) << face.name;
+        for (ImWchar c : face.glyphs)
+            EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << face.name << " U+" << std::hex << int(c);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The frame's small rules: when the navigation shows and the window is short, the overview's
 // columns, the breadcrumb's width, digit groups, the texts of the top bar and about box, and the
 // ask field's history keys.
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 
 #include <gtest/gtest.h>
 

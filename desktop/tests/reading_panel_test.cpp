@@ -11,7 +11,7 @@
 #include "app/operations.hpp"
 #include "headless_ui.hpp"
 #include "process_helpers.hpp"
-#include "ui/reading_rules.hpp"
+#include "app/reading_rules.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 #include "window/inputs_form.hpp"

@@ -9,7 +9,7 @@
 #include "automation/resolve.hpp"
 #include "case_names.hpp"
 #include "ui/answer_rules.hpp"
-#include "ui/reading_rules.hpp"
+#include "app/reading_rules.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Capability search over a fake engine ranking: trimming, the memo, the order of hits, the reading
 // of the ranking's elements; and the texts that a JSON value read from a question gives the form.
-#include "search.hpp"
+#include "data/search.hpp"
 
 #include <gtest/gtest.h>
 

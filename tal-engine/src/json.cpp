@@ -137,8 +137,9 @@ std::optional<size_t> map_index_of(const Value& object, std::string_view key) {
 
 namespace {
 
+using tal::text::is_digit;
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -12,6 +12,8 @@ namespace tal {
 
 namespace {
 
+using tal::text::is_digit;
+
 // A double in decimal exponent form: the digits without leading zeros and the exponent of the first digit.
 struct Decimal {
     std::string digits;
@@ -58,7 +60,6 @@ const char* non_finite_text(double x) {
     return nullptr;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True when text is a plain decimal literal without sign: digits with an optional point (a digit on
 // at least one side of it) and an optional exponent with an optional sign and at least one digit.
@@ -296,6 +297,18 @@ uint64_t saturating_u64(double x) {
     if (std::isnan(x) || x <= 0.0) return 0;
     if (x >= 18446744073709551616.0) return UINT64_MAX;
     return static_cast<uint64_t>(x);
+}
+
+std::optional<uint64_t> read_unsigned_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, uint64_t(c - '0'), &value))
+            return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace tal

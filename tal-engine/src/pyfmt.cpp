@@ -19,8 +19,7 @@
 #include <limits>
 
 #include "tal/num.hpp"
-#include "tal/py/messages.hpp"
-#include "tal/py/rational.hpp"
+#include "tal/rational.hpp"
 #include "tal/text.hpp"
 
 namespace tal::pyfmt {
@@ -39,6 +38,8 @@ constexpr std::string_view precision_too_big = "precision too big";
 
 namespace {
 
+using tal::text::is_digit;
+
 PyError value_error(std::string message) { return PyError{ErrorKind::Value, std::move(message)}; }
 
 //-----------------------------------------------------------------------------
@@ -49,7 +50,6 @@ uint64_t count_chars(std::string_view text) { return text::char_count(text); }
 
 bool is_one_char(std::string_view text) { return !text.empty() && text::decode_at(text, 0).length == text.size(); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_align(char c) { return c == '<' || c == '>' || c == '=' || c == '^'; }
 
@@ -201,9 +201,9 @@ std::string digits_in_base(uint64_t v, int base) {
 std::string digits_in_base(const mpz_class& v, int base) { return v.get_str(base); }
 
 bool within_digit_limit(uint64_t) { return true; }
-bool within_digit_limit(const mpz_class& magnitude) { return py::within_int_str_digits(magnitude); }
+bool within_digit_limit(const mpz_class& magnitude) { return tal::within_int_str_digits(magnitude); }
 PyError digit_limit_error() {
-    return value_error(py::fill(py::msg::int_digit_limit, std::to_string(py::max_int_str_digits)));
+    return value_error(fmt::format(tal::int_digit_limit_message, tal::max_int_str_digits));
 }
 
 std::optional<uint32_t> scalar_value(bool negative, uint64_t magnitude) {
@@ -491,7 +491,7 @@ Result<std::string> format_bigint(const mpz_class& value, std::string_view spec)
     }
     auto formatted = format_integer(value < 0, mpz_class(abs(value)), spec);
     if (formatted) return std::move(*formatted);
-    double x = py::ratio_to_float(value, 1);
+    double x = tal::ratio_to_float(value, 1);
     if (std::isinf(x)) return PyError{ErrorKind::Overflow, {}};
     return format_float(x, spec);
 }
@@ -500,7 +500,7 @@ Result<std::string> format_fraction(const mpz_class& num, const mpz_class& den, 
     TAL_VERIFY(den > 0);
     if (spec.empty()) return den == 1 ? num.get_str(10) : num.get_str(10) + "/" + den.get_str(10);
     if (auto fixed = format_fraction_fixed(num, den, spec)) return std::move(*fixed);
-    return format_float(py::ratio_to_float(num, den), spec);
+    return format_float(tal::ratio_to_float(num, den), spec);
 }
 
 Result<std::string> format_complex(double real, double imag, std::string_view spec) {

@@ -23,9 +23,8 @@
 #include <mpfr.h>
 
 #include "tal/num.hpp"
-#include "tal/py/convert.hpp"
-#include "tal/py/rational.hpp"
-#include "tal/py/repr.hpp"
+#include "tal/pystr.hpp"
+#include "tal/rational.hpp"
 #include "tal/text.hpp"
 
 namespace tal::pymath {
@@ -395,7 +394,7 @@ std::optional<Result<double>> bigint_log(MathFn fn, const mpz_class& value) {
         break;
     default: TAL_PANIC("bigint_log called with a function other than a logarithm");
     }
-    if (std::isfinite(py::bigint_to_double_nearest(value))) return std::nullopt;
+    if (std::isfinite(tal::bigint_to_double_nearest(value))) return std::nullopt;
     if (sgn(value) < 0) return Result<double>(domain_error());
     long bits = 0;
     double u = rounded_mantissa(value, bits);
@@ -475,7 +474,7 @@ Result<MathValue> math_apply(MathFn fn, const MathArg& arg) {
                 return MathValue(r->value());
             }
         }
-        x = py::bigint_to_double_nearest(*big);
+        x = tal::bigint_to_double_nearest(*big);
         if (std::isinf(x)) return overflow_error();
     } else {
         x = std::get<double>(arg);
@@ -516,7 +515,7 @@ Result<double> complex_abs(double re, double im) {
 
 Result<Integer> int_from_text(std::string_view text) {
     auto invalid = [text] {
-        return PyError{ErrorKind::Value, fmt::format(msg::invalid_int_literal, py::quote_text(text))};
+        return PyError{ErrorKind::Value, fmt::format(msg::invalid_int_literal, pystr::quote_text(text))};
     };
     std::string_view rest = tal::text::trim(text);
     bool negative = false;
@@ -537,9 +536,9 @@ Result<Integer> int_from_text(std::string_view text) {
         if (ch < '0' || ch > '9') return invalid();
         digits.push_back(ch);
     }
-    if (digits.size() > py::max_int_str_digits)
+    if (digits.size() > tal::max_int_str_digits)
         return PyError{ErrorKind::Value,
-                       fmt::format(msg::int_digit_limit, py::max_int_str_digits, digits.size())};
+                       fmt::format(msg::int_digit_limit, tal::max_int_str_digits, digits.size())};
     mpz_class value(digits, 10);
     if (negative) value = -value;
     return normalize_integer(value);
@@ -547,7 +546,7 @@ Result<Integer> int_from_text(std::string_view text) {
 
 Result<double> float_from_text(std::string_view text) {
     if (auto x = parse_python_float(text)) return *x;
-    return PyError{ErrorKind::Value, fmt::format(msg::invalid_float_literal, py::quote_text(text))};
+    return PyError{ErrorKind::Value, fmt::format(msg::invalid_float_literal, pystr::quote_text(text))};
 }
 
 //-----------------------------------------------------------------------------
@@ -655,8 +654,8 @@ Result<Integer> comb(int64_t n, int64_t k) {
     double estimated_bits = 0.0;
     for (int64_t i = 0; i < m; ++i) estimated_bits += std::log2(static_cast<double>(n - i));
     if (estimated_bits > 4194304.0) return beyond_64_bits();
-    mpz_class numerator = py::range_product(n - m + 1, n);
-    mpz_class denominator = py::range_product(2, m);
+    mpz_class numerator = tal::range_product(n - m + 1, n);
+    mpz_class denominator = tal::range_product(2, m);
     mpz_class quotient;
     mpz_divexact(quotient.get_mpz_t(), numerator.get_mpz_t(), denominator.get_mpz_t());
     return normalize_integer(quotient);

@@ -653,4 +653,25 @@ Result<StrMethodResult> str_method(std::string_view text, std::string_view name,
     return PyError{ErrorKind::Unsupported, fmt::format(msg::unknown_method, name)};
 }
 
+std::string quote_text(std::string_view text) {
+    bool has_single = text.find('\'') != std::string_view::npos;
+    bool has_double = text.find('"') != std::string_view::npos;
+    char quote = (has_single && !has_double) ? '"' : '\'';
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += quote;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\\') out += "\\\\";
+        else if (ch == quote) { out += '\\'; out += quote; }
+        else if (c < 32 || c == 127) out += fmt::format("\\x{:02x}", c);
+        else out += ch;   // bytes of characters at or above 128 are copied unchanged
+    }
+    out += quote;
+    return out;
+}
+
 }  // namespace tal::pystr

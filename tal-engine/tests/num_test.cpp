@@ -286,4 +286,28 @@ TEST(NumCPythonLive, AgreesWithPythonOnFreshDoubles) {
     EXPECT_EQ(rows, 100000u);
 }
 
+// Counts, indices and budgets of the command line and the figure requests: digits only.
+TEST(ReadUnsignedDecimal, TakesDigitsAfterOnePlusWithin64Bits) {
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"+7", 7},
+        {"007", 7},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"++1", std::nullopt},
+        {"-1", std::nullopt},
+        {"4e2", std::nullopt},
+        {"10.0", std::nullopt},
+        {" 5", std::nullopt},
+        {"\xd9\xa3", std::nullopt},  // ARABIC-INDIC DIGIT THREE is no digit here
+    };
+    for (const Case& c : cases) EXPECT_EQ(tal::read_unsigned_decimal(c.text), c.value) << c.text;
+}
+
 }  // namespace

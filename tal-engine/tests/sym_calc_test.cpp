@@ -1,7 +1,7 @@
 // Derivatives, numeric values, substitution, expansion, coefficient lists and integration.
 #include "sym_test_util.hpp"
 
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,7 +1,7 @@
 // Polynomials in one generator: arithmetic, division, calculus and square-free decomposition.
 #include "sym_test_util.hpp"
 
-#include "tal/sympoly.hpp"
+#include "tal/sym/poly.hpp"
 
 namespace tal::sym::test {
 namespace {

@@ -1,7 +1,7 @@
 // Values of the symbolic layer's results against the frozen table of python3-sympy (see
 // data/gen_sym_sympy.py): the same expressions read, differentiated, expanded and integrated, then
 // evaluated at one point. Texts are not compared: the two print some sums in different orders.
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 #include "tal/symparse.hpp"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "framework/messages.hpp"
+#include "tal/diag.hpp"
 #include "tal/py/boundary.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
@@ -36,12 +37,7 @@ constexpr double k_shown_residual = 1e-9;
 // Looked up at each line, since the variable may appear or go while the process runs.
 bool debug_enabled() { return std::getenv("TAL_DEBUG") != nullptr; }
 
-void write_debug_line(const std::string& line) {
-    static std::mutex stderr_lock;
-    std::lock_guard<std::mutex> guard(stderr_lock);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void write_debug_line(const std::string& line) { tal::write_error_lines(line); }
 
 void debug_error_line(std::string_view prefix, const PyError& error) {
     if (!debug_enabled()) return;

@@ -1,5 +1,6 @@
 #include "procedures/ecology.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -24,6 +25,34 @@
 #include "tal/py/rational.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view counts_not_list = "{} must be a list of counts";
+constexpr std::string_view counts_all_zero = "{}: at least one species must have a positive count";
+constexpr std::string_view rare_threshold_range = "rare_threshold must be a whole number >= 1";
+constexpr std::string_view ace_only_singletons =
+    "the only rare species are singletons, so ACE is undefined (use the bias-corrected Chao1)";
+constexpr std::string_view base_choice = "base must be e, 2 or 10";
+constexpr std::string_view estimator_choice = "estimator must be infinite or finite";
+constexpr std::string_view finite_needs_two = "the finite-sample estimator needs at least 2 individuals";
+constexpr std::string_view all_singletons =
+    "every species is a singleton: the finite-sample dominance is 0 and its inverse undefined";
+constexpr std::string_view individuals_200000 = "at most 200000 individuals";
+constexpr std::string_view rarefaction_n_range = "n must be a whole number from 1 to the number of individuals";
+constexpr std::string_view individuals_100000 = "at most 100000 individuals";
+constexpr std::string_view species_area_shape = "A and S must be lists of equal length";
+constexpr std::string_view samples_shape = "x and y must list the same species in the same order";
+constexpr std::string_view abundance_negative = "abundances must be zero or positive";
+constexpr std::string_view sample_empty = "each sample needs at least one species";
+constexpr std::string_view whole_at_least_one = "{} must be a whole number >= 1";
+constexpr std::string_view recaptures_exceed = "R cannot exceed M or C";
+constexpr std::string_view schnabel_shape = "C, R and M need one value per sampling occasion (at least 2)";
+constexpr std::string_view catches_range = "catches must be whole numbers >= 1";
+constexpr std::string_view recaptures_range = "recaptures must be whole numbers from 0 to the catch";
+constexpr std::string_view marked_range = "marked animals at large must be whole numbers >= 0";
+constexpr std::string_view never_recaptured =
+    "no marked animal was ever recaptured: the population cannot be estimated";
+}  // namespace msg
 
 using tal::ErrorKind;
 using tal::PyError;
@@ -143,7 +172,7 @@ ValueResult check_counts(const PyValue& counts, const PyValue& name) {
         PyValue length = TRY(len_of(counts));
         shaped = TRY(py::less_equal(int_value(1), length));
     }
-    if (!shaped) return fail(label + " must be a list of counts");
+    if (!shaped) return fail(fmt::format(msg::counts_not_list, label));
     ValueVector converted;
     for (const PyValue& item : items_of(counts)) push_value(converted, TRY(check_whole(name, item, int_value(0))));
     ValueVector kept;
@@ -151,7 +180,7 @@ ValueResult check_counts(const PyValue& counts, const PyValue& name) {
         bool positive = TRY(py::less_than(int_value(0), c));
         if (positive) push_value(kept, c);
     }
-    if (kept.empty()) return fail(label + ": at least one species must have a positive count");
+    if (kept.empty()) return fail(fmt::format(msg::counts_all_zero, label));
     return list_of(std::move(kept));
 }
 
@@ -163,7 +192,7 @@ ValueResult compute_bio_ace(PyValue counts_in, PyValue rare_threshold, PyValue) 
     const ValueVector& all = items_of(counts);
     bool threshold_ok = rare_threshold.is_int_like();
     if (threshold_ok) threshold_ok = TRY(py::less_equal(int_value(1), rare_threshold));
-    if (!threshold_ok) return fail("rare_threshold must be a whole number >= 1");
+    if (!threshold_ok) return fail(msg::rare_threshold_range);
 
     ValueVector rare;
     for (const PyValue& c : all) {
@@ -174,7 +203,7 @@ ValueResult compute_bio_ace(PyValue counts_in, PyValue rare_threshold, PyValue) 
     PyValue f1 = TRY(count_equal(all, 1));
     bool has_singletons = TRY(py::less_than(int_value(0), f1));
     if (has_singletons && py::values_equal(f1, s_rare))
-        return fail("the only rare species are singletons, so ACE is undefined (use the bias-corrected Chao1)");
+        return fail(msg::ace_only_singletons);
     PyValue s_abund = TRY(py::sub_values(int_value(static_cast<int64_t>(all.size())), s_rare));
     if (py::values_equal(s_rare, int_value(0))) {
         PyValue observed = TRY(py::builtin_float(s_abund));
@@ -218,7 +247,7 @@ ValueResult compute_bio_shannon_diversity(PyValue counts_in, PyValue base, PyVal
     const ValueVector& all = items_of(counts);
     PyValue bases = TRY(tables::LOG_BASES());
     bool known = TRY(py::contains(bases, base));
-    if (!known) return fail("base must be e, 2 or 10");
+    if (!known) return fail(msg::base_choice);
     PyValue n_total = TRY(sum_of(all));
 
     ValueVector terms;
@@ -254,13 +283,13 @@ ValueResult compute_bio_simpson_diversity(PyValue counts_in, PyValue estimator, 
     const ValueVector& all = items_of(counts);
     PyValue choices = py::make_tuple({str_value("infinite"), str_value("finite")});
     bool known = TRY(py::contains(choices, estimator));
-    if (!known) return fail("estimator must be infinite or finite");
+    if (!known) return fail(msg::estimator_choice);
     PyValue n_total = TRY(sum_of(all));
 
     PyValue d;
     if (py::values_equal(estimator, str_value("finite"))) {
         bool enough = TRY(py::less_equal(int_value(2), n_total));
-        if (!enough) return fail("the finite-sample estimator needs at least 2 individuals");
+        if (!enough) return fail(msg::finite_needs_two);
         ValueVector pairs;
         for (const PyValue& n : all) {
             PyValue less_one = TRY(py::sub_values(n, int_value(1)));
@@ -271,7 +300,7 @@ ValueResult compute_bio_simpson_diversity(PyValue counts_in, PyValue estimator, 
         PyValue all_pairs = TRY(py::mul_values(n_total, n_less_one));
         d = TRY(fraction(pair_sum, all_pairs));
         bool positive = TRY(py::less_than(int_value(0), d));
-        if (!positive) return fail("every species is a singleton: the finite-sample dominance is 0 and its inverse undefined");
+        if (!positive) return fail(msg::all_singletons);
     } else {
         ValueVector squares;
         for (const PyValue& n : all) push_value(squares, TRY(py::mul_values(n, n)));
@@ -298,7 +327,7 @@ ValueResult compute_bio_brillouin_diversity(PyValue counts_in, PyValue) {
     // The exact factorial stops at this size; a larger collection is a property of the question,
     // refused as such rather than failing inside the computation.
     bool within = TRY(py::less_equal(n_total, int_value(200000)));
-    if (!within) return fail("at most 200000 individuals");
+    if (!within) return fail(msg::individuals_200000);
     PyValue m = TRY(py::math_factorial(n_total));
     // N! // n_1! // n_2! ... is N! // (n_1! n_2! ...) for positive integers: one division by the
     // product costs a few multiplications where a division per count, each on millions of bits,
@@ -457,9 +486,9 @@ ValueResult compute_bio_rarefaction(PyValue counts_in, PyValue n, PyValue) {
     bool n_ok = n.is_int_like();
     if (n_ok) n_ok = TRY(py::less_equal(int_value(1), n));
     if (n_ok) n_ok = TRY(py::less_equal(n, n_total));
-    if (!n_ok) return fail("n must be a whole number from 1 to the number of individuals");
+    if (!n_ok) return fail(msg::rarefaction_n_range);
     bool small_enough = TRY(py::less_equal(n_total, int_value(100000)));
-    if (!small_enough) return fail("at most 100000 individuals");
+    if (!small_enough) return fail(msg::individuals_100000);
 
     PyValue subsamples = TRY(binomial(n_total, n));
     PyValue expected;
@@ -497,7 +526,7 @@ ValueResult compute_bio_species_area(PyValue A, PyValue S, PyValue) {
         PyValue length = TRY(len_of(A));
         shaped = TRY(py::less_equal(int_value(2), length));
     }
-    if (!shaped) return fail("A and S must be lists of equal length");
+    if (!shaped) return fail(msg::species_area_shape);
     const PyValue name = str_value("areas and species counts");
     for (const PyValue* list : {&A, &S})
         for (const PyValue& v : items_of(*list)) TRY(check_positive(name, py::make_tuple({v})));
@@ -521,13 +550,13 @@ ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
         PyValue length = TRY(len_of(x));
         shaped = TRY(py::less_equal(int_value(1), length));
     }
-    if (!shaped) return fail("x and y must list the same species in the same order");
+    if (!shaped) return fail(msg::samples_shape);
     const PyValue name = str_value("abundance");
     for (const PyValue* list : {&x, &y}) {
         for (const PyValue& v : items_of(*list)) {
             TRY(check_finite(name, py::make_tuple({v})));
             bool non_negative = TRY(py::less_equal(int_value(0), v));
-            if (!non_negative) return fail("abundances must be zero or positive");
+            if (!non_negative) return fail(msg::abundance_negative);
         }
     }
     const ValueVector& xs = items_of(x);
@@ -535,7 +564,7 @@ ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
     for (const ValueVector* sample : {&xs, &ys}) {
         bool present = false;
         for (size_t i = 0; i < sample->size() && !present; ++i) present = TRY(py::less_than(int_value(0), (*sample)[i]));
-        if (!present) return fail("each sample needs at least one species");
+        if (!present) return fail(msg::sample_empty);
     }
 
     ValueVector differences, totals;
@@ -574,12 +603,12 @@ ValueResult compute_bio_petersen_estimate(PyValue M, PyValue C, PyValue R, PyVal
     for (const auto& [name, value] : inputs) {
         bool ok = value->is_int_like();
         if (ok) ok = TRY(py::less_equal(int_value(1), *value));
-        if (!ok) return fail(std::string(name) + " must be a whole number >= 1");
+        if (!ok) return fail(fmt::format(msg::whole_at_least_one, name));
     }
     bool c_smaller = TRY(py::less_than(C, M));   // min keeps the first of equal values
     const PyValue& smaller = c_smaller ? C : M;
     bool within = TRY(py::less_equal(R, smaller));
-    if (!within) return fail("R cannot exceed M or C");
+    if (!within) return fail(msg::recaptures_exceed);
     PyValue product = TRY(py::mul_values(M, C));
     PyValue estimate = TRY(py::floordiv_values(product, R));
     return result_dict({{str_value("N_mle"), estimate}});
@@ -596,21 +625,21 @@ ValueResult compute_bio_schumacher_eschmeyer(PyValue C, PyValue R, PyValue M, Py
         PyValue length = TRY(len_of(C));
         shaped = TRY(py::less_equal(int_value(2), length));
     }
-    if (!shaped) return fail("C, R and M need one value per sampling occasion (at least 2)");
+    if (!shaped) return fail(msg::schnabel_shape);
     const ValueVector& cs = items_of(C);
     const ValueVector& rs = items_of(R);
     const ValueVector& ms = items_of(M);
     for (size_t t = 0; t < cs.size(); ++t) {
         bool ok = TRY(is_whole(cs[t]));
         if (ok) ok = TRY(py::less_equal(int_value(1), cs[t]));
-        if (!ok) return fail("catches must be whole numbers >= 1");
+        if (!ok) return fail(msg::catches_range);
         ok = TRY(is_whole(rs[t]));
         if (ok) ok = TRY(py::less_equal(int_value(0), rs[t]));
         if (ok) ok = TRY(py::less_equal(rs[t], cs[t]));
-        if (!ok) return fail("recaptures must be whole numbers from 0 to the catch");
+        if (!ok) return fail(msg::recaptures_range);
         ok = TRY(is_whole(ms[t]));
         if (ok) ok = TRY(py::less_equal(int_value(0), ms[t]));
-        if (!ok) return fail("marked animals at large must be whole numbers >= 0");
+        if (!ok) return fail(msg::marked_range);
     }
     ValueVector recapture_terms;
     for (size_t t = 0; t < cs.size(); ++t) {
@@ -620,7 +649,7 @@ ValueResult compute_bio_schumacher_eschmeyer(PyValue C, PyValue R, PyValue M, Py
     }
     PyValue s_rm = TRY(sum_of(std::move(recapture_terms)));
     bool recaptured = TRY(py::less_than(int_value(0), s_rm));
-    if (!recaptured) return fail("no marked animal was ever recaptured: the population cannot be estimated");
+    if (!recaptured) return fail(msg::never_recaptured);
     ValueVector catch_terms;
     for (size_t t = 0; t < cs.size(); ++t) {
         PyValue c = TRY(py::builtin_int(cs[t]));

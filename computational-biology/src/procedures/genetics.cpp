@@ -1,5 +1,6 @@
 #include "procedures/genetics.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -25,6 +26,56 @@
 #include "tal/text.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view map_choice = "map must be haldane or kosambi";
+constexpr std::string_view recombination_range = "the recombination fraction must lie in [0, 0.5)";
+constexpr std::string_view map_distance_negative = "the map distance must be zero or positive";
+constexpr std::string_view breeders_range =
+    "N_m and N_f must be whole numbers of breeding males and females (at least 1)";
+constexpr std::string_view generations_too_few = "give the sizes of at least 2 generations";
+constexpr std::string_view sample_copies_range = "n must be a whole number of sampled gene copies (2 to 100000)";
+constexpr std::string_view coalescent_overflow = "Ne is too large: the expected times pass the largest number";
+constexpr std::string_view subpopulations_too_few = "give the allele frequency in at least 2 subpopulations";
+constexpr std::string_view allele_monomorphic = "the allele must be polymorphic overall (0 < mean p < 1)";
+constexpr std::string_view diploid_n_range = "N must be a whole number of diploid individuals (1 to 100000)";
+constexpr std::string_view fixation_copies_range = "i must be a whole number of copies between 1 and 2N - 1";
+constexpr std::string_view generations_whole = "t must be a whole number of generations";
+constexpr std::string_view moran_n_range = "N must be a whole number of individuals (2 to 100000)";
+constexpr std::string_view moran_mutants_range = "i must be a whole number of mutants between 1 and N - 1";
+constexpr std::string_view generations_range = "t must be a whole number of generations, 0 to 100000";
+constexpr std::string_view selection_too_negative = "s must be greater than -1 (fitness 1 + s must be positive)";
+constexpr std::string_view not_overdominant =
+    "heterozygote advantage needs w_Aa greater than both homozygote fitnesses";
+constexpr std::string_view mu_range = "mu must lie in (0, 0.01]";
+constexpr std::string_view no_balance = "mutation is too strong relative to selection: no low-frequency balance";
+constexpr std::string_view haplotype_counts_range = "haplotype counts must be whole numbers >= 0";
+constexpr std::string_view haplotypes_none = "at least one haplotype is needed";
+constexpr std::string_view loci_monomorphic = "both loci must be polymorphic";
+constexpr std::string_view whole_at_least_zero = "{} must be a whole number >= 0";
+constexpr std::string_view individuals_none = "at least one individual is needed";
+constexpr std::string_view alleles_missing_expected =
+    "both alleles must be present (otherwise the expected counts are zero)";
+constexpr std::string_view exact_test_size = "between 1 and 1000 individuals";
+constexpr std::string_view alleles_missing = "both alleles must be present";
+constexpr std::string_view aligned_not_text = "give the aligned sequences separated by spaces";
+constexpr std::string_view sequences_too_few = "at least {} sequences are needed";
+constexpr std::string_view sequences_not_dna = "sequences must be DNA (A, C, G, T) without gaps";
+constexpr std::string_view sequences_unaligned = "the sequences must be aligned (equal lengths)";
+constexpr std::string_view no_segregating_site = "Tajima's D needs at least one segregating site";
+constexpr std::string_view pedigree_edge_shape = "pedigree edges are parent-child pairs without weights";
+constexpr std::string_view own_parent = "an individual cannot be its own parent";
+constexpr std::string_view parent_twice = "{} is listed twice as a parent of {}";
+constexpr std::string_view parents_not_two = "{} must have exactly two parents listed (founders have none)";
+constexpr std::string_view pedigree_cycle = "the pedigree has a cycle";
+constexpr std::string_view not_in_pedigree = "{} is not in the pedigree";
+constexpr std::string_view genotype_shape = "{} must be letter pairs, one pair per locus (e.g. AaBb)";
+constexpr std::string_view genotype_mixed_locus =
+    "{}: '{}{}' is not one locus (both letters must name the same gene)";
+constexpr std::string_view genotype_repeated_locus = "{}: each locus must use a different letter";
+constexpr std::string_view genotype_too_many_loci = "{}: at most 6 loci";
+constexpr std::string_view genotypes_differ = "every genotype must list the same loci in the same order";
+}  // namespace msg
 
 using tal::ErrorKind;
 using tal::PyError;
@@ -52,7 +103,7 @@ bool is_integer(const PyValue& v) { return v.is_int_like() || v.is(Kind::Bool); 
 tal::PyResult<bool> is_haldane(const PyValue& map) {
     bool is_text = map.is(Kind::Str);
     std::string_view text = is_text ? std::string_view(map.as<py::PyStr>().text) : std::string_view();
-    if (text != "haldane" && text != "kosambi") return PyError{ErrorKind::Value, "map must be haldane or kosambi"};
+    if (text != "haldane" && text != "kosambi") return PyError{ErrorKind::Value, std::string(msg::map_choice)};
     return text == "haldane";
 }
 
@@ -71,7 +122,7 @@ ValueResult compute_bio_map_distance(PyValue r, PyValue map) {
     TRY(check_finite(str_value("r"), py::make_tuple(ValueVector{r})));
     bool in_range = TRY(py::less_equal(int_value(0), r));
     if (in_range) in_range = TRY(py::less_than(r, float_value(0.5)));
-    if (!in_range) return fail("the recombination fraction must lie in [0, 0.5)");
+    if (!in_range) return fail(msg::recombination_range);
     bool haldane = TRY(is_haldane(map));
     double x = TRY(py::to_float(r));
     double d = haldane ? -0.5 * std::log1p(-2 * x) : 0.25 * std::log((1 + 2 * x) / (1 - 2 * x));
@@ -81,7 +132,7 @@ ValueResult compute_bio_map_distance(PyValue r, PyValue map) {
 ValueResult compute_bio_recombination_fraction(PyValue d_cM, PyValue map) {
     TRY(check_finite(str_value("d_cM"), py::make_tuple(ValueVector{d_cM})));
     bool in_range = TRY(py::less_equal(int_value(0), d_cM));
-    if (!in_range) return fail("the map distance must be zero or positive");
+    if (!in_range) return fail(msg::map_distance_negative);
     bool haldane = TRY(is_haldane(map));
     PyValue morgans = TRY(py::truediv_values(d_cM, int_value(100)));
     double d = morgans.as_float();
@@ -96,7 +147,7 @@ ValueResult compute_bio_ne_sex_ratio(PyValue N_m, PyValue N_f) {
     bool ok = is_integer(N_m) && is_integer(N_f);
     if (ok) ok = TRY(py::less_equal(int_value(1), N_m));
     if (ok) ok = TRY(py::less_equal(int_value(1), N_f));
-    if (!ok) return fail("N_m and N_f must be whole numbers of breeding males and females (at least 1)");
+    if (!ok) return fail(msg::breeders_range);
     PyValue four_m = TRY(py::mul_values(int_value(4), N_m));
     PyValue top = TRY(py::mul_values(four_m, N_f));
     PyValue census = TRY(py::add_values(N_m, N_f));
@@ -110,7 +161,7 @@ ValueResult compute_bio_ne_sex_ratio(PyValue N_m, PyValue N_f) {
 
 ValueResult compute_bio_ne_fluctuating_size(PyValue sizes) {
     bool ok = sizes.is(Kind::List) && sizes.as<py::PyList>().items.size() >= 2;
-    if (!ok) return fail("give the sizes of at least 2 generations");
+    if (!ok) return fail(msg::generations_too_few);
     ValueVector whole;
     for (const PyValue& s : sizes.as<py::PyList>().items)
         push_value(whole, TRY(check_whole(str_value("sizes"), s, int_value(1))));
@@ -134,7 +185,7 @@ ValueResult compute_bio_ne_fluctuating_size(PyValue sizes) {
 
 ValueResult compute_bio_coalescent_times(PyValue n, PyValue Ne) {
     bool ok = TRY(int_within(n, int_value(2), int_value(100000)));
-    if (!ok) return fail("n must be a whole number of sampled gene copies (2 to 100000)");
+    if (!ok) return fail(msg::sample_copies_range);
     TRY(check_positive(str_value("Ne"), py::make_tuple(ValueVector{Ne})));
     int64_t copies = TRY(py::to_i64(n));
     ValueVector terms;
@@ -147,7 +198,7 @@ ValueResult compute_bio_coalescent_times(PyValue n, PyValue Ne) {
     PyValue t_mrca = TRY(py::mul_values(four_ne, rest));
     PyValue four_ne_again = TRY(py::mul_values(int_value(4), Ne));
     PyValue total = TRY(py::mul_values(four_ne_again, harmonic));
-    if (overflowed(t_mrca) || overflowed(total)) return fail("Ne is too large: the expected times pass the largest number");
+    if (overflowed(t_mrca) || overflowed(total)) return fail(msg::coalescent_overflow);
     return tidy_dict({{str_value("t_mrca"), t_mrca}, {str_value("total_length"), total}});
 }
 
@@ -156,7 +207,7 @@ ValueResult compute_bio_coalescent_times(PyValue n, PyValue Ne) {
 
 ValueResult compute_bio_fst(PyValue p) {
     bool ok = p.is(Kind::List) && p.as<py::PyList>().items.size() >= 2;
-    if (!ok) return fail("give the allele frequency in at least 2 subpopulations");
+    if (!ok) return fail(msg::subpopulations_too_few);
     const ValueVector& items = p.as<py::PyList>().items;
     for (const PyValue& x : items) TRY(check_fraction(str_value("p"), x, py::make_bool(false), py::make_bool(false)));
     const PyValue count = int_value(static_cast<int64_t>(items.size()));
@@ -164,7 +215,7 @@ ValueResult compute_bio_fst(PyValue p) {
     PyValue pbar = TRY(py::truediv_values(sum, count));
     bool polymorphic = TRY(py::less_than(int_value(0), pbar));
     if (polymorphic) polymorphic = TRY(py::less_than(pbar, int_value(1)));
-    if (!polymorphic) return fail("the allele must be polymorphic overall (0 < mean p < 1)");
+    if (!polymorphic) return fail(msg::allele_monomorphic);
     ValueVector expected;
     for (const PyValue& x : items) {
         PyValue twice = TRY(py::mul_values(int_value(2), x));
@@ -186,14 +237,14 @@ ValueResult compute_bio_fst(PyValue p) {
 
 ValueResult compute_bio_drift_heterozygosity(PyValue N, PyValue i, PyValue t) {
     bool ok = TRY(int_within(N, int_value(1), int_value(100000)));
-    if (!ok) return fail("N must be a whole number of diploid individuals (1 to 100000)");
+    if (!ok) return fail(msg::diploid_n_range);
     PyValue copies = TRY(py::mul_values(int_value(2), N));
     ok = is_integer(i);
     if (ok) ok = TRY(py::less_than(int_value(0), i));
     if (ok) ok = TRY(py::less_than(i, copies));
-    if (!ok) return fail("i must be a whole number of copies between 1 and 2N - 1");
+    if (!ok) return fail(msg::fixation_copies_range);
     ok = TRY(int_within(t, int_value(0), int_value(100000)));
-    if (!ok) return fail("t must be a whole number of generations");
+    if (!ok) return fail(msg::generations_whole);
     PyValue p = TRY(fraction(i, copies));
     PyValue twice_p = TRY(py::mul_values(int_value(2), p));
     PyValue q = TRY(py::sub_values(int_value(1), p));
@@ -208,11 +259,11 @@ ValueResult compute_bio_drift_heterozygosity(PyValue N, PyValue i, PyValue t) {
 
 ValueResult compute_bio_moran_fixation(PyValue N, PyValue i, PyValue r) {
     bool ok = TRY(int_within(N, int_value(2), int_value(100000)));
-    if (!ok) return fail("N must be a whole number of individuals (2 to 100000)");
+    if (!ok) return fail(msg::moran_n_range);
     ok = is_integer(i);
     if (ok) ok = TRY(py::less_than(int_value(0), i));
     if (ok) ok = TRY(py::less_than(i, N));
-    if (!ok) return fail("i must be a whole number of mutants between 1 and N - 1");
+    if (!ok) return fail(msg::moran_mutants_range);
     TRY(check_positive(str_value("r"), py::make_tuple(ValueVector{r})));
     if (py::values_equal(r, int_value(1))) {
         PyValue rho = TRY(py::truediv_values(i, N));
@@ -234,7 +285,7 @@ namespace {
 // The generation count of the recurrences: an int within [0, 100000].
 tal::PyResult<int64_t> generations(const PyValue& t) {
     bool ok = TRY(int_within(t, int_value(0), int_value(100000)));
-    if (!ok) return PyError{ErrorKind::Value, "t must be a whole number of generations, 0 to 100000"};
+    if (!ok) return PyError{ErrorKind::Value, std::string(msg::generations_range)};
     return py::to_i64(t);
 }
 
@@ -246,7 +297,7 @@ ValueResult compute_bio_haploid_selection(PyValue p0, PyValue s, PyValue t) {
     TRY(check_fraction(str_value("p0"), p0, open_end(true), open_end(true)));
     TRY(check_finite(str_value("s"), py::make_tuple(ValueVector{s})));
     bool viable = TRY(py::less_than(int_value(-1), s));
-    if (!viable) return fail("s must be greater than -1 (fitness 1 + s must be positive)");
+    if (!viable) return fail(msg::selection_too_negative);
     int64_t steps = TRY(generations(t));
     double p = TRY(py::to_float(p0));
     double gain = TRY(py::to_float(s));
@@ -272,7 +323,7 @@ ValueResult compute_bio_heterozygote_advantage(PyValue w_AA, PyValue w_Aa, PyVal
     TRY(check_positive(str_value("fitness"), py::make_tuple(ValueVector{w_AA, w_Aa, w_aa})));
     bool overdominant = TRY(py::less_than(w_AA, w_Aa));
     if (overdominant) overdominant = TRY(py::less_than(w_aa, w_Aa));
-    if (!overdominant) return fail("heterozygote advantage needs w_Aa greater than both homozygote fitnesses");
+    if (!overdominant) return fail(msg::not_overdominant);
     PyValue n = TRY(py::sub_values(w_Aa, w_aa));
     PyValue twice = TRY(py::mul_values(int_value(2), w_Aa));
     PyValue less_aa = TRY(py::sub_values(twice, w_AA));
@@ -314,17 +365,17 @@ ValueResult compute_bio_mutation_selection_balance(PyValue mu, PyValue s, PyValu
     TRY(check_finite(str_value("mu"), py::make_tuple(ValueVector{mu})));
     bool ok = TRY(py::less_than(int_value(0), mu));
     if (ok) ok = TRY(py::less_equal(mu, float_value(0.01)));
-    if (!ok) return fail("mu must lie in (0, 0.01]");
+    if (!ok) return fail(msg::mu_range);
     const std::pair<std::string_view, const PyValue*> bounded[] = {{"s", &s}, {"h", &h}};
     for (const auto& [name, value] : bounded) {
         const PyValue low = name == "s" ? float_value(0.01) : int_value(0);
         ok = value->is_int_like() || value->is(Kind::Bool) || value->is(Kind::Float);
         if (ok) ok = TRY(py::less_equal(low, *value));
         if (ok) ok = TRY(py::less_equal(*value, int_value(1)));
-        if (!ok) return fail(name == "s" ? "s must lie in [0.01, 1]" : "h must lie in [0, 1]");
+        if (!ok) return fail(name == "s" ? msg::s_range : msg::h_range);
     }
     const Balance balance{TRY(py::to_float(mu)), TRY(py::to_float(s)), TRY(py::to_float(h))};
-    if (!(balance.change(0.5) < 0)) return fail("mutation is too strong relative to selection: no low-frequency balance");
+    if (!(balance.change(0.5) < 0)) return fail(msg::no_balance);
     // Bisection to the last representable split: a balance as small as mu = 1e-300 lies some 1000
     // halvings below 0.5, so no fixed short cap is set; the split ends within about 1100 steps.
     double lo = 0.0, hi = 0.5;
@@ -346,11 +397,11 @@ ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyVal
     for (const PyValue* count : {&n_AB, &n_Ab, &n_aB, &n_ab}) {
         bool ok = is_integer(*count);
         if (ok) ok = TRY(py::less_equal(int_value(0), *count));
-        if (!ok) return fail("haplotype counts must be whole numbers >= 0");
+        if (!ok) return fail(msg::haplotype_counts_range);
     }
     PyValue n = TRY(py::builtin_sum(py::make_list(ValueVector{n_AB, n_Ab, n_aB, n_ab})));
     bool any = TRY(py::less_equal(int_value(1), n));
-    if (!any) return fail("at least one haplotype is needed");
+    if (!any) return fail(msg::haplotypes_none);
     PyValue a_count = TRY(py::add_values(n_AB, n_Ab));
     PyValue pA = TRY(fraction(a_count, n));
     PyValue b_count = TRY(py::add_values(n_AB, n_aB));
@@ -359,7 +410,7 @@ ValueResult compute_bio_linkage_disequilibrium(PyValue n_AB, PyValue n_Ab, PyVal
     if (ok) ok = TRY(py::less_than(pA, int_value(1)));
     if (ok) ok = TRY(py::less_than(int_value(0), pB));
     if (ok) ok = TRY(py::less_than(pB, int_value(1)));
-    if (!ok) return fail("both loci must be polymorphic");
+    if (!ok) return fail(msg::loci_monomorphic);
     const PyValue one = int_value(1);
     PyValue pAB = TRY(fraction(n_AB, n));
     PyValue expected = TRY(py::mul_values(pA, pB));
@@ -394,7 +445,7 @@ ValueResult check_genotype_counts(const PyValue& n_AA, const PyValue& n_Aa, cons
     for (const auto& [name, value] : counts) {
         bool ok = is_integer(*value);
         if (ok) ok = TRY(py::less_equal(int_value(0), *value));
-        if (!ok) return fail(std::string(name) + " must be a whole number >= 0");
+        if (!ok) return fail(fmt::format(msg::whole_at_least_zero, name));
     }
     return PyValue();
 }
@@ -406,13 +457,13 @@ ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue 
     const PyValue one = int_value(1), two = int_value(2);
     PyValue N = TRY(py::add_values(TRY(py::add_values(n_AA, n_Aa)), n_aa));
     bool any = TRY(py::less_equal(one, N));
-    if (!any) return fail("at least one individual is needed");
+    if (!any) return fail(msg::individuals_none);
     PyValue alleles = TRY(py::add_values(TRY(py::mul_values(two, n_AA)), n_Aa));
     PyValue twice_n = TRY(py::mul_values(two, N));
     PyValue p = TRY(fraction(alleles, twice_n));
     bool both = TRY(py::less_than(int_value(0), p));
     if (both) both = TRY(py::less_than(p, one));
-    if (!both) return fail("both alleles must be present (otherwise the expected counts are zero)");
+    if (!both) return fail(msg::alleles_missing_expected);
     PyValue q = TRY(py::sub_values(one, p));
     PyValue e_AA = TRY(py::mul_values(TRY(py::mul_values(N, p)), p));
     PyValue e_Aa = TRY(py::mul_values(TRY(py::mul_values(twice_n, p)), q));
@@ -450,12 +501,12 @@ ValueResult compute_bio_hardy_weinberg_exact_test(PyValue n_AA, PyValue n_Aa, Py
     PyValue N = TRY(py::add_values(TRY(py::add_values(n_AA, n_Aa)), n_aa));
     bool sized = TRY(py::less_equal(int_value(1), N));
     if (sized) sized = TRY(py::less_equal(N, int_value(1000)));
-    if (!sized) return fail("between 1 and 1000 individuals");
+    if (!sized) return fail(msg::exact_test_size);
     PyValue copies_A = TRY(py::add_values(TRY(py::mul_values(int_value(2), n_AA)), n_Aa));
     PyValue copies = TRY(py::mul_values(int_value(2), N));
     bool both = TRY(py::less_than(int_value(0), copies_A));
     if (both) both = TRY(py::less_than(copies_A, copies));
-    if (!both) return fail("both alleles must be present");
+    if (!both) return fail(msg::alleles_missing);
     const int64_t n = TRY(py::to_i64(N));
     const int64_t n_A = TRY(py::to_i64(copies_A));
     const int64_t n_B = 2 * n - n_A;
@@ -493,18 +544,18 @@ namespace {
 
 // The sequences of the text, split at white space and upper-cased, each DNA and all one length.
 tal::PyResult<std::vector<std::string>> read_aligned_sequences(const PyValue& text, int64_t minimum) {
-    if (!text.is(Kind::Str)) return PyError{ErrorKind::Value, "give the aligned sequences separated by spaces"};
+    if (!text.is(Kind::Str)) return PyError{ErrorKind::Value, std::string(msg::aligned_not_text)};
     PyValue pieces = TRY(py::str_method(text.as<py::PyStr>().text, "split", {}));
     std::vector<std::string> seqs;
     for (const PyValue& piece : pieces.as<py::PyList>().items) seqs.push_back(tal::text::to_upper(piece.as<py::PyStr>().text));
     if (static_cast<int64_t>(seqs.size()) < minimum)
-        return PyError{ErrorKind::Value, "at least " + std::to_string(minimum) + " sequences are needed"};
+        return PyError{ErrorKind::Value, fmt::format(msg::sequences_too_few, std::to_string(minimum))};
     for (const std::string& seq : seqs) {
         bool dna = !seq.empty() && seq.find_first_not_of("ACGT") == std::string::npos;
-        if (!dna) return PyError{ErrorKind::Value, "sequences must be DNA (A, C, G, T) without gaps"};
+        if (!dna) return PyError{ErrorKind::Value, std::string(msg::sequences_not_dna)};
     }
     for (const std::string& seq : seqs)
-        if (seq.size() != seqs.front().size()) return PyError{ErrorKind::Value, "the sequences must be aligned (equal lengths)"};
+        if (seq.size() != seqs.front().size()) return PyError{ErrorKind::Value, std::string(msg::sequences_unaligned)};
     return seqs;
 }
 
@@ -577,7 +628,7 @@ ValueResult compute_bio_nucleotide_diversity(PyValue seqs) {
 ValueResult compute_bio_tajima_d(PyValue seqs, PyValue) {
     std::vector<std::string> set = TRY(read_aligned_sequences(seqs, 4));
     const Variation v = variation_of(set);
-    if (v.segregating < 1) return fail("Tajima's D needs at least one segregating site");
+    if (v.segregating < 1) return fail(msg::no_segregating_site);
     double k = TRY(py::builtin_float(TRY(mean_pairwise_differences(set, v)))).as_float();
     const int64_t n = static_cast<int64_t>(set.size());
     const double a1 = TRY(harmonic(n, false)).as_float();
@@ -624,10 +675,10 @@ tal::PyResult<Pedigree> read_pedigree(const PyValue& edges) {
     for (const PyValue& edge : items) {
         bool pair = edge.is(Kind::Tuple) && edge.as<py::PyTuple>().items.size() == 2;
         if (pair) pair = edge.as<py::PyTuple>().items[0].is(Kind::Str) && edge.as<py::PyTuple>().items[1].is(Kind::Str);
-        if (!pair) return PyError{ErrorKind::Value, "pedigree edges are parent-child pairs without weights"};
+        if (!pair) return PyError{ErrorKind::Value, std::string(msg::pedigree_edge_shape)};
         const std::string& parent = edge.as<py::PyTuple>().items[0].as<py::PyStr>().text;
         const std::string& child = edge.as<py::PyTuple>().items[1].as<py::PyStr>().text;
-        if (parent == child) return PyError{ErrorKind::Value, "an individual cannot be its own parent"};
+        if (parent == child) return PyError{ErrorKind::Value, std::string(msg::own_parent)};
         size_t c = pedigree.number_of(child);
         size_t p = pedigree.number_of(parent);
         is_child.resize(pedigree.names.size(), false);
@@ -637,12 +688,12 @@ tal::PyResult<Pedigree> read_pedigree(const PyValue& edges) {
         }
         std::vector<size_t>& listed = pedigree.parents[c];
         if (std::find(listed.begin(), listed.end(), p) != listed.end())
-            return PyError{ErrorKind::Value, parent + " is listed twice as a parent of " + child};
+            return PyError{ErrorKind::Value, fmt::format(msg::parent_twice, parent, child)};
         listed.push_back(p);
     }
     for (size_t c : pedigree.children_in_order)
         if (pedigree.parents[c].size() != 2)
-            return PyError{ErrorKind::Value, pedigree.names[c] + " must have exactly two parents listed (founders have none)"};
+            return PyError{ErrorKind::Value, fmt::format(msg::parents_not_two, pedigree.names[c])};
     // The upward walk from every child, without recursion: a name met again on the current chain
     // closes a cycle.
     enum class Mark : uint8_t { None, Visiting, Done };
@@ -656,7 +707,7 @@ tal::PyResult<Pedigree> read_pedigree(const PyValue& edges) {
             if (next < pedigree.parents[x].size()) {
                 size_t q = pedigree.parents[x][next++];
                 if (mark[q] == Mark::Done) continue;
-                if (mark[q] == Mark::Visiting) return PyError{ErrorKind::Value, "the pedigree has a cycle"};
+                if (mark[q] == Mark::Visiting) return PyError{ErrorKind::Value, std::string(msg::pedigree_cycle)};
                 mark[q] = Mark::Visiting;
                 chain.emplace_back(q, 0);
             } else {
@@ -733,7 +784,7 @@ ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual
     bool is_text = individual.is(Kind::Str);
     std::string name = is_text ? individual.as<py::PyStr>().text : TRY(py::format_value(individual, ""));
     auto found = is_text ? read.index.find(name) : read.index.end();
-    if (found == read.index.end()) return fail(name + " is not in the pedigree");
+    if (found == read.index.end()) return fail(fmt::format(msg::not_in_pedigree, name));
     Kinship kinship(read);
     PyValue F = py::make_fraction(py::Rational(kinship.inbreeding(found->second)));
     return py::make_dict({{str_value("F"), TRY(py::builtin_float(F))}});
@@ -761,21 +812,21 @@ tal::PyResult<std::vector<Locus>> read_genotype(const PyValue& text, std::string
     std::string_view letters = text.is(Kind::Str) ? std::string_view(text.as<py::PyStr>().text) : std::string_view();
     bool shaped = text.is(Kind::Str) && !letters.empty() && letters.size() % 2 == 0;
     for (char c : letters) shaped = shaped && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-    if (!shaped) return PyError{ErrorKind::Value, label + " must be letter pairs, one pair per locus (e.g. AaBb)"};
+    if (!shaped) return PyError{ErrorKind::Value, fmt::format(msg::genotype_shape, label)};
     std::vector<Locus> loci;
     for (size_t i = 0; i < letters.size(); i += 2) {
         char a = letters[i], b = letters[i + 1];
         if (upper_of(a) != upper_of(b))
-            return PyError{ErrorKind::Value, label + ": '" + a + b + "' is not one locus (both letters must name the same gene)"};
+            return PyError{ErrorKind::Value, fmt::format(msg::genotype_mixed_locus, label, a, b)};
         loci.push_back(ordered(a, b));
     }
     bool seen[26] = {};
     for (const Locus& locus : loci) {
         int gene = upper_of(locus.first) - 'A';
-        if (seen[gene]) return PyError{ErrorKind::Value, label + ": each locus must use a different letter"};
+        if (seen[gene]) return PyError{ErrorKind::Value, fmt::format(msg::genotype_repeated_locus, label)};
         seen[gene] = true;
     }
-    if (loci.size() > 6) return PyError{ErrorKind::Value, label + ": at most 6 loci"};
+    if (loci.size() > 6) return PyError{ErrorKind::Value, fmt::format(msg::genotype_too_many_loci, label)};
     return loci;
 }
 
@@ -784,7 +835,7 @@ ValueResult check_same_loci(std::initializer_list<const std::vector<Locus>*> gen
     for (const std::vector<Locus>* g : genotypes) {
         bool same = g->size() == reference.size();
         for (size_t i = 0; same && i < g->size(); ++i) same = upper_of((*g)[i].first) == upper_of(reference[i].first);
-        if (!same) return fail("every genotype must list the same loci in the same order");
+        if (!same) return fail(msg::genotypes_differ);
     }
     return PyValue();
 }

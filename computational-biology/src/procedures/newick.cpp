@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/values.hpp"
+#include "tal/text.hpp"
 #include "tal/num.hpp"
 #include "tal/py/re_values.hpp"
 #include "tal/py/str_methods.hpp"
@@ -23,20 +24,19 @@ constexpr std::string_view trailing_text = "unreadable text after the tree";
 constexpr std::string_view repeated_leaf = "leaf names must be unique";
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
+bool is_name_char(char c) { return is_letter(c) || tal::text::is_digit(c) || c == '_' || c == '.'; }
 
 // A letter, then letters, digits and underscores.
 bool is_leaf_name(std::string_view name) {
     if (name.empty() || !is_letter(name[0])) return false;
     for (char c : name.substr(1))
-        if (!is_letter(c) && !is_digit(c) && c != '_') return false;
+        if (!is_letter(c) && !tal::text::is_digit(c) && c != '_') return false;
     return true;
 }
 
 size_t digits_from(std::string_view text, size_t at) {
     size_t end = at;
-    while (end < text.size() && is_digit(text[end])) ++end;
+    while (end < text.size() && tal::text::is_digit(text[end])) ++end;
     return end - at;
 }
 

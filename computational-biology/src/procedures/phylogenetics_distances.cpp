@@ -1,5 +1,6 @@
 // The distance procedures: trees from a distance matrix (UPGMA, neighbour joining) and the
 // substitution-model distances of two aligned DNA sequences (Jukes-Cantor, Kimura).
+#include <fmt/format.h>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,19 @@
 #include "tal/py/format_value.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view matrix_shape = "{} must be a square matrix of {} to {} taxa";
+constexpr std::string_view matrix_diagonal = "{}: the diagonal must be 0";
+constexpr std::string_view matrix_asymmetric = "{} must be symmetric";
+constexpr std::string_view matrix_not_positive = "{}: distances between different taxa must be positive";
+constexpr std::string_view upgma_tie = "two pairs tie at the closest distance: the tree is not unique";
+constexpr std::string_view nj_tie = "two pairs tie in the neighbour-joining criterion: the tree is not unique";
+constexpr std::string_view pair_unaligned = "the two aligned sequences must have the same length (no gaps)";
+constexpr std::string_view jc_saturated =
+    "p >= 0.75: the sequences are saturated and the Jukes-Cantor distance is undefined";
+constexpr std::string_view kimura_undefined = "too many differences: the Kimura distance is undefined";
+}  // namespace msg
 
 using tal::py::ValuePair;
 using tal::py::ValueVector;
@@ -98,7 +112,7 @@ ValueResult check_distance_matrix(const PyValue& matrix, const PyValue& name, co
     if (!square) {
         std::string low = TRY(py::format_value(minimum, ""));
         std::string high = TRY(py::format_value(maximum, ""));
-        return fail(label + " must be a square matrix of " + low + " to " + high + " taxa");
+        return fail(fmt::format(msg::matrix_shape, label, low, high));
     }
     auto entry = [&](int64_t i, int64_t j) -> ValueResult {
         PyValue row = TRY(py::get_item(matrix, int_value(i)));
@@ -106,13 +120,13 @@ ValueResult check_distance_matrix(const PyValue& matrix, const PyValue& name, co
     };
     for (int64_t i = 0; i < size; ++i) {
         PyValue diagonal = TRY(entry(i, i));
-        if (!py::values_equal(diagonal, int_value(0))) return fail(label + ": the diagonal must be 0");
+        if (!py::values_equal(diagonal, int_value(0))) return fail(fmt::format(msg::matrix_diagonal, label));
         for (int64_t j = i + 1; j < size; ++j) {
             PyValue above = TRY(entry(i, j));
             PyValue below = TRY(entry(j, i));
-            if (!py::values_equal(above, below)) return fail(label + " must be symmetric");
+            if (!py::values_equal(above, below)) return fail(fmt::format(msg::matrix_asymmetric, label));
             bool positive = TRY(py::less_than(int_value(0), above));
-            if (!positive) return fail(label + ": distances between different taxa must be positive");
+            if (!positive) return fail(fmt::format(msg::matrix_not_positive, label));
         }
     }
     ValueVector rows;
@@ -165,7 +179,7 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
     while (sizes.size() > 1) {
         const std::vector<double> values = distances();
         const double best = first_minimum(values);
-        if (count_near_ties(values, best, scale)) return fail("two pairs tie at the closest distance: the tree is not unique");
+        if (count_near_ties(values, best, scale)) return fail(msg::upgma_tie);
         std::optional<std::pair<size_t, size_t>> closest;
         for (const Pair& pair : pairs)
             if (pair.d == best && (!closest || std::pair{pair.p, pair.q} < *closest)) closest = std::pair{pair.p, pair.q};
@@ -260,7 +274,7 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
             for (const auto& pair : allowed) listed = listed || pair == std::pair{c.a, c.b};
             unique = unique && listed;
         }
-        if (r != 3 && !unique) return fail("two pairs tie in the neighbour-joining criterion: the tree is not unique");
+        if (r != 3 && !unique) return fail(msg::nj_tie);
         const double dij = at(i, j);
         const double li = dij / 2 + (R[i] - R[j]) / static_cast<double>(2 * (r - 2));
         const double lj = dij - li;
@@ -302,7 +316,7 @@ tal::PyResult<DnaPair> read_dna_pair(const PyValue& seq1, const PyValue& seq2) {
     PyValue b = TRY(check_sequence(seq2, "seq2", kind::dna));
     const std::string& first = a.as<py::PyStr>().text;
     const std::string& second = b.as<py::PyStr>().text;
-    if (first.size() != second.size()) return tal::PyError{tal::ErrorKind::Value, "the two aligned sequences must have the same length (no gaps)"};
+    if (first.size() != second.size()) return tal::PyError{tal::ErrorKind::Value, std::string(msg::pair_unaligned)};
     return DnaPair{first, second};
 }
 
@@ -315,7 +329,7 @@ ValueResult compute_bio_jukes_cantor_distance(PyValue seq1, PyValue seq2) {
     int64_t differing = 0;
     for (size_t i = 0; i < pair.a.size(); ++i) differing += pair.a[i] != pair.b[i] ? 1 : 0;
     const double p = static_cast<double>(differing) / static_cast<double>(pair.a.size());
-    if (!(p < 0.75)) return fail("p >= 0.75: the sequences are saturated and the Jukes-Cantor distance is undefined");
+    if (!(p < 0.75)) return fail(msg::jc_saturated);
     const double d = -0.75 * std::log1p((-4.0 * p) / 3.0);
     return tidy_dict({{str_value("p"), float_value(p)}, {str_value("d"), float_value(d)}});
 }
@@ -334,7 +348,7 @@ ValueResult compute_bio_kimura_distance(PyValue seq1, PyValue seq2) {
     const double Q = static_cast<double>(transversions) / n;
     bool defined = 0 < (1 - 2 * P) - Q;
     if (defined) defined = 0 < 1 - 2 * Q;
-    if (!defined) return fail("too many differences: the Kimura distance is undefined");
+    if (!defined) return fail(msg::kimura_undefined);
     const double d = -0.5 * std::log((1 - 2 * P) - Q) - 0.25 * std::log(1 - 2 * Q);
     return tidy_dict({{str_value("d"), float_value(d)}});
 }

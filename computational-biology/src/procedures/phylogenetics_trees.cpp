@@ -1,5 +1,6 @@
 // The tree count and the procedures over Newick trees: Robinson-Foulds distance, Faith's
 // phylogenetic diversity and Fitch parsimony.
+#include <fmt/format.h>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -20,6 +21,22 @@
 #include "tal/py/str_methods.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view rooted_choice = "rooted must be rooted or unrooted";
+constexpr std::string_view taxa_range = "n must be a whole number of taxa from {} to 100";
+constexpr std::string_view trees_differ_taxa = "both trees must have the same taxa";
+constexpr std::string_view taxa_too_few = "at least 4 taxa are needed";
+constexpr std::string_view trees_unresolved = "both trees are unresolved stars";
+constexpr std::string_view branch_without_length = "every branch needs a length";
+constexpr std::string_view observed_taxa_shape = "give the observed taxa as distinct names separated by spaces";
+constexpr std::string_view not_a_leaf = "{} is not a leaf of the tree";
+constexpr std::string_view states_not_text = "states must be written as name:SEQUENCE pairs";
+constexpr std::string_view state_unreadable = "cannot read '{}': write name:SEQUENCE";
+constexpr std::string_view state_twice = "{} is given twice";
+constexpr std::string_view states_leaves_differ = "give one sequence for every leaf of the tree, and no others";
+constexpr std::string_view states_unaligned = "all sequences must have the same length (aligned)";
+}  // namespace msg
 
 using tal::py::Kind;
 using tal::py::ValueVector;
@@ -46,12 +63,12 @@ tal::PyResult<std::vector<std::string>> split_names(const PyValue& text) {
 
 ValueResult compute_bio_tree_count(PyValue n, PyValue rooted) {
     bool is_rooted = py::values_equal(rooted, str_value("rooted"));
-    if (!is_rooted && !py::values_equal(rooted, str_value("unrooted"))) return fail("rooted must be rooted or unrooted");
+    if (!is_rooted && !py::values_equal(rooted, str_value("unrooted"))) return fail(msg::rooted_choice);
     const int64_t lowest = is_rooted ? 2 : 3;
     bool ok = n.is_int_like() || n.is(Kind::Bool);
     if (ok) ok = TRY(py::less_equal(int_value(lowest), n));
     if (ok) ok = TRY(py::less_equal(n, int_value(100)));
-    if (!ok) return fail("n must be a whole number of taxa from " + std::to_string(lowest) + " to 100");
+    if (!ok) return fail(fmt::format(msg::taxa_range, std::to_string(lowest)));
     PyValue twice = TRY(py::mul_values(int_value(2), n));
     PyValue k = TRY(py::sub_values(twice, int_value(is_rooted ? 3 : 5)));
     PyValue count = int_value(1);
@@ -147,13 +164,13 @@ ValueResult compute_bio_robinson_foulds(PyValue tree1, PyValue tree2, PyValue /*
     for (size_t i = 0; i < first.leaves.size(); ++i) index.emplace(first.leaves[i], i);
     bool same_taxa = first.leaves.size() == second.leaves.size();
     for (size_t i = 0; same_taxa && i < second.leaves.size(); ++i) same_taxa = index.contains(second.leaves[i]);
-    if (!same_taxa) return fail("both trees must have the same taxa");
-    if (first.leaves.size() < 4) return fail("at least 4 taxa are needed");
+    if (!same_taxa) return fail(msg::trees_differ_taxa);
+    if (first.leaves.size() < 4) return fail(msg::taxa_too_few);
     auto smallest = std::min_element(first.leaves.begin(), first.leaves.end());
     size_t anchor = static_cast<size_t>(smallest - first.leaves.begin());
     SplitSet s1 = tree_splits(first, index, anchor);
     SplitSet s2 = tree_splits(second, index, anchor);
-    if (s1.empty() && s2.empty()) return fail("both trees are unresolved stars");
+    if (s1.empty() && s2.empty()) return fail(msg::trees_unresolved);
     int64_t rf = static_cast<int64_t>(count_missing(s1, s2) + count_missing(s2, s1));
     PyValue normalized = TRY(py::truediv_values(int_value(rf), int_value(static_cast<int64_t>(s1.size() + s2.size()))));
     return py::make_dict({{str_value("rf"), int_value(rf)}, {str_value("rf_normalized"), normalized}});
@@ -178,7 +195,7 @@ public:
             has = has || below;
         }
         if (has && !is_root) {
-            if (!node.length.has_value()) return tal::PyError{tal::ErrorKind::Value, "every branch needs a length"};
+            if (!node.length.has_value()) return tal::PyError{tal::ErrorKind::Value, std::string(msg::branch_without_length)};
             const PyValue text[] = {str_value(tal::format_float_repr(*node.length))};
             PyValue exact = TRY(py::builtin_fraction(text));
             m_total = TRY(py::add_values(m_total, exact));
@@ -200,10 +217,10 @@ ValueResult compute_bio_faith_pd(PyValue tree, PyValue taxa, PyValue /*option*/)
     std::vector<std::string> names = TRY(split_names(taxa));
     std::unordered_set<std::string_view> observed(names.begin(), names.end());
     if (names.empty() || observed.size() != names.size())
-        return fail("give the observed taxa as distinct names separated by spaces");
+        return fail(msg::observed_taxa_shape);
     std::unordered_set<std::string_view> leaves(read.leaves.begin(), read.leaves.end());
     for (const std::string& name : names)
-        if (!leaves.contains(name)) return fail(tal::clip_for_message(name) + " is not a leaf of the tree");
+        if (!leaves.contains(name)) return fail(fmt::format(msg::not_a_leaf, tal::clip_for_message(name)));
     BranchSum sum(observed);
     TRY(sum.observed_branch_length(read.root, true));
     PyValue pd = TRY(py::builtin_float(sum.total()));
@@ -302,24 +319,24 @@ int64_t parsimony_score(const std::vector<FlatNode>& nodes, size_t sites) {
 ValueResult compute_bio_fitch_parsimony(PyValue tree, PyValue states, PyValue /*option*/) {
     NewickTree read = TRY(read_newick(tree));
     TRY(check_bifurcating(read.root));
-    if (!states.is(Kind::Str)) return fail("states must be written as name:SEQUENCE pairs");
+    if (!states.is(Kind::Str)) return fail(msg::states_not_text);
     std::vector<std::string> tokens = TRY(split_names(states));
     std::vector<std::pair<std::string, std::string>> sequences;
     std::unordered_set<std::string> given;
     for (const std::string& token : tokens) {
         auto pair = read_state_token(token);
-        if (!pair) return fail("cannot read '" + tal::clip_for_message(token) + "': write name:SEQUENCE");
+        if (!pair) return fail(fmt::format(msg::state_unreadable, tal::clip_for_message(token)));
         std::string name(pair->first);
-        if (given.contains(name)) return fail(tal::clip_for_message(name) + " is given twice");
+        if (given.contains(name)) return fail(fmt::format(msg::state_twice, tal::clip_for_message(name)));
         given.insert(name);
         sequences.emplace_back(std::move(name), upper_ascii(pair->second));
     }
     bool same_names = given.size() == read.leaves.size();
     for (size_t i = 0; same_names && i < read.leaves.size(); ++i) same_names = given.contains(read.leaves[i]);
-    if (!same_names) return fail("give one sequence for every leaf of the tree, and no others");
+    if (!same_names) return fail(msg::states_leaves_differ);
     const size_t sites = sequences.front().second.size();
     for (const auto& entry : sequences)
-        if (entry.second.size() != sites) return fail("all sequences must have the same length (aligned)");
+        if (entry.second.size() != sites) return fail(msg::states_unaligned);
     std::unordered_map<std::string_view, const std::string*> by_name;
     for (const auto& [name, letters] : sequences) by_name.emplace(name, &letters);
     std::vector<FlatNode> nodes;

@@ -8,6 +8,8 @@
 #include "app/headless.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
+#include "data/index.hpp"
+#include "tal/diag.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -24,7 +26,7 @@ void print_to(FILE* stream, const std::string& text) {
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
-            print_to(stderr, fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
+            tal::write_error_lines(fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
             return 2;
         }
     }
@@ -41,19 +43,21 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         std::string out = option_value(args, "--out").value_or("course");
         return run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
-    if (wants_automation(args) && has_flag(args, "--headless")) rerun_under_xvfb(args);
+    if (wants_automation(args) && has_flag(args, "--headless"))
+        if (auto status = rerun_under_xvfb(args)) return *status;
 
     install_panic_hook();
+    set_report_title(app_title());
 
     auto read = read_start_options(args);
     if (auto* early = std::get_if<EarlyExit>(&read)) {
-        print_to(stderr, early->message + "\n");
+        tal::write_error_lines(early->message + "\n");
         return early->status;
     }
     auto result = run_window(std::get<StartOptions>(std::move(read)));
     if (!result) {
         log_line(fmt::format("the window could not open: {}", result.error().message));
-        print_to(stderr, fmt::format("TALVIO could not open its window: {}\n", result.error().message));
+        tal::write_error_lines(fmt::format("TALVIO could not open its window: {}\n", result.error().message));
         return 1;
     }
     return exit_status.load();

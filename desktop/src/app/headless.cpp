@@ -1,21 +1,20 @@
 #include "app/headless.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 
 #include "base/identity.hpp"
-
-extern char** environ;
+#include "tal/diag.hpp"
+#include "tal/process.hpp"
 
 namespace talvio {
+
+namespace msg {
+constexpr std::string_view no_own_path = "--headless cannot find the program's own executable\n";
+constexpr std::string_view no_xvfb = "--headless needs xvfb-run (package xvfb) when there is no display: {}\n";
+}  // namespace msg
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
     std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", program_path};
@@ -30,34 +29,27 @@ std::optional<std::string> own_executable_path() {
     return path.string();
 }
 
-void rerun_under_xvfb(const std::vector<std::string>& args) {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return;
+std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return std::nullopt;
     auto self = own_executable_path();
     if (!self) {
-        std::fputs("--headless cannot find the program's own executable\n", stderr);
-        std::exit(2);
+        tal::write_error_lines(msg::no_own_path);
+        return 2;
     }
-    std::vector<std::string> cmd = xvfb_command(*self, args);
-    std::vector<char*> argv;
-    for (auto& a : cmd) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    // Whatever this process wrote so far comes before the child's lines.
     std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = 0;
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
-    int rc = ::posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        std::string message =
-            fmt::format("--headless needs xvfb-run (package xvfb) when there is no display: {}\n", std::strerror(rc));
-        std::fputs(message.c_str(), stderr);
-        std::exit(2);
+    auto child = tal::Process::start(xvfb_command(*self, args));
+    if (!child) {
+        // The system's reason alone, after the process helper's "cannot start xvfb-run: ".
+        std::string_view reason = child.error().message;
+        if (size_t colon = reason.find(": "); colon != std::string_view::npos) reason.remove_prefix(colon + 2);
+        tal::write_error_lines(fmt::format(msg::no_xvfb, reason));
+        return 2;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) std::exit(1);
-    }
-    if (WIFEXITED(status)) std::exit(WEXITSTATUS(status));
-    std::exit(1);
+    auto status = child->wait();
+    if (!status || !status->exited) return 1;
+    return status->code;
 }
 
 }  // namespace talvio

@@ -15,9 +15,10 @@ std::vector<std::string> xvfb_command(const std::string& program_path, const std
 // fallback to a name on the PATH, which could start another program of that name.
 std::optional<std::string> own_executable_path();
 
-// Returns when DISPLAY or WAYLAND_DISPLAY is set (with any value); otherwise runs the program
-// again under xvfb-run and ends the process with its status (1 after a signal), or with status 2
-// and a message when xvfb-run or the program's own path cannot be found.
-void rerun_under_xvfb(const std::vector<std::string>& args);
+// None when DISPLAY or WAYLAND_DISPLAY is set (with any value): the window can open here. Otherwise
+// runs the program again under xvfb-run and gives the status the process is to end with: the
+// child's, 1 after a signal, or 2 with a message on standard error when xvfb-run or the program's
+// own path cannot be found.
+std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args);
 
 }  // namespace talvio

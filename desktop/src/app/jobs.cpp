@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 #include "bio/lib.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/thread.hpp"
 
 namespace talvio {

@@ -16,7 +16,7 @@
 #include "compute.hpp"
 #include "figures.hpp"
 #include "question.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {

@@ -4,10 +4,10 @@
 
 #include "app/operations.hpp"
 #include "automation/resolve.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/text.hpp"
-#include "ui/panel_rules.hpp"
-#include "ui/reading_rules.hpp"
+#include "app/panel_rules.hpp"
+#include "app/reading_rules.hpp"
 
 namespace talvio {
 

@@ -15,6 +15,7 @@
 #include "base/log.hpp"
 #include "base/renderer.hpp"
 #include "base/safe_file.hpp"
+#include "tal/diag.hpp"
 
 namespace talvio {
 
@@ -22,6 +23,10 @@ namespace {
 
 thread_local std::string t_thread_name;
 std::atomic<bool> g_hook_installed{false};
+// Set once at start, before any other thread runs; read by reports on any thread.
+std::string g_report_title = "TALVIO";
+
+const std::string& report_title() { return g_report_title; }
 
 std::string place_of(const tal::Defect& d) {
     return fmt::format("{}:{}:{}", d.file() ? d.file() : "<unknown>", d.line(), d.column());
@@ -72,14 +77,8 @@ CrashReport build_crash_report(const tal::Defect& defect, std::string_view threa
     for (char c : time_text)
         if (c >= '0' && c <= '9') stamp += c;
     auto renderer = current_renderer();
-    // A fault in the index itself must not stop its own report: fall back to the bare title.
-    std::string title = "TALVIO";
-    try {
-        title = app_title();
-    } catch (...) {
-    }
-    std::string header = fmt::format("{} {} ({} {})\nrenderer: {}\ntime: {}\n", title, program_version, "linux",
-                                     "x86_64", renderer ? renderer_name(*renderer) : "none yet", time_text);
+    std::string header = fmt::format("{} {} ({} {})\nrenderer: {}\ntime: {}\n", report_title(), program_version,
+                                     "linux", "x86_64", renderer ? renderer_name(*renderer) : "none yet", time_text);
     CrashReport report;
     report.path = folder / fmt::format("crash-{}.log", stamp);
     report.text = fmt::format("{}kind: panic\nthread: {}\nmessage: {}\nat: {}\n\nbacktrace:\n{}\n", header,
@@ -90,8 +89,7 @@ CrashReport build_crash_report(const tal::Defect& defect, std::string_view threa
 void print_default_report(const tal::Defect& defect) {
     std::string text = fmt::format("thread '{}' panicked at {}:\n{}\n", current_thread_name(), place_of(defect),
                                    message_of(defect));
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    tal::write_error_lines(text);
 }
 
 void write_crash_report(const tal::Defect& defect) {
@@ -108,6 +106,8 @@ void write_crash_report(const tal::Defect& defect) {
     }
     print_default_report(defect);
 }
+
+void set_report_title(std::string title) { g_report_title = std::move(title); }
 
 void install_panic_hook() {
     tal::set_crash_hook(&crash_hook);

@@ -36,6 +36,10 @@ void write_crash_report(const tal::Defect& defect);
 // The report printed on standard error for every defect, hook or not.
 void print_default_report(const tal::Defect& defect);
 
+// The program's title for the first line of every report ("TALVIO" until set). The entry sets it
+// right after installing the hook, so that a fault while reading the title is still reported.
+void set_report_title(std::string title);
+
 // Installs write_crash_report as the engine's crash hook; from then on it runs for every defect.
 void install_panic_hook();
 bool panic_hook_installed();

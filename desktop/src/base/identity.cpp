@@ -2,18 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "data/index.hpp"
-
 namespace talvio {
 
-std::string app_title() {
-    if (const IndexModel* row = find_index_model(load_model_index(), model_id)) return "TALVIO " + row->display;
-    return "TALVIO";
-}
-
 std::string program_name() { return "talvio-computational-biology"; }
-
-std::string version_line() { return fmt::format("{} {} (model {})", app_title(), program_version, model_id); }
 
 std::string usage_text() {
     const std::string p = program_name();

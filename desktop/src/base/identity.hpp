@@ -1,6 +1,7 @@
 #pragma once
 // identity: the names under which the program presents itself, and the small readers of the
-// command line that the entry, the headless restart and the course runner share.
+// command line that the entry, the headless restart and the course runner share. The title, which
+// the index of models gives, is data/index.hpp's `app_title`.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,8 @@ namespace talvio {
 inline constexpr std::string_view program_version = "1.5.0";
 inline constexpr std::string_view model_id = "computational_biology";
 
-// "TALVIO " and the model's display name from the index of models; "TALVIO" without an entry.
-std::string app_title();
 // "talvio-computational-biology": the usage text and the window's application id.
 std::string program_name();
-// "{title} 1.5.0 (model computational_biology)", the --version line without its line break.
-std::string version_line();
 // The usage text of --help, ending with a line break.
 std::string usage_text();
 

@@ -1,4 +1,5 @@
 #include "base/log.hpp"
+#include "tal/diag.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,8 +63,7 @@ const DataFolder& prepared_data_folder() {
             std::string line = fmt::format(
                 "TALVIO cannot use its data folder {} ({}): no log or crash report is written\n", d.path.string(),
                 *problem);
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
+            tal::write_error_lines(line);
         }
         return d;
     }();

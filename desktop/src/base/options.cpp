@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/safe_file.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -111,21 +112,10 @@ std::optional<float> read_scale(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<uint64_t> read_unsigned(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    uint64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 uint32_t read_fps(const std::vector<std::string>& args) {
     auto text = option_value(args, "--fps");
     if (!text) return 30;
-    auto n = read_unsigned(*text);
+    auto n = tal::read_unsigned_decimal(*text);
     if (n && *n >= 1 && *n <= 120) return uint32_t(*n);
     return 30;
 }
@@ -196,7 +186,7 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
 
     o.open = option_value(args, "--open");
     o.ask = option_value(args, "--ask");
-    if (auto e = option_value(args, "--enlarge")) o.enlarge = read_unsigned(*e);
+    if (auto e = option_value(args, "--enlarge")) o.enlarge = tal::read_unsigned_decimal(*e);
     return o;
 }
 

@@ -2,7 +2,7 @@
 
 #include "base/identity.hpp"
 #include "data/index.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 
 namespace talvio {
 

@@ -1,6 +1,9 @@
 #include "data/index.hpp"
 
+#include <fmt/format.h>
+
 #include "base/crash.hpp"
+#include "base/identity.hpp"
 #include "data/record_reader.hpp"
 #include "desktop_data.hpp"
 
@@ -105,5 +108,12 @@ std::optional<CapabilityPlace> find_capability(const IndexModel& row, std::strin
             if (triple.id == key) return CapabilityPlace{&topic, &triple};
     return std::nullopt;
 }
+
+std::string app_title() {
+    if (const IndexModel* row = find_index_model(load_model_index(), model_id)) return "TALVIO " + row->display;
+    return "TALVIO";
+}
+
+std::string version_line() { return fmt::format("{} {} (model {})", app_title(), program_version, model_id); }
 
 }  // namespace talvio

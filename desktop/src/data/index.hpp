@@ -41,6 +41,11 @@ const std::vector<IndexModel>& load_model_index();
 // The first row whose id equals `id`, or nullptr.
 const IndexModel* find_index_model(const std::vector<IndexModel>& index, std::string_view id);
 
+// "TALVIO " and this model's display name from the index of models; "TALVIO" without an entry.
+std::string app_title();
+// "{title} 1.5.0 (model computational_biology)", the --version line without its line break.
+std::string version_line();
+
 struct CapabilityPlace {
     const IndexTopic* topic;
     const CapabilityTriple* triple;

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "ui/palette.hpp"
+#include "base/colour.hpp"
 
 namespace talvio::math {
 

@@ -1,4 +1,5 @@
 #include "selftest/selftest.hpp"
+#include "tal/diag.hpp"
 
 #include <imgui.h>
 
@@ -10,6 +11,7 @@
 
 #include "base/crash.hpp"
 #include "base/identity.hpp"
+#include "data/index.hpp"
 #include "selftest/report.hpp"
 #include "window/fonts.hpp"
 #include "window/math_view.hpp"
@@ -61,8 +63,7 @@ bool run_workers(const SelfTestSetup& setup, unsigned count, SelfTestShared& sha
         if (!started) {
             const std::string line =
                 fmt::format(msg::worker_not_started, start_failure_reason(started.error().message));
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
+            tal::write_error_lines(line);
             return false;
         }
         workers.push_back(std::move(started).value());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
+#include "tal/diag.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {
@@ -123,8 +124,7 @@ void self_test_model(const SelfTestModels& work, SelfTestShared& shared) {
         if (position >= work.models.size()) return;
         if (shared.verbose) {
             const std::string line = fmt::format(msg::start, work.models[position].name);
-            std::fwrite(line.data(), 1, line.size(), stderr);
-            std::fflush(stderr);
+            tal::write_error_lines(line);
         }
         SelfTestReport report = test_model(work, position);
         std::lock_guard guard(shared.lock);

@@ -2,14 +2,9 @@
 // palette: the fourteen theme colours with which the panels paint, and colour weakening.
 #include <cstdint>
 
+#include "base/colour.hpp"
+
 namespace talvio {
-
-struct Rgba {
-    uint8_t r = 0, g = 0, b = 0, a = 255;
-    bool operator==(const Rgba&) const = default;
-};
-
-constexpr Rgba rgb(uint32_t hex) { return Rgba{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), 255}; }
 
 // Each of the four channels times f, plus 0.5, truncated and kept within 0 to 255.
 Rgba weaken(Rgba c, float f);

@@ -7,7 +7,7 @@
 #include "data/index.hpp"
 #include "tal/text.hpp"
 #include "ui/page_layout.hpp"
-#include "ui/reading_rules.hpp"
+#include "app/reading_rules.hpp"
 #include "window/answer_view.hpp"
 #include "window/app.hpp"
 #include "window/cards.hpp"

@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "math/fit.hpp"
-#include "ui/explanation_rules.hpp"
+#include "app/explanation_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/math_view.hpp"
 #include "window/panel_util.hpp"

@@ -8,10 +8,10 @@
 
 #include "base/identity.hpp"
 #include "automation/perform.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 #include "window/app.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"

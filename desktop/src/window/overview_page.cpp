@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 
 #include "data/index.hpp"
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"

@@ -5,7 +5,7 @@
 #include <imgui_internal.h>
 
 #include "tal/text.hpp"
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 #include "window/app.hpp"
 #include "window/ask_box.hpp"
 #include "window/content.hpp"

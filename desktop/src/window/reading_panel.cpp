@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-#include "ui/reading_rules.hpp"
+#include "app/reading_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"

@@ -15,6 +15,7 @@
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "base/renderer.hpp"
+#include "data/index.hpp"
 #include "tal/memory.hpp"
 #include "tal/text.hpp"
 #include "window/app.hpp"

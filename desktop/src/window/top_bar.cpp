@@ -5,7 +5,7 @@
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "data/index.hpp"
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"

@@ -26,6 +26,10 @@ std::optional<double> parse_decimal_literal(std::string_view text);
 // inf, infinity or nan in any case. Like the decimal literal, it trims nothing.
 std::optional<double> parse_float_text(std::string_view text);
 
+// Decimal digits after at most one leading "+", within 64 bits; none for anything else ("4e2", "10.0",
+// "-1", "", "+", a value past 2^64 - 1).
+std::optional<uint64_t> read_unsigned_decimal(std::string_view text);
+
 // Saturating conversions of a double to an integer: the value truncated toward zero, clamped to the
 // type's range; NaN gives 0.
 int64_t saturating_i64(double x);

@@ -133,6 +133,11 @@ bool str_isupper(std::string_view text);  // a letter and no Lowercase character
 bool str_islower(std::string_view text);  // a letter and no Uppercase character
 bool str_isspace(std::string_view text);  // non-empty, White_Space only
 
+// The text as Python's repr writes a str: in single quotes, or double quotes when it holds a single
+// quote and no double one; tab, line feed, carriage return, backslash and other control bytes
+// escaped, everything else copied byte for byte.
+std::string quote_text(std::string_view text);
+
 // Methods whose result can grow past their inputs (padding, replace, join) refuse a result larger
 // than this with Other "MemoryError" instead of exhausting memory.
 inline constexpr size_t kMaxStrResultBytes = size_t{1} << 30;

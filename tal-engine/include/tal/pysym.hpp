@@ -4,7 +4,7 @@
 // the methods of the Expr and Poly kinds.
 #include "tal/py/methods.hpp"
 #include "tal/py/symbolic.hpp"
-#include "tal/sympoly.hpp"
+#include "tal/sym/poly.hpp"
 
 #include <optional>
 #include <span>

@@ -21,6 +21,8 @@ inline bool is_white_space(char32_t c) {
     if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
     return detail::is_white_space_beyond_ascii(c);
 }
+// The ASCII digits 0 to 9 only: number text, JSON and the readers of the system never take other digits.
+inline constexpr bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_alphabetic(char32_t c);     // Alphabetic
 bool is_numeric(char32_t c);        // general category Nd, Nl or No
 bool is_decimal_digit(char32_t c);  // general category Nd

@@ -1,3 +1,4 @@
+#include "tal/diag.hpp"
 #include "tal/ask/candidates.hpp"
 
 #include <fmt/format.h>
@@ -235,7 +236,7 @@ json::Value read_candidates(const Model& model, const SearchIndex& index, const 
     if (ask_debug_enabled()) {
         for (size_t i = 0; i < readings.size() && i < max_debug_lines; ++i) {
             std::string line = debug_line(readings[i]);
-            std::fwrite(line.data(), 1, line.size(), stderr);  // one piece, so lines of other threads do not mix
+            tal::write_error_lines(line);
         }
     }
     return decide_readings(model, index, readings, ranked, notes);

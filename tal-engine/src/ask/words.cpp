@@ -11,6 +11,8 @@ namespace tal::ask {
 
 namespace {
 
+using tal::text::is_digit;
+
 namespace unicode = tal::text;
 
 // [SECTION] Word table
@@ -38,7 +40,6 @@ static_assert(table_is_full(), "every stop word is written out");
 
 // [SECTION] Character classes
 
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_space(char32_t c) { return unicode::is_white_space(c); }
 bool is_letter(char32_t c) { return c < 0x80 ? (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') : unicode::is_alphabetic(c); }
 bool is_alnum(char32_t c) {

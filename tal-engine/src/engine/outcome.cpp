@@ -11,9 +11,10 @@ namespace tal {
 
 namespace {
 
+using tal::text::is_digit;
+
 namespace unicode = tal::text;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the number at the start of text: a sign, digits with at most one point (one digit
 // at least), and an exponent only when digits follow its "e". Zero when there is none.

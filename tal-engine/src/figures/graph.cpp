@@ -38,19 +38,6 @@ std::optional<TypedInput> coerced(const InputSpec& spec, const InputValue& value
 
 std::string element_text(const json::Value& v) { return v.is_string() ? v.text() : json::write(v); }
 
-// A node index written as an optional "+" and decimal digits within 64 bits.
-std::optional<uint64_t> node_index(std::string_view name) {
-    if (!name.empty() && name.front() == '+') name.remove_prefix(1);
-    if (name.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, uint64_t(c - '0'), &value))
-            return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& context,
                                                    const std::vector<std::string>& nodes) {
     std::optional<std::vector<Point>> chosen;
@@ -64,7 +51,7 @@ std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& co
         std::vector<Point> raw;
         bool fits = true;
         for (const std::string& node : nodes) {
-            std::optional<uint64_t> k = node_index(node);
+            std::optional<uint64_t> k = read_unsigned_decimal(node);
             if (!k || *k >= m.size() || m[*k].size() < 2) {
                 fits = false;
                 break;

@@ -13,19 +13,6 @@ const json::Value* member(const json::Value& request, std::string_view key) {
     return request.is_object() ? request.find(key) : nullptr;
 }
 
-// Digits only, after at most one leading "+", within 64 bits: "4e2", "10.0" and "-1" do not count.
-std::optional<uint64_t> unsigned_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, uint64_t(c - '0'), &value))
-            return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 FigureRequest read_figure_request(const json::Value& request) {
@@ -33,7 +20,7 @@ FigureRequest read_figure_request(const json::Value& request) {
     read.inputs = request_inputs(member(request, "inputs"));
     if (read.inputs.size() > max_figure_request_inputs) read.inputs.resize(max_figure_request_inputs);
     if (const json::Value* budget = member(request, "budget"); budget && budget->is_number())
-        read.budget = unsigned_decimal(budget->text());
+        read.budget = read_unsigned_decimal(budget->text());
     if (const json::Value* ms = member(request, "ms"); ms && ms->is_number()) {
         std::optional<double> x = parse_decimal_literal(ms->text());
         if (x && std::isfinite(*x) && *x > 0) read.ms = x;

@@ -134,16 +134,4 @@ PyResult<Rational> fraction_pow_int(const Rational& base, int64_t exponent) {
     return rational_pow(base, static_cast<uint64_t>(exponent));
 }
 
-BigInt range_product(int64_t lo, int64_t hi) {
-    if (hi < lo) return BigInt(1);
-    // The width and the loop stay in range at both ends of int64: hi may be INT64_MAX.
-    if (static_cast<__int128>(hi) - lo > 15) {
-        int64_t mid = static_cast<int64_t>(lo + (static_cast<__int128>(hi) - lo) / 2);
-        return range_product(lo, mid) * range_product(mid + 1, hi);
-    }
-    BigInt product(static_cast<long>(lo));
-    for (int64_t i = lo; i != hi;) product *= static_cast<long>(++i);
-    return product;
-}
-
 }  // namespace tal::py

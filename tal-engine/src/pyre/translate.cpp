@@ -2,13 +2,15 @@
 #include <string>
 #include <string_view>
 
+#include "tal/text.hpp"
 #include "tal/pyre.hpp"
 
 namespace tal::pyre {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
+
 
 // The length of the repetition count `{m}`, `{m,}`, `{m,k}` or `{,k}` starting at text[open], or 0
 // when the brace is a literal. Only ASCII digits and one comma may stand between the braces.

@@ -4,7 +4,7 @@
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
 #include "tal/pysym.hpp"
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 #include "tal/symparse.hpp"
 
 #include <cmath>

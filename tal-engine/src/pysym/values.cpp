@@ -3,7 +3,7 @@
 #include "tal/py/messages.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/pysym.hpp"
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Substitution, containment, expansion and coefficient lists of expressions in one variable.
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 
 namespace tal::sym {
 

@@ -1,6 +1,6 @@
 // Derivatives in a named symbol, rebuilt with the canonical constructors; numeric values with a
 // failure reason instead of an error.
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Term-wise antiderivatives: polynomials in the variable, and constant multiples of sin, cos and
 // exp of a linear argument. Everything else is refused with one message.
 #include "tal/py/messages.hpp"
-#include "tal/symcalc.hpp"
+#include "tal/sym/calc.hpp"
 
 namespace tal::sym {
 

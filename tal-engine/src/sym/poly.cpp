@@ -1,5 +1,5 @@
 // Polynomial arithmetic, division, gcd, calculus and square-free decomposition (Yun's algorithm).
-#include "tal/sympoly.hpp"
+#include "tal/sym/poly.hpp"
 
 namespace tal::sym {
 

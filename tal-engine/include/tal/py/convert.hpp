@@ -32,8 +32,6 @@ PyResult<int64_t> bigint_to_int_checked(const BigInt& n);
 ValueResult bigint_pow_checked(const BigInt& base, uint64_t exponent);
 // q^e for |e| <= 100000; ZeroDivision for a negative power of zero.
 PyResult<Rational> fraction_pow_int(const Rational& base, int64_t exponent);
-// lo * (lo + 1) * ... * hi; 1 when hi < lo.
-BigInt range_product(int64_t lo, int64_t hi);
 
 inline constexpr uint64_t max_integer_bits = 0x400000;
 

@@ -1,5 +1,6 @@
 #pragma once
 // py/messages: the runtime's error texts in one table. Templates use {} for the inserted part.
+#include "tal/rational.hpp"
 #include "tal/result.hpp"
 
 #include <string>
@@ -21,8 +22,7 @@ inline constexpr std::string_view expression_to_float = "Cannot convert expressi
 inline constexpr std::string_view nan_to_ratio = "cannot convert NaN to integer ratio";
 inline constexpr std::string_view invalid_fraction_literal = "Invalid literal for Fraction: {}";
 inline constexpr std::string_view decimal_exponent_limit = "a decimal exponent beyond 100000";
-inline constexpr std::string_view int_digit_limit =
-    "Exceeds the limit ({} digits) for integer string conversion; use sys.set_int_max_str_digits() to increase the limit";
+inline constexpr std::string_view int_digit_limit = tal::int_digit_limit_message;
 inline constexpr std::string_view mpf_negative_power = "a complex power (mpc) of a negative mpf";
 inline constexpr std::string_view exact_power_limit = "an exact power beyond 100000";
 inline constexpr std::string_view no_item_assignment = "object does not support item assignment";

@@ -1,70 +1,36 @@
 #pragma once
-// py/rational: the exact fraction of the whole system, on GMP. Always reduced, denominator > 0,
-// zero is 0/1. Division and reciprocal of zero are preconditions no caller breaks.
-#include <gmpxx.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+// py/rational: the value level names the exact numbers (tal/rational.hpp) as its own.
+#include "tal/rational.hpp"
 
 namespace tal::py {
 
-using BigInt = mpz_class;
-
-class Rational {
-public:
-    Rational() = default;                                   // 0/1
-    explicit Rational(const BigInt& whole) : m_q(whole) {}
-    explicit Rational(mpq_class q) : m_q(std::move(q)) { m_q.canonicalize(); }
-    Rational(const BigInt& numerator, const BigInt& denominator);   // denominator != 0
-
-    const BigInt& numerator() const { return m_q.get_num(); }
-    const BigInt& denominator() const { return m_q.get_den(); }
-    const mpq_class& q() const { return m_q; }
-    bool is_zero() const { return sgn(m_q) == 0; }
-    bool is_whole() const { return m_q.get_den() == 1; }
-    int sign() const { return sgn(m_q); }
-    bool operator==(const Rational& other) const { return m_q == other.m_q; }
-
-private:
-    mpq_class m_q;
-};
-
-Rational rational_from_ints(int64_t numerator, uint64_t denominator);
-Rational rational_add(const Rational& a, const Rational& b);
-Rational rational_sub(const Rational& a, const Rational& b);
-Rational rational_mul(const Rational& a, const Rational& b);
-Rational rational_div(const Rational& a, const Rational& b);    // b != 0
-Rational rational_neg(const Rational& a);
-Rational rational_reciprocal(const Rational& a);                // a != 0
-// Remainder of the quotient truncated toward zero: the sign of the dividend.
-Rational rational_rem(const Rational& a, const Rational& b);    // b != 0
-Rational rational_trunc(const Rational& a);
-Rational rational_floor(const Rational& a);
-int rational_compare(const Rational& a, const Rational& b);     // -1, 0, 1
-Rational rational_pow(const Rational& base, uint64_t exponent);  // 0^0 = 1
-BigInt bigint_pow(const BigInt& base, uint64_t exponent);        // exponent 0 gives 1
-BigInt bigint_abs(const BigInt& n);
-BigInt bigint_floor_div(const BigInt& a, const BigInt& b);      // b != 0
-BigInt bigint_floor_mod(const BigInt& a, const BigInt& b);      // b != 0, sign of b
-BigInt bigint_root(const BigInt& n, unsigned long degree);      // largest t with t^degree <= n
-// The nearest double to num/den (den > 0, the fraction need not be reduced), ties to even; a signed
-// infinity beyond the range and a signed zero below it, never an error. Every exact-to-double
-// conversion of the system goes through here.
-double ratio_to_float(const BigInt& num, const BigInt& den);
-double rational_to_float(const Rational& r);
-double fraction_to_float(const Rational& r);
-// The nearest double of an integer, ties to even; an infinity beyond the range.
-double bigint_to_double_nearest(const BigInt& n);
-// The exact value of a big integer's magnitude bit length (0 for 0).
-uint64_t bigint_bit_length(const BigInt& n);
-
-// The most decimal digits an integer's text may have, in either direction (str, int, format), as in
-// CPython's default.
-inline constexpr size_t max_int_str_digits = 4300;
-// True when |n| has at most max_int_str_digits decimal digits.
-bool within_int_str_digits(const BigInt& n);
-// Rational polynomial value by Horner's rule; coefficients lowest degree first.
-Rational eval_rational_poly(const std::vector<Rational>& coefficients, const Rational& x);
+using tal::BigInt;
+using tal::Rational;
+using tal::max_int_str_digits;
+using tal::bigint_abs;
+using tal::bigint_bit_length;
+using tal::bigint_floor_div;
+using tal::bigint_floor_mod;
+using tal::bigint_pow;
+using tal::bigint_root;
+using tal::bigint_to_double_nearest;
+using tal::eval_rational_poly;
+using tal::fraction_to_float;
+using tal::range_product;
+using tal::ratio_to_float;
+using tal::rational_add;
+using tal::rational_compare;
+using tal::rational_div;
+using tal::rational_floor;
+using tal::rational_from_ints;
+using tal::rational_mul;
+using tal::rational_neg;
+using tal::rational_pow;
+using tal::rational_reciprocal;
+using tal::rational_rem;
+using tal::rational_sub;
+using tal::rational_to_float;
+using tal::rational_trunc;
+using tal::within_int_str_digits;
 
 }  // namespace tal::py

@@ -1,4 +1,4 @@
-#include "search.hpp"
+#include "data/search.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,6 @@ SearchMemo& search_memo() {
     return memo;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of a leading number: optional sign, digits and "." with at least one digit, then an
 // optional exponent with at least one digit; 0 when the text does not start with one.
@@ -38,8 +37,8 @@ size_t number_prefix(std::string_view s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) {
-        if (is_digit(s[i])) ++digits;
+    while (i < s.size() && (tal::text::is_digit(s[i]) || s[i] == '.')) {
+        if (tal::text::is_digit(s[i])) ++digits;
         ++i;
     }
     if (digits == 0) return 0;
@@ -47,7 +46,7 @@ size_t number_prefix(std::string_view s) {
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         size_t exp_digits = 0;
-        while (j < s.size() && is_digit(s[j])) ++j, ++exp_digits;
+        while (j < s.size() && tal::text::is_digit(s[j])) ++j, ++exp_digits;
         if (exp_digits == 0) return 0;  // "12e kg" is no number followed by a unit
         i = j;
     }

@@ -1,8 +1,8 @@
-#include "tal/py/rational.hpp"
+#include "tal/rational.hpp"
 
 #include <cmath>
 
-namespace tal::py {
+namespace tal {
 
 Rational::Rational(const BigInt& numerator, const BigInt& denominator) {
     m_q.get_num() = numerator;
@@ -150,4 +150,16 @@ Rational eval_rational_poly(const std::vector<Rational>& coefficients, const Rat
     return acc;
 }
 
-}  // namespace tal::py
+BigInt range_product(int64_t lo, int64_t hi) {
+    if (hi < lo) return BigInt(1);
+    // The width and the loop stay in range at both ends of int64: hi may be INT64_MAX.
+    if (static_cast<__int128>(hi) - lo > 15) {
+        int64_t mid = static_cast<int64_t>(lo + (static_cast<__int128>(hi) - lo) / 2);
+        return range_product(lo, mid) * range_product(mid + 1, hi);
+    }
+    BigInt product(static_cast<long>(lo));
+    for (int64_t i = lo; i != hi;) product *= static_cast<long>(++i);
+    return product;
+}
+
+}  // namespace tal

@@ -1,5 +1,5 @@
 #pragma once
-// sympoly: polynomials in one generator with exact rational coefficients, lowest degree first, the
+// sym/poly: polynomials in one generator with exact rational coefficients, lowest degree first, the
 // zero polynomial being the empty list. Every operation builds a new polynomial with the first
 // operand's generator and no symbolic coefficients; operands are never changed.
 #include "tal/sym.hpp"

@@ -1,8 +1,8 @@
 #pragma once
-// symcalc: walks over expressions: derivatives, numeric values, substitution, containment,
+// sym/calc: walks over expressions: derivatives, numeric values, substitution, containment,
 // expansion, coefficient lists in a variable and term-wise integration.
 #include "tal/sym.hpp"
-#include "tal/sympoly.hpp"
+#include "tal/sym/poly.hpp"
 
 #include <functional>
 #include <optional>

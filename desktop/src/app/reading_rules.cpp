@@ -1,4 +1,4 @@
-#include "ui/reading_rules.hpp"
+#include "app/reading_rules.hpp"
 
 #include <fmt/format.h>
 

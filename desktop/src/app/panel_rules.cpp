@@ -1,4 +1,4 @@
-#include "ui/panel_rules.hpp"
+#include "app/panel_rules.hpp"
 
 #include <algorithm>
 #include <cmath>
