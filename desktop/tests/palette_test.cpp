@@ -95,7 +95,7 @@ TEST(Fonts, EmbeddedFilesLoadAndDrawTheInterfaceGlyphs) {
         {"serif", {u'x', u'\u03c0', u'\u2211'}},
     };
     for (const Face& face : faces) {
-        const std::string& bytes = defs.font_data.at(face.name);
+        const std::string_view bytes = defs.font_data.at(face.name);
         ASSERT_FALSE(bytes.empty()) << face.name;
         ImFontAtlas atlas;
         ImFontConfig cfg;

@@ -48,6 +48,8 @@ constexpr std::string_view selection_too_negative = "s must be greater than -1 (
 constexpr std::string_view not_overdominant =
     "heterozygote advantage needs w_Aa greater than both homozygote fitnesses";
 constexpr std::string_view mu_range = "mu must lie in (0, 0.01]";
+constexpr std::string_view s_range = "s must lie in [0.01, 1]";
+constexpr std::string_view h_range = "h must lie in [0, 1]";
 constexpr std::string_view no_balance = "mutation is too strong relative to selection: no low-frequency balance";
 constexpr std::string_view haplotype_counts_range = "haplotype counts must be whole numbers >= 0";
 constexpr std::string_view haplotypes_none = "at least one haplotype is needed";
