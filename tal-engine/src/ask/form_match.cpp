@@ -94,6 +94,13 @@ struct SlotValue {
         return InputValue::text(r.bracketed ? "[" + inner + "]" : inner);
     }
 
+    std::optional<InputValue> operator()(const SequenceText& r) const {
+        if (question.kind != TokenKind::Word || question.text.empty() ||
+            question.text.find_first_not_of(r.alphabet) != std::string::npos)
+            return std::nullopt;
+        return InputValue::text(question.text);
+    }
+
     // The question's list, when both tokens read as lists of the same nesting depth.
     std::optional<json::Value> same_depth_list() const {
         auto list = parse_number_list(question.text);
