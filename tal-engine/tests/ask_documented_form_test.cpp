@@ -93,7 +93,8 @@ std::vector<std::string> describe(const DocumentedForm& form) {
                     return "element " + std::to_string(r.index) + (r.integer ? " int" : "");
                 if constexpr (std::is_same_v<R, WholeList>) return "list";
                 if constexpr (std::is_same_v<R, ListText>) return r.bracketed ? "text []" : "text";
-                if constexpr (std::is_same_v<R, SequenceText>) return "sequence " + r.alphabet;
+                if constexpr (std::is_same_v<R, SequenceText>)
+                    return "sequence " + r.alphabet + (r.words > 1 ? " x" + std::to_string(r.words) : "");
                 return "?";
             },
             slot->reading);
@@ -166,6 +167,9 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
         {R"({"q": "s = GGAUCU", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GGAUCU"}})", V{"s @2 sequence ACGU"}},
         {R"({"q": "s = MKWV", "outcome": "SOLVED", "key": "c", "inputs": {"s": "MKWV"}})",
          V{"s @2 sequence ACDEFGHIKLMNPQRSTVWY"}},
+        {R"({"q": "s = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "AAAA AAAT AATT", "k": 2}})",
+         V{"s @2 sequence ACGT x3", "k @8 int"}},
+        {R"({"q": "t = A C", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A C"}})", V{"t fixed \"A C\""}},
         // After its own symbol a value is that input's, even when another input has the same value
         // or the value stands elsewhere too.
         {R"({"q": "s = ACGT, t = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "t": "ACGT"}})",
@@ -178,7 +182,7 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
         {R"({"q": "Same: ACGT, ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})", V{"s fixed \"ACGT\""}},
         {R"({"q": "g = AaBb", "outcome": "SOLVED", "key": "c", "inputs": {"g": "AaBb"}})", V{"g fixed \"AaBb\""}},
         {R"({"q": "m = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"m": "ACGT"}})", V{"m fixed \"ACGT\""}},
-        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})", V{"s fixed \"ACGT ACGA\""}},
+        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})", V{"s @2 sequence ACGT x2"}},
         // Slots found by their place need no variant to confirm them; a variant that changes the
         // place but another input refutes the slot. A value found by its text alone still needs one.
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}, "checks": []})",

@@ -132,6 +132,15 @@ TEST(AskFormMatch, SequenceOfTheSameAlphabet) {
     EXPECT_EQ(match_text(*form, "GC content: seq = atgcgcga"), "no match");
     EXPECT_EQ(match_text(*form, "GC content: seq = 12"), "no match");
     EXPECT_EQ(match_text(*form, "AT content: seq = ATGC"), "no match");
+
+    // Several aligned sequences: as many of them again, each of the alphabet.
+    auto aligned = read_documented_form(
+        parse(R"({"q": "Diversity: seq = AAAA AAAT AATT", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "AAAA AAAT AATT"}})"),
+        model);
+    ASSERT_TRUE(aligned.has_value());
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGTA ACGTT ACCTA"), R"({"seq":"ACGTA ACGTT ACCTA"})");
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA"), "no match");
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA acga"), "no match");
 }
 
 TEST(AskFormMatch, NegatedNumberWithUnit) {

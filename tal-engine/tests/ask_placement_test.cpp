@@ -380,9 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the asked quantity is the input S", "the asked 'substrate' is not a word of this capability"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A short word of the capability's own name is a word, not a symbol; a value placed from the
-// question never becomes an asked word.
-TEST(AskedPhraseCheck, OwnShortWordsAndValuesAreNoSymbols) {
+// A short word of the capability's own name is a word, not a symbol; a short word it lacks is.
+TEST(AskedPhraseCheck, OwnShortWordsAreNoSymbols) {
     tal::Procedure gc = procedure("gc", "GC content", "gc_fraction", {in("seq", "text", "DNA sequence")},
                                   {out("gc_fraction", "fraction of G and C")});
     Reader r({gc}, "GC content: seq = ATGCGCGATTAACCGG");
@@ -391,12 +390,12 @@ TEST(AskedPhraseCheck, OwnShortWordsAndValuesAreNoSymbols) {
     check_asked_phrase(r.p());
     EXPECT_EQ(r.doubts(), Texts{});
 
-    tal::Procedure rate = procedure("rate", "Reaction rate", "v", {concentration("S", "substrate concentration")},
-                                    {out("v", "reaction rate")});
-    Reader unit({rate}, "what is 5 mM");
-    place_numbers(unit.p());
-    check_asked_phrase(unit.p());
-    EXPECT_EQ(unit.doubts(), Texts{"the question does not say which quantity it asks for"});
+
+    Reader at({gc}, "pH content: seq = ATGCGCGATTAACCGG");
+    place_named_values(at.p());
+    at.p().reading.target = "gc_fraction";
+    check_asked_phrase(at.p());
+    EXPECT_EQ(at.doubts(), Texts{"the asked quantity is written as the symbol 'ph'"});
 }
 
 // ---- the whole reading ----

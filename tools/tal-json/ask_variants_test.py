@@ -3,10 +3,10 @@
 
 Every template question of the pack is asked again with other values: each number changed within
 its input's kind (whole for an integer input, the sign kept, inside the input's min and max), each
-list's numbers changed alike, and each sequence written as one word replaced by another of the same
-alphabet and a different length. Every variant must read as the template's own capability and be
-answered: solved, or refused by that capability as invalid input. A few questions of users are
-checked one by one as well.
+list's numbers changed alike (zeros stay zero), and each sequence replaced by another of the same
+alphabet and a different length (aligned sequences all of one new length). Every variant must read
+as the template's own capability and be answered: solved, or refused by that capability as invalid
+input. A few questions of users are checked one by one as well.
 
 Usage: ask_variants_test.py <tal-json> <pack folder>. No network; the variants are seeded.
 """
@@ -43,6 +43,12 @@ def alphabet_of(text):
         if text and all(c in alphabet for c in text):
             return alphabet
     return None
+
+
+def aligned_sequences(text):
+    """Several sequences of at least two letters of one alphabet, separated by single blanks."""
+    words = text.split(" ")
+    return len(words) > 1 and all(len(w) >= 2 for w in words) and alphabet_of("".join(words)) is not None
 
 
 def significant(x, digits=3):
@@ -147,8 +153,61 @@ def variant(rng, procedure, template):
             meaning = spec.get("meaning", "")
             n = shared or new_length(rng, len(value), "multiple of 3" in meaning)
             value = "".join(rng.choice(alphabet) for _ in range(n))
+        elif kind == "text" and aligned_sequences(value):
+            # Several aligned sequences in one text: as many again, of one new length.
+            words = value.split(" ")
+            alphabet = alphabet_of("".join(words))
+            n = new_length(rng, len(words[0]), False)
+            value = " ".join("".join(rng.choice(alphabet) for _ in range(n)) for _ in words)
         out.append(f"{symbol} = {value}")
     return f"{head}: " + ", ".join(out)
+
+
+def close(a, b):
+    return abs(a - b) <= max(abs(a), abs(b), 1e-300) * 1e-6
+
+
+def as_numbers(text):
+    """A documented list text ("1, 2", "[1, 2]", rows "1 -1; 0 2") as nested lists of numbers, or None."""
+    try:
+        value = json.loads(text if text.strip().startswith("[") else f"[{text}]")
+    except ValueError:
+        try:
+            value = [[float(x) for x in row.replace(",", " ").split()] for row in text.split(";")]
+        except ValueError:
+            return None
+    return value
+
+
+def same_value(read, documented):
+    if isinstance(read, list) and isinstance(documented, str):
+        documented = as_numbers(documented)
+    if isinstance(read, (int, float)) and isinstance(documented, (int, float)):
+        return close(float(read), float(documented))
+    if isinstance(read, list) and isinstance(documented, list):
+        return len(read) == len(documented) and all(same_value(a, b) for a, b in zip(read, documented))
+    if isinstance(read, str) and isinstance(documented, str):
+        return read.replace(" ", "") == documented.replace(" ", "")
+    return read == documented
+
+
+def documented_outcomes(tool, forms):
+    """Every documented question and every variant of it reads as the pack documents it."""
+    failures, asked = [], 0
+    for form in forms:
+        questions = [(form["q"], form.get("inputs"))] + [(c["q"], c.get("inputs")) for c in form.get("checks", [])]
+        for question, inputs in questions:
+            asked += 1
+            out = tool.ask(question)
+            if form.get("outcome") != "SOLVED":
+                ok = out.get("outcome") == form.get("outcome")
+            else:
+                read = out.get("inputs", {})
+                ok = (out.get("capability") == form.get("key") and out.get("reading") == "form"
+                      and all(name in read and same_value(read[name], v) for name, v in (inputs or {}).items()))
+            if not ok:
+                failures.append(f"documented: {question}\n  {json.dumps(out)[:400]}")
+    return asked, failures
 
 
 class Tool:
@@ -167,8 +226,10 @@ class Tool:
 
 def main():
     tool = Tool(sys.argv[1])
-    procedures, _ = load_pack(sys.argv[2])
-    failures = []
+    procedures, forms = load_pack(sys.argv[2])
+    documented, failures = documented_outcomes(tool, forms)
+    print(f"{len(forms)} documented questions and their variants, {documented} asked: "
+          f"{len(failures)} not read as documented")
 
     # Questions a user asks about their own data.
     single = [
@@ -218,15 +279,15 @@ def main():
                     failures.append(f"{question}\n  {json.dumps(out)[:500]}")
     tool.close()
 
-    # Templates whose values are all texts other than one-word sequences (trees, genotypes, several
-    # sequences in one text) are asked as documented only.
+    # Templates whose values are all texts other than sequences (trees, genotypes, names, leaf
+    # states) are asked as documented only.
     unchanged = [t for t, n in per_template.items() if n == 0]
     changed = len(per_template) - len(unchanged)
     sizes = sorted({n for n in per_template.values() if n})
     print(f"{count} questions with the user's own values over {changed} of {len(per_template)} templates "
           f"({' or '.join(str(s) for s in sizes)} per template); {len(failures)} not read as their capability or not answered")
     for template in unchanged:
-        print(f"no number or one-word sequence to change: {template}")
+        print(f"no number, list or sequence input to change: {template}")
     for failure in failures[:60]:
         print(failure)
     return 1 if failures else 0

@@ -17,15 +17,6 @@ void add_content_words(WordSet& set, const std::string& text) {
 
 bool stop_or_generic(const std::string& w) { return is_stop_word(w) || in_table(GENERIC_WORDS, w); }
 
-// The question with the words placed as values turned into symbols: a value ends the asked phrase
-// as any other non-word does, and is never one of its words.
-std::vector<QuestionToken> values_as_symbols(const std::vector<QuestionToken>& tokens, const std::vector<bool>& consumed) {
-    std::vector<QuestionToken> out = tokens;
-    for (size_t i = 0; i < out.size(); ++i)
-        if (consumed[i] && out[i].kind == TokenKind::Word) out[i].kind = TokenKind::Symbol;
-    return out;
-}
-
 NounPhrase asked_phrase(const std::vector<QuestionToken>& tokens) {
     if (asked_phrase_words(tokens).empty()) return {};
     auto [start, end] = asked_span(tokens);
@@ -107,7 +98,7 @@ void check_qualifier_words(Placement& p, const std::vector<std::string>& qualifi
 }  // namespace
 
 void check_asked_phrase(Placement& p) {
-    NounPhrase phrase = asked_phrase(values_as_symbols(p.tokens, p.consumed));
+    NounPhrase phrase = asked_phrase(p.tokens);
     if (phrase.head.empty()) p.doubt("the question does not say which quantity it asks for");
     WordSet asked;
     for (const std::string& w : phrase.head) add_significant_word(asked, w);

@@ -101,14 +101,28 @@ std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& toke
     return std::nullopt;
 }
 
-// A sequence written as one word for a text input: the user's own sequence stands in its place.
-std::optional<SlotReading> sequence_reading(const QuestionToken& token, const json::Value& documented,
-                                            const ProcedureInput* input) {
-    if (input == nullptr || input->type != "text" || !documented.is_string() || token.text != documented.text())
-        return std::nullopt;
-    std::optional<std::string_view> alphabet = sequence_alphabet(token.text);
+// A sequence written as one word for a text input, or several aligned sequences of at least two
+// letters each separated by single blanks: the user's own sequences stand in their place.
+std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& tokens, size_t i,
+                                            const json::Value& documented, const ProcedureInput* input) {
+    if (input == nullptr || input->type != "text" || !documented.is_string()) return std::nullopt;
+    std::string_view text = documented.text();
+    std::string letters;
+    size_t words = 0;
+    for (size_t start = 0; start <= text.size(); ++words) {
+        size_t end = std::min(text.find(' ', start), text.size());
+        size_t at = i + words;
+        if (at >= tokens.size() || tokens[at].kind != TokenKind::Word || tokens[at].text != text.substr(start, end - start))
+            return std::nullopt;
+        letters += tokens[at].text;
+        start = end + 1;
+    }
+    if (words > 1)
+        for (size_t w = 0; w < words; ++w)
+            if (tokens[i + w].text.size() < 2) return std::nullopt;
+    std::optional<std::string_view> alphabet = sequence_alphabet(letters);
     if (!alphabet) return std::nullopt;
-    return SequenceText{std::string(*alphabet)};
+    return SequenceText{std::string(*alphabet), words};
 }
 
 void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
@@ -170,7 +184,7 @@ void add_token_candidates(const std::vector<QuestionToken>& tokens, size_t i, co
         if (named != nullptr && name != *named) continue;
         const ProcedureInput* input = find_input(procedure, name);
         if (token.kind == TokenKind::Word) {
-            if (auto reading = sequence_reading(token, documented, input))
+            if (auto reading = sequence_reading(tokens, i, documented, input))
                 candidates.push_back({name, i, std::nullopt, std::move(*reading)});
             continue;
         }

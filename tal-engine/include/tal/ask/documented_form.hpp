@@ -48,8 +48,9 @@ struct ListText {  // the list's inner text, in brackets when `bracketed`
     bool bracketed = false;
     bool operator==(const ListText&) const = default;
 };
-struct SequenceText {  // a word written only in the letters of `alphabet`, as written
+struct SequenceText {  // `words` words written only in the letters of `alphabet`, joined by blanks
     std::string alphabet;
+    size_t words = 1;
     bool operator==(const SequenceText&) const = default;
 };
 using SlotReading =
