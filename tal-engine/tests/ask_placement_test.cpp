@@ -380,8 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the asked quantity is the input S", "the asked 'substrate' is not a word of this capability"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A short word of the capability's own name is a word, not a symbol; a short word it lacks is.
-TEST(AskedPhraseCheck, OwnShortWordsAreNoSymbols) {
+// A short word of the capability's own name is a word, not a symbol; a short word it lacks is. A
+// value and its symbol read by placement are no asked words.
+TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
     tal::Procedure gc = procedure("gc", "GC content", "gc_fraction", {in("seq", "text", "DNA sequence")},
                                   {out("gc_fraction", "fraction of G and C")});
     Reader r({gc}, "GC content: seq = ATGCGCGATTAACCGG");
@@ -390,6 +391,12 @@ TEST(AskedPhraseCheck, OwnShortWordsAreNoSymbols) {
     check_asked_phrase(r.p());
     EXPECT_EQ(r.doubts(), Texts{});
 
+
+    Reader of({gc}, "What is the GC content of seq = ATGCGCGATTAACCGG?");
+    place_named_values(of.p());
+    of.p().reading.target = "gc_fraction";
+    check_asked_phrase(of.p());
+    EXPECT_EQ(of.doubts(), Texts{});
 
     Reader at({gc}, "pH content: seq = ATGCGCGATTAACCGG");
     place_named_values(at.p());

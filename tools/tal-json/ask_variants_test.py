@@ -93,7 +93,7 @@ def new_list_text(rng, text):
     numbers = [float(n) for n in re.findall(r"[+-]?\d+\.?\d*(?:[eE][+-]?\d+)?", text)]
     whole = all(n == int(n) for n in numbers)
     if whole:
-        factor = rng.randint(2, 4)
+        factor = rng.randint(2, 7)
     elif all(0 <= n <= 1 for n in numbers):
         factor = significant(rng.uniform(0.5, 0.95), 2)
     else:
@@ -238,6 +238,10 @@ def main():
          "bio_global_alignment_score", "SOLVED"),
         ("Michaelis-Menten progress curve: S0 = 10, Vmax = 0.5, Km = 2, t = 5", "bio_michaelis_menten_progress", "SOLVED"),
         ("Michaelis-Menten progress curve: S0 = 1, Vmax = 0.5, Km = 10, t = 2", "bio_michaelis_menten_progress", "SOLVED"),
+        # Worded unlike any documented question: the reader reads them.
+        ("What is the GC content of seq = ATGCGCGATTAACCGG?", "bio_gc_content", "SOLVED"),
+        ("Reverse complement of seq = ATGCCGTAAAC", "bio_reverse_complement", "SOLVED"),
+        ("Edit distance between seq1 = KITTENS and seq2 = SITTING", "bio_edit_distance", "SOLVED"),
     ]
     for question, key, outcome in single:
         out = tool.ask(question)
