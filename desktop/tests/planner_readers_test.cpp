@@ -2,6 +2,12 @@
 // stand-in search, the figure titles brought up to date once per planned change, and the question test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "case_names.hpp"
 #include "intent/choose.hpp"
 #include "intent/compute_reset.hpp"
