@@ -95,8 +95,6 @@ std::optional<float> read_float32(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::optional<uint64_t> read_unsigned(std::string_view text) { return read_unsigned_of_width<uint64_t>(text); }
-
 SplitWord split_word(std::string_view text) {
     text = tal::text::trim_start(text);
     if (text.empty()) return {};
