@@ -288,6 +288,39 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"no_figures_in_answer", "circuit", R"({"figures": {"items": []}})", "enlarge the graph",
                  "error: there is no figure on screen now (the answer has none)"}));
 
+constexpr const char* petersen_page = R"({"capability": {"open": "computational_biology/bio_petersen_estimate"},
+    "inputs": {"fields": [
+      {"symbol": "M", "meaning": "number marked and released", "value": "100", "unit": "", "unit_default": "", "type": "integer"},
+      {"symbol": "C", "meaning": "number caught in the second sample", "value": "80", "unit": "", "unit_default": "", "type": "integer"},
+      {"symbol": "R", "meaning": "number of marked animals recaptured", "value": "12", "unit": "", "unit_default": "", "type": "integer"}]}})";
+constexpr const char* shannon_page = R"({"capability": {"open": "computational_biology/bio_shannon_diversity"},
+    "inputs": {"fields": [
+      {"symbol": "counts", "meaning": "number of individuals of each species", "value": "[10, 10, 10, 10]", "unit": "", "unit_default": "", "type": "vector"},
+      {"symbol": "base", "meaning": "logarithm base: e (nats), 2 (bits) or 10", "value": "e", "unit": "", "unit_default": "", "type": "choice", "choices": ["e", "2", "10"]}]}})";
+
+// The sentences the program is shown with, planned on the pages they are shown on.
+INSTANTIATE_TEST_SUITE_P(
+    ShownSentences, Planning,
+    ::testing::Values(
+        PlanCase{"open_and_set", "home", "{}", "open GC content and set seq to ATGC",
+                 "open computational_biology/bio_gc_content | set seq ATGC"},
+        PlanCase{"question_with_quantities", "home", "{}", "A 3 kg object moves at 4 m/s. What is its kinetic energy?",
+                 "ask A 3 kg object moves at 4 m/s. What is its kinetic energy?"},
+        PlanCase{"unknown_input", "gc_content", "{}", "set R9 to 5",
+                 "error: the open capability has no input \"R9\": its inputs are seq"},
+        PlanCase{"double_text", "gc_content", "{}", "double seq",
+                 "error: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"},
+        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "error: base is one of: e, 2, 10"},
+        PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
+        PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
+        PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
+        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 100 and double it", "set R 100 | set R 200"},
+        PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero", "error: dividing by zero is not a value"},
+        PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
+                 "error: R is a pure number: it takes no unit (V)"},
+        PlanCase{"double_it_without_a_set", "gc_content", petersen_page, "double it",
+                 "error: which input? The inputs are M, C, R"}));
+
 TEST(Planning, SameSentenceSameReportSamePlan) {
     const Value state = report("circuit");
     const std::string sentence = "compute, then take a screenshot of figure 2 and what is the collector current";
