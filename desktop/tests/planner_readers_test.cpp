@@ -8,6 +8,7 @@
 #include "intent/figure.hpp"
 #include "intent/interface.hpp"
 #include "intent/open.hpp"
+#include "intent/plan.hpp"
 #include "intent/page_moves.hpp"
 #include "intent/question_shape.hpp"
 #include "intent/words.hpp"
@@ -178,6 +179,25 @@ TEST(FigureTitles, RecomputedOncePerPlannedChange) {
     intent::apply_to_view(view, talvio::act::Set{"seq", "AAAA", std::nullopt});
     (void)intent::find_figure_reference(words("show me the seq"), view);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(FigureTitles, APlannedSentenceRecomputesOnceAfterItsChange) {
+    int calls = 0;
+    intent::ScopedFigureTitleSource source([&](std::string_view, const std::vector<intent::ViewField>& fields) {
+        ++calls;
+        EXPECT_EQ(fields.at(0).value, "GGCC");
+        return std::optional<std::vector<std::string>>({"GC content", "GC skew"});
+    });
+    auto state = tal::json::parse(R"({"view": "capability", "capability": {"open": "computational_biology/bio_gc_content"},
+        "inputs": {"fields": [{"symbol": "seq", "meaning": "DNA or RNA sequence", "value": "ATGC", "type": "text"}]},
+        "figures": {"items": [{"title": "old"}]}})");
+    auto result = talvio::plan_sentence("show the old graph, set seq to GGCC, show the skew graph and enlarge the second graph",
+                                        *state.value);
+    ASSERT_TRUE(std::holds_alternative<talvio::Plan>(result)) << std::get<std::string>(result);
+    std::string plan;
+    for (const auto& action : std::get<talvio::Plan>(result).actions) plan += talvio::describe_action(action) + "; ";
+    EXPECT_EQ(plan, "enlarge 1; set seq GGCC; enlarge 2; enlarge 2; ");
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(FigureTitles, NoRecomputeForAnotherModel) {

@@ -221,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: no other reading is on screen (ask a question first)"},
         PlanCase{"closest_without_position", "home", closest_ab, "open the closest", "error: which reading: a; b"},
         PlanCase{"choose_from_closest", "home", closest_ab, "choose the first", "reading 1"},
+        PlanCase{"choose_after_the_planned_choose_finds_no_results", "home", "{}",
+                 "search for gc content, choose the first and choose the first",
+                 "error: Not understood: \"search for gc content, choose the first and choose the first\". {help}"},
         PlanCase{"search_then_choose", "home", "{}", "search for gc content and choose the first",
                  "search gc content | choose 1"}));
 
@@ -318,6 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero", "error: dividing by zero is not a value"},
         PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
                  "error: R is a pure number: it takes no unit (V)"},
+        PlanCase{"change_reads_the_planned_value", "circuit", "{}", "set R1 to 5 and double R1",
+                 "set R1 5 kohm | set R1 10 kohm"},
         PlanCase{"double_it_without_a_set", "gc_content", petersen_page, "double it",
                  "error: which input? The inputs are M, C, R"}));
 
