@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "action/arguments.hpp"
 #include "base/options.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
