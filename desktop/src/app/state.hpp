@@ -14,6 +14,7 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
+#include "automation/run.hpp"
 #include "base/options.hpp"
 #include "base/renderer.hpp"
 #include "compute.hpp"
@@ -94,6 +95,8 @@ struct App {
     std::vector<std::string> question_history;
     std::string last_question;
     bool driven = false;
+    // The script, control or sentence run that drives the window; none when nothing does.
+    std::optional<AutomationRun> automation;
     std::optional<QuestionReading> question_reading;
     std::optional<NotReadNotice> not_read_notice;
     std::optional<std::string> focus_input;

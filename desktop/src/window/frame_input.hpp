@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/window_side.hpp"
 #include "ui/shortcuts.hpp"
 
 namespace talvio {
@@ -20,6 +21,8 @@ struct FrameInput {
     bool ask_focused = false;
     bool popup_open = false;
     std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
+    // What the automation sees of the window and asks of it.
+    WindowSide window;
 
     // Asks for a frame at `when` at the latest.
     void repaint_after(Clock::duration delay, Clock::time_point now = Clock::now());
