@@ -183,13 +183,13 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         o.automation = ControlSource{out};
     } else if (sentence) {
         Script s;
-        s.steps.push_back(Step{"intent", *sentence, !plan_only});
-        if (screenshot && !plan_only) s.steps.push_back(Step{"screenshot", *screenshot, true});
+        s.steps.push_back(StartStep{"intent", *sentence, !plan_only});
+        if (screenshot && !plan_only) s.steps.push_back(StartStep{"screenshot", *screenshot, true});
         if (!plan_only) s.record = cli_record;
         o.automation = ScriptSource{std::move(s), out};
     } else if (screenshot) {
         Script s;
-        s.steps.push_back(Step{"screenshot", *screenshot, true});
+        s.steps.push_back(StartStep{"screenshot", *screenshot, true});
         // A lone screenshot writes relative to ".", whatever --out says.
         o.automation = ScriptSource{std::move(s), "."};
     }

@@ -28,15 +28,15 @@ struct RecordSettings {
     bool frames = false;
 };
 
-// One step of a run: an action in its text form.
-struct Step {
+// One step of a run: an action in its text form (the step form of actions is `Step` in action/step.hpp).
+struct StartStep {
     std::string action;  // "intent", "screenshot", ...
     std::string text;    // the sentence or the file
     bool perform = true; // intent: carry the plan out, or only report it
 };
 
 struct Script {
-    std::vector<Step> steps;
+    std::vector<StartStep> steps;
     std::optional<std::pair<float, float>> size;
     std::optional<float> scale;
     std::optional<std::string> theme;
