@@ -9,6 +9,8 @@
 
 namespace talvio {
 
+// Internal linkage: other modules keep their own msg tables in this namespace.
+namespace {
 namespace msg {
 inline constexpr std::string_view give = "give {}";
 inline constexpr std::string_view no_closing_quote = "the text has no closing quote";
@@ -25,6 +27,7 @@ inline constexpr std::string_view bad_scroll_amount = "\"{}\": give points (posi
 inline constexpr std::string_view no_target = "give a number (from 1) or words of a title";
 inline constexpr std::string_view count_from_one = "numbers count from 1";
 }  // namespace msg
+}  // namespace
 
 namespace {
 

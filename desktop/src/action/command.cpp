@@ -7,6 +7,8 @@
 
 namespace talvio {
 
+// Internal linkage: other modules keep their own msg tables in this namespace.
+namespace {
 namespace msg {
 inline constexpr std::string_view empty_action = "empty action";
 inline constexpr std::string_view unknown_action = "unknown action \"{}\" (docs/DESKTOP_AUTOMATION.md lists them)";
@@ -28,6 +30,7 @@ inline constexpr std::string_view a_sentence = "a sentence";
 inline constexpr std::string_view a_narration = "the text to narrate";
 inline constexpr std::string_view a_chapter_title = "the chapter's title";
 }  // namespace msg
+}  // namespace
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 namespace talvio {
 
+// Internal linkage: other modules keep their own msg tables in this namespace.
+namespace {
 namespace msg {
 inline constexpr std::string_view not_an_action = "an action is a string or an object {\"action\": ...}";
 inline constexpr std::string_view no_action = "the object has no \"action\"";
@@ -40,6 +42,7 @@ inline constexpr std::string_view word_and_text = "{} {}";
 inline constexpr std::string_view open_path = "open {}";
 inline constexpr std::string_view size_text = "{}x{}";
 }  // namespace msg
+}  // namespace
 
 namespace {
 
