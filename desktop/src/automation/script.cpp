@@ -83,7 +83,10 @@ tal::Result<Script> load_script(std::string_view text) {
 
     // The keys are read in this fixed order: the first fault in it is the one reported.
     if (const Value* size = doc.find("size"); size && size->is_string())
-        script.size = TRY(parse_window_size(size->text()));
+    {
+        WindowSize read = TRY(parse_window_size(size->text()));
+        script.size = std::pair{read.width, read.height};
+    }
     if (const Value* theme = doc.find("theme"); theme && theme->is_string()) {
         (void)TRY(parse_theme(theme->text()));
         script.theme = ascii_lower(theme->text());

@@ -1,11 +1,7 @@
 #pragma once
-// Stand-ins for what the step runner takes from the action forms and the executor's neighbours,
-// which are being built beside it: the step record and its readers (action words, the text command
-// language, the JSON step form), and the state report, screen regions and the toolkit's driven
-// style. Each reader refuses with a message that says it is not built yet.
-// FIXME: replaced by the action module (Step, parse_step, parse_action_text, parse_window_size,
-// parse_theme, parse_fps) and the automation module (state_report, region_in_picture,
-// picture_to_rgba, disable_animations).
+// Stand-ins for what the step runner takes from the executor's neighbours, which are being built
+// beside it: the state report, screen regions and the toolkit's driven style.
+// FIXME: replaced by the automation module (state_report, region_in_picture, disable_animations).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +9,9 @@
 #include <utility>
 
 #include "action/action.hpp"
+#include "action/arguments.hpp"
+#include "action/command.hpp"
+#include "action/step.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
@@ -21,22 +20,8 @@ namespace talvio {
 struct App;
 struct ToolkitState;
 
-// True while these stand-ins are linked: tests of messages that only the real readers give skip.
-inline constexpr bool action_readers_are_stand_ins = true;
-
-// One step of a script or a control line: an action, its own video hold and whether the runner
-// settles after it.
-struct Step {
-    Action action;
-    std::optional<float> hold;
-    bool wait = true;
-};
-
-tal::Result<Step> parse_step(const tal::json::Value& value);
-tal::Result<Action> parse_action_text(std::string_view line);
-tal::Result<std::pair<float, float>> parse_window_size(std::string_view text);
-tal::Result<ThemeChoice> parse_theme(std::string_view text);
-tal::Result<uint32_t> parse_fps(std::string_view text);
+// True while the state report and screen regions are stand-ins: tests of what only they give skip.
+inline constexpr bool action_readers_are_stand_ins = false;
 
 // A rectangle of a picture in whole pixels.
 struct PixelRect {
