@@ -57,7 +57,6 @@ void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std
     app.options = std::move(options);
     app.renderer = renderer;
     app.dark_theme = dark;
-    // FIXME: animations are turned off for a driven window once the automation is built.
     log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
     run_crash_test();
 

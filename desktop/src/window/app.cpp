@@ -17,6 +17,7 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     // The copied answer goes to the system clipboard through the window's library.
     app.set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     start_app(app, std::move(options), renderer, dark, std::move(waker));
+    if (app.driven) disable_animations();
 }
 
 }  // namespace talvio

@@ -5,6 +5,7 @@
 // asks for.
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/shortcuts.hpp"
@@ -20,6 +21,7 @@ struct FrameInput {
     bool ask_focused = false;
     bool popup_open = false;
     std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
+    std::optional<std::pair<float, float>> inner_size;  // a window size in points asked for
 
     // Asks for a frame at `when` at the latest.
     void repaint_after(Clock::duration delay, Clock::time_point now = Clock::now());

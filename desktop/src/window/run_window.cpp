@@ -1,10 +1,12 @@
 #include "window/run_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
+#include <utility>
 
 #include <SDL.h>
 #include <imgui.h>
@@ -20,6 +22,7 @@
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 #include "window/key_pump.hpp"
+#include "window/panel_util.hpp"
 #include "window_data.hpp"
 
 namespace talvio {
@@ -208,6 +211,10 @@ private:
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
             update_frame(*app, input);
+            // A resize step asks for an inner size in points; the window's coordinates are pixels.
+            if (auto size = std::exchange(input.inner_size, std::nullopt))
+                SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
+                                  int(std::lround(size->second * zoom_factor())));
             ImGui::Render();
             ImGuiIO& io = ImGui::GetIO();
             gl.viewport(0, 0, int(io.DisplaySize.x * io.DisplayFramebufferScale.x),
