@@ -474,16 +474,16 @@ TEST(RunnerPictures, OutputPathCreatesTheParentFolders) {
 }
 
 TEST(RunnerPictures, CutIsClampedToThePicture) {
-    WindowPicture p;
+    RgbaPicture p;
     p.width = 4;
     p.height = 3;
-    for (uint8_t i = 0; i < 12; ++i) p.rgba.insert(p.rgba.end(), {i, 0, 0, 255});
-    WindowPicture cut = cut_picture(p, PixelRect{2, 1, 10, 10});
+    for (uint8_t i = 0; i < 12; ++i) p.pixels.insert(p.pixels.end(), {i, 0, 0, 255});
+    RgbaPicture cut = cut_picture(p, PixelRect{2, 1, 10, 10});
     EXPECT_EQ(cut.width, 2u);
     EXPECT_EQ(cut.height, 2u);
-    ASSERT_EQ(cut.rgba.size(), 16u);
-    EXPECT_EQ(cut.rgba[0], 6);   // row 1, column 2
-    EXPECT_EQ(cut.rgba[12], 11);  // row 2, column 3
+    ASSERT_EQ(cut.pixels.size(), 16u);
+    EXPECT_EQ(cut.pixels[0], 6);   // row 1, column 2
+    EXPECT_EQ(cut.pixels[12], 11);  // row 2, column 3
 }
 
 TEST(RunnerPictures, IndentedJson) {

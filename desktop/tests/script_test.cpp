@@ -16,14 +16,12 @@ struct ScriptCase {
     const char* name;
     const char* text;
     const char* error;      // empty: the script loads
-    bool needs_readers = false;  // the message comes from the action word readers
 };
 
 class ScriptMessage : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptMessage, LoadsOrNamesItsFirstFault) {
     const ScriptCase& c = GetParam();
-    if (c.needs_readers && action_readers_are_stand_ins) GTEST_SKIP() << "the action word readers are stand-ins";
     auto script = load_script(c.text);
     if (std::string(c.error).empty()) {
         EXPECT_TRUE(script.has_value()) << (script ? "" : script.error().message);
@@ -43,20 +41,18 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"a_number", "7", "a script is a list of actions or an object with \"steps\""},
         ScriptCase{"null", "null", "a script is a list of actions or an object with \"steps\""},
         ScriptCase{"comment_keeps_its_number", R"(["# note", "home", 7])",
-                   "step 3: an action is a string or an object {\"action\": ...}", true},
+                   "step 3: an action is a string or an object {\"action\": ...}"},
         ScriptCase{"size_list_ignored", R"({"size": [1600, 1000], "steps": []})", ""},
-        ScriptCase{"size_too_small", R"({"size": "600x400"})", "600x400: the window is between 640x480 and 7680x4320",
-                   true},
+        ScriptCase{"size_too_small", R"({"size": "600x400"})", "600x400: the window is between 640x480 and 7680x4320"},
         ScriptCase{"size_reported_before_steps", R"({"size": "600x400", "record": null})",
-                   "600x400: the window is between 640x480 and 7680x4320", true},
+                   "600x400: the window is between 640x480 and 7680x4320"},
         ScriptCase{"theme_number_ignored", R"({"theme": 1, "steps": []})", ""},
-        ScriptCase{"theme_blue", R"({"theme": "blue", "steps": []})", "\"blue\": use dark, light or toggle", true},
+        ScriptCase{"theme_blue", R"({"theme": "blue", "steps": []})", "\"blue\": use dark, light or toggle"},
         ScriptCase{"record_null", R"({"record": null, "steps": []})",
                    "\"record\" is a file name or {\"file\": ..., \"fps\": ...}"},
         ScriptCase{"record_number", R"({"record": 3, "steps": []})",
                    "\"record\" is a file name or {\"file\": ..., \"fps\": ...}"},
-        ScriptCase{"record_fps_zero", R"({"record": {"fps": 0}, "steps": []})", "\"0\": frames a second, 1 to 120",
-                   true},
+        ScriptCase{"record_fps_zero", R"({"record": {"fps": 0}, "steps": []})", "\"0\": frames a second, 1 to 120"},
         ScriptCase{"scale_four", R"({"scale": 4, "steps": []})", ""},
         ScriptCase{"scale_above_four", R"({"scale": 4.01, "steps": []})",
                    "\"scale\" is a number from 0.5 to 4 (1.5 draws the interface half as large again)"},
@@ -89,7 +85,6 @@ TEST(Script, CommentsAreSkippedAndHashLaterIsAStep) {
 
 TEST(Script, StoredKeys) {
     auto script = load_script(R"({"theme": "Dark", "renderer": "GL", "narration": null, "scale": 1.5, "steps": []})");
-    if (action_readers_are_stand_ins) GTEST_SKIP() << "the theme reader is a stand-in";
     ASSERT_TRUE(script.has_value()) << script.error().message;
     EXPECT_EQ(script->theme, "dark");
     EXPECT_EQ(script->renderer, "GL");
@@ -110,7 +105,6 @@ TEST(Script, StoresNarrationUnread) {
 }
 
 TEST(Script, SizeIsRead) {
-    if (action_readers_are_stand_ins) GTEST_SKIP() << "the window size reader is a stand-in";
     auto script = load_script(R"({"size": "1600x1000", "steps": []})");
     ASSERT_TRUE(script.has_value());
     EXPECT_EQ(script->size, (std::pair{1600.0f, 1000.0f}));

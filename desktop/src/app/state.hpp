@@ -14,7 +14,6 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
-#include "automation/run.hpp"
 #include "base/options.hpp"
 #include "base/renderer.hpp"
 #include "compute.hpp"
@@ -31,6 +30,8 @@ namespace talvio {
 struct Texture;
 // The window's toolkit side (styles, fonts); the window defines it.
 struct ToolkitState;
+// The run of a script, control lines or a sentence; the automation defines it.
+struct AutomationRun;
 
 struct RasterSlot {
     std::shared_ptr<Texture> texture;
@@ -96,7 +97,7 @@ struct App {
     std::string last_question;
     bool driven = false;
     // The script, control or sentence run that drives the window; none when nothing does.
-    std::optional<AutomationRun> automation;
+    std::shared_ptr<AutomationRun> automation;
     std::optional<QuestionReading> question_reading;
     std::optional<NotReadNotice> not_read_notice;
     std::optional<std::string> focus_input;

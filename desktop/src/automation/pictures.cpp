@@ -13,7 +13,6 @@ namespace talvio {
 namespace {
 
 namespace msg {
-constexpr auto no_pixels = "the picture has no pixels";
 constexpr auto could_not_save = "could not save {}: {}";
 constexpr auto could_not_write = "could not write {}: {}";
 constexpr auto only_png = "only .png pictures can be written";
@@ -59,34 +58,24 @@ std::vector<std::string> describe_plan(const std::vector<Action>& actions) {
     return texts;
 }
 
-tal::Result<WindowPicture> picture_to_rgba(const WindowPicture& picture) {
-    size_t needed = size_t(picture.width) * size_t(picture.height) * 4;
-    if (picture.rgba.size() < needed) return fail(msg::no_pixels);
-    WindowPicture copy;
-    copy.width = picture.width;
-    copy.height = picture.height;
-    copy.rgba.assign(picture.rgba.begin(), picture.rgba.begin() + std::ptrdiff_t(needed));
-    return copy;
-}
-
-WindowPicture cut_picture(const WindowPicture& picture, const PixelRect& rect) {
+RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
     int64_t w = picture.width, h = picture.height;
     int64_t left = std::clamp<int64_t>(rect.x, 0, w);
     int64_t top = std::clamp<int64_t>(rect.y, 0, h);
     int64_t width = std::clamp<int64_t>(rect.width, 0, w - left);
     int64_t height = std::clamp<int64_t>(rect.height, 0, h - top);
-    WindowPicture cut;
+    RgbaPicture cut;
     cut.width = uint32_t(width);
     cut.height = uint32_t(height);
-    cut.rgba.resize(size_t(width * height * 4));
+    cut.pixels.resize(size_t(width * height * 4));
     for (int64_t row = 0; row < height; ++row) {
-        auto from = picture.rgba.begin() + std::ptrdiff_t(((top + row) * w + left) * 4);
-        std::copy(from, from + std::ptrdiff_t(width * 4), cut.rgba.begin() + std::ptrdiff_t(row * width * 4));
+        auto from = picture.pixels.begin() + std::ptrdiff_t(((top + row) * w + left) * 4);
+        std::copy(from, from + std::ptrdiff_t(width * 4), cut.pixels.begin() + std::ptrdiff_t(row * width * 4));
     }
     return cut;
 }
 
-tal::Result<void> save_picture(const WindowPicture& picture, const std::filesystem::path& path) {
+tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path) {
     auto failed = [&](std::string_view reason) { return fail(fmt::format(msg::could_not_save, path.string(), reason)); };
     if (!names_png(path)) return failed(msg::only_png);
     png_image image{};
@@ -95,12 +84,12 @@ tal::Result<void> save_picture(const WindowPicture& picture, const std::filesyst
     image.height = picture.height;
     image.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, picture.rgba.data(), 0, nullptr)) {
+    if (!png_image_write_get_memory_size(image, size, 0, picture.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return failed(msg::png_failed);
     }
     std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgba.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels.data(), 0, nullptr)) {
         png_image_free(&image);
         return failed(msg::png_failed);
     }

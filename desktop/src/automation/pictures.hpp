@@ -9,7 +9,7 @@
 
 #include "action/action.hpp"
 #include "automation/window_side.hpp"
-#include "stubs/runner_seams_stub.hpp"
+#include "automation/targets.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
@@ -28,16 +28,13 @@ std::string write_error_text(const std::filesystem::path& path, std::string_view
 // The describing text of each planned action, in order.
 std::vector<std::string> describe_plan(const std::vector<Action>& actions);
 
-// The picture checked and copied: "the picture has no pixels" when its buffer is shorter than its size.
-tal::Result<WindowPicture> picture_to_rgba(const WindowPicture& picture);
-
 // The part of the picture inside the rectangle: left and top clamped to the picture, width and
 // height to what is left of it.
-WindowPicture cut_picture(const WindowPicture& picture, const PixelRect& rect);
+RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect);
 
 // Saves the picture as PNG (".png" in any letter case) by a temporary file renamed into place, so
 // a failed save leaves an old file whole. The message is "could not save {path}: {reason}".
-tal::Result<void> save_picture(const WindowPicture& picture, const std::filesystem::path& path);
+tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path);
 
 // The JSON indented by two blanks a level, with a final line feed, written in place of the file.
 // The message is write_error_text's.

@@ -6,7 +6,10 @@
 #include "app/state.hpp"
 #include "automation/perform.hpp"
 #include "automation/pictures.hpp"
+#include "automation/state_report.hpp"
 #include "automation/step_report.hpp"
+#include "automation/targets.hpp"
+#include "action/command.hpp"
 #include "base/renderer.hpp"
 #include "intent/plan.hpp"
 #include "tal/text.hpp"
@@ -47,9 +50,14 @@ struct Call {
     App& app;
     WindowSide& window;
 
-    Value state() const {
-        return state_report(app, StateView{window.inner_width, window.inner_height, window.pixels_per_point});
+    // The executor's view of the window; a size it asks for goes to the window side.
+    ActionContext context() const {
+        WindowSide* side = &window;
+        return ActionContext{window.inner_width, window.inner_height, window.pixels_per_point,
+                             [side](float width, float height) { side->inner_size_request = std::pair{width, height}; }};
     }
+
+    Value state() const { return state_report(app, context()); }
 
     void report(const StepResult& result) {
         report_step(run, result, [this] { return state(); }, window);
@@ -58,9 +66,9 @@ struct Call {
     void fail(std::string message) { report(StepResult::failure(std::move(message))); }
 
     void save_screenshot(const after::SaveScreenshot& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture);
+        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
         if (!rgba) return fail(rgba.error().message);
-        WindowPicture image = std::move(rgba).value();
+        RgbaPicture image = std::move(rgba).value();
         if (item.region) {
             auto rect = region_in_picture(*item.region, app, image.width, image.height, window.pixels_per_point);
             if (!rect) return fail(rect.error().message);
@@ -225,8 +233,7 @@ struct Call {
         std::visit(Overload{
                        [&](const act::Resize& r) {
                            // The executor's own answer to a resize is not the step's: the window's size is.
-                           (void)perform_action(app, ActionContext{window.inner_width}, step.action);
-                           window.inner_size_request = std::pair{r.width, r.height};
+                           (void)perform_action(app, context(), step.action);
                            run.phase = phase::Resize{now, r.width, r.height, 0, hold};
                        },
                        [&](const act::Wait& w) {
@@ -256,7 +263,7 @@ struct Call {
                        [&](const act::Zoom& a) { recording_kind(a); },
                        [&](const act::Highlight& a) { recording_kind(a); },
                        [&](const auto&) {
-                           auto outcome = perform_action(app, ActionContext{window.inner_width}, step.action);
+                           auto outcome = perform_action(app, context(), step.action);
                            if (!outcome) return fail(outcome.error().message);
                            conclude_step(run, step.wait, StepResult::ok(std::move(outcome).value()), hold);
                        },

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "action/arguments.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "stubs/runner_seams_stub.hpp"
+#include "action/step.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 

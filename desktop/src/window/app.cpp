@@ -24,7 +24,7 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     if (!app.driven) return;
 
     // A driven window holds still between frames: nothing glides or fades on its own.
-    disable_animations(*app.toolkit);
+    disable_animations();
     ControlChannel channel = make_control_channel();
     if (std::holds_alternative<ControlSource>(app.options.automation)) {
         // Each line wakes the window; a thread that cannot start leaves the channel closed, which
@@ -32,7 +32,8 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
         auto started = start_control_thread(std::move(channel.sender), [w = app.waker] { w->request_repaint(); });
         if (!started) log_line(started.error().message);
     }
-    app.automation = make_run(app.options, std::move(channel.receiver));
+    if (auto run = make_run(app.options, std::move(channel.receiver)))
+        app.automation = std::make_shared<AutomationRun>(std::move(*run));
 }
 
 }  // namespace talvio

@@ -5,6 +5,7 @@
 // asks for.
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "automation/window_side.hpp"
@@ -21,6 +22,7 @@ struct FrameInput {
     bool ask_focused = false;
     bool popup_open = false;
     std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
+    std::optional<std::pair<float, float>> inner_size;  // a window size in points asked for
     // What the automation sees of the window and asks of it.
     WindowSide window;
 

@@ -47,14 +47,19 @@ PanelKeys handle_frame_keys(App& app, FrameInput& input) {
 void perform_pending_actions(App& app, FrameInput& input) {
     std::vector<Action> actions = std::move(app.pending_actions);
     app.pending_actions.clear();
-    ActionContext ctx{ImGui::GetIO().DisplaySize.x / zoom_factor()};
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ActionContext ctx{size.x / zoom_factor(), size.y / zoom_factor(), zoom_factor(),
+                      [&input](float width, float height) { input.inner_size = std::pair(width, height); }};
     for (const Action& action : actions) {
         auto outcome = perform_action(app, ctx, action);
         if (!outcome) log_line(fmt::format("{}: {}", describe_action(action), outcome.error().message));
         input.repaint_now();
     }
     // A theme switch reaches the toolkit's style here, after everything of the frame was drawn.
-    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) apply_theme(app.toolkit->theme, app.dark_theme);
+    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) {
+        apply_theme(app.toolkit->theme, app.dark_theme);
+        if (app.driven) disable_animations();
+    }
 }
 
 void update_frame(App& app, FrameInput& input) {
@@ -71,13 +76,14 @@ void update_frame(App& app, FrameInput& input) {
         side.inner_width = io.DisplaySize.x / zoom_factor();
         side.inner_height = io.DisplaySize.y / zoom_factor();
         side.pixels_per_point = io.DisplayFramebufferScale.x * zoom_factor();
-        AutomationRun run = std::move(*app.automation);
+        std::shared_ptr<AutomationRun> run = std::move(app.automation);
         app.automation.reset();
-        run_step(run, app, side);
+        run_step(*run, app, side);
         app.automation = std::move(run);
         if (side.repaint_after) input.repaint_after(*side.repaint_after);
         side.repaint_after.reset();
         if (side.close_requested) app.close_requested = true;
+        if (auto size = std::exchange(side.inner_size_request, std::nullopt)) input.inner_size = size;
     }
 
     // 4 and 5. The palette and the keys.

@@ -1,10 +1,12 @@
 #include "window/run_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
+#include <utility>
 
 #include <SDL.h>
 #include <imgui.h>
@@ -236,6 +238,12 @@ private:
             picture_for_next.reset();
             update_frame(*app, input);
             input.window.picture.reset();
+            // A resize step asks for an inner size in points; the window's coordinates are pixels.
+            if (auto size = std::exchange(input.inner_size, std::nullopt)) {
+                SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
+                                  int(std::lround(size->second * zoom_factor())));
+                frames_left = std::max(frames_left, 1);
+            }
             ImGui::Render();
             ImGuiIO& io = ImGui::GetIO();
             int frame_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);
@@ -251,13 +259,6 @@ private:
                 frames_left = std::max(frames_left, 1);
             }
             SDL_GL_SwapWindow(m_window);
-            if (auto size = input.window.inner_size_request) {
-                input.window.inner_size_request.reset();
-                float zoom = zoom_factor();
-                SDL_SetWindowSize(m_window, window_extent(size->first * zoom, default_width),
-                                  window_extent(size->second * zoom, default_height));
-                frames_left = std::max(frames_left, 1);
-            }
             // The first frame copied the font atlas into a texture; the process's own copies of its
             // pixels (one byte and four bytes a pixel) are not read again, and the memory the
             // start-up used and freed goes back to the system.

@@ -93,7 +93,7 @@ void spinner(Rgba colour, float points) {
     ImVec2 min = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(d, d));
     if (!ImGui::IsItemVisible()) return;
-    const float t = float(ImGui::GetTime());
+    const float t = animations_disabled() ? 0.0f : float(ImGui::GetTime());
     const float start = t * 6.0f;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->PathArcTo(ImVec2(min.x + d / 2, min.y + d / 2), d / 2 - 1.5f * z, start, start + 4.2f, 24);
