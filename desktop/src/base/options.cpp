@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "action/arguments.hpp"
 #include "base/safe_file.hpp"
 #include "tal/text.hpp"
 
@@ -109,17 +110,6 @@ std::optional<float> read_scale(std::string_view text) {
     auto s = read_f32(text);
     if (s && *s >= 0.5f && *s <= 4.0f) return s;
     return std::nullopt;
-}
-
-std::optional<uint64_t> read_unsigned(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    uint64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 uint32_t read_fps(const std::vector<std::string>& args) {

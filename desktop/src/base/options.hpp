@@ -50,7 +50,6 @@ std::optional<float> read_scale(std::string_view text);                   // 0.5
 // max_window_extent (a huge or infinite size included); NaN gives the fallback.
 inline constexpr int max_window_extent = 32767;
 int window_extent(float points, int fallback);
-std::optional<uint64_t> read_unsigned(std::string_view text);             // digits, optional "+"
 uint32_t read_fps(const std::vector<std::string>& args);                  // 1 to 120, else 30
 
 // A failure that ends the program before the window: the message for standard error and the status.
