@@ -17,12 +17,9 @@ namespace {
 
 using namespace talvio;
 
-// The first of a few common words that fills the 60 places of the search.
-std::string sixty_hit_query() {
-    for (const char* words : {"a", "of", "the", "sequence", "rate", "population"})
-        if (search_model(words, search_limit).size() == search_limit) return words;
-    std::abort();
-}
+// Words of many topics, so that the search fills its 60 places.
+constexpr const char* sixty_hit_query =
+    "sequence rate population species tree distance index frequency probability model growth allele enzyme";
 
 struct Page {
     App app;
@@ -34,7 +31,7 @@ struct Page {
         ComputeRequest request{page.key, page.data.inputs, page.data.target};
         page.answer = compute_capability(*page.model, request);
         page.computing = false;
-        app.search_text = sixty_hit_query();
+        app.search_text = sixty_hit_query;
         for (int i = 0; i < 40; ++i) {
             ScreenItem item;
             item.kind = "capability";

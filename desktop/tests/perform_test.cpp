@@ -259,8 +259,8 @@ TEST(DrivenByWords, GcContentPage) {
     ASSERT_TRUE(copied) << copied.error().message;
     EXPECT_EQ(tal::json::write(*copied), R"({"copied":"0.625"})");
 
-    const tal::json::Value* formula = d.state().find("explanation")->find("formula");
-    EXPECT_EQ(tal::json::write(*formula), R"("GC = (n_(G) + n_(C)) / n")");
+    const tal::json::Value page = d.state();
+    EXPECT_EQ(tal::json::write(*page.find("explanation")->find("formula")), R"("GC = (n_(G) + n_(C)) / n")");
 
     EXPECT_EQ(d.message(act::Set{"seq", "123", std::nullopt}), "ok");
     d.settle();

@@ -173,9 +173,10 @@ TEST(StateReport, NavigationRowsOnlyWithoutSearchText) {
 
 TEST(StateReport, OnlyTheSelectedHitSaysSo) {
     Fixture f;
-    f.app.search_text = "diversity";
+    f.app.search_text = "gc content";
     f.app.selected_search_result = 1;
-    const Value* results = f.report().find("search")->find("results");
+    const Value report = f.report();
+    const Value* results = report.find("search")->find("results");
     ASSERT_GE(results->items().size(), 3u);
     for (size_t i = 0; i < results->items().size(); ++i) {
         const Value& hit = results->items()[i];
@@ -216,7 +217,7 @@ TEST(StateReport, NotReadNoticeListsTheClosest) {
     f.app.last_question = "what is love";
     f.app.not_read_notice = NotReadNotice{"Not read.", {make_search_hit("computational_biology", "bio_ace", "ACE", "Ecology", 1)}};
     EXPECT_EQ(json(f.report().find("not_read")),
-              R"({"question":"what is love","message":"Not read.","closest":[{"index":1,"name":"ACE",)"
+              R"({"question":"what is love","message":"Not read.","closest":[{"index":1,"name":"ACE species richness estimator",)"
               R"("model":"Computational Biology","topic":"Ecology","open":"computational_biology/bio_ace"}]})");
 }
 
@@ -323,7 +324,7 @@ TEST(CapabilityState, ReadingOnItsOwnPageAndOnAnAlternative) {
               R"([{"symbol":"S_obs","value":"3","unit":""},{"symbol":"f1","value":"3.50","unit":"m"}])");
     EXPECT_EQ(json(r.find("message")), R"("give f2")");
     EXPECT_EQ(json(r.find("other_readings")),
-              R"([{"index":1,"name":"Chao1","model":"Computational Biology","topic":"Ecology",)"
+              R"([{"index":1,"name":"Chao1 species richness estimator","model":"Computational Biology","topic":"Ecology",)"
               R"("open":"computational_biology/bio_chao1"}])");
     // The page already says the same thing.
     Answer refused;
@@ -338,7 +339,7 @@ TEST(CapabilityState, ReadingOnItsOwnPageAndOnAnAlternative) {
     EXPECT_EQ(json(r.find("your_choice")), "true");
     EXPECT_EQ(json(r.find("values")), "[]");
     EXPECT_EQ(json(r.find("message")), "null");
-    EXPECT_EQ(json(r.find("other_readings")->items()[0].find("name")), R"("ACE")");
+    EXPECT_EQ(json(r.find("other_readings")->items()[0].find("name")), R"("ACE species richness estimator")");
 
     f.app.reading_choice.reset();
     EXPECT_EQ(json(f.report().find("reading")), "null");

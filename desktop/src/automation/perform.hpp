@@ -22,7 +22,7 @@ struct ActionContext {
     float window_width = 0;
     float window_height = 0;
     float pixels_per_point = 1.0f;
-    std::function<void(float width, float height)> request_inner_size;
+    std::function<void(float width, float height)> request_inner_size = nullptr;
 };
 
 // Null, {"results": n} for search, or the message that says why the action failed. What the
