@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Control, LongLineIsSentWhole) {
-    std::string line(100000, 'a');
+    std::string line(60000, 'a');  // several reads, and still within the pipe's buffer
     Heard heard = read_all(line + "\n");
     ASSERT_EQ(heard.messages.size(), 2u);
     EXPECT_EQ(heard.messages[0], line);

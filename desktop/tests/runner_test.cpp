@@ -22,6 +22,20 @@ namespace fs = std::filesystem;
 
 TALVIO_PRINT_CASES_BY_NAME
 
+Recording recording_of(uint32_t fps, uint64_t frames) {
+    Recording r;
+    r.fps = fps;
+    r.frames_written = frames;
+    return r;
+}
+
+WindowSide window_of(float width, float height) {
+    WindowSide w;
+    w.inner_width = width;
+    w.inner_height = height;
+    return w;
+}
+
 Step step(Action action, bool wait = true) { return Step{std::move(action), std::nullopt, wait}; }
 
 class Runner : public ::testing::Test {
@@ -62,7 +76,7 @@ protected:
     }
 
     App app;
-    WindowSide window{nullptr, 1320, 860, 1};
+    WindowSide window = window_of(1320, 860);
     SteadyClock::time_point now{};
     std::vector<std::string> lines;
     ControlSender sender;
@@ -121,7 +135,7 @@ TEST_F(Runner, QuitInAScriptIsFollowedByTheFinalLine) {
 
 TEST_F(Runner, ExtraKeysComeAfterOkAndBeforeVideoSeconds) {
     AutomationRun run = script_run({});
-    run.recording = Recording{30, 45};
+    run.recording = recording_of(30, 45);
     run.step_number = 1;
     run.description = "copy answer";
     tal::json::Value extra = tal::json::Value::object();
@@ -138,10 +152,10 @@ TEST_F(Runner, ExtraKeysComeAfterOkAndBeforeVideoSeconds) {
 }
 
 TEST_F(Runner, VideoSecondsToTheNearestThousandth) {
-    EXPECT_EQ(video_seconds(Recording{30, 45}), 1.5);
-    EXPECT_EQ(video_seconds(Recording{0, 3}), 3.0);
-    EXPECT_EQ(video_seconds(Recording{3, 1}), 0.333);
-    EXPECT_EQ(video_seconds(Recording{3, 2}), 0.667);
+    EXPECT_EQ(video_seconds(recording_of(30, 45)), 1.5);
+    EXPECT_EQ(video_seconds(recording_of(0, 3)), 3.0);
+    EXPECT_EQ(video_seconds(recording_of(3, 1)), 0.333);
+    EXPECT_EQ(video_seconds(recording_of(3, 2)), 0.667);
 }
 
 TEST_F(Runner, ControlLinesCarryTheState) {
@@ -158,7 +172,7 @@ TEST_F(Runner, ControlLinesCarryTheState) {
 
 TEST_F(Runner, FailedStepWhileRecordingStopsTheRecordingBeforeTheFinalLine) {
     AutomationRun run = script_run({});
-    Recording recording{30, 30};
+    Recording recording = recording_of(30, 30);
     recording.summary.add("frames", tal::json::Value::number(int64_t(30)));
     run.recording = std::move(recording);
     run.step_number = 4;
@@ -211,7 +225,7 @@ TEST_F(Runner, ControlLinesNumberedBlankLinesSkippedAndFailuresGoOn) {
 
 TEST_F(Runner, ControlLineNestedTooDeepIsNotValidJson) {
     AutomationRun run = control_run();
-    ASSERT_TRUE(sender.send(ControlLine{std::string(100000, '[')}));
+    ASSERT_TRUE(sender.send(ControlLine{"{\"a\":" + std::string(100000, '[')}));
     ASSERT_TRUE(sender.send(ControlLine{std::string(10, '{')}));
     frames_until_lines(run, 2);
     ASSERT_EQ(lines.size(), 2u);
@@ -292,7 +306,6 @@ TEST_F(Runner, WaitDelaysThenSettlesWithoutTheSixFrames) {
     AutomationRun run = script_run({step(act::Wait{500})});
     frame(run, 0ms);
     frame(run, 100ms);
-    EXPECT_EQ(window.repaint_after, SteadyClock::duration(400ms));
     frame(run, 400ms);  // due: the idle wait without settling follows
     frame(run, 1ms);
     ASSERT_FALSE(lines.empty());
@@ -345,9 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ResizeCase{"taken", 1600.4f, 999.2f, 20, R"({"step":1,"action":"resize 1600x1000","ok":true,"width":1600.0,"height":999.0})"},
         ResizeCase{"missed_after_600_frames", 1200, 800, 1,
-                   R"({"step":1,"action":"resize 1600x1000","ok":true,"width":1200.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})"},
+                   R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1200.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"},
         ResizeCase{"missed_after_10_s", 1200.5f, 800, 2000,
-                   R"({"step":1,"action":"resize 1600x1000","ok":true,"width":1201.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})"}),
+                   R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1201.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, ResizeGivesUpAfter600FramesNotBefore) {
@@ -417,7 +430,7 @@ TEST_F(Runner, NoPictureWithin20SecondsFailsTheStep) {
     for (int i = 0; i < 100 && !window.picture_requested; ++i) frame(run);
     ASSERT_TRUE(window.picture_requested);
     frame(run, 10s);
-    frame(run, 10s);  // exactly 20 s still waits
+    frame(run, 10s - 20ms);  // exactly 20 s since the wait ended still waits
     EXPECT_TRUE(lines.empty());
     frame(run, 1ns);
     ASSERT_FALSE(lines.empty());

@@ -75,7 +75,9 @@ ControlChannel make_control_channel() {
     ControlChannel channel;
     auto queue = std::make_shared<ControlQueue>();
     // The sender's copies share one life token; the queue outlives both ends.
-    auto life = std::make_shared<SenderLife>(SenderLife{queue});
+    // Built in place: a temporary token would mark the sender gone as it is destroyed.
+    auto life = std::make_shared<SenderLife>();
+    life->queue = queue;
     channel.sender.m_queue = std::shared_ptr<ControlQueue>(life, life->queue.get());
     channel.receiver.m_queue = queue;
     return channel;
