@@ -120,7 +120,7 @@ TEST(StartOptions, LoneScreenshotUsesTheCurrentFolder) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->out, ".");
     ASSERT_EQ(run->script.steps.size(), 1u);
-    EXPECT_EQ(run->script.steps[0].action, "screenshot");
+    EXPECT_EQ(talvio::describe_action(run->script.steps[0].action), "screenshot s.png");
     EXPECT_FALSE(run->script.record.has_value());
 }
 
@@ -131,7 +131,8 @@ TEST(StartOptions, SentenceRuns) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->out, "o");
     ASSERT_EQ(run->script.steps.size(), 2u);
-    EXPECT_TRUE(run->script.steps[0].perform);
+    EXPECT_EQ(talvio::describe_action(run->script.steps[0].action), "do open it");
+    EXPECT_EQ(talvio::describe_action(run->script.steps[1].action), "screenshot s.png");
     ASSERT_TRUE(run->script.record.has_value());
     EXPECT_EQ(run->script.record->fps, 30u);
     EXPECT_TRUE(run->script.record->frames);
@@ -139,7 +140,7 @@ TEST(StartOptions, SentenceRuns) {
     auto planned = options_of({"--do", "open it", "--screenshot", "s.png", "--plan", "--record", "v.mp4"});
     auto* plan = std::get_if<talvio::ScriptSource>(&planned.automation);
     ASSERT_EQ(plan->script.steps.size(), 1u);
-    EXPECT_FALSE(plan->script.steps[0].perform);
+    EXPECT_EQ(talvio::describe_action(plan->script.steps[0].action), "plan open it");
     EXPECT_FALSE(plan->script.record.has_value());
 }
 

@@ -152,8 +152,8 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
         auto settings = read_narration_settings(narration, folder_of(*script_file));
         if (!settings) return EarlyExit{fmt::format("{}: narration: {}", *script_file, settings.error().message), 2};
-        s.narration_settings = std::move(settings).value();
-        if (!s.narration_settings.cache) s.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        NarrationSettings narration_settings = std::move(settings).value();
+        if (!narration_settings.cache) narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
         if (cli_record) {
             if (s.record) {
                 s.record->file = cli_record->file;
@@ -168,20 +168,20 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         if (o.scale) s.scale = o.scale; else o.scale = s.scale;
         if (!o.theme) o.theme = s.theme;
         if (!o.renderer) o.renderer = s.renderer;
-        o.automation = ScriptSource{std::move(s), out};
+        o.automation = ScriptSource{std::move(s), out, std::move(narration_settings)};
     } else if (control) {
         o.automation = ControlSource{out};
     } else if (sentence) {
         Script s;
-        s.steps.push_back(StartStep{"intent", *sentence, !plan_only});
-        if (screenshot && !plan_only) s.steps.push_back(StartStep{"screenshot", *screenshot, true});
+        s.steps.push_back(Step{act::Do{*sentence, !plan_only}, std::nullopt, true});
+        if (screenshot && !plan_only) s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         if (!plan_only) s.record = cli_record;
-        o.automation = ScriptSource{std::move(s), out};
+        o.automation = ScriptSource{std::move(s), out, {}};
     } else if (screenshot) {
         Script s;
-        s.steps.push_back(StartStep{"screenshot", *screenshot, true});
+        s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         // A lone screenshot writes relative to ".", whatever --out says.
-        o.automation = ScriptSource{std::move(s), "."};
+        o.automation = ScriptSource{std::move(s), ".", {}};
     }
 
     o.open = option_value(args, "--open");

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "automation/script.hpp"
 #include "stubs/automation_stub.hpp"
 #include "tal/result.hpp"
 
@@ -20,6 +21,7 @@ struct ControlSource {
 struct ScriptSource {
     Script script;
     std::string out;
+    NarrationSettings narration;
 };
 // Nothing drives the window, control lines do, or a script run does.
 using AutomationSource = std::variant<std::monostate, ControlSource, ScriptSource>;

@@ -113,15 +113,22 @@ std::optional<fs::path> create_new_file(const fs::path& wanted, std::string_view
     return std::nullopt;
 }
 
-bool replace_file(const fs::path& file, std::string_view text) {
+std::string replace_file_or_reason(const fs::path& file, std::string_view text) {
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return std::strerror(errno);
     bool written = write_all(fd, text);
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.c_str(), file.c_str()) == 0) return true;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), file.c_str()) == 0) return {};
+    if (written) error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return std::strerror(error ? error : EIO);
 }
+
+bool replace_file(const fs::path& file, std::string_view text) { return replace_file_or_reason(file, text).empty(); }
 
 }  // namespace talvio

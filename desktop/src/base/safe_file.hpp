@@ -30,5 +30,7 @@ std::optional<std::filesystem::path> create_new_file(const std::filesystem::path
 // Replaces the file by one holding the text: written to a new file in the same folder and renamed
 // over it, so a link in its place is replaced, never written through.
 bool replace_file(const std::filesystem::path& file, std::string_view text);
+// The same, giving the system's reason when it failed and an empty text when it did not.
+std::string replace_file_or_reason(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace talvio

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/window_side.hpp"
 #include "ui/shortcuts.hpp"
 
 namespace talvio {
@@ -22,6 +23,8 @@ struct FrameInput {
     bool popup_open = false;
     std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
     std::optional<std::pair<float, float>> inner_size;  // a window size in points asked for
+    // What the automation sees of the window and asks of it.
+    WindowSide window;
 
     // Asks for a frame at `when` at the latest.
     void repaint_after(Clock::duration delay, Clock::time_point now = Clock::now());

@@ -8,6 +8,7 @@
 #include "app/frame_results.hpp"
 #include "base/log.hpp"
 #include "automation/perform.hpp"
+#include "automation/runner.hpp"
 #include "ui/ask_history.hpp"
 #include "window/app.hpp"
 #include "window/panel_util.hpp"
@@ -68,12 +69,21 @@ void update_frame(App& app, FrameInput& input) {
     // 2. This frame's record becomes the previous one.
     start_frame_record(app.frame_record, app.last_frame_record);
 
-    // 3. The automation step.
-    if (app.driven) {
-        // FIXME: the step runner is not built yet; a driven run ends at once as a failed run.
-        std::fputs("the automation is not built yet: the run ends without its steps\n", stderr);
-        exit_status.store(1);
-        app.close_requested = true;
+    // 3. The automation step, with the run out of the App for the call.
+    if (app.automation) {
+        WindowSide& side = input.window;
+        ImGuiIO& io = ImGui::GetIO();
+        side.inner_width = io.DisplaySize.x / zoom_factor();
+        side.inner_height = io.DisplaySize.y / zoom_factor();
+        side.pixels_per_point = io.DisplayFramebufferScale.x * zoom_factor();
+        std::shared_ptr<AutomationRun> run = std::move(app.automation);
+        app.automation.reset();
+        run_step(*run, app, side);
+        app.automation = std::move(run);
+        if (side.repaint_after) input.repaint_after(*side.repaint_after);
+        side.repaint_after.reset();
+        if (side.close_requested) app.close_requested = true;
+        if (auto size = std::exchange(side.inner_size_request, std::nullopt)) input.inner_size = size;
     }
 
     // 4 and 5. The palette and the keys.

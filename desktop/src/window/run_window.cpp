@@ -67,7 +67,26 @@ struct GlCalls {
     void (*viewport)(int, int, int, int) = nullptr;
     void (*clear_color)(float, float, float, float) = nullptr;
     void (*clear)(unsigned) = nullptr;
+    void (*read_pixels)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
+    void (*pixel_store)(unsigned, int) = nullptr;
 };
+
+// The frame just drawn, read back before it is shown: RGBA, rows turned to run from the top.
+std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, int height) {
+    auto picture = std::make_shared<WindowPicture>();
+    if (width <= 0 || height <= 0) return picture;
+    picture->width = uint32_t(width);
+    picture->height = uint32_t(height);
+    size_t row = size_t(width) * 4;
+    std::vector<uint8_t> bottom_up(row * size_t(height));
+    gl.pixel_store(0x0D05, 1);  // GL_PACK_ALIGNMENT
+    gl.read_pixels(0, 0, width, height, 0x1908, 0x1401, bottom_up.data());  // GL_RGBA, GL_UNSIGNED_BYTE
+    picture->rgba.resize(bottom_up.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottom_up.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row), row,
+                    picture->rgba.begin() + std::ptrdiff_t(size_t(y) * row));
+    return picture;
+}
 
 // Everything one attempt holds; released in reverse order whatever happened.
 class Attempt {
@@ -145,7 +164,10 @@ private:
         gl.viewport = reinterpret_cast<decltype(gl.viewport)>(SDL_GL_GetProcAddress("glViewport"));
         gl.clear_color = reinterpret_cast<decltype(gl.clear_color)>(SDL_GL_GetProcAddress("glClearColor"));
         gl.clear = reinterpret_cast<decltype(gl.clear)>(SDL_GL_GetProcAddress("glClear"));
-        if (!gl.viewport || !gl.clear_color || !gl.clear) return window_error("the OpenGL functions are missing");
+        gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
+        gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
+        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store)
+            return window_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();
         m_imgui = ImGui::CreateContext();
@@ -176,6 +198,8 @@ private:
         KeyPump pump;
         FrameInput input;
         bool atlas_released = false;
+        // A picture read back after one frame is handed to the runner with the next one.
+        std::shared_ptr<const WindowPicture> picture_for_next;
         auto handle = [&](SDL_Event& event) {
             if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) running = false;
@@ -210,19 +234,30 @@ private:
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
+            input.window.picture = std::move(picture_for_next);
+            picture_for_next.reset();
             update_frame(*app, input);
+            input.window.picture.reset();
             // A resize step asks for an inner size in points; the window's coordinates are pixels.
-            if (auto size = std::exchange(input.inner_size, std::nullopt))
+            if (auto size = std::exchange(input.inner_size, std::nullopt)) {
                 SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
                                   int(std::lround(size->second * zoom_factor())));
+                frames_left = std::max(frames_left, 1);
+            }
             ImGui::Render();
             ImGuiIO& io = ImGui::GetIO();
-            gl.viewport(0, 0, int(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-                        int(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+            int frame_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+            int frame_height = int(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+            gl.viewport(0, 0, frame_width, frame_height);
             Palette p = make_palette(app->dark_theme);
             gl.clear_color(p.window.r / 255.0f, p.window.g / 255.0f, p.window.b / 255.0f, 1.0f);
             gl.clear(0x00004000);  // the colour buffer
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            if (input.window.picture_requested) {
+                input.window.picture_requested = false;
+                picture_for_next = read_frame(gl, frame_width, frame_height);
+                frames_left = std::max(frames_left, 1);
+            }
             SDL_GL_SwapWindow(m_window);
             // The first frame copied the font atlas into a texture; the process's own copies of its
             // pixels (one byte and four bytes a pixel) are not read again, and the memory the
