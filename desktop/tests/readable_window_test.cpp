@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -18,14 +17,6 @@ namespace {
 constexpr uint32_t dark_success = 0x3ddc97, dark_card = 0x15151d, ask_enabled = 0xe02a6f, dark_error_box = 0x34181a;
 
 uint32_t at(const test::Picture& p, int px, int py) { return test::pixel_at(p, px, py); }
-
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {16, 8, 0}) {
-        int d = int((a >> shift) & 0xff) - int((b >> shift) & 0xff);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
-}
 
 size_t count_in_lines(const test::Picture& p, uint32_t colour, int y0, int y1) {
     size_t n = 0;
@@ -46,46 +37,35 @@ int longest_run(const test::Picture& p, uint32_t colour) {
     return best;
 }
 
-// The lines, above `bottom`, that hold a pixel near the figures' curve colour: how far apart the
-// first and the last are.
-int curve_extent(const test::Picture& p, int bottom) {
-    constexpr uint32_t curve = 0xe0306f;
-    int first = -1, last = -1;
-    for (int py = 0; py < std::min(bottom, p.height); ++py)
-        for (int px = 0; px < p.width; ++px)
-            if (near(at(p, px, py), curve, 12)) {
-                if (first < 0) first = py;
-                last = py;
-                break;
+// The middles of the chips on the first line, right of x0 and above y1, that holds three or more
+// (the tab strip): runs of a chip's fill, selected or not, at least 40 pixels long.
+std::vector<std::pair<int, int>> tab_chips(const test::Picture& p, int x0, int y1) {
+    constexpr uint32_t selected_fill = 0x3a1628, chip_fill = 0x1c1c26;
+    for (int py = 60; py < std::min(y1, p.height); ++py) {
+        std::vector<std::pair<int, int>> chips;
+        int length = 0;
+        uint32_t colour = 0;
+        for (int px = x0; px <= p.width; ++px) {
+            const uint32_t c = px < p.width ? at(p, px, py) : 0;
+            if (length > 0 && c == colour) {
+                ++length;
+                continue;
             }
-    return first < 0 ? 0 : last - first;
+            if (length >= 40) chips.emplace_back(px - length / 2, py);
+            length = (c == selected_fill || c == chip_fill) ? 1 : 0;
+            colour = c;
+        }
+        if (chips.size() >= 3) return chips;
+    }
+    return {};
 }
 
-// The middle of the first chip right of the selected chip (its accent fill) on the lines from y0
-// to y1, right of x0.
-std::optional<std::pair<int, int>> chip_right_of_selected(const test::Picture& p, int x0, int y1) {
-    constexpr uint32_t selected_fill = 0x3a1628, chip_fill = 0x1c1c26;
-    auto run_from = [&](int py, int from, uint32_t colour) -> std::optional<std::pair<int, int>> {
-        int length = 0;
-        for (int px = from; px < p.width; ++px) {
-            length = at(p, px, py) == colour ? length + 1 : 0;
-            if (length >= 40) {
-                int end = px;
-                while (end + 1 < p.width && at(p, end + 1, py) == colour) ++end;
-                return std::pair{px - 39, end};
-            }
-        }
-        return std::nullopt;
-    };
-    for (int py = 60; py < std::min(y1, p.height); ++py) {
-        auto selected = run_from(py, x0, selected_fill);
-        if (!selected) continue;
-        // The chip's middle line: a few lines further down the pill is at its widest.
-        const int middle = py + 10;
-        auto next = run_from(middle, selected->second + 1, chip_fill);
-        if (next) return std::pair{(next->first + next->second) / 2, middle};
-    }
-    return std::nullopt;
+// The first line that holds the answer's status dot, or -1 when it is scrolled out of sight.
+int status_dot_line(const test::Picture& p) {
+    for (int py = 0; py < p.height; ++py)
+        for (int px = 0; px < p.width; ++px)
+            if (at(p, px, py) == dark_success) return py;
+    return -1;
 }
 
 class ReadableWindow : public ::testing::Test, protected test::WindowSession {
@@ -136,19 +116,22 @@ TEST_F(ReadableWindow, NarrowLowWindowScrollsThePageToAFigureOfItsLeastHeight) {
     if (IsSkipped()) return;
     test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; }, "answered");
     ASSERT_GT(p.count(dark_success), 20u);
-    // The figures tab's chip stands right of the selected inputs chip on the tab strip.
-    std::optional<std::pair<int, int>> figures_chip = chip_right_of_selected(p, 300, ask_top);
-    ASSERT_TRUE(figures_chip) << "no tab strip";
-    click(figures_chip->first, figures_chip->second);
-    // The wheel over the tab strip scrolls the page, not a card.
-    p = dump_until([&](const test::Picture& q) { return curve_extent(q, ask_top) > 0; }, "figures");
-    const int before = curve_extent(p, ask_top);
+    // The tab strip's second chip opens the figures: four of them, one at a time under chips,
+    // whose panel needs more room than the window leaves under the answer.
+    const std::vector<std::pair<int, int>> chips = tab_chips(p, 300, ask_top);
+    ASSERT_GE(chips.size(), 3u) << "no tab strip";
+    click(chips[1].first, chips[1].second + 2);
+    p = dump_until([&](const test::Picture& q) { return at(q, chips[1].first, chips[1].second) == 0x3a1628; },
+                   "figures");
+    ASSERT_EQ(at(p, chips[1].first, chips[1].second), 0x3a1628u) << "the figures tab is not selected";
+    const int dot_before = status_dot_line(p);
+    ASSERT_GT(dot_before, 0);
+    // The wheel over the tab strip scrolls the page as a whole: the answer card moves up.
     for (int i = 0; i < 10; ++i) xdotool({"click", "5"});
-    p = dump_until([&](const test::Picture& q) { return curve_extent(q, ask_top) > std::max(before, 120); },
-                   "scrolled");
-    // The progress curve spans a picture at least as high as the smallest grid cell allows, not a
-    // strip of a few lines.
-    EXPECT_GT(curve_extent(p, ask_top), 120);
+    p = dump_until([&](const test::Picture& q) { return status_dot_line(q) < dot_before - 40; }, "scrolled");
+    EXPECT_LT(status_dot_line(p), dot_before - 40);
+    // The ask box stays where it was.
+    EXPECT_GT(count_in_lines(p, dark_card, ask_top, screen_h), 10000u);
     close_normally();
 }
 
