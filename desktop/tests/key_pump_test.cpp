@@ -42,6 +42,25 @@ TEST(KeyPump, HoldsAQuickReleaseUntilAFrameSawThePress) {
     EXPECT_TRUE(input.taken_keys.empty());
 }
 
+TEST(KeyPump, KeepsTheModifiersAsTheKeyEventsSawThem) {
+    // Ctrl+A sent at once: the keyboard's state has already let go of Ctrl when the events are
+    // read, but the frame must see the press of A with Ctrl held.
+    App app;
+    FrameInput input;
+    KeyPump pump;
+    EXPECT_TRUE(pump.filter(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL), app, input));
+    EXPECT_TRUE(pump.filter(key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), app, input));
+    EXPECT_FALSE(pump.filter(key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), app, input));
+    EXPECT_FALSE(pump.filter(key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL), app, input));
+    ASSERT_TRUE(input.key_modifiers);
+    EXPECT_TRUE(input.key_modifiers->ctrl);
+    EXPECT_FALSE(input.key_modifiers->shift);
+    // A release the toolkit gets at once brings its own modifiers.
+    pump.take_held_releases();
+    EXPECT_TRUE(pump.filter(key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_NONE), app, input));
+    EXPECT_FALSE(input.key_modifiers->ctrl);
+}
+
 TEST(KeyPump, EnterInTheAskFieldSubmits) {
     App app;
     FrameInput input;

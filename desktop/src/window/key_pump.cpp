@@ -26,6 +26,11 @@ KeyPress key_press_of(const SDL_KeyboardEvent& e) {
     return p;
 }
 
+KeyModifiers modifiers_of(const SDL_KeyboardEvent& e) {
+    return KeyModifiers{(e.keysym.mod & KMOD_CTRL) != 0, (e.keysym.mod & KMOD_SHIFT) != 0,
+                        (e.keysym.mod & KMOD_ALT) != 0, (e.keysym.mod & KMOD_GUI) != 0};
+}
+
 bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) {
     if (event.type == SDL_KEYDOWN) {
         KeyContext ctx;
@@ -45,6 +50,7 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
             return false;
         }
         m_pressed_since_frame.insert(event.key.keysym.scancode);
+        input.key_modifiers = modifiers_of(event.key);
         return true;
     }
     if (event.type == SDL_KEYUP) {
@@ -53,6 +59,7 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
             m_held.push_back(event);
             return false;
         }
+        input.key_modifiers = modifiers_of(event.key);
     }
     return true;
 }

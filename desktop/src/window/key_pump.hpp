@@ -29,5 +29,7 @@ private:
 
 // The key of an SDL key event, as the shortcut rule names it.
 KeyPress key_press_of(const SDL_KeyboardEvent& event);
+// The modifier keys held when the event happened.
+KeyModifiers modifiers_of(const SDL_KeyboardEvent& event);
 
 }  // namespace talvio
