@@ -123,6 +123,17 @@ private:
         if (options.size) {
             w = window_extent(options.size->first, default_width);
             h = window_extent(options.size->second, default_height);
+            std::optional<std::pair<int, int>> screen;
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+                screen = std::pair{usable.w, usable.h};
+            WindowSize fitted = clamp_window_size(w, h, screen);
+            if (fitted.clamped)
+                log_line(fmt::format("window size {}x{} asked, {}x{} used: a window is {}x{} to {}x{} and fits the screen",
+                                     w, h, fitted.width, fitted.height, min_window_width, min_window_height,
+                                     max_window_width, max_window_height));
+            w = fitted.width;
+            h = fitted.height;
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
