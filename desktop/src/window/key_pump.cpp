@@ -26,7 +26,69 @@ KeyPress key_press_of(const SDL_KeyboardEvent& e) {
     return p;
 }
 
+namespace {
+
+// The events the toolkit reads as input; they keep their order when some of them wait.
+bool is_input_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    default: return false;
+    }
+}
+
+bool is_modifier(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI: return true;
+    default: return false;
+    }
+}
+
+// A press the frame acts on: a modifier only changes how the next key reads, and that key's
+// event carries the modifiers held.
+bool is_press(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN) return true;
+    return event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.scancode);
+}
+
+}  // namespace
+
 bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) {
+    if (!is_input_event(event)) return true;
+    if (!m_waiting.empty()) {
+        m_waiting.push_back(event);
+        return false;
+    }
+    if (event.type == SDL_KEYUP) {
+        if (m_taken.erase(event.key.keysym.scancode)) return false;
+        if (m_pressed_since_frame.count(event.key.keysym.scancode)) {
+            m_held.push_back(event);
+            return false;
+        }
+    }
+    // After a press, the rest waits: a later press is judged by the state this one leaves, and a
+    // click is seen where it happened, not where the pointer went after it.
+    if (m_press_since_frame) {
+        m_waiting.push_back(event);
+        return false;
+    }
+    if (is_press(event)) m_press_since_frame = true;
+    if (event.type == SDL_MOUSEMOTION) m_mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        m_mouse = SDL_Point{event.button.x, event.button.y};
     if (event.type == SDL_KEYDOWN) {
         KeyContext ctx;
         ctx.ask_focused = input.ask_focused;
@@ -47,21 +109,21 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
         m_pressed_since_frame.insert(event.key.keysym.scancode);
         return true;
     }
-    if (event.type == SDL_KEYUP) {
-        if (m_taken.erase(event.key.keysym.scancode)) return false;
-        if (m_pressed_since_frame.count(event.key.keysym.scancode)) {
-            m_held.push_back(event);
-            return false;
-        }
-    }
     return true;
 }
 
 std::vector<SDL_Event> KeyPump::take_held_releases() {
     m_pressed_since_frame.clear();
+    m_press_since_frame = false;
     std::vector<SDL_Event> held = std::move(m_held);
     m_held.clear();
     return held;
+}
+
+std::vector<SDL_Event> KeyPump::take_waiting() {
+    std::vector<SDL_Event> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    return waiting;
 }
 
 }  // namespace talvio

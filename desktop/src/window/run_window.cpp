@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cfloat>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
@@ -187,8 +188,20 @@ private:
         KeyPump pump;
         FrameInput input;
         bool atlas_released = false;
+        auto to_toolkit = [](SDL_Event& event) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            // The back end reads the modifiers as they are now; a key that waited for its frame
+            // reads them as they were when it was pressed.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                ImGuiIO& io = ImGui::GetIO();
+                io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+                io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+                io.KeySuper = (event.key.keysym.mod & KMOD_GUI) != 0;
+            }
+        };
         auto handle = [&](SDL_Event& event) {
-            if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
+            if (pump.filter(event, *app, input)) to_toolkit(event);
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == SDL_GetWindowID(m_window))
@@ -220,6 +233,11 @@ private:
 
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
+            // While input waits, the pointer is where this frame's mouse events left it, not where
+            // the waiting ones have moved it since (the back end reads the position as it is now).
+            ImGuiIO& frame_io = ImGui::GetIO();
+            if (auto mouse = pump.mouse_position(); mouse && pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
+                frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
             ImGui::NewFrame();
             update_frame(*app, input);
             // A resize step asks for an inner size in points; the window's coordinates are pixels.
@@ -244,9 +262,10 @@ private:
                 atlas_released = true;
             }
             for (SDL_Event& held : pump.take_held_releases()) {
-                ImGui_ImplSDL2_ProcessEvent(&held);
+                to_toolkit(held);
                 frames_left = std::max(frames_left, 1);
             }
+            for (SDL_Event& waiting : pump.take_waiting()) handle(waiting);
             if (app->close_requested) running = false;
         }
         return {};
