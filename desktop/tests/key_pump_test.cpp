@@ -168,4 +168,44 @@ TEST(KeyPump, OneClickAFrameAtItsOwnPlace) {
     EXPECT_EQ(types_of(after_frame(pump, app, input)), std::vector<Uint32>{SDL_MOUSEBUTTONUP});
 }
 
+// Escape typed as the window opens, while the ask field's focus is on its way: it waits until
+// the field has the focus, so that it lets the field go instead of being lost.
+TEST(KeyPump, PressesWaitForTheAskFieldsFocusOnItsWay) {
+    App app;
+    FrameInput input;
+    KeyPump pump;
+    app.focus_ask = true;
+    pump.frame_done(app);  // the window's first frame: the request waits for a frame of its own
+    EXPECT_FALSE(pump.filter(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), app, input));
+    EXPECT_FALSE(pump.filter(key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), app, input));
+    app.focus_ask = false;
+    app.panels.ask_cursor_to_end = true;  // asked; the field takes the focus in the next frame
+    pump.frame_done(app);
+    EXPECT_TRUE(after_frame(pump, app, input).empty());
+    app.panels.ask_cursor_to_end = false;  // the field has it
+    pump.frame_done(app);
+    std::vector<SDL_Event> passed = after_frame(pump, app, input);
+    ASSERT_EQ(types_of(passed), std::vector<Uint32>{SDL_KEYDOWN});
+    EXPECT_EQ(passed[0].key.keysym.scancode, SDL_SCANCODE_ESCAPE);
+}
+
+// A focus that cannot arrive (a dialog keeps it) holds the keys for a few frames only.
+TEST(KeyPump, AFocusThatDoesNotArriveHoldsThePressesBriefly) {
+    App app;
+    FrameInput input;
+    KeyPump pump;
+    app.focus_ask = true;
+    pump.frame_done(app);
+    EXPECT_FALSE(pump.filter(key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), app, input));
+    int frames = 1;
+    std::vector<SDL_Event> passed;
+    while (passed.empty() && frames < 10) {
+        pump.frame_done(app);
+        passed = after_frame(pump, app, input);
+        ++frames;
+    }
+    EXPECT_EQ(types_of(passed), std::vector<Uint32>{SDL_KEYDOWN});
+    EXPECT_EQ(frames, 4);
+}
+
 }  // namespace

@@ -64,7 +64,15 @@ bool is_press(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.scancode);
 }
 
+// Frames a press waits at most for the ask field's focus: a request that cannot be carried out
+// (a dialog is open) must not hold the keys for ever.
+constexpr int focus_wait_frames = 3;
+
+bool focus_on_its_way(const App& app) { return app.focus_ask || app.panels.ask_cursor_to_end; }
+
 }  // namespace
+
+void KeyPump::frame_done(const App& app) { m_focus_frames = focus_on_its_way(app) ? m_focus_frames + 1 : 0; }
 
 bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) {
     if (!is_input_event(event)) return true;
@@ -81,7 +89,8 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
     }
     // After a press, the rest waits: a later press is judged by the state this one leaves, and a
     // click is seen where it happened, not where the pointer went after it.
-    if (m_press_since_frame) {
+    const bool focus_wait = m_focus_frames >= 1 && m_focus_frames <= focus_wait_frames && focus_on_its_way(app);
+    if (m_press_since_frame || (focus_wait && is_press(event))) {
         m_waiting.push_back(event);
         return false;
     }

@@ -24,6 +24,11 @@ public:
     // Decides one event: true when it goes on to the toolkit now. Taken presses land in `input`;
     // an event that waits for a later frame is kept here.
     bool filter(const SDL_Event& event, const App& app, FrameInput& input);
+    // After a frame, first: notes whether the ask field's keyboard focus is still on its way (asked
+    // for, not yet taken: the field takes it two frames after the request). Presses wait for it,
+    // for a few frames at most, so that Escape typed as the window opens lets the field go
+    // instead of being lost before the field has the focus.
+    void frame_done(const App& app);
     // After a frame: the releases held back until the frame saw their press.
     std::vector<SDL_Event> take_held_releases();
     // After a frame and its held releases: the input events that waited for it, in order, to be
@@ -40,6 +45,7 @@ private:
     std::vector<SDL_Event> m_held;
     std::vector<SDL_Event> m_waiting;
     bool m_press_since_frame = false;
+    int m_focus_frames = 0;  // frames in a row that ended with the ask field's focus on its way
     std::optional<SDL_Point> m_mouse;
 };
 

@@ -261,6 +261,7 @@ private:
                 tal::release_freed_memory();
                 atlas_released = true;
             }
+            pump.frame_done(*app);
             for (SDL_Event& held : pump.take_held_releases()) {
                 to_toolkit(held);
                 frames_left = std::max(frames_left, 1);
