@@ -37,18 +37,22 @@ struct SolveCase {
     std::string expected;   // the whole outcome, or for a solved one its text up to "values" included
 };
 
-// A Leslie projection whose values the self-check could not confirm.
-const std::string leslie_withheld =
-    R"j({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.",)j"
-    R"j("value":null,"unit":"","solved_for":"total","target":"total","phrase":"number in each age class after t steps",)j"
-    R"j("assumptions":["0 < S_i <= 1","F_i >= 0, at least one positive","t <= 500"],)j"
-    R"j("name":"Leslie matrix population projection","equation":"multiply the age vector by the Leslie matrix t times"})j";
-
 // The rejected outcome of a procedure's own check, as the engine words it.
 std::string rejected(const char* capability, const char* message, const char* solved_for) {
     return std::string(R"({"outcome":"INVALID_INPUT","message":")") + capability + ": " + message +
            R"(.","value":null,"unit":null,"solved_for":")" + solved_for + R"("})";
 }
+
+// The refusal of extreme but valid numbers that carry the computation past the float range.
+std::string out_of_range(const char* capability, const char* inputs, const char* solved_for) {
+    const std::string message = std::string("the numbers in ") + inputs +
+                                " are too large or too small for this computation (a step of it passes the range of "
+                                "floating-point numbers, about 1e-308 to 1e308)";
+    return rejected(capability, message.c_str(), solved_for);
+}
+
+const char* const leslie_projection = "Leslie matrix population projection";
+const char* const leslie_growth = "Leslie matrix growth rate and stable age distribution";
 
 const char* const mm1 = R"j({"S":"1, 2, 4, 8","v":"5, 6.6666666667, 8, 8.8888888889"})j";
 const char* const mm2 = R"j({"S":"0.5, 1, 2, 5","v":"2.2, 3.5, 5.1, 6.6"})j";
@@ -115,6 +119,13 @@ const SolveCase k_solve[] = {
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "the x values must not all be equal", "Km")},
     {"eh_falling", "bio_eadie_hofstee", R"j({"S":"1, 2, 4, 8","v":"4, 3, 2, 1"})j",
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "the Eadie-Hofstee line must have a negative slope and a positive intercept", "Km")},
+    {"hw_huge_concentrations", "bio_hanes_woolf",
+     R"j({"S":[1e200, 2e200, 4e200, 8e200],"v":[5, 6.6666666667, 8, 8.8888888889]})j",
+     out_of_range("Hanes-Woolf fit of Michaelis-Menten data", "S", "Km")},
+    {"eh_huge_rates", "bio_eadie_hofstee", R"j({"S":[1, 2, 4, 8],"v":[1e300, 1e300, 1e300, 1e300]})j",
+     out_of_range("Eadie-Hofstee fit of Michaelis-Menten data", "v", "Km")},
+    {"hill_fit_huge_rates", "bio_hill_fit", R"j({"S":[1, 2, 4, 8, 16],"v":[1e300, 1e300, 1e300, 1e300, 1e300]})j",
+     out_of_range("Hill equation nonlinear least-squares fit", "v", "n")},
     {"eh_unequal", "bio_eadie_hofstee", R"j({"S":"1, 2, 4, 8","v":"4, 3, 2"})j",
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "S and v must be lists of equal length (at least 2 points)", "Km")},
     {"eh_infinite", "bio_eadie_hofstee", R"j({"S":"1, inf","v":"4, 3"})j",
@@ -222,12 +233,24 @@ const SolveCase k_solve[] = {
      R"j({"outcome":"SOLVED","message":"","value":170.0,"unit":"","solved_for":"total","values":[["n_t",[100.0,50.0,20.0],""],["total",170.0,""]])j"},
     {"projection_rounded", "bio_leslie_projection", R"j({"F":"0.1, 0.2","S":"0.3","n0":"1, 1","t":"3"})j",
      R"j({"outcome":"SOLVED","message":"","value":0.054,"unit":"","solved_for":"total","values":[["n_t",[0.027,0.027],""],["total",0.054,""]])j"},
-    // No overflow test: fecundities near the float range overflow in the first step, the exact
-    // sums give NaN, and the self-check cannot match NaN with NaN, so the answer is withheld.
+    // Fecundities near the float range overflow in the first step and the exact sums give NaN:
+    // the input's limit, refused by name, not a defect.
     {"projection_overflow", "bio_leslie_projection", R"j({"F":"1e308, 1e308","S":"0.5","n0":"1, 1","t":"1"})j",
-     leslie_withheld},
+     out_of_range(leslie_projection, "F", "total")},
     {"projection_infinite_beside_zero", "bio_leslie_projection", R"j({"F":"1e308, 0","S":"0.5","n0":"10, 10","t":"1"})j",
-     leslie_withheld},
+     out_of_range(leslie_projection, "F", "total")},
+    // Extreme but valid numbers: answered when the answer is a number, otherwise refused naming the
+    // input, never an internal error.
+    {"growth_smallest_survival", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[5e-324]})j",
+     out_of_range(leslie_growth, "S", "lambda1")},
+    {"growth_subnormal_survival", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[1e-310]})j",
+     out_of_range(leslie_growth, "S", "lambda1")},
+    {"growth_subnormal_fecundities", "bio_leslie_growth_rate", R"j({"F":[1e-310, 1e-310],"S":[0.5]})j",
+     out_of_range(leslie_growth, "F", "lambda1")},
+    {"growth_smallest_fecundity", "bio_leslie_growth_rate", R"j({"F":[0, 5e-324],"S":[0.5]})j",
+     out_of_range(leslie_growth, "F", "lambda1")},
+    {"growth_tiny_survival_solves", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[1e-300]})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.41421356237e-150,"unit":"","solved_for":"lambda1","values":[["lambda1",1.41421356237e-150,""],["r",-345.041190359,""],["R0",2e-300,""],["stable",[1.0,7.07106781187e-151],""]])j"},
     {"projection_too_many_steps", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"501"})j",
      rejected("Leslie matrix population projection", "t must be a whole number of time steps (0 to 500)", "total")},
     {"projection_negative_number", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, -1","t":"1"})j",

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "process_helpers.hpp"
+#include "tal/coerce.hpp"
 
 namespace {
 
@@ -160,6 +161,16 @@ TEST(StartOptions, UnreadableScriptEndsWithStatusTwo) {
     EXPECT_EQ(early->message, "could not read the script /nonexistent/x.json: No such file or directory");
 }
 
+TEST(StartOptions, HugeScriptArgumentIsQuotedClipped) {
+    const std::string path = "/nonexistent/" + std::string(100000, 'a');
+    auto read = talvio::read_start_options({"--script", path});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->message,
+              "could not read the script " + tal::clip_for_message(path) + ": File name too long");
+    EXPECT_LT(early->message.size(), 300u);
+}
+
 TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
     auto dir = test::make_temp_dir("script");
     auto path = (dir / "bad.json").string();
@@ -231,5 +242,41 @@ TEST(SizeOption, NonFiniteSizesStillRead) {
     EXPECT_TRUE(std::isnan(size->first));
     EXPECT_EQ(talvio::window_extent(size->second, 860), talvio::max_window_extent);
 }
+
+}  // namespace
+
+namespace {
+
+struct ClampCase {
+    const char* name;
+    int width, height;
+    std::optional<std::pair<int, int>> screen;
+    talvio::WindowPixels expected;
+};
+
+class WindowSizeClamp : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(WindowSizeClamp, StaysWithinTheWindowRangeAndTheScreen) {
+    const ClampCase& c = GetParam();
+    talvio::WindowSize got = talvio::clamp_window_size(c.width, c.height, c.screen);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    EXPECT_EQ(got.clamped, c.expected.clamped);
+}
+
+const std::pair<int, int> full_hd{1920, 1080};
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowSizeClamp,
+    ::testing::Values(ClampCase{"within", 1320, 860, full_hd, {1320, 860, false}},
+                      ClampCase{"the_screen_exactly", 1920, 1080, full_hd, {1920, 1080, false}},
+                      ClampCase{"huge_to_the_screen", talvio::max_window_extent, talvio::max_window_extent, full_hd,
+                                {1920, 1080, true}},
+                      ClampCase{"huge_without_a_screen", 16384, 16384, std::nullopt, {7680, 4320, true}},
+                      ClampCase{"huge_on_a_larger_screen", 99999, 99999, std::pair{10000, 10000}, {7680, 4320, true}},
+                      ClampCase{"tiny", 1, 1, full_hd, {640, 480, true}},
+                      ClampCase{"one_side", 800, 20000, full_hd, {800, 1080, true}},
+                      ClampCase{"small_screen_keeps_the_least", 2000, 2000, std::pair{320, 200}, {640, 480, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -87,11 +87,20 @@ FileRead read_regular_file(const fs::path& file, size_t limit) {
 }
 
 bool append_to_file(const fs::path& file, std::string_view text) {
-    Descriptor d{::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666)};
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor d{::open(file.c_str(), flags | O_CREAT, 0666)};
     if (d.fd < 0) return false;
     struct stat st {};
     if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_nlink != 1) {
+        // Another name of the same file, planted as a hard link, would get the text too: this name
+        // is let go (the file under the other name is left as it is) and a new file begun.
+        ::close(d.fd);
+        d.fd = -1;
+        if (::unlink(file.c_str()) != 0) return false;
+        d.fd = ::open(file.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    }
     return write_all(d.fd, text);
 }
 

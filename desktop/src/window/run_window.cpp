@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cfloat>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
@@ -142,6 +143,17 @@ private:
         if (options.size) {
             w = window_extent(options.size->first, default_width);
             h = window_extent(options.size->second, default_height);
+            std::optional<std::pair<int, int>> screen;
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+                screen = std::pair{usable.w, usable.h};
+            WindowPixels fitted = clamp_window_size(w, h, screen);
+            if (fitted.clamped)
+                log_line(fmt::format("window size {}x{} asked, {}x{} used: a window is {}x{} to {}x{} and fits the screen",
+                                     w, h, fitted.width, fitted.height, min_window_width, min_window_height,
+                                     max_window_width, max_window_height));
+            w = fitted.width;
+            h = fitted.height;
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -200,8 +212,20 @@ private:
         bool atlas_released = false;
         // A picture read back after one frame is handed to the runner with the next one.
         std::shared_ptr<const WindowPicture> picture_for_next;
+        auto to_toolkit = [](SDL_Event& event) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            // The back end reads the modifiers as they are now; a key that waited for its frame
+            // reads them as they were when it was pressed.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                ImGuiIO& io = ImGui::GetIO();
+                io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+                io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+                io.KeySuper = (event.key.keysym.mod & KMOD_GUI) != 0;
+            }
+        };
         auto handle = [&](SDL_Event& event) {
-            if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
+            if (pump.filter(event, *app, input)) to_toolkit(event);
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == SDL_GetWindowID(m_window))
@@ -233,6 +257,11 @@ private:
 
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
+            // While input waits, the pointer is where this frame's mouse events left it, not where
+            // the waiting ones have moved it since (the back end reads the position as it is now).
+            ImGuiIO& frame_io = ImGui::GetIO();
+            if (auto mouse = pump.mouse_position(); mouse && pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
+                frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
             ImGui::NewFrame();
             input.window.picture = std::move(picture_for_next);
             picture_for_next.reset();
@@ -267,10 +296,12 @@ private:
                 tal::release_freed_memory();
                 atlas_released = true;
             }
+            pump.frame_done(*app);
             for (SDL_Event& held : pump.take_held_releases()) {
-                ImGui_ImplSDL2_ProcessEvent(&held);
+                to_toolkit(held);
                 frames_left = std::max(frames_left, 1);
             }
+            for (SDL_Event& waiting : pump.take_waiting()) handle(waiting);
             if (app->close_requested) running = false;
         }
         return {};
