@@ -8,7 +8,8 @@ Run by hand (not in CI), with Debian's interpreter and nothing but its standard 
 Every capability of the model pack (data/model/pack/*.json) is taken from its structured example;
 then each of its inputs in turn is replaced by a hostile value (empty, blank, "nan", "inf", "1e400",
 "-0", a 5,000-digit integer, a 1,000,000-letter text, control and right-to-left characters, deep
-lists, wrong types, huge and tiny numbers), inputs are dropped and added, and whole lines are
+lists, wrong types, huge and tiny numbers; extreme numbers, subnormals to the largest float, alone,
+in lists and scaling the example's lists), inputs are dropped and added, and whole lines are
 broken (duplicate keys, malformed JSON, invalid UTF-8). Each line must get exactly one JSON line
 back, within the time limit, from a driver that does not crash. The counts end the output; the
 first few requests of every bad class are listed with their answers, clipped.
@@ -65,6 +66,8 @@ HOSTILE_VALUES = [
     ("1e308_text", "1e308"),
     ("1e155_text", "1e155"),
     ("tiny", 5e-324),
+    ("subnormal", 1e-310),
+    ("1e300", 1e300),
     ("int64_max_text", "9223372036854775807"),
     ("int64_overflow_text", "9223372036854775808"),
     ("int64_pair", [9223372036854775807, 9223372036854775807]),
@@ -75,6 +78,76 @@ HOSTILE_VALUES = [
     ("grouped", "1,000,000"),
     ("words", "a lot"),
 ]
+
+# Extreme but valid numbers: the smallest subnormal, a subnormal, a large and the largest float.
+# Each number input gets them in place of its example value; each list of numbers gets them as
+# every item, as one item and mixed, and its example scaled by them, so that the items keep the
+# order and shape the capability checks and the extreme values reach its arithmetic.
+EDGE_NUMBERS = [
+    ("min_subnormal", 5e-324),
+    ("subnormal", 1e-310),
+    ("1e300", 1e300),
+    ("largest", 1.7976931348623157e308),
+]
+EDGE_SCALES = [("1e-310", 1e-310), ("1e-300", 1e-300), ("1e200", 1e200), ("1e300", 1e300)]
+
+
+def is_number(value):
+    """A JSON number, or a text that is one (the examples give some numbers as texts)."""
+    if isinstance(value, str):
+        try:
+            return abs(float(value)) != float("inf")
+        except ValueError:
+            return False
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def numbers_of(value):
+    """The numbers of a number, a list of numbers or a list of lists of numbers, flattened; else None."""
+    if is_number(value):
+        return [float(value) if isinstance(value, str) else value]
+    if isinstance(value, list) and value:
+        out = []
+        for item in value:
+            inner = numbers_of(item)
+            if inner is None:
+                return None
+            out.extend(inner)
+        return out
+    return None
+
+
+def with_numbers(value, numbers):
+    """The value with its numbers replaced, in order, from the iterator `numbers`."""
+    if is_number(value):
+        return next(numbers)
+    return [with_numbers(item, numbers) for item in value]
+
+
+def scaled(x, factor):
+    y = x * factor
+    return y if y == y and abs(y) != float("inf") else None
+
+
+def edge_variants(value):
+    """(name, value) of the extreme-number variants of one example value made of numbers."""
+    numbers = numbers_of(value)
+    if numbers is None:
+        return
+    n = len(numbers)
+    for name, edge in EDGE_NUMBERS:
+        yield f"all_{name}", with_numbers(value, iter([edge] * n))
+        if n > 1:
+            yield f"first_{name}", with_numbers(value, iter([edge] + numbers[1:]))
+            yield f"last_{name}", with_numbers(value, iter(numbers[:-1] + [edge]))
+    if n > 1:
+        mixed = [5e-324 if i % 2 == 0 else 1e300 for i in range(n)]
+        yield "mixed_tiny_and_huge", with_numbers(value, iter(mixed))
+    for name, factor in EDGE_SCALES:
+        items = [scaled(x, factor) for x in numbers]
+        if all(x is not None for x in items):
+            yield f"scaled_{name}", with_numbers(value, iter(items))
+
 
 BROKEN_LINES = [
     ("empty_line", b""),
@@ -140,6 +213,10 @@ def requests():
         yield f"{key} example", solve_line(key, base)
         for symbol in symbols:
             for name, value in HOSTILE_VALUES:
+                changed = dict(base)
+                changed[symbol] = value
+                yield f"{key} {symbol}={name}", solve_line(key, changed)
+            for name, value in edge_variants(base[symbol]):
                 changed = dict(base)
                 changed[symbol] = value
                 yield f"{key} {symbol}={name}", solve_line(key, changed)

@@ -65,6 +65,10 @@ ValueResult stub_adding(ValueVector args) {
     return D({{S("total"), total}});
 }
 
+// A result with no number in it, as a step past the float range leaves one.
+ValueResult stub_not_a_number(ValueVector) { return D({{S("x"), F(std::nan(""))}}); }
+ValueResult stub_overflow(ValueVector) { return tal::PyError{ErrorKind::Overflow, "math range error"}; }
+
 const std::vector<DispatchRow>& stub_rows() {
     static const std::vector<DispatchRow> rows = {
         {"bio_ace", stub_echo, {"counts", "rare_threshold"}},
@@ -80,6 +84,8 @@ const std::vector<DispatchRow>& stub_rows() {
         {"bio_drifting", stub_drifting, {}},
         {"bio_extra_key", stub_extra_key_second, {}},
         {"bio_adding", stub_adding, {"x"}},
+        {"bio_not_a_number", stub_not_a_number, {}},
+        {"bio_overflow", stub_overflow, {}},
     };
     return rows;
 }
@@ -205,6 +211,51 @@ INSTANTIATE_TEST_SUITE_P(
                       InternalErrorCase{"zero_division_quiet", "bio_divide", false, ""},
                       InternalErrorCase{"list_result_debug", "bio_list_result", true, ""}),
     row_name<InternalErrorCase>);
+
+// Extreme but valid numbers (beyond 1e150 or, not zero, below 1e-150) that carry a step past the
+// float range are the input's limit: refused naming the inputs that hold them. Without such an
+// input the same failure stays a defect.
+struct ExtremeCase {
+    const char* name;
+    const char* key;
+    TypedInputs inputs;
+    const char* refusal;  // none: the outcome is what it is without extreme inputs
+};
+class ExtremeInputs : public ::testing::TestWithParam<ExtremeCase> {};
+TEST_P(ExtremeInputs, RefusedByNameOrLeftAsTheyAre) {
+    const ExtremeCase& c = GetParam();
+    g_calls = 0;
+    ProcedureOutcome o = run(c.key, c.inputs);
+    if (c.refusal == nullptr) {
+        EXPECT_FALSE(std::holds_alternative<tal::ProcedureRejected>(o));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::ProcedureRejected>(o));
+    EXPECT_EQ(std::get<tal::ProcedureRejected>(o).message,
+              std::string("the numbers in ") + c.refusal +
+                  " are too large or too small for this computation (a step of it passes the range of "
+                  "floating-point numbers, about 1e-308 to 1e308)");
+}
+const TypedInputs plain_numbers = {{"a", TypedInput::number(2.0)}, {"b", TypedInput::vector({1.0, 1e150})}};
+INSTANTIATE_TEST_SUITE_P(
+    Wrapper, ExtremeInputs,
+    ::testing::Values(
+        ExtremeCase{"overflow_huge_number", "bio_overflow", {{"x", TypedInput::number(1e300)}}, "x"},
+        ExtremeCase{"overflow_plain_numbers", "bio_overflow", plain_numbers, nullptr},
+        ExtremeCase{"zero_division_subnormal_in_a_list", "bio_divide",
+                    {{"a", TypedInput::vector({1.0, 5e-324})}, {"b", TypedInput::number(3.0)}}, "a"},
+        ExtremeCase{"zero_division_plain_numbers", "bio_divide", plain_numbers, nullptr},
+        ExtremeCase{"type_error_stays_a_defect", "bio_type_error", {{"x", TypedInput::number(1e300)}}, nullptr},
+        ExtremeCase{"not_a_number_names_every_extreme_input", "bio_not_a_number",
+                    {{"F", TypedInput::vector({1e-310})},
+                     {"M", TypedInput::matrix({{1.0, 2.0}, {-1e200, 0.0}})},
+                     {"n", TypedInput::integer(5)},
+                     {"S", TypedInput::number(-1.7976931348623157e308)}},
+                    "F, M and S"},
+        ExtremeCase{"not_a_number_plain_numbers", "bio_not_a_number", plain_numbers, nullptr},
+        ExtremeCase{"zero_is_not_extreme", "bio_not_a_number", {{"x", TypedInput::vector({0.0, -0.0})}}, nullptr},
+        ExtremeCase{"disagreeing_check", "bio_drifting", {{"x", TypedInput::number(1e-200)}}, "x"}),
+    row_name<ExtremeCase>);
 
 TEST(Wrapper, EmptyDictIsOkWithoutRows) {
     ProcedureOutcome o = run("bio_empty");

@@ -246,7 +246,7 @@ const SolveCase k_solve[] = {
     SolveCase{"species_area_lengths", "bio_species_area", R"j({"A":"1, 10, 100","S":"1, 2"})j",
               R"j({"outcome":"INVALID_INPUT","message":"Species-area relationship fit: A and S must be lists of equal length.","value":null,"unit":null,"solved_for":"z"})j"},
     SolveCase{"species_area_overflow", "bio_species_area", R"j({"A":"1e-300, 1e-290","S":"1e300, 1e308"})j",
-              R"j({"outcome":"INTERNAL_ERROR","message":"Internal error: this is a defect in the engine, not a property of your question. Please report it with the question.","value":null,"unit":null})j"},
+              R"j({"outcome":"INVALID_INPUT","message":"Species-area relationship fit: the numbers in A and S are too large or too small for this computation (a step of it passes the range of floating-point numbers, about 1e-308 to 1e308).","value":null,"unit":null,"solved_for":"z"})j"},
     SolveCase{"beta_worked", "bio_beta_diversity", R"j({"x":"6, 7, 4, 0","y":"10, 0, 6, 3"})j",
               R"j({"outcome":"SOLVED","message":"","value":0.4444444444444444,"unit":"","solved_for":"bray_curtis","values":[["bray_curtis",0.4444444444444444,""],["jaccard",0.5,""],["sorensen",0.3333333333333333,""]])j"},
     SolveCase{"beta_identical", "bio_beta_diversity", R"j({"x":"1, 2","y":"1, 2"})j",

@@ -111,13 +111,17 @@ TEST_P(GridGeometry, CellsFontAndHeight) {
     ASSERT_EQ(cells.size(), grid.rows.size() * grid.columns.size());
     EXPECT_EQ(cells[0].at("x"), c.first_cell_x);
     EXPECT_EQ(cells[0].at("width"), c.cell_width);
-    EXPECT_EQ(elements_of(drawn.body, "text", "talp-lt")[0].at("font-size"), c.font);
+    // A label too wide for its cell at the class's size is set in the monospace class instead.
+    std::vector<Element> labels = elements_of(drawn.body, "text", "talp-lt");
+    for (const Element& e : elements_of(drawn.body, "text", "talp-ht")) labels.push_back(e);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0].at("font-size"), c.font);
 }
 INSTANTIATE_TEST_SUITE_P(FiguresCross, GridGeometry,
                          ::testing::Values(GridCase{"monohybrid", "Aa", "228.0", "62.0", "14", 236},
                                            // x0 100: the first cell stands one header column further right
                                            GridCase{"dihybrid", "AaBb", "164.0", "62.0", "14", 364},
-                                           GridCase{"trihybrid", "AaBbCc", "112.2", "40.2", "12", 424}),
+                                           GridCase{"trihybrid", "AaBbCc", "112.2", "40.2", "10", 424}),
                          row_name<GridCase>);
 
 TEST(FiguresCross, MonohybridHeadersAndCells) {
@@ -215,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderCase{"punnett_trihybrid", bio::genotype_punnett_figure,
                     solved("bio_cross_genotype_probability",
                            {{"parent1", "AaBbCc"}, {"parent2", "AaBbCc"}, {"offspring", "AaBbCc"}}),
-                    true, 0, {"(8 of 64)"}, {"height=\"424\"", "font-size=\"12\""}},
+                    true, 0, {"(8 of 64)"}, {"height=\"424\"", "class=\"talp-ht\"", "font-size=\"10\""}},
         BuilderCase{"phenotype_dihybrid", bio::phenotype_punnett_figure,
                     solved("bio_cross_phenotype_ratio", {{"parent1", "AaBb"}, {"parent2", "AaBb"}}), true, 0,
                     {"The model returns ratio = 9:3:3:1, p_all_dominant = 0.5625, p_all_recessive = 0.0625."},

@@ -38,18 +38,22 @@ struct SolveCase {
     std::string expected;   // the whole outcome, or for a solved one its text up to "values" included
 };
 
-// A Leslie projection whose values the self-check could not confirm.
-const std::string leslie_withheld =
-    R"j({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.",)j"
-    R"j("value":null,"unit":"","solved_for":"total","target":"total","phrase":"number in each age class after t steps",)j"
-    R"j("assumptions":["0 < S_i <= 1","F_i >= 0, at least one positive","t <= 500"],)j"
-    R"j("name":"Leslie matrix population projection","equation":"multiply the age vector by the Leslie matrix t times"})j";
-
 // The rejected outcome of a procedure's own check, as the engine words it.
 std::string rejected(const char* capability, const char* message, const char* solved_for) {
     return std::string(R"({"outcome":"INVALID_INPUT","message":")") + capability + ": " + message +
            R"(.","value":null,"unit":null,"solved_for":")" + solved_for + R"("})";
 }
+
+// The refusal of extreme but valid numbers that carry the computation past the float range.
+std::string out_of_range(const char* capability, const char* inputs, const char* solved_for) {
+    const std::string message = std::string("the numbers in ") + inputs +
+                                " are too large or too small for this computation (a step of it passes the range of "
+                                "floating-point numbers, about 1e-308 to 1e308)";
+    return rejected(capability, message.c_str(), solved_for);
+}
+
+const char* const leslie_projection = "Leslie matrix population projection";
+const char* const leslie_growth = "Leslie matrix growth rate and stable age distribution";
 
 const char* const mm1 = R"j({"S":"1, 2, 4, 8","v":"5, 6.6666666667, 8, 8.8888888889"})j";
 const char* const mm2 = R"j({"S":"0.5, 1, 2, 5","v":"2.2, 3.5, 5.1, 6.6"})j";
@@ -116,6 +120,13 @@ const SolveCase k_solve[] = {
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "the x values must not all be equal", "Km")},
     {"eh_falling", "bio_eadie_hofstee", R"j({"S":"1, 2, 4, 8","v":"4, 3, 2, 1"})j",
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "the Eadie-Hofstee line must have a negative slope and a positive intercept", "Km")},
+    {"hw_huge_concentrations", "bio_hanes_woolf",
+     R"j({"S":[1e200, 2e200, 4e200, 8e200],"v":[5, 6.6666666667, 8, 8.8888888889]})j",
+     out_of_range("Hanes-Woolf fit of Michaelis-Menten data", "S", "Km")},
+    {"eh_huge_rates", "bio_eadie_hofstee", R"j({"S":[1, 2, 4, 8],"v":[1e300, 1e300, 1e300, 1e300]})j",
+     out_of_range("Eadie-Hofstee fit of Michaelis-Menten data", "v", "Km")},
+    {"hill_fit_huge_rates", "bio_hill_fit", R"j({"S":[1, 2, 4, 8, 16],"v":[1e300, 1e300, 1e300, 1e300, 1e300]})j",
+     out_of_range("Hill equation nonlinear least-squares fit", "v", "n")},
     {"eh_unequal", "bio_eadie_hofstee", R"j({"S":"1, 2, 4, 8","v":"4, 3, 2"})j",
      rejected("Eadie-Hofstee fit of Michaelis-Menten data", "S and v must be lists of equal length (at least 2 points)", "Km")},
     {"eh_infinite", "bio_eadie_hofstee", R"j({"S":"1, inf","v":"4, 3"})j",
@@ -151,19 +162,19 @@ const SolveCase k_solve[] = {
     {"time_near_complete", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"1","Km":"1","X":"0.999999999999"})j",
      R"j({"outcome":"SOLVED","message":"","value":28.6310432379,"unit":"","solved_for":"t","values":[["t",28.6310432379,""]])j"},
     {"time_percent_as_number", "bio_michaelis_menten_time", R"j({"S0":"100","Vmax":"5","Km":"1","X":"90"})j",
-     rejected("Michaelis-Menten time to conversion", "the fraction converted must lie strictly between 0 and 1", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "the fraction converted must lie strictly between 0 and 1", "t")},
     {"time_vmax_tiny", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"5e-324","Km":"2","X":"0.5"})j",
-     rejected("Michaelis-Menten time to conversion", "the time is too large to compute: Vmax is too small for these S0 and Km", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "the time is too large to compute: Vmax is too small for these S0 and Km", "t")},
     {"time_x_one", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"1","Km":"2","X":"1"})j",
-     rejected("Michaelis-Menten time to conversion", "the fraction converted must lie strictly between 0 and 1", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "the fraction converted must lie strictly between 0 and 1", "t")},
     {"time_x_zero", "bio_michaelis_menten_time", R"j({"S0":"10","Vmax":"1","Km":"2","X":"0"})j",
-     rejected("Michaelis-Menten time to conversion", "the fraction converted must lie strictly between 0 and 1", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "the fraction converted must lie strictly between 0 and 1", "t")},
     {"time_s0_before_x", "bio_michaelis_menten_time", R"j({"S0":"-1","Vmax":"1","Km":"2","X":"2"})j",
-     rejected("Michaelis-Menten time to conversion", "S0 must be a positive number", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "S0 must be a positive number", "t")},
     {"time_vmax_zero", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"0","Km":"2","X":"0.5"})j",
-     rejected("Michaelis-Menten time to conversion", "Vmax must be a positive number", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "Vmax must be a positive number", "t")},
     {"time_km_zero", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"1","Km":"0","X":"0.5"})j",
-     rejected("Michaelis-Menten time to conversion", "Km must be a positive number", "t")},
+     rejected("Time to reach a conversion in a Michaelis-Menten reaction", "Km must be a positive number", "t")},
     {"time_x_nan", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"1","Km":"1","X":"nan"})j",
      R"j({"outcome":"INVALID_INPUT","message":"X='nan' is not a number.","value":null,"unit":null})j"},
     {"progress_worked", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"1","Km":"2","t":"5"})j",
@@ -186,11 +197,11 @@ const SolveCase k_solve[] = {
     {"progress_tiny_time", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"1","Km":"2","t":"1e-200"})j",
      R"j({"outcome":"SOLVED","message":"","value":10.0,"unit":"","solved_for":"S","values":[["S",10.0,""],["P",8.33333333333e-201,""]])j"},
     {"progress_exhausted", "bio_michaelis_menten_progress", R"j({"S0":"1","Vmax":"1","Km":"1","t":"600.5"})j",
-     rejected("Michaelis-Menten progress curve", "the substrate is exhausted beyond representable precision (Vmax t / Km > 600)", "S")},
+     rejected("Substrate remaining in a Michaelis-Menten reaction", "the substrate is exhausted beyond representable precision (Vmax t / Km > 600)", "S")},
     {"progress_negative_time", "bio_michaelis_menten_progress", R"j({"S0":"1","Vmax":"1","Km":"1","t":"-1"})j",
-     rejected("Michaelis-Menten progress curve", "t must be zero or positive", "S")},
+     rejected("Substrate remaining in a Michaelis-Menten reaction", "t must be zero or positive", "S")},
     {"progress_km_zero", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"1","Km":"0","t":"-1"})j",
-     rejected("Michaelis-Menten progress curve", "Km must be a positive number", "S")},
+     rejected("Substrate remaining in a Michaelis-Menten reaction", "Km must be a positive number", "S")},
 
     // the chemostat
     {"chemostat_yield_overflows", "bio_chemostat_steady_state", R"j({"mu_max":"1","Ks":"1","Y":"1e308","D":"0.5","S0":"10"})j",
@@ -223,12 +234,24 @@ const SolveCase k_solve[] = {
      R"j({"outcome":"SOLVED","message":"","value":170.0,"unit":"","solved_for":"total","values":[["n_t",[100.0,50.0,20.0],""],["total",170.0,""]])j"},
     {"projection_rounded", "bio_leslie_projection", R"j({"F":"0.1, 0.2","S":"0.3","n0":"1, 1","t":"3"})j",
      R"j({"outcome":"SOLVED","message":"","value":0.054,"unit":"","solved_for":"total","values":[["n_t",[0.027,0.027],""],["total",0.054,""]])j"},
-    // No overflow test: fecundities near the float range overflow in the first step, the exact
-    // sums give NaN, and the self-check cannot match NaN with NaN, so the answer is withheld.
+    // Fecundities near the float range overflow in the first step and the exact sums give NaN:
+    // the input's limit, refused by name, not a defect.
     {"projection_overflow", "bio_leslie_projection", R"j({"F":"1e308, 1e308","S":"0.5","n0":"1, 1","t":"1"})j",
-     leslie_withheld},
+     out_of_range(leslie_projection, "F", "total")},
     {"projection_infinite_beside_zero", "bio_leslie_projection", R"j({"F":"1e308, 0","S":"0.5","n0":"10, 10","t":"1"})j",
-     leslie_withheld},
+     out_of_range(leslie_projection, "F", "total")},
+    // Extreme but valid numbers: answered when the answer is a number, otherwise refused naming the
+    // input, never an internal error.
+    {"growth_smallest_survival", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[5e-324]})j",
+     out_of_range(leslie_growth, "S", "lambda1")},
+    {"growth_subnormal_survival", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[1e-310]})j",
+     out_of_range(leslie_growth, "S", "lambda1")},
+    {"growth_subnormal_fecundities", "bio_leslie_growth_rate", R"j({"F":[1e-310, 1e-310],"S":[0.5]})j",
+     out_of_range(leslie_growth, "F", "lambda1")},
+    {"growth_smallest_fecundity", "bio_leslie_growth_rate", R"j({"F":[0, 5e-324],"S":[0.5]})j",
+     out_of_range(leslie_growth, "F", "lambda1")},
+    {"growth_tiny_survival_solves", "bio_leslie_growth_rate", R"j({"F":[0, 2],"S":[1e-300]})j",
+     R"j({"outcome":"SOLVED","message":"","value":1.41421356237e-150,"unit":"","solved_for":"lambda1","values":[["lambda1",1.41421356237e-150,""],["r",-345.041190359,""],["R0",2e-300,""],["stable",[1.0,7.07106781187e-151],""]])j"},
     {"projection_too_many_steps", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, 0","t":"501"})j",
      rejected("Leslie matrix population projection", "t must be a whole number of time steps (0 to 500)", "total")},
     {"projection_negative_number", "bio_leslie_projection", R"j({"F":"0, 2","S":"0.5","n0":"10, -1","t":"1"})j",

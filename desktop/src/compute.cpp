@@ -3,7 +3,11 @@
 #include <chrono>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/identity.hpp"
+#include "base/log.hpp"
+#include "tal/coerce.hpp"
 #include "tal/explain.hpp"
 #include "tal/num.hpp"
 #include "tal/solve_json.hpp"
@@ -206,13 +210,33 @@ Answer read_outcome(const ModelRegistration& registration, const ComputeRequest&
     return answer;
 }
 
+std::string internal_error_log_line(const ComputeRequest& request) {
+    std::string inputs;
+    for (const auto& in : request.inputs) {
+        if (request.target && in.symbol == *request.target) continue;
+        std::string_view value = tal::text::trim(in.value_text);
+        if (value.empty()) continue;
+        std::string text(value);
+        if (has_unit(in.unit)) {
+            std::string_view unit = tal::text::trim(in.unit_text);
+            if (!unit.empty()) text += " " + std::string(unit);
+        }
+        if (!inputs.empty()) inputs += ", ";
+        inputs += tal::clip_for_message(in.symbol) + "=" + tal::quote_for_message(text);
+    }
+    return fmt::format("computation ended as INTERNAL_ERROR: {} with {}", tal::quote_for_message(request.key),
+                       inputs.empty() ? std::string("no inputs") : inputs);
+}
+
 Answer compute_capability(const ModelRegistration& registration, const ComputeRequest& request) {
     const tal::Model& model = registration.entry();
     SolveRequest sent = build_solve_request(request);
     auto start = std::chrono::steady_clock::now();
     std::string outcome = tal::solve_json(model, sent.text);
     double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return read_outcome(registration, request, std::move(sent), outcome, elapsed_ms);
+    Answer answer = read_outcome(registration, request, std::move(sent), outcome, elapsed_ms);
+    if (answer.outcome == "INTERNAL_ERROR") log_line(internal_error_log_line(request));
+    return answer;
 }
 
 std::string_view outcome_headline(std::string_view code) {

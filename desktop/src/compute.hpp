@@ -53,6 +53,11 @@ tal::json::Value typed_value(std::string_view value_text, std::string_view type)
 // Solves through the registration's model and shapes the outcome.
 Answer compute_capability(const ModelRegistration& registration, const ComputeRequest& request);
 
+// The log line of a computation that ended as INTERNAL_ERROR, which compute_capability writes: the
+// capability and what was typed in each input sent, quoted and clipped as messages quote a user's
+// text, so that the user has something to report.
+std::string internal_error_log_line(const ComputeRequest& request);
+
 // The answer from an outcome text (the second half of compute_capability).
 Answer read_outcome(const ModelRegistration& registration, const ComputeRequest& request, SolveRequest sent,
                     std::string_view outcome_text, double elapsed_ms);

@@ -126,6 +126,7 @@ std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool 
     for (const tal::json::Value& record : parsed.value->items()) {
         FigureEntry entry;
         entry.slug = string_member(record, "slug");
+        entry.kind = string_member(record, "kind");
         entry.title = string_member(record, "title");
         entry.caption = string_member(record, "caption");
         entry.svg = string_member(record, "svg");

@@ -23,6 +23,7 @@ struct FigureRaster {
 
 struct FigureEntry {
     std::string slug;
+    std::string kind;
     std::string title;
     std::string caption;
     std::string svg;

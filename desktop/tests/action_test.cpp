@@ -3,6 +3,7 @@
 #include "action/action.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "case_names.hpp"
 
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DescribeCase{"home", act::Home{}, "home"},
         DescribeCase{"search_empty", act::Search{""}, "search"},
-        DescribeCase{"search_trailing_blanks_dropped", act::Search{"ace   "}, "search ace"},
+        DescribeCase{"search_trailing_blanks_dropped", act::Search{"gc  "}, "search gc"},
+        DescribeCase{"search_trailing_unicode_blank_dropped", act::Search{"gc\u3000"}, "search gc"},
         DescribeCase{"search_leading_blanks_kept", act::Search{" ace"}, "search  ace"},
         DescribeCase{"choose", act::Choose{3}, "choose 3"},
         DescribeCase{"open_model", act::Open{"computational_biology", std::nullopt}, "open computational_biology"},
@@ -96,6 +98,25 @@ TEST(CloneAction, CopiesEveryText) {
     EXPECT_EQ(t.chapter, "ch");
     EXPECT_EQ(describe_action(copy), "title \"Intro | part 1\" 2s");
 }
+
+struct FloatCase {
+    const char* name;
+    float value;
+    const char* text;
+};
+
+class FloatText : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(FloatText, IsShortestWithoutExponent) { EXPECT_EQ(float_text(GetParam().value), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Floats, FloatText,
+    ::testing::Values(FloatCase{"whole", 1600.0f, "1600"}, FloatCase{"half", 1.5f, "1.5"},
+                      FloatCase{"negative", -300.0f, "-300"}, FloatCase{"tenth", 0.1f, "0.1"},
+                      FloatCase{"fraction_of_large", 5000.5f, "5000.5"}, FloatCase{"large", 1e10f, "10000000000"},
+                      FloatCase{"small", 1e-7f, "0.0000001"}, FloatCase{"zero", 0.0f, "0"},
+                      FloatCase{"infinite", std::numeric_limits<float>::infinity(), "inf"},
+                      FloatCase{"nan", -std::numeric_limits<float>::quiet_NaN(), "nan"}));
 
 TEST(WithNewline, AppendsOneLineFeed) {
     EXPECT_EQ(with_newline("a"), "a\n");

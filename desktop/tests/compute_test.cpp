@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "base/log.hpp"
 #include "case_names.hpp"
+#include "process_helpers.hpp"
+#include "tal/coerce.hpp"
 #include "tal/solve_json.hpp"
 
 namespace {
@@ -193,6 +196,53 @@ TEST(ComputeDriver, ExplanationFallsBackToTheShortText) {
                         request, other);
     EXPECT_FALSE(plain.explanation.has_value());
     EXPECT_EQ(plain.rows[0].label, "");
+}
+
+// A fixture capability whose computation always ends as a defect: the bundled model with a
+// compute entry that fails every procedure.
+const tal::Model& failing_model() {
+    static const tal::Model model = [] {
+        tal::Model m = biology().entry();
+        m.compute_entry = [](std::string_view, const tal::TypedInputs&) -> tal::ProcedureOutcome {
+            return tal::ProcedureFailed{};
+        };
+        return m;
+    }();
+    return model;
+}
+
+TEST(ComputeDriver, InternalErrorLeavesALogLineNamingTheCapabilityAndInputs) {
+    ASSERT_TRUE(talvio::data_folder_usable());
+    const auto log = talvio::data_folder() / "talvio.log";
+    talvio::ModelRegistration failing{biology().name, biology().description, &failing_model};
+    ComputeRequest request{"bio_ace", {input("counts", "1, 1, 2, 3"), input("rare_threshold", "10")}, std::nullopt};
+    Answer a = talvio::compute_capability(failing, request);
+    EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+    const std::string line = "computation ended as INTERNAL_ERROR: 'bio_ace' with counts='1, 1, 2, 3', rare_threshold='10'";
+    EXPECT_EQ(talvio::internal_error_log_line(request), line);
+    std::string written = test::read_file(log);
+    EXPECT_NE(written.find(" " + line + "\n"), std::string::npos) << written;
+}
+
+// What was typed is quoted (a line break stays in the one line) and clipped, as messages quote it.
+TEST(ComputeDriver, InternalErrorLogLineQuotesAndClipsWhatWasTyped) {
+    const std::string long_value = "1, " + std::string(100000, '2');
+    ComputeRequest request{"bio_ace", {input("counts", "1, 2\n3"), input("rare_threshold", long_value), input("x", " ")},
+                           std::nullopt};
+    const std::string line = talvio::internal_error_log_line(request);
+    EXPECT_EQ(line, "computation ended as INTERNAL_ERROR: 'bio_ace' with counts='1, 2\\n3', rare_threshold=" +
+                        tal::quote_for_message(long_value));
+    EXPECT_LT(line.size(), 300u);
+    EXPECT_EQ(talvio::internal_error_log_line(ComputeRequest{"bio_ace", {}, std::nullopt}),
+              "computation ended as INTERNAL_ERROR: 'bio_ace' with no inputs");
+}
+
+TEST(ComputeDriver, SolvedWritesNoLogLine) {
+    const auto log = talvio::data_folder() / "talvio.log";
+    std::string before = test::read_file(log);
+    Answer a = talvio::compute_capability(biology(), ace_example());
+    EXPECT_TRUE(a.solved);
+    EXPECT_EQ(test::read_file(log), before);
 }
 
 struct HeadlineCase {

@@ -105,6 +105,20 @@ TEST(LogLine, PlantedLinkIsNotFollowed) {
     std::filesystem::remove_all(dir);
 }
 
+// A hard link is another name of the same file: the log starts a file of its own instead.
+TEST(LogLine, HardLinkedLogIsNotAppendedTo) {
+    auto dir = test::make_temp_dir("log");
+    std::ofstream(dir / "target", std::ios::binary) << "precious";
+    std::filesystem::create_hard_link(dir / "target", dir / "talvio.log");
+    talvio::append_log_line(dir / "talvio.log", "line");
+    EXPECT_EQ(test::read_file(dir / "target"), "precious");
+    EXPECT_EQ(std::filesystem::hard_link_count(dir / "target"), 1u);
+    std::string log = test::read_file(dir / "talvio.log");
+    EXPECT_TRUE(log.ends_with(" line\n")) << log;
+    EXPECT_EQ(std::filesystem::hard_link_count(dir / "talvio.log"), 1u);
+    std::filesystem::remove_all(dir);
+}
+
 struct PrepareCase {
     const char* name;
     void (*make)(const std::filesystem::path& folder);
@@ -113,8 +127,21 @@ struct PrepareCase {
 
 void absent(const std::filesystem::path&) {}
 void regular_file(const std::filesystem::path& folder) { std::ofstream(folder) << "x"; }
+void own_folder_with_mode(const std::filesystem::path& folder, std::filesystem::perms mode) {
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, mode);
+}
+void private_folder(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0700)); }
+void group_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0770)); }
+void others_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0757)); }
+void everyone_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0777)); }
+void readable_by_all(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0755)); }
+void link_to_writable_folder(const std::filesystem::path& folder) {
+    own_folder_with_mode(folder.parent_path() / "elsewhere", std::filesystem::perms(0777));
+    std::filesystem::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
+}
 void own_link(const std::filesystem::path& folder) {
-    std::filesystem::create_directory(folder.parent_path() / "elsewhere");
+    own_folder_with_mode(folder.parent_path() / "elsewhere", std::filesystem::perms(0700));
     std::filesystem::create_directory_symlink(folder.parent_path() / "elsewhere", folder);
 }
 void link_to_file(const std::filesystem::path& folder) {
@@ -137,7 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Folder, PrepareDataFolder,
                          ::testing::Values(PrepareCase{"created", absent, std::nullopt},
                                            PrepareCase{"regular_file", regular_file, "not a folder"},
                                            PrepareCase{"own_link_to_a_folder", own_link, std::nullopt},
-                                           PrepareCase{"link_to_a_file", link_to_file, "not a folder"}),
+                                           PrepareCase{"link_to_a_file", link_to_file, "not a folder"},
+                                           PrepareCase{"private_folder", private_folder, std::nullopt},
+                                           PrepareCase{"readable_by_all", readable_by_all, std::nullopt},
+                                           PrepareCase{"group_writable", group_writable, "owned by another user"},
+                                           PrepareCase{"others_writable", others_writable, "owned by another user"},
+                                           PrepareCase{"mode_0777", everyone_writable, "owned by another user"},
+                                           PrepareCase{"own_link_to_a_writable_folder", link_to_writable_folder,
+                                                       "owned by another user"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrepareDataFolder, CreatedForThisUserOnlyWithItsParents) {

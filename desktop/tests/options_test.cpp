@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "process_helpers.hpp"
+#include "tal/coerce.hpp"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(StartOptions, LoneScreenshotUsesTheCurrentFolder) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->out, ".");
     ASSERT_EQ(run->script.steps.size(), 1u);
-    EXPECT_EQ(run->script.steps[0].action, "screenshot");
+    EXPECT_EQ(talvio::describe_action(run->script.steps[0].action), "screenshot s.png");
     EXPECT_FALSE(run->script.record.has_value());
 }
 
@@ -131,7 +132,8 @@ TEST(StartOptions, SentenceRuns) {
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->out, "o");
     ASSERT_EQ(run->script.steps.size(), 2u);
-    EXPECT_TRUE(run->script.steps[0].perform);
+    EXPECT_EQ(talvio::describe_action(run->script.steps[0].action), "do open it");
+    EXPECT_EQ(talvio::describe_action(run->script.steps[1].action), "screenshot s.png");
     ASSERT_TRUE(run->script.record.has_value());
     EXPECT_EQ(run->script.record->fps, 30u);
     EXPECT_TRUE(run->script.record->frames);
@@ -139,7 +141,7 @@ TEST(StartOptions, SentenceRuns) {
     auto planned = options_of({"--do", "open it", "--screenshot", "s.png", "--plan", "--record", "v.mp4"});
     auto* plan = std::get_if<talvio::ScriptSource>(&planned.automation);
     ASSERT_EQ(plan->script.steps.size(), 1u);
-    EXPECT_FALSE(plan->script.steps[0].perform);
+    EXPECT_EQ(talvio::describe_action(plan->script.steps[0].action), "plan open it");
     EXPECT_FALSE(plan->script.record.has_value());
 }
 
@@ -157,6 +159,16 @@ TEST(StartOptions, UnreadableScriptEndsWithStatusTwo) {
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->status, 2);
     EXPECT_EQ(early->message, "could not read the script /nonexistent/x.json: No such file or directory");
+}
+
+TEST(StartOptions, HugeScriptArgumentIsQuotedClipped) {
+    const std::string path = "/nonexistent/" + std::string(100000, 'a');
+    auto read = talvio::read_start_options({"--script", path});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->message,
+              "could not read the script " + tal::clip_for_message(path) + ": File name too long");
+    EXPECT_LT(early->message.size(), 300u);
 }
 
 TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
@@ -230,5 +242,41 @@ TEST(SizeOption, NonFiniteSizesStillRead) {
     EXPECT_TRUE(std::isnan(size->first));
     EXPECT_EQ(talvio::window_extent(size->second, 860), talvio::max_window_extent);
 }
+
+}  // namespace
+
+namespace {
+
+struct ClampCase {
+    const char* name;
+    int width, height;
+    std::optional<std::pair<int, int>> screen;
+    talvio::WindowPixels expected;
+};
+
+class WindowSizeClamp : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(WindowSizeClamp, StaysWithinTheWindowRangeAndTheScreen) {
+    const ClampCase& c = GetParam();
+    talvio::WindowSize got = talvio::clamp_window_size(c.width, c.height, c.screen);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    EXPECT_EQ(got.clamped, c.expected.clamped);
+}
+
+const std::pair<int, int> full_hd{1920, 1080};
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowSizeClamp,
+    ::testing::Values(ClampCase{"within", 1320, 860, full_hd, {1320, 860, false}},
+                      ClampCase{"the_screen_exactly", 1920, 1080, full_hd, {1920, 1080, false}},
+                      ClampCase{"huge_to_the_screen", talvio::max_window_extent, talvio::max_window_extent, full_hd,
+                                {1920, 1080, true}},
+                      ClampCase{"huge_without_a_screen", 16384, 16384, std::nullopt, {7680, 4320, true}},
+                      ClampCase{"huge_on_a_larger_screen", 99999, 99999, std::pair{10000, 10000}, {7680, 4320, true}},
+                      ClampCase{"tiny", 1, 1, full_hd, {640, 480, true}},
+                      ClampCase{"one_side", 800, 20000, full_hd, {800, 1080, true}},
+                      ClampCase{"small_screen_keeps_the_least", 2000, 2000, std::pair{320, 200}, {640, 480, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "case_names.hpp"
+#include "ui/figure_rules.hpp"
 
 namespace {
 
@@ -82,6 +85,27 @@ TEST(PageGeometry, NarrowShowsThePanelOfTheTab) {
         EXPECT_EQ(g.strip, TabStrip::Narrow);
         EXPECT_EQ(g.tab_strip, (Rect{10, 100 + a + 10, 700, 100 + a + 44}));
     }
+}
+
+TEST(PageGeometry, NarrowPanelReachesBelowTheBodyRatherThanBelowItsLeastHeight) {
+    // A body 300 high leaves the panel under the answer 138; a figure needs more.
+    const FigureShape one{1, 520, 340}, two{2, 520, 340};
+    for (const auto& [shape, tab] : {std::pair{one, 1}, std::pair{two, 1}, std::pair{one, 0}, std::pair{one, 2}}) {
+        PageGeometry g = page_geometry(0, 0, 700, 300, 150, shape, tab, false);
+        const Rect panel = tab == 0 ? *g.inputs : tab == 1 ? *g.figures : *g.explanation;
+        const float least = narrow_panel_min_height(shape, tab);
+        EXPECT_FLOAT_EQ(panel.height(), least);
+        EXPECT_FLOAT_EQ(g.bottom, panel.y1);
+        EXPECT_GT(g.bottom, 300);
+        EXPECT_FLOAT_EQ(g.answer.height(), 110);
+    }
+    // The figure's picture is at least as high as the smallest grid cell makes it.
+    EXPECT_GE(narrow_panel_min_height(one, 1), figure_min_cell_width * 340 / 520 + figure_title_height);
+    EXPECT_GT(narrow_panel_min_height(two, 1), narrow_panel_min_height(one, 1));
+    // A tall body keeps the panel to its bottom.
+    PageGeometry tall = page_geometry(0, 0, 700, 1000, 150, one, 1, false);
+    EXPECT_FLOAT_EQ(tall.bottom, 1000);
+    EXPECT_FLOAT_EQ(tall.figures->y1, 1000);
 }
 
 TEST(PageGeometry, WideOneFigureLowersTheFigurePanel) {

@@ -68,7 +68,8 @@ TEST(PanelTexts, AsShown) {
     EXPECT_EQ(overview_stats_line(83, 10, "1.5.0"), "83 capabilities in 10 topics \u00b7 version 1.5.0");
     EXPECT_EQ(overview_row_text(83), "Overview \u00b7 83 capabilities");
     EXPECT_EQ(about_version_line("1.5.0"), "Version 1.5.0");
-    EXPECT_EQ(about_counts_line(1, 83), "1 models, 83 capabilities.");
+    EXPECT_EQ(about_counts_line(1, 83), "1 model, 83 capabilities.");
+    EXPECT_EQ(about_counts_line(3, 1), "3 models, 1 capability.");
     EXPECT_EQ(about_counts_line(2, 1234567), "2 models, 1,234,567 capabilities.");
     EXPECT_EQ(drawn_with_line(Renderer::Glow), "Drawn with OpenGL (glow).");
     EXPECT_EQ(drawn_with_line(Renderer::Gl), "Drawn with OpenGL ES (gl).");

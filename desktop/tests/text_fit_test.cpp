@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "case_names.hpp"
 
 namespace {
@@ -38,6 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"multibyte_characters_whole", "\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6", 16,
                               "\u03b1\u03b2\u03b3\u2026"},
                       FitCase{"one_character_too_many", "abcdef", 20, "abcd\u2026"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WrapCase {
+    const char* name;
+    const char* text;
+    float max_width;
+    std::vector<std::string> lines;
+};
+
+class WrapLines : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapLines, BreaksOnlyWhereTheTextAllows) {
+    EXPECT_EQ(talvio::wrap_lines(GetParam().text, GetParam().max_width, four_per_char), GetParam().lines);
+}
+
+// Widths are in units of 4 per character: 76 holds 19 characters, which would end a line at
+// "an exponent z of 0." if lines could break after a full stop.
+INSTANTIATE_TEST_SUITE_P(
+    TextWrap, WrapLines,
+    ::testing::Values(
+        WrapCase{"fits_on_one_line", "an exponent z", 100, {"an exponent z"}},
+        WrapCase{"number_stays_whole", "an exponent z of 0.30103, with", 76, {"an exponent z of", "0.30103, with"}},
+        WrapCase{"number_stays_whole_narrower", "an exponent z of 0.30103, with", 40, {"an", "exponent z", "of", "0.30103,", "with"}},
+        WrapCase{"unit_stays_with_its_number", "K_m = 1.5 mM", 36, {"K_m =", "1.5 mM"}},
+        WrapCase{"subscript_symbol_stays_whole", "where K_m is", 24, {"where", "K_m is"}},
+        WrapCase{"degrees_stay_with_their_number", "held at 25 °C today", 40, {"held at", "25 °C", "today"}},
+        WrapCase{"comma_ends_the_number_so_the_next_word_is_free", "of 2, mM", 16, {"of", "2,", "mM"}},
+        WrapCase{"long_word_after_a_number_may_move", "of 3 generations", 48, {"of 3", "generations"}},
+        WrapCase{"line_breaks_kept", "first line\nsecond", 100, {"first line", "second"}},
+        WrapCase{"empty_paragraph_kept", "a\n\nb", 100, {"a", "", "b"}},
+        WrapCase{"wider_than_a_line_is_cut_between_characters", "ATGCATGCATGC end", 20, {"ATGCA", "TGCAT", "GC", "end"}},
+        WrapCase{"empty", "", 50, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

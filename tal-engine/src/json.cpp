@@ -517,4 +517,52 @@ std::string write(const Value& value) {
     }
 }
 
+std::string write_indented(const Value& value) {
+    // The compact writer's walk, with a line break and two blanks a level before every item and
+    // before each closing bracket of a container that has items; empty containers stay "[]" and "{}".
+    struct Frame {
+        const Value* container;
+        size_t next;
+    };
+    std::string out;
+    std::vector<Frame> stack;
+    auto newline = [&](size_t depth) {
+        out.push_back('\n');
+        out.append(2 * depth, ' ');
+    };
+    const Value* current = &value;
+    for (;;) {
+        if (current) {
+            if (current->is_array() || current->is_object()) {
+                out.push_back(current->is_array() ? '[' : '{');
+                stack.push_back({current, 0});
+            } else {
+                write_scalar(out, *current);
+            }
+            current = nullptr;
+        }
+        if (stack.empty()) return out;
+        Frame& top = stack.back();
+        const Value& container = *top.container;
+        size_t size = container.is_array() ? container.items().size() : container.members().size();
+        if (top.next == size) {
+            if (size > 0) newline(stack.size() - 1);
+            out.push_back(container.is_array() ? ']' : '}');
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > 0) out.push_back(',');
+        newline(stack.size());
+        if (container.is_array()) {
+            current = &container.items()[top.next];
+        } else {
+            const Member& member = container.members()[top.next];
+            write_string(out, member.first);
+            out += ": ";
+            current = &member.second;
+        }
+        ++top.next;
+    }
+}
+
 }  // namespace tal::json

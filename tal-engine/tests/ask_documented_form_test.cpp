@@ -19,6 +19,7 @@ using tal::ask::Percent;
 using tal::ask::PlainNumber;
 using tal::ask::question_span;
 using tal::ask::read_documented_form;
+using tal::ask::SequenceText;
 using tal::ask::SlotReading;
 using tal::ask::tokenize_question;
 using tal::ask::WholeList;
@@ -92,6 +93,8 @@ std::vector<std::string> describe(const DocumentedForm& form) {
                     return "element " + std::to_string(r.index) + (r.integer ? " int" : "");
                 if constexpr (std::is_same_v<R, WholeList>) return "list";
                 if constexpr (std::is_same_v<R, ListText>) return r.bracketed ? "text []" : "text";
+                if constexpr (std::is_same_v<R, SequenceText>)
+                    return "sequence " + r.alphabet + (r.words > 1 ? " x" + std::to_string(r.words) : "");
                 return "?";
             },
             slot->reading);
@@ -137,6 +140,64 @@ TEST(ReadDocumentedForm, FindsSlotsWhereValuesAreWrittenOnce) {
         ASSERT_TRUE(form) << c.item;
         EXPECT_EQ(describe(*form), c.bindings) << c.item;
         EXPECT_EQ(form->key, "c");
+    }
+}
+
+// A procedure's own inputs decide the slots: a number slot takes any number unless the input is an
+// integer, and a sequence written once for a text input becomes a slot of its alphabet.
+TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
+    using V = std::vector<std::string>;
+    tal::Model model;
+    tal::Procedure c;
+    c.key = "c";
+    for (auto [symbol, type] : {std::pair{"s", "text"}, {"t", "text"}, {"g", "text"}, {"k", "integer"}, {"r", "number"},
+                                {"e", ""}, {"m", "choice"}, {"M", "matrix"}}) {
+        tal::ProcedureInput input;
+        input.symbol = symbol;
+        input.type = type;
+        c.inputs.push_back(input);
+    }
+    model.procedures.push_back(c);
+    const FormCase cases[] = {
+        {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}})",
+         V{"s @2 sequence ACGT", "k @6 int"}},
+        {R"({"q": "r = 1, e = 3", "outcome": "SOLVED", "key": "c", "inputs": {"r": 1, "e": 3}})", V{"r @2 float", "e @6 float"}},
+        {R"({"q": "v = [4, 7, 9]", "outcome": "SOLVED", "key": "c", "inputs": {"r": 7}})", V{"r @2 element 1"}},
+        {R"({"q": "s = GCAUGCT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GCAUGCT"}})", V{"s @2 sequence ACGTU"}},
+        {R"({"q": "s = GGAUCU", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GGAUCU"}})", V{"s @2 sequence ACGU"}},
+        {R"({"q": "s = MKWV", "outcome": "SOLVED", "key": "c", "inputs": {"s": "MKWV"}})",
+         V{"s @2 sequence ACDEFGHIKLMNPQRSTVWY"}},
+        {R"({"q": "s = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "AAAA AAAT AATT", "k": 2}})",
+         V{"s @2 sequence ACGT x3", "k @8 int"}},
+        {R"({"q": "t = A C", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A C"}})", V{"t fixed \"A C\""}},
+        // After its own symbol a value is that input's, even when another input has the same value
+        // or the value stands elsewhere too.
+        {R"({"q": "s = ACGT, t = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "t": "ACGT"}})",
+         V{"s @2 sequence ACGT", "t @6 sequence ACGT"}},
+        {R"({"q": "k = 2, r = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2, "r": 2}})", V{"k @2 int", "r @6 float"}},
+        {R"({"q": "v = [2, 5], k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2}})", V{"k @6 int"}},
+        {R"({"q": "x = 2, y = 2", "outcome": "SOLVED", "key": "c", "inputs": {"x": 2, "y": 2}})", V{"x fixed 2", "y fixed 2"}},
+        // Written twice without its symbol, not in a sequence alphabet, or not for a text input: a
+        // fixed value.
+        {R"({"q": "Same: ACGT, ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})", V{"s fixed \"ACGT\""}},
+        {R"({"q": "g = AaBb", "outcome": "SOLVED", "key": "c", "inputs": {"g": "AaBb"}})", V{"g fixed \"AaBb\""}},
+        {R"({"q": "m = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"m": "ACGT"}})", V{"m fixed \"ACGT\""}},
+        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})", V{"s @2 sequence ACGT x2"}},
+        // Slots found by their place need no variant to confirm them; a variant that changes the
+        // place but another input refutes the slot. A value found by its text alone still needs one.
+        {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}, "checks": []})",
+         V{"s @2 sequence ACGT", "k @6 int"}},
+        {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2},
+             "checks": [{"q": "s = ACGA, k = 2", "inputs": {"s": "ACGT", "k": 3}}]})",
+         V{"s fixed \"ACGT\"", "k @6 int"}},
+        {R"({"q": "v = [2, 5]", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2}, "checks": []})", V{"k fixed 2"}},
+        // A matrix documented in rows, written as a list of lists.
+        {R"({"q": "M = [[1, -1], [0, 2]]", "outcome": "SOLVED", "key": "c", "inputs": {"M": "1 -1; 0 2"}})", V{"M @2 list"}},
+    };
+    for (const FormCase& fc : cases) {
+        auto form = read(fc.item, model);
+        ASSERT_TRUE(form) << fc.item;
+        EXPECT_EQ(describe(*form), fc.bindings) << fc.item;
     }
 }
 

@@ -111,6 +111,38 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
     }
 }
 
+// A sequence input of the capability: the user's own sequence of the same alphabet stands in the
+// documented one's place, of any length; other letters, lower case or another kind of token do not.
+TEST(AskFormMatch, SequenceOfTheSameAlphabet) {
+    tal::Model model;
+    tal::Procedure gc;
+    gc.key = "gc";
+    tal::ProcedureInput seq;
+    seq.symbol = "seq";
+    seq.type = "text";
+    gc.inputs = {seq};
+    model.procedures.push_back(gc);
+    auto form = read_documented_form(
+        parse(R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "ATGCGCGA"}})"), model);
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(match_text(*form, "GC content: seq = ATGCGCGATTAACCGG"), R"({"seq":"ATGCGCGATTAACCGG"})");
+    EXPECT_EQ(match_text(*form, "GC content: seq = T"), R"({"seq":"T"})");
+    EXPECT_EQ(match_text(*form, "GC content: seq = ATGCGCGA"), R"({"seq":"ATGCGCGA"})");
+    EXPECT_EQ(match_text(*form, "GC content: seq = AUGCGCGA"), "no match");
+    EXPECT_EQ(match_text(*form, "GC content: seq = atgcgcga"), "no match");
+    EXPECT_EQ(match_text(*form, "GC content: seq = 12"), "no match");
+    EXPECT_EQ(match_text(*form, "AT content: seq = ATGC"), "no match");
+
+    // Several aligned sequences: as many of them again, each of the alphabet.
+    auto aligned = read_documented_form(
+        parse(R"({"q": "Diversity: seq = AAAA AAAT AATT", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "AAAA AAAT AATT"}})"),
+        model);
+    ASSERT_TRUE(aligned.has_value());
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGTA ACGTT ACCTA"), R"({"seq":"ACGTA ACGTT ACCTA"})");
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA"), "no match");
+    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA acga"), "no match");
+}
+
 TEST(AskFormMatch, NegatedNumberWithUnit) {
     DocumentedForm form;
     form.tokens = tokenize_question("drop = 3 mM");

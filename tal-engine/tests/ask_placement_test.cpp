@@ -89,6 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"too_few_tokens", "x =", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text after a number input's symbol and "=" that is no number leaves the input unread, even when a
+// number stands inside that text: the number is not the input's, so it stays unread too.
+TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
+    struct Case {
+        const char* question;
+        size_t unread;
+    };
+    const Case cases[] = {{"rate: x = alert(1), y = 2", 1}, {"rate: x = z 3, y = 2", 1}, {"rate: x = abc7, y = 2", 0},
+                          {"rate: x = (4), y = 2", 1}};
+    tal::Model model = ask_fixtures::model_of(
+        {procedure("cap", "Rate", "r", {in("x", "number", "first"), in("y", "number", "second")}, {out("r", "rate")})});
+    SearchIndex index = build_search_index(model);
+    for (const Case& c : cases) {
+        CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question(c.question));
+        EXPECT_EQ(r.needs, Texts{"x"}) << c.question;
+        ASSERT_EQ(r.inputs.size(), 1u) << c.question;
+        EXPECT_EQ(r.inputs[0].first, "y") << c.question;
+        EXPECT_EQ(r.unread, c.unread) << c.question;
+    }
+    // A value written for the input afterwards is still read.
+    CandidateReading again = place_values(model, index, model.procedures[0], tokenize_question("rate: x = abc, y = 2, x = 5"));
+    EXPECT_TRUE(again.needs.empty());
+}
+
 TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
     Reader r({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})}, "n = 5 kg");
     place_named_values(r.p());
@@ -278,6 +302,26 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"own_words", "what is the chao1 richness", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sequence written as the value of an input is a value, not a word the capability lacks, even
+// when another capability's examples hold the same letters.
+TEST(ForeignWords, AValueIsNoForeignWord) {
+    tal::Procedure gc = procedure("gc", "GC content", "gc_fraction", {in("seq", "text", "DNA sequence")},
+                                  {out("gc_fraction", "fraction of G and C")});
+    tal::Procedure other = procedure("sites", "Restriction sites", "n", {in("seq", "text", "DNA sequence")}, {out("n", "sites")});
+    other.templates = {"Restriction sites: seq = ATGCGCGATTAACCGG"};
+    for (const char* question : {"GC content: seq = ATGCGCGATTAACCGG", "what is the GC content of seq = ATGCGCGATTAACCGG?"}) {
+        Reader r({gc, other}, question);
+        place_named_values(r.p());
+        check_foreign_words(r.p());
+        EXPECT_EQ(r.doubts(), Texts{}) << question;
+    }
+    // Written where no input takes it, the same letters are a word of the question.
+    Reader loose({gc, other}, "GC content of ATGCGCGATTAACCGG");
+    place_named_values(loose.p());
+    check_foreign_words(loose.p());
+    EXPECT_EQ(loose.doubts(), Texts{"the question asks about 'atgcgcgattaaccgg', which this capability does not mention"});
+}
+
 TEST(SiblingWords, NamesTheWordThatTellsSiblingsApart) {
     std::vector<tal::ProcedureInput> inputs{in("counts", "vector", "counts")};
     tal::Procedure shannon = procedure("shannon", "Shannon diversity index", "h", inputs, {out("h", "index")});
@@ -335,6 +379,31 @@ INSTANTIATE_TEST_SUITE_P(
         AskedCase{"asks_for_an_input", "v", "what is the substrate concentration?", 0.0f,
                   {"the asked quantity is the input S", "the asked 'substrate' is not a word of this capability"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A short word of the capability's own name is a word, not a symbol; a short word it lacks is. A
+// value and its symbol read by placement are no asked words.
+TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
+    tal::Procedure gc = procedure("gc", "GC content", "gc_fraction", {in("seq", "text", "DNA sequence")},
+                                  {out("gc_fraction", "fraction of G and C")});
+    Reader r({gc}, "GC content: seq = ATGCGCGATTAACCGG");
+    place_named_values(r.p());
+    r.p().reading.target = "gc_fraction";
+    check_asked_phrase(r.p());
+    EXPECT_EQ(r.doubts(), Texts{});
+
+
+    Reader of({gc}, "What is the GC content of seq = ATGCGCGATTAACCGG?");
+    place_named_values(of.p());
+    of.p().reading.target = "gc_fraction";
+    check_asked_phrase(of.p());
+    EXPECT_EQ(of.doubts(), Texts{});
+
+    Reader at({gc}, "pH content: seq = ATGCGCGATTAACCGG");
+    place_named_values(at.p());
+    at.p().reading.target = "gc_fraction";
+    check_asked_phrase(at.p());
+    EXPECT_EQ(at.doubts(), Texts{"the asked quantity is written as the symbol 'ph'"});
+}
 
 // ---- the whole reading ----
 

@@ -84,7 +84,8 @@ TEST(AskReader, OneKeyedFormReadsAndSolves) {
     EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request", "reading",
                                                       "outcome", "message", "answer"}));
     EXPECT_EQ(member(out, "capability"), R"("pack_area")");
-    EXPECT_EQ(member(out, "inputs"), R"({"L":4,"W":5})");
+    // L and W take any number: whole documented values do not make their slots whole.
+    EXPECT_EQ(member(out, "inputs"), R"({"L":4.0,"W":5.0})");
     EXPECT_EQ(member(out, "reading"), R"("form")");
     EXPECT_EQ(member(out, "outcome"), R"("SOLVED")");
     EXPECT_EQ(member(out, "message"), R"("Rectangle area.")");
@@ -101,8 +102,9 @@ TEST(AskReader, KeylessFormGivesItsDocumentedOutcome) {
 TEST(AskReader, DocumentedDecisions) {
     const Value odd = form("Odd thing: L = 2", "SOLVED", "pack_odd", R"({"L": 2})");
     const Value area_lower = form("odd thing: L = 7", "SOLVED", "pack_area", R"({"L": 7})");
-    const Value rect = form("Rect: L = 2, W = 3", "SOLVED", "pack_area", R"({"L": 2, "W": 3})");
-    const Value rect_swapped = form("Rect: L = 3, W = 2", "SOLVED", "pack_area", R"({"L": 2, "W": 3})");
+    // Without the symbols before them, the values are placed by their text alone.
+    const Value rect = form("Rect: 2 by 3", "SOLVED", "pack_area", R"({"L": 2, "W": 3})");
+    const Value rect_swapped = form("Rect: 3 by 2", "SOLVED", "pack_area", R"({"L": 2, "W": 3})");
     const Value negative = form("Neg: L = -1, W = 2", "SOLVED", "pack_area", R"({"L": -1, "W": 2})");
     struct Case {
         const char* name;
@@ -119,9 +121,9 @@ TEST(AskReader, DocumentedDecisions) {
          R"([{"capability":"pack_area","name":"Rectangle area"},{"capability":"pack_odd","name":"Odd outputs"}])"},
         {"the one written exactly decides", {area_lower, odd}, "Odd thing: L = 2", "INVALID_INPUT", R"("pack_odd")",
          "<missing>"},
-        {"one capability reading two ways", {rect, rect_swapped}, "Rect: L = 5, W = 6", "AMBIGUOUS", "null",
+        {"one capability reading two ways", {rect, rect_swapped}, "Rect: 5 by 6", "AMBIGUOUS", "null",
          R"([{"capability":"pack_area","name":"Rectangle area"}])"},
-        {"one capability reading one way", {rect, rect}, "Rect: L = 5, W = 6", "SOLVED", R"("pack_area")", "<missing>"},
+        {"one capability reading one way", {rect, rect}, "Rect: 5 by 6", "SOLVED", R"("pack_area")", "<missing>"},
         {"only the first 17 matches take part", limit, "Limit: L = 2", "SOLVED", R"("pack_area")", "<missing>"},
         {"keyed reading gives the keyless forms' outcome", {negative, form("Neg: L = -1, W = 2", "INVALID_INPUT")},
          "Neg: L = -1, W = 2", "INVALID_INPUT", R"("pack_area")", "<missing>"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "figures_fixtures.hpp"
+#include "tal/figures/text_measure.hpp"
 
 namespace {
 
@@ -153,8 +154,11 @@ TEST(DrawAxes, TicksFrameTitlesAndHeader) {
     EXPECT_NE(svg.find("<line class=\"talp-g\" x1=\"96\" y1=\"278.0\" x2=\"504\" y2=\"278.0\"/><text class=\"talp-t\" "
                        "x=\"90\" y=\"283.0\" text-anchor=\"end\">0</text>"),
               std::string::npos);
-    EXPECT_NE(svg.find("<text class=\"talp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" + std::string(59, 'x') +
-                       "...</text>"),
+    // Cut to 62 characters, the title is still wider than the document in bold 15-pixel text: it
+    // ends with "…" where the font reaches the edge.
+    EXPECT_NE(svg.find("<text class=\"talp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
+                       tal::shorten_to_width(std::string(59, 'x') + "...", 436, 15, tal::FigureFace::sans_bold) +
+                       "</text>"),
               std::string::npos);
     EXPECT_NE(svg.find("<text class=\"talp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
                        std::string(31, 'y') + "...</text>"),

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -91,6 +93,30 @@ size_t count_matching_cells(const std::vector<std::vector<std::string>>& cells, 
     return n;
 }
 
+namespace {
+
+// A cell's label keeps a point of the cell on each side: the room it has at cell size f.
+double cell_room(double f) { return f - 4; }
+
+// The text element of a cell's label. The "talp-lt" class sets 13 pixels whatever the element's
+// own size says; a label too wide for its cell at that size (three genes write six letters into a
+// cell of 40 pixels) is set in the monospace "talp-ht" class, which takes the element's size, at
+// the largest whole size from the square's own down to 9 that fits, and shortened with "…" only
+// when even 9 does not.
+std::string cell_label_text(std::string_view text, double f, const std::string& font, double x, double y) {
+    constexpr double class_size = 13, least = 9;
+    if (tal::figure_text_width(text, class_size) <= cell_room(f))
+        return fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                           fixed1(x), fixed1(y), font, figs::svg_escape(text));
+    const double size = tal::fitting_font_size(text, cell_room(f), std::strtod(font.c_str(), nullptr), least,
+                                               tal::FigureFace::mono);
+    const std::string shown = tal::shorten_to_width(text, cell_room(f), size, tal::FigureFace::mono);
+    return fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{:.0f}\">{}</text>",
+                       fixed1(x), fixed1(y), size, figs::svg_escape(shown));
+}
+
+}  // namespace
+
 figs::Drawn punnett_grid_svg(const std::vector<Gamete>& rows, const std::vector<Gamete>& columns,
                              const std::vector<std::vector<std::string>>& cells, const PunnettCellClass& cell_class) {
     double n_rows = static_cast<double>(rows.size());
@@ -116,8 +142,7 @@ figs::Drawn punnett_grid_svg(const std::vector<Gamete>& rows, const std::vector<
                             fixed1(f - 2));
             s += fmt::format("<rect class=\"{}\" {}/>", cell_class(text).value_or("talp-ka"), place);
             s += fmt::format("<rect class=\"talp-f\" {}/>", place);
-            s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                             fixed1(x + 0.5 * f - 1), fixed1(top + 0.58 * f), font, figs::svg_escape(text));
+            s += cell_label_text(text, f, font, x + 0.5 * f - 1, top + 0.58 * f);
         }
     }
     return {std::move(s), (n_rows + 1) * f + 44};

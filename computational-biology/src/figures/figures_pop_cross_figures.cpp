@@ -12,6 +12,7 @@
 #include "figures/figures_pop.hpp"
 #include "figures/figures_pop_cross.hpp"
 #include "tal/figures/records.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -24,6 +25,9 @@ using figs::fixed1;
 // Distinct offspring genotypes a cross of three genes can give.
 constexpr size_t max_offspring_genotypes = 27;
 constexpr size_t max_gametes = 8;
+// The phenotype legend: its text size (the "talp-lt" class), the room kept at the right edge and
+// the height of a row.
+constexpr double legend_font = 13, legend_margin = 4, legend_row = 18;
 
 constexpr PhenotypeClassTable phenotype_classes = {"talp-b", "talp-b2", "talp-b3", "talp-b4",
                                                    "talp-s", "talp-s2", "talp-s3", "talp-s4"};
@@ -155,10 +159,16 @@ Figure phenotype_punnett_figure(tal::FigureContext& context) {
     double h = square.y;
     double x = 16;
     for (size_t i = 0; i < classes.size(); ++i) {
+        // A key that would cross the figure's right edge opens a new row of the legend.
+        const std::string key = fmt::format("{} ({})", classes[i].name, classes[i].cells);
+        if (x > 16 && x + 16 + tal::figure_text_width(key, legend_font) > 520 - legend_margin) {
+            x = 16;
+            h += legend_row;
+        }
         body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>",
                             phenotype_classes[i % phenotype_classes.size()], fixed1(x), fixed1(h + 2));
-        body += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\">{} ({})</text>", fixed1(x + 16), fixed1(h + 12),
-                            figs::svg_escape(classes[i].name), classes[i].cells);
+        body += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(x + 16), fixed1(h + 12),
+                            figs::svg_escape(key));
         x += static_cast<double>(tal::text::char_count(classes[i].name) + 5) * 7.4 + 24;
     }
     figs::Drawn returned =

@@ -20,4 +20,11 @@ inline constexpr std::string_view lp_infeasible =
     "no flux distribution satisfies the steady state and the bounds (infeasible)";
 inline constexpr std::string_view lp_unbounded = "the objective is unbounded";
 
+// The refusal of a computation that extreme inputs took out of the float range: "the numbers in "
+// and the names of those inputs come first.
+inline constexpr std::string_view numbers_in = "the numbers in ";
+inline constexpr std::string_view out_of_float_range =
+    " are too large or too small for this computation (a step of it passes the range of floating-point "
+    "numbers, about 1e-308 to 1e308)";
+
 }  // namespace bio::msg

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "framework/messages.hpp"
 #include "tal/diag.hpp"
@@ -86,6 +90,66 @@ tal::PyResult<double> compare_results(const PyValue& first, const PyValue& secon
         running = TRY(tal::py::min_max(pair, true));
     }
     return tal::py::to_float(running);
+}
+
+// A number beyond which the procedures' squares and products no longer stay in the float range:
+// a magnitude above 1e150, or one below 1e-150 that is not zero.
+bool extreme_number(double x) {
+    double a = std::fabs(x);
+    return std::isfinite(a) && (a > 1e150 || (a > 0.0 && a < 1e-150));
+}
+
+bool holds_extreme_number(const tal::TypedInput& input) {
+    switch (input.kind()) {
+    case tal::TypedInput::Kind::Number: return extreme_number(std::get<double>(input.value));
+    case tal::TypedInput::Kind::Vector:
+        for (double x : std::get<std::vector<double>>(input.value))
+            if (extreme_number(x)) return true;
+        return false;
+    case tal::TypedInput::Kind::Matrix:
+        for (const auto& row : std::get<tal::Matrix>(input.value))
+            for (double x : row)
+                if (extreme_number(x)) return true;
+        return false;
+    case tal::TypedInput::Kind::Edges:
+        for (const tal::Edge& edge : std::get<std::vector<tal::Edge>>(input.value))
+            if (edge.weight && extreme_number(*edge.weight)) return true;
+        return false;
+    default: return false;
+    }
+}
+
+// The refusal naming the inputs that hold extreme numbers; none when no input does, and then a
+// failure stays a defect.
+std::optional<std::string> extreme_inputs_refusal(const tal::TypedInputs& inputs) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, input] : inputs)
+        if (holds_extreme_number(input)) names.push_back(name);
+    if (names.empty()) return std::nullopt;
+    std::string message(msg::numbers_in);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) message += i + 1 == names.size() ? " and " : ", ";
+        message += names[i];
+    }
+    message += msg::out_of_float_range;
+    return message;
+}
+
+// Whether a result holds a float that is no number: an answer that would read as none at all.
+bool holds_non_finite(const PyValue& v) {
+    if (v.is(Kind::Float)) return !std::isfinite(v.as_float());
+    if (is_sequence(v)) {
+        for (const PyValue& item : sequence_items(v))
+            if (holds_non_finite(item)) return true;
+        return false;
+    }
+    if (v.is(Kind::Dict)) {
+        auto& dict = v.as<tal::py::PyDict>();
+        tal::py::SharedBorrow reading(dict.borrow);
+        for (const auto& entry : dict.entries)
+            if (holds_non_finite(entry.second)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -196,6 +260,10 @@ tal::ProcedureOutcome run_wrapper(const DispatchTable::Entry& entry, ValueResult
     if (!first) {
         PyError& error = first.error();
         if (error.kind == ErrorKind::Value) return tal::ProcedureRejected{std::move(error.message)};
+        // Extreme but valid inputs can carry a step past the float range; that is the input's
+        // limit, not a defect of the procedure.
+        if (error.kind == ErrorKind::Overflow || error.kind == ErrorKind::ZeroDivision)
+            if (auto refusal = extreme_inputs_refusal(inputs)) return tal::ProcedureRejected{std::move(*refusal)};
         debug_error_line("internal error: ", error);
         return tal::ProcedureFailed{};
     }
@@ -249,6 +317,10 @@ tal::ProcedureOutcome run_wrapper(const DispatchTable::Entry& entry, ValueResult
     }
     if (debug_enabled() && !(residual <= k_shown_residual))
         write_debug_line("check failed: residual " + residual_text(residual) + "\n");
+    // A self-check that cannot agree with itself (a NaN never equals itself), or an answer with no
+    // number in it, on extreme inputs is their limit too.
+    if (!(residual <= k_shown_residual) || holds_non_finite(result))
+        if (auto refusal = extreme_inputs_refusal(inputs)) return tal::ProcedureRejected{std::move(*refusal)};
     outcome.residual = residual;
     return outcome;
 }

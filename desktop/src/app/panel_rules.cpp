@@ -53,7 +53,8 @@ std::string overview_stats_line(size_t capabilities, size_t topics, std::string_
 std::string about_version_line(std::string_view version) { return fmt::format("Version {}", version); }
 
 std::string about_counts_line(size_t models, uint64_t capabilities) {
-    return fmt::format("{} models, {} capabilities.", models, group_digits(capabilities));
+    return fmt::format("{} {}, {} {}.", models, models == 1 ? "model" : "models", group_digits(capabilities),
+                       capabilities == 1 ? "capability" : "capabilities");
 }
 
 std::string drawn_with_line(Renderer renderer) {

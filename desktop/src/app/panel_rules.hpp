@@ -35,7 +35,8 @@ std::string group_digits(uint64_t n);
 std::string overview_row_text(size_t capabilities);  // "Overview · {} capabilities"
 std::string overview_stats_line(size_t capabilities, size_t topics, std::string_view version);
 std::string about_version_line(std::string_view version);           // "Version {}"
-std::string about_counts_line(size_t models, uint64_t capabilities);  // "{} models, {} capabilities."
+// "{} models, {} capabilities.", each noun in the singular for one.
+std::string about_counts_line(size_t models, uint64_t capabilities);
 std::string drawn_with_line(Renderer renderer);                      // "Drawn with {} ({})."
 std::string crash_folder_line(std::string_view folder);              // "Crash reports and the log: {}"
 

@@ -57,7 +57,6 @@ void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std
     app.options = std::move(options);
     app.renderer = renderer;
     app.dark_theme = dark;
-    // FIXME: animations are turned off for a driven window once the automation is built.
     log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
     run_crash_test();
 
@@ -67,8 +66,7 @@ void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std
     app.job_receiver = std::move(channel.receiver);
     if (jobs) app.jobs = std::move(*jobs);
 
-    // FIXME: the automation run (script steps, control lines on the "control-input" thread) joins
-    // with the automation; a script run already counts as failed until it ends well.
+    // A script run counts as failed until it ends well; the window side builds the run itself.
     app.driven = !std::holds_alternative<std::monostate>(app.options.automation);
     app.focus_ask = !app.driven;
     if (std::holds_alternative<ScriptSource>(app.options.automation)) exit_status.store(1);

@@ -30,6 +30,8 @@ namespace talvio {
 struct Texture;
 // The window's toolkit side (styles, fonts); the window defines it.
 struct ToolkitState;
+// The run of a script, control lines or a sentence; the automation defines it.
+struct AutomationRun;
 
 struct RasterSlot {
     std::shared_ptr<Texture> texture;
@@ -94,6 +96,8 @@ struct App {
     std::vector<std::string> question_history;
     std::string last_question;
     bool driven = false;
+    // The script, control or sentence run that drives the window; none when nothing does.
+    std::shared_ptr<AutomationRun> automation;
     std::optional<QuestionReading> question_reading;
     std::optional<NotReadNotice> not_read_notice;
     std::optional<std::string> focus_input;

@@ -1,5 +1,8 @@
 #include "automation/perform.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "app/operations.hpp"
@@ -10,6 +13,28 @@
 #include "app/reading_rules.hpp"
 
 namespace talvio {
+
+namespace msg {
+constexpr std::string_view no_page = "no capability is open (open one first)";
+constexpr std::string_view no_capability = "no capability is open";
+constexpr std::string_view no_figure = "there is no figure on screen";
+constexpr std::string_view give_question = "give a question";
+constexpr std::string_view no_results = "there are no search results (search first)";
+constexpr std::string_view results_not = "there are {} search results, not {}";
+constexpr std::string_view no_input = "the open capability has no input \"{}\"";
+constexpr std::string_view one_of = "{} is one of: {}";
+constexpr std::string_view no_unit = "{} has no unit";
+constexpr std::string_view procedure =
+    "this capability is a procedure: its outputs are fixed (find is for a formula)";
+constexpr std::string_view no_symbol = "the formula has no symbol \"{}\"";
+constexpr std::string_view no_reading = "no question's reading is on screen";
+constexpr std::string_view closest = "closest capabilities: {}";
+constexpr std::string_view other_readings = "other readings: {}";
+constexpr std::string_view no_banner = "no question's banner is on screen";
+constexpr std::string_view nothing_to_close = "nothing to close (no enlarged figure, no About box)";
+constexpr std::string_view not_on_screen = "the {} region is not on screen";
+constexpr std::string_view no_answer = "there is no answer to copy";
+}  // namespace msg
 
 namespace {
 
@@ -22,8 +47,6 @@ struct Overload : Fs... {
 };
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
-constexpr std::string_view no_page = "no capability is open (open one first)";
 
 void go_home(App& app) {
     app.view = StartView{};
@@ -40,8 +63,8 @@ Outcome search(App& app, const act::Search& a) {
 Outcome choose(App& app, const act::Choose& a) {
     std::vector<SearchHit> hits = search_model(app.search_text, search_limit);
     if (a.index == 0 || a.index - 1 >= hits.size()) {
-        if (hits.empty()) return failure("there are no search results (search first)");
-        return failure(fmt::format("there are {} search results, not {}", hits.size(), a.index));
+        if (hits.empty()) return failure(std::string(msg::no_results));
+        return failure(fmt::format(msg::results_not, hits.size(), a.index));
     }
     app.selected_search_result = size_t(a.index - 1);
     const SearchHit& hit = hits[app.selected_search_result];
@@ -71,7 +94,7 @@ Outcome open(App& app, const act::Open& a) {
 
 Outcome select_tab(App& app, Tab tab) {
     CapabilityPage* page = app.page();
-    if (!page) return failure(std::string(no_page));
+    if (!page) return failure(std::string(msg::no_page));
     switch (tab) {
     case Tab::Inputs: page->tab = PageTab::Inputs; break;
     case Tab::Figures:
@@ -84,16 +107,6 @@ Outcome select_tab(App& app, Tab tab) {
         break;
     }
     return Value::null();
-}
-
-// The open page's figure titles, or why there are none to act on.
-tal::Result<std::vector<std::string>> figure_titles(const App& app) {
-    const CapabilityPage* page = app.page();
-    if (!page) return failure("no capability is open");
-    if (page->figures.empty()) return failure("there is no figure on screen");
-    std::vector<std::string> titles;
-    for (const FigureView& f : page->figures) titles.push_back(f.entry.title);
-    return titles;
 }
 
 Outcome step_figure(App& app, bool forward) {
@@ -128,12 +141,12 @@ Outcome close(App& app) {
         app.about_open = false;
         return Value::null();
     }
-    return failure("nothing to close (no enlarged figure, no About box)");
+    return failure(std::string(msg::nothing_to_close));
 }
 
 Outcome scroll(App& app, const act::Scroll& a) {
     if (!app.last_frame_record.scroll_offsets.count(a.region))
-        return failure(fmt::format("the {} region is not on screen", a.region));
+        return failure(fmt::format(msg::not_on_screen, a.region));
     ScrollRequest request{a.region, ScrollMode::By, 0};
     if (const float* points = std::get_if<float>(&a.amount))
         request.amount = *points;
@@ -153,32 +166,117 @@ Outcome open_reading(App& app, const act::Reading& a) {
         std::vector<std::string> titles;
         for (const SearchHit& hit : closest) titles.push_back(hit.name);
         auto pick = pick_target(a.target, titles);
-        if (!pick) return failure(fmt::format("closest capabilities: {}", pick.error().message));
+        if (!pick) return failure(fmt::format(msg::closest, pick.error().message));
         const SearchHit hit = closest[*pick];
         // The notice stays, so that the next one can be tried.
         open_capability(app, hit.model_id, hit.key, true);
         return Value::null();
     }
     const QuestionReading* reading = reading_on_screen(app);
-    if (!reading) return failure("no question's reading is on screen");
+    if (!reading) return failure(std::string(msg::no_reading));
     const CapabilityPage& page = *app.page();
     const std::vector<const SearchHit*> others = find_on_screen(*reading, page.data.model, page.key);
     std::vector<std::string> titles;
     for (const SearchHit* hit : others) titles.push_back(hit->name);
     auto pick = pick_target(a.target, titles);
-    if (!pick) return failure(fmt::format("other readings: {}", pick.error().message));
+    if (!pick) return failure(fmt::format(msg::other_readings, pick.error().message));
     const std::string model(others[*pick]->model_id), key = others[*pick]->key;
     choose_capability(app, model, key);
     return Value::null();
 }
 
-Outcome needs_page(const App& app, std::string_view what) {
-    if (!app.page()) return failure(std::string(no_page));
-    // FIXME: comes with the panel that queues it and with the automation.
-    return failure(fmt::format("{} is not built yet", what));
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The row of that symbol, written exactly or else in other ASCII letter case: symbols such as
+// n_Aa and n_AA differ only in case, and the one named exactly must win. `skip` is left out.
+FormInput* find_row(std::vector<FormInput>& inputs, std::string_view symbol, const std::optional<std::string>& skip) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (FormInput& in : inputs) {
+            if (skip && *skip == in.symbol) continue;
+            if (pass == 0 ? in.symbol == symbol : ascii_equal_ignoring_case(in.symbol, symbol)) return &in;
+        }
+    return nullptr;
+}
+
+void mark_edit(App& app, CapabilityPage& page) {
+    page.edited = true;
+    app.edited_at = std::chrono::steady_clock::now();
+}
+
+// A value typed with its unit ("5 m/s") for an input that has one, as the question reader splits it.
+std::pair<std::string, std::string> split_value_and_unit(const act::Set& a, const FormInput& row) {
+    if (a.unit) return {std::string(tal::text::trim(a.value)), std::string(tal::text::trim(*a.unit))};
+    if (!has_unit(row.unit)) return {std::string(tal::text::trim(a.value)), std::string()};
+    return json_value_text(Value::string(a.value));
+}
+
+Outcome set_input(App& app, const act::Set& a) {
+    CapabilityPage* page = app.page();
+    if (!page) return failure(std::string(msg::no_page));
+    CapabilityData& data = page->data;
+    // The input being solved for is not in the form.
+    FormInput* row = find_row(data.inputs, a.input, data.target);
+    if (!row) return failure(fmt::format(msg::no_input, a.input));
+    auto [value, unit] = split_value_and_unit(a, *row);
+
+    if (row->type == "boolean" || row->type == "choice") {
+        const std::vector<std::string> allowed =
+            row->type == "boolean" ? std::vector<std::string>{"true", "false"} : row->choices;
+        auto match = std::find_if(allowed.begin(), allowed.end(),
+                                  [&](const std::string& c) { return ascii_equal_ignoring_case(c, value); });
+        if (match != allowed.end()) {
+            row->value_text = *match;
+        } else if (ascii_equal_ignoring_case(value, "default") && !row->required) {
+            row->value_text.clear();
+        } else {
+            std::string list;
+            for (const std::string& c : allowed) list += (list.empty() ? "" : ", ") + c;
+            return failure(fmt::format(msg::one_of, a.input, list));
+        }
+    } else {
+        row->value_text = value;
+        if (!has_unit(row->unit)) {
+            // The value stays in its box, as typed, but it counts as no edit.
+            if (!unit.empty()) return failure(fmt::format(msg::no_unit, a.input));
+        } else if (!unit.empty()) {
+            row->unit_text = unit;
+        }
+    }
+    page->input_to_reveal = row->symbol;
+    mark_edit(app, *page);
+    return Value::null();
+}
+
+Outcome find_symbol(App& app, const act::Find& a) {
+    CapabilityPage* page = app.page();
+    if (!page) return failure(std::string(msg::no_page));
+    if (!page->data.relation) return failure(std::string(msg::procedure));
+    const FormInput* row = find_row(page->data.inputs, a.symbol, std::nullopt);
+    if (!row) return failure(fmt::format(msg::no_symbol, a.symbol));
+    page->data.target = row->symbol;
+    mark_edit(app, *page);
+    return Value::null();
 }
 
 }  // namespace
+
+tal::Result<std::vector<std::string>> figure_titles(const App& app) {
+    const CapabilityPage* page = app.page();
+    if (!page) return failure(std::string(msg::no_capability));
+    if (page->figures.empty()) return failure(std::string(msg::no_figure));
+    std::vector<std::string> titles;
+    for (const FigureView& f : page->figures) titles.push_back(f.entry.title);
+    return titles;
+}
 
 NavigationMode toggled_navigation(NavigationMode mode, float window_width) {
     return navigation_wide(mode, window_width) ? NavigationMode::Hidden : NavigationMode::Shown;
@@ -195,13 +293,13 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             [&](const act::Choose& a) -> Outcome { return choose(app, a); },
             [&](const act::Open& a) -> Outcome { return open(app, a); },
             [&](const act::Ask& a) -> Outcome {
-                if (tal::text::trim(a.question).empty()) return failure("give a question");
+                if (tal::text::trim(a.question).empty()) return failure(std::string(msg::give_question));
                 app.ask_text = a.question;
                 submit_question(app);
                 return Value::null();
             },
             [&](const act::Compute&) -> Outcome {
-                if (!app.page()) return failure(std::string(no_page));
+                if (!app.page()) return failure(std::string(msg::no_page));
                 start_computation(app);
                 return Value::null();
             },
@@ -237,13 +335,13 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
                     app.reading_choice.reset();
                     return Value::null();
                 }
-                return failure("no question's banner is on screen");
+                return failure(std::string(msg::no_banner));
             },
-            [&](const act::Set&) -> Outcome { return needs_page(app, "setting an input"); },
-            [&](const act::Find&) -> Outcome { return needs_page(app, "finding a symbol"); },
+            [&](const act::Set& a) -> Outcome { return set_input(app, a); },
+            [&](const act::Find& a) -> Outcome { return find_symbol(app, a); },
             [&](const act::Reset&) -> Outcome {
                 CapabilityPage* page = app.page();
-                if (!page) return failure(std::string(no_page));
+                if (!page) return failure(std::string(msg::no_page));
                 for (FormInput& in : page->data.inputs) {
                     in.value_text = in.example_value;
                     in.unit_text = in.example_unit;
@@ -255,9 +353,9 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             },
             [&](const act::CopyAnswer&) -> Outcome {
                 const CapabilityPage* page = app.page();
-                if (!page) return failure("no capability is open");
+                if (!page) return failure(std::string(msg::no_capability));
                 if (!page->answer || !page->answer->solved || page->answer->rows.empty())
-                    return failure("there is no answer to copy");
+                    return failure(std::string(msg::no_answer));
                 const AnswerRow& row = page->answer->rows.front();
                 std::string text = row.unit.empty() ? row.exact : row.exact + " " + row.unit;
                 if (app.set_clipboard) app.set_clipboard(text);
@@ -268,7 +366,10 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             [&](const act::Figure& a) -> Outcome { return pick_figure(app, a.target, false); },
             [&](const act::Enlarge& a) -> Outcome { return pick_figure(app, a.target, true); },
             [&](const act::Reading& a) -> Outcome { return open_reading(app, a); },
-            [&](const act::Resize&) -> Outcome { return failure("resizing the window is not built yet"); },
+            [&](const act::Resize& a) -> Outcome {
+                if (ctx.request_inner_size) ctx.request_inner_size(a.width, a.height);
+                return Value::null();
+            },
             // The step runner's own kinds change nothing here.
             [&](const auto&) -> Outcome { return Value::null(); },
         },

@@ -39,6 +39,8 @@ std::optional<std::string> prepare_data_folder(const fs::path& folder) {
     }
     if (!S_ISDIR(st.st_mode)) return std::string("not a folder");
     if (st.st_uid != me) return std::string("owned by another user");
+    // A folder others may write is as good as theirs: they could plant or swap its files.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::string("owned by another user");
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
     return std::nullopt;
 }

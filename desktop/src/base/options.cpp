@@ -5,7 +5,9 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "action/arguments.hpp"
 #include "base/safe_file.hpp"
+#include "tal/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -106,6 +108,19 @@ int window_extent(float points, int fallback) {
     return std::max(1, int(rounded));
 }
 
+WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<int, int>> screen) {
+    int most_w = max_window_width, most_h = max_window_height;
+    if (screen) {
+        most_w = std::clamp(screen->first, min_window_width, most_w);
+        most_h = std::clamp(screen->second, min_window_height, most_h);
+    }
+    WindowPixels size;
+    size.width = std::clamp(width, min_window_width, most_w);
+    size.height = std::clamp(height, min_window_height, most_h);
+    size.clamped = size.width != width || size.height != height;
+    return size;
+}
+
 std::optional<float> read_scale(std::string_view text) {
     auto s = read_f32(text);
     if (s && *s >= 0.5f && *s <= 4.0f) return s;
@@ -145,15 +160,15 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
     if (script_file) {
         FileText file = read_text_file(*script_file);
         if (!file.error.empty())
-            return EarlyExit{fmt::format("could not read the script {}: {}", *script_file, file.error), 2};
+            return EarlyExit{fmt::format("could not read the script {}: {}", tal::clip_for_message(*script_file), file.error), 2};
         auto script = load_script(file.text);
-        if (!script) return EarlyExit{fmt::format("{}: {}", *script_file, script.error().message), 2};
+        if (!script) return EarlyExit{fmt::format("{}: {}", tal::clip_for_message(*script_file), script.error().message), 2};
         Script s = std::move(script).value();
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
         auto settings = read_narration_settings(narration, folder_of(*script_file));
-        if (!settings) return EarlyExit{fmt::format("{}: narration: {}", *script_file, settings.error().message), 2};
-        s.narration_settings = std::move(settings).value();
-        if (!s.narration_settings.cache) s.narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        if (!settings) return EarlyExit{fmt::format("{}: narration: {}", tal::clip_for_message(*script_file), settings.error().message), 2};
+        NarrationSettings narration_settings = std::move(settings).value();
+        if (!narration_settings.cache) narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
         if (cli_record) {
             if (s.record) {
                 s.record->file = cli_record->file;
@@ -168,20 +183,20 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         if (o.scale) s.scale = o.scale; else o.scale = s.scale;
         if (!o.theme) o.theme = s.theme;
         if (!o.renderer) o.renderer = s.renderer;
-        o.automation = ScriptSource{std::move(s), out};
+        o.automation = ScriptSource{std::move(s), out, std::move(narration_settings)};
     } else if (control) {
         o.automation = ControlSource{out};
     } else if (sentence) {
         Script s;
-        s.steps.push_back(Step{"intent", *sentence, !plan_only});
-        if (screenshot && !plan_only) s.steps.push_back(Step{"screenshot", *screenshot, true});
+        s.steps.push_back(Step{act::Do{*sentence, !plan_only}, std::nullopt, true});
+        if (screenshot && !plan_only) s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         if (!plan_only) s.record = cli_record;
-        o.automation = ScriptSource{std::move(s), out};
+        o.automation = ScriptSource{std::move(s), out, {}};
     } else if (screenshot) {
         Script s;
-        s.steps.push_back(Step{"screenshot", *screenshot, true});
+        s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         // A lone screenshot writes relative to ".", whatever --out says.
-        o.automation = ScriptSource{std::move(s), "."};
+        o.automation = ScriptSource{std::move(s), ".", {}};
     }
 
     o.open = option_value(args, "--open");

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "automation/script.hpp"
 #include "stubs/automation_stub.hpp"
 #include "tal/result.hpp"
 
@@ -20,6 +21,7 @@ struct ControlSource {
 struct ScriptSource {
     Script script;
     std::string out;
+    NarrationSettings narration;
 };
 // Nothing drives the window, control lines do, or a script run does.
 using AutomationSource = std::variant<std::monostate, ControlSource, ScriptSource>;
@@ -48,6 +50,20 @@ std::optional<float> read_scale(std::string_view text);                   // 0.5
 // max_window_extent (a huge or infinite size included); NaN gives the fallback.
 inline constexpr int max_window_extent = 32767;
 int window_extent(float points, int fallback);
+
+// The size a window opens at: the asked whole pixels brought within 640x480 to 7680x4320 and, when
+// the screen's usable size is known, within the screen too (yet never below 640x480). A size past
+// those bounds is a mistake of the caller's; it costs memory and may fail to open at all.
+inline constexpr int min_window_width = 640;
+inline constexpr int min_window_height = 480;
+inline constexpr int max_window_width = 7680;
+inline constexpr int max_window_height = 4320;
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    bool clamped = false;  // differs from the asked size
+};
+WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<int, int>> screen);
 uint32_t read_fps(const std::vector<std::string>& args);                  // 1 to 120, else 30
 
 // A failure that ends the program before the window: the message for standard error and the status.

@@ -87,11 +87,20 @@ FileRead read_regular_file(const fs::path& file, size_t limit) {
 }
 
 bool append_to_file(const fs::path& file, std::string_view text) {
-    Descriptor d{::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666)};
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor d{::open(file.c_str(), flags | O_CREAT, 0666)};
     if (d.fd < 0) return false;
     struct stat st {};
     if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_nlink != 1) {
+        // Another name of the same file, planted as a hard link, would get the text too: this name
+        // is let go (the file under the other name is left as it is) and a new file begun.
+        ::close(d.fd);
+        d.fd = -1;
+        if (::unlink(file.c_str()) != 0) return false;
+        d.fd = ::open(file.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    }
     return write_all(d.fd, text);
 }
 
@@ -113,15 +122,22 @@ std::optional<fs::path> create_new_file(const fs::path& wanted, std::string_view
     return std::nullopt;
 }
 
-bool replace_file(const fs::path& file, std::string_view text) {
+std::string replace_file_or_reason(const fs::path& file, std::string_view text) {
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return std::strerror(errno);
     bool written = write_all(fd, text);
-    written = ::close(fd) == 0 && written;
-    if (written && ::rename(temporary.c_str(), file.c_str()) == 0) return true;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), file.c_str()) == 0) return {};
+    if (written) error = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return std::strerror(error ? error : EIO);
 }
+
+bool replace_file(const fs::path& file, std::string_view text) { return replace_file_or_reason(file, text).empty(); }
 
 }  // namespace talvio

@@ -20,7 +20,9 @@ struct FileRead {
 // The whole content of a regular file of at most `limit` bytes.
 FileRead read_regular_file(const std::filesystem::path& file, size_t limit);
 
-// Appends the text in one write to a regular file, created when missing; never through a link.
+// Appends the text in one write to a regular file, created when missing; never through a link. A
+// file with more than one name (a hard link elsewhere) is not written: this name is removed and a
+// new file begun in its place.
 bool append_to_file(const std::filesystem::path& file, std::string_view text);
 
 // Writes the text to a new file: `wanted`, or when that name is taken (by anything, a link
@@ -30,5 +32,7 @@ std::optional<std::filesystem::path> create_new_file(const std::filesystem::path
 // Replaces the file by one holding the text: written to a new file in the same folder and renamed
 // over it, so a link in its place is replaced, never written through.
 bool replace_file(const std::filesystem::path& file, std::string_view text);
+// The same, giving the system's reason when it failed and an empty text when it did not.
+std::string replace_file_or_reason(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace talvio

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "action/action.hpp"
@@ -66,5 +67,9 @@ struct PlannerView {
 
 PlannerView read_planner_view(const tal::json::Value& state);
 void apply_to_view(PlannerView& view, const Action& action);
+
+// Opens a capability in the view as the window would: the page, its name and its form at the
+// worked example (for this application's model), with the answer and its figures cleared.
+void apply_open_to_view(PlannerView& view, std::string_view model_id, std::string_view key);
 
 }  // namespace talvio::intent

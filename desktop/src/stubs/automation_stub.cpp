@@ -4,8 +4,9 @@
 
 namespace talvio {
 
-tal::Result<Script> load_script(std::string_view) {
-    return tal::PyError{tal::ErrorKind::Other, "scripts are not built yet"};
+tal::Result<tal::json::Value> finish_recording(Recording recording) {
+    if (recording.finish_error) return tal::PyError{tal::ErrorKind::Other, *recording.finish_error};
+    return std::move(recording.summary);
 }
 
 tal::Result<NarrationSettings> read_narration_settings(const tal::json::Value*, const std::filesystem::path&) {

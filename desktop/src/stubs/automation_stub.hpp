@@ -1,14 +1,12 @@
 #pragma once
-// Stand-ins for the automation, narration and course modules, which are not built yet.
-// They carry the types and entry points that the program entry needs; each mode reports that it
-// is not built yet.
-// FIXME: replaced by the automation, narrate, record and course modules.
+// Stand-ins for the narration, recording and course modules, which are not built yet. They carry
+// the types and entry points that the program entry and the step runner need; each mode reports
+// that it is not built yet.
+// FIXME: replaced by the narrate, record and course modules.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "tal/json.hpp"
@@ -20,33 +18,18 @@ struct NarrationSettings {
     std::optional<std::string> cache;  // the clip cache folder
 };
 
-struct RecordSettings {
-    std::string file;
+// A running recording, as far as the step reports read it. No recording can start in this build;
+// the summary and the failure stand for what finishing one gives.
+struct Recording {
     uint32_t fps = 30;
-    float hold = 1.2f;
-    bool pointer = true;
-    bool frames = false;
+    uint64_t frames_written = 0;
+    tal::json::Value summary = tal::json::Value::object();
+    std::optional<std::string> finish_error;
 };
 
-// One step of a run: an action in its text form.
-struct Step {
-    std::string action;  // "intent", "screenshot", ...
-    std::string text;    // the sentence or the file
-    bool perform = true; // intent: carry the plan out, or only report it
-};
+// The recording's summary object, or the message of a failed finish.
+tal::Result<tal::json::Value> finish_recording(Recording recording);
 
-struct Script {
-    std::vector<Step> steps;
-    std::optional<std::pair<float, float>> size;
-    std::optional<float> scale;
-    std::optional<std::string> theme;
-    std::optional<std::string> renderer;
-    std::optional<tal::json::Value> narration;
-    NarrationSettings narration_settings;
-    std::optional<RecordSettings> record;
-};
-
-tal::Result<Script> load_script(std::string_view text);
 tal::Result<NarrationSettings> read_narration_settings(const tal::json::Value* narration,
                                                        const std::filesystem::path& base);
 int run_course(const std::string& course_file, const std::string& out, bool headless,

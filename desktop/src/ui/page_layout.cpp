@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/figure_rules.hpp"
+
 namespace talvio {
 
 namespace {
 
 constexpr float wide_from = 880;
 constexpr float gap = 14;
+// The narrow panel's inputs and explanation keep room for a few rows.
+constexpr float narrow_text_panel_min = 160;
+// A card's margins (14 above and below), the figures heading with its gap, and a row of chips
+// with the 10 points under it.
+constexpr float card_margins = 28, figures_heading = 26, chip_row = 46;
 
 }  // namespace
 
@@ -19,6 +26,14 @@ float answer_height_estimate(const AnswerShape& a) {
     if (a.rows > 1) e += 30 * float(a.rows - 1);
     if (a.has_formula_line) e += 26;
     return e;
+}
+
+float narrow_panel_min_height(const FigureShape& figures, int narrow_tab) {
+    if (narrow_tab != 1) return narrow_text_panel_min;
+    if (figures.count == 0 || figures.first_width <= 0) return narrow_text_panel_min;
+    const float q = figures.first_height / figures.first_width;
+    const float above = figures.count >= 2 ? chip_row : figure_title_height;
+    return card_margins + figures_heading + above + figure_min_cell_width * q;
 }
 
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimate, const FigureShape& figures,
@@ -33,7 +48,9 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         g.answer = clamp_size({x0, cy, x1, cy + A});
         g.strip = TabStrip::Narrow;
         g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});
-        Rect panel = clamp_size({x0, cy + A + 52, x1, y1});
+        const float panel_top = cy + A + 52;
+        g.bottom = std::max(y1, panel_top + narrow_panel_min_height(figures, narrow_tab));
+        Rect panel = clamp_size({x0, panel_top, x1, g.bottom});
         if (narrow_tab == 2)
             g.explanation = panel;
         else if (narrow_tab == 1)
@@ -43,6 +60,7 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         return g;
     }
 
+    g.bottom = y1;
     const float L = std::clamp(0.42f * W, 360.0f, 600.0f);
     const float A = std::clamp(estimate, 140.0f, std::max(0.5f * H, 140.0f));
     g.answer = clamp_size({x0, cy, x0 + L, cy + A});

@@ -45,11 +45,20 @@ struct PageGeometry {
     Rect tab_strip;
     size_t figure_columns = 0;  // the best column count of the wide layout with figures
     float figure_size = 0;      // the best figure width there
+    // The bottom of the lowest panel: below the body's bottom when a panel would otherwise have
+    // less than its least height, and the page then scrolls.
+    float bottom = 0;
 };
+
+// The least height of the narrow layout's panel below the tab strip: for figures, the card's
+// margins, its heading, the chips of figures shown one at a time (or the grid's title) and a
+// picture as high as the smallest grid cell gives it.
+float narrow_panel_min_height(const FigureShape& figures, int narrow_tab);
 
 // The page's panels for the body rectangle below the heading: left x0, heading bottom cy, right
 // x1 and bottom y1. `narrow_tab` is the page's tab (0 inputs, 1 figures, 2 explanation) and
-// `wide_explanation` its tab of the tabbed wide layout. Every rectangle has a size of at least 0.
+// `wide_explanation` its tab of the tabbed wide layout. Every rectangle has a size of at least 0;
+// the narrow layout's panel reaches below y1 rather than below its least height.
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float answer_estimate, const FigureShape& figures,
                            int narrow_tab, bool wide_explanation);
 

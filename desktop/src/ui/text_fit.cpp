@@ -11,6 +11,103 @@ namespace {
 
 size_t next_char_end(std::string_view text, size_t at) { return at + tal::text::decode_at(text, at).length; }
 
+// A unit or a count's noun after a number is short; longer words may go to the next line.
+constexpr size_t longest_bound_word = 8;
+
+// "12", "-0.5", "1.5e-3", "3,000", "2×10^5": digits with the signs and marks a number is written with.
+bool is_number_word(std::string_view word) {
+    bool digit = false;
+    for (size_t i = 0; i < word.size();) {
+        const char32_t c = tal::text::decode_at(word, i).code_point;
+        i = next_char_end(word, i);
+        if (tal::text::is_decimal_digit(c)) {
+            digit = true;
+            continue;
+        }
+        const bool mark = c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' || c == 'E' || c == U'\u2212' ||
+                          c == U'\u00d7' || c == '^';
+        if (!mark) return false;
+    }
+    // A trailing mark is punctuation that ends a clause ("0.30103,"): the next word is free.
+    const char last = word.empty() ? '0' : word.back();
+    return digit && last >= '0' && last <= '9';
+}
+
+// A unit written after a number: starts with a letter or a unit sign and is short.
+bool is_bound_word(std::string_view word) {
+    if (word.empty() || tal::text::char_count(word) > longest_bound_word) return false;
+    const char32_t c = tal::text::decode_at(word, 0).code_point;
+    return tal::text::is_alphabetic(c) || c == U'\u00b0' || c == '%' || c == U'\u00b5' || c == U'\u03bc';
+}
+
+// The words of one paragraph joined into the runs that must stay on one line.
+std::vector<std::string_view> unbreakable_runs(std::string_view paragraph) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+        size_t space = paragraph.find(' ', at);
+        if (space == std::string_view::npos) space = paragraph.size();
+        if (space > at) words.push_back(paragraph.substr(at, space - at));
+        at = space + 1;
+    }
+    std::vector<std::string_view> runs;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!runs.empty() && i > 0 && is_number_word(words[i - 1]) && is_bound_word(words[i])) {
+            // Both views point into the paragraph, so the run grows to cover the word after it.
+            const char* begin = runs.back().data();
+            runs.back() = std::string_view(begin, size_t(words[i].data() + words[i].size() - begin));
+            continue;
+        }
+        runs.push_back(words[i]);
+    }
+    return runs;
+}
+
+// A run wider than a line, cut into pieces between characters; the last piece stays open.
+std::vector<std::string> cut_run(std::string_view run, float limit, const std::function<float(std::string_view)>& measure) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < run.size()) {
+        size_t end = next_char_end(run, start);  // at least one character per piece
+        while (end < run.size()) {
+            size_t next = next_char_end(run, end);
+            if (measure(run.substr(start, next - start)) > limit) break;
+            end = next;
+        }
+        pieces.emplace_back(run.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+void wrap_paragraph(std::string_view paragraph, float limit, const std::function<float(std::string_view)>& measure,
+                    std::vector<std::string>& lines) {
+    std::string line;
+    bool open = false;
+    for (std::string_view run : unbreakable_runs(paragraph)) {
+        if (open) {
+            std::string longer = line + " " + std::string(run);
+            if (measure(longer) <= limit) {
+                line = std::move(longer);
+                continue;
+            }
+            lines.push_back(std::move(line));
+            line.clear();
+            open = false;
+        }
+        if (measure(run) <= limit) {
+            line = std::string(run);
+            open = true;
+            continue;
+        }
+        std::vector<std::string> pieces = cut_run(run, limit, measure);
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) lines.push_back(std::move(pieces[i]));
+        line = std::move(pieces.back());
+        open = true;
+    }
+    lines.push_back(std::move(line));
+}
+
 }  // namespace
 
 std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
@@ -28,6 +125,21 @@ std::string fit_one_line(std::string_view text, float max_width, const std::func
         end = next;
     }
     return std::string(row.substr(0, end)) + std::string(ellipsis);
+}
+
+std::vector<std::string> wrap_lines(std::string_view text, float max_width,
+                                    const std::function<float(std::string_view)>& measure) {
+    const float limit = std::max(max_width, min_line_width);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (true) {
+        const size_t newline = text.find('\n', at);
+        wrap_paragraph(text.substr(at, newline == std::string_view::npos ? std::string_view::npos : newline - at), limit,
+                       measure, lines);
+        if (newline == std::string_view::npos) break;
+        at = newline + 1;
+    }
+    return lines;
 }
 
 }  // namespace talvio

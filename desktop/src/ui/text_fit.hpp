@@ -1,9 +1,11 @@
 #pragma once
-// text_fit: cutting a text to one line of a maximum width, ending in "…" where it does not fit.
-// Widths come from a measuring function, so the rule is the same for every font and size.
+// text_fit: cutting a text to one line of a maximum width, ending in "…" where it does not fit, and
+// wrapping a text into lines. Widths come from a measuring function, so the rule is the same for
+// every font and size.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvio {
 
@@ -12,5 +14,12 @@ inline constexpr float min_line_width = 10.0f;
 // The text up to its first line break when that fits in max_width (raised to 10); otherwise as
 // many whole characters as fit together with "…", cutting inside words too.
 std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
+
+// The text as lines no wider than max_width (raised to 10), each line break of the text kept. Lines
+// break only at spaces, so a number ("0.30103,"), a symbol with its subscript ("K_m") or any other
+// word stays whole, and never between a number and the short word after it ("1.5 mM", "25 °C").
+// A run that is wider than a whole line is cut between characters as a last resort.
+std::vector<std::string> wrap_lines(std::string_view text, float max_width,
+                                    const std::function<float(std::string_view)>& measure);
 
 }  // namespace talvio

@@ -1,5 +1,7 @@
 #include "window/answer_view.hpp"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "app/state.hpp"
@@ -112,6 +114,12 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
         return;
     }
     const bool compact = card_height < full_answer_min_height;
+    // The names of the rows after the first stand in a column 70 points wide; a longer name
+    // ("p_all_recessive") widens the column rather than losing its end, up to a third of the row.
+    float name_column = 70;
+    for (size_t i = 1; i < a.rows.size(); ++i)
+        name_column = std::max(name_column, text_width(a.rows[i].name, "proportional", 13.5f) / z + 8);
+    name_column = std::min(name_column, std::max(70.0f, avail / z / 3));
     for (size_t i = 0; i < a.rows.size(); ++i) {
         const AnswerRow& row = a.rows[i];
         const std::string value = shown_value_text(row.display);
@@ -142,8 +150,9 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
             copy_button(p, copy_rect, actions);
         } else {
             ImVec2 cell = ImGui::GetCursorScreenPos();
-            ImGui::Dummy(ImVec2(70 * z, 20 * z));
-            paint_text_line(ImGui::GetWindowDrawList(), row.name, p.accent, false, cell, 13.5f, 70);
+            ImGui::Dummy(ImVec2(name_column * z, 20 * z));
+            if (paint_text_line(ImGui::GetWindowDrawList(), row.name, p.accent, false, cell, 13.5f, name_column))
+                wrapped_tooltip(row.name);
             ImGui::SameLine();
             value_with_unit(p, value, row.unit, 15.5f, 13.5f, " ", std::max(avail / 2, 120 * z));
             exact_tooltip(row);

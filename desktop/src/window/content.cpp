@@ -78,7 +78,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     const bool has_purpose = page.description && !page.description->purpose.empty();
     if (purpose_shown(has_purpose, (max.y - body_min.y) / z, reading)) {
         label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", page.description->purpose.c_str());
+        wrapped_tooltip(page.description->purpose);
     }
     ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
     PageOutput out;
@@ -92,9 +92,25 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         figures.first_width = page.figures[0].natural_width;
         figures.first_height = page.figures[0].natural_height;
     }
-    PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, answer_height_estimate(answer_shape(page)),
-                                   figures, int(page.tab), page.wide_tab == WideTab::Explanation);
+    const float estimate = answer_height_estimate(answer_shape(page));
+    const bool explanation_tab = page.wide_tab == WideTab::Explanation;
+    PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, estimate, figures, int(page.tab),
+                                   explanation_tab);
     app.frame_record.layout = g.layout;
+    // When a panel cannot have its least height the panels scroll together below the heading, so
+    // that no card is squeezed to a strip; the rectangles are laid out again in the scroll area,
+    // whose origin moves with its scroll and whose width gives way to the scroll bar.
+    const bool scrolls = g.bottom > max.y / z + 0.5f;
+    if (scrolls) {
+        ImGui::SetCursorScreenPos(ImVec2(body_min.x, cy * z));
+        ImGui::BeginChild("page-scroll", ImVec2(max.x - body_min.x, std::max(1.0f, max.y - cy * z)), false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+        const ImVec2 top = ImGui::GetCursorScreenPos();
+        const float visible = ImGui::GetWindowHeight();
+        const float right = top.x + ImGui::GetContentRegionAvail().x - 8 * z;
+        g = page_geometry(top.x / z, top.y / z, right / z, (top.y + visible) / z, estimate, figures, int(page.tab),
+                          explanation_tab);
+    }
 
     const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
     if (g.strip == TabStrip::Narrow)
@@ -135,6 +151,12 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     if (g.explanation)
         draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {},
                   [&](ReportedRegions&) { show_explanation(page, p); });
+    if (scrolls) {
+        // The content's extent is what gives the scroll area its range.
+        ImGui::SetCursorScreenPos(ImVec2(g.answer.x0 * z, g.bottom * z));
+        ImGui::Dummy(ImVec2(1, 1));
+        ImGui::EndChild();
+    }
 
     if (out.edited) {
         page.edited = true;

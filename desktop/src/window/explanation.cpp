@@ -120,7 +120,7 @@ void show_condition_row(const tal::json::Value& condition, const tal::json::Valu
     }
     const std::string shown = condition_text(condition);
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    wrapped_text(shown);
     ImGui::PopTextWrapPos();
 }
 

@@ -114,7 +114,7 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     if (hovered) {
         // The toolkit has no zoom-in pointer; the pointing hand says the picture opens.
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        if (!view.entry.caption.empty()) ImGui::SetTooltip("%s", view.entry.caption.c_str());
+        if (!view.entry.caption.empty()) wrapped_tooltip(view.entry.caption);
     }
     if (clicked) actions.push_back(act::Enlarge{uint64_t(i + 1)});
 }
@@ -164,6 +164,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
             }
             ImGui::SetCursorScreenPos(ImVec2(x, y));
             const Response r = chip(p, text, k == page->selected_figure);
+            if (text != page->figures[k].entry.title) wrapped_tooltip(page->figures[k].entry.title);
             ImGui::PopID();
             record_visible_region(app.frame_record, fmt::format("figure_tab:{}", k + 1), to_points(r.min, r.max),
                                   clip_rect_points());

@@ -8,6 +8,7 @@
 #include "app/frame_results.hpp"
 #include "base/log.hpp"
 #include "automation/perform.hpp"
+#include "automation/runner.hpp"
 #include "ui/ask_history.hpp"
 #include "window/app.hpp"
 #include "window/panel_util.hpp"
@@ -46,14 +47,19 @@ PanelKeys handle_frame_keys(App& app, FrameInput& input) {
 void perform_pending_actions(App& app, FrameInput& input) {
     std::vector<Action> actions = std::move(app.pending_actions);
     app.pending_actions.clear();
-    ActionContext ctx{ImGui::GetIO().DisplaySize.x / zoom_factor()};
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    ActionContext ctx{size.x / zoom_factor(), size.y / zoom_factor(), zoom_factor(),
+                      [&input](float width, float height) { input.inner_size = std::pair(width, height); }};
     for (const Action& action : actions) {
         auto outcome = perform_action(app, ctx, action);
         if (!outcome) log_line(fmt::format("{}: {}", describe_action(action), outcome.error().message));
         input.repaint_now();
     }
     // A theme switch reaches the toolkit's style here, after everything of the frame was drawn.
-    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) apply_theme(app.toolkit->theme, app.dark_theme);
+    if (app.toolkit && app.toolkit->theme.dark != app.dark_theme) {
+        apply_theme(app.toolkit->theme, app.dark_theme);
+        if (app.driven) disable_animations();
+    }
 }
 
 void update_frame(App& app, FrameInput& input) {
@@ -63,12 +69,21 @@ void update_frame(App& app, FrameInput& input) {
     // 2. This frame's record becomes the previous one.
     start_frame_record(app.frame_record, app.last_frame_record);
 
-    // 3. The automation step.
-    if (app.driven) {
-        // FIXME: the step runner is not built yet; a driven run ends at once as a failed run.
-        std::fputs("the automation is not built yet: the run ends without its steps\n", stderr);
-        exit_status.store(1);
-        app.close_requested = true;
+    // 3. The automation step, with the run out of the App for the call.
+    if (app.automation) {
+        WindowSide& side = input.window;
+        ImGuiIO& io = ImGui::GetIO();
+        side.inner_width = io.DisplaySize.x / zoom_factor();
+        side.inner_height = io.DisplaySize.y / zoom_factor();
+        side.pixels_per_point = io.DisplayFramebufferScale.x * zoom_factor();
+        std::shared_ptr<AutomationRun> run = std::move(app.automation);
+        app.automation.reset();
+        run_step(*run, app, side);
+        app.automation = std::move(run);
+        if (side.repaint_after) input.repaint_after(*side.repaint_after);
+        side.repaint_after.reset();
+        if (side.close_requested) app.close_requested = true;
+        if (auto size = std::exchange(side.inner_size_request, std::nullopt)) input.inner_size = size;
     }
 
     // 4 and 5. The palette and the keys.

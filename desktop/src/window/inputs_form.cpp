@@ -19,23 +19,24 @@ namespace {
 bool shown_input(const CapabilityData& data, const FormInput& in) { return !(data.target && *data.target == in.symbol); }
 
 void combo(const Palette& p, FormInput& in, size_t index, float width, FormOutput& out) {
-    const std::string before = in.value_text;
     std::string id = fmt::format("##choice{}:{}", index, in.symbol);
     std::string shown(choice_shown_text(in.value_text, in.required));
     ImGui::SetNextItemWidth(width);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
     if (ImGui::BeginCombo(id.c_str(), shown.c_str())) {
-        if (!in.required && ImGui::Selectable("default", in.value_text.empty())) in.value_text.clear();
+        // A choice is a set action, performed after the frame like a script's.
+        if (!in.required && ImGui::Selectable("default", in.value_text.empty()) && !in.value_text.empty())
+            out.actions->push_back(act::Set{in.symbol, "default", std::nullopt});
         std::vector<std::string> items = in.type == "boolean" ? std::vector<std::string>{"true", "false"} : in.choices;
         for (size_t i = 0; i < items.size(); ++i) {
             ImGui::PushID(int(i));
-            if (ImGui::Selectable(items[i].c_str(), items[i] == in.value_text)) in.value_text = items[i];
+            if (ImGui::Selectable(items[i].c_str(), items[i] == in.value_text) && items[i] != in.value_text)
+                out.actions->push_back(act::Set{in.symbol, items[i], std::nullopt});
             ImGui::PopID();
         }
         ImGui::EndCombo();
     }
     ImGui::PopStyleColor();
-    if (in.value_text != before) out.edited = true;
 }
 
 int cursor_to_end(ImGuiInputTextCallbackData* data) {
@@ -174,7 +175,6 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
 
 void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions) {
     const float z = zoom_factor();
-    const std::optional<std::string> before = data.target;
     ImGui::AlignTextToFramePadding();
     plain_text("Find", p.text_muted, "proportional", 14.5f);
     ImGui::SameLine();
@@ -186,14 +186,14 @@ void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, Repo
             const FormInput& in = data.inputs[i];
             ImGui::PushID(int(i));
             const bool selected = data.target && *data.target == in.symbol;
-            if (ImGui::Selectable(find_choice_text(in).c_str(), selected) && !selected) data.target = in.symbol;
+            if (ImGui::Selectable(find_choice_text(in).c_str(), selected) && !selected)
+                out.actions->push_back(act::Find{in.symbol});
             ImGui::PopID();
         }
         ImGui::EndCombo();
     }
     ImGui::PopStyleColor();
     regions.emplace_back("find", item_rect_points());
-    if (data.target != before) out.edited = true;
 }
 
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,

@@ -26,7 +26,83 @@ KeyPress key_press_of(const SDL_KeyboardEvent& e) {
     return p;
 }
 
+KeyModifiers modifiers_of(const SDL_KeyboardEvent& e) {
+    return KeyModifiers{(e.keysym.mod & KMOD_CTRL) != 0, (e.keysym.mod & KMOD_SHIFT) != 0,
+                        (e.keysym.mod & KMOD_ALT) != 0, (e.keysym.mod & KMOD_GUI) != 0};
+}
+
+namespace {
+
+// The events the toolkit reads as input; they keep their order when some of them wait.
+bool is_input_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    default: return false;
+    }
+}
+
+bool is_modifier(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI: return true;
+    default: return false;
+    }
+}
+
+// A press the frame acts on: a modifier only changes how the next key reads, and that key's
+// event carries the modifiers held.
+bool is_press(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN) return true;
+    return event.type == SDL_KEYDOWN && !is_modifier(event.key.keysym.scancode);
+}
+
+// Frames a press waits at most for the ask field's focus: a request that cannot be carried out
+// (a dialog is open) must not hold the keys for ever.
+constexpr int focus_wait_frames = 3;
+
+bool focus_on_its_way(const App& app) { return app.focus_ask || app.panels.ask_cursor_to_end; }
+
+}  // namespace
+
+void KeyPump::frame_done(const App& app) { m_focus_frames = focus_on_its_way(app) ? m_focus_frames + 1 : 0; }
+
 bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) {
+    if (!is_input_event(event)) return true;
+    if (!m_waiting.empty()) {
+        m_waiting.push_back(event);
+        return false;
+    }
+    if (event.type == SDL_KEYUP) {
+        if (m_taken.erase(event.key.keysym.scancode)) return false;
+        if (m_pressed_since_frame.count(event.key.keysym.scancode)) {
+            m_held.push_back(event);
+            return false;
+        }
+    }
+    // After a press, the rest waits: a later press is judged by the state this one leaves, and a
+    // click is seen where it happened, not where the pointer went after it.
+    const bool focus_wait = m_focus_frames >= 1 && m_focus_frames <= focus_wait_frames && focus_on_its_way(app);
+    if (m_press_since_frame || (focus_wait && is_press(event))) {
+        m_waiting.push_back(event);
+        return false;
+    }
+    if (is_press(event)) m_press_since_frame = true;
+    if (event.type == SDL_MOUSEMOTION) m_mouse = SDL_Point{event.motion.x, event.motion.y};
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        m_mouse = SDL_Point{event.button.x, event.button.y};
     if (event.type == SDL_KEYDOWN) {
         KeyContext ctx;
         ctx.ask_focused = input.ask_focused;
@@ -45,23 +121,25 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
             return false;
         }
         m_pressed_since_frame.insert(event.key.keysym.scancode);
+        input.key_modifiers = modifiers_of(event.key);
         return true;
     }
-    if (event.type == SDL_KEYUP) {
-        if (m_taken.erase(event.key.keysym.scancode)) return false;
-        if (m_pressed_since_frame.count(event.key.keysym.scancode)) {
-            m_held.push_back(event);
-            return false;
-        }
-    }
+    if (event.type == SDL_KEYUP) input.key_modifiers = modifiers_of(event.key);
     return true;
 }
 
 std::vector<SDL_Event> KeyPump::take_held_releases() {
     m_pressed_since_frame.clear();
+    m_press_since_frame = false;
     std::vector<SDL_Event> held = std::move(m_held);
     m_held.clear();
     return held;
+}
+
+std::vector<SDL_Event> KeyPump::take_waiting() {
+    std::vector<SDL_Event> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    return waiting;
 }
 
 }  // namespace talvio

@@ -181,8 +181,9 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
                 painter->AddRectFilled(min, max, to_imgui(p.accent_soft), 8 * z);
             else if (hovered)
                 painter->AddRectFilled(min, max, to_imgui(p.raised_strong), 8 * z);
-            paint_text_line(painter, hit.name, selected ? p.accent : p.text, false,
-                            ImVec2(min.x + 10 * z, min.y + 6 * z), 14, width / z - 20);
+            if (paint_text_line(painter, hit.name, selected ? p.accent : p.text, false,
+                                ImVec2(min.x + 10 * z, min.y + 6 * z), 14, width / z - 20))
+                wrapped_tooltip(hit.name);
             paint_text_line(painter, fmt::format("{} \u00b7 {}", hit.model_display, hit.topic), p.text_faint, false,
                             ImVec2(min.x + 10 * z, min.y + 26 * z), 12, width / z - 20);
         }

@@ -98,7 +98,7 @@ void show_overview_page(const OverviewStore& store, const Palette& p, std::strin
     small_heading(p.text_faint, model->field);
     label_one_line(model->display, p.text, "bold", 26, inner_w);
     label_one_line(model->summary, p.text_muted, "proportional", 14.5f, inner_w);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", model->summary.c_str());
+    wrapped_tooltip(model->summary);
     label(overview_stats_line(capabilities, model->topics.size(), model->version), p.accent, "proportional", 12.5f);
     ImGui::EndGroup();
 

@@ -8,6 +8,7 @@
 #include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/theme.hpp"
+#include "window/widgets.hpp"
 
 namespace talvio {
 
@@ -79,7 +80,7 @@ RegionRightEdge::~RegionRightEdge() {
 void label(std::string_view text, Rgba colour, std::string_view family, float points) {
     FontScope font(family, points);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    wrapped_text(text);
     ImGui::PopStyleColor();
 }
 

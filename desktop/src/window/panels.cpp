@@ -1,6 +1,7 @@
 #include "window/panels.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <imgui_internal.h>
 
@@ -124,9 +125,24 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, Fra
     if (pending) app.pending_actions.push_back(std::move(*pending));
 }
 
+// The modifiers of the frame's last key event, in place of the keyboard's state at the end of the
+// queue: the text fields' Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z read them in this frame.
+void restore_key_modifiers(FrameInput& input) {
+    const std::optional<KeyModifiers> m = std::exchange(input.key_modifiers, std::nullopt);
+    if (!m) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = m->ctrl;
+    io.KeyShift = m->shift;
+    io.KeyAlt = m->alt;
+    io.KeySuper = m->super;
+    io.KeyMods = (m->ctrl ? ImGuiKeyModFlags_Ctrl : 0) | (m->shift ? ImGuiKeyModFlags_Shift : 0) |
+                 (m->alt ? ImGuiKeyModFlags_Alt : 0) | (m->super ? ImGuiKeyModFlags_Super : 0);
+}
+
 }  // namespace
 
 void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys) {
+    restore_key_modifiers(input);
     const float z = zoom_factor();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const Rect window = window_rect_points();

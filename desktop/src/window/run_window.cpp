@@ -1,10 +1,13 @@
 #include "window/run_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
+#include <cfloat>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
+#include <utility>
 
 #include <SDL.h>
 #include <imgui.h>
@@ -21,6 +24,7 @@
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 #include "window/key_pump.hpp"
+#include "window/panel_util.hpp"
 #include "window_data.hpp"
 
 namespace talvio {
@@ -65,7 +69,26 @@ struct GlCalls {
     void (*viewport)(int, int, int, int) = nullptr;
     void (*clear_color)(float, float, float, float) = nullptr;
     void (*clear)(unsigned) = nullptr;
+    void (*read_pixels)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
+    void (*pixel_store)(unsigned, int) = nullptr;
 };
+
+// The frame just drawn, read back before it is shown: RGBA, rows turned to run from the top.
+std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, int height) {
+    auto picture = std::make_shared<WindowPicture>();
+    if (width <= 0 || height <= 0) return picture;
+    picture->width = uint32_t(width);
+    picture->height = uint32_t(height);
+    size_t row = size_t(width) * 4;
+    std::vector<uint8_t> bottom_up(row * size_t(height));
+    gl.pixel_store(0x0D05, 1);  // GL_PACK_ALIGNMENT
+    gl.read_pixels(0, 0, width, height, 0x1908, 0x1401, bottom_up.data());  // GL_RGBA, GL_UNSIGNED_BYTE
+    picture->rgba.resize(bottom_up.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottom_up.begin() + std::ptrdiff_t(size_t(height - 1 - y) * row), row,
+                    picture->rgba.begin() + std::ptrdiff_t(size_t(y) * row));
+    return picture;
+}
 
 // Everything one attempt holds; released in reverse order whatever happened.
 class Attempt {
@@ -121,6 +144,17 @@ private:
         if (options.size) {
             w = window_extent(options.size->first, default_width);
             h = window_extent(options.size->second, default_height);
+            std::optional<std::pair<int, int>> screen;
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+                screen = std::pair{usable.w, usable.h};
+            WindowPixels fitted = clamp_window_size(w, h, screen);
+            if (fitted.clamped)
+                log_line(fmt::format("window size {}x{} asked, {}x{} used: a window is {}x{} to {}x{} and fits the screen",
+                                     w, h, fitted.width, fitted.height, min_window_width, min_window_height,
+                                     max_window_width, max_window_height));
+            w = fitted.width;
+            h = fitted.height;
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -143,7 +177,10 @@ private:
         gl.viewport = reinterpret_cast<decltype(gl.viewport)>(SDL_GL_GetProcAddress("glViewport"));
         gl.clear_color = reinterpret_cast<decltype(gl.clear_color)>(SDL_GL_GetProcAddress("glClearColor"));
         gl.clear = reinterpret_cast<decltype(gl.clear)>(SDL_GL_GetProcAddress("glClear"));
-        if (!gl.viewport || !gl.clear_color || !gl.clear) return window_error("the OpenGL functions are missing");
+        gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
+        gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
+        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store)
+            return window_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();
         m_imgui = ImGui::CreateContext();
@@ -174,8 +211,22 @@ private:
         KeyPump pump;
         FrameInput input;
         bool atlas_released = false;
+        // A picture read back after one frame is handed to the runner with the next one.
+        std::shared_ptr<const WindowPicture> picture_for_next;
+        auto to_toolkit = [](SDL_Event& event) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            // The back end reads the modifiers as they are now; a key that waited for its frame
+            // reads them as they were when it was pressed.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                ImGuiIO& io = ImGui::GetIO();
+                io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+                io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+                io.KeySuper = (event.key.keysym.mod & KMOD_GUI) != 0;
+            }
+        };
         auto handle = [&](SDL_Event& event) {
-            if (pump.filter(event, *app, input)) ImGui_ImplSDL2_ProcessEvent(&event);
+            if (pump.filter(event, *app, input)) to_toolkit(event);
             if (event.type == SDL_QUIT) running = false;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == SDL_GetWindowID(m_window))
@@ -207,16 +258,36 @@ private:
 
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
+            // While input waits, the pointer is where this frame's mouse events left it, not where
+            // the waiting ones have moved it since (the back end reads the position as it is now).
+            ImGuiIO& frame_io = ImGui::GetIO();
+            if (auto mouse = pump.mouse_position(); mouse && pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
+                frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
             ImGui::NewFrame();
+            input.window.picture = std::move(picture_for_next);
+            picture_for_next.reset();
             update_frame(*app, input);
+            input.window.picture.reset();
+            // A resize step asks for an inner size in points; the window's coordinates are pixels.
+            if (auto size = std::exchange(input.inner_size, std::nullopt)) {
+                SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
+                                  int(std::lround(size->second * zoom_factor())));
+                frames_left = std::max(frames_left, 1);
+            }
             ImGui::Render();
             ImGuiIO& io = ImGui::GetIO();
-            gl.viewport(0, 0, int(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-                        int(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+            int frame_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+            int frame_height = int(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+            gl.viewport(0, 0, frame_width, frame_height);
             Palette p = make_palette(app->dark_theme);
             gl.clear_color(p.window.r / 255.0f, p.window.g / 255.0f, p.window.b / 255.0f, 1.0f);
             gl.clear(0x00004000);  // the colour buffer
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            if (input.window.picture_requested) {
+                input.window.picture_requested = false;
+                picture_for_next = read_frame(gl, frame_width, frame_height);
+                frames_left = std::max(frames_left, 1);
+            }
             SDL_GL_SwapWindow(m_window);
             // The first frame copied the font atlas into a texture; the process's own copies of its
             // pixels (one byte and four bytes a pixel) are not read again, and the memory the
@@ -226,10 +297,12 @@ private:
                 tal::release_freed_memory();
                 atlas_released = true;
             }
+            pump.frame_done(*app);
             for (SDL_Event& held : pump.take_held_releases()) {
-                ImGui_ImplSDL2_ProcessEvent(&held);
+                to_toolkit(held);
                 frames_left = std::max(frames_left, 1);
             }
+            for (SDL_Event& waiting : pump.take_waiting()) handle(waiting);
             if (app->close_requested) running = false;
         }
         return {};

@@ -119,4 +119,18 @@ void apply_theme(ThemeState& state, bool dark) {
     ImGui::GetStyle() = dark ? state.dark_style : state.light_style;
 }
 
+namespace {
+// Set once a driven run starts and never cleared: the window stays driven until it closes.
+bool animations_off = false;
+}  // namespace
+
+// The toolkit of this version has no animation time and no scroll glide: what moves by itself is
+// the text caret's blink and the spinners, so those are what a driven window stops.
+void disable_animations() {
+    ImGui::GetIO().ConfigInputTextCursorBlink = false;
+    animations_off = true;
+}
+
+bool animations_disabled() { return animations_off; }
+
 }  // namespace talvio

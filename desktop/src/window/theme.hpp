@@ -21,6 +21,10 @@ ThemeState initial_theme_state(float zoom);
 // both, and makes the chosen style current.
 void apply_theme(ThemeState& state, bool dark);
 
+// Keeps a driven window still between frames: no caret blink, no turning spinner.
+void disable_animations();
+bool animations_disabled();
+
 // A palette colour in the toolkit's form (straight alpha).
 ImU32 to_imgui(Rgba c);
 ImVec4 to_imgui_vec(Rgba c);

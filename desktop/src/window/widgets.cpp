@@ -93,18 +93,43 @@ void spinner(Rgba colour, float points) {
     ImVec2 min = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(d, d));
     if (!ImGui::IsItemVisible()) return;
-    const float t = float(ImGui::GetTime());
+    const float t = animations_disabled() ? 0.0f : float(ImGui::GetTime());
     const float start = t * 6.0f;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->PathArcTo(ImVec2(min.x + d / 2, min.y + d / 2), d / 2 - 1.5f * z, start, start + 4.2f, 24);
     painter->PathStroke(to_imgui(colour), 0, 2.0f * z);
 }
 
+void wrapped_text(std::string_view text) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float wrap_pos = window->DC.TextWrapPos;
+    if (wrap_pos < 0) {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        return;
+    }
+    // The toolkit's own wrap breaks after any full stop or comma, splitting "0.30103" in two, so the
+    // lines are made here and drawn as one item with its wrap turned off.
+    const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
+    ImFont* f = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    std::string shown;
+    for (const std::string& line : wrap_lines(text, width, [&](std::string_view s) {
+             return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+         })) {
+        shown += line;
+        shown += '\n';
+    }
+    if (!shown.empty()) shown.pop_back();
+    ImGui::PushTextWrapPos(-1.0f);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    ImGui::PopTextWrapPos();
+}
+
 void plain_text(std::string_view text, Rgba colour, std::string_view family, float points, float wrap) {
     FontScope font(family, points);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
     if (wrap > 0) ImGui::PushTextWrapPos(ImGui::GetCursorPos().x + wrap);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    wrapped_text(text);
     if (wrap > 0) ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }
@@ -117,7 +142,7 @@ void small_heading(Rgba colour, std::string_view text) {
     ImGui::PopStyleColor();
 }
 
-void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
+bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
                      float points, float max_width) {
     FontScope font(bold ? "bold" : "proportional", points);
     float zoom = window_fonts().zoom;
@@ -128,6 +153,16 @@ void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bo
     });
     ImVec2 pos(std::floor(top_left.x + 0.5f), std::floor(top_left.y + 0.5f));
     painter->AddText(f, size, pos, to_imgui(colour), shown.data(), shown.data() + shown.size());
+    return shown != text;
+}
+
+void wrapped_tooltip(std::string_view whole) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    wrapped_text(whole);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text, float width) {
@@ -149,9 +184,10 @@ Response list_row(const Palette& p, std::string_view text, bool selected, bool a
         if (selected)
             painter->AddRectFilled(ImVec2(r.min.x, r.min.y + 6 * zoom), ImVec2(r.min.x + 3 * zoom, r.min.y + 21 * zoom),
                                    to_imgui(p.accent), 2.0f * zoom);
-        paint_text_line(painter, text, selected || accent_text ? p.accent : p.text,
-                        false, ImVec2(r.min.x + 10 * zoom, (r.min.y + r.max.y) / 2 - 9 * zoom), 13.5f,
-                        w / zoom - 18.0f);
+        const bool cut = paint_text_line(painter, text, selected || accent_text ? p.accent : p.text, false,
+                                         ImVec2(r.min.x + 10 * zoom, (r.min.y + r.max.y) / 2 - 9 * zoom), 13.5f,
+                                         w / zoom - 18.0f);
+        if (cut) wrapped_tooltip(text);
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return r;

@@ -16,6 +16,9 @@ struct Response {
 };
 
 // A pill-shaped button with a selected look (13 points, at least 28 high).
+// The text, wrapped as the panels wrap, as the last item's tooltip while it is hovered: the whole
+// of a shortened label, or a figure's caption.
+void wrapped_tooltip(std::string_view whole);
 Response chip(const Palette& p, std::string_view text, bool selected);
 // A quiet framed button: transparent fill, 1-point border, radius 8.
 Response outline_button(Rgba border, Rgba text_colour, std::string_view text);
@@ -30,11 +33,16 @@ void spinner(Rgba colour, float points = 16.0f);
 // pixels from the left edge of the region when above 0.
 void plain_text(std::string_view text, Rgba colour, std::string_view family, float points, float wrap = 0.0f);
 
-// One line of text at a top-left position, cut with "…" past the maximum width (at least 10).
-void paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
+// Text in the current font; where a wrap position is set, its lines break only where the text
+// allows (never inside a number, a subscripted symbol or between a number and its unit).
+void wrapped_text(std::string_view text);
+
+// One line of text at a top-left position, cut with "…" past the maximum width (at least 10);
+// true when it was cut.
+bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
                      float points, float max_width);
 // A clickable row 27 points high, with an accent bar when selected; `width` in pixels, 0 for the
-// available width.
+// available width. A name cut to fit shows whole as the row's tooltip.
 Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text, float width = 0);
 
 }  // namespace talvio

@@ -111,6 +111,10 @@ inline constexpr size_t default_max_depth = 128;
 // Compact text in the system's JSON form.
 std::string write(const Value& value);
 
+// The same text laid out for reading: each item on its own line, indented by two blanks a level,
+// ": " after each key; no final line break.
+std::string write_indented(const Value& value);
+
 // The position of the first member with this key in an object, if any.
 std::optional<size_t> map_index_of(const Value& object, std::string_view key);
 

@@ -17,6 +17,16 @@ void add_content_words(WordSet& set, const std::string& text) {
 
 bool stop_or_generic(const std::string& w) { return is_stop_word(w) || in_table(GENERIC_WORDS, w); }
 
+// The question with the words that placement read as a value, or as the symbol before one, turned
+// into symbols: they end the asked phrase as any other non-word does ("the GC content of seq =
+// ATGC" asks about the GC content, not about seq or ATGC).
+std::vector<QuestionToken> placed_words_as_symbols(const std::vector<QuestionToken>& tokens, const std::vector<bool>& consumed) {
+    std::vector<QuestionToken> out = tokens;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (consumed[i] && out[i].kind == TokenKind::Word) out[i].kind = TokenKind::Symbol;
+    return out;
+}
+
 NounPhrase asked_phrase(const std::vector<QuestionToken>& tokens) {
     if (asked_phrase_words(tokens).empty()) return {};
     auto [start, end] = asked_span(tokens);
@@ -62,11 +72,12 @@ void check_head_words(Placement& p, const std::vector<std::string>& head) {
     for (const std::string& h : head) {
         std::string w = normalize_word(h);
         if (stop_or_generic(w)) continue;
+        // A short word of the capability itself ("GC" of GC content) is a word, not a symbol.
+        if (v.contains(w)) continue;
         if (text::char_count(w) < 3) {
             p.doubt(fmt::format("the asked quantity is written as the symbol '{}'", w));
             return;
         }
-        if (v.contains(w)) continue;
         if (h.find('-') != std::string::npos) {
             bool foreign_piece = false;
             for (const std::string& piece : cut_at(h, '-')) {
@@ -97,7 +108,7 @@ void check_qualifier_words(Placement& p, const std::vector<std::string>& qualifi
 }  // namespace
 
 void check_asked_phrase(Placement& p) {
-    NounPhrase phrase = asked_phrase(p.tokens);
+    NounPhrase phrase = asked_phrase(placed_words_as_symbols(p.tokens, p.consumed));
     if (phrase.head.empty()) p.doubt("the question does not say which quantity it asks for");
     WordSet asked;
     for (const std::string& w : phrase.head) add_significant_word(asked, w);

@@ -69,12 +69,19 @@ std::optional<SlotReading> formula_number_reading(const std::vector<QuestionToke
     return std::nullopt;
 }
 
+// A whole documented number says nothing about the numbers the input takes: only an input of type
+// "integer" asks for whole numbers (a documented Vmax of 1 must not refuse 0.5). A key that names
+// no procedure keeps the documented number's own kind.
+bool integer_slot(const json::Value& documented, const ProcedureInput* input) {
+    return is_integral(documented) && (input == nullptr || input->type == "integer");
+}
+
 std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& tokens, size_t i,
-                                          const json::Value& documented) {
+                                          const json::Value& documented, const ProcedureInput* input) {
     const QuestionToken& token = tokens[i];
     if (documented.is_number()) {
         double v = documented.as_double();
-        if (close(token.value, v)) return PlainNumber{is_integral(documented)};
+        if (close(token.value, v)) return PlainNumber{integer_slot(documented, input)};
         if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && close(token.value / 100, v)) return Percent{};
         std::optional<UnitReading> unit = read_unit_after(tokens, i);
         if (unit && close(token.value * unit->unit.scale + unit->unit.offset, v)) return ConvertedNumber{unit->text};
@@ -94,15 +101,46 @@ std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& toke
     return std::nullopt;
 }
 
+// A sequence written as one word for a text input, or several aligned sequences of at least two
+// letters each separated by single blanks: the user's own sequences stand in their place.
+std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& tokens, size_t i,
+                                            const json::Value& documented, const ProcedureInput* input) {
+    if (input == nullptr || input->type != "text" || !documented.is_string()) return std::nullopt;
+    std::string_view text = documented.text();
+    std::string letters;
+    size_t words = 0;
+    for (size_t start = 0; start <= text.size(); ++words) {
+        size_t end = std::min(text.find(' ', start), text.size());
+        size_t at = i + words;
+        if (at >= tokens.size() || tokens[at].kind != TokenKind::Word || tokens[at].text != text.substr(start, end - start))
+            return std::nullopt;
+        letters += tokens[at].text;
+        start = end + 1;
+    }
+    if (words > 1)
+        for (size_t w = 0; w < words; ++w)
+            if (tokens[i + w].text.size() < 2) return std::nullopt;
+    std::optional<std::string_view> alphabet = sequence_alphabet(letters);
+    if (!alphabet) return std::nullopt;
+    return SequenceText{std::string(*alphabet), words};
+}
+
 void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
-                         const json::Value& documented, std::vector<SlotCandidate>& candidates) {
+                         const json::Value& documented, const ProcedureInput* input,
+                         std::vector<SlotCandidate>& candidates) {
     std::optional<json::Value> list = parse_number_list(tokens[i].text);
     if (!list) return;
     if (documented.is_string()) {
         std::string_view text = text::trim(documented.text());
         bool bracketed = text.starts_with("[");
         std::optional<json::Value> written = parse_number_list(bracketed ? std::string(text) : "[" + std::string(text) + "]");
-        if (written && number_lists_equal(*list, *written)) candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
+        if (written && number_lists_equal(*list, *written)) {
+            candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
+        } else if (!written && input != nullptr && input->type == "matrix") {
+            // A matrix documented in rows ("1 -1 0; 0 1 -1") and written as a list of lists.
+            std::optional<json::Value> rows = parse_number_rows(text);
+            if (rows && number_lists_equal(*list, *rows)) candidates.push_back({name, i, std::nullopt, WholeList{}});
+        }
         return;
     }
     if (documented.is_array()) {
@@ -110,7 +148,7 @@ void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, con
         return;
     }
     if (!documented.is_number() || !std::isfinite(documented.as_double())) return;
-    bool integral = is_integral(documented);
+    bool integral = integer_slot(documented, input);
     for (size_t j = 0; j < list->items().size(); ++j) {
         const json::Value& item = list->items()[j];
         if (item.is_number() && close(item.as_double(), documented.as_double()))
@@ -118,25 +156,66 @@ void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, con
     }
 }
 
-// Every place where a documented value is found, in token order and then input order.
+const ProcedureInput* find_input(const Procedure* procedure, std::string_view symbol) {
+    if (procedure == nullptr) return nullptr;
+    for (const ProcedureInput& input : procedure->inputs)
+        if (input.symbol == symbol) return &input;
+    return nullptr;
+}
+
+// The documented input whose symbol and "=" or ":" stand right before position i, when the
+// procedure takes it: the value there is that input's by its place, whatever other input happens to
+// have the same documented value.
+const std::string* named_at(const std::vector<QuestionToken>& tokens, size_t i, const json::Value& inputs,
+                            const Procedure* procedure) {
+    if (i < 2 || tokens[i - 2].kind != TokenKind::Word || (tokens[i - 1].text != "=" && tokens[i - 1].text != ":"))
+        return nullptr;
+    for (const auto& [name, documented] : inputs.members())
+        if (name == tokens[i - 2].text && find_input(procedure, name) != nullptr) return &name;
+    return nullptr;
+}
+
+// The candidates of one token for the inputs it may hold (only the named one after a symbol).
+void add_token_candidates(const std::vector<QuestionToken>& tokens, size_t i, const json::Value& inputs,
+                          const Relation* relation, const Procedure* procedure, const Model& model,
+                          const std::string* named, std::vector<SlotCandidate>& candidates) {
+    const QuestionToken& token = tokens[i];
+    for (const auto& [name, documented] : inputs.members()) {
+        if (named != nullptr && name != *named) continue;
+        const ProcedureInput* input = find_input(procedure, name);
+        if (token.kind == TokenKind::Word) {
+            if (auto reading = sequence_reading(tokens, i, documented, input))
+                candidates.push_back({name, i, std::nullopt, std::move(*reading)});
+            continue;
+        }
+        if (token.kind == TokenKind::List) {
+            if (relation == nullptr) add_list_candidates(tokens, i, name, documented, input, candidates);
+            continue;
+        }
+        std::optional<SlotReading> reading = relation != nullptr
+                                                 ? formula_number_reading(tokens, i, *relation, name, documented, model)
+                                                 : number_reading(tokens, i, documented, input);
+        if (reading) candidates.push_back({name, i, std::nullopt, std::move(*reading)});
+    }
+}
+
+// Every place where a documented value is found, in token order and then input order. An input
+// found after its own symbol keeps only that place: its value found elsewhere is a coincidence.
 std::vector<SlotCandidate> slot_candidates(const std::vector<QuestionToken>& tokens, const json::Value& inputs,
-                                           const Relation* relation, const Model& model) {
+                                           const Relation* relation, const Procedure* procedure, const Model& model) {
     std::vector<SlotCandidate> candidates;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        const QuestionToken& token = tokens[i];
-        if (follows_exponent(tokens, i)) continue;
-        if (token.kind != TokenKind::Number && token.kind != TokenKind::List) continue;
-        for (const auto& [name, documented] : inputs.members()) {
-            if (token.kind == TokenKind::List) {
-                if (relation == nullptr) add_list_candidates(tokens, i, name, documented, candidates);
-                continue;
-            }
-            std::optional<SlotReading> reading = relation != nullptr
-                                                     ? formula_number_reading(tokens, i, *relation, name, documented, model)
-                                                     : number_reading(tokens, i, documented);
-            if (reading) candidates.push_back({name, i, std::nullopt, std::move(*reading)});
-        }
+        const TokenKind kind = tokens[i].kind;
+        if (follows_exponent(tokens, i) || kind == TokenKind::Symbol) continue;
+        const std::string* named = relation == nullptr ? named_at(tokens, i, inputs, procedure) : nullptr;
+        const size_t first = candidates.size();
+        add_token_candidates(tokens, i, inputs, relation, procedure, model, named, candidates);
+        for (size_t c = first; c < candidates.size(); ++c) candidates[c].named = named != nullptr;
     }
+    std::erase_if(candidates, [&](const SlotCandidate& c) {
+        return !c.named && std::any_of(candidates.begin(), candidates.end(),
+                                       [&](const SlotCandidate& d) { return d.named && d.input == c.input; });
+    });
     return candidates;
 }
 
@@ -150,6 +229,7 @@ bool is_unique(const SlotCandidate& c, const std::vector<SlotCandidate>& candida
         if (d.input == c.input) ++same_input;
     }
     if (at_place != 1 || same_input != 1) return false;
+    if (c.named) return true;  // its place, not its text, says whose value it is
     const QuestionToken& token = tokens[c.token];
     if (token.kind == TokenKind::Symbol) return true;
     for (size_t p = 0; p < tokens.size(); ++p) {
@@ -171,6 +251,15 @@ std::string string_member(const json::Value& item, std::string_view key) {
 }
 
 }  // namespace
+
+const std::array<std::string_view, 4> SEQUENCE_ALPHABETS = {"ACGT", "ACGU", "ACGTU", "ACDEFGHIKLMNPQRSTVWY"};
+
+std::optional<std::string_view> sequence_alphabet(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (std::string_view alphabet : SEQUENCE_ALPHABETS)
+        if (text.find_first_not_of(alphabet) == std::string_view::npos) return alphabet;
+    return std::nullopt;
+}
 
 const std::vector<std::vector<std::string_view>> LEAD_IN_PHRASES = {
     {"please"}, {"can", "you"}, {"could", "you"}, {"what", "is"}, {"what", "are"}, {"what's"}, {"whats"},
@@ -213,10 +302,18 @@ const Relation* find_relation(const Model& model, std::string_view key) {
 
 SlotMap locate_slots(const std::vector<QuestionToken>& tokens, const std::string& key, const json::Value& inputs,
                      const Model& model) {
-    std::vector<SlotCandidate> candidates = slot_candidates(tokens, inputs, find_relation(model, key), model);
+    const Relation* relation = find_relation(model, key);
+    const Procedure* procedure = nullptr;
+    if (relation == nullptr)
+        for (const Procedure& candidate : model.procedures)
+            if (candidate.key == key) {
+                procedure = &candidate;
+                break;
+            }
+    std::vector<SlotCandidate> candidates = slot_candidates(tokens, inputs, relation, procedure, model);
     SlotMap slots;
     for (const SlotCandidate& c : candidates)
-        if (is_unique(c, candidates, tokens)) slots.push_back({c.input, FormSlot{c.token, c.element, c.reading}});
+        if (is_unique(c, candidates, tokens)) slots.push_back({c.input, FormSlot{c.token, c.element, c.reading, c.named}});
     return slots;
 }
 

@@ -50,8 +50,10 @@ void check_foreign_words(Placement& p) {
     auto lacks = [&](const std::string& w) { return !entry_has_word(entries, position, w); };
     const float threshold = mention_threshold(p.index);
 
-    for (const QuestionToken& token : p.tokens) {
-        if (token.kind != TokenKind::Word || !written_in_capitals(token.text, true)) continue;
+    // A value the question gives an input (a sequence after "seq =") is no word of the question.
+    for (size_t i = 0; i < p.tokens.size(); ++i) {
+        const QuestionToken& token = p.tokens[i];
+        if (p.consumed[i] || token.kind != TokenKind::Word || !written_in_capitals(token.text, true)) continue;
         std::string w = normalize_word(token.lower);
         // A word no capability of the model has says nothing about this one.
         if (p.index.idf.contains(w) && lacks(w)) {
@@ -66,7 +68,7 @@ void check_foreign_words(Placement& p) {
             p.doubt(foreign_doubt(token.text));
             return;
         }
-        if (token.kind != TokenKind::Word) continue;
+        if (token.kind != TokenKind::Word || p.consumed[i]) continue;
         const bool capitals = written_in_capitals(token.text, false);
         for (const std::string& piece : cut_at(token.lower, '-')) {
             std::string w = normalize_word(without_apostrophes(piece));

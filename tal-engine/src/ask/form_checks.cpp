@@ -133,7 +133,9 @@ bool documented_values_equal(const json::Value& a, const json::Value& b, bool is
         return ta.size() == tb.size() && !token_runs_differ(ta, tb);
     }
     if (a.is_string() && b.is_array()) {
+        // A matrix documented in rows compares with the list of lists it stands for.
         auto x = text_as_list(a.text());
+        if (!x) x = parse_number_rows(a.text());
         return x && documented_values_equal(*x, b, false);
     }
     if (a.is_array() && b.is_string()) return documented_values_equal(b, a, false);
@@ -200,8 +202,14 @@ bool check_slots(const std::vector<std::string>& names, const CheckContext& cont
     return true;
 }
 
+// A slot found by its place after its own symbol, or a sequence found once as a word of its
+// alphabet, is no coincidence: it stands without a variant that confirms it, and goes only when a
+// variant refutes it.
 void keep_confirmed_slots(SlotMap& slots, const std::set<std::string>& confirmed, const std::set<std::string>& refuted) {
-    std::erase_if(slots, [&](const auto& slot) { return !confirmed.contains(slot.first) || refuted.contains(slot.first); });
+    std::erase_if(slots, [&](const auto& slot) {
+        bool needs_confirming = !slot.second.named && !std::holds_alternative<SequenceText>(slot.second.reading);
+        return (needs_confirming && !confirmed.contains(slot.first)) || refuted.contains(slot.first);
+    });
 }
 
 }  // namespace

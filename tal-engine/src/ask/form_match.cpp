@@ -60,6 +60,7 @@ std::string negated_number_text(std::string_view written) {
 struct SlotValue {
     const QuestionToken& question;
     const QuestionToken& documented;
+    std::span<const QuestionToken> following;  // the question from the slot's token on
 
     std::optional<InputValue> operator()(const PlainNumber& r) const { return slot_number(question.value, r.integer); }
     std::optional<InputValue> operator()(const Percent&) const { return finite_float(question.value / 100.0); }
@@ -94,6 +95,19 @@ struct SlotValue {
         return InputValue::text(r.bracketed ? "[" + inner + "]" : inner);
     }
 
+    std::optional<InputValue> operator()(const SequenceText& r) const {
+        if (following.size() < r.words) return std::nullopt;
+        std::string text;
+        for (size_t w = 0; w < r.words; ++w) {
+            const QuestionToken& word = following[w];
+            if (word.kind != TokenKind::Word || word.text.empty() || word.text.find_first_not_of(r.alphabet) != std::string::npos)
+                return std::nullopt;
+            if (w > 0) text += ' ';
+            text += word.text;
+        }
+        return InputValue::text(std::move(text));
+    }
+
     // The question's list, when both tokens read as lists of the same nesting depth.
     std::optional<json::Value> same_depth_list() const {
         auto list = parse_number_list(question.text);
@@ -107,7 +121,7 @@ std::optional<InputValue> read_binding(const FormBinding& binding, const Documen
                                        std::span<const QuestionToken> span) {
     if (const json::Value* fixed = binding.fixed()) return json_to_input(*fixed);
     const BindingSlot& slot = *binding.slot();
-    return std::visit(SlotValue{span[slot.token], form.tokens[slot.token]}, slot.reading);
+    return std::visit(SlotValue{span[slot.token], form.tokens[slot.token], span.subspan(slot.token)}, slot.reading);
 }
 
 bool is_element_slot(const FormBinding* binding) { return std::holds_alternative<ListElement>(binding->slot()->reading); }
@@ -163,12 +177,19 @@ bool is_case_significant_word(const QuestionToken& token) {
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
     if (span.size() != form.tokens.size()) return std::nullopt;
     std::unordered_map<size_t, std::vector<const FormBinding*>> slots_at;
-    for (const FormBinding& binding : form.bindings)
-        if (const BindingSlot* slot = binding.slot()) slots_at[slot->token].push_back(&binding);
+    std::vector<bool> in_sequences(span.size(), false);  // the later words of a slot of several sequences
+    for (const FormBinding& binding : form.bindings) {
+        const BindingSlot* slot = binding.slot();
+        if (slot == nullptr) continue;
+        slots_at[slot->token].push_back(&binding);
+        if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
+            for (size_t w = 1; w < sequences->words && slot->token + w < span.size(); ++w) in_sequences[slot->token + w] = true;
+    }
 
     for (size_t i = 0; i < span.size(); ++i) {
         const QuestionToken& f = form.tokens[i];
         const QuestionToken& q = span[i];
+        if (in_sequences[i]) continue;  // read with the slot's first word
         auto slotted = slots_at.find(i);
         if (slotted != slots_at.end()) {
             if (f.kind != q.kind) return std::nullopt;

@@ -154,6 +154,30 @@ std::optional<json::Value> parse_number_list(std::string_view text) {
     return value;
 }
 
+std::optional<json::Value> parse_number_rows(std::string_view text) {
+    std::vector<json::Value> rows;
+    size_t items = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = std::min(text.find(';', start), text.size());
+        std::vector<json::Value> row;
+        std::string_view rest = text.substr(start, end - start);
+        while (!rest.empty()) {
+            size_t skip = rest.find_first_not_of(" \t,");
+            if (skip == std::string_view::npos) break;
+            rest.remove_prefix(skip);
+            size_t length = std::min(rest.find_first_of(" \t,"), rest.size());
+            std::optional<double> x = parse_float_text(rest.substr(0, length));
+            if (!x || !std::isfinite(*x) || ++items > max_list_items) return std::nullopt;
+            row.push_back(json::Value::number(*x));
+            rest.remove_prefix(length);
+        }
+        if (row.empty()) return std::nullopt;
+        rows.push_back(json::Value::array(std::move(row)));
+        start = end + 1;
+    }
+    return json::Value::array(std::move(rows));
+}
+
 bool numbers_close(double a, double b, double tolerance) {
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
     return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;

@@ -102,7 +102,11 @@ void place_named_values(Placement& p) {
         case TokenKind::Symbol:
             break;
         }
-        if (!value) continue;
+        if (!value) {
+            bool not_a_value = tokens[v].kind == TokenKind::Word || tokens[v].kind == TokenKind::Symbol;
+            if (not_a_value && takes_number(*input)) p.written_without_value.insert(input->symbol);
+            continue;
+        }
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
         p.placed.insert_or_assign(input->symbol, std::move(*value));
         p.consumed[i] = p.consumed[i + 1] = p.consumed[v] = true;

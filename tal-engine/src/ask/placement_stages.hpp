@@ -2,6 +2,7 @@
 // The stages of placing a question's values into one procedure, in the order place_values runs
 // them. Each stage sees the consumed tokens and placed values that the stages before it left.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Placement {
     const std::vector<QuestionToken>& tokens;
     std::vector<bool> consumed;  // tokens already turned into (part of) a value
     PlacedValues placed;
+    // Inputs whose symbol and "=" are followed by text that is no value of theirs ("S0 = alert(1)"):
+    // a number inside that text is not theirs, so the later stages leave them without a value.
+    std::set<std::string, std::less<>> written_without_value;
     CandidateReading reading;
 
     Placement(const Model& m, const SearchIndex& i, const Procedure& p, const std::vector<QuestionToken>& t)

@@ -97,6 +97,7 @@ void place_numbers(Placement& p) {
         candidates.push_back(std::move(c));
     }
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::Number, p.placed);
+    std::erase_if(inputs, [&](const ProcedureInput* input) { return p.written_without_value.contains(input->symbol); });
     std::vector<WordSet> input_sets;
     for (const ProcedureInput* input : inputs) input_sets.push_back(input_words(*input));
 

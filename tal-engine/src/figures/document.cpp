@@ -9,6 +9,7 @@
 
 #include "figure_data.hpp"
 #include "tal/figure_services.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -76,6 +77,12 @@ std::vector<double> log_ticks(double low, double high) {
     std::vector<double> ticks;
     for (int64_t p = a; p <= b; p += k) ticks.push_back(power_of_ten(p));
     return ticks;
+}
+
+// The x-axis title, centred at x 300 in bold 15-pixel text, kept inside the document: a title that
+// its character count let through but the font sets wider ends with "…".
+std::string fit_x_title(const std::string& title) {
+    return shorten_to_width(title, 2 * (520 - 300 - 2), 15, FigureFace::sans_bold);
 }
 
 }  // namespace
@@ -158,7 +165,7 @@ void draw_axes(std::string& svg, const std::optional<FigureAxis>& x, const std::
                        plot_right - plot_left, plot_bottom - plot_top);
     if (!x_title.empty())
         svg += fmt::format("<text class=\"talp-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">{}</text>", fixed1(300),
-                           escape_markup(shorten_text(x_title, x_title_length)));
+                           escape_markup(fit_x_title(shorten_text(x_title, x_title_length))));
     if (!y_title.empty())
         svg += fmt::format(
             "<text class=\"talp-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
@@ -168,7 +175,9 @@ void draw_axes(std::string& svg, const std::optional<FigureAxis>& x, const std::
 
 void header_line(std::string& svg, std::string_view text) {
     if (text.empty()) return;
-    svg += fmt::format("<text class=\"talp-mt\" x=\"96\" y=\"20\">{}</text>", escape_markup(text));
+    // The header starts at x 96; a long one ends with "…" before the document's right edge.
+    svg += fmt::format("<text class=\"talp-mt\" x=\"96\" y=\"20\">{}</text>",
+                       escape_markup(shorten_to_width(text, 520 - 96 - 2, 15, FigureFace::mono)));
 }
 
 }  // namespace tal

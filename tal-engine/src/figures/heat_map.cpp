@@ -8,6 +8,7 @@
 #include "tal/figure_services.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/labels.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -24,6 +25,12 @@ constexpr size_t max_cells_with_numbers = 144;
 constexpr size_t max_labels = 16;
 constexpr size_t row_label_length = 10;
 constexpr size_t title_length = 70;
+
+// A column's label: whole when the fonts set it inside its columns, else its last characters.
+std::string column_label(const std::string& label, double width, double font_px, size_t tail) {
+    if (figure_text_width(label, std::round(font_px)) <= width - 4) return label;
+    return shorten_tail(label, tail);
+}
 
 }  // namespace
 
@@ -73,7 +80,7 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
     for (size_t j = 0; j < column_labels.size(); j += column_step)
         svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
                            fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
-                           escape_markup(shorten_tail(column_labels[j], tail)));
+                           escape_markup(column_label(column_labels[j], s * static_cast<double>(column_step), g, tail)));
     return svg;
 }
 

@@ -2,11 +2,13 @@
 // documented_form: the pack's documented questions ("forms") turned into templates. A documented
 // question becomes its tokens with slots at the numbers and lists that carry input values, each slot
 // with the way its token turns into a value; values that cannot be located for sure become fixed
-// values of the form. A question that fits a form's words with other numbers in its slots is read
-// through the form.
+// values of the form. A question that fits a form's words with other numbers in its slots, or
+// another sequence in the place of a documented one, is read through the form.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -46,7 +48,21 @@ struct ListText {  // the list's inner text, in brackets when `bracketed`
     bool bracketed = false;
     bool operator==(const ListText&) const = default;
 };
-using SlotReading = std::variant<PlainNumber, Percent, NumberAndUnit, ConvertedNumber, ListElement, WholeList, ListText>;
+struct SequenceText {  // `words` words written only in the letters of `alphabet`, joined by blanks
+    std::string alphabet;
+    size_t words = 1;
+    bool operator==(const SequenceText&) const = default;
+};
+using SlotReading =
+    std::variant<PlainNumber, Percent, NumberAndUnit, ConvertedNumber, ListElement, WholeList, ListText, SequenceText>;
+
+// The alphabets a sequence is written in, from the narrowest: DNA, RNA, both together, and the 20
+// standard amino acids.
+extern const std::array<std::string_view, 4> SEQUENCE_ALPHABETS;
+
+// The narrowest alphabet that holds every character of the text, or none (an empty text, lower
+// case, or any other character).
+std::optional<std::string_view> sequence_alphabet(std::string_view text);
 
 // A slot: the token that carries the value and how it is read.
 struct BindingSlot {
@@ -80,6 +96,7 @@ struct SlotCandidate {
     size_t token = 0;
     std::optional<size_t> element;  // the item inside a list
     SlotReading reading;
+    bool named = false;  // written right after its own input's symbol and "=" or ":"
 };
 
 // The slots that survive the uniqueness rules: input name to its place, in the order found. Names
@@ -88,6 +105,7 @@ struct FormSlot {
     size_t token = 0;
     std::optional<size_t> element;
     SlotReading reading;
+    bool named = false;  // found by its place after its own symbol, not by its value alone
 };
 using SlotMap = std::vector<std::pair<std::string, FormSlot>>;
 

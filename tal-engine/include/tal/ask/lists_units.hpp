@@ -34,6 +34,10 @@ inline constexpr size_t max_list_depth = 3;
 // by a lenient bracket grammar ("[1,2,3,]") second; a "(...)" text is read as "[...]".
 std::optional<json::Value> parse_number_list(std::string_view text);
 
+// A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
+// separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
+std::optional<json::Value> parse_number_rows(std::string_view text);
+
 // The lenient grammar: reads a "[...]" list starting at text[position], moving position past it.
 std::optional<json::Value> read_bracket_list(std::string_view text, size_t& position, size_t depth);
 

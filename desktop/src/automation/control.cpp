@@ -1,0 +1,139 @@
+#include "automation/control.hpp"
+
+#include <errno.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "tal/text.hpp"
+
+namespace talvio {
+
+struct ControlQueue {
+    std::mutex lock;
+    std::deque<ControlMessage> messages;
+    bool receiver_gone = false;
+    bool sender_gone = false;
+};
+
+namespace {
+
+// Marks the sender gone when the last copy of its state is released, so a receiver sees the end
+// even when the reader thread died without sending it.
+struct SenderLife {
+    std::shared_ptr<ControlQueue> queue;
+    ~SenderLife() {
+        std::lock_guard hold(queue->lock);
+        queue->sender_gone = true;
+    }
+};
+
+}  // namespace
+
+bool ControlSender::send(ControlMessage message) const {
+    if (!m_queue) return false;
+    std::lock_guard hold(m_queue->lock);
+    if (m_queue->receiver_gone) return false;
+    m_queue->messages.push_back(std::move(message));
+    return true;
+}
+
+ControlReceiver& ControlReceiver::operator=(ControlReceiver&& other) noexcept {
+    if (this != &other) {
+        if (m_queue) {
+            std::lock_guard hold(m_queue->lock);
+            m_queue->receiver_gone = true;
+        }
+        m_queue = std::move(other.m_queue);
+    }
+    return *this;
+}
+
+ControlReceiver::~ControlReceiver() {
+    if (!m_queue) return;
+    std::lock_guard hold(m_queue->lock);
+    m_queue->receiver_gone = true;
+}
+
+std::optional<ControlMessage> ControlReceiver::try_receive() {
+    if (!m_queue) return ControlMessage{ControlEnd{}};
+    std::lock_guard hold(m_queue->lock);
+    if (!m_queue->messages.empty()) {
+        ControlMessage message = std::move(m_queue->messages.front());
+        m_queue->messages.pop_front();
+        return message;
+    }
+    if (m_queue->sender_gone) return ControlMessage{ControlEnd{}};
+    return std::nullopt;
+}
+
+ControlChannel make_control_channel() {
+    ControlChannel channel;
+    auto queue = std::make_shared<ControlQueue>();
+    // The sender's copies share one life token; the queue outlives both ends.
+    // Built in place: a temporary token would mark the sender gone as it is destroyed.
+    auto life = std::make_shared<SenderLife>();
+    life->queue = queue;
+    channel.sender.m_queue = std::shared_ptr<ControlQueue>(life, life->queue.get());
+    channel.receiver.m_queue = queue;
+    return channel;
+}
+
+void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint) {
+    std::string pending;
+    bool open = true;
+    char buffer[4096];
+    while (open) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // The end of the input, or an error that ends it alike; a last line without "\n" still counts.
+            open = false;
+            if (pending.empty()) break;
+        } else {
+            pending.append(buffer, size_t(n));
+        }
+        size_t start = 0;
+        for (;;) {
+            size_t newline = pending.find('\n', start);
+            bool last = newline == std::string::npos && !open && start < pending.size();
+            if (newline == std::string::npos && !last) break;
+            size_t end = last ? pending.size() : newline;
+            std::string_view line(pending.data() + start, end - start);
+            start = last ? pending.size() : newline + 1;
+            // Bytes that are not UTF-8 end the input as its end would, without a word.
+            if (!tal::text::is_valid_utf8(line)) {
+                open = false;
+                pending.clear();
+                start = 0;
+                break;
+            }
+            if (!last && line.ends_with('\r')) line.remove_suffix(1);
+            if (!sender.send(ControlLine{std::string(line)})) return;
+            if (repaint) repaint();
+        }
+        pending.erase(0, start);
+        if (!open) break;
+    }
+    (void)sender.send(ControlEnd{});
+    if (repaint) repaint();
+}
+
+tal::Result<void> start_control_thread(ControlSender sender, std::function<void()> repaint) {
+    try {
+        std::thread thread([sender = std::move(sender), repaint = std::move(repaint)] {
+            read_control_input(sender, 0, repaint);
+        });
+        ::pthread_setname_np(thread.native_handle(), "control-input");
+        thread.detach();
+    } catch (const std::system_error& e) {
+        return tal::PyError{tal::ErrorKind::Other, std::string("cannot start a thread: ") + e.what()};
+    }
+    return {};
+}
+
+}  // namespace talvio

@@ -1,0 +1,70 @@
+#pragma once
+// control: control lines read from standard input on a thread of their own ("control-input") and
+// handed to the window thread over an unbounded channel, each followed by a wake-up of the window.
+// The reader never waits on the window, and the window never waits on the reader.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "tal/result.hpp"
+
+namespace talvio {
+
+struct ControlLine {
+    std::string text;  // without its "\n" or "\r\n"; may be empty
+};
+struct ControlEnd {};  // no more lines will come
+using ControlMessage = std::variant<ControlLine, ControlEnd>;
+
+struct ControlQueue;
+struct ControlChannel;
+ControlChannel make_control_channel();
+
+// The reader's end; one per channel.
+class ControlSender {
+public:
+    // False when the receiving end is gone (the message is dropped).
+    bool send(ControlMessage message) const;
+
+private:
+    friend ControlChannel make_control_channel();
+    std::shared_ptr<ControlQueue> m_queue;
+};
+
+// The run's end; destroying it closes the channel for the sender.
+class ControlReceiver {
+public:
+    ControlReceiver() = default;
+    ControlReceiver(ControlReceiver&&) noexcept = default;
+    ControlReceiver& operator=(ControlReceiver&&) noexcept;
+    ControlReceiver(const ControlReceiver&) = delete;
+    ControlReceiver& operator=(const ControlReceiver&) = delete;
+    ~ControlReceiver();
+
+    // Never waits: nothing when no message waits; ControlEnd also once the sender is gone.
+    std::optional<ControlMessage> try_receive();
+
+private:
+    friend ControlChannel make_control_channel();
+    std::shared_ptr<ControlQueue> m_queue;
+};
+
+struct ControlChannel {
+    ControlSender sender;
+    ControlReceiver receiver;
+};
+
+ControlChannel make_control_channel();
+
+// The thread's body: reads `fd` line by line until its end, a reading error or bytes that are not
+// UTF-8, sending each line and calling `repaint` after it; then the end message and a last repaint.
+// A gone receiver ends it at once, silently.
+void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint);
+
+// Starts the "control-input" thread on standard input; it is never joined (it may block in a read
+// until the process ends).
+tal::Result<void> start_control_thread(ControlSender sender, std::function<void()> repaint);
+
+}  // namespace talvio

@@ -1,0 +1,108 @@
+#include "automation/pictures.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <system_error>
+
+#include "base/safe_file.hpp"
+
+namespace talvio {
+
+namespace {
+
+namespace msg {
+constexpr auto could_not_save = "could not save {}: {}";
+constexpr auto could_not_write = "could not write {}: {}";
+constexpr auto only_png = "only .png pictures can be written";
+constexpr auto png_failed = "the picture could not be encoded";
+}  // namespace msg
+
+tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+bool names_png(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    if (ext.size() != 4) return false;
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ext == ".png";
+}
+
+}  // namespace
+
+std::filesystem::path output_path(const std::filesystem::path& out_folder, std::string_view name) {
+    std::filesystem::path path = name.starts_with('/') ? std::filesystem::path(name) : out_folder / name;
+    if (name.empty()) path = out_folder;
+    if (path.has_parent_path()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    }
+    return path;
+}
+
+tal::json::Value file_result(const std::filesystem::path& path) {
+    tal::json::Value result = tal::json::Value::object();
+    result.add("file", tal::json::Value::string(path.string()));
+    return result;
+}
+
+std::string write_error_text(const std::filesystem::path& path, std::string_view reason) {
+    return fmt::format(msg::could_not_write, path.string(), reason);
+}
+
+std::vector<std::string> describe_plan(const std::vector<Action>& actions) {
+    std::vector<std::string> texts;
+    texts.reserve(actions.size());
+    for (const Action& action : actions) texts.push_back(describe_action(action));
+    return texts;
+}
+
+RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
+    int64_t w = picture.width, h = picture.height;
+    int64_t left = std::clamp<int64_t>(rect.x, 0, w);
+    int64_t top = std::clamp<int64_t>(rect.y, 0, h);
+    int64_t width = std::clamp<int64_t>(rect.width, 0, w - left);
+    int64_t height = std::clamp<int64_t>(rect.height, 0, h - top);
+    RgbaPicture cut;
+    cut.width = uint32_t(width);
+    cut.height = uint32_t(height);
+    cut.pixels.resize(size_t(width * height * 4));
+    for (int64_t row = 0; row < height; ++row) {
+        auto from = picture.pixels.begin() + std::ptrdiff_t(((top + row) * w + left) * 4);
+        std::copy(from, from + std::ptrdiff_t(width * 4), cut.pixels.begin() + std::ptrdiff_t(row * width * 4));
+    }
+    return cut;
+}
+
+tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path) {
+    auto failed = [&](std::string_view reason) { return fail(fmt::format(msg::could_not_save, path.string(), reason)); };
+    if (!names_png(path)) return failed(msg::only_png);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return failed(msg::png_failed);
+    }
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return failed(msg::png_failed);
+    }
+    bytes.resize(size);
+    std::string reason = replace_file_or_reason(path, bytes);
+    if (!reason.empty()) return failed(reason);
+    return {};
+}
+
+tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path) {
+    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
+    if (!reason.empty()) return fail(write_error_text(path, reason));
+    return {};
+}
+
+}  // namespace talvio

@@ -1,0 +1,99 @@
+#pragma once
+// run: the state of one automation run (a script, control lines or a --do sentence): where its
+// steps come from, the phase the next frame looks at, the step being run and the run's settings.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "automation/control.hpp"
+#include "automation/script.hpp"
+#include "automation/window_side.hpp"
+#include "stubs/automation_stub.hpp"
+#include "tal/json.hpp"
+
+namespace talvio {
+
+// The time the run reads; tests drive it.
+using RunClock = std::function<SteadyClock::time_point()>;
+
+// A step's outcome: the message of a failure, or success with a JSON value whose keys, when it is
+// an object, go into the report line.
+struct StepResult {
+    std::optional<std::string> error;
+    tal::json::Value value;
+
+    static StepResult ok(tal::json::Value value = {}) { return StepResult{std::nullopt, std::move(value)}; }
+    static StepResult failure(std::string message) { return StepResult{std::move(message), {}}; }
+};
+
+// What a finished wait carries out.
+namespace after {
+struct Report { StepResult result; };
+struct SaveScreenshot { std::filesystem::path path; std::optional<std::string> region; };
+struct ReportState { std::optional<std::filesystem::path> path; };
+struct MakePlan { std::string sentence; bool run = true; };
+}  // namespace after
+using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan>;
+
+namespace phase {
+struct Next {};
+struct WaitIdle {
+    AfterIdle item;
+    SteadyClock::time_point quiet_since, started;
+    uint32_t frames = 0;
+    bool settle = true;
+};
+struct Delay {
+    AfterIdle item;
+    SteadyClock::time_point due;
+};
+struct Resize {
+    SteadyClock::time_point started;
+    float width = 0, height = 0;
+    uint32_t frames = 0;
+    float hold = 0;
+};
+struct Picture {
+    AfterIdle item;
+    SteadyClock::time_point started;
+    bool requested = false;
+};
+struct Finished {};
+}  // namespace phase
+using RunPhase = std::variant<phase::Next, phase::WaitIdle, phase::Delay, phase::Resize, phase::Picture,
+                              phase::Finished>;
+
+using StepSource = std::variant<std::deque<Step>, ControlReceiver>;
+
+// Where the report lines go: standard output under its lock, or a test's collector.
+using LineSink = std::function<void(std::string_view line)>;
+
+struct AutomationRun {
+    std::optional<Recording> recording;
+    std::deque<Step> queued;  // taken before the next step of the source
+    std::string description;  // of the step being run
+    std::filesystem::path out_folder = ".";
+    NarrationSettings narration;
+    bool silent_notice_printed = false;
+    StepSource source = std::deque<Step>{};
+    std::optional<std::string> scrolled_for;
+    RunPhase phase = phase::Next{};
+    uint64_t step_number = 0;
+    uint32_t fps = 30;
+    float hold = 1.2f;
+    bool pointer = true;
+    bool keep_frames = false;
+    bool failed = false;
+    bool script_mode = true;
+
+    RunClock now = [] { return SteadyClock::now(); };
+    LineSink write_line;  // none: standard output
+};
+
+}  // namespace talvio

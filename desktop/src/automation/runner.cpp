@@ -1,0 +1,351 @@
+#include "automation/runner.hpp"
+
+#include <cmath>
+#include <fmt/format.h>
+
+#include "app/state.hpp"
+#include "automation/perform.hpp"
+#include "automation/pictures.hpp"
+#include "automation/state_report.hpp"
+#include "automation/step_report.hpp"
+#include "automation/targets.hpp"
+#include "action/command.hpp"
+#include "base/renderer.hpp"
+#include "intent/plan.hpp"
+#include "tal/text.hpp"
+
+namespace talvio {
+
+namespace {
+
+namespace msg {
+constexpr auto not_json = "not valid JSON: {}";
+constexpr auto not_idle = "the window did not become idle within 120 s";
+constexpr auto no_picture = "the renderer gave no picture of the window";
+constexpr auto missed_size = "the window could not take that size here (the screen may be smaller)";
+constexpr auto no_recording = "recording is not built yet";
+}  // namespace msg
+
+using namespace std::chrono_literals;
+using tal::json::Value;
+
+template <class... Fs>
+struct Overload : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overload(Fs...) -> Overload<Fs...>;
+
+constexpr uint32_t settle_frames = 6;
+constexpr auto quiet_time = 120ms;
+constexpr auto idle_limit = 120s;
+constexpr auto picture_limit = 20s;
+constexpr auto resize_limit = 10s;
+constexpr uint32_t resize_frames = 600;
+constexpr auto control_poll = 50ms;
+
+// One frame's call: the run, the App and the window, with the picture this frame delivered.
+struct Call {
+    AutomationRun& run;
+    App& app;
+    WindowSide& window;
+
+    // The executor's view of the window; a size it asks for goes to the window side.
+    ActionContext context() const {
+        WindowSide* side = &window;
+        return ActionContext{window.inner_width, window.inner_height, window.pixels_per_point,
+                             [side](float width, float height) { side->inner_size_request = std::pair{width, height}; }};
+    }
+
+    Value state() const { return state_report(app, context()); }
+
+    void report(const StepResult& result) {
+        report_step(run, result, [this] { return state(); }, window);
+    }
+
+    void fail(std::string message) { report(StepResult::failure(std::move(message))); }
+
+    void save_screenshot(const after::SaveScreenshot& item, const WindowPicture& picture) {
+        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        if (!rgba) return fail(rgba.error().message);
+        RgbaPicture image = std::move(rgba).value();
+        if (item.region) {
+            auto rect = region_in_picture(*item.region, app, image.width, image.height, window.pixels_per_point);
+            if (!rect) return fail(rect.error().message);
+            image = cut_picture(image, rect.value());
+        }
+        auto saved = save_picture(image, item.path);
+        if (!saved) return fail(saved.error().message);
+        Value result = file_result(item.path);
+        result.add("width", Value::number(int64_t(image.width)));
+        result.add("height", Value::number(int64_t(image.height)));
+        result.add("renderer", Value::string(std::string(renderer_name(app.renderer))));
+        report(StepResult::ok(std::move(result)));
+    }
+
+    void report_state(const after::ReportState& item) {
+        Value report = state();
+        if (!item.path) {
+            Value result = Value::object();
+            result.add("state", std::move(report));
+            return this->report(StepResult::ok(std::move(result)));
+        }
+        auto written = write_json_file(report, *item.path);
+        if (!written) return fail(written.error().message);
+        this->report(StepResult::ok(file_result(*item.path)));
+    }
+
+    void make_plan(const after::MakePlan& item) {
+        PlanResult planned = plan_sentence(item.sentence, state());
+        if (auto* refusal = std::get_if<std::string>(&planned)) return fail(*refusal);
+        Plan& plan = std::get<Plan>(planned);
+        Value texts = Value::array();
+        for (std::string& text : describe_plan(plan.actions)) texts.push_back(Value::string(std::move(text)));
+        Value result = Value::object();
+        result.add("plan", std::move(texts));
+        result.add("runs", Value::boolean(item.run));
+        if (plan.say) result.add("say", Value::string(*plan.say));
+        if (item.run) {
+            // In plan order, before whatever was queued: the plan runs as the very next steps.
+            for (auto it = plan.actions.rbegin(); it != plan.actions.rend(); ++it)
+                run.queued.push_front(Step{std::move(*it), std::nullopt, true});
+        }
+        report(StepResult::ok(std::move(result)));
+    }
+
+    // What a wait carries out when it ends; a timed-out wait counts as passed for all but a report.
+    void carry_out(AfterIdle item, bool timed_out) {
+        std::visit(Overload{
+                       [&](after::Report& r) {
+                           if (timed_out) return fail(msg::not_idle);
+                           report(r.result);
+                       },
+                       [&](after::SaveScreenshot& s) {
+                           run.phase = phase::Picture{std::move(s), run.now(), false};
+                       },
+                       [&](after::ReportState& s) { report_state(s); },
+                       [&](after::MakePlan& p) { make_plan(p); },
+                   },
+                   item);
+    }
+
+    void idle_rule(phase::WaitIdle wait) {
+        wait.frames += 1;
+        SteadyClock::time_point now = run.now();
+        bool busy = window_busy(app);
+        bool carry;
+        if (busy) {
+            wait.quiet_since = now;
+            carry = !wait.settle;
+        } else {
+            carry = !wait.settle || (wait.frames >= settle_frames && now - wait.quiet_since >= quiet_time);
+        }
+        if (carry) return carry_out(std::move(wait.item), false);
+        if (now - wait.started > idle_limit) return carry_out(std::move(wait.item), true);
+        run.phase = std::move(wait);
+    }
+
+    void delay(phase::Delay d) {
+        SteadyClock::time_point now = run.now();
+        if (now < d.due) {
+            window.request_repaint(d.due - now);
+            run.phase = std::move(d);
+            return;
+        }
+        run.phase = phase::WaitIdle{std::move(d.item), now, now, 0, false};
+    }
+
+    void resize(phase::Resize r) {
+        bool reached = std::fabs(window.inner_width - r.width) <= 1.0f && std::fabs(window.inner_height - r.height) <= 1.0f;
+        if (!reached && r.frames <= resize_frames && run.now() - r.started <= resize_limit) {
+            r.frames += 1;
+            run.phase = r;
+            return;
+        }
+        Value result = Value::object();
+        result.add("width", Value::number(double(std::round(window.inner_width))));
+        result.add("height", Value::number(double(std::round(window.inner_height))));
+        if (!reached) result.add("note", Value::string(msg::missed_size));
+        conclude_step(run, true, StepResult::ok(std::move(result)), r.hold);
+    }
+
+    void picture(phase::Picture p) {
+        if (!p.requested) {
+            window.picture_requested = true;
+            p.requested = true;
+            run.phase = std::move(p);
+            return;
+        }
+        if (window.picture) {
+            std::shared_ptr<const WindowPicture> picture = window.picture;
+            if (auto* save = std::get_if<after::SaveScreenshot>(&p.item)) return save_screenshot(*save, *picture);
+            return;
+        }
+        if (run.now() - p.started > picture_limit) return fail(msg::no_picture);
+        run.phase = std::move(p);
+    }
+
+    // The next step of the queue or the source, or nothing this frame.
+    void take_step() {
+        std::optional<Step> step;
+        if (!run.queued.empty()) {
+            step = std::move(run.queued.front());
+            run.queued.pop_front();
+        } else if (auto* steps = std::get_if<std::deque<Step>>(&run.source)) {
+            if (steps->empty()) return finish_run(run, window);
+            step = std::move(steps->front());
+            steps->pop_front();
+        } else {
+            auto message = std::get<ControlReceiver>(run.source).try_receive();
+            if (!message) return;
+            auto* line = std::get_if<ControlLine>(&*message);
+            if (!line) return finish_run(run, window);
+            std::string text(tal::text::trim(line->text));
+            if (text.empty()) return;
+            tal::Result<Step> parsed = parse_control_line(text);
+            if (!parsed) {
+                run.step_number += 1;
+                run.description = text;
+                return fail(parsed.error().message);
+            }
+            step = std::move(parsed).value();
+        }
+        run.step_number += 1;
+        run.description = describe_action(step->action);
+        start_step(std::move(*step));
+    }
+
+    static tal::Result<Step> parse_control_line(const std::string& text) {
+        if (text.front() == '{' || text.front() == '"') {
+            tal::json::ParseResult json = tal::json::parse(text);
+            if (!json.ok())
+                return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::not_json, json.error.message)};
+            return parse_step(*json.value);
+        }
+        Action action = TRY(parse_action_text(text));
+        return Step{std::move(action), std::nullopt, true};
+    }
+
+    void start_step(Step step) {
+        float hold = step.hold.value_or(run.hold);
+        SteadyClock::time_point now = run.now();
+        auto recording_kind = [&](const auto&) { fail(msg::no_recording); };
+        std::visit(Overload{
+                       [&](const act::Resize& r) {
+                           // The executor's own answer to a resize is not the step's: the window's size is.
+                           (void)perform_action(app, context(), step.action);
+                           run.phase = phase::Resize{now, r.width, r.height, 0, hold};
+                       },
+                       [&](const act::Wait& w) {
+                           run.phase = phase::Delay{after::Report{StepResult::ok()},
+                                                    now + std::chrono::milliseconds(w.ms)};
+                       },
+                       [&](const act::WaitIdle&) { wait_for_idle(run, after::Report{StepResult::ok()}); },
+                       [&](const act::Screenshot& s) {
+                           wait_for_idle(run, after::SaveScreenshot{output_path(run.out_folder, s.file), s.region});
+                       },
+                       [&](const act::State& s) {
+                           std::optional<std::filesystem::path> path;
+                           if (s.file) path = output_path(run.out_folder, *s.file);
+                           run.phase = phase::WaitIdle{after::ReportState{path}, now, now, 0, step.wait};
+                       },
+                       [&](const act::Quit&) {
+                           report(StepResult::ok());
+                           if (!std::holds_alternative<phase::Finished>(run.phase)) finish_run(run, window);
+                       },
+                       [&](const act::Do& d) { wait_for_idle(run, after::MakePlan{d.sentence, d.run}); },
+                       [&](const act::RecordStart& a) { recording_kind(a); },
+                       [&](const act::RecordStop& a) { recording_kind(a); },
+                       [&](const act::Caption& a) { recording_kind(a); },
+                       [&](const act::Title& a) { recording_kind(a); },
+                       [&](const act::Narrate& a) { recording_kind(a); },
+                       [&](const act::Chapter& a) { recording_kind(a); },
+                       [&](const act::Zoom& a) { recording_kind(a); },
+                       [&](const act::Highlight& a) { recording_kind(a); },
+                       [&](const auto&) {
+                           auto outcome = perform_action(app, context(), step.action);
+                           if (!outcome) return fail(outcome.error().message);
+                           conclude_step(run, step.wait, StepResult::ok(std::move(outcome).value()), hold);
+                       },
+                   },
+                   step.action);
+    }
+};
+
+}  // namespace
+
+std::optional<AutomationRun> make_run(const StartOptions& options, ControlReceiver control) {
+    AutomationRun run;
+    if (auto* script = std::get_if<ScriptSource>(&options.automation)) {
+        std::deque<Step> steps(script->script.steps.begin(), script->script.steps.end());
+        if (const auto& record = script->script.record) {
+            steps.push_front(Step{act::RecordStart{record->file, record->fps}, std::nullopt, true});
+            steps.push_back(Step{act::RecordStop{}, std::nullopt, true});
+            run.fps = record->fps;
+            run.hold = record->hold;
+            run.pointer = record->pointer;
+            run.keep_frames = record->frames;
+        }
+        run.source = std::move(steps);
+        run.out_folder = script->out;
+        run.narration = script->narration;
+        run.script_mode = true;
+        return run;
+    }
+    if (auto* c = std::get_if<ControlSource>(&options.automation)) {
+        run.source = std::move(control);
+        run.out_folder = c->out;
+        run.script_mode = false;
+        return run;
+    }
+    return std::nullopt;
+}
+
+bool window_busy(const App& app) {
+    if (app.reading_in_progress || app.edited_at || !app.pending_actions.empty() || app.scroll_request) return true;
+    const CapabilityPage* page = app.page();
+    if (!page) return false;
+    if (page->computing) return true;
+    for (const FigureView& figure : page->figures)
+        if (figure.inline_slot.pending_dark || figure.enlarged_slot.pending_dark) return true;
+    return false;
+}
+
+void conclude_step(AutomationRun& run, bool wait, StepResult result, float hold) {
+    // FIXME: while recording, the step is held in the video once the recording is built.
+    (void)hold;
+    SteadyClock::time_point now = run.now();
+    run.phase = phase::WaitIdle{after::Report{std::move(result)}, now, now, 0, wait};
+}
+
+void wait_for_idle(AutomationRun& run, AfterIdle item) {
+    SteadyClock::time_point now = run.now();
+    run.phase = phase::WaitIdle{std::move(item), now, now, 0, true};
+}
+
+void run_step(AutomationRun& run, App& app, WindowSide& window) {
+    Call call{run, app, window};
+    RunPhase current = std::exchange(run.phase, phase::Next{});
+    bool finished = false;
+    std::visit(Overload{
+                   [&](phase::Next) { call.take_step(); },
+                   [&](phase::WaitIdle& w) { call.idle_rule(std::move(w)); },
+                   [&](phase::Delay& d) { call.delay(std::move(d)); },
+                   [&](phase::Resize& r) { call.resize(r); },
+                   [&](phase::Picture& p) { call.picture(std::move(p)); },
+                   [&](phase::Finished f) {
+                       run.phase = f;
+                       finished = true;
+                   },
+               },
+               current);
+    if (finished || std::holds_alternative<phase::Finished>(run.phase)) return;
+    // The control channel is looked at again soon; every other phase moves on the next frame.
+    if (std::holds_alternative<phase::Next>(run.phase) && !run.script_mode) {
+        window.request_repaint(control_poll);
+    } else {
+        window.request_repaint(SteadyClock::duration::zero());
+    }
+}
+
+}  // namespace talvio

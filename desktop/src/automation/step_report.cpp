@@ -1,0 +1,96 @@
+#include "automation/step_report.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/options.hpp"
+
+namespace talvio {
+
+namespace {
+
+using tal::json::Value;
+
+void emit(AutomationRun& run, const Value& object) {
+    std::string text = tal::json::write(object);
+    if (run.write_line) {
+        run.write_line(text);
+    } else {
+        write_stdout_line(text);
+    }
+}
+
+}  // namespace
+
+std::recursive_mutex& stdout_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void write_stdout_line(std::string_view text) {
+    std::lock_guard hold(stdout_lock());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+double video_seconds(const Recording& recording) {
+    double fps = recording.fps == 0 ? 1.0 : double(recording.fps);
+    return std::round(double(recording.frames_written) / fps * 1000.0) / 1000.0;
+}
+
+void report_step(AutomationRun& run, const StepResult& result, const std::function<Value()>& state,
+                 WindowSide& window) {
+    Value line = Value::object();
+    line.add("step", Value::number_text(std::to_string(run.step_number)));
+    line.add("action", Value::string(run.description));
+    line.add("ok", Value::boolean(!result.error));
+    if (result.error) {
+        run.failed = true;
+        line.add("error", Value::string(*result.error));
+    } else if (result.value.is_object()) {
+        for (const auto& [key, value] : result.value.members()) line.add(key, value);
+    }
+    if (run.recording) line.add("video_seconds", Value::number(video_seconds(*run.recording)));
+    if (!run.script_mode && state) line.add("state", state());
+
+    std::lock_guard hold(stdout_lock());
+    emit(run, line);
+    if (run.script_mode && result.error) {
+        finish_run(run, window);
+    } else {
+        run.phase = phase::Next{};
+    }
+}
+
+void finish_run(AutomationRun& run, WindowSide& window) {
+    std::lock_guard hold(stdout_lock());
+    if (run.recording) {
+        Recording recording = std::move(*run.recording);
+        run.recording.reset();
+        auto summary = finish_recording(std::move(recording));
+        Value line = Value::object();
+        line.add("action", Value::string("record stop"));
+        if (summary) {
+            line.add("ok", Value::boolean(true));
+            line.add("recording", std::move(summary).value());
+        } else {
+            run.failed = true;
+            line.add("ok", Value::boolean(false));
+            line.add("error", Value::string(summary.error().message));
+        }
+        emit(run, line);
+    }
+    if (run.script_mode) {
+        Value line = Value::object();
+        line.add("done", Value::boolean(true));
+        line.add("steps", Value::number_text(std::to_string(run.step_number)));
+        line.add("ok", Value::boolean(!run.failed));
+        emit(run, line);
+        (void)exit_status.exchange(run.failed ? 1 : 0);
+    }
+    run.phase = phase::Finished{};
+    window.close_requested = true;
+}
+
+}  // namespace talvio

@@ -1,0 +1,34 @@
+#pragma once
+// step_report: one compact JSON line on standard output for every step, and the end of a run: a
+// running recording is stopped and reported, a script run writes its final line and sets the exit
+// status, and the window closes.
+#include <mutex>
+#include <string_view>
+
+#include "automation/run.hpp"
+#include "tal/json.hpp"
+
+namespace talvio {
+
+struct App;
+
+// The lock that guards every write to standard output; each line is written and flushed under one
+// hold, so lines never interleave. Re-entrant: finish_run takes it again inside report_step.
+std::recursive_mutex& stdout_lock();
+
+// Writes the text and a line feed to standard output and flushes, under the lock; errors are ignored.
+void write_stdout_line(std::string_view text);
+
+// Seconds of video so far: frames over frames a second (0 counts as 1), to the nearest thousandth.
+double video_seconds(const Recording& recording);
+
+// Writes the step's line, then returns the run to its next phase, or ends a script run after a
+// failed step. `state` gives the state report of a control run's line.
+void report_step(AutomationRun& run, const StepResult& result, const std::function<tal::json::Value()>& state,
+                 WindowSide& window);
+
+// Ends the run: a running recording is finished and reported, a script run's final line and exit
+// status, then the window's close.
+void finish_run(AutomationRun& run, WindowSide& window);
+
+}  // namespace talvio

@@ -1,0 +1,79 @@
+#pragma once
+// targets: the things on screen that steps talk about, read from what the last frame drew: the
+// named rectangle an action works on, a named or numbered region in window-picture pixels, the
+// pointer's glide towards a target in a recording, and the check of a window picture's pixels.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "action/action.hpp"
+#include "app/state.hpp"
+#include "automation/perform.hpp"
+#include "automation/resolve.hpp"
+#include "tal/result.hpp"
+
+namespace talvio {
+
+struct PixelRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The name of the rectangle the action works on ("compute_button", "input:seq", "figure:2"), only
+// when the last frame recorded a rectangle of exactly that name.
+std::optional<std::string> target_id(const App& app, const Action& action);
+
+// A recorded region by its exact name, scaled to pixels, or "x,y,w,h" in pixels; clipped to a
+// picture of width by height pixels. Messages: "no region \"{}\" on screen: give x,y,w,h in pixels
+// or one of {}", "the region \"{}\" is outside the window".
+tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, uint32_t picture_width,
+                                         uint32_t picture_height, float pixels_per_point);
+
+// The same against the whole window as the context measures it.
+tal::Result<PixelRect> region_in_window(const App& app, const ActionContext& ctx, std::string_view name);
+
+// A float rounded half away from zero to a count; below zero and NaN give 0, beyond the range saturates.
+uint64_t round_count(float value);
+
+struct Point {
+    float x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+struct FractionRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// A pixel rectangle as fractions of a picture; a stored width or height of 0 counts as 1.
+FractionRect picture_fractions(const PixelRect& rect, uint32_t picture_width, uint32_t picture_height);
+
+// The pointer's way to a target in a recording, as frame numbers and pointer positions (fractions
+// of the picture). The recording emits one frame per pointer position, marks the click at the aim
+// point, then holds `hold_frames` more frames.
+struct Glide {
+    Point aim;
+    std::vector<Point> pointer;  // one per glide frame; the last is the aim point
+    uint64_t highlight_first = 0;  // the target's highlight shows from this frame ...
+    uint64_t highlight_end = 0;    // ... up to, not including, this one
+    uint64_t hold_frames = 0;
+};
+
+// The glide at `fps` frames a second after `frames_written` frames, from `start` (none: the
+// recording's first glide) to the rectangle. Search and ask aim at their text, right of centre.
+Glide plan_glide(float fps, uint64_t frames_written, std::optional<Point> start, const FractionRect& target,
+                 bool aim_at_text);
+// Whether the action's target is aimed at right of centre (search and ask).
+bool aims_at_text(const Action& action);
+
+struct RgbaPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // four bytes a pixel, row after row
+};
+
+// A copy of a window picture's pixels; "the picture has no pixels" when it carries fewer bytes
+// than width x height x 4 (or that size overflows). More bytes than needed are accepted.
+tal::Result<RgbaPicture> picture_to_rgba(uint64_t width, uint64_t height, const std::vector<uint8_t>& pixels);
+
+}  // namespace talvio

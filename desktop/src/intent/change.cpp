@@ -1,0 +1,174 @@
+#include "intent/change.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <span>
+#include <utility>
+
+#include "intent/names.hpp"
+#include "intent/numbers.hpp"
+#include "intent/set.hpp"
+#include "intent/units.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::intent {
+
+namespace msg {
+inline constexpr std::string_view which_input = "which input? The inputs are {}";
+inline constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
+inline constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
+inline constexpr std::string_view not_finite = "the new value of {} is not a finite number";
+}  // namespace msg
+
+namespace {
+
+using List = std::span<const std::string_view>;
+
+constexpr std::array<std::pair<std::string_view, double>, 6> factor_words{{
+    {"double", 2}, {"twice", 2}, {"triple", 3}, {"treble", 3}, {"quadruple", 4}, {"halve", 0.5},
+}};
+
+constexpr std::string_view multiply_words[] = {"multiplied", "multiply", "times"};
+constexpr std::string_view divide_words[] = {"divided", "divide"};
+constexpr std::string_view plus_words[] = {"plus", "add"};
+constexpr std::string_view minus_words[] = {"minus", "subtract", "take"};
+constexpr std::string_view increase_words[] = {"up",    "more",  "grow",   "lift",   "bump",    "raise",
+                                 "boost", "bigger", "larger", "higher", "greater", "increase"};
+constexpr std::string_view decrease_words[] = {"cut",    "less", "drop",    "down",    "lower",    "reduce",
+                                 "shrink", "lessen", "smaller", "decrease", "decrement"};
+constexpr std::string_view small_step_words[] = {"slightly", "somewhat", "little", "bit"};
+constexpr std::string_view large_step_words[] = {"lot", "way", "much"};
+constexpr std::string_view reference_words[] = {"it", "that"};
+constexpr std::string_view filler_words[] = {
+    "make",  "set",  "change", "the",   "a",      "bit",     "little",   "slightly", "much",    "lot",
+    "way",   "by",   "to",     "it",    "times",  "multiply", "multiplied", "divide", "divided", "add",
+    "plus",  "subtract", "minus", "take", "from",  "in",      "half",     "of",       "and",     "please",
+    "value", "some", "more",   "less",  "than",   "is",      "be",       "should",   "turn",    "go",
+    "push",  "pull", "can",    "you",   "would",  "could",   "get",      "rather",   "somewhat", "even",
+    "percent", "%",  "factor", "fold",  "away",   "off",     "x"};
+
+bool in(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+bool any_in(const std::vector<Word>& words, List list) {
+    return std::any_of(words.begin(), words.end(), [&](const Word& w) { return in(w.lower, list); });
+}
+
+std::optional<double> factor_of(const std::vector<Word>& words) {
+    for (const auto& [word, factor] : factor_words)
+        for (const Word& w : words)
+            if (w.lower == word) return factor;
+    if (find_phrase(words, "in half") || find_phrase(words, "by half")) return 0.5;
+    return std::nullopt;
+}
+
+bool is_factor_word(std::string_view word) {
+    return std::any_of(factor_words.begin(), factor_words.end(), [&](const auto& row) { return row.first == word; });
+}
+
+// The new value as the input form takes it: whole numbers for integer inputs, halves away from zero.
+std::string value_text(double value, const ViewField& field) {
+    if (field.type == "integer") return std::to_string(tal::saturating_i64(std::round(value)));
+    return number_text(value);
+}
+
+}  // namespace
+
+ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
+    std::optional<double> factor = factor_of(words);
+    bool multiply = any_in(words, multiply_words);
+    bool divide = any_in(words, divide_words);
+    bool plus = any_in(words, plus_words);
+    bool minus = any_in(words, minus_words);
+    bool increase = any_in(words, increase_words);
+    bool decrease = any_in(words, decrease_words);
+    bool reference = any_in(words, reference_words);
+    if (increase && decrease) return NotRead{};
+    if (!factor && !multiply && !divide && !plus && !minus && !increase && !decrease) return NotRead{};
+
+    std::vector<Word> name;
+    std::optional<SentenceValue> quantity;
+    for (size_t i = 0; i < words.size();) {
+        if (auto value = read_sentence_value(words, i)) {
+            i += std::max<size_t>(value->words, 1);
+            quantity = std::move(value);
+            continue;
+        }
+        const std::string& w = words[i].lower;
+        if (!in(w, increase_words) && !in(w, decrease_words) && !is_factor_word(w) && !in(w, filler_words))
+            name.push_back(words[i]);
+        ++i;
+    }
+
+    const ViewField* field = nullptr;
+    NamedInput named = name_input(view.fields, name);
+    if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
+    if (auto* found = std::get_if<const ViewField*>(&named)) field = *found;
+    if (field == nullptr) {
+        if (view.last_set_symbol && (name.empty() || reference)) {
+            for (const ViewField& f : view.fields)
+                if (f.symbol == *view.last_set_symbol) field = &f;
+            if (field == nullptr) return NotRead{};
+        } else if (reference && name.empty() && !quantity && decrease && view.enlarged_figure) {
+            PlanPiece piece;
+            piece.actions.push_back(act::Close{});
+            return piece;
+        } else if (name.empty() && (factor || reference)) {
+            if (view.fields.empty()) return NotRead{};
+            return fmt::format(msg::which_input, symbols_text(view.fields));
+        } else {
+            if (name.empty() || view.fields.empty() || !is_symbol_word(name)) return NotRead{};
+            return fmt::format(msg::no_such_input, words_text(name), symbols_text(view.fields));
+        }
+    }
+
+    auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
+    if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
+    double v = *current;
+    if (factor) {
+        v *= *factor;
+    } else if (multiply && quantity) {
+        v *= quantity->value;
+    } else if (divide && quantity) {
+        if (quantity->value == 0) return std::string(division_message);
+        v /= quantity->value;
+    } else if (!quantity) {
+        bool small = any_in(words, small_step_words);
+        bool large = any_in(words, large_step_words);
+        if (increase) v *= small ? 1.1 : large ? 10 : 2;
+        else if (decrease) v *= small ? 0.9 : large ? 0.1 : 0.5;
+        else return NotRead{};
+    } else {
+        double sign = plus ? 1 : (decrease || minus) ? -1 : 1;
+        bool percentage = quantity->unit == "%";
+        size_t to = 0;
+        while (to < words.size() && words[to].lower != "to") ++to;
+        if (to < words.size() && value_follows(words, to) && !percentage) {
+            auto result = value_for_input(*quantity, *field);
+            if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
+            auto& set = std::get<SetValue>(result);
+            PlanPiece piece;
+            piece.actions.push_back(set_action(*field, std::move(set.text), std::move(set.unit)));
+            return piece;
+        }
+        if (percentage) {
+            v *= 1 + sign * quantity->value / 100;
+        } else {
+            auto converted = convert_to_input_unit(*field, *quantity);
+            if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
+            v += sign * std::get<double>(converted);
+        }
+    }
+    // A huge value doubled, or a figure beyond range, must not be set as a number it is not.
+    if (!std::isfinite(v)) return fmt::format(msg::not_finite, field->symbol);
+
+    std::optional<std::string> unit;
+    if (field->has_unit && !field->unit.empty()) unit = field->unit;
+    PlanPiece piece;
+    piece.actions.push_back(set_action(*field, value_text(v, *field), std::move(unit)));
+    return piece;
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,83 @@
+#include "intent/choose.hpp"
+
+#include "intent/ordinal.hpp"
+#include "intent/phrases.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view no_results = "there are no search results (search first)";
+constexpr std::string_view results_range = "there are {} search results, not {}";
+constexpr std::string_view no_reading = "no other reading is on screen (ask a question first)";
+constexpr std::string_view which_reading = "which reading: {}";
+constexpr std::string_view readings_range = "there are {} other readings, not {}";
+}  // namespace msg
+
+constexpr std::string_view search_phrases[] = {"search for", "search", "look for", "look up", "lookup", "find me",
+                                     "search the app for", "is there", "are there", "where is", "where are",
+                                     "show me capabilities for", "show me capabilities about",
+                                     "find capabilities for", "find capabilities about", "capabilities for",
+                                     "capabilities about", "find"};
+constexpr std::string_view query_leading_words[] = {"a", "an", "on", "to", "the", "for", "any", "some", "with", "about",
+                                          "stuff", "things", "related", "anything", "something", "capability",
+                                          "capabilities"};
+constexpr std::string_view reading_words[] = {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"};
+constexpr std::string_view result_words[] = {"result", "results", "option", "hit", "one", "match", "entry", "capability"};
+constexpr std::string_view choose_verbs[] = {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"};
+constexpr std::string_view picking_verbs[] = {"pick", "choose", "select"};
+constexpr std::string_view moving_words[] = {"next", "other", "another", "alternative"};
+
+ClauseOutcome choose_reading(const std::vector<Word>& words, const PlannerView& view) {
+    const std::vector<std::string>& list = view.closest.empty() ? view.other_readings : view.closest;
+    const uint64_t k = list.size();
+    if (k == 0) return std::string(msg::no_reading);
+    std::optional<uint64_t> n = find_ordinal(words, k);
+    if (!n) {
+        if (!has_any(words, moving_words)) {
+            std::string names;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (i > 0) names += "; ";
+                names += list[i];
+            }
+            return fill(msg::which_reading, {names});
+        }
+        n = 1;
+    }
+    if (*n == 0 || *n > k) return fill(msg::readings_range, {std::to_string(k), std::to_string(*n)});
+    return PlanPiece{{act::Reading{*n}}, std::nullopt};
+}
+
+}  // namespace
+
+ClauseOutcome plan_search(const std::vector<Word>& words) {
+    const size_t skip = longest_opening(words, search_phrases);
+    if (skip == 0) return NotRead{};
+    if (words.front().lower == "find" && skip == 1) return NotRead{};
+    std::vector<Word> query;
+    for (size_t i = skip; i < words.size(); ++i)
+        if (words[i].lower != "?") query.push_back(words[i]);
+    while (!query.empty() && is_in(query.front().lower, query_leading_words)) query.erase(query.begin());
+    return PlanPiece{{act::Search{words_text(query)}}, std::nullopt};
+}
+
+ClauseOutcome plan_choose(const std::vector<Word>& words, const PlannerView& view) {
+    const bool reading = has_any(words, reading_words);
+    if (reading) return choose_reading(words, view);
+    const bool results = has_any(words, result_words) && has_any(words, choose_verbs);
+    if (!results && !has_any(words, picking_verbs)) return NotRead{};
+
+    const uint64_t r = view.search_results.size();
+    if (r == 0) {
+        if (!view.closest.empty()) return choose_reading(words, view);
+        if (has_any(words, {"results", "result"})) return std::string(msg::no_results);
+        return NotRead{};
+    }
+    std::optional<uint64_t> n = find_ordinal(words, r);
+    if (!n) return NotRead{};
+    if (*n >= 1 && *n <= r) return PlanPiece{{act::Choose{*n}}, std::nullopt};
+    return fill(msg::results_range, {std::to_string(r), std::to_string(*n)});
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,223 @@
+#include "intent/figure.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "action/arguments.hpp"
+#include "base/options.hpp"
+#include "compute.hpp"
+#include "data/capability.hpp"
+#include "data/description.hpp"
+#include "intent/names.hpp"
+#include "intent/numbers.hpp"
+#include "intent/ordinal.hpp"
+#include "intent/phrases.hpp"
+#include "tal/figures.hpp"
+#include "tal/json.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view out_of_range = "there are {} figures, not {}";
+constexpr std::string_view several_fit = "more than one figure fits: {}";
+constexpr std::string_view none_on_screen = "there is no figure on screen";
+constexpr std::string_view none_in_answer = "there is no figure on screen now (the answer has none)";
+constexpr std::string_view no_capability = "there is no figure on screen (open a capability first)";
+}  // namespace msg
+
+constexpr std::string_view own_model = "computational_biology";
+
+constexpr std::string_view figure_nouns[] = {"plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
+constexpr std::string_view numbered_nouns[] = {"plot", "graph", "chart", "figure"};
+constexpr std::string_view request_words[] = {
+    "figure", "figures", "graph", "plot", "chart", "diagram", "picture", "image", "drawing", "show", "me", "bigger",
+    "larger", "enlarge", "zoom", "into", "full", "screen", "fullscreen", "make", "view", "open", "see", "blow",
+    "up", "expand", "maximize", "magnify", "take", "screenshot", "big", "large", "please", "let", "look", "closer",
+    "close", "at", "the", "a", "of", "on", "in", "larger", "enlarged", "display", "versus", "vs"};
+constexpr std::string_view stop_words[] = {"the", "a", "an", "of", "for", "to", "my", "this", "that", "its", "it's", "please",
+                                 "value", "me", "on", "in", "at", "is", "be", "and", "now", "input", "field", "box",
+                                 "number", "parameter", "setting", "so", "with", "by", "some", "just", "again",
+                                 "there", "here", "your", "one"};
+
+constexpr std::string_view next_words[] = {"following", "forward", "next"};
+constexpr std::string_view previous_words[] = {"prev", "back", "before", "earlier", "previous", "preceding"};
+constexpr std::string_view figure_words[] = {"one", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
+constexpr std::string_view page_words[] = {"home", "page", "reading", "result"};
+constexpr std::string_view zoom_words[] = {"big", "zoom", "large", "bigger", "larger", "expand", "closer", "enlarge",
+                                 "magnify", "maximize", "fullscreen"};
+constexpr std::string_view zoom_phrases[] = {"full screen", "blow up", "close up"};
+constexpr std::string_view show_verbs[] = {"go", "see", "show", "open", "view", "look", "display"};
+constexpr std::string_view plural_figure_words[] = {"plots", "graphs", "figures"};
+constexpr std::string_view window_words[] = {"font", "text", "window"};
+
+// The titles of the figures of the capability computed with the form's values.
+std::optional<std::vector<std::string>> model_figure_titles(std::string_view key, const std::vector<ViewField>& fields) {
+    auto data = load_capability(key);
+    if (!data) return std::nullopt;
+    for (const ViewField& field : fields) {
+        for (FormInput& input : data->inputs) {
+            if (input.symbol != field.symbol) continue;
+            input.value_text = field.value;
+            if (field.has_unit) input.unit_text = field.unit;
+            break;
+        }
+    }
+    const ModelRegistration& registration = model_registrations().front();
+    Answer answer = compute_capability(registration, ComputeRequest{data->key, data->inputs, data->target});
+    if (!answer.solved) return std::nullopt;
+    const tal::Model& model = registration.entry();  // builds the model entry when it is not there yet
+    auto parsed = tal::json::parse(tal::figures_for_request(model, answer.request_text));
+    std::vector<std::string> titles;
+    if (!parsed.ok() || !parsed.value->is_array()) return titles;
+    for (const tal::json::Value& record : parsed.value->items()) {
+        const tal::json::Value* title = record.is_object() ? record.find("title") : nullptr;
+        if (title == nullptr || title->is_null()) titles.emplace_back();
+        else if (title->is_string()) titles.push_back(title->text());
+        else titles.push_back(tal::json::write(*title));
+    }
+    return titles;
+}
+
+FigureTitleSource& title_source() {
+    static FigureTitleSource source = model_figure_titles;
+    return source;
+}
+
+FigureReference numbered(uint64_t k, size_t n) {
+    if (k >= 1 && k <= n) return k;
+    return fill(msg::out_of_range, {std::to_string(n), std::to_string(k)});
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+FigureReference title_reference(const std::vector<Word>& words, const PlannerView& view) {
+    std::vector<std::string> query;
+    for (const Word& word : words) {
+        if (is_in(word.lower, request_words) || is_in(word.lower, stop_words)) continue;
+        std::string stem = word_stem(word.lower);
+        if (!stem.empty()) query.push_back(std::move(stem));
+    }
+    if (query.empty() || view.figure_titles.empty()) return NoFigure{};
+    struct Candidate {
+        uint64_t number;
+        size_t stems;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < view.figure_titles.size(); ++i) {
+        std::vector<std::string> stems = text_stems(view.figure_titles[i]);
+        bool all = std::all_of(query.begin(), query.end(), [&](const std::string& q) {
+            return std::find(stems.begin(), stems.end(), q) != stems.end();
+        });
+        if (all) candidates.push_back(Candidate{i + 1, stems.size()});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.stems < b.stems; });
+    if (candidates.empty()) return NoFigure{};
+    if (candidates.size() == 1 || candidates[0].stems < candidates[1].stems) return candidates[0].number;
+    return fill(msg::several_fit, {joined(view.figure_titles, "; ")});
+}
+
+bool has_zoom(const std::vector<Word>& words) {
+    if (has_any(words, zoom_words)) return true;
+    for (std::string_view phrase : zoom_phrases)
+        if (find_phrase(words, phrase)) return true;
+    return false;
+}
+
+uint64_t default_figure(const PlannerView& view) {
+    if (view.enlarged_figure) return *view.enlarged_figure;
+    if (view.current_figure) return *view.current_figure;
+    return 1;
+}
+
+}  // namespace
+
+ScopedFigureTitleSource::ScopedFigureTitleSource(FigureTitleSource source)
+    : m_previous(std::exchange(title_source(), std::move(source))) {}
+ScopedFigureTitleSource::~ScopedFigureTitleSource() { title_source() = std::move(m_previous); }
+
+void load_figure_titles(PlannerView& view) {
+    if (!view.titles_pending) return;
+    view.titles_pending = false;
+    if (!view.open_capability) return;
+    std::string_view open = *view.open_capability;
+    size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != own_model) return;
+    if (auto titles = title_source()(open.substr(slash + 1), view.fields)) view.figure_titles = std::move(*titles);
+}
+
+FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view) {
+    auto noun = std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, figure_nouns); });
+    load_figure_titles(view);
+    if (noun != words.end()) {
+        const size_t n = view.figure_titles.size();
+        if (auto k = find_ordinal(words, n)) return numbered(*k, n);
+        auto numbered_noun =
+            std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, numbered_nouns); });
+        if (numbered_noun != words.end() && numbered_noun + 1 != words.end())
+            if (auto k = read_unsigned((numbered_noun + 1)->lower)) return numbered(*k, n);
+    }
+    return title_reference(words, view);
+}
+
+ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view) {
+    const bool next = has_any(words, next_words);
+    const bool previous = has_any(words, previous_words);
+    const bool figure_word = has_any(words, figure_words);
+    if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
+        load_figure_titles(view);
+        if (view.figure_titles.empty()) return std::string(msg::none_on_screen);
+        if (next) return PlanPiece{{act::NextFigure{}}, std::nullopt};
+        return PlanPiece{{act::PreviousFigure{}}, std::nullopt};
+    }
+
+    const bool zooms = has_zoom(words);
+    const bool plural = has_any(words, plural_figure_words);
+    bool targets = false;
+    if (has_any(words, show_verbs)) targets = zooms || figure_word || plural;
+    else targets = zooms;
+    if (!targets) targets = figure_word && find_ordinal(words, 99).has_value();
+    if (!targets) return NotRead{};
+    if (has_any(words, window_words)) return NotRead{};
+
+    FigureReference reference = find_figure_reference(words, view);
+    if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
+    const uint64_t* named = std::get_if<uint64_t>(&reference);
+
+    if (view.view != "capability") {
+        if (!figure_word && named == nullptr) return NotRead{};
+        return std::string(msg::no_capability);
+    }
+    if (view.figure_titles.empty()) {
+        if (!figure_word && !zooms) return NotRead{};
+        return std::string(msg::none_in_answer);
+    }
+    uint64_t k = 0;
+    if (named != nullptr) {
+        k = *named;
+    } else if (figure_word) {
+        k = default_figure(view);
+    } else if (zooms && (words.size() < 4 || std::any_of(words.begin(), words.end(), is_demonstrative))) {
+        k = default_figure(view);
+    } else if (plural) {
+        return PlanPiece{{act::SelectTab{Tab::Figures}}, std::nullopt};
+    } else {
+        return NotRead{};
+    }
+    if (zooms || !view.figures_one_at_a_time) {
+        view.enlarged_figure = k;
+        return PlanPiece{{act::Enlarge{k}}, std::nullopt};
+    }
+    return PlanPiece{{act::Figure{k}}, std::nullopt};
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,143 @@
+#include "intent/names.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "intent/units.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::intent {
+
+namespace msg {
+inline constexpr std::string_view fits_several = "\"{}\" fits more than one input: {}; name it by its symbol";
+inline constexpr std::string_view candidate = "{} ({})";
+}  // namespace msg
+
+namespace {
+
+constexpr size_t longest_symbol = 6;
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Letters and digits of names: ASCII, and above U+00A9 whatever Unicode calls alphabetic or numeric.
+bool is_name_character(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c));
+    return c > 0xA9 && tal::text::is_alphanumeric(c);
+}
+
+// The phrase's content words, cut at every "-", as stems.
+std::vector<std::string> phrase_stems(const std::vector<Word>& words) {
+    std::vector<std::string> stems;
+    for (const std::string& word : content_words(words)) {
+        std::string_view rest = word;
+        for (;;) {
+            size_t dash = rest.find('-');
+            std::string stem = word_stem(rest.substr(0, dash));
+            if (!stem.empty()) stems.push_back(std::move(stem));
+            if (dash == std::string_view::npos) break;
+            rest.remove_prefix(dash + 1);
+        }
+    }
+    return stems;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool names_symbol(const Word& word, const std::string& symbol) {
+    if (tal::text::char_count(symbol) == 1) return word.text == symbol;
+    return tal::text::to_lower(symbol) == word.lower;
+}
+
+}  // namespace
+
+std::vector<std::string> text_stems(std::string_view text) {
+    std::vector<std::string> stems;
+    size_t run_start = std::string_view::npos;
+    for (auto it = tal::text::code_points(text).begin(); it != tal::text::code_points(text).end(); ++it) {
+        if (is_name_character(*it)) {
+            if (run_start == std::string_view::npos) run_start = it.byte_offset();
+        } else if (run_start != std::string_view::npos) {
+            stems.push_back(word_stem(text.substr(run_start, it.byte_offset() - run_start)));
+            run_start = std::string_view::npos;
+        }
+    }
+    if (run_start != std::string_view::npos) stems.push_back(word_stem(text.substr(run_start)));
+    return stems;
+}
+
+NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+    if (fields.empty() || words.empty()) return NoInput{};
+    std::vector<std::string> phrase = phrase_stems(words);
+
+    // A symbol anywhere in the phrase decides; the other words must then all describe that input.
+    for (const Word& word : words) {
+        for (const ViewField& field : fields) {
+            if (!names_symbol(word, field.symbol)) continue;
+            std::string symbol_stem = word_stem(field.symbol);
+            std::vector<std::string> meaning = text_stems(field.meaning);
+            for (const std::string& stem : phrase)
+                if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value")
+                    return NoInput{};
+            return &field;
+        }
+    }
+    if (phrase.empty()) return NoInput{};
+
+    std::vector<const ViewField*> candidates;
+    std::vector<const ViewField*> exact;
+    for (const ViewField& field : fields) {
+        std::vector<std::string> meaning = text_stems(field.meaning);
+        if (meaning.empty()) continue;
+        if (!std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
+            continue;
+        candidates.push_back(&field);
+        if (meaning == phrase) exact.push_back(&field);
+    }
+    if (candidates.empty()) return NoInput{};
+    if (candidates.size() == 1) return candidates.front();
+    if (exact.size() == 1) return exact.front();
+    std::string listed;
+    for (const ViewField* field : candidates) {
+        if (!listed.empty()) listed += ", ";
+        listed += fmt::format(msg::candidate, field->symbol, field->meaning);
+    }
+    return fmt::format(msg::fits_several, words_text(words), listed);
+}
+
+std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {
+    for (const Word& word : words) {
+        const std::string& t = word.text;
+        if (t.empty() || t.size() > longest_symbol || !is_ascii_letter(t[0])) continue;
+        bool plain = std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; });
+        if (!plain) continue;
+        bool digit = std::any_of(t.begin(), t.end(), is_ascii_digit);
+        bool capitals = t.size() >= 2 && std::count_if(t.begin(), t.end(), is_capital) >= 2;
+        if (!digit && !capitals) continue;
+        if (read_unit_word({word}, 0)) continue;  // "MHz", "KHZ"
+        return t;
+    }
+    return std::nullopt;
+}
+
+bool is_symbol_word(const std::vector<Word>& words) {
+    if (words.size() != 1) return false;
+    const std::string& t = words.front().text;
+    if (t.size() > longest_symbol) return false;
+    if (std::any_of(t.begin(), t.end(), is_ascii_digit)) return true;
+    return t.size() >= 2 && std::all_of(t.begin(), t.end(), is_capital);
+}
+
+std::string symbols_text(const std::vector<ViewField>& fields) {
+    std::string text;
+    for (const ViewField& field : fields) {
+        if (!text.empty()) text += ", ";
+        text += field.symbol;
+    }
+    return text;
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,28 @@
+#pragma once
+// names: which input of the open capability a phrase names, by symbol or by words of its meaning,
+// and the tests that tell a word that looks like a symbol.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "intent/view.hpp"
+#include "intent/words.hpp"
+
+namespace talvio::intent {
+
+struct NoInput {};
+// None, the named input (pointing into the fields given), or a message: the phrase fits several.
+using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
+
+NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+std::vector<std::string> text_stems(std::string_view text);
+// The first word that looks like an input symbol ("R1", "VCC"), as typed.
+std::optional<std::string> first_symbol_word(const std::vector<Word>& words);
+// Exactly one short word that holds a digit or is all capitals; no unit test.
+bool is_symbol_word(const std::vector<Word>& words);
+// "R1, R2, VCC".
+std::string symbols_text(const std::vector<ViewField>& fields);
+
+}  // namespace talvio::intent

@@ -1,0 +1,184 @@
+#include "intent/numbers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "intent/units.hpp"
+#include "tal/num.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, double>, 28> number_words{{
+    {"zero", 0},     {"one", 1},        {"two", 2},       {"three", 3},     {"four", 4},      {"five", 5},
+    {"six", 6},      {"seven", 7},      {"eight", 8},     {"nine", 9},      {"ten", 10},      {"eleven", 11},
+    {"twelve", 12},  {"thirteen", 13},  {"fourteen", 14}, {"fifteen", 15},  {"sixteen", 16},  {"seventeen", 17},
+    {"eighteen", 18}, {"nineteen", 19}, {"twenty", 20},   {"thirty", 30},   {"forty", 40},    {"fifty", 50},
+    {"sixty", 60},   {"seventy", 70},   {"eighty", 80},   {"ninety", 90},
+}};
+
+bool is_multiplier(std::string_view word) { return word == "hundred" || word == "thousand" || word == "million"; }
+
+// A number word of value 0 to 9, as one decimal digit.
+std::optional<char> digit_word(std::string_view word) {
+    auto value = number_word_value(word);
+    if (!value || *value > 9) return std::nullopt;
+    return static_cast<char>('0' + static_cast<int>(*value));
+}
+
+struct SpeltNumber {
+    double value = 0;
+    size_t words = 0;
+};
+
+// A value spelt in English words starting at s ("twenty five", "a hundred thousand", "half a").
+std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, size_t s) {
+    double total = 0;
+    double group = 0;
+    bool read_number_word = false;
+    bool article_start = false;
+    size_t i = s;
+    if (words[s].lower == "a" && s + 1 < words.size() && is_multiplier(words[s + 1].lower)) {
+        group = 1;
+        article_start = true;
+        i = s + 1;
+    }
+    for (; i < words.size(); ++i) {
+        const std::string& word = words[i].lower;
+        if (auto value = number_word_value(word)) {
+            group += *value;
+            read_number_word = true;
+            continue;
+        }
+        bool may_multiply = read_number_word || group > 0;
+        if (word == "hundred" && may_multiply) {
+            group *= 100;
+            continue;
+        }
+        if (word == "thousand" && may_multiply) {
+            total += group * 1000;
+            group = 0;
+            continue;
+        }
+        if (word == "million" && may_multiply) {
+            total += group * 1000000;
+            group = 0;
+            continue;
+        }
+        if (word == "point" && read_number_word) {
+            std::string fraction = "0.";
+            size_t j = i + 1;
+            for (; j < words.size(); ++j) {
+                auto digit = digit_word(words[j].lower);
+                if (!digit) break;
+                fraction += *digit;
+            }
+            if (j == i + 1) break;  // "three point": the point is not part of the number
+            return SpeltNumber{total + group + tal::parse_decimal_literal(fraction).value_or(0), j - s};
+        }
+        if (word == "half") {
+            if (i > 0 && (words[i - 1].lower == "one" || words[i - 1].lower == "a")) return SpeltNumber{0.5, i - s + 1};
+            if (i == s && s + 1 < words.size() && (words[s + 1].lower == "a" || words[s + 1].lower == "an"))
+                return SpeltNumber{0.5, 2};
+            break;
+        }
+        break;
+    }
+    if (!read_number_word && !article_start) return std::nullopt;
+    return SpeltNumber{total + group, i - s};
+}
+
+}  // namespace
+
+std::optional<double> number_word_value(std::string_view word) {
+    for (const auto& [name, value] : number_words)
+        if (name == word) return value;
+    return std::nullopt;
+}
+
+std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position) {
+    if (position >= words.size()) return std::nullopt;
+    SentenceValue result;
+    const Word& first = words[position];
+    if (looks_like_number(first.lower)) {
+        std::string_view figures = first.lower;
+        if (figures.starts_with('+')) figures.remove_prefix(1);
+        // Out of range reads as infinite; the text stays as written, so callers that compute
+        // with the value check that it is finite.
+        result.value = tal::parse_decimal_literal(figures).value_or(0);
+        std::string_view text = first.text;
+        while (text.starts_with('+')) text.remove_prefix(1);
+        result.text = std::string(text);
+        result.words = 1;
+    } else {
+        auto spelt = read_spelt_number(words, position);
+        if (!spelt) return std::nullopt;
+        result.value = spelt->value;
+        result.text = number_text(spelt->value);
+        result.words = spelt->words;
+    }
+    if (auto unit = read_unit_word(words, position + result.words)) {
+        result.unit = unit->unit;
+        result.words += unit->words;
+    }
+    return result;
+}
+
+bool value_follows(const std::vector<Word>& words, size_t position) {
+    return position + 1 < words.size() && read_sentence_value(words, position + 1).has_value();
+}
+
+namespace {
+
+// Trailing zeros of a fraction, then a bare point, go.
+void trim_fraction(std::string& text) {
+    if (text.find('.') == std::string::npos) return;
+    while (text.ends_with('0')) text.pop_back();
+    if (text.ends_with('.')) text.pop_back();
+}
+
+}  // namespace
+
+std::string number_text(double value) {
+    if (value == 0 || !std::isfinite(value)) return "0";
+    double magnitude = std::fabs(value);
+    char buffer[512];
+    if (magnitude >= 0.0001 && magnitude < 1e9) {
+        int decimals = 5 - static_cast<int>(std::floor(std::log10(magnitude)));
+        decimals = std::clamp(decimals, 0, 12);
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+        std::string text = buffer;
+        trim_fraction(text);
+        return text;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.5e", value);
+    std::string text = buffer;
+    size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    trim_fraction(mantissa);
+    int exponent = std::stoi(text.substr(e + 1));
+    return mantissa + "e" + std::to_string(exponent);
+}
+
+std::optional<size_t> find_phrase(const std::vector<Word>& words, std::string_view phrase) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        size_t blank = phrase.find(' ', start);
+        parts.push_back(phrase.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start));
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    if (parts.size() > words.size()) return std::nullopt;
+    for (size_t p = 0; p + parts.size() <= words.size(); ++p) {
+        bool all = true;
+        for (size_t k = 0; k < parts.size() && all; ++k) all = words[p + k].lower == parts[k];
+        if (all) return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,62 @@
+#include "intent/ordinal.hpp"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+namespace talvio::intent {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, uint64_t>, 21> ordinal_words{{
+    {"first", 1},  {"1st", 1},    {"top", 1},      {"second", 2}, {"2nd", 2},   {"third", 3},  {"3rd", 3},
+    {"fourth", 4}, {"4th", 4},    {"fifth", 5},    {"5th", 5},    {"sixth", 6}, {"6th", 6},    {"seventh", 7},
+    {"7th", 7},    {"eighth", 8}, {"8th", 8},      {"ninth", 9},  {"9th", 9},   {"tenth", 10}, {"10th", 10},
+}};
+
+constexpr std::array<std::string_view, 10> marker_words{"#",      "no",     "hit",    "match",   "number",
+                                                        "result", "option", "figure", "reading", "suggestion"};
+
+// An optional "+" and digits only, fitting 64 bits.
+std::optional<uint64_t> unsigned_number(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+bool is_marker(std::string_view word) {
+    for (std::string_view marker : marker_words)
+        if (marker == word) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<uint64_t> find_ordinal(const std::vector<Word>& words, uint64_t last) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::string_view word = words[i].lower;
+        for (const auto& [name, position] : ordinal_words)
+            if (word == name) return position;
+        if (word == "last" || word == "bottom") {
+            if (last == 0) return std::nullopt;
+            return last;
+        }
+        if (is_marker(word) && i + 1 < words.size()) {
+            std::string_view next = words[i + 1].lower;
+            while (next.starts_with('#')) next.remove_prefix(1);
+            if (auto number = unsigned_number(next)) return number;
+        }
+        if (word.size() >= 2 && word.starts_with('#')) {
+            if (auto number = unsigned_number(word.substr(1))) return number;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,122 @@
+#include "intent/page_moves.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "action/arguments.hpp"
+#include "base/options.hpp"
+#include "intent/numbers.hpp"
+#include "intent/phrases.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view no_capability = "no capability is open (open one first)";
+constexpr std::string_view wait_too_long = "a wait is at most 10 minutes";
+}  // namespace msg
+
+constexpr std::string_view explanation_phrases[] = {
+    "why", "explain", "explain it", "explanation", "explain this", "what this means", "what does it mean",
+    "explain the answer", "what does this mean", "show the explanation", "show what this means",
+    "show me the explanation", "what does the answer mean"};
+constexpr std::string_view inputs_phrases[] = {"inputs", "the inputs", "inputs tab", "show inputs", "show the inputs",
+                                     "show me the inputs"};
+constexpr std::string_view figures_phrases[] = {"figures", "the figures", "figures tab", "show figures", "show the plots",
+                                      "show the graphs", "show the figures", "show me the figures"};
+
+struct ScrollRow {
+    std::vector<std::string_view> words;
+    std::string_view region;
+};
+const std::vector<ScrollRow>& scroll_rows() {
+    static const std::vector<ScrollRow> rows = {
+        {{"navigation", "sidebar", "menu", "list"}, "navigation"},
+        {{"inputs", "form"}, "inputs"},
+        {{"answer", "result"}, "answer"},
+        {{"explanation", "meaning"}, "explanation"},
+        {{"home", "models", "cards"}, "home"},
+        {{"model", "capabilities", "topics"}, "model"},
+    };
+    return rows;
+}
+
+// How far one "page" of scrolling moves, in points.
+constexpr float scroll_step = 300.0f;
+constexpr double longest_wait_ms = 600000.0;
+
+// A whole number written in figures that fits 32 bits.
+std::optional<uint32_t> unsigned_32(std::string_view text) {
+    auto n = read_unsigned(text);
+    if (!n || *n > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(*n);
+}
+
+PlanPiece piece(Action action) { return PlanPiece{{std::move(action)}, std::nullopt}; }
+
+}  // namespace
+
+ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView& view) {
+    const std::string text = clause_text(words);
+    std::optional<Tab> tab;
+    if (is_in(text, explanation_phrases)) tab = Tab::Explanation;
+    else if (is_in(text, inputs_phrases)) tab = Tab::Inputs;
+    else if (is_in(text, figures_phrases)) tab = Tab::Figures;
+    if (!tab) return NotRead{};
+    if (view.view != "capability") return std::string(msg::no_capability);
+    PlanPiece result = piece(act::SelectTab{*tab});
+    if (*tab == Tab::Explanation) result.say = view.explanation_text;
+    return result;
+}
+
+ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view) {
+    auto page_down = find_phrase(words, "page down");
+    auto page_up = find_phrase(words, "page up");
+    if (!has_word(words, "scroll") && !(page_down && *page_down == 0) && !(page_up && *page_up == 0))
+        return NotRead{};
+    ScrollAmount amount = scroll_step;
+    if (has_any(words, {"beginning", "start", "top"})) amount = ScrollTop{};
+    else if (has_any(words, {"end", "bottom"})) amount = ScrollBottom{};
+    else if (has_word(words, "up")) amount = -scroll_step;
+    std::string region;
+    for (const ScrollRow& row : scroll_rows())
+        if (has_any(words, row.words)) {
+            region = row.region;
+            break;
+        }
+    if (region.empty()) region = view == "model" ? "model" : view == "home" ? "home" : "inputs";
+    return piece(act::Scroll{std::move(region), amount});
+}
+
+ClauseOutcome plan_resize(const std::vector<Word>& words) {
+    if (!has_any(words, {"size", "resize", "window"})) return NotRead{};
+    std::vector<uint32_t> numbers;
+    for (const Word& word : words)
+        if (auto n = unsigned_32(word.lower)) numbers.push_back(*n);
+    if (numbers.size() != 2) return NotRead{};
+    if (!has_any(words, {"by", "x"})) return NotRead{};
+    auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
+    if (!size) return size.error().message;
+    return piece(act::Resize{size->width, size->height});
+}
+
+ClauseOutcome plan_wait(const std::vector<Word>& words) {
+    if (!has_any(words, {"pause", "wait", "hold"})) return NotRead{};
+    if (words.size() == 1 || find_phrase(words, "until done") || find_phrase(words, "until it is done"))
+        return piece(act::WaitIdle{});
+    for (size_t i = 0; i < words.size(); ++i) {
+        auto value = read_sentence_value(words, i);
+        if (!value) continue;
+        double ms = 0;
+        if (!value->unit || *value->unit == "s") ms = value->value * 1000.0;
+        else if (*value->unit == "ms") ms = value->value;
+        else return NotRead{};
+        if (!(ms >= 0.0 && ms <= longest_wait_ms)) return std::string(msg::wait_too_long);
+        return piece(act::Wait{static_cast<uint64_t>(std::round(ms))});
+    }
+    return NotRead{};
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,161 @@
+#include "intent/plan.hpp"
+
+#include <functional>
+
+#include "intent/change.hpp"
+#include "intent/choose.hpp"
+#include "intent/compute_reset.hpp"
+#include "intent/figure.hpp"
+#include "intent/help.hpp"
+#include "intent/interface.hpp"
+#include "intent/names.hpp"
+#include "intent/numbers.hpp"
+#include "intent/open.hpp"
+#include "intent/page_moves.hpp"
+#include "intent/phrases.hpp"
+#include "intent/question_shape.hpp"
+#include "intent/set.hpp"
+#include "intent/state_question.hpp"
+#include "intent/view.hpp"
+#include "intent/words.hpp"
+#include "tal/text.hpp"
+
+namespace talvio {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view empty = "Say what to do. ";
+constexpr std::string_view not_understood = "Not understood: \"{}\". ";
+}  // namespace msg
+
+using namespace intent;
+
+constexpr std::string_view help_requests[] = {"help", "commands", "what can i do", "show commands", "list commands",
+                                    "what can i say", "what can you do", "how do i use this", "how does this work",
+                                    "what do you understand"};
+
+// Whether the sentence states two separate quantities with units (percentages aside).
+bool states_two_quantities(const std::vector<Word>& words) {
+    size_t count = 0;
+    bool previous_reads = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        auto value = read_sentence_value(words, i);
+        if (value && value->unit && *value->unit != "%" && !previous_reads) ++count;
+        previous_reads = value.has_value();
+    }
+    return count >= 2;
+}
+
+bool science_shortcut(const std::vector<Word>& words) {
+    bool asks = false;
+    for (const Word& word : words)
+        if (is_in(word.lower, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}))
+            asks = true;
+    return asks && states_two_quantities(words) && looks_like_question(words);
+}
+
+std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
+    std::vector<std::vector<Word>> clauses(1);
+    auto end_clause = [&] {
+        if (!clauses.back().empty()) clauses.emplace_back();
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i].lower;
+        if (w == "," || w == ";" || w == "and" || w == "then") {
+            end_clause();
+        } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
+            end_clause();
+            ++i;
+        } else if (w != "?") {
+            clauses.back().push_back(words[i]);
+        }
+    }
+    std::vector<std::vector<Word>> kept;
+    for (auto& clause : clauses) {
+        auto stripped = strip_politeness(std::move(clause));
+        if (!stripped.empty()) kept.push_back(std::move(stripped));
+    }
+    return kept;
+}
+
+Plan asked(std::string_view sentence) { return Plan{{act::Ask{std::string(sentence)}}, std::nullopt}; }
+
+PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
+    if (looks_like_question(words)) return asked(sentence);
+    return fill(msg::not_understood, {sentence}) + std::string(help_text());
+}
+
+// The readers of one clause in their fixed order; the first outcome other than not read decides.
+ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
+                          PlannerView& view) {
+    const std::string text = clause_text(clause);
+    if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
+    const std::function<ClauseOutcome()> readers[] = {
+        [&] { return plan_quit(text); },
+        [&] { return plan_home(clause); },
+        [&] { return plan_navigation(clause); },
+        [&] { return plan_theme(clause); },
+        [&] { return plan_about(text); },
+        [&] { return plan_version(clause, text, view); },
+        [&] { return plan_screenshot(clause, view); },
+        [&] { return plan_copy(clause, view); },
+        [&] { return plan_close(text, view); },
+        [&] { return plan_compute_or_reset(clause, view.view); },
+        [&] { return plan_tab_request(clause, view); },
+        [&] { return answer_state_question(clause, view); },
+        [&] { return plan_choose(clause, view); },
+        [&] { return plan_relative_change(clause, view); },
+        [&] { return plan_set(clause, view); },
+        [&] { return plan_figure_request(clause, view); },
+        [&] { return plan_scroll(clause, view.view); },
+        [&] { return plan_resize(clause); },
+        [&] { return plan_wait(clause); },
+        [&] { return plan_solve_for(clause, view); },
+        [&] { return plan_search(clause); },
+        [&] { return plan_open(clause, later_symbols); },
+    };
+    for (const auto& reader : readers) {
+        ClauseOutcome outcome = reader();
+        if (!std::holds_alternative<NotRead>(outcome)) return outcome;
+    }
+    return NotRead{};
+}
+
+std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& clauses, size_t current) {
+    std::vector<std::string> symbols;
+    for (size_t c = current + 1; c < clauses.size(); ++c)
+        for (const Word& word : clauses[c])
+            if (first_symbol_word(std::vector<Word>{word})) symbols.push_back(word.text);
+    return symbols;
+}
+
+}  // namespace
+
+PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state) {
+    const std::string_view trimmed = tal::text::trim(sentence);
+    if (trimmed.empty()) return std::string(msg::empty) + std::string(help_text());
+    const std::vector<Word> words = strip_politeness(sentence_words(trimmed));
+    PlannerView view = read_planner_view(state);
+    if (auto refusal = refused_request(words)) return std::move(*refusal);
+    if (science_shortcut(words)) return asked(trimmed);
+
+    const std::vector<std::vector<Word>> clauses = cut_clauses(words);
+    if (clauses.empty()) return fallback(words, trimmed);
+    Plan plan;
+    for (size_t c = 0; c < clauses.size(); ++c) {
+        ClauseOutcome outcome = read_clause(clauses[c], symbols_after(clauses, c), view);
+        if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
+        auto* piece = std::get_if<PlanPiece>(&outcome);
+        if (piece == nullptr) return fallback(words, trimmed);
+        for (Action& action : piece->actions) {
+            apply_to_view(view, action);
+            plan.actions.push_back(std::move(action));
+        }
+        if (piece->say) plan.say = plan.say ? *plan.say + " " + *piece->say : *piece->say;
+    }
+    if (plan.actions.empty() && !plan.say) return fallback(words, trimmed);
+    return plan;
+}
+
+}  // namespace talvio

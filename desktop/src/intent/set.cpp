@@ -1,0 +1,241 @@
+#include "intent/set.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <span>
+
+#include "intent/names.hpp"
+#include "intent/units.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::intent {
+
+namespace msg {
+inline constexpr std::string_view percentage = "{} takes a value, not a percentage (say \"increase {} by 10%\")";
+inline constexpr std::string_view no_unit_for_prefix = "{} has no unit to put \"k\" in front of";
+inline constexpr std::string_view not_a_unit = "{} is not a unit";
+inline constexpr std::string_view another_quantity = "{} ({}) is in {}; {} {} is another quantity";
+inline constexpr std::string_view pure_number = "{} is a pure number: it takes no unit ({})";
+inline constexpr std::string_view one_of = "{} is one of: {}";
+inline constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
+inline constexpr std::string_view nothing_open = "no capability is open, so there is no input \"{}\" (open one first)";
+inline constexpr std::string_view which_input = "which input? The inputs are {}";
+}  // namespace msg
+
+namespace {
+
+using List = std::span<const std::string_view>;
+
+constexpr std::string_view non_setting_first[] = {"a", "an", "how", "why", "what", "find", "which", "compute", "calculate", "determine"};
+constexpr std::string_view leading_words[] = {"a",    "an",    "the",  "set",  "put",    "use",    "let",    "try",   "make",
+                                "type", "give",  "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
+                                "give", "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::string_view connectors[] = {"to", "=", "at", "as", "be", "is", "equal", "equals", "of", "should", "becomes", "into",
+                             "with", "on"};
+constexpr std::string_view dropped_extra[] = {"a", "an", "the", "its", "now", "value"};
+constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks", "instead"};
+constexpr std::string_view pronouns[] = {"it", "that", "this"};
+constexpr std::string_view true_words[] = {"on", "true", "yes"};
+constexpr std::string_view false_words[] = {"false", "off", "no"};
+
+bool in(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
+    from = std::min(from, words.size());
+    to = std::clamp(to, from, words.size());
+    return {words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+bool takes_choice(const ViewField& field) { return field.type == "choice" || field.type == "boolean"; }
+
+std::string choices_text(const ViewField& field) {
+    if (field.type == "boolean") return "true, false";
+    std::string text;
+    for (const std::string& choice : field.choices) {
+        if (!text.empty()) text += ", ";
+        text += choice;
+    }
+    return text;
+}
+
+ClauseOutcome one_of_message(const ViewField& field) { return fmt::format(msg::one_of, field.symbol, choices_text(field)); }
+
+ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit) {
+    PlanPiece piece;
+    piece.actions.push_back(set_action(field, std::move(text), std::move(unit)));
+    return piece;
+}
+
+ClauseOutcome set_value(const SentenceValue& value, const ViewField& field) {
+    auto result = value_for_input(value, field);
+    if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
+    auto& set = std::get<SetValue>(result);
+    return set_piece(field, std::move(set.text), std::move(set.unit));
+}
+
+const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol) {
+    for (const ViewField& field : fields)
+        if (field.symbol == symbol) return &field;
+    return nullptr;
+}
+
+// "use 5 V for VCC": a value that ends right at the first "for" and the input named after it.
+std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const std::vector<ViewField>& fields,
+                                           size_t skipped, bool verb) {
+    size_t f = 0;
+    while (f < words.size() && words[f].lower != "for") ++f;
+    if (f == words.size()) return std::nullopt;
+    std::vector<Word> before = slice(words, 0, f);
+    for (size_t c = skipped; c < f; ++c) {
+        auto value = read_sentence_value(before, c);
+        if (!value) continue;
+        if (c + value->words != f) return std::nullopt;
+        std::vector<Word> phrase = slice(words, f + 1, words.size());
+        NamedInput named = name_input(fields, phrase);
+        if (auto* field = std::get_if<const ViewField*>(&named)) return set_value(*value, **field);
+        if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
+        if (verb && !fields.empty()) return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
+        return ClauseOutcome{NotRead{}};
+    }
+    return std::nullopt;
+}
+
+// No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
+ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vector<ViewField>& fields, size_t skipped,
+                                  bool verb) {
+    size_t k = 0;
+    while (k < words.size() && !in(words[k].lower, connectors)) ++k;
+    if (k < words.size()) {
+        NamedInput named = name_input(fields, slice(words, skipped, k));
+        if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
+        if (auto* found = std::get_if<const ViewField*>(&named)) {
+            const ViewField& field = **found;
+            std::vector<Word> after = slice(words, k + 1, words.size());
+            if (takes_choice(field)) {
+                if (auto choice = choice_from_words(field, after)) return set_piece(field, std::move(*choice), std::nullopt);
+                return one_of_message(field);
+            }
+            if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};
+            return set_piece(field, words_text(after), std::nullopt);
+        }
+    }
+    if (!verb) return NotRead{};
+    std::vector<Word> rest = slice(words, skipped, words.size());
+    const ViewField* chosen = nullptr;
+    std::string choice;
+    size_t choosing = 0;
+    for (const ViewField& field : fields) {
+        if (field.type != "choice") continue;
+        if (auto found = choice_from_words(field, rest)) {
+            ++choosing;
+            chosen = &field;
+            choice = std::move(*found);
+        }
+    }
+    if (choosing != 1) return NotRead{};
+    return set_piece(*chosen, std::move(choice), std::nullopt);
+}
+
+}  // namespace
+
+ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
+    const std::vector<ViewField>& fields = view.fields;
+    if (words.empty() || in(words.front().lower, non_setting_first)) return NotRead{};
+    size_t skipped = 0;
+    while (skipped < words.size() && in(words[skipped].lower, leading_words)) ++skipped;
+    bool verb = skipped > 0 && in(words.front().lower, setting_verbs);
+
+    if (auto outcome = read_for_form(words, fields, skipped, verb)) return std::move(*outcome);
+
+    size_t c = skipped;
+    std::optional<SentenceValue> value;
+    for (; c < words.size() && !value; ++c) value = read_sentence_value(words, c);
+    if (!value) return read_words_as_value(words, fields, skipped, verb);
+    --c;
+
+    std::vector<Word> name;
+    for (size_t i = skipped; i < c; ++i)
+        if (!in(words[i].lower, connectors) && !in(words[i].lower, dropped_extra)) name.push_back(words[i]);
+    for (size_t i = c + value->words; i < words.size(); ++i)
+        if (!in(words[i].lower, closing_words)) return NotRead{};
+
+    bool one_pronoun = name.size() == 1 && in(name.front().lower, pronouns);
+    if (!name.empty() && !one_pronoun) {
+        NamedInput named = name_input(fields, name);
+        if (auto* found = std::get_if<const ViewField*>(&named)) {
+            if (takes_choice(**found)) return one_of_message(**found);
+            return set_value(*value, **found);
+        }
+        if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
+        bool after_equals = c > 0 && words[c - 1].lower == "=";
+        if ((verb || after_equals) && is_symbol_word(name)) {
+            if (fields.empty()) return fmt::format(msg::nothing_open, words_text(name));
+            return fmt::format(msg::no_such_input, words_text(name), symbols_text(fields));
+        }
+        return NotRead{};
+    }
+
+    const ViewField* last = view.last_set_symbol ? field_with_symbol(fields, *view.last_set_symbol) : nullptr;
+    if (last != nullptr) {
+        if (name.empty() && !verb) return NotRead{};
+        return set_value(*value, *last);
+    }
+    if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
+    return NotRead{};
+}
+
+std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field) {
+    if (!value.unit) {
+        std::optional<std::string> unit;
+        if (field.has_unit && !field.unit.empty()) unit = field.unit;
+        return SetValue{value.text, unit};
+    }
+    std::string unit = *value.unit;
+    if (unit == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
+    if (unit == "k" || unit == "M") {
+        auto family = unit_family(field.unit);
+        if (!family) return fmt::format(msg::no_unit_for_prefix, field.symbol);
+        unit += family->base;
+        if (!unit_family(unit)) return fmt::format(msg::not_a_unit, unit);
+    }
+    bool plain_number = field.type == "number" || field.type == "integer" || field.type.empty();
+    if (field.has_unit || !plain_number) {
+        auto from = unit_family(unit);
+        auto to = unit_family(field.unit);
+        if (from && to && from->base != to->base)
+            return fmt::format(msg::another_quantity, field.symbol, field.meaning, field.unit, value.text, unit);
+        return SetValue{value.text, unit};
+    }
+    return fmt::format(msg::pure_number, field.symbol, unit);
+}
+
+std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
+    if (field.type == "boolean") {
+        for (const Word& word : words)
+            if (in(word.lower, true_words)) return "true";
+        for (const Word& word : words)
+            if (in(word.lower, false_words)) return "false";
+        return std::nullopt;
+    }
+    std::vector<const std::string*> choices;
+    for (const std::string& choice : field.choices) choices.push_back(&choice);
+    std::stable_sort(choices.begin(), choices.end(),
+                     [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+    std::string joined;
+    for (const Word& word : words) joined += word.lower;
+    for (const std::string* choice : choices) {
+        std::string squeezed;
+        for (char c : tal::text::to_lower(*choice))
+            if (c != ' ' && c != '-' && c != '_') squeezed += c;
+        // An empty choice would be found in any words at all.
+        if (!squeezed.empty() && joined.find(squeezed) != std::string::npos) return *choice;
+    }
+    return std::nullopt;
+}
+
+Action set_action(const ViewField& field, std::string text, std::optional<std::string> unit) {
+    return act::Set{field.symbol, std::move(text), std::move(unit)};
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,174 @@
+#include "intent/state_question.hpp"
+
+#include <algorithm>
+
+#include "data/capability.hpp"
+#include "data/description.hpp"
+#include "intent/names.hpp"
+#include "intent/phrases.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view on_screen = "On screen: {}.";
+constexpr std::string_view home_page = "the home page";
+constexpr std::string_view theme = "The {} theme.";
+constexpr std::string_view value = "{} is {}{}.";
+constexpr std::string_view no_number = "There is no number: {}";
+constexpr std::string_view no_value = "There is no {} for these inputs: {}";
+constexpr std::string_view input_value = "{} ({}) is set to {}{}.";
+constexpr std::string_view which_one = "Which one: {}?";
+}  // namespace msg
+
+constexpr std::string_view screen_questions[] = {"where am i", "what's open", "what is open", "what is this",
+                                       "what's on screen", "what is on screen", "what page is this",
+                                       "what am i looking at", "which capability is this"};
+constexpr std::string_view openers[] = {"what is", "what's", "whats", "what are", "how much is", "how big is",
+                              "how large is", "how high is", "tell me", "show me", "give me", "read me",
+                              "say", "what does", "what value is", "what was", "how much", "what", "value of"};
+constexpr std::string_view fillers[] = {"?", "to", "be", "on", "at", "now", "set", "here", "come", "used", "equal",
+                              "shown", "typed", "equals", "screen", "entered", "currently"};
+
+std::string unit_part(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
+
+std::string where(const PlannerView& view) {
+    if (view.path_names.empty()) return fill(msg::on_screen, {msg::home_page});
+    std::string path;
+    for (size_t i = 0; i < view.path_names.size(); ++i) {
+        if (i > 0) path += " / ";
+        path += view.path_names[i];
+    }
+    return fill(msg::on_screen, {path});
+}
+
+std::string label(const ViewValue& value) {
+    if (value.meaning.empty()) return value.symbol;
+    const size_t first = tal::text::utf8_sequence_length(value.meaning, 0);
+    const size_t length = first == 0 ? 1 : first;
+    return tal::text::to_upper(std::string_view(value.meaning).substr(0, length)) + value.meaning.substr(length) +
+           " " + value.symbol;
+}
+
+std::string value_sentence(const ViewValue& value) {
+    return fill(msg::value, {label(value), value.value, unit_part(value.unit)});
+}
+
+PlanPiece say(std::string text) { return PlanPiece{{}, std::move(text)}; }
+
+bool contains_all(const std::vector<std::string>& stems, const std::vector<std::string>& wanted) {
+    return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& s) {
+        return std::find(stems.begin(), stems.end(), s) != stems.end();
+    });
+}
+
+// The stems a phrase is matched by: its content words cut at hyphens.
+std::vector<std::string> subject_stems(const std::vector<Word>& words) {
+    std::vector<std::string> stems;
+    for (const std::string& word : content_words(words)) {
+        std::string_view rest = word;
+        for (;;) {
+            size_t dash = rest.find('-');
+            std::string stem = word_stem(rest.substr(0, dash));
+            if (!stem.empty()) stems.push_back(std::move(stem));
+            if (dash == std::string_view::npos) break;
+            rest.remove_prefix(dash + 1);
+        }
+    }
+    return stems;
+}
+
+bool names_symbol(const std::vector<Word>& rest, std::string_view symbol) {
+    const std::string lower = tal::text::to_lower(symbol);
+    return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.lower == lower; });
+}
+
+std::string strip_articles(std::string subject) {
+    while (subject.starts_with("the ")) subject.erase(0, 4);
+    while (subject.starts_with("a ")) subject.erase(0, 2);
+    return subject;
+}
+
+}  // namespace
+
+ClauseOutcome answer_state_question(const std::vector<Word>& words, const PlannerView& view) {
+    std::vector<Word> asked;
+    for (const Word& word : words)
+        if (word.lower != "?") asked.push_back(word);
+    if (is_in(clause_text(asked), screen_questions)) return say(where(view));
+
+    const size_t skip = longest_opening(words, openers);
+    if (skip == 0) return NotRead{};
+    std::vector<Word> rest;
+    for (size_t i = skip; i < words.size(); ++i)
+        if (!is_in(words[i].lower, fillers)) rest.push_back(words[i]);
+    if (rest.empty()) return NotRead{};
+    for (const Word& word : rest)
+        if (word.lower == "=" || looks_like_number(word.lower)) return NotRead{};
+    if (content_words(rest).size() > 6) return NotRead{};
+
+    const std::string subject = strip_articles(clause_text(rest));
+    if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
+    if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
+    if (view.view != "capability") return NotRead{};
+    const bool refused = view.answer_state == "refused";
+
+    if (is_in(subject, {"it", "answer", "result", "output"})) {
+        if (refused) return say(fill(msg::no_number, {view.answer_message}));
+        if (!view.answer_values.empty()) return say(value_sentence(view.answer_values.front()));
+        return NotRead{};
+    }
+
+    const std::vector<std::string> stems = subject_stems(rest);
+    const ViewValue* symbol_hit = nullptr;
+    for (const ViewValue& value : view.answer_values)
+        if (names_symbol(rest, value.symbol)) {
+            symbol_hit = &value;
+            break;
+        }
+    std::vector<const ViewValue*> matches;
+    std::vector<const ViewValue*> exact;
+    if (!stems.empty()) {
+        for (const ViewValue& value : view.answer_values) {
+            const std::vector<std::string> meaning = text_stems(value.meaning);
+            if (!contains_all(meaning, stems)) continue;
+            matches.push_back(&value);
+            if (meaning == stems) exact.push_back(&value);
+        }
+    }
+
+    const ViewValue* chosen = nullptr;
+    if (matches.size() == 1) chosen = symbol_hit != nullptr ? symbol_hit : matches.front();
+    else if (matches.size() > 1 && exact.size() == 1) chosen = symbol_hit != nullptr ? symbol_hit : exact.front();
+    else if (matches.empty()) chosen = symbol_hit;
+    else {
+        std::string list;
+        for (size_t i = 0; i < matches.size(); ++i) {
+            if (i > 0) list += ", ";
+            list += matches[i]->meaning + " (" + matches[i]->symbol + ")";
+        }
+        return say(fill(msg::which_one, {list}));
+    }
+    if (chosen != nullptr) {
+        if (refused) return say(fill(msg::no_value, {chosen->meaning, view.answer_message}));
+        return say(value_sentence(*chosen));
+    }
+
+    if (refused && !stems.empty() && view.open_capability) {
+        std::string_view open = *view.open_capability;
+        size_t slash = open.find('/');
+        if (slash != std::string_view::npos)
+            if (const CapData* cap = find_cap_data(open.substr(0, slash), open.substr(slash + 1)))
+                for (const Output& output : cap->outputs)
+                    if (contains_all(text_stems(output.meaning), stems) || names_symbol(rest, output.symbol))
+                        return say(fill(msg::no_value, {output.meaning, view.answer_message}));
+    }
+    NamedInput named = name_input(view.fields, rest);
+    if (const auto* const* field = std::get_if<const ViewField*>(&named))
+        return say(fill(msg::input_value, {(*field)->symbol, (*field)->meaning, (*field)->value, unit_part((*field)->unit)}));
+    return NotRead{};
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,307 @@
+#include "intent/words.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "intent/help.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+namespace msg {
+// Follows the refused word, which stands in double quotes before it; the help text ends it.
+constexpr std::string_view refused_tail =
+    "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. ";
+}
+
+// Politeness and filler phrases that open a request, tried in this order.
+constexpr std::array<std::string_view, 28> leading_phrases = {
+    "please", "can you", "could you", "would you", "will you", "can i", "i want to",
+    "i'd like to", "i would like to", "id like to", "let's", "lets", "let me", "now",
+    "then", "ok", "okay", "hey", "so", "and", "also", "just",
+    "kindly", "go ahead and", "try to", "i need to", "you should", "next"};
+
+// Words after which "next" is a command of its own ("next figure").
+constexpr std::array<std::string_view, 6> next_keepers = {"one", "plot", "graph", "chart", "figure", "result"};
+constexpr std::array<std::string_view, 8> trailing_words = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
+
+constexpr std::array<std::string_view, 26> refused_words = {
+    "buy", "pay", "send", "post", "kill", "hack", "wipe", "erase", "email", "share", "print", "tweet", "delete",
+    "upload", "e-mail", "reboot", "format", "remove", "install", "publish", "restart", "download", "purchase",
+    "shutdown", "password", "uninstall"};
+
+constexpr std::array<std::string_view, 37> stop_words = {
+    "the", "a", "an", "of", "for", "to", "my", "this", "that", "its", "it's", "please", "value",
+    "me", "on", "in", "at", "is", "be", "and", "now", "input", "field", "box", "number", "parameter",
+    "setting", "so", "with", "by", "some", "just", "again", "there", "here", "your", "one"};
+
+template <size_t N>
+bool is_one_of(std::string_view word, const std::array<std::string_view, N>& list) {
+    for (std::string_view item : list)
+        if (item == word) return true;
+    return false;
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A letter or digit as the content filter counts them: ASCII, or beyond the Latin-1 signs.
+bool is_letter_or_digit(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c) || (c >= '0' && c <= '9');
+    return c > 0xA9 && tal::text::is_alphanumeric(c);
+}
+
+// Exactly three ASCII digits at `i`, then the end or a character that is not a digit.
+bool thousands_group_at(std::string_view text, size_t i) {
+    if (i + 3 > text.size()) return false;
+    for (size_t k = i; k < i + 3; ++k)
+        if (!is_ascii_digit(text[k])) return false;
+    return i + 3 == text.size() || !is_ascii_digit(text[i + 3]);
+}
+
+// Marks become words of their own, dashes blanks, curly quotes straight, thousands separators vanish.
+std::string separate_marks(std::string_view sentence) {
+    std::string out;
+    out.reserve(sentence.size() + 16);
+    size_t i = 0;
+    while (i < sentence.size()) {
+        auto [c, length] = tal::text::decode_at(sentence, i);
+        switch (c) {
+        case '!': case '"': case '(': case ')': case ';': case '?': case '=':
+            out.push_back(' ');
+            out.push_back(static_cast<char>(c));
+            out.push_back(' ');
+            break;
+        case U'\u00D7': out += " x "; break;
+        case U'\u2013': case U'\u2014': out.push_back(' '); break;
+        case U'\u2018': case U'\u2019': out.push_back('\''); break;
+        case U'\u201C': case U'\u201D': out.push_back('"'); break;
+        case ',':
+            if (!(i > 0 && is_ascii_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) out += " , ";
+            break;
+        default: out.append(sentence.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+bool all_ascii_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!is_ascii_digit(c)) return false;
+    return true;
+}
+
+bool is_unit_character(char32_t c) {
+    return is_ascii_letter(c) || c == U'\u00B0' || c == U'\u00B5' || c == U'\u03A9' || c == '/' || c == '%' ||
+           (c >= 0x80 && tal::text::is_alphabetic(c));
+}
+
+// Where a leading number in figures ends ("120" of "120ohm", "2.5e-3" of "2.5e-3A"), or 0.
+size_t number_prefix_length(std::string_view piece) {
+    size_t i = 0;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
+    size_t mantissa = i;
+    while (i < piece.size() && (is_ascii_digit(piece[i]) || piece[i] == '.')) ++i;
+    if (i == mantissa) return 0;
+    if (i < piece.size() && (piece[i] == 'e' || piece[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < piece.size() && (piece[k] == '+' || piece[k] == '-')) ++k;
+        size_t digits = k;
+        while (k < piece.size() && is_ascii_digit(piece[k])) ++k;
+        if (k > digits) i = k;  // an "e" without digits belongs to the unit
+    }
+    return i;
+}
+
+Word make_word(std::string_view text) { return Word{tal::text::to_lower(text), std::string(text)}; }
+
+void add_piece_words(std::string_view piece, std::vector<Word>& words) {
+    if (piece.size() > 1 && piece.back() == '.') piece.remove_suffix(1);
+    while (!piece.empty() && piece.front() == '\'') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == '\'') piece.remove_suffix(1);
+    if (piece.empty() || piece == ".") return;
+
+    size_t x = piece.find_first_of("xX");
+    if (x != std::string_view::npos && x > 0 && x + 1 < piece.size() && all_ascii_digits(piece.substr(0, x)) &&
+        all_ascii_digits(piece.substr(x + 1))) {
+        words.push_back(make_word(piece.substr(0, x)));
+        words.push_back(Word{"x", "x"});
+        words.push_back(make_word(piece.substr(x + 1)));
+        return;
+    }
+
+    size_t number = number_prefix_length(piece);
+    if (number > 0 && number < piece.size() && looks_like_number(piece.substr(0, number))) {
+        bool all_unit = true;
+        for (char32_t c : tal::text::code_points(piece.substr(number)))
+            if (!is_unit_character(c)) {
+                all_unit = false;
+                break;
+            }
+        if (all_unit) {
+            words.push_back(make_word(piece.substr(0, number)));
+            words.push_back(make_word(piece.substr(number)));
+            return;
+        }
+    }
+    words.push_back(make_word(piece));
+}
+
+bool starts_with_phrase(const std::vector<Word>& words, std::string_view phrase) {
+    size_t i = 0;
+    while (!phrase.empty()) {
+        size_t blank = phrase.find(' ');
+        std::string_view part = phrase.substr(0, blank);
+        if (i >= words.size() || words[i].lower != part) return false;
+        ++i;
+        phrase = blank == std::string_view::npos ? std::string_view() : phrase.substr(blank + 1);
+    }
+    return true;
+}
+
+size_t phrase_word_count(std::string_view phrase) {
+    size_t n = 1;
+    for (char c : phrase)
+        if (c == ' ') ++n;
+    return n;
+}
+
+void remove_leading_phrase(std::vector<Word>& words) {
+    for (std::string_view phrase : leading_phrases) {
+        if (phrase == "next") {
+            if (words.size() >= 2 && words[0].lower == "next") {
+                if (words[1].lower == ",") words.erase(words.begin(), words.begin() + 2);
+                else if (!is_one_of(words[1].lower, next_keepers)) words.erase(words.begin());
+            }
+            return;
+        }
+        if (starts_with_phrase(words, phrase)) {
+            words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(phrase_word_count(phrase)));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
+    const std::string marked = separate_marks(trimmed_sentence);
+    std::vector<Word> words;
+    std::string_view rest = marked;
+    size_t i = 0;
+    size_t start = std::string_view::npos;
+    while (i <= rest.size()) {
+        bool blank = true;
+        size_t length = 1;
+        if (i < rest.size()) {
+            auto decoded = tal::text::decode_at(rest, i);
+            blank = tal::text::is_white_space(decoded.code_point);
+            length = decoded.length;
+        }
+        if (blank) {
+            if (start != std::string_view::npos) add_piece_words(rest.substr(start, i - start), words);
+            start = std::string_view::npos;
+        } else if (start == std::string_view::npos) {
+            start = i;
+        }
+        i += length;
+    }
+    return words;
+}
+
+std::vector<Word> strip_politeness(std::vector<Word> words) {
+    for (;;) {
+        const size_t before = words.size();
+        remove_leading_phrase(words);
+        while (!words.empty() && words.front().lower == ",") words.erase(words.begin());
+        if (words.size() > 2 && words[words.size() - 2].lower == "for" && words.back().lower == "me") {
+            words.resize(words.size() - 2);
+            continue;
+        }
+        while (!words.empty() && is_one_of(words.back().lower, trailing_words)) {
+            if (words.size() == 1) break;
+            if (is_one_of(words[words.size() - 2].lower, trailing_stoppers)) break;
+            if (words.back().lower == "me" && words.size() == 2) break;
+            words.pop_back();
+        }
+        if (words.size() == before) return words;
+    }
+}
+
+std::optional<std::string> refused_request(const std::vector<Word>& words) {
+    for (const Word& word : words) {
+        if (!is_one_of(word.lower, refused_words)) continue;
+        return "\"" + word.text + std::string(msg::refused_tail) + std::string(help_text());
+    }
+    return std::nullopt;
+}
+
+std::string word_stem(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end) {
+        auto decoded = tal::text::decode_at(text, begin);
+        if (tal::text::is_alphanumeric(decoded.code_point)) break;
+        begin += decoded.length;
+    }
+    while (end > begin) {
+        size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        if (tal::text::is_alphanumeric(tal::text::decode_at(text, start).code_point)) break;
+        end = start;
+    }
+    std::string stem = tal::text::to_lower(text.substr(begin, end - begin));
+    if (stem.size() > 3 && stem.back() == 's' && stem[stem.size() - 2] != 's') stem.pop_back();
+    return std::string(tal::text::char_slice(stem, 0, 6));
+}
+
+bool has_stem(const std::vector<std::string>& texts, std::string_view word) {
+    const std::string stem = word_stem(word);
+    for (const std::string& text : texts)
+        if (word_stem(text) == stem) return true;
+    return false;
+}
+
+std::string words_text(const std::vector<Word>& words) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        out += words[i].text;
+    }
+    return out;
+}
+
+bool looks_like_number(std::string_view text) {
+    if (text.empty() || text.back() == '.') return false;
+    std::string_view rest = text;
+    if (rest.front() == '+' || rest.front() == '-') rest.remove_prefix(1);
+    if (rest.empty() || !(is_ascii_digit(rest.front()) || rest.front() == '.')) return false;
+    return tal::parse_decimal_literal(rest).has_value();
+}
+
+std::vector<std::string> content_words(const std::vector<Word>& words) {
+    std::vector<std::string> out;
+    for (const Word& word : words) {
+        if (is_one_of(word.lower, stop_words)) continue;
+        bool holds = false;
+        for (char32_t c : tal::text::code_points(word.lower))
+            if (is_letter_or_digit(c)) {
+                holds = true;
+                break;
+            }
+        if (holds) out.push_back(word.lower);
+    }
+    return out;
+}
+
+bool is_demonstrative(const Word& word) {
+    return word.lower == "this" || word.lower == "that" || word.lower == "it";
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,227 @@
+// The program driven by scripts, control lines and sentences on a private X server: the exact
+// report lines, the exit status, the files that steps write, and bad scripts stopped before the
+// window opens.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "case_names.hpp"
+#include "process_helpers.hpp"
+#include "virtual_display.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TALVIO_PRINT_CASES_BY_NAME
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// One run of the program with the standard input read from `input`, on a private 1920x1200 screen.
+class Driven : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = test::make_temp_dir("driven");
+        if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(x.start(work, "1920x1200x24")) << test::read_file(work / "xvfb.err");
+        env = test::base_env(work / "home");
+        env["XDG_DATA_HOME"] = (work / "data").string();
+        env["DISPLAY"] = x.display;
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(work);
+    }
+
+    Outcome run(std::vector<std::string> args, const std::string& input = "") {
+        std::ofstream(work / "in.txt", std::ios::binary) << input;
+        std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, (work / "in.txt").c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> env_text;
+        for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+        std::vector<char*> argp, envp;
+        for (auto& a : argv) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (auto& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome o;
+        if (rc != 0) return o;
+        o.status = test::wait_status(pid);
+        o.out = test::read_file(work / "out.txt");
+        o.err = test::read_file(work / "err.txt");
+        return o;
+    }
+
+    std::string script(const std::string& text) {
+        std::ofstream(work / "s.json") << text;
+        return (work / "s.json").string();
+    }
+
+    fs::path work;
+    test::VirtualDisplay x;
+    std::map<std::string, std::string> env;
+};
+
+struct ScriptRunCase {
+    const char* name;
+    const char* script;
+    const char* out;
+    int status;
+};
+
+class ScriptRun : public Driven, public ::testing::WithParamInterface<ScriptRunCase> {};
+
+TEST_P(ScriptRun, ExactLinesAndStatus) {
+    Outcome o = run({"--script", script(GetParam().script)});
+    EXPECT_EQ(o.out, GetParam().out) << o.err;
+    EXPECT_EQ(o.status, GetParam().status) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driven, ScriptRun,
+    ::testing::Values(
+        ScriptRunCase{"no_steps", "[]", "{\"done\":true,\"steps\":0,\"ok\":true}\n", 0},
+        ScriptRunCase{"failed_step_ends_the_run", R"(["home","copy answer","home"])",
+                      "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
+                      "{\"step\":2,\"action\":\"copy answer\",\"ok\":false,\"error\":\"no capability is open\"}\n"
+                      "{\"done\":true,\"steps\":2,\"ok\":false}\n",
+                      1},
+        ScriptRunCase{"quit_ends_the_run", R"(["home","quit","home"])",
+                      "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
+                      "{\"step\":2,\"action\":\"quit\",\"ok\":true}\n"
+                      "{\"done\":true,\"steps\":2,\"ok\":true}\n",
+                      0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadScriptCase {
+    const char* name;
+    const char* script;
+    const char* message;  // after "{path}: "
+};
+
+class BadScript : public Driven, public ::testing::WithParamInterface<BadScriptCase> {};
+
+TEST_P(BadScript, StopsBeforeTheWindow) {
+    std::string path = script(GetParam().script);
+    Outcome o = run({"--script", path});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    std::string start = path + ": " + GetParam().message;
+    EXPECT_TRUE(o.err.starts_with(start)) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_FALSE(fs::exists(work / "data" / "talvio" / "talvio.log") &&
+                 test::read_file(work / "data" / "talvio" / "talvio.log").find("window open") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driven, BadScript,
+    ::testing::Values(BadScriptCase{"no_steps", "{}", "the script has no \"steps\" list\n"},
+                      BadScriptCase{"number_step", R"(["# note","home",7])",
+                                    "step 3: an action is a string or an object {\"action\": ...}\n"},
+                      BadScriptCase{"small_size", R"({"size":"600x400"})",
+                                    "600x400: the window is between 640x480 and 7680x4320\n"},
+                      BadScriptCase{"zero_fps", R"({"record":{"fps":0},"steps":[]})",
+                                    "\"0\": frames a second, 1 to 120\n"},
+                      BadScriptCase{"cut_short", "[1,", "the script is not valid JSON: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Driven, ControlLinesEachAnsweredWithTheState) {
+    Outcome o = run({"--control"}, "home\r\n\n{\nquit\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out;
+    for (const auto& line : lines) {
+        EXPECT_NE(line.find(",\"state\":{"), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("}}")) << line;
+    }
+    EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"home","ok":true,"state":)")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"{","ok":false,"error":"not valid JSON: )")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with(R"({"step":3,"action":"quit","ok":true,"state":)")) << lines[2];
+}
+
+TEST_F(Driven, EmptyControlInputEndsQuietly) {
+    Outcome o = run({"--control"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+TEST_F(Driven, BytesThatAreNotUtf8EndTheControlInput) {
+    Outcome o = run({"--control"}, "home\nbad \xff\nquit\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 1u) << o.out;
+    EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"home","ok":true,)")) << lines[0];
+}
+
+TEST_F(Driven, SetWithoutWaitIsReportedBeforeTheRecompute) {
+    Outcome o = run({"--control"},
+                    "open computational_biology/bio_gc_content\nwait idle\n"
+                    "{\"action\":\"set\",\"input\":\"seq\",\"value\":\"GGCC\",\"wait\":false}\nwait idle\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 4u) << o.out;
+    EXPECT_NE(lines[2].find("\"ok\":true"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("\"idle\":false"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("\"idle\":true"), std::string::npos) << lines[3];
+}
+
+// The first eight bytes of a PNG, then its header's width and height.
+std::pair<uint32_t, uint32_t> png_size(const std::string& bytes) {
+    if (bytes.size() < 24 || !bytes.starts_with("\x89PNG")) return {0, 0};
+    auto be = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return {be(16), be(20)};
+}
+
+TEST_F(Driven, StepsWriteTheirFilesUnderTheOutFolder) {
+    std::string s = script(R"({"size":"1200x800","steps":[
+        "screenshot shot.png",
+        "screenshot sub/dir/cut.png 10,20,30,40",
+        "state out.json",
+        {"action":"resize","width":1600,"height":1000},
+        "screenshot bad.xyz"]})");
+    Outcome o = run({"--script", s, "--out", "o"});
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 6u) << o.out << o.err;
+    EXPECT_EQ(lines[0], R"({"step":1,"action":"screenshot shot.png","ok":true,"file":"o/shot.png","width":1200,"height":800,"renderer":"glow"})");
+    EXPECT_EQ(png_size(test::read_file(work / "o/shot.png")), (std::pair<uint32_t, uint32_t>{1200, 800}));
+    EXPECT_EQ(lines[1], R"({"step":2,"action":"screenshot sub/dir/cut.png 10,20,30,40","ok":true,"file":"o/sub/dir/cut.png","width":30,"height":40,"renderer":"glow"})");
+    EXPECT_EQ(png_size(test::read_file(work / "o/sub/dir/cut.png")), (std::pair<uint32_t, uint32_t>{30, 40}));
+    EXPECT_EQ(lines[2], R"({"step":3,"action":"state out.json","ok":true,"file":"o/out.json"})");
+    std::string state = test::read_file(work / "o/out.json");
+    EXPECT_TRUE(state.starts_with("{\n  \"") && state.ends_with("}\n")) << state.substr(0, 40);
+    EXPECT_EQ(lines[3], R"({"step":4,"action":"resize 1600x1000","ok":true,"width":1600.0,"height":1000.0})");
+    EXPECT_TRUE(lines[4].starts_with(R"({"step":5,"action":"screenshot bad.xyz","ok":false,"error":"could not save )"))
+        << lines[4];
+    EXPECT_EQ(lines[5], R"({"done":true,"steps":5,"ok":false})");
+    EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(Driven, PlanOnlySentenceIsReportedAndEndsTheRun) {
+    Outcome o = run({"--do", "xyzzy", "--plan"});
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 2u) << o.out << o.err;
+    EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"plan xyzzy","ok":false,"error":")")) << lines[0];
+    EXPECT_EQ(lines[1], R"({"done":true,"steps":1,"ok":false})");
+    EXPECT_EQ(o.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// Sentences planned against fixture state reports: the actions each plans (as their describing
+// texts), the reply it says, or the message that refuses it.
+#include "intent/plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "case_names.hpp"
+#include "intent/help.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using tal::json::Value;
+
+Value parsed(std::string_view text) {
+    auto result = tal::json::parse(text);
+    EXPECT_TRUE(result.ok()) << result.error.message << " in " << text;
+    return result.ok() ? *result.value : Value::object();
+}
+
+// A fixture report with some top-level members replaced or added.
+Value report(std::string_view fixture, std::string_view changes = "{}") {
+    Value state = Value::object();
+    if (!fixture.empty()) {
+        std::ifstream in(std::string(TAL_TEST_DATA) + "/planner/" + std::string(fixture) + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        state = parsed(text.str());
+    }
+    Value patch = parsed(changes);
+    for (auto& [key, value] : patch.members()) {
+        bool replaced = false;
+        for (auto& member : state.members())
+            if (member.first == key) {
+                member.second = value;
+                replaced = true;
+            }
+        if (!replaced) state.add(key, value);
+    }
+    return state;
+}
+
+std::string help() { return std::string(talvio::intent::help_text()); }
+
+// The plan as text: the describing texts joined by " | ", then " say: " and the reply when there is one;
+// a message as "error: " and the message.
+std::string outcome(std::string_view sentence, const Value& state) {
+    talvio::PlanResult result = talvio::plan_sentence(sentence, state);
+    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
+    const auto& plan = std::get<talvio::Plan>(result);
+    std::string text;
+    for (size_t i = 0; i < plan.actions.size(); ++i) {
+        if (i > 0) text += " | ";
+        text += talvio::describe_action(plan.actions[i]);
+    }
+    if (plan.say) text += " say: " + *plan.say;
+    return text;
+}
+
+struct PlanCase {
+    const char* name;
+    const char* fixture;
+    const char* changes;
+    std::string sentence;
+    std::string expected;  // "{help}" stands for the help text
+};
+
+std::string expand(std::string text) {
+    const size_t at = text.find("{help}");
+    if (at != std::string::npos) text.replace(at, 6, help());
+    return text;
+}
+
+class Planning : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(Planning, GivesThePlanOrMessage) {
+    const PlanCase& c = GetParam();
+    EXPECT_EQ(outcome(c.sentence, report(c.fixture, c.changes)), expand(c.expected)) << c.sentence;
+}
+
+constexpr const char* three_results =
+    R"({"search": {"text": "x", "results": [{"name": "A", "open": "computational_biology/bio_gc_content"},
+        {"name": "B", "open": "computational_biology/bio_gc_content"},
+        {"name": "C", "open": "computational_biology/bio_gc_content"}]}})";
+constexpr const char* two_readings = R"({"reading": {"other_readings": [{"name": "x"}, {"name": "y"}]}})";
+constexpr const char* closest_ab = R"({"not_read": {"closest": [{"name": "a"}, {"name": "b"}]}})";
+constexpr const char* refused_answer = R"({"answer": {"state": "refused", "message": "R1 must be positive",
+    "values": [{"symbol": "IC", "meaning": "collector current", "value": "none", "unit": "mA"},
+               {"symbol": "IB", "meaning": "base current", "value": "none", "unit": "mA"}]}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    SentencePlan, Planning,
+    ::testing::Values(
+        PlanCase{"empty", "home", "{}", "", "error: Say what to do. {help}"},
+        PlanCase{"blanks", "home", "{}", " \t\u3000", "error: Say what to do. {help}"},
+        PlanCase{"only_politeness", "home", "{}", "please", "error: Not understood: \"please\". {help}"},
+        PlanCase{"help", "home", "{}", "help", " say: {help}"},
+        PlanCase{"help_and_home", "home", "{}", "help and go home", "home say: {help}"},
+        PlanCase{"three_clauses", "gc_content", "{}", "compute, then take a screenshot; after that go home",
+                 "compute | screenshot screenshot.png | home"},
+        PlanCase{"after_all_keeps_after", "home", "{}", "after all, go home",
+                 "error: Not understood: \"after all, go home\". {help}"},
+        PlanCase{"unread_clause_drops_earlier_actions", "home", "{}", "go home and frobnicate",
+                 "error: Not understood: \"go home and frobnicate\". {help}"},
+        PlanCase{"refused_anywhere", "home", "{}", "go home and print the answer",
+                 "error: \"print\" is not something this app does: it computes and shows, offline, and changes "
+                 "nothing on the computer. {help}"},
+        PlanCase{"refused_first", "home", "{}", "uninstall the app",
+                 "error: \"uninstall\" is not something this app does: it computes and shows, offline, and changes "
+                 "nothing on the computer. {help}"},
+        PlanCase{"help_and_version", "home", "{}", "what can you do and what version is this",
+                 " say: {help} This is TALVIO 1.5.0."},
+        PlanCase{"theme_question", "home", "{}", "what is the the theme", " say: The dark theme."},
+        PlanCase{"unread_question_is_asked", "home", "{}", "what is the gc content of ATGC",
+                 "ask what is the gc content of ATGC"},
+        PlanCase{"short_question_not_understood", "home", "{}", "gc content?",
+                 "error: Not understood: \"gc content?\". {help}"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    InterfacePhrases, Planning,
+    ::testing::Values(
+        PlanCase{"take_me_home", "home", "{}", "take me home", "home"},
+        PlanCase{"start_alone_is_not_home", "home", "{}", "start", "error: Not understood: \"start\". {help}"},
+        PlanCase{"go_to_the_start", "home", "{}", "go to the start", "home"},
+        PlanCase{"home_page_please", "home", "{}", "home page please", "home"},
+        PlanCase{"hide_sidebar", "home", "{}", "hide the sidebar", "nav hide"},
+        PlanCase{"toggle_menu", "home", "{}", "toggle the menu", "nav toggle"},
+        PlanCase{"dark_mode", "home", "{}", "dark mode", "theme dark"},
+        PlanCase{"turn_off_dark_mode", "home", "{}", "turn off dark mode", "theme light"},
+        PlanCase{"dark_alone", "home", "{}", "dark", "theme dark"},
+        PlanCase{"make_the_figure_dark", "home", "{}", "make the figure dark", "theme dark"},
+        PlanCase{"black_on_white", "home", "{}", "black on white", "error: Not understood: \"black on white\". {help}"},
+        PlanCase{"black_and_white", "home", "{}", "black and white", "theme dark | theme light"},
+        PlanCase{"change_the_theme", "home", "{}", "change the theme", "theme toggle"},
+        PlanCase{"quit_window", "home", "{}", "close the window", "quit"},
+        PlanCase{"about", "home", "{}", "show the about box", "about"},
+        PlanCase{"version", "home", "{}", "what version is this", " say: This is TALVIO 1.5.0."},
+        PlanCase{"screenshot", "home", "{}", "take a screenshot", "screenshot screenshot.png"},
+        PlanCase{"screenshot_answer_as_file", "circuit", "{}", "screenshot of the answer as result.png",
+                 "screenshot result.png answer"},
+        PlanCase{"screenshot_figure", "circuit", R"({"rects": {"figure:2": {}}})", "screenshot of figure 2",
+                 "screenshot screenshot-figure-2.png figure:2"},
+        PlanCase{"screenshot_enlarged_figure", "circuit",
+                 R"({"enlarged": {"index": 2}, "rects": {"enlarged_figure": {}}})", "screenshot of figure 2",
+                 "screenshot screenshot-enlarged-figure.png enlarged_figure"},
+        PlanCase{"screenshot_whole_window", "circuit", "{}", "screenshot of the whole window",
+                 "screenshot screenshot.png"},
+        PlanCase{"screenshot_search_box", "circuit", "{}", "snapshot search", "screenshot screenshot-search-box.png search_box"},
+        PlanCase{"screenshot_sky", "home", "{}", "screenshot of the sky",
+                 "error: no part of the window is called \"the sky\"; a picture can show the window, the answer, "
+                 "the inputs, the figures, one figure or the explanation"},
+        PlanCase{"screenshot_region_off_screen", "circuit", R"({"rects": {"answer": {}}})",
+                 "take a screenshot of the inputs", "error: the inputs is not on screen now"},
+        PlanCase{"screenshot_after_home_unchecked", "circuit", R"({"rects": {"answer": {}}})",
+                 "go home and take a screenshot of the inputs", "home | screenshot screenshot-inputs.png inputs"},
+        PlanCase{"screenshot_figure_on_home", "home", "{}", "screenshot of figure 2", "error: there are 0 figures, not 2"},
+        PlanCase{"copy_on_home", "home", "{}", "copy the answer",
+                 "error: there is no answer to copy (open a capability first)"},
+        PlanCase{"copy_on_page", "circuit", "{}", "copy the answer", "copy answer"},
+        PlanCase{"back_on_capability", "circuit", "{}", "back", "open computational_biology"},
+        PlanCase{"back_on_model_page", "home", "{}", "back", "home"},
+        PlanCase{"back_on_home_view", "home", R"({"view": "home"})", "go back", " say: This is the home page already."},
+        PlanCase{"close_with_nothing_open", "circuit", "{}", "close",
+                 "error: nothing to close: no figure is enlarged and the About box is not open"},
+        PlanCase{"close_enlarged", "circuit", R"({"enlarged": {"index": 1}})", "close", "close"},
+        PlanCase{"close_banner_missing", "circuit", "{}", "close the banner", "error: no question's banner is on screen"},
+        PlanCase{"close_banner", "circuit", R"({"reading": {}})", "close the banner", "close reading"},
+        PlanCase{"never_mind_with_about", "circuit", R"({"about": {}})", "never mind", "close"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    StateQuestions, Planning,
+    ::testing::Values(
+        PlanCase{"where_am_i", "home", "{}", "where am i?", " say: On screen: Computational Biology."},
+        PlanCase{"where_am_i_no_path", "home", R"({"path": []})", "where am i", " say: On screen: the home page."},
+        PlanCase{"what_is_open", "circuit", "{}", "what is open",
+                 " say: On screen: Computational Biology / Transistor bias."},
+        PlanCase{"light_theme", "circuit", R"({"window": {"theme": "light"}})", "what mode", " say: The light theme."},
+        PlanCase{"answer_on_home_is_asked", "home", "{}", "what is the answer", "ask what is the answer"},
+        PlanCase{"refused_answer", "circuit", refused_answer, "what is it",
+                 " say: There is no number: R1 must be positive"},
+        PlanCase{"first_value", "circuit", "{}", "what is it", " say: Collector current IC is 2.1 mA."},
+        PlanCase{"named_value", "circuit", "{}", "what is the collector current?",
+                 " say: Collector current IC is 2.1 mA."},
+        PlanCase{"value_by_symbol", "circuit", "{}", "what is IB", " say: Base current IB is 0.02 mA."},
+        PlanCase{"several_values", "circuit", "{}", "what is the current",
+                 " say: Which one: collector current (IC), base current (IB)?"},
+        PlanCase{"refused_named_value", "circuit", refused_answer, "what is the base current",
+                 " say: There is no base current for these inputs: R1 must be positive"},
+        PlanCase{"refused_output_of_the_description", "gc_content",
+                 R"({"answer": {"state": "refused", "message": "the sequence is empty"}})", "what is gc_count",
+                 " say: There is no number of G and C bases for these inputs: the sequence is empty"},
+        PlanCase{"refused_output_by_symbol", "gc_content",
+                 R"({"answer": {"state": "refused", "message": "the sequence is empty"}})", "what is gc_fraction",
+                 " say: There is no fraction of G + C for these inputs: the sequence is empty"},
+        PlanCase{"input_value", "circuit", "{}", "how much is R1", " say: R1 (base resistor) is set to 120 kohm."},
+        PlanCase{"input_without_unit", "circuit", "{}", "what is seq", " say: seq (sequence) is set to ATGC."}));
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchAndChoose, Planning,
+    ::testing::Values(
+        PlanCase{"search_something", "home", "{}", "search for something about gc content", "search gc content"},
+        PlanCase{"search_alone", "home", "{}", "search", "search"},
+        PlanCase{"find_me", "home", "{}", "find me some stuff about GC content", "search GC content"},
+        PlanCase{"written_forms_kept", "home", "{}", "Search For The GC Content ?", "search GC Content"},
+        PlanCase{"choose_second", "home", three_results, "choose the second one", "choose 2"},
+        PlanCase{"open_second_result", "home", three_results, "open the second result", "choose 2"},
+        PlanCase{"choose_last", "home", three_results, "choose the last one", "choose 3"},
+        PlanCase{"pick_out_of_range", "home", three_results, "pick number 4", "error: there are 3 search results, not 4"},
+        PlanCase{"pick_zero", "home", three_results, "pick number 0", "error: there are 3 search results, not 0"},
+        PlanCase{"no_results", "home", "{}", "show the results", "error: there are no search results (search first)"},
+        PlanCase{"next_reading", "circuit", two_readings, "the next reading", "reading 1"},
+        PlanCase{"second_reading", "circuit", two_readings, "the second reading", "reading 2"},
+        PlanCase{"third_reading", "circuit", two_readings, "the third reading",
+                 "error: there are 2 other readings, not 3"},
+        PlanCase{"which_reading", "circuit", two_readings, "the reading", "error: which reading: x; y"},
+        PlanCase{"no_reading", "circuit", "{}", "another reading",
+                 "error: no other reading is on screen (ask a question first)"},
+        PlanCase{"closest_without_position", "home", closest_ab, "open the closest", "error: which reading: a; b"},
+        PlanCase{"choose_from_closest", "home", closest_ab, "choose the first", "reading 1"},
+        PlanCase{"choose_after_the_planned_choose_finds_no_results", "home", "{}",
+                 "search for gc content, choose the first and choose the first",
+                 "error: Not understood: \"search for gc content, choose the first and choose the first\". {help}"},
+        PlanCase{"search_then_choose", "home", "{}", "search for gc content and choose the first",
+                 "search gc content | choose 1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ComputeAndReset, Planning,
+    ::testing::Values(
+        PlanCase{"compute", "circuit", "{}", "compute", "compute"},
+        PlanCase{"go_computes", "circuit", "{}", "go", "compute"},
+        PlanCase{"compute_on_home", "home", "{}", "compute", "error: no capability is open (open one first)"},
+        PlanCase{"reset_to_default", "circuit", "{}", "reset to default", "reset"},
+        PlanCase{"calculate_the_answer", "circuit", "{}", "calculate the answer", "compute"},
+        PlanCase{"solve_for", "circuit", R"({"inputs": {"find": {"symbol": ""}, "fields": [
+            {"symbol": "R1", "meaning": "base resistor", "value": "120", "unit": "kohm", "unit_default": "kohm"}]}})",
+                 "solve for R1", "find R1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TabsScrollSizeWait, Planning,
+    ::testing::Values(
+        PlanCase{"show_the_graphs", "circuit", "{}", "show the graphs", "tab figures"},
+        PlanCase{"why_on_home", "home", "{}", "why", "error: no capability is open (open one first)"},
+        PlanCase{"explain_it", "circuit", "{}", "explain it",
+                 "tab explanation say: The collector current follows from the base current."},
+        PlanCase{"page_down", "circuit", "{}", "page down", "scroll inputs 300"},
+        PlanCase{"scroll_sidebar_bottom", "circuit", "{}", "scroll the sidebar to the bottom", "scroll navigation bottom"},
+        PlanCase{"scroll_up", "circuit", "{}", "scroll up", "scroll inputs -300"},
+        PlanCase{"scroll_up_to_top", "circuit", "{}", "scroll up to the top", "scroll inputs top"},
+        PlanCase{"scroll_model_page", "home", "{}", "scroll down", "scroll model 300"},
+        PlanCase{"resize_by", "home", "{}", "resize the window to 1600 by 1000", "resize 1600x1000"},
+        PlanCase{"resize_x", "home", "{}", "resize to 1600x1000", "resize 1600x1000"},
+        PlanCase{"resize_too_small", "home", "{}", "resize the window to 300 by 200",
+                 "error: 300x200: the window is between 640x480 and 7680x4320"},
+        PlanCase{"wait_idle", "home", "{}", "wait", "wait idle"},
+        PlanCase{"wait_until_done", "home", "{}", "wait until it is done", "wait idle"},
+        PlanCase{"wait_seconds", "home", "{}", "wait 2 seconds", "wait 2000"},
+        PlanCase{"pause_fraction", "home", "{}", "pause for 1.5 s", "wait 1500"},
+        PlanCase{"wait_bare_number", "home", "{}", "wait 5", "wait 5000"},
+        PlanCase{"wait_too_long", "home", "{}", "wait 700 s", "error: a wait is at most 10 minutes"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, Planning,
+    ::testing::Values(
+        PlanCase{"figure_by_title", "circuit", "{}", "show the gc content graph", "enlarge 1"},
+        PlanCase{"level_titles", "circuit",
+                 R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
+                 "show the gc content graph", "error: more than one figure fits: GC content DNA; GC content RNA"},
+        PlanCase{"zoom_in", "circuit", "{}", "zoom in", "enlarge 1"},
+        PlanCase{"make_it_bigger_is_a_change_where_inputs_are", "circuit", "{}", "make it bigger",
+                 "error: which input? The inputs are R1, R2, VCC, f, n, mode, log, seq"},
+        PlanCase{"make_it_bigger_without_inputs", "circuit",
+                 R"({"inputs": null, "figures": {"items": [{"title": "a"}, {"title": "b"}], "current": 2}})",
+                 "make it bigger", "enlarge 2"},
+        PlanCase{"show_second_one_at_a_time", "circuit",
+                 R"({"figures": {"items": [{"title": "a"}, {"title": "b"}], "shown": "one at a time", "current": 1}})",
+                 "show the second plot", "figure 2"},
+        PlanCase{"enlarge_second_one_at_a_time", "circuit",
+                 R"({"figures": {"items": [{"title": "a"}, {"title": "b"}], "shown": "one at a time", "current": 1}})",
+                 "enlarge the second plot", "enlarge 2"},
+        PlanCase{"figure_out_of_range", "circuit", "{}", "show figure 7", "error: there are 2 figures, not 7"},
+        PlanCase{"graph_on_home", "home", "{}", "show the graph",
+                 "error: there is no figure on screen (open a capability first)"},
+        PlanCase{"enlarge_on_home", "home", "{}", "enlarge figure 2", "error: there are 0 figures, not 2"},
+        PlanCase{"next", "circuit", "{}", "next", "next figure"},
+        PlanCase{"next_without_figures", "home", "{}", "next", "error: there is no figure on screen"},
+        PlanCase{"previous_figure", "circuit", "{}", "previous figure", "previous figure"},
+        PlanCase{"no_figures_in_answer", "circuit", R"({"figures": {"items": []}})", "enlarge the graph",
+                 "error: there is no figure on screen now (the answer has none)"}));
+
+constexpr const char* petersen_page = R"({"capability": {"open": "computational_biology/bio_petersen_estimate"},
+    "inputs": {"fields": [
+      {"symbol": "M", "meaning": "number marked and released", "value": "100", "unit": "", "unit_default": "", "type": "integer"},
+      {"symbol": "C", "meaning": "number caught in the second sample", "value": "80", "unit": "", "unit_default": "", "type": "integer"},
+      {"symbol": "R", "meaning": "number of marked animals recaptured", "value": "12", "unit": "", "unit_default": "", "type": "integer"}]}})";
+constexpr const char* shannon_page = R"({"capability": {"open": "computational_biology/bio_shannon_diversity"},
+    "inputs": {"fields": [
+      {"symbol": "counts", "meaning": "number of individuals of each species", "value": "[10, 10, 10, 10]", "unit": "", "unit_default": "", "type": "vector"},
+      {"symbol": "base", "meaning": "logarithm base: e (nats), 2 (bits) or 10", "value": "e", "unit": "", "unit_default": "", "type": "choice", "choices": ["e", "2", "10"]}]}})";
+
+// The sentences the program is shown with, planned on the pages they are shown on.
+INSTANTIATE_TEST_SUITE_P(
+    ShownSentences, Planning,
+    ::testing::Values(
+        PlanCase{"open_and_set", "home", "{}", "open GC content and set seq to ATGC",
+                 "open computational_biology/bio_gc_content | set seq ATGC"},
+        PlanCase{"question_with_quantities", "home", "{}", "A 3 kg object moves at 4 m/s. What is its kinetic energy?",
+                 "ask A 3 kg object moves at 4 m/s. What is its kinetic energy?"},
+        PlanCase{"unknown_input", "gc_content", "{}", "set R9 to 5",
+                 "error: the open capability has no input \"R9\": its inputs are seq"},
+        PlanCase{"double_text", "gc_content", "{}", "double seq",
+                 "error: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"},
+        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "error: base is one of: e, 2, 10"},
+        PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
+        PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
+        PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
+        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 100 and double it", "set R 100 | set R 200"},
+        PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero", "error: dividing by zero is not a value"},
+        PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
+                 "error: R is a pure number: it takes no unit (V)"},
+        PlanCase{"change_reads_the_planned_value", "circuit", "{}", "set R1 to 5 and double R1",
+                 "set R1 5 kohm | set R1 10 kohm"},
+        PlanCase{"double_it_without_a_set", "gc_content", petersen_page, "double it",
+                 "error: which input? The inputs are M, C, R"}));
+
+TEST(Planning, SameSentenceSameReportSamePlan) {
+    const Value state = report("circuit");
+    const std::string sentence = "compute, then take a screenshot of figure 2 and what is the collector current";
+    EXPECT_EQ(outcome(sentence, state), outcome(sentence, state));
+}
+
+TEST(Planning, HelpTextIsItsFixedLength) { EXPECT_EQ(help().size(), 604u); }
+
+}  // namespace
