@@ -1,6 +1,6 @@
 // Tour scripts: the document's forms, the keys read in a fixed order, comments that keep their
 // numbers, the record settings and every message of a bad script.
-#include "automation/script.hpp"
+#include "action/script.hpp"
 
 #include <gtest/gtest.h>
 

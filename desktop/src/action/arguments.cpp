@@ -13,20 +13,20 @@ namespace talvio {
 // Internal linkage: other modules keep their own msg tables in this namespace.
 namespace {
 namespace msg {
-inline constexpr std::string_view give = "give {}";
-inline constexpr std::string_view no_closing_quote = "the text has no closing quote";
-inline constexpr std::string_view bad_time = "\"{}\": write the time as 3s or 1500ms";
-inline constexpr std::string_view bad_wait = "\"{}\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)";
-inline constexpr std::string_view bad_fps = "\"{}\": frames a second, 1 to 120";
-inline constexpr std::string_view bad_size_form = "\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000";
-inline constexpr std::string_view size_out_of_range = "{}x{}: the window is between 640x480 and 7680x4320";
-inline constexpr std::string_view bad_tab = "\"{}\": use inputs, figures or explanation";
-inline constexpr std::string_view bad_theme = "\"{}\": use dark, light or toggle";
-inline constexpr std::string_view bad_visibility = "\"{}\": use show, hide or toggle";
-inline constexpr std::string_view not_scrollable = "\"{}\" does not scroll: use one of {}";
-inline constexpr std::string_view bad_scroll_amount = "\"{}\": give points (positive scrolls down), top or bottom";
-inline constexpr std::string_view no_target = "give a number (from 1) or words of a title";
-inline constexpr std::string_view count_from_one = "numbers count from 1";
+constexpr std::string_view give = "give {}";
+constexpr std::string_view no_closing_quote = "the text has no closing quote";
+constexpr std::string_view bad_time = "\"{}\": write the time as 3s or 1500ms";
+constexpr std::string_view bad_wait = "\"{}\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)";
+constexpr std::string_view bad_fps = "\"{}\": frames a second, 1 to 120";
+constexpr std::string_view bad_size_form = "\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000";
+constexpr std::string_view size_out_of_range = "{}x{}: the window is between 640x480 and 7680x4320";
+constexpr std::string_view bad_tab = "\"{}\": use inputs, figures or explanation";
+constexpr std::string_view bad_theme = "\"{}\": use dark, light or toggle";
+constexpr std::string_view bad_visibility = "\"{}\": use show, hide or toggle";
+constexpr std::string_view not_scrollable = "\"{}\" does not scroll: use one of {}";
+constexpr std::string_view bad_scroll_amount = "\"{}\": give points (positive scrolls down), top or bottom";
+constexpr std::string_view no_target = "give a number (from 1) or words of a title";
+constexpr std::string_view count_from_one = "numbers count from 1";
 }  // namespace msg
 }  // namespace
 

@@ -10,25 +10,25 @@ namespace talvio {
 // Internal linkage: other modules keep their own msg tables in this namespace.
 namespace {
 namespace msg {
-inline constexpr std::string_view empty_action = "empty action";
-inline constexpr std::string_view unknown_action = "unknown action \"{}\" (docs/DESKTOP_AUTOMATION.md lists them)";
-inline constexpr std::string_view set_usage = "set <input> <value> [unit]";
-inline constexpr std::string_view choose_usage = "choose <n>: the number of a search result, from 1";
-inline constexpr std::string_view close_usage = "close \"{}\": use close, or close reading";
-inline constexpr std::string_view toggle_usage = "toggle \"{}\": use toggle nav or toggle theme";
-inline constexpr std::string_view screenshot_usage = "screenshot <file.png> [region]";
-inline constexpr std::string_view record_start_usage = "record start <file.mp4> [fps]";
-inline constexpr std::string_view record_usage = "record start <file.mp4> [fps], or record stop";
-inline constexpr std::string_view title_usage = "title <text> [| <line under it>] [seconds, e.g. 3s]";
-inline constexpr std::string_view zoom_usage = "zoom <region> [seconds], or zoom out [seconds]";
-inline constexpr std::string_view highlight_usage = "highlight <region> [seconds]";
+constexpr std::string_view empty_action = "empty action";
+constexpr std::string_view unknown_action = "unknown action \"{}\" (docs/DESKTOP_AUTOMATION.md lists them)";
+constexpr std::string_view set_usage = "set <input> <value> [unit]";
+constexpr std::string_view choose_usage = "choose <n>: the number of a search result, from 1";
+constexpr std::string_view close_usage = "close \"{}\": use close, or close reading";
+constexpr std::string_view toggle_usage = "toggle \"{}\": use toggle nav or toggle theme";
+constexpr std::string_view screenshot_usage = "screenshot <file.png> [region]";
+constexpr std::string_view record_start_usage = "record start <file.mp4> [fps]";
+constexpr std::string_view record_usage = "record start <file.mp4> [fps], or record stop";
+constexpr std::string_view title_usage = "title <text> [| <line under it>] [seconds, e.g. 3s]";
+constexpr std::string_view zoom_usage = "zoom <region> [seconds], or zoom out [seconds]";
+constexpr std::string_view highlight_usage = "highlight <region> [seconds]";
 // What "give {}" names when an argument is missing.
-inline constexpr std::string_view a_question = "a question";
-inline constexpr std::string_view a_model = "a model, or model/capability";
-inline constexpr std::string_view a_symbol = "the symbol to find";
-inline constexpr std::string_view a_sentence = "a sentence";
-inline constexpr std::string_view a_narration = "the text to narrate";
-inline constexpr std::string_view a_chapter_title = "the chapter's title";
+constexpr std::string_view a_question = "a question";
+constexpr std::string_view a_model = "a model, or model/capability";
+constexpr std::string_view a_symbol = "the symbol to find";
+constexpr std::string_view a_sentence = "a sentence";
+constexpr std::string_view a_narration = "the text to narrate";
+constexpr std::string_view a_chapter_title = "the chapter's title";
 }  // namespace msg
 }  // namespace
 

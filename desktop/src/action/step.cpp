@@ -13,34 +13,34 @@ namespace talvio {
 // Internal linkage: other modules keep their own msg tables in this namespace.
 namespace {
 namespace msg {
-inline constexpr std::string_view not_an_action = "an action is a string or an object {\"action\": ...}";
-inline constexpr std::string_view no_action = "the object has no \"action\"";
-inline constexpr std::string_view intent_needs_text = "intent needs \"text\"";
-inline constexpr std::string_view ask_needs_question = "ask needs \"question\"";
-inline constexpr std::string_view set_needs_input = "set needs \"input\"";
-inline constexpr std::string_view set_needs_value = "set needs \"value\"";
-inline constexpr std::string_view find_needs_symbol = "find needs \"symbol\"";
-inline constexpr std::string_view choose_needs_index = "choose needs \"index\" (from 1)";
-inline constexpr std::string_view open_needs_model = "open needs \"model\" (and \"capability\") or \"path\"";
-inline constexpr std::string_view scroll_needs_region = "scroll needs \"region\"";
-inline constexpr std::string_view scroll_needs_amount = "scroll needs \"amount\"";
-inline constexpr std::string_view resize_needs_size = "resize needs \"width\" and \"height\" or \"size\"";
-inline constexpr std::string_view wait_too_long = "wait at most 600000 ms";
-inline constexpr std::string_view screenshot_needs_file = "screenshot needs \"file\"";
-inline constexpr std::string_view chapter_needs_title = "chapter needs \"title\"";
-inline constexpr std::string_view narrate_needs_text = "narrate needs \"text\"";
-inline constexpr std::string_view bad_caption = "\"caption\" is true, false or a text";
-inline constexpr std::string_view bad_seconds = "\"seconds\" is 0 to 600";
-inline constexpr std::string_view title_needs_title = "title needs \"title\"";
-inline constexpr std::string_view bad_chapter = "\"chapter\" is a title, or false";
-inline constexpr std::string_view highlight_needs_region = "highlight needs \"region\"";
-inline constexpr std::string_view bad_hold = "\"hold\" is seconds of video, 0 to 600";
-inline constexpr std::string_view bad_target_number = "\"{}\" is a whole number from 1";
-inline constexpr std::string_view no_target = "give \"index\" (from 1) or \"title\"";
+constexpr std::string_view not_an_action = "an action is a string or an object {\"action\": ...}";
+constexpr std::string_view no_action = "the object has no \"action\"";
+constexpr std::string_view intent_needs_text = "intent needs \"text\"";
+constexpr std::string_view ask_needs_question = "ask needs \"question\"";
+constexpr std::string_view set_needs_input = "set needs \"input\"";
+constexpr std::string_view set_needs_value = "set needs \"value\"";
+constexpr std::string_view find_needs_symbol = "find needs \"symbol\"";
+constexpr std::string_view choose_needs_index = "choose needs \"index\" (from 1)";
+constexpr std::string_view open_needs_model = "open needs \"model\" (and \"capability\") or \"path\"";
+constexpr std::string_view scroll_needs_region = "scroll needs \"region\"";
+constexpr std::string_view scroll_needs_amount = "scroll needs \"amount\"";
+constexpr std::string_view resize_needs_size = "resize needs \"width\" and \"height\" or \"size\"";
+constexpr std::string_view wait_too_long = "wait at most 600000 ms";
+constexpr std::string_view screenshot_needs_file = "screenshot needs \"file\"";
+constexpr std::string_view chapter_needs_title = "chapter needs \"title\"";
+constexpr std::string_view narrate_needs_text = "narrate needs \"text\"";
+constexpr std::string_view bad_caption = "\"caption\" is true, false or a text";
+constexpr std::string_view bad_seconds = "\"seconds\" is 0 to 600";
+constexpr std::string_view title_needs_title = "title needs \"title\"";
+constexpr std::string_view bad_chapter = "\"chapter\" is a title, or false";
+constexpr std::string_view highlight_needs_region = "highlight needs \"region\"";
+constexpr std::string_view bad_hold = "\"hold\" is seconds of video, 0 to 600";
+constexpr std::string_view bad_target_number = "\"{}\" is a whole number from 1";
+constexpr std::string_view no_target = "give \"index\" (from 1) or \"title\"";
 // The text-form line of a word that the object form leaves to the command language.
-inline constexpr std::string_view word_and_text = "{} {}";
-inline constexpr std::string_view open_path = "open {}";
-inline constexpr std::string_view size_text = "{}x{}";
+constexpr std::string_view word_and_text = "{} {}";
+constexpr std::string_view open_path = "open {}";
+constexpr std::string_view size_text = "{}x{}";
 }  // namespace msg
 }  // namespace
 

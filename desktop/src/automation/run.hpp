@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "automation/control.hpp"
-#include "automation/script.hpp"
+#include "action/script.hpp"
 #include "automation/window_side.hpp"
 #include "stubs/automation_stub.hpp"
 #include "tal/json.hpp"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "automation/script.hpp"
+#include "action/script.hpp"
 #include "stubs/automation_stub.hpp"
 #include "tal/result.hpp"
 

@@ -17,10 +17,10 @@
 namespace talvio::intent {
 
 namespace msg {
-inline constexpr std::string_view which_input = "which input? The inputs are {}";
-inline constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
-inline constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
-inline constexpr std::string_view not_finite = "the new value of {} is not a finite number";
+constexpr std::string_view which_input = "which input? The inputs are {}";
+constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
+constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
+constexpr std::string_view not_finite = "the new value of {} is not a finite number";
 }  // namespace msg
 
 namespace {

@@ -9,8 +9,8 @@
 namespace talvio::intent {
 
 namespace msg {
-inline constexpr std::string_view fits_several = "\"{}\" fits more than one input: {}; name it by its symbol";
-inline constexpr std::string_view candidate = "{} ({})";
+constexpr std::string_view fits_several = "\"{}\" fits more than one input: {}; name it by its symbol";
+constexpr std::string_view candidate = "{} ({})";
 }  // namespace msg
 
 namespace {

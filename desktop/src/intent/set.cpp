@@ -11,15 +11,15 @@
 namespace talvio::intent {
 
 namespace msg {
-inline constexpr std::string_view percentage = "{} takes a value, not a percentage (say \"increase {} by 10%\")";
-inline constexpr std::string_view no_unit_for_prefix = "{} has no unit to put \"k\" in front of";
-inline constexpr std::string_view not_a_unit = "{} is not a unit";
-inline constexpr std::string_view another_quantity = "{} ({}) is in {}; {} {} is another quantity";
-inline constexpr std::string_view pure_number = "{} is a pure number: it takes no unit ({})";
-inline constexpr std::string_view one_of = "{} is one of: {}";
-inline constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
-inline constexpr std::string_view nothing_open = "no capability is open, so there is no input \"{}\" (open one first)";
-inline constexpr std::string_view which_input = "which input? The inputs are {}";
+constexpr std::string_view percentage = "{} takes a value, not a percentage (say \"increase {} by 10%\")";
+constexpr std::string_view no_unit_for_prefix = "{} has no unit to put \"k\" in front of";
+constexpr std::string_view not_a_unit = "{} is not a unit";
+constexpr std::string_view another_quantity = "{} ({}) is in {}; {} {} is another quantity";
+constexpr std::string_view pure_number = "{} is a pure number: it takes no unit ({})";
+constexpr std::string_view one_of = "{} is one of: {}";
+constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
+constexpr std::string_view nothing_open = "no capability is open, so there is no input \"{}\" (open one first)";
+constexpr std::string_view which_input = "which input? The inputs are {}";
 }  // namespace msg
 
 namespace {

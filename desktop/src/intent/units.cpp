@@ -8,9 +8,9 @@
 namespace talvio::intent {
 
 namespace msg {
-inline constexpr std::string_view not_a_unit_for = "\"{}\" is not a unit for {}";
-inline constexpr std::string_view no_unit_to_compare = "{} has no unit to compare {} with";
-inline constexpr std::string_view another_quantity = "{} is in {}; {} is another quantity";
+constexpr std::string_view not_a_unit_for = "\"{}\" is not a unit for {}";
+constexpr std::string_view no_unit_to_compare = "{} has no unit to compare {} with";
+constexpr std::string_view another_quantity = "{} is in {}; {} is another quantity";
 }  // namespace msg
 
 namespace {

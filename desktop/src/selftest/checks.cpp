@@ -10,13 +10,13 @@
 namespace talvio {
 
 namespace msg {
-inline constexpr std::string_view ask =
+constexpr std::string_view ask =
     "ASK example_questions={} read_as_own_capability={} ({:.1f}%) own_in_top6={} ({:.1f}%)\n";
-inline constexpr std::string_view not_finite = "empty or not finite: {} x {}+{}";
-inline constexpr std::string_view formula_failure = "{}/{}: {}";
-inline constexpr std::string_view condition_failure = "{}/{} (condition): {}";
-inline constexpr std::string_view not_typeset = "  formula not typeset: {}\n";
-inline constexpr std::string_view math =
+constexpr std::string_view not_finite = "empty or not finite: {} x {}+{}";
+constexpr std::string_view formula_failure = "{}/{}: {}";
+constexpr std::string_view condition_failure = "{}/{} (condition): {}";
+constexpr std::string_view not_typeset = "  formula not typeset: {}\n";
+constexpr std::string_view math =
     "MATH formulas={} typeset={} ({:.2f}%) shown_as_text={} conditions={} conditions_with_typeset_math={} "
     "failed={}\n";
 }  // namespace msg

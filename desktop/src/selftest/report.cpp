@@ -6,12 +6,12 @@
 namespace talvio {
 
 namespace msg {
-inline constexpr std::string_view table_head = "{:<26} {:>5} {:>7} {:>8} {:>8} {:>9}\n";
-inline constexpr std::string_view table_row = "{:<26} {:>5} {:>7} {:>8} {:>8} {:>9.0f}\n";
-inline constexpr std::string_view not_answered = "  not answered: {}\n";
-inline constexpr std::string_view crashed = "  crashed: {}\n";
-inline constexpr std::string_view not_drawn = "  figure not drawn: {}\n";
-inline constexpr std::string_view summary =
+constexpr std::string_view table_head = "{:<26} {:>5} {:>7} {:>8} {:>8} {:>9}\n";
+constexpr std::string_view table_row = "{:<26} {:>5} {:>7} {:>8} {:>8} {:>9.0f}\n";
+constexpr std::string_view not_answered = "  not answered: {}\n";
+constexpr std::string_view crashed = "  crashed: {}\n";
+constexpr std::string_view not_drawn = "  figure not drawn: {}\n";
+constexpr std::string_view summary =
     "SUMMARY models={} capabilities={} solved={} not_answered={} crashed={} figures={} (capabilities with figures {}) "
     "figures_not_drawn={} explained={} slowest={:.0f}ms ({}) total={:.1f}s threads={} => {}\n";
 }  // namespace msg

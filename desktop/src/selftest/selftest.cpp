@@ -19,8 +19,8 @@
 namespace talvio {
 
 namespace msg {
-inline constexpr std::string_view first_line = "{} 1.5.0 self-test: {} models\n";
-inline constexpr std::string_view worker_not_started = "a self-test thread starts: {}\n";
+constexpr std::string_view first_line = "{} 1.5.0 self-test: {} models\n";
+constexpr std::string_view worker_not_started = "a self-test thread starts: {}\n";
 }  // namespace msg
 
 namespace {

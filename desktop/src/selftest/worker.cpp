@@ -9,11 +9,11 @@
 namespace talvio {
 
 namespace msg {
-inline constexpr std::string_view start = "start {}\n";
-inline constexpr std::string_view label = "{}/{}";
-inline constexpr std::string_view missing = "{}: not in the model's data";
-inline constexpr std::string_view unsolved = "{}: {} {}";
-inline constexpr std::string_view not_drawn = "{}#{}";
+constexpr std::string_view start = "start {}\n";
+constexpr std::string_view label = "{}/{}";
+constexpr std::string_view missing = "{}: not in the model's data";
+constexpr std::string_view unsolved = "{}: {} {}";
+constexpr std::string_view not_drawn = "{}#{}";
 }  // namespace msg
 
 namespace {

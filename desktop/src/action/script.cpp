@@ -1,4 +1,4 @@
-#include "automation/script.hpp"
+#include "action/script.hpp"
 
 #include <algorithm>
 #include <cmath>
