@@ -4,7 +4,7 @@
 // The goal is under 1 ms a sentence.
 #include "bio/lib.hpp"
 #include "intent/plan.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 
 #include <benchmark/benchmark.h>
 

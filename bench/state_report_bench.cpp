@@ -10,7 +10,7 @@
 #include "app/operations.hpp"
 #include "automation/state_report.hpp"
 #include "compute.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/json.hpp"
 
 namespace {

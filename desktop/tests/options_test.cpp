@@ -258,7 +258,7 @@ class WindowSizeClamp : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(WindowSizeClamp, StaysWithinTheWindowRangeAndTheScreen) {
     const ClampCase& c = GetParam();
-    talvio::WindowSize got = talvio::clamp_window_size(c.width, c.height, c.screen);
+    talvio::WindowPixels got = talvio::clamp_window_size(c.width, c.height, c.screen);
     EXPECT_EQ(got.width, c.expected.width);
     EXPECT_EQ(got.height, c.expected.height);
     EXPECT_EQ(got.clamped, c.expected.clamped);

@@ -12,7 +12,7 @@
 #include "automation/perform.hpp"
 #include "automation/state_report.hpp"
 #include "case_names.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/json.hpp"
 
 namespace {

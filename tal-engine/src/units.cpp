@@ -36,7 +36,7 @@ constexpr std::string_view msg_unbalanced = "unbalanced parenthesis";
 constexpr std::string_view msg_offset_power = "an offset unit cannot be raised to a power";
 constexpr std::string_view msg_offset_combined = "an offset unit cannot be combined with another unit";
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 
 // [SECTION] Exact fractions
 
@@ -72,7 +72,7 @@ std::optional<int64_t> read_int64(std::string_view text) {
     if (i == text.size()) return std::nullopt;
     unsigned __int128 magnitude = 0;
     for (; i < text.size(); ++i) {
-        if (!is_ascii_digit(text[i])) return std::nullopt;
+        if (!is_digit(text[i])) return std::nullopt;
         magnitude = magnitude * 10 + static_cast<unsigned>(text[i] - '0');
         if (magnitude > static_cast<unsigned __int128>(INT64_MAX) + 1) return std::nullopt;
     }
@@ -238,7 +238,7 @@ size_t skip_white(std::string_view text, size_t i) {
 }
 
 size_t skip_digits(std::string_view text, size_t i) {
-    while (i < text.size() && is_ascii_digit(text[i])) ++i;
+    while (i < text.size() && is_digit(text[i])) ++i;
     return i;
 }
 
@@ -264,7 +264,7 @@ std::optional<size_t> scan_exponent(std::string_view text, size_t i) {
     size_t digits_end = skip_digits(text, i);
     if (digits_end == i) return std::nullopt;
     i = digits_end;
-    if (i + 1 < text.size() && text[i] == '.' && is_ascii_digit(text[i + 1])) i = skip_digits(text, i + 1);
+    if (i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1])) i = skip_digits(text, i + 1);
     return i;
 }
 
@@ -459,7 +459,7 @@ std::optional<Rational64> parse_rational(std::string_view text) {
         if (joined.empty() || after.size() > 18) return std::nullopt;
         // NOTE: the joined digits are read without a sign of their own, so ".-5" is no fraction.
         for (char c : joined)
-            if (!is_ascii_digit(c)) return std::nullopt;
+            if (!is_digit(c)) return std::nullopt;
         auto n = read_int64(joined);
         if (!n) return std::nullopt;
         __int128 den = 1;

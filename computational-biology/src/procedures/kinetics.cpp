@@ -1,5 +1,6 @@
 #include "procedures/kinetics.hpp"
 
+#include <fmt/format.h>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,49 @@
 #include "tal/py/ops.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view eadie_hofstee_line =
+    "the Eadie-Hofstee line must have a negative slope and a positive intercept";
+constexpr std::string_view double_reciprocal_line =
+    "the double-reciprocal line must have a positive slope and intercept";
+constexpr std::string_view hanes_woolf_line = "the Hanes-Woolf line must have a positive slope and intercept";
+constexpr std::string_view hill_plot_shape = "S and Y must be lists of equal length (at least 2 points)";
+constexpr std::string_view hill_plot_falls = "the Hill plot must rise (positive Hill coefficient)";
+constexpr std::string_view substrates_too_few = "at least 3 different substrate concentrations are needed";
+constexpr std::string_view km_undetermined =
+    "the data do not determine Km (the best fit lies at the edge of the search range)";
+constexpr std::string_view conversion_range = "the fraction converted must lie strictly between 0 and 1";
+constexpr std::string_view time_overflow =
+    "the time is too large to compute: Vmax is too small for these S0 and Km";
+constexpr std::string_view time_negative = "t must be zero or positive";
+constexpr std::string_view substrate_exhausted =
+    "the substrate is exhausted beyond representable precision (Vmax t / Km > 600)";
+constexpr std::string_view dilution_too_fast =
+    "the dilution rate must be below mu_max (otherwise the culture washes out)";
+constexpr std::string_view washout = "washout: the steady-state substrate would exceed the feed concentration";
+constexpr std::string_view biomass_overflow = "the biomass is too large to compute: Y is too large for this feed";
+constexpr std::string_view leslie_shape =
+    "F needs one fecundity per age class (at least 2) and S one survival fewer";
+constexpr std::string_view fecundity_negative = "fecundities must be zero or positive";
+constexpr std::string_view survival_range = "survival probabilities must lie in (0, 1]";
+constexpr std::string_view no_reproduction = "at least one age class must reproduce";
+constexpr std::string_view n0_shape = "n0 needs one number per age class";
+constexpr std::string_view population_negative = "population numbers must be zero or positive";
+constexpr std::string_view steps_range = "t must be a whole number of time steps (0 to 500)";
+constexpr std::string_view not_a_matrix = "S must be a stoichiometric matrix";
+constexpr std::string_view network_too_large = "at most 15 metabolites and 20 reactions";
+constexpr std::string_view bounds_shape = "{} needs one value per reaction ({})";
+constexpr std::string_view bounds_reversed = "every lower bound must not exceed its upper bound";
+constexpr std::string_view unpack = "unpack";
+constexpr std::string_view concentrations_too_few = "at least 4 different concentrations are needed";
+constexpr std::string_view hill_no_convergence = "the Hill fit did not converge";
+constexpr std::string_view inhibition_shape = "S, I and v must be lists of equal length (at least 4 points)";
+constexpr std::string_view inhibitor_negative = "inhibitor concentrations must be zero or positive";
+constexpr std::string_view inhibitor_levels = "include rates without inhibitor and with inhibitor";
+constexpr std::string_view free_substrates_too_few = "at least 3 different S without inhibitor are needed";
+constexpr std::string_view inhibition_no_convergence = "the inhibition fit did not converge";
+}  // namespace msg
 
 using tal::ErrorKind;
 using tal::PyError;
@@ -74,7 +118,7 @@ ValueResult compute_bio_eadie_hofstee(PyValue S_in, PyValue v_in) {
     Line line = TRY(fit_line(x, v));
     bool ok = TRY(py::less_than(line.slope, int_value(0)));
     if (ok) ok = TRY(positive(line.intercept));
-    if (!ok) return fail("the Eadie-Hofstee line must have a negative slope and a positive intercept");
+    if (!ok) return fail(msg::eadie_hofstee_line);
     PyValue km = TRY(py::neg_value(line.slope));
     return tidy_result({{"Vmax", line.intercept}, {"Km", km}, {"r2", line.r2}});
 }
@@ -86,7 +130,7 @@ ValueResult compute_bio_lineweaver_burk(PyValue S_in, PyValue v_in) {
     Line line = TRY(fit_line(x, y));
     bool ok = TRY(positive(line.intercept));
     if (ok) ok = TRY(positive(line.slope));
-    if (!ok) return fail("the double-reciprocal line must have a positive slope and intercept");
+    if (!ok) return fail(msg::double_reciprocal_line);
     PyValue vmax = TRY(py::truediv_values(int_value(1), line.intercept));
     PyValue km = TRY(py::truediv_values(line.slope, line.intercept));
     return tidy_result({{"Vmax", vmax}, {"Km", km}, {"r2", line.r2}});
@@ -99,7 +143,7 @@ ValueResult compute_bio_hanes_woolf(PyValue S_in, PyValue v_in) {
     Line line = TRY(fit_line(S, y));
     bool ok = TRY(positive(line.intercept));
     if (ok) ok = TRY(positive(line.slope));
-    if (!ok) return fail("the Hanes-Woolf line must have a positive slope and intercept");
+    if (!ok) return fail(msg::hanes_woolf_line);
     PyValue vmax = TRY(py::truediv_values(int_value(1), line.slope));
     PyValue km = TRY(py::truediv_values(line.intercept, line.slope));
     return tidy_result({{"Vmax", vmax}, {"Km", km}, {"r2", line.r2}});
@@ -109,7 +153,7 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
     bool shaped = S.is(Kind::List) && Y.is(Kind::List);
     if (shaped) shaped = list_items(S).size() == list_items(Y).size();
     if (shaped) shaped = 2 <= list_items(S).size();
-    if (!shaped) return fail("S and Y must be lists of equal length (at least 2 points)");
+    if (!shaped) return fail(msg::hill_plot_shape);
     for (const PyValue& s : list_items(S)) TRY(check_positive(str_value("S"), py::make_tuple(ValueVector{s})));
     for (const PyValue& y : list_items(Y)) TRY(check_fraction(str_value("Y"), y, py::make_bool(true), py::make_bool(true)));
     ValueVector x, z;
@@ -121,7 +165,7 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
     }
     Line line = TRY(fit_line(x, z));
     bool rises = TRY(positive(line.slope));
-    if (!rises) return fail("the Hill plot must rise (positive Hill coefficient)");
+    if (!rises) return fail(msg::hill_plot_falls);
     PyValue minus_b = TRY(py::neg_value(line.intercept));
     PyValue exponent = TRY(py::truediv_values(minus_b, line.slope));
     PyValue K = TRY(py::pow_values(int_value(10), exponent));
@@ -195,7 +239,7 @@ ValueResult compute_bio_michaelis_menten_fit(PyValue S_in, PyValue v_in) {
     PyValue distinct = TRY(py::builtin_set(data.S));
     PyValue count = TRY(py::builtin_len(distinct));
     bool enough = TRY(py::less_equal(int_value(3), count));
-    if (!enough) return fail("at least 3 different substrate concentrations are needed");
+    if (!enough) return fail(msg::substrates_too_few);
 
     PyValue smallest = TRY(py::min_max(std::span<const PyValue>(&data.S, 1), false));
     PyValue largest = TRY(py::min_max(std::span<const PyValue>(&data.S, 1), true));
@@ -219,7 +263,7 @@ ValueResult compute_bio_michaelis_menten_fit(PyValue S_in, PyValue v_in) {
     PyValue best = TRY(py::max_key(indices, mm_fit_grid_value(py::make_list(scores))));
     bool interior = TRY(py::less_than(int_value(0), best));
     if (interior) interior = TRY(py::less_than(best, int_value(static_cast<int64_t>(scores.size()) - 1)));
-    if (!interior) return fail("the data do not determine Km (the best fit lies at the edge of the search range)");
+    if (!interior) return fail(msg::km_undetermined);
 
     int64_t at = TRY(py::to_i64(best));
     PyValue km = TRY(bisect_root(mm_fit_slope(data.S, data.v), grid[at - 1], grid[at + 1], int_value(400)));
@@ -236,7 +280,7 @@ ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue 
     TRY(check_finite(str_value("X"), py::make_tuple(ValueVector{X})));
     bool inside = TRY(py::less_than(int_value(0), X));
     if (inside) inside = TRY(py::less_than(X, int_value(1)));
-    if (!inside) return fail("the fraction converted must lie strictly between 0 and 1");
+    if (!inside) return fail(msg::conversion_range);
     PyValue minus_km = TRY(py::neg_value(Km));
     PyValue minus_x = TRY(py::neg_value(X));
     PyValue log_rest = TRY(py::math_call("log1p", minus_x));
@@ -244,7 +288,7 @@ ValueResult compute_bio_michaelis_menten_time(PyValue S0, PyValue Vmax, PyValue 
     PyValue b = TRY(py::mul_values(S0, X));
     PyValue sum = TRY(py::add_values(a, b));
     PyValue t = TRY(py::truediv_values(sum, Vmax));
-    if (overflowed(t)) return fail("the time is too large to compute: Vmax is too small for these S0 and Km");
+    if (overflowed(t)) return fail(msg::time_overflow);
     return tidy_result({{"t", t}});
 }
 
@@ -288,11 +332,11 @@ ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyVa
     TRY(check_michaelis_menten_parameters(S0, Vmax, Km));
     TRY(check_finite(str_value("t"), py::make_tuple(ValueVector{t})));
     bool started = TRY(py::less_equal(int_value(0), t));
-    if (!started) return fail("t must be zero or positive");
+    if (!started) return fail(msg::time_negative);
     PyValue w = TRY(py::mul_values(Vmax, t));
     PyValue extent = TRY(py::truediv_values(w, Km));
     bool representable = TRY(py::less_equal(extent, int_value(600)));
-    if (!representable) return fail("the substrate is exhausted beyond representable precision (Vmax t / Km > 600)");
+    if (!representable) return fail(msg::substrate_exhausted);
     if (py::values_equal(w, int_value(0))) {
         PyValue s = TRY(py::builtin_float(S0));
         return py::make_dict({{str_value("S"), s}, {str_value("P"), py::make_float(0.0)}});
@@ -332,15 +376,15 @@ ValueResult compute_bio_michaelis_menten_progress(PyValue S0, PyValue Vmax, PyVa
 ValueResult compute_bio_chemostat_steady_state(PyValue mu_max, PyValue Ks, PyValue Y, PyValue D, PyValue S0, PyValue) {
     TRY(check_positive(str_value("mu_max, Ks, Y, D and S0"), py::make_tuple(ValueVector{mu_max, Ks, Y, D, S0})));
     bool below = TRY(py::less_than(D, mu_max));
-    if (!below) return fail("the dilution rate must be below mu_max (otherwise the culture washes out)");
+    if (!below) return fail(msg::dilution_too_fast);
     PyValue top = TRY(py::mul_values(Ks, D));
     PyValue margin = TRY(py::sub_values(mu_max, D));
     PyValue S = TRY(py::truediv_values(top, margin));
     bool fed = TRY(py::less_than(S, S0));
-    if (!fed) return fail("washout: the steady-state substrate would exceed the feed concentration");
+    if (!fed) return fail(msg::washout);
     PyValue used = TRY(py::sub_values(S0, S));
     PyValue X = TRY(py::mul_values(Y, used));
-    if (overflowed(X)) return fail("the biomass is too large to compute: Y is too large for this feed");
+    if (overflowed(X)) return fail(msg::biomass_overflow);
     return tidy_result({{"S", S}, {"X", X}});
 }
 
@@ -351,40 +395,40 @@ ValueResult check_leslie_inputs(const PyValue& F, const PyValue& S) {
     bool shaped = F.is(Kind::List) && S.is(Kind::List);
     if (shaped) shaped = 2 <= list_items(F).size();
     if (shaped) shaped = list_items(S).size() + 1 == list_items(F).size();
-    if (!shaped) return fail("F needs one fecundity per age class (at least 2) and S one survival fewer");
+    if (!shaped) return fail(msg::leslie_shape);
     for (const PyValue& f : list_items(F)) {
         TRY(check_finite(str_value("F"), py::make_tuple(ValueVector{f})));
         bool ok = TRY(py::less_equal(int_value(0), f));
-        if (!ok) return fail("fecundities must be zero or positive");
+        if (!ok) return fail(msg::fecundity_negative);
     }
     for (const PyValue& s : list_items(S)) {
         TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{s})));
         bool ok = TRY(positive(s));
         if (ok) ok = TRY(py::less_equal(s, int_value(1)));
-        if (!ok) return fail("survival probabilities must lie in (0, 1]");
+        if (!ok) return fail(msg::survival_range);
     }
     bool reproduces = false;
     for (const PyValue& f : list_items(F)) {
         reproduces = TRY(positive(f));
         if (reproduces) break;
     }
-    if (!reproduces) return fail("at least one age class must reproduce");
+    if (!reproduces) return fail(msg::no_reproduction);
     return PyValue();
 }
 
 ValueResult compute_bio_leslie_projection(PyValue F, PyValue S, PyValue n0, PyValue t, PyValue) {
     TRY(check_leslie_inputs(F, S));
     const size_t k = list_items(F).size();
-    if (!n0.is(Kind::List) || list_items(n0).size() != k) return fail("n0 needs one number per age class");
+    if (!n0.is(Kind::List) || list_items(n0).size() != k) return fail(msg::n0_shape);
     for (const PyValue& x : list_items(n0)) {
         TRY(check_finite(str_value("n0"), py::make_tuple(ValueVector{x})));
         bool ok = TRY(py::less_equal(int_value(0), x));
-        if (!ok) return fail("population numbers must be zero or positive");
+        if (!ok) return fail(msg::population_negative);
     }
     bool steps_ok = t.is_int_like() || t.is(Kind::Bool);
     if (steps_ok) steps_ok = TRY(py::less_equal(int_value(0), t));
     if (steps_ok) steps_ok = TRY(py::less_equal(t, int_value(500)));
-    if (!steps_ok) return fail("t must be a whole number of time steps (0 to 500)");
+    if (!steps_ok) return fail(msg::steps_range);
 
     std::vector<ValueVector> L(k, ValueVector(k, py::make_float(0.0)));
     for (size_t j = 0; j < k; ++j) L[0][j] = TRY(py::builtin_float(list_items(F)[j]));
@@ -481,13 +525,13 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
         }
         n = static_cast<size_t>(TRY(py::to_i64(first_length)));
     }
-    if (!matrix) return fail("S must be a stoichiometric matrix");
+    if (!matrix) return fail(msg::not_a_matrix);
     const ValueVector& rows = list_items(S);
     const size_t m = rows.size();
-    if (!(m <= 15 && n <= 20)) return fail("at most 15 metabolites and 20 reactions");
+    if (!(m <= 15 && n <= 20)) return fail(msg::network_too_large);
     for (auto [name, vector] : {std::pair<const char*, const PyValue*>{"lb", &lb}, {"ub", &ub}, {"c", &c}})
         if (!vector->is(Kind::List) || list_items(*vector).size() != n)
-            return fail(std::string(name) + " needs one value per reaction (" + std::to_string(n) + ")");
+            return fail(fmt::format(msg::bounds_shape, name, std::to_string(n)));
     for (const PyValue& row : rows)
         for (const PyValue& entry : list_items(row)) TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{entry})));
     for (size_t j = 0; j < n; ++j) {
@@ -495,7 +539,7 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
         const PyValue& high = list_items(ub)[j];
         TRY(check_finite(str_value("bounds and objective"), py::make_tuple(ValueVector{low, high, list_items(c)[j]})));
         bool ordered = TRY(py::less_equal(low, high));
-        if (!ordered) return fail("every lower bound must not exceed its upper bound");
+        if (!ordered) return fail(msg::bounds_reversed);
     }
 
     const PyValue exact = exact_fraction_function();
@@ -586,7 +630,7 @@ PyValue make_hill_model(const PyValue& S) {
     return make_function([S](std::span<const PyValue> args) -> ValueResult {
         if (args.size() != 1) return wrong_arguments();
         ValueVector p = TRY(py::collect_items(args[0]));
-        if (p.size() != 3) return fail("unpack");
+        if (p.size() != 3) return fail(msg::unpack);
         const PyValue& vmax = p[0];
         const PyValue& K = p[1];
         const PyValue& n = p[2];
@@ -637,7 +681,7 @@ ValueResult compute_bio_hill_fit(PyValue S_in, PyValue v_in, PyValue) {
     PyValue distinct = TRY(py::builtin_set(data.S));
     PyValue count = TRY(py::builtin_len(distinct));
     bool enough = TRY(py::less_equal(int_value(4), count));
-    if (!enough) return fail("at least 4 different concentrations are needed");
+    if (!enough) return fail(msg::concentrations_too_few);
     const ValueVector& S = list_items(data.S);
     const ValueVector& v = list_items(data.v);
 
@@ -673,7 +717,7 @@ ValueResult compute_bio_hill_fit(PyValue S_in, PyValue v_in, PyValue) {
     PyValue p = TRY(fit_least_squares(make_hill_model(data.S), start, data.v, hill_parameters_ok()));
 
     bool converged = TRY(gradient_is_flat(make_hill_model(data.S), p, v));
-    if (!converged) return fail("the Hill fit did not converge");
+    if (!converged) return fail(msg::hill_no_convergence);
     ValueVector params = TRY(py::collect_items(p));
     return tidy_result({{"Vmax", params[0]}, {"K", params[1]}, {"n", params[2]}});
 }
@@ -686,14 +730,14 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
     if (shaped) shaped = list_items(S_in).size() == list_items(I_in).size();
     if (shaped) shaped = list_items(I_in).size() == list_items(v_in).size();
     if (shaped) shaped = 4 <= list_items(v_in).size();
-    if (!shaped) return fail("S, I and v must be lists of equal length (at least 4 points)");
+    if (!shaped) return fail(msg::inhibition_shape);
     const PyValue name = str_value("every substrate concentration and rate");
     for (const PyValue* list : {&S_in, &v_in})
         for (const PyValue& x : list_items(*list)) TRY(check_positive(name, py::make_tuple(ValueVector{x})));
     for (const PyValue& x : list_items(I_in)) {
         TRY(check_finite(str_value("I"), py::make_tuple(ValueVector{x})));
         bool ok = TRY(py::less_equal(int_value(0), x));
-        if (!ok) return fail("inhibitor concentrations must be zero or positive");
+        if (!ok) return fail(msg::inhibitor_negative);
     }
     bool without = false, with = false;
     for (const PyValue& x : list_items(I_in)) without = without || py::values_equal(x, int_value(0));
@@ -702,7 +746,7 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
             bool above = TRY(positive(x));
             with = with || above;
         }
-    if (!(without && with)) return fail("include rates without inhibitor and with inhibitor");
+    if (!(without && with)) return fail(msg::inhibitor_levels);
 
     auto floats = [](const PyValue& list) -> tal::PyResult<PyValue> {
         ValueVector converted;
@@ -721,7 +765,7 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
     PyValue distinct = TRY(py::builtin_set(py::make_list(free_S)));
     PyValue count = TRY(py::builtin_len(distinct));
     bool enough = TRY(py::less_equal(int_value(3), count));
-    if (!enough) return fail("at least 3 different S without inhibitor are needed");
+    if (!enough) return fail(msg::free_substrates_too_few);
 
     PyValue start = TRY(compute_bio_michaelis_menten_fit(py::make_list(std::move(free_S)), py::make_list(std::move(free_v))));
     PyValue start_vmax = TRY(py::get_item(start, str_value("Vmax")));
@@ -731,7 +775,7 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
     PyValue x0 = py::make_list(ValueVector{start_vmax, start_km, start_ki});
     PyValue p = TRY(fit_least_squares(model, x0, v, params_positive()));
     bool converged = TRY(gradient_is_flat(model, p, list_items(v)));
-    if (!converged) return fail("the inhibition fit did not converge");
+    if (!converged) return fail(msg::inhibition_no_convergence);
     ValueVector params = TRY(py::collect_items(p));
     return tidy_result({{"Vmax", params[0]}, {"Km", params[1]}, {"Ki", params[2]}});
 }

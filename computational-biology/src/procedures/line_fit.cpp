@@ -1,5 +1,6 @@
 #include "procedures/line_fit.hpp"
 
+#include <fmt/format.h>
 #include <string>
 
 #include "framework/validators.hpp"
@@ -12,6 +13,11 @@
 #include "tal/py/ops.hpp"
 
 namespace bio {
+
+namespace msg {
+constexpr std::string_view line_fit_shape = "S and v must be lists of equal length (at least {} points)";
+constexpr std::string_view line_fit_flat = "the x values must not all be equal";
+}  // namespace msg
 
 using tal::ErrorKind;
 using tal::PyError;
@@ -27,7 +33,7 @@ tal::PyResult<RateData> check_rate_data(const PyValue& S, const PyValue& v, int6
     if (shaped) shaped = static_cast<size_t>(least) <= list_items(S).size();
     std::string digits = TRY(py::format_value(py::make_int(least), ""));
     if (!shaped)
-        return PyError{ErrorKind::Value, "S and v must be lists of equal length (at least " + digits + " points)"};
+        return PyError{ErrorKind::Value, fmt::format(msg::line_fit_shape, digits)};
     const PyValue name = py::make_str("every concentration and rate");
     for (const PyValue* list : {&S, &v})
         for (const PyValue& item : list_items(*list)) TRY(check_positive(name, py::make_tuple(ValueVector{item})));
@@ -67,7 +73,7 @@ tal::PyResult<Line> fit_line(const ValueVector& x, const ValueVector& y) {
     PyValue syy = TRY(fsum_of(std::move(yy)));
     PyValue sxy = TRY(fsum_of(std::move(xy)));
     bool varies = TRY(py::less_than(py::make_int(0), sxx));
-    if (!varies) return PyError{ErrorKind::Value, "the x values must not all be equal"};
+    if (!varies) return PyError{ErrorKind::Value, std::string(msg::line_fit_flat)};
     Line line;
     line.slope = TRY(py::truediv_values(sxy, sxx));
     bool y_varies = TRY(py::less_than(py::make_int(0), syy));

@@ -25,7 +25,20 @@
 
 namespace bio {
 
+namespace msg {
+constexpr std::string_view molecule_choice = "molecule must be DNA or RNA";
+constexpr std::string_view strands_choice = "strands must be single or double";
+constexpr std::string_view too_few_bases = "the sequence needs at least 2 bases";
+constexpr std::string_view dnac2_negative = "dnac2 must be zero or positive";
+constexpr std::string_view dnac1_too_small = "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)";
+constexpr std::string_view ph_range = "pH must lie between 0 and 14";
+constexpr std::string_view too_few_residues = "the protein needs at least 2 residues";
+constexpr std::string_view pair_unaligned = "the two aligned sequences must have the same length";
+constexpr std::string_view pair_too_long = "sequences too long (length product at most 4 000 000)";
+}  // namespace msg
+
 namespace {
+
 
 using tal::py::make_bool;
 using tal::py::make_dict;
@@ -39,7 +52,7 @@ using tal::py::ValueVector;
 
 PyValue text(const char* s) { return make_str(s); }
 
-ValueResult require_that(bool cond, const char* message) { return require(make_bool(cond), text(message)); }
+ValueResult require_that(bool cond, std::string_view message) { return require(make_bool(cond), make_str(std::string(message))); }
 
 // seq.count(letter)
 ValueResult count_of(const PyValue& seq, const PyValue& letter) {
@@ -61,9 +74,9 @@ ValueResult one_entry(const char* key, PyValue value) { return make_dict({{text(
 
 ValueResult compute_bio_nucleic_acid_mass(PyValue seq, PyValue molecule, PyValue strands) {
     bool molecule_ok = TRY(tal::py::contains(make_tuple({text("DNA"), text("RNA")}), molecule));
-    TRY(require_that(molecule_ok, "molecule must be DNA or RNA"));
+    TRY(require_that(molecule_ok, msg::molecule_choice));
     bool strands_ok = TRY(tal::py::contains(make_tuple({text("single"), text("double")}), strands));
-    TRY(require_that(strands_ok, "strands must be single or double"));
+    TRY(require_that(strands_ok, msg::strands_choice));
     PyValue s = TRY(check_sequence(seq, text("seq"), molecule));
     bool dna = tal::py::values_equal(molecule, text("DNA"));
     PyValue table = TRY(dna ? tables::DNA_MASSES() : tables::RNA_MASSES());
@@ -126,12 +139,12 @@ ValueResult compute_bio_tm_nearest_neighbor(PyValue seq, PyValue Na, PyValue dna
     PyValue s = TRY(check_sequence(seq, text("seq"), text("DNA")));
     PyValue n = TRY(tal::py::builtin_len(s));
     bool long_enough = TRY(tal::py::less_equal(make_int(2), n));
-    TRY(require_that(long_enough, "the sequence needs at least 2 bases"));
+    TRY(require_that(long_enough, msg::too_few_bases));
     TRY(check_positive(text("Na"), make_tuple({Na})));
     TRY(check_positive(text("dnac1"), make_tuple({dnac1})));
     TRY(check_finite(text("dnac2"), make_tuple({dnac2})));
     bool non_negative = TRY(tal::py::less_equal(make_int(0), dnac2));
-    TRY(require_that(non_negative, "dnac2 must be zero or positive"));
+    TRY(require_that(non_negative, msg::dnac2_negative));
     PyValue reverse = TRY(tables::complement_dna(s));
     bool self_comp = tal::py::values_equal(s, reverse);
     bool k_positive = self_comp;
@@ -139,7 +152,7 @@ ValueResult compute_bio_tm_nearest_neighbor(PyValue seq, PyValue Na, PyValue dna
         PyValue half = TRY(tal::py::truediv_values(dnac2, make_int(2)));
         k_positive = TRY(tal::py::less_than(half, dnac1));
     }
-    TRY(require_that(k_positive, "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)"));
+    TRY(require_that(k_positive, msg::dnac1_too_small));
     PyValue tm = TRY(tables::nearest_neighbor_tm(s, Na, dnac1, dnac2, make_bool(true)));
     return tidy_outputs(TRY(one_entry("tm", tm)));
 }
@@ -224,7 +237,7 @@ ValueResult compute_bio_protein_net_charge(PyValue seq, PyValue pH) {
     TRY(check_finite(text("pH"), make_tuple({pH})));
     bool in_range = TRY(tal::py::less_equal(make_int(0), pH));
     if (in_range) in_range = TRY(tal::py::less_equal(pH, make_int(14)));
-    TRY(require_that(in_range, "pH must lie between 0 and 14"));
+    TRY(require_that(in_range, msg::ph_range));
     PyValue charge = TRY(net_charge(s, pH));
     return tidy_outputs(TRY(one_entry("charge", charge)));
 }
@@ -300,7 +313,7 @@ ValueResult compute_bio_instability_index(PyValue seq) {
     PyValue s = TRY(check_sequence(seq, text("seq"), text("PROTEIN")));
     PyValue length = TRY(tal::py::builtin_len(s));
     bool long_enough = TRY(tal::py::less_equal(make_int(2), length));
-    TRY(require_that(long_enough, "the protein needs at least 2 residues"));
+    TRY(require_that(long_enough, msg::too_few_residues));
     PyValue diwv = TRY(tables::DIWV());
     PyValue total = make_float(0.0);
     // The residues are read once: indexing a text by position walks it from the start each time.
@@ -345,7 +358,7 @@ ValueResult compute_bio_hamming_distance(PyValue seq1, PyValue seq2) {
     PyValue s2 = TRY(check_sequence(seq2, text("seq2"), text("ANY")));
     PyValue n1 = TRY(tal::py::builtin_len(s1));
     PyValue n2 = TRY(tal::py::builtin_len(s2));
-    TRY(require_that(tal::py::values_equal(n1, n2), "the two aligned sequences must have the same length"));
+    TRY(require_that(tal::py::values_equal(n1, n2), msg::pair_unaligned));
     PyValue zip_args[] = {s1, s2};
     PyValue zipped = TRY(tal::py::builtin_zip(zip_args));
     ValueVector sites = TRY(tal::py::collect_items(zipped));
@@ -431,7 +444,7 @@ ValueResult compute_bio_edit_distance(PyValue seq1, PyValue seq2) {
     PyValue n2 = TRY(tal::py::builtin_len(s2));
     PyValue product = TRY(tal::py::mul_values(n1, n2));
     bool small_enough = TRY(tal::py::less_equal(product, make_int(4000000)));
-    TRY(require_that(small_enough, "sequences too long (length product at most 4 000 000)"));
+    TRY(require_that(small_enough, msg::pair_too_long));
     PyValue distance = TRY(edit_distance_table(s1, s2));
     return one_entry("distance", distance);
 }

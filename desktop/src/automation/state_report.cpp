@@ -14,8 +14,8 @@
 #include "compute.hpp"
 #include "data/index.hpp"
 #include "tal/text.hpp"
-#include "ui/panel_rules.hpp"
-#include "ui/reading_rules.hpp"
+#include "app/panel_rules.hpp"
+#include "app/reading_rules.hpp"
 #include "ui/value_text.hpp"
 
 namespace talvio {

@@ -9,7 +9,7 @@
 
 #include "app/state.hpp"
 #include "automation/perform.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 #include "tal/json.hpp"
 
 namespace talvio {

@@ -18,12 +18,12 @@ namespace {
 constexpr size_t longest_symbol = 6;
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Letters and digits of names: ASCII, and above U+00A9 whatever Unicode calls alphabetic or numeric.
 bool is_name_character(char32_t c) {
-    if (c < 0x80) return is_ascii_letter(static_cast<char>(c)) || is_ascii_digit(static_cast<char>(c));
+    if (c < 0x80) return is_ascii_letter(static_cast<char>(c)) || is_digit(static_cast<char>(c));
     return c > 0xA9 && tal::text::is_alphanumeric(c);
 }
 
@@ -112,9 +112,9 @@ std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {
     for (const Word& word : words) {
         const std::string& t = word.text;
         if (t.empty() || t.size() > longest_symbol || !is_ascii_letter(t[0])) continue;
-        bool plain = std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; });
+        bool plain = std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; });
         if (!plain) continue;
-        bool digit = std::any_of(t.begin(), t.end(), is_ascii_digit);
+        bool digit = std::any_of(t.begin(), t.end(), is_digit);
         bool capitals = t.size() >= 2 && std::count_if(t.begin(), t.end(), is_capital) >= 2;
         if (!digit && !capitals) continue;
         if (read_unit_word({word}, 0)) continue;  // "MHz", "KHZ"
@@ -127,7 +127,7 @@ bool is_symbol_word(const std::vector<Word>& words) {
     if (words.size() != 1) return false;
     const std::string& t = words.front().text;
     if (t.size() > longest_symbol) return false;
-    if (std::any_of(t.begin(), t.end(), is_ascii_digit)) return true;
+    if (std::any_of(t.begin(), t.end(), is_digit)) return true;
     return t.size() >= 2 && std::all_of(t.begin(), t.end(), is_capital);
 }
 

@@ -8,7 +8,7 @@
 
 #include "intent/reader.hpp"
 #include "intent/words.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 
 namespace talvio::intent {
 

@@ -5,7 +5,7 @@
 
 #include "data/capability.hpp"
 #include "data/description.hpp"
-#include "search.hpp"
+#include "data/search.hpp"
 
 namespace talvio::intent {
 

@@ -46,7 +46,7 @@ bool is_one_of(std::string_view word, const std::array<std::string_view, N>& lis
     return false;
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A letter or digit as the content filter counts them: ASCII, or beyond the Latin-1 signs.
@@ -59,8 +59,8 @@ bool is_letter_or_digit(char32_t c) {
 bool thousands_group_at(std::string_view text, size_t i) {
     if (i + 3 > text.size()) return false;
     for (size_t k = i; k < i + 3; ++k)
-        if (!is_ascii_digit(text[k])) return false;
-    return i + 3 == text.size() || !is_ascii_digit(text[i + 3]);
+        if (!is_digit(text[k])) return false;
+    return i + 3 == text.size() || !is_digit(text[i + 3]);
 }
 
 // Marks become words of their own, dashes blanks, curly quotes straight, thousands separators vanish.
@@ -81,7 +81,7 @@ std::string separate_marks(std::string_view sentence) {
         case U'\u2018': case U'\u2019': out.push_back('\''); break;
         case U'\u201C': case U'\u201D': out.push_back('"'); break;
         case ',':
-            if (!(i > 0 && is_ascii_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) out += " , ";
+            if (!(i > 0 && is_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) out += " , ";
             break;
         default: out.append(sentence.substr(i, length));
         }
@@ -93,7 +93,7 @@ std::string separate_marks(std::string_view sentence) {
 bool all_ascii_digits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
-        if (!is_ascii_digit(c)) return false;
+        if (!is_digit(c)) return false;
     return true;
 }
 
@@ -107,13 +107,13 @@ size_t number_prefix_length(std::string_view piece) {
     size_t i = 0;
     if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) ++i;
     size_t mantissa = i;
-    while (i < piece.size() && (is_ascii_digit(piece[i]) || piece[i] == '.')) ++i;
+    while (i < piece.size() && (is_digit(piece[i]) || piece[i] == '.')) ++i;
     if (i == mantissa) return 0;
     if (i < piece.size() && (piece[i] == 'e' || piece[i] == 'E')) {
         size_t k = i + 1;
         if (k < piece.size() && (piece[k] == '+' || piece[k] == '-')) ++k;
         size_t digits = k;
-        while (k < piece.size() && is_ascii_digit(piece[k])) ++k;
+        while (k < piece.size() && is_digit(piece[k])) ++k;
         if (k > digits) i = k;  // an "e" without digits belongs to the unit
     }
     return i;
@@ -281,7 +281,7 @@ bool looks_like_number(std::string_view text) {
     if (text.empty() || text.back() == '.') return false;
     std::string_view rest = text;
     if (rest.front() == '+' || rest.front() == '-') rest.remove_prefix(1);
-    if (rest.empty() || !(is_ascii_digit(rest.front()) || rest.front() == '.')) return false;
+    if (rest.empty() || !(is_digit(rest.front()) || rest.front() == '.')) return false;
     return tal::parse_decimal_literal(rest).has_value();
 }
 

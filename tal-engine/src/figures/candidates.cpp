@@ -30,7 +30,7 @@ constexpr size_t text_in_label = 24;
 constexpr size_t max_edges_read = 200;
 constexpr double max_integer_candidate = 1e15;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 
 SweepCandidate with_bounds(const InputSpec& spec) {
     SweepCandidate c;
@@ -136,16 +136,16 @@ void text_candidates(const std::string& name, const InputValue& value, std::vect
     size_t taken = 0;
     size_t i = 0;
     while (i < s.size() && taken < text_numbers) {
-        if (!is_ascii_digit(s[i])) {
+        if (!is_digit(s[i])) {
             ++i;
             continue;
         }
         size_t start = i;
-        while (i < s.size() && is_ascii_digit(s[i])) ++i;
+        while (i < s.size() && is_digit(s[i])) ++i;
         size_t end = i;
         // No part of a decimal number counts.
         bool after_point = start > 0 && s[start - 1] == '.';
-        bool before_fraction = end + 1 < s.size() && s[end] == '.' && is_ascii_digit(s[end + 1]);
+        bool before_fraction = end + 1 < s.size() && s[end] == '.' && is_digit(s[end + 1]);
         if (end - start > max_digit_run || after_point || before_fraction) continue;
         double x = 0;
         for (size_t k = start; k < end; ++k) x = x * 10 + (s[k] - '0');
@@ -218,13 +218,13 @@ std::optional<std::pair<double, std::string>> split_number_unit(std::string_view
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t mantissa = i;
     bool digit = false;
-    while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '.')) digit |= is_ascii_digit(s[i++]);
+    while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) digit |= is_digit(s[i++]);
     if (i == mantissa || !digit) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         size_t digits = j;
-        while (j < s.size() && is_ascii_digit(s[j])) ++j;
+        while (j < s.size() && is_digit(s[j])) ++j;
         if (j > digits) i = j;
     }
     std::optional<double> x = parse_decimal_literal(std::string_view(s).substr(0, i));

@@ -10,9 +10,9 @@ namespace tal {
 namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 bool starts_name(char c) { return is_ascii_letter(c) || c == '_'; }
-bool continues_name(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+bool continues_name(char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; }
 // Vertical tab is deliberately not among them.
 bool is_ascii_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool is_separator(char c) { return is_ascii_blank(c) || c == ',' || c == ';'; }
@@ -73,7 +73,7 @@ std::optional<std::vector<Assignment>> read_assignments(std::string_view s) {
         if (i == s.size() || (s[i] != '=' && s[i] != ':')) return std::nullopt;
         i = skip_blanks(s, i + 1);
         size_t value_start = i;
-        while (i < s.size() && (is_ascii_letter(s[i]) || is_ascii_digit(s[i]))) ++i;
+        while (i < s.size() && (is_ascii_letter(s[i]) || is_digit(s[i]))) ++i;
         if (i == value_start) return std::nullopt;
         std::string word = ascii_lower(s.substr(value_start, i - value_start));
         if (word != "true" && word != "false" && word != "1" && word != "0" && word != "t" && word != "f")
@@ -105,7 +105,7 @@ std::optional<LogicFormula> scan_logic_formula(std::string_view s) {
         }
         if (c == '0' || c == '1') {
             ++i;
-            if (i < s.size() && (s[i] == '.' || is_ascii_letter(s[i]) || is_ascii_digit(s[i]))) return std::nullopt;
+            if (i < s.size() && (s[i] == '.' || is_ascii_letter(s[i]) || is_digit(s[i]))) return std::nullopt;
             continue;
         }
         if (c == '(' || c == ')') {

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "pyre/engine.hpp"
+#include "tal/text.hpp"
 #include "tal/pyre.hpp"
 
 namespace tal::pyre {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using tal::text::is_digit;
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A template read once: literal text, or a group whose text is inserted.
@@ -46,7 +47,7 @@ std::optional<uint64_t> group_number_of_name(std::string_view name) {
     if (name.empty()) return std::nullopt;
     uint64_t value = 0;
     for (char c : name) {
-        if (!is_ascii_digit(c)) return std::nullopt;
+        if (!is_digit(c)) return std::nullopt;
         if (__builtin_mul_overflow(value, 10u, &value) ||
             __builtin_add_overflow(value, static_cast<uint64_t>(c - '0'), &value))
             return std::nullopt;
@@ -71,10 +72,10 @@ Result<std::vector<TemplatePiece>> parse_template(const CompiledPattern& pattern
             break;
         }
         char c = templ[i + 1];
-        if (is_ascii_digit(c)) {
+        if (is_digit(c)) {
             uint64_t number = static_cast<uint64_t>(c - '0');
             std::size_t length = 2;
-            if (i + 2 < templ.size() && is_ascii_digit(templ[i + 2])) {
+            if (i + 2 < templ.size() && is_digit(templ[i + 2])) {
                 number = number * 10 + static_cast<uint64_t>(templ[i + 2] - '0');
                 length = 3;
             }

@@ -11,8 +11,8 @@ namespace tal::sym {
 namespace {
 
 bool ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-bool hex_digit(char c) { return ascii_digit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
+using tal::text::is_digit;
+bool hex_digit(char c) { return is_digit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
 bool string_prefix(char32_t c) {
     return c == 'B' || c == 'F' || c == 'R' || c == 'U' || c == 'b' || c == 'f' || c == 'r' || c == 'u';
 }
@@ -96,12 +96,12 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view input
         } else if (c == '\\') {
             if (i + 1 >= chars.size() || (chars[i + 1] != '\r' && chars[i + 1] != '\n')) return std::nullopt;
             i += 2;
-        } else if (ascii_digit(c) || (c == '.' && i + 1 < chars.size() && ascii_digit(chars[i + 1]))) {
+        } else if (is_digit(c) || (c == '.' && i + 1 < chars.size() && is_digit(chars[i + 1]))) {
             size_t start = i++;
             while (i < chars.size()) {
                 char32_t d = chars[i];
                 bool sign_after_e = (d == '+' || d == '-') && (chars[i - 1] == 'e' || chars[i - 1] == 'E');
-                if (!(ascii_letter(d) || ascii_digit(d) || d == '.' || d == '_' || sign_after_e)) break;
+                if (!(ascii_letter(d) || is_digit(d) || d == '.' || d == '_' || sign_after_e)) break;
                 ++i;
             }
             tokens.push_back({TokenKind::Number, utf8_of(chars, start, i)});
@@ -110,7 +110,7 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view input
             while (i < chars.size()) {
                 char32_t d = chars[i];
                 bool beyond = d >= 0x80 && (text::is_alphabetic(d) || text::is_numeric(d));
-                if (!(ascii_letter(d) || ascii_digit(d) || d == '_' || beyond)) break;
+                if (!(ascii_letter(d) || is_digit(d) || d == '_' || beyond)) break;
                 ++i;
             }
             bool prefix = i - start <= 2 && i < chars.size() && (chars[i] == '\'' || chars[i] == '"');
@@ -177,7 +177,7 @@ std::optional<NumberLiteral> read_number_literal(std::string_view input) {
     }
     if (s.empty()) return std::nullopt;
     bool digits_only = true;
-    for (char c : s) digits_only = digits_only && ascii_digit(static_cast<unsigned char>(c));
+    for (char c : s) digits_only = digits_only && is_digit(static_cast<unsigned char>(c));
     if (digits_only) {
         if (s.size() > 1 && s[0] == '0' && s.find_first_not_of('0') != std::string::npos) return std::nullopt;
         return NumberLiteral{NumberLiteral::Kind::Integer, BigInt(s, 10), 0.0};
@@ -195,11 +195,11 @@ std::optional<NumberLiteral> read_number_literal(std::string_view input) {
         }
         if (exponent.empty()) return std::nullopt;
         for (char c : exponent)
-            if (!ascii_digit(static_cast<unsigned char>(c))) return std::nullopt;
+            if (!is_digit(static_cast<unsigned char>(c))) return std::nullopt;
     }
     if (mantissa.empty() || mantissa == "." || std::count(mantissa.begin(), mantissa.end(), '.') > 1) return std::nullopt;
     for (char c : mantissa)
-        if (!ascii_digit(static_cast<unsigned char>(c)) && c != '.') return std::nullopt;
+        if (!is_digit(static_cast<unsigned char>(c)) && c != '.') return std::nullopt;
     if (mantissa.find('.') == std::string_view::npos && !has_exponent) return std::nullopt;
     double value = 0.0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
