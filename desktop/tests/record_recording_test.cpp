@@ -254,6 +254,17 @@ TEST_F(FrameListSink, ShortFrameIsRefused) {
     EXPECT_EQ(rec->frames, 0u);
 }
 
+TEST_F(FrameListSink, UnwritableListFailsTheFinish) {
+    hide_ffmpeg();
+    auto rec = start_recording(test::solid_picture(64, 48, 0, 0, 0), (dir_ / "v.mp4").string(), false, 10, true, false);
+    ASSERT_TRUE(rec.has_value());
+    ASSERT_TRUE(emit_frame(*rec).has_value());
+    fs::create_directories(dir_ / "v_frames" / "frames.txt");
+    auto summary = finish_recording(std::move(*rec));
+    ASSERT_FALSE(summary.has_value());
+    EXPECT_TRUE(summary.error().message.starts_with("could not write frames.txt: ")) << summary.error().message;
+}
+
 TEST_F(FrameListSink, DigestAgreesWithTheOffSink) {
     hide_ffmpeg();
     auto listed = start_recording(test::solid_picture(64, 48, 9, 9, 9), (dir_ / "v.mp4").string(), false, 10, true, false);
@@ -299,6 +310,15 @@ TEST(OffSink, SummaryHasExactlyTheSevenFirstKeys) {
     EXPECT_EQ(keys_of(*summary), (std::vector<std::string>{"frames", "fps", "seconds", "width", "height",
                                                           "distinct_frames", "digest"}));
     EXPECT_EQ(summary->find("digest")->text().size(), 16u);
+}
+
+TEST(StartRecording, FramesKeepTheFirstSizeWhenTheWindowResizes) {
+    auto rec = start_recording(test::solid_picture(64, 48, 0, 0, 0), "", false, 10, true, false);
+    ASSERT_TRUE(rec.has_value());
+    set_window_picture(*rec, test::solid_picture(32, 24, 90, 90, 90));
+    ASSERT_TRUE(emit_frame(*rec).has_value());
+    EXPECT_EQ(rec->last_frame->size(), 64u * 48 * 4);
+    EXPECT_EQ((*rec->last_frame)[0], 90);
 }
 
 TEST(StartRecording, RefusesAPictureWithoutPixels) {

@@ -1,5 +1,8 @@
 #include "record/recording.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -7,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -83,6 +85,24 @@ std::optional<std::string> write_png(const fs::path& file, const uint8_t* pixels
     const bool closed = std::fclose(out) == 0;
     if (!error && !(flushed && closed)) error = std::string(std::strerror(flushed ? errno : flush_errno));
     return error;
+}
+
+// Creates or truncates the file and writes all of text; the error is the reason alone.
+std::optional<std::string> write_whole_file(const fs::path& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return std::string(std::strerror(code));
+        }
+        text.remove_prefix(size_t(n));
+    }
+    if (::close(fd) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
 }
 
 tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vector<uint8_t>& frame, uint64_t hash) {
@@ -276,12 +296,8 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             list->list += fmt::format("duration {:.6f}\n", double(list->pending->second) / double(rec.fps));
             list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
         }
-        {
-            std::ofstream out(fs::path(list->folder) / "frames.txt", std::ios::binary | std::ios::trunc);
-            if (out) out.write(list->list.data(), std::streamsize(list->list.size()));
-            if (out) out.close();
-            if (!out) return failure(fmt::format(msg::list_failed, std::strerror(errno)));
-        }
+        if (auto error = write_whole_file(fs::path(list->folder) / "frames.txt", list->list))
+            return failure(fmt::format(msg::list_failed, *error));
         summary.add("frames_folder", Value::string(list->folder));
         summary.add("frames_written", Value::number_text(std::to_string(list->files_written)));
         summary.add("make_video", Value::string(make_video_command(rec.fps, list->path)));
