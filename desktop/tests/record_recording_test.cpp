@@ -321,6 +321,14 @@ TEST(StartRecording, FramesKeepTheFirstSizeWhenTheWindowResizes) {
     EXPECT_EQ((*rec->last_frame)[0], 90);
 }
 
+TEST(StartRecording, LaterPictureWithoutPixelsIsIgnored) {
+    auto rec = start_recording(test::solid_picture(64, 48, 7, 7, 7), "", false, 10, true, false);
+    ASSERT_TRUE(rec.has_value());
+    set_window_picture(*rec, RgbaPicture{});
+    ASSERT_TRUE(emit_frame(*rec).has_value());
+    EXPECT_EQ(*rec->last_frame, test::solid_picture(64, 48, 7, 7, 7).pixels);
+}
+
 TEST(StartRecording, RefusesAPictureWithoutPixels) {
     auto picture = test::solid_picture(64, 48, 0, 0, 0);
     picture.pixels.resize(10);

@@ -326,6 +326,8 @@ tal::Result<void> emit_frame(Recording& rec) {
 }
 
 void set_window_picture(Recording& rec, const RgbaPicture& picture) {
+    // A picture without pixels would leave nothing to sample: the frames keep showing the last one.
+    if (picture.width == 0 || picture.height == 0) return;
     const size_t bytes = size_t(picture.width) * picture.height * 4;
     rec.picture.assign(picture.pixels.begin(), picture.pixels.begin() + std::min(bytes, picture.pixels.size()));
     rec.picture.resize(bytes);

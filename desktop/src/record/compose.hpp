@@ -22,7 +22,8 @@ std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t 
 View zoom_target(const std::optional<FractionRect>& rect);
 
 tal::Result<void> emit_frame(Recording& rec);
-// The source of the following frames; an unfinished ring ends with it.
+// The source of the following frames; an unfinished ring ends with it. A picture without pixels
+// is ignored.
 void set_window_picture(Recording& rec, const RgbaPicture& picture);
 tal::Result<void> zoom_to(Recording& rec, const std::optional<FractionRect>& rect, float seconds);
 tal::Result<void> highlight_region(Recording& rec, const FractionRect& rect, float seconds);
