@@ -18,6 +18,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
 using namespace talvio::record;
+using talvio::record::Recording;
+using talvio::record::finish_recording;
 namespace fs = std::filesystem;
 
 struct SecondsCase {
