@@ -25,7 +25,7 @@ void close_fd(int& fd) {
 }
 
 // Writes to a pipe whose reader may be gone without taking SIGPIPE: the signal is blocked for this
-// thread during the write and a pending one is taken back before unblocking.
+// thread during the write and one it raised is taken back before unblocking.
 ssize_t write_without_sigpipe(int fd, const char* data, size_t size) {
     sigset_t pipe_set, old_set;
     sigemptyset(&pipe_set);
@@ -36,7 +36,10 @@ ssize_t write_without_sigpipe(int fd, const char* data, size_t size) {
     pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
     ssize_t n = write(fd, data, size);
     int saved = errno;
-    if (n < 0 && saved == EPIPE && !was_pending) {
+    // A write that blocked and was cut short when the reader left returns its partial count, yet the
+    // signal was raised all the same: look for it after every write, not only after EPIPE.
+    sigpending(&pending);
+    if (!was_pending && sigismember(&pending, SIGPIPE)) {
         struct timespec zero {};
         while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
         }

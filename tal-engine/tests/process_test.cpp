@@ -79,6 +79,21 @@ TEST(Process, ChildThatStopsReadingEndsCleanly) {
     EXPECT_TRUE(result->status.success());
 }
 
+// The reader leaves while a large write is blocked: the write ends with an error, and the signal the
+// broken pipe raised does not end this process.
+TEST(Process, ReaderLeavingDuringABlockedWriteIsAnError) {
+    auto child = tal::Process::start({"head", "-c", "100"}, {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(child.has_value()) << child.error().message;
+    const std::string block(1 << 20, 'y');
+    bool failed = false;
+    for (int i = 0; i < 8 && !failed; ++i) failed = !child->write_stdin(block).has_value();
+    EXPECT_TRUE(failed);
+    child->close_stdin();
+    auto status = child->wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->success());
+}
+
 TEST(Process, StreamsOneByOne) {
     auto process = tal::Process::start({"/bin/cat"}, {tal::Stdio::Pipe, tal::Stdio::Pipe, tal::Stdio::Null});
     ASSERT_TRUE(process.has_value());

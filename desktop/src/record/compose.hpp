@@ -1,0 +1,31 @@
+#pragma once
+// compose: one video frame from the latest window picture, the zoom view and the effects that explain
+// a tour (highlight ring, click ripple, pointer, fading card, caption). Every call advances every
+// animation by one frame; a frame that would repeat the last one is recognised by its key alone.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/recording.hpp"
+
+namespace talvio::record {
+
+// The ring's opacity at frame f, when it is visible then.
+std::optional<float> ring_opacity(const Ring& ring, uint64_t f, uint32_t fps);
+
+// The picture's part `view` sampled bilinearly into a width x height RGBA frame, alpha 255.
+std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t picture_width,
+                                  uint32_t picture_height, const View& view, uint32_t width, uint32_t height);
+
+// The view a zoom to `rect` ends at (none: the whole picture).
+View zoom_target(const std::optional<FractionRect>& rect);
+
+tal::Result<void> emit_frame(Recording& rec);
+// The source of the following frames; an unfinished ring ends with it. A picture without pixels
+// is ignored.
+void set_window_picture(Recording& rec, const RgbaPicture& picture);
+tal::Result<void> zoom_to(Recording& rec, const std::optional<FractionRect>& rect, float seconds);
+tal::Result<void> highlight_region(Recording& rec, const FractionRect& rect, float seconds);
+
+}  // namespace talvio::record

@@ -1,0 +1,309 @@
+#include "record/recording.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <png.h>
+
+#include "record/compose.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::record {
+
+namespace msg {
+constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
+constexpr std::string_view could_not_make = "could not make {}: {}";
+constexpr std::string_view closed = "ffmpeg is closed";
+constexpr std::string_view stopped = "ffmpeg stopped taking frames: {}";
+constexpr std::string_view frame_size = "frame size";
+constexpr std::string_view could_not_write = "could not write {}: {}";
+constexpr std::string_view wait_failed = "ffmpeg: {}";
+constexpr std::string_view encoder_failed = "ffmpeg could not write {} ({})";
+constexpr std::string_view list_failed = "could not write frames.txt: {}";
+constexpr std::string_view not_found =
+    "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder";
+constexpr std::string_view no_pixels = "the picture has no pixels";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t prime = 0x100000001b3ULL;
+
+tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+// The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
+std::string reason_of(const std::string& message, std::string_view prefix) {
+    if (message.starts_with(prefix) && message.size() > prefix.size() + 1 &&
+        message.compare(prefix.size(), 2, ": ") == 0)
+        return message.substr(prefix.size() + 2);
+    return message;
+}
+
+std::string status_text(const tal::ExitStatus& status) {
+    return status.exited ? fmt::format("exit status: {}", status.code) : fmt::format("signal: {}", status.signal);
+}
+
+std::string single_quoted(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+// Writes an 8-bit RGBA PNG through an 8 KiB buffer; the error is the reason alone.
+std::optional<std::string> write_png(const fs::path& file, const uint8_t* pixels, uint32_t width, uint32_t height) {
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return std::string(std::strerror(errno));
+    static thread_local char buffer[8192];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    std::optional<std::string> error;
+    if (!png_image_write_to_stdio(&image, out, 0, pixels, 0, nullptr)) error = std::string(image.message);
+    png_image_free(&image);
+    const bool flushed = std::fflush(out) == 0;
+    const int flush_errno = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!error && !(flushed && closed)) error = std::string(std::strerror(flushed ? errno : flush_errno));
+    return error;
+}
+
+// Creates or truncates the file and writes all of text; the error is the reason alone.
+std::optional<std::string> write_whole_file(const fs::path& file, std::string_view text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return std::string(std::strerror(code));
+        }
+        text.remove_prefix(size_t(n));
+    }
+    if (::close(fd) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vector<uint8_t>& frame, uint64_t hash) {
+    if (list.pending && list.pending->first == hash) {
+        ++list.pending->second;
+        return {};
+    }
+    if (list.pending) {
+        list.list += fmt::format("duration {:.6f}\n", double(list.pending->second) / double(rec.fps));
+        list.pending.reset();
+    }
+    ++list.files_written;
+    const std::string name = frame_file_name(list.files_written);
+    if (frame.size() / 4 / rec.width < rec.height) return failure(std::string(msg::frame_size));
+    if (auto error = write_png(fs::path(list.folder) / name, frame.data(), rec.width, rec.height))
+        return failure(fmt::format(msg::could_not_write, name, *error));
+    list.list += fmt::format("file '{}'\n", name);
+    list.pending = std::make_pair(hash, uint64_t(1));
+    return {};
+}
+
+}  // namespace
+
+uint64_t frames_for_seconds(float seconds, uint32_t fps) { return round_count(seconds * float(fps)); }
+
+uint64_t frame_hash(std::span<const uint8_t> bytes) {
+    uint64_t h = uint64_t(bytes.size()) ^ 0x9e3779b97f4a7c15ULL;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w = 0;
+        for (int k = 7; k >= 0; --k) w = (w << 8) | bytes[i + size_t(k)];
+        h = std::rotl((h ^ w) * prime, 23);
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * prime;
+    return h;
+}
+
+uint64_t next_digest(uint64_t digest, uint64_t hash) { return (digest ^ hash) * prime; }
+
+std::optional<std::string> find_ffmpeg() {
+    if (const char* named = std::getenv("TALVIO_FFMPEG"); named && tal::text::is_valid_utf8(named)) {
+        std::error_code ec;
+        (void)fs::status(named, ec);
+        if (!ec) return std::string(named);
+    }
+    auto probe = tal::Process::start({"ffmpeg", "-version"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
+    if (!probe) return std::nullopt;
+    auto status = probe->wait();
+    if (status && status->success()) return std::string("ffmpeg");
+    return std::nullopt;
+}
+
+std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
+                                           uint32_t fps, const std::string& output_path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(output_path), ec);
+    if (ec) absolute = fs::current_path(ec) / output_path;
+    return {program, "-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+            fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}", fps), "-i", "-", "-vf",
+            "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
+            "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v",
+            "+bitexact", absolute.string()};
+}
+
+std::string make_video_command(uint32_t fps, const std::string& output_path) {
+    std::string name = fs::path(output_path).filename().string();
+    if (name.empty()) name = "video.mp4";
+    return fmt::format(
+        "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 -crf 18 "
+        "-pix_fmt yuv420p -movflags +faststart {}",
+        fps, single_quoted(name));
+}
+
+std::string frame_file_name(uint64_t number) { return fmt::format("f{:06}.png", number); }
+
+std::string frames_folder_for(const std::string& output_path) {
+    fs::path path(output_path);
+    std::string stem = path.has_filename() ? path.stem().string() : std::string("video");
+    if (stem.empty()) stem = "video";
+    return path.replace_filename(stem + "_frames").string();
+}
+
+tal::Result<Recording> start_recording(const RgbaPicture& first, const std::string& output_path, bool dark,
+                                       uint32_t fps, bool pointer, bool keep_frames) {
+    if (first.width == 0 || first.height == 0 || first.pixels.size() / 4 / first.width < first.height)
+        return failure(std::string(msg::no_pixels));
+    Recording rec;
+    rec.fps = fps == 0 ? 1 : fps;
+    rec.pointer_enabled = pointer;
+    rec.dark = dark;
+    rec.width = first.width;
+    rec.height = first.height;
+    if (!output_path.empty()) {
+        std::optional<std::string> program = find_ffmpeg();
+        if (program && !keep_frames) {
+            std::error_code ec;
+            const fs::path parent = fs::path(output_path).parent_path();
+            if (!parent.empty()) fs::create_directories(parent, ec);  // best effort: ffmpeg names the fault
+            auto process = tal::Process::start(encoder_arguments(*program, rec.width, rec.height, rec.fps, output_path),
+                                               {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Inherit});
+            if (!process)
+                return failure(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
+            rec.sink = EncoderPipe{output_path, std::move(*process), true};
+        } else {
+            FrameList list;
+            list.path = output_path;
+            list.folder = frames_folder_for(output_path);
+            list.ffmpeg_missing = !program;
+            std::error_code ec;
+            fs::create_directories(list.folder, ec);
+            if (ec) return failure(fmt::format(msg::could_not_make, list.folder, ec.message()));
+            rec.sink = std::move(list);
+        }
+    }
+    set_window_picture(rec, first);
+    rec.picture_generation = 1;
+    return rec;
+}
+
+tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key) {
+    const bool repeated = rec.last_frame && key == rec.last_key;
+    const uint64_t h = repeated ? rec.last_hash : frame_hash(frame);
+    rec.digest = next_digest(rec.digest, h);
+    if (auto* pipe = std::get_if<EncoderPipe>(&rec.sink)) {
+        if (!pipe->open) return failure(std::string(msg::closed));
+        auto written = pipe->process.write_stdin(
+            std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+        if (!written) return failure(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
+    } else if (auto* list = std::get_if<FrameList>(&rec.sink)) {
+        auto written = write_to_list(rec, *list, frame, h);
+        if (!written) return written;
+    }
+    if (!(rec.last_frame && h == rec.last_hash)) ++rec.distinct_frames;
+    rec.last_frame = std::move(frame);
+    rec.last_hash = h;
+    rec.last_key = std::move(key);
+    ++rec.frames;
+    return {};
+}
+
+tal::Result<void> hold_frames(Recording& rec, float seconds) {
+    const uint64_t n = frames_for_seconds(seconds, rec.fps);
+    for (uint64_t i = 0; i < n; ++i) {
+        auto emitted = emit_frame(rec);
+        if (!emitted) return emitted;
+    }
+    return {};
+}
+
+tal::Result<void> mark_chapter(Recording& rec, std::string_view title) {
+    while (rec.frames < rec.narration_end) {
+        auto emitted = emit_frame(rec);
+        if (!emitted) return emitted;
+    }
+    add_chapter(rec, title);
+    return {};
+}
+
+void add_chapter(Recording& rec, std::string_view title) {
+    std::string_view trimmed = tal::text::trim(title);
+    if (trimmed.empty()) return;
+    rec.chapters.push_back(Chapter{rec.frames, std::string(trimmed)});
+}
+
+tal::Result<tal::json::Value> finish_recording(Recording rec) {
+    using tal::json::Value;
+    uint64_t until = rec.narration_end;
+    if (rec.caption) until = std::max(until, rec.caption->end);
+    while (rec.frames < until) {
+        auto emitted = emit_frame(rec);
+        if (!emitted) return emitted.error();
+    }
+    Value summary = Value::object();
+    summary.add("frames", Value::number_text(std::to_string(rec.frames)));
+    summary.add("fps", Value::number(int64_t(rec.fps)));
+    summary.add("seconds", Value::number(std::round(double(rec.frames) / double(rec.fps) * 1000.0) / 1000.0));
+    summary.add("width", Value::number(int64_t(rec.width)));
+    summary.add("height", Value::number(int64_t(rec.height)));
+    summary.add("distinct_frames", Value::number_text(std::to_string(rec.distinct_frames)));
+    summary.add("digest", Value::string(fmt::format("{:016x}", rec.digest)));
+    FrameSink sink = std::exchange(rec.sink, SinkOff{});
+    if (auto* pipe = std::get_if<EncoderPipe>(&sink)) {
+        pipe->process.close_stdin();
+        pipe->open = false;
+        auto status = pipe->process.wait();
+        if (!status) return failure(fmt::format(msg::wait_failed, status.error().message));
+        if (!status->success()) return failure(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
+        summary.add("file", Value::string(pipe->path));
+    } else if (auto* list = std::get_if<FrameList>(&sink)) {
+        if (list->pending) {
+            list->list += fmt::format("duration {:.6f}\n", double(list->pending->second) / double(rec.fps));
+            list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
+        }
+        if (auto error = write_whole_file(fs::path(list->folder) / "frames.txt", list->list))
+            return failure(fmt::format(msg::list_failed, *error));
+        summary.add("frames_folder", Value::string(list->folder));
+        summary.add("frames_written", Value::number_text(std::to_string(list->files_written)));
+        summary.add("make_video", Value::string(make_video_command(rec.fps, list->path)));
+        if (list->ffmpeg_missing) summary.add("note", Value::string(std::string(msg::not_found)));
+    }
+    return summary;
+}
+
+}  // namespace talvio::record
