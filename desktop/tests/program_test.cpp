@@ -224,8 +224,9 @@ protected:
 
 TEST_F(XvfbTest, HeadlessRunRestartsAndPassesTheStatusOn) {
     auto r = test::run_program({"--headless", "--screenshot", "s.png", "--renderer", "glow"}, env, work);
-    // The run's steps are not built yet, so the run ends as failed: status 1 from the second run.
-    EXPECT_EQ(r.status, 1) << r.err;
+    // The second run takes the screenshot and ends with its status: 0.
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(R"({"done":true,"steps":1,"ok":true})"), std::string::npos) << r.out;
     auto log = test::log_messages(log_file());
     ASSERT_EQ(log.size(), 3u) << test::read_file(log_file());
     EXPECT_EQ(log[0], "start TALVIO Computational Biology 1.5.0; renderers to try: glow, vulkan, gl");
