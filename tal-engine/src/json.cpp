@@ -476,50 +476,13 @@ void write_scalar(std::string& out, const Value& value) {
 
 ParseResult parse(std::string_view text, size_t max_depth) { return Reader(text, max_depth).run(); }
 
-std::string write(const Value& value) {
-    // An explicit stack of open containers, like the reader, so deep values cannot exhaust the stack.
-    struct Frame {
-        const Value* container;
-        size_t next;
-    };
-    std::string out;
-    std::vector<Frame> stack;
-    const Value* current = &value;
-    for (;;) {
-        if (current) {
-            if (current->is_array() || current->is_object()) {
-                out.push_back(current->is_array() ? '[' : '{');
-                stack.push_back({current, 0});
-            } else {
-                write_scalar(out, *current);
-            }
-            current = nullptr;
-        }
-        if (stack.empty()) return out;
-        Frame& top = stack.back();
-        const Value& container = *top.container;
-        size_t size = container.is_array() ? container.items().size() : container.members().size();
-        if (top.next == size) {
-            out.push_back(container.is_array() ? ']' : '}');
-            stack.pop_back();
-            continue;
-        }
-        if (top.next > 0) out.push_back(',');
-        if (container.is_array()) {
-            current = &container.items()[top.next];
-        } else {
-            const Member& member = container.members()[top.next];
-            write_string(out, member.first);
-            out.push_back(':');
-            current = &member.second;
-        }
-        ++top.next;
-    }
-}
+namespace {
 
-std::string write_indented(const Value& value) {
-    // The compact writer's walk, with a line break and two blanks a level before every item and
-    // before each closing bracket of a container that has items; empty containers stay "[]" and "{}".
+// The one walk of both writers: an explicit stack of open containers, like the reader, so deep values
+// cannot exhaust the stack. Indented, every item and the closing bracket of a container that has items
+// start a line with two blanks a level, and a member's name is followed by ": "; empty containers stay
+// "[]" and "{}".
+std::string write_walk(const Value& value, bool indented) {
     struct Frame {
         const Value* container;
         size_t next;
@@ -527,6 +490,7 @@ std::string write_indented(const Value& value) {
     std::string out;
     std::vector<Frame> stack;
     auto newline = [&](size_t depth) {
+        if (!indented) return;
         out.push_back('\n');
         out.append(2 * depth, ' ');
     };
@@ -558,11 +522,17 @@ std::string write_indented(const Value& value) {
         } else {
             const Member& member = container.members()[top.next];
             write_string(out, member.first);
-            out += ": ";
+            out += indented ? ": " : ":";
             current = &member.second;
         }
         ++top.next;
     }
 }
+
+}  // namespace
+
+std::string write(const Value& value) { return write_walk(value, false); }
+
+std::string write_indented(const Value& value) { return write_walk(value, true); }
 
 }  // namespace tal::json
