@@ -1,4 +1,4 @@
-#include "base/options.hpp"
+#include "app/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/crash.hpp"
+#include "course/course.hpp"
 #include "app/headless.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
@@ -41,7 +42,7 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     if (has_flag(args, "--selftest")) return run_self_test();
     if (auto course = option_value(args, "--course")) {
         std::string out = option_value(args, "--out").value_or("course");
-        return run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
+        return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;

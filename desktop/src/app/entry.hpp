@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/options.hpp"
+#include "app/options.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {

@@ -14,7 +14,7 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
-#include "base/options.hpp"
+#include "app/options.hpp"
 #include "base/renderer.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"

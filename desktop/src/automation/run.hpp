@@ -14,6 +14,7 @@
 #include "automation/control.hpp"
 #include "action/script.hpp"
 #include "automation/window_side.hpp"
+#include "record/narration_settings.hpp"
 #include "stubs/automation_stub.hpp"
 #include "tal/json.hpp"
 
@@ -79,7 +80,7 @@ struct AutomationRun {
     std::deque<Step> queued;  // taken before the next step of the source
     std::string description;  // of the step being run
     std::filesystem::path out_folder = ".";
-    NarrationSettings narration;
+    record::NarrationSettings narration;
     bool silent_notice_printed = false;
     StepSource source = std::deque<Step>{};
     std::optional<std::string> scrolled_for;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "automation/run.hpp"
-#include "base/options.hpp"
+#include "app/options.hpp"
 
 namespace talvio {
 

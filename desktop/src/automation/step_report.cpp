@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/options.hpp"
+#include "app/options.hpp"
 
 namespace talvio {
 

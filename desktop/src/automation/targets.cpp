@@ -13,7 +13,6 @@ namespace talvio {
 namespace msg {
 constexpr std::string_view no_region = "no region \"{}\" on screen: give x,y,w,h in pixels or one of {}";
 constexpr std::string_view outside = "the region \"{}\" is outside the window";
-constexpr std::string_view no_pixels = "the picture has no pixels";
 }  // namespace msg
 
 namespace {
@@ -168,19 +167,6 @@ tal::Result<PixelRect> region_in_window(const App& app, const ActionContext& ctx
     return region_in_picture(name, app, w, h, p);
 }
 
-uint64_t round_count(float value) {
-    value = std::round(value);
-    if (!(value > 0)) return 0;
-    if (value >= 18446744073709551616.0f) return std::numeric_limits<uint64_t>::max();
-    return uint64_t(value);
-}
-
-FractionRect picture_fractions(const PixelRect& rect, uint32_t picture_width, uint32_t picture_height) {
-    const float w = float(picture_width == 0 ? 1 : picture_width);
-    const float h = float(picture_height == 0 ? 1 : picture_height);
-    return FractionRect{float(rect.x) / w, float(rect.y) / h, float(rect.width) / w, float(rect.height) / h};
-}
-
 bool aims_at_text(const Action& action) {
     return std::holds_alternative<act::Search>(action) || std::holds_alternative<act::Ask>(action);
 }
@@ -203,19 +189,6 @@ Glide plan_glide(float fps, uint64_t frames_written, std::optional<Point> start,
     }
     glide.hold_frames = round_count(0.35f * fps);
     return glide;
-}
-
-tal::Result<RgbaPicture> picture_to_rgba(uint64_t width, uint64_t height, const std::vector<uint8_t>& pixels) {
-    uint64_t row = 0, needed = 0;
-    if (__builtin_mul_overflow(width, uint64_t(4), &row) || __builtin_mul_overflow(row, height, &needed) ||
-        needed > pixels.size() || width > std::numeric_limits<uint32_t>::max() ||
-        height > std::numeric_limits<uint32_t>::max())
-        return failure(std::string(msg::no_pixels));
-    RgbaPicture picture;
-    picture.width = uint32_t(width);
-    picture.height = uint32_t(height);
-    picture.pixels = pixels;
-    return picture;
 }
 
 }  // namespace talvio

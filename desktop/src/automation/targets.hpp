@@ -13,14 +13,10 @@
 #include "app/state.hpp"
 #include "automation/perform.hpp"
 #include "automation/resolve.hpp"
+#include "base/picture.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {
-
-struct PixelRect {
-    uint32_t x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
 
 // The name of the rectangle the action works on ("compute_button", "input:seq", "figure:2"), only
 // when the last frame recorded a rectangle of exactly that name.
@@ -34,20 +30,6 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
 
 // The same against the whole window as the context measures it.
 tal::Result<PixelRect> region_in_window(const App& app, const ActionContext& ctx, std::string_view name);
-
-// A float rounded half away from zero to a count; below zero and NaN give 0, beyond the range saturates.
-uint64_t round_count(float value);
-
-struct Point {
-    float x = 0, y = 0;
-    bool operator==(const Point&) const = default;
-};
-struct FractionRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
-
-// A pixel rectangle as fractions of a picture; a stored width or height of 0 counts as 1.
-FractionRect picture_fractions(const PixelRect& rect, uint32_t picture_width, uint32_t picture_height);
 
 // The pointer's way to a target in a recording, as frame numbers and pointer positions (fractions
 // of the picture). The recording emits one frame per pointer position, marks the click at the aim
@@ -66,14 +48,5 @@ Glide plan_glide(float fps, uint64_t frames_written, std::optional<Point> start,
                  bool aim_at_text);
 // Whether the action's target is aimed at right of centre (search and ask).
 bool aims_at_text(const Action& action);
-
-struct RgbaPicture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // four bytes a pixel, row after row
-};
-
-// A copy of a window picture's pixels; "the picture has no pixels" when it carries fewer bytes
-// than width x height x 4 (or that size overflows). More bytes than needed are accepted.
-tal::Result<RgbaPicture> picture_to_rgba(uint64_t width, uint64_t height, const std::vector<uint8_t>& pixels);
 
 }  // namespace talvio

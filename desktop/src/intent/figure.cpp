@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "action/arguments.hpp"
-#include "base/options.hpp"
+#include "app/options.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "action/arguments.hpp"
-#include "base/options.hpp"
+#include "app/options.hpp"
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "automation/targets.hpp"
+#include "base/picture.hpp"
 #include "tal/json.hpp"
 #include "tal/process.hpp"
 #include "tal/result.hpp"

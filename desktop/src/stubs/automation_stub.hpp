@@ -1,8 +1,6 @@
 #pragma once
-// Stand-ins for the narration, recording and course modules, which are not built yet. They carry
-// the types and entry points that the program entry and the step runner need; each mode reports
-// that it is not built yet.
-// FIXME: replaced by the narrate, record and course modules.
+// Stand-in for the recording as the step runner sees it, until the runner drives the record module.
+// FIXME: replaced by record::Recording.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,10 +11,6 @@
 #include "tal/result.hpp"
 
 namespace talvio {
-
-struct NarrationSettings {
-    std::optional<std::string> cache;  // the clip cache folder
-};
 
 // A running recording, as far as the step reports read it. No recording can start in this build;
 // the summary and the failure stand for what finishing one gives.
@@ -30,9 +24,5 @@ struct Recording {
 // The recording's summary object, or the message of a failed finish.
 tal::Result<tal::json::Value> finish_recording(Recording recording);
 
-tal::Result<NarrationSettings> read_narration_settings(const tal::json::Value* narration,
-                                                       const std::filesystem::path& base);
-int run_course(const std::string& course_file, const std::string& out, bool headless,
-               const std::vector<std::string>& only);
 
 }  // namespace talvio

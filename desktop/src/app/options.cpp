@@ -1,4 +1,4 @@
-#include "base/options.hpp"
+#include "app/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -165,10 +165,10 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         if (!script) return EarlyExit{fmt::format("{}: {}", tal::clip_for_message(*script_file), script.error().message), 2};
         Script s = std::move(script).value();
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
-        auto settings = read_narration_settings(narration, folder_of(*script_file));
+        auto settings = record::read_narration_settings(narration, folder_of(*script_file));
         if (!settings) return EarlyExit{fmt::format("{}: narration: {}", tal::clip_for_message(*script_file), settings.error().message), 2};
-        NarrationSettings narration_settings = std::move(settings).value();
-        if (!narration_settings.cache) narration_settings.cache = (std::filesystem::path(out) / "tts-cache").string();
+        record::NarrationSettings narration_settings = std::move(settings).value();
+        if (!narration_settings.cache_dir) narration_settings.cache_dir = std::filesystem::path(out) / "tts-cache";
         if (cli_record) {
             if (s.record) {
                 s.record->file = cli_record->file;

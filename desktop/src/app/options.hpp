@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "action/script.hpp"
-#include "stubs/automation_stub.hpp"
+#include "record/narration_settings.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {
@@ -21,7 +21,7 @@ struct ControlSource {
 struct ScriptSource {
     Script script;
     std::string out;
-    NarrationSettings narration;
+    record::NarrationSettings narration;
 };
 // Nothing drives the window, control lines do, or a script run does.
 using AutomationSource = std::variant<std::monostate, ControlSource, ScriptSource>;
