@@ -102,6 +102,10 @@ TEST(PageGeometry, NarrowPanelReachesBelowTheBodyRatherThanBelowItsLeastHeight) 
     // The figure's picture is at least as high as the smallest grid cell makes it.
     EXPECT_GE(narrow_panel_min_height(one, 1), figure_min_cell_width * 340 / 520 + figure_title_height);
     EXPECT_GT(narrow_panel_min_height(two, 1), narrow_panel_min_height(one, 1));
+    // Chips that wrap to a second row take room from above the picture, not from it.
+    FigureShape two_rows = two;
+    two_rows.chip_rows = 2;
+    EXPECT_GE(narrow_panel_min_height(two_rows, 1) - narrow_panel_min_height(two, 1), 46.0f);
     // A tall body keeps the panel to its bottom.
     PageGeometry tall = page_geometry(0, 0, 700, 1000, 150, one, 1, false);
     EXPECT_FLOAT_EQ(tall.bottom, 1000);

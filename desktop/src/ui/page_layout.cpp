@@ -32,7 +32,7 @@ float narrow_panel_min_height(const FigureShape& figures, int narrow_tab) {
     if (narrow_tab != 1) return narrow_text_panel_min;
     if (figures.count == 0 || figures.first_width <= 0) return narrow_text_panel_min;
     const float q = figures.first_height / figures.first_width;
-    const float above = figures.count >= 2 ? chip_row : figure_title_height;
+    const float above = figures.count >= 2 ? chip_row * float(std::max<size_t>(1, figures.chip_rows)) : figure_title_height;
     return card_margins + figures_heading + above + figure_min_cell_width * q;
 }
 

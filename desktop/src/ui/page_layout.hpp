@@ -31,6 +31,7 @@ float answer_height_estimate(const AnswerShape& answer);
 struct FigureShape {
     size_t count = 0;
     float first_width = 520, first_height = 340;
+    size_t chip_rows = 1;  // rows the chips of figures shown one at a time wrap to
 };
 
 // Which tab strip stands on the page.

@@ -91,6 +91,9 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     if (!page.figures.empty()) {
         figures.first_width = page.figures[0].natural_width;
         figures.first_height = page.figures[0].natural_height;
+        // Counted at the width the card has when the page scrolls, which gives way to the scroll bar.
+        const float scroll_bar = ImGui::GetStyle().ScrollbarSize / z + 8;
+        figures.chip_rows = figure_chip_rows(page, std::max(0.0f, (max.x - body_min.x) / z - scroll_bar));
     }
     const float estimate = answer_height_estimate(answer_shape(page));
     const bool explanation_tab = page.wide_tab == WideTab::Explanation;

@@ -61,6 +61,13 @@ float chip_width(std::string_view text) {
     return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x + ImGui::GetStyle().FramePadding.x * 2;
 }
 
+// Chips go left to right; one that would cross the right edge opens the next row, unless it is the
+// first of its row.
+bool chip_opens_row(float x, float row_start, float width, float right) { return x > row_start && x + width > right; }
+
+// The card's content, inside its margins.
+Rect figures_inner(const Rect& rect) { return clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14}); }
+
 void figures_notice_row(const Palette& p, std::string_view text, bool computing) {
     if (computing) {
         spinner(p.text_faint);
@@ -121,6 +128,22 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
 
 }  // namespace
 
+size_t figure_chip_rows(const CapabilityPage& page, float panel_width) {
+    const float z = zoom_factor();
+    const float right = figures_inner(Rect{0, 0, panel_width, 100}).width() * z;
+    size_t rows = 1;
+    float x = 0;
+    for (const auto& figure : page.figures) {
+        const float w = chip_width(figure_chip_label(figure.entry.title));
+        if (chip_opens_row(x, 0, w, right)) {
+            ++rows;
+            x = 0;
+        }
+        x += w + ImGui::GetStyle().ItemSpacing.x;
+    }
+    return rows;
+}
+
 void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Action>& actions) {
     CapabilityPage* page = app.page();
     if (!page || !has_area(rect)) return;
@@ -132,7 +155,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
     painter->AddRect(ImVec2(pmin.x + 0.5f, pmin.y + 0.5f), ImVec2(pmax.x - 0.5f, pmax.y - 0.5f), to_imgui(p.border),
                      14 * z, 0, 1.0f);
 
-    const Rect inner = clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14});
+    const Rect inner = figures_inner(rect);
     if (!has_area(inner)) return;
     ImGui::SetCursorScreenPos(to_pixels(inner.x0, inner.y0));
     ImGui::BeginChild("figures-panel", ImVec2(inner.width() * z, inner.height() * z), false,
@@ -158,7 +181,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
         for (size_t k = 0; k < n; ++k) {
             const std::string text = figure_chip_label(page->figures[k].entry.title);
             ImGui::PushID(int(k));
-            if (x > area.x0 * z && x + chip_width(text) > area.x1 * z) {
+            if (chip_opens_row(x, area.x0 * z, chip_width(text), area.x1 * z)) {
                 x = area.x0 * z;  // the row is full: the chip opens the next one
                 y = row_bottom + ImGui::GetStyle().ItemSpacing.y;
             }

@@ -12,6 +12,10 @@
 
 namespace talvio {
 
+// The rows the chips of the page's figures take in a figures card `panel_width` points wide, when
+// the figures are shown one at a time.
+size_t figure_chip_rows(const CapabilityPage& page, float panel_width);
+
 // Draws into the current toolkit window at `rect` (points); regions go to the App's frame record.
 void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Action>& actions);
 
