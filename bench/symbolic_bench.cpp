@@ -9,6 +9,8 @@
 namespace {
 
 using namespace tal::sym;
+using tal::BigInt;
+using tal::Rational;
 
 void BM_ReadLongestExpression(benchmark::State& state) {
     std::string text = "sin(x)^2+3(x+1)(y-2)/7+exp(2x)-log(t)";

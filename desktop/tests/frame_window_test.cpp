@@ -68,10 +68,10 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     EXPECT_EQ(p.count(accent_background), 0u);
 
     // Ctrl+Enter on the start view, the ask field let go with Escape: the compute fails and says
-    // why in the log.
+    // why in the log. Both keys go in one batch, so Ctrl+Enter reaches the frame right after the
+    // one that let the field go, as on a machine too busy to draw between them.
     xdotool({"mousemove", "700", "500"});
-    xdotool({"key", "Escape"});
-    xdotool({"key", "ctrl+Return"});
+    xdotool({"key", "Escape", "ctrl+Return"});
     EXPECT_TRUE(test::wait_for_text(log, "compute: no capability is open (open one first)", 20));
 
     // About: the window dims under black at alpha 100; Escape closes the box. The sampled point lies

@@ -4,6 +4,12 @@
 
 namespace tal {
 
+std::optional<int64_t> bigint_to_i64(const BigInt& n) {
+    static_assert(sizeof(long) == 8);
+    if (!mpz_fits_slong_p(n.get_mpz_t())) return std::nullopt;
+    return static_cast<int64_t>(n.get_si());
+}
+
 Rational::Rational(const BigInt& numerator, const BigInt& denominator) {
     m_q.get_num() = numerator;
     m_q.get_den() = denominator;

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"zoo_plus_1", [] { return add(zoo(), n(1)); }, "zoo"},
         TextCase{"zoo_plus_zoo", [] { return add(zoo(), zoo()); }, "nan"},
         TextCase{"nan_plus_zoo", [] { return add(make_leaf(SymKind::NaN), zoo()); }, "nan"},
-        TextCase{"minus_sum", [] { return scale_expr(py::rational_from_ints(-1, 1), add(x(), n(1))); }, "-x - 1"},
+        TextCase{"minus_sum", [] { return scale_expr(tal::rational_from_ints(-1, 1), add(x(), n(1))); }, "-x - 1"},
         // products and powers
         TextCase{"x_times_x_squared", [] { return mul(x(), pw(x(), n(2))); }, "x**3"},
         TextCase{"x_over_x", [] { return div(x(), x()); }, "1"},
@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SymCore, SplitCoefficientAndOrder) {
     ExprRef product = make_mul_node({x(), y()});
     auto [c, rest] = split_coefficient(product);
-    EXPECT_TRUE(c == py::rational_from_ints(1, 1));
+    EXPECT_TRUE(c == tal::rational_from_ints(1, 1));
     EXPECT_EQ(rest.get(), product.get());
     auto [c2, rest2] = split_coefficient(expr_mul({n(3), x(), y()}));
-    EXPECT_TRUE(c2 == py::rational_from_ints(3, 1));
+    EXPECT_TRUE(c2 == tal::rational_from_ints(3, 1));
     EXPECT_EQ(text(rest2), "x*y");
     EXPECT_LT(compare_exprs(*x(), *make_symbol("x1")), 0);
     EXPECT_LT(compare_exprs(*make_symbol("x1"), *y()), 0);
@@ -181,17 +181,17 @@ TEST(SymCore, SplitCoefficientAndOrder) {
 }
 
 TEST(SymCore, SumsAreCanonical) {
-    ExprRef a = expr_add({x(), y(), n(1), sin_pi_multiple(py::rational_from_ints(1, 5)).value_or(n(0))});
+    ExprRef a = expr_add({x(), y(), n(1), sin_pi_multiple(tal::rational_from_ints(1, 5)).value_or(n(0))});
     ExprRef b = expr_add({n(1), y(), x()});
-    EXPECT_TRUE(py::expr_equal(*expr_add({x(), y(), n(1)}), *b));
+    EXPECT_TRUE(tal::sym::expr_equal(*expr_add({x(), y(), n(1)}), *b));
     ExprRef two_x = mul(n(2), x());
-    EXPECT_TRUE(py::expr_equal(*expr_add({two_x}), *two_x));
+    EXPECT_TRUE(tal::sym::expr_equal(*expr_add({two_x}), *two_x));
     EXPECT_EQ(a->kind, SymKind::Add);
 }
 
 TEST(SymExactPower, Structures) {
     auto power = [](int64_t bn, uint64_t bd, int64_t en, uint64_t ed) {
-        return exact_rational_power(py::rational_from_ints(bn, bd), py::rational_from_ints(en, ed));
+        return exact_rational_power(tal::rational_from_ints(bn, bd), tal::rational_from_ints(en, ed));
     };
     ExactPowerResult r = power(1, 2, 1, 2);
     ASSERT_EQ(r.outcome, ExactPower::Value);
@@ -203,7 +203,7 @@ TEST(SymExactPower, Structures) {
     EXPECT_EQ(text(r.value->list->items[0]), "sqrt(3)");
     EXPECT_EQ(text(r.value->list->items[1]), "1/sqrt(2)");
     EXPECT_EQ(power(-8, 1, 1, 3).outcome, ExactPower::NoExactForm);
-    EXPECT_EQ(exact_rational_power(py::rational_from_ints(2, 1), Rational(BigInt(1), BigInt(1) << 32)).outcome,
+    EXPECT_EQ(exact_rational_power(tal::rational_from_ints(2, 1), Rational(BigInt(1), BigInt(1) << 32)).outcome,
               ExactPower::NoExactForm);
 }
 
@@ -214,7 +214,7 @@ TEST(SymExactPower, HugeExponentsStayBounded) {
     for (int i = 0; i < 6; ++i) p = pw(p, n(64));
     ASSERT_EQ(p->kind, SymKind::Pow);
     EXPECT_EQ(text(p->exponent), "262144");
-    EXPECT_EQ(exact_rational_power(py::rational_from_ints(2, 1), py::rational_from_ints(INT64_MAX, 1)).outcome,
+    EXPECT_EQ(exact_rational_power(tal::rational_from_ints(2, 1), tal::rational_from_ints(INT64_MAX, 1)).outcome,
               ExactPower::TooLarge);
     ExprRef root = pw(n(12), n(1, 4294967295u));
     EXPECT_EQ(text(root), "12**(1/4294967295)");

@@ -8,7 +8,7 @@ namespace {
 
 Coeffs cs(std::initializer_list<int64_t> values) {
     Coeffs c;
-    for (int64_t v : values) c.push_back(py::rational_from_ints(v, 1));
+    for (int64_t v : values) c.push_back(tal::rational_from_ints(v, 1));
     return c;
 }
 PolyRef P(std::initializer_list<int64_t> values) { return poly_from_coeffs(cs(values), "x"); }
@@ -54,9 +54,9 @@ class SqfList : public ::testing::TestWithParam<SqfCase> {};
 TEST_P(SqfList, Factors) {
     const SqfCase& c = GetParam();
     Coeffs coeffs;
-    for (int64_t v : c.coeffs) coeffs.push_back(py::rational_from_ints(v, 1));
+    for (int64_t v : c.coeffs) coeffs.push_back(tal::rational_from_ints(v, 1));
     tal::sym::SqfList r = poly_sqf_list(*poly_from_coeffs(coeffs, "x"));
-    EXPECT_TRUE(r.coefficient == py::rational_from_ints(c.coefficient, 1));
+    EXPECT_TRUE(r.coefficient == tal::rational_from_ints(c.coefficient, 1));
     std::vector<std::pair<std::string, uint32_t>> got;
     for (const auto& [f, m] : r.factors) got.emplace_back(ptext(f), m);
     EXPECT_EQ(got, c.factors);

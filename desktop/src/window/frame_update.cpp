@@ -36,10 +36,12 @@ PanelKeys handle_frame_keys(App& app, FrameInput& input) {
     }
     input.taken_keys.clear();
 
-    // Enter that no widget took, with nothing focused, computes the open page.
+    // Enter that no widget took, with nothing focused, computes the open page. A text field is
+    // focused exactly when it is the active item; the toolkit's "wants text input" flag is a frame
+    // late, so it would swallow an Enter typed in the frame right after a field was let go.
     bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (enter && !app.enlarged_index && !ImGui::IsAnyItemActive() && !ImGui::GetIO().WantTextInput)
+    if (enter && !app.enlarged_index && !ImGui::IsAnyItemActive())
         app.pending_actions.push_back(act::Compute{});
     return keys;
 }

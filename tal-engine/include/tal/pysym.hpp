@@ -45,7 +45,11 @@ std::optional<ExprRef> to_rational(const PyValue& v);
 // to_rational, and a Poly as its expression; Type "cannot use {} as an expression" otherwise.
 PyResult<ExprRef> value_to_expr(const PyValue& v);
 PyValue poly_value(PolyRef p);
-using py::expr_value;
+// Puts the algebra into the runtime's hooks (printing, operators, methods of symbolic values); once.
+void install_symbolic_algebra();
+// The value of an expression. Every symbolic value is made here or by poly_value, which first put
+// the algebra into the runtime's hooks (once), so no symbolic value exists without them.
+PyValue expr_value(ExprRef e);
 std::optional<PolyRef> value_to_poly(const PyValue& v, std::string_view generator);
 // The expression of a polynomial, its symbolic coefficients included when it has them.
 ExprRef poly_value_expr(const Poly& p);

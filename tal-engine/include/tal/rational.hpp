@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,10 @@ double fraction_to_float(const Rational& r);
 double bigint_to_double_nearest(const BigInt& n);
 // The exact value of a big integer's magnitude bit length (0 for 0).
 uint64_t bigint_bit_length(const BigInt& n);
+// The integer as 64 bits, when it fits.
+std::optional<int64_t> bigint_to_i64(const BigInt& n);
+// The largest integer the runtime makes, in bits: results beyond it are refused, not computed.
+inline constexpr uint64_t max_integer_bits = 0x400000;
 
 // The most decimal digits an integer's text may have, in either direction (str, int, format), as in
 // CPython's default.

@@ -3,7 +3,7 @@
 // built through expr_add, expr_mul, expr_pow and apply_function, so equal collections of terms
 // come out with one structure and structural equality is meaningful. Nothing here fails:
 // undefined results are the nodes ComplexInfinity and NaN. Arguments are taken over.
-#include "tal/py/symbolic.hpp"
+#include "tal/sym/node.hpp"
 
 #include <optional>
 #include <string>
@@ -13,18 +13,8 @@
 
 namespace tal::sym {
 
-using py::BigInt;
-using py::ExprList;
-using py::ExprRef;
-using py::Ref;
-using py::Poly;
-using py::Rational;
-using py::SymExpr;
-using py::SymFunction;
-using py::SymKind;
 
 // ---- nodes, built directly (no canonical rules) ------------------------------------------------
-ExprRef make_number(Rational value);
 ExprRef make_int(int64_t n);
 ExprRef make_ratio(int64_t numerator, uint64_t denominator);
 ExprRef make_leaf(SymKind kind);   // Pi, E, ComplexInfinity, NaN

@@ -84,12 +84,6 @@ PyResult<Rational> float_to_rational(double x) {
     return Rational(n, d);
 }
 
-std::optional<int64_t> bigint_to_i64(const BigInt& n) {
-    static_assert(sizeof(long) == 8);
-    if (!mpz_fits_slong_p(n.get_mpz_t())) return std::nullopt;
-    return static_cast<int64_t>(n.get_si());
-}
-
 std::optional<BigInt> to_bigint(const PyValue& v) {
     if (v.is_small_int()) return BigInt(static_cast<long>(v.as_int()));
     if (v.is(Kind::BigInt)) return v.as<PyBigInt>().value;

@@ -145,20 +145,29 @@ ValueResult poly_method(const PyValue& receiver, std::string_view name, std::spa
 
 }  // namespace tal::sym
 
-namespace tal::py {
+namespace tal::sym {
 
-// Called once, by the runtime's first use of the symbolic hooks.
-void install_symbolic_algebra(SymbolicHooks& hooks) {
-    hooks.expr_to_string = [](const SymExpr& e) { return sym::expr_to_string(e); };
-    hooks.poly_as_expr = [](const Poly& p) { return sym::poly_value_expr(p); };
-    hooks.symbolic_operator = [](const PyValue& a, const PyValue& b, std::string_view op) {
-        return sym::symbolic_operator(a, b, op);
-    };
-    hooks.expr_neg = [](const SymExpr& e) { return sym::expr_neg(ExprRef::share(const_cast<SymExpr*>(&e))); };
-    hooks.poly_neg = [](const Poly& p) { return sym::poly_neg(p); };
-    SymbolicMethodHooks& methods = symbolic_method_hooks();
-    methods.expr_method = sym::expr_method;
-    methods.poly_method = sym::poly_method;
+void install_symbolic_algebra() {
+    static const bool installed = [] {
+        py::SymbolicHooks& hooks = py::symbolic_hooks();
+        hooks.expr_to_string = [](const SymExpr& e) { return expr_to_string(e); };
+        hooks.poly_as_expr = [](const Poly& p) { return poly_value_expr(p); };
+        hooks.symbolic_operator = [](const PyValue& a, const PyValue& b, std::string_view op) {
+            return sym::symbolic_operator(a, b, op);
+        };
+        hooks.expr_neg = [](const SymExpr& e) { return expr_neg(ExprRef::share(const_cast<SymExpr*>(&e))); };
+        hooks.poly_neg = [](const Poly& p) { return poly_neg(p); };
+        py::SymbolicMethodHooks& methods = py::symbolic_method_hooks();
+        methods.expr_method = expr_method;
+        methods.poly_method = poly_method;
+        return true;
+    }();
+    (void)installed;
 }
 
-}  // namespace tal::py
+PyValue expr_value(ExprRef e) {
+    install_symbolic_algebra();
+    return py::expr_value(std::move(e));
+}
+
+}  // namespace tal::sym

@@ -122,7 +122,7 @@ PyResult<ExprRef> value_to_expr(const PyValue& v) {
 
 
 PyValue poly_value(PolyRef p) {
-    py::symbolic_hooks();   // the algebra is in place before any symbolic value exists
+    install_symbolic_algebra();
     return PyValue::adopt(py::Kind::Poly, p.release());
 }
 

@@ -28,12 +28,12 @@ ExprRef expr_add(std::vector<ExprRef> items) {
     std::map<ExprRef, Rational, ExprLess> like_terms;
     for (ExprRef& item : flat) {
         if (item->kind == SymKind::Number) {
-            numeric = py::rational_add(numeric, item->number);
+            numeric = rational_add(numeric, item->number);
             continue;
         }
         auto [c, rest] = split_coefficient(item);
         auto at = like_terms.find(rest);
-        if (at != like_terms.end()) at->second = py::rational_add(at->second, c);
+        if (at != like_terms.end()) at->second = rational_add(at->second, c);
         else like_terms.emplace(std::move(rest), std::move(c));
     }
     std::vector<ExprRef> terms;
@@ -51,7 +51,7 @@ ExprRef expr_add(std::vector<ExprRef> items) {
 ExprRef scale_expr(Rational c, ExprRef x) {
     if (c.is_zero()) return make_int(0);
     if (expr_is_one(*x)) return make_number(std::move(c));
-    if (c == py::rational_from_ints(1, 1)) return x;
+    if (c == rational_from_ints(1, 1)) return x;
     if (x->kind == SymKind::Add) {
         std::vector<ExprRef> products;
         for (const ExprRef& term : x->list->items) products.push_back(expr_mul({make_number(c), term}));

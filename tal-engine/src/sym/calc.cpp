@@ -36,7 +36,7 @@ ExprRef expr_subs(const ExprRef& e, const std::vector<SubstitutionPair>& pairs) 
 }
 
 bool expr_has(const SymExpr& e, const SymExpr& target) {
-    if (py::expr_equal(e, target)) return true;
+    if (expr_equal(e, target)) return true;
     switch (e.kind) {
     case SymKind::Pow: return expr_has(*e.base, target) || expr_has(*e.exponent, target);
     case SymKind::Func: return expr_has(*e.argument, target);

@@ -108,7 +108,7 @@ NumericValue power_value(const SymExpr& e, const NumericLookup& lookup) {
         }
         return n < 0 ? 1.0 / result : result;
     }
-    if (x.kind == SymKind::Number && x.number == py::rational_from_ints(1, 2)) {
+    if (x.kind == SymKind::Number && x.number == rational_from_ints(1, 2)) {
         if (m < 0.0) return EvalFailure::ComplexResult;
         return std::sqrt(m);
     }
@@ -159,7 +159,7 @@ NumericValue function_value(const SymExpr& e, const NumericLookup& lookup) {
 
 NumericValue expr_numeric_value(const SymExpr& e, const NumericLookup& lookup) {
     switch (e.kind) {
-    case SymKind::Number: return py::fraction_to_float(e.number);
+    case SymKind::Number: return fraction_to_float(e.number);
     case SymKind::Pi: return 3.141592653589793;
     case SymKind::E: return 2.718281828459045;
     case SymKind::Symbol: {

@@ -13,10 +13,9 @@ SymExpr* new_node(SymKind kind) {
 
 }  // namespace
 
-ExprRef make_number(Rational value) { return py::expr_number(std::move(value)); }
-ExprRef make_int(int64_t n) { return make_number(py::rational_from_ints(n, 1)); }
+ExprRef make_int(int64_t n) { return make_number(rational_from_ints(n, 1)); }
 ExprRef make_ratio(int64_t numerator, uint64_t denominator) {
-    return make_number(py::rational_from_ints(numerator, denominator));
+    return make_number(rational_from_ints(numerator, denominator));
 }
 ExprRef make_leaf(SymKind kind) { return ExprRef::adopt(new_node(kind)); }
 
@@ -66,7 +65,7 @@ int compare_exprs(const SymExpr& a, const SymExpr& b) {
     if (&a == &b) return 0;
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     switch (a.kind) {
-    case SymKind::Number: return py::rational_compare(a.number, b.number);
+    case SymKind::Number: return rational_compare(a.number, b.number);
     case SymKind::Symbol: {
         // Bytes as unsigned values, then the shorter name first: std::string's compare does both.
         int c = a.name.compare(b.name);
@@ -99,7 +98,7 @@ std::pair<Rational, ExprRef> split_coefficient(const ExprRef& x) {
         if (items.size() == 2) return {items[0]->number, items[1]};
         return {items[0]->number, make_mul_node(std::vector<ExprRef>(items.begin() + 1, items.end()))};
     }
-    return {py::rational_from_ints(1, 1), x};
+    return {rational_from_ints(1, 1), x};
 }
 
 void expr_free_symbols(const SymExpr& x, std::vector<std::string>& names) {
@@ -153,6 +152,6 @@ bool expr_has_undefined(const SymExpr& x) {
 
 bool expr_is_one(const SymExpr& x) { return is_number(x, 1); }
 
-Rational number_abs(const Rational& r) { return r.sign() < 0 ? py::rational_neg(r) : r; }
+Rational number_abs(const Rational& r) { return r.sign() < 0 ? rational_neg(r) : r; }
 
 }  // namespace tal::sym

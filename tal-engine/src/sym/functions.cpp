@@ -6,7 +6,7 @@ namespace tal::sym {
 
 namespace {
 
-Rational ratio(int64_t n, uint64_t d) { return py::rational_from_ints(n, d); }
+Rational ratio(int64_t n, uint64_t d) { return rational_from_ints(n, d); }
 
 // The pi coefficient of a trigonometric argument, when it has one.
 std::optional<Rational> pi_coefficient(const SymExpr& x) {
@@ -38,7 +38,7 @@ ExprRef quarter_pi() { return expr_div(make_leaf(SymKind::Pi), make_int(4)); }
 ExprRef trigonometric(SymFunction code, ExprRef x) {
     if (auto q = pi_coefficient(*x)) {
         auto s = sin_pi_multiple(*q);
-        auto c = sin_pi_multiple(py::rational_add(*q, ratio(1, 2)));
+        auto c = sin_pi_multiple(rational_add(*q, ratio(1, 2)));
         if (s && c) {
             ExprRef zoo = make_leaf(SymKind::ComplexInfinity);
             switch (code) {
@@ -113,14 +113,14 @@ ExprRef apply_function(SymFunction code, ExprRef x) {
 
 std::optional<ExprRef> sin_pi_multiple(const Rational& q) {
     Rational two = ratio(2, 1), one = ratio(1, 1), half = ratio(1, 2);
-    Rational r = py::rational_rem(q, two);
-    if (r.sign() < 0) r = py::rational_add(r, two);
+    Rational r = rational_rem(q, two);
+    if (r.sign() < 0) r = rational_add(r, two);
     int64_t sign = 1;
-    if (py::rational_compare(r, one) >= 0) {
+    if (rational_compare(r, one) >= 0) {
         sign = -1;
-        r = py::rational_sub(r, one);
+        r = rational_sub(r, one);
     }
-    if (py::rational_compare(r, half) > 0) r = py::rational_sub(one, r);
+    if (rational_compare(r, half) > 0) r = rational_sub(one, r);
     ExprRef v;
     if (r.is_zero()) v = make_int(0);
     else if (r == ratio(1, 6)) v = make_ratio(1, 2);

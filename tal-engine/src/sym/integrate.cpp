@@ -1,6 +1,5 @@
 // Term-wise antiderivatives: polynomials in the variable, and constant multiples of sin, cos and
 // exp of a linear argument. Everything else is refused with one message.
-#include "tal/py/messages.hpp"
 #include "tal/sym/calc.hpp"
 
 namespace tal::sym {
@@ -9,7 +8,7 @@ namespace {
 
 constexpr std::string_view non_polynomial = "integrate of a non-polynomial";
 
-PyError refused() { return py::unsupported(std::string(non_polynomial)); }
+PyError refused() { return PyError{ErrorKind::Unsupported, std::string(non_polynomial)}; }
 
 std::vector<ExprRef> terms_of(const ExprRef& e) {
     if (e->kind == SymKind::Add) return e->list->items;

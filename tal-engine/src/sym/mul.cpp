@@ -26,11 +26,11 @@ ExprRef expr_mul(std::vector<ExprRef> items) {
     if (infinity) return make_leaf(zero ? SymKind::NaN : SymKind::ComplexInfinity);
     if (zero) return make_int(0);
 
-    Rational coefficient = py::rational_from_ints(1, 1);
+    Rational coefficient = rational_from_ints(1, 1);
     std::map<ExprRef, std::vector<ExprRef>, ExprLess> bases;
     for (ExprRef& item : flat) {
         if (item->kind == SymKind::Number) {
-            coefficient = py::rational_mul(coefficient, item->number);
+            coefficient = rational_mul(coefficient, item->number);
         } else if (item->kind == SymKind::Func && item->function == SymFunction::Exp) {
             bases[make_leaf(SymKind::E)].push_back(item->argument);
         } else if (item->kind == SymKind::Pow) {
@@ -43,10 +43,10 @@ ExprRef expr_mul(std::vector<ExprRef> items) {
     for (auto& [base, exponents] : bases) {
         ExprRef p = expr_pow(base, expr_add(std::move(exponents)));
         switch (p->kind) {
-        case SymKind::Number: coefficient = py::rational_mul(coefficient, p->number); break;
+        case SymKind::Number: coefficient = rational_mul(coefficient, p->number); break;
         case SymKind::Mul:
             for (const ExprRef& f : p->list->items) {
-                if (f->kind == SymKind::Number) coefficient = py::rational_mul(coefficient, f->number);
+                if (f->kind == SymKind::Number) coefficient = rational_mul(coefficient, f->number);
                 else factors.push_back(f);
             }
             break;
@@ -56,7 +56,7 @@ ExprRef expr_mul(std::vector<ExprRef> items) {
     }
     if (coefficient.is_zero()) return make_int(0);
     if (factors.empty()) return make_number(std::move(coefficient));
-    bool unit = coefficient == py::rational_from_ints(1, 1);
+    bool unit = coefficient == rational_from_ints(1, 1);
     if (factors.size() == 1) {
         ExprRef& f = factors.front();
         if (unit) return std::move(f);
@@ -95,11 +95,11 @@ ExprRef expr_pow(ExprRef b, ExprRef e) {
     const Rational& n = e->number;
     if (b->kind == SymKind::Func && b->function == SymFunction::Abs && is_even_integer(n))
         return expr_pow(b->argument, std::move(e));
-    if (b->kind == SymKind::Pow && n == py::rational_from_ints(1, 2)) {
+    if (b->kind == SymKind::Pow && n == rational_from_ints(1, 2)) {
         const SymExpr& inner = *b->exponent;
         if (inner.kind == SymKind::Number && inner.number.sign() > 0 && is_even_integer(inner.number) &&
             !expr_is_constant(*b->base)) {
-            Rational half = py::rational_div(inner.number, py::rational_from_ints(2, 1));
+            Rational half = rational_div(inner.number, rational_from_ints(2, 1));
             return expr_pow(apply_function(SymFunction::Abs, b->base), make_number(std::move(half)));
         }
     }

@@ -38,15 +38,15 @@ Coeffs poly_all_coeffs(const Poly& p) {
 PolyRef poly_add(const Poly& a, const Coeffs& b) {
     Coeffs r(std::max(a.coefficients.size(), b.size()));
     for (size_t i = 0; i < r.size(); ++i) {
-        if (i < a.coefficients.size()) r[i] = py::rational_add(r[i], a.coefficients[i]);
-        if (i < b.size()) r[i] = py::rational_add(r[i], b[i]);
+        if (i < a.coefficients.size()) r[i] = rational_add(r[i], a.coefficients[i]);
+        if (i < b.size()) r[i] = rational_add(r[i], b[i]);
     }
     return build(std::move(r), a.generator);
 }
 
 PolyRef poly_neg(const Poly& a) {
     Coeffs r;
-    for (const Rational& c : a.coefficients) r.push_back(py::rational_neg(c));
+    for (const Rational& c : a.coefficients) r.push_back(rational_neg(c));
     PolyRef p = build(std::move(r), a.generator);
     if (a.symbolic_coeffs) {
         std::vector<ExprRef> negated;
@@ -61,21 +61,21 @@ PolyRef poly_mul(const Poly& a, const Coeffs& b) {
     Coeffs r(a.coefficients.size() + b.size() - 1);
     for (size_t i = 0; i < a.coefficients.size(); ++i)
         for (size_t j = 0; j < b.size(); ++j)
-            r[i + j] = py::rational_add(r[i + j], py::rational_mul(a.coefficients[i], b[j]));
+            r[i + j] = rational_add(r[i + j], rational_mul(a.coefficients[i], b[j]));
     return build(std::move(r), a.generator);
 }
 
 PolyRef poly_pow(const Poly& a, uint32_t n) {
-    PolyRef r = build({py::rational_from_ints(1, 1)}, a.generator);
+    PolyRef r = build({rational_from_ints(1, 1)}, a.generator);
     for (uint32_t i = 0; i < n; ++i) r = poly_mul(*r, a.coefficients);
     return r;
 }
 
 PolyRef poly_monic(const Poly& a) {
     if (a.coefficients.empty()) return copy_of(a);
-    Rational v = py::rational_reciprocal(a.coefficients.back());
+    Rational v = rational_reciprocal(a.coefficients.back());
     Coeffs r;
-    for (const Rational& c : a.coefficients) r.push_back(py::rational_mul(c, v));
+    for (const Rational& c : a.coefficients) r.push_back(rational_mul(c, v));
     return build(std::move(r), a.generator);
 }
 
@@ -86,8 +86,8 @@ std::pair<PolyRef, PolyRef> poly_divmod(const Poly& a, const Coeffs& b) {
     Coeffs quot(n - m + 1);
     const Rational& lead = b.back();
     for (size_t k = n - m + 1; k-- > 0;) {
-        Rational t = py::rational_div(rem[k + m - 1], lead);
-        for (size_t j = 0; j < m; ++j) rem[k + j] = py::rational_sub(rem[k + j], py::rational_mul(t, b[j]));
+        Rational t = rational_div(rem[k + m - 1], lead);
+        for (size_t j = 0; j < m; ++j) rem[k + j] = rational_sub(rem[k + j], rational_mul(t, b[j]));
         quot[k] = std::move(t);
     }
     return {build(std::move(quot), a.generator), build(std::move(rem), a.generator)};
@@ -108,14 +108,14 @@ PolyRef poly_diff(const Poly& a) {
     if (c.size() < 2) return build({}, a.generator);
     Coeffs r;
     for (size_t i = 0; i + 1 < c.size(); ++i)
-        r.push_back(py::rational_mul(py::rational_from_ints(static_cast<int64_t>(i + 1), 1), c[i + 1]));
+        r.push_back(rational_mul(rational_from_ints(static_cast<int64_t>(i + 1), 1), c[i + 1]));
     return build(std::move(r), a.generator);
 }
 
 PolyRef poly_integrate(const Poly& a) {
     Coeffs r{Rational()};
     for (size_t i = 0; i < a.coefficients.size(); ++i)
-        r.push_back(py::rational_div(a.coefficients[i], py::rational_from_ints(static_cast<int64_t>(i + 1), 1)));
+        r.push_back(rational_div(a.coefficients[i], rational_from_ints(static_cast<int64_t>(i + 1), 1)));
     return build(std::move(r), a.generator);
 }
 

@@ -39,7 +39,7 @@ std::string sum_text(const SymExpr& e) {
         degrees.push_back(term_degree(*terms[i]));
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int c = py::rational_compare(degrees[a], degrees[b]);
+        int c = rational_compare(degrees[a], degrees[b]);
         if (c != 0) return c > 0;
         bool na = terms[a]->kind == SymKind::Number, nb = terms[b]->kind == SymKind::Number;
         return !na && nb;
@@ -62,7 +62,7 @@ std::string product_text(const ExprRef& e) {
     std::vector<ExprRef> numerator, denominator;
     for (ExprRef& f : factors) {
         if (f->kind == SymKind::Pow && f->exponent->kind == SymKind::Number && f->exponent->number.sign() < 0)
-            denominator.push_back(expr_pow(f->base, make_number(py::rational_neg(f->exponent->number))));
+            denominator.push_back(expr_pow(f->base, make_number(rational_neg(f->exponent->number))));
         else
             numerator.push_back(std::move(f));
     }
@@ -88,9 +88,9 @@ std::string power_text(const SymExpr& e) {
     std::string bracketed = bracket ? "(" + base_text + ")" : base_text;
     if (x.kind == SymKind::Number) {
         const Rational& n = x.number;
-        if (n == py::rational_from_ints(1, 2)) return "sqrt(" + base_text + ")";
-        if (n == py::rational_from_ints(-1, 1)) return "1/" + bracketed;
-        if (n == py::rational_from_ints(-1, 2)) return "1/sqrt(" + base_text + ")";
+        if (n == rational_from_ints(1, 2)) return "sqrt(" + base_text + ")";
+        if (n == rational_from_ints(-1, 1)) return "1/" + bracketed;
+        if (n == rational_from_ints(-1, 2)) return "1/sqrt(" + base_text + ")";
         if (n.is_whole() && n.sign() >= 0) return bracketed + "**" + number_text(n);
         return bracketed + "**(" + number_text(n) + ")";
     }
@@ -111,10 +111,10 @@ std::string power_text(const SymExpr& e) {
 
 Rational term_degree(const SymExpr& term) {
     switch (term.kind) {
-    case SymKind::Symbol: return py::rational_from_ints(1, 1);
+    case SymKind::Symbol: return rational_from_ints(1, 1);
     case SymKind::Mul: {
         Rational sum;
-        for (const ExprRef& f : term.list->items) sum = py::rational_add(sum, term_degree(*f));
+        for (const ExprRef& f : term.list->items) sum = rational_add(sum, term_degree(*f));
         return sum;
     }
     case SymKind::Pow:

@@ -3,6 +3,7 @@
 #include "tal/num.hpp"
 #include "tal/py/pyfrac.hpp"
 #include "tal/py/repr.hpp"
+#include "tal/py/symbolic.hpp"
 #include "tal/pyre.hpp"
 #include "tal/symparse.hpp"
 #include "tal/text.hpp"

@@ -20,7 +20,6 @@ std::optional<Rational> to_exact_rational(const PyValue& v);
 std::optional<PyValue> to_exact_expr(const PyValue& v);
 // The exact value of a double: Value "cannot convert NaN to integer ratio", Overflow for infinities.
 PyResult<Rational> float_to_rational(double x);
-std::optional<int64_t> bigint_to_i64(const BigInt& n);
 // The exact integer of a Bool, Int or BigInt; nothing for other kinds.
 std::optional<BigInt> to_bigint(const PyValue& v);
 PyValue int_from_bigint(const BigInt& n);
@@ -33,6 +32,5 @@ ValueResult bigint_pow_checked(const BigInt& base, uint64_t exponent);
 // q^e for |e| <= 100000; ZeroDivision for a negative power of zero.
 PyResult<Rational> fraction_pow_int(const Rational& base, int64_t exponent);
 
-inline constexpr uint64_t max_integer_bits = 0x400000;
 
 }  // namespace tal::py

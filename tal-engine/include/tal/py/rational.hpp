@@ -12,6 +12,8 @@ using tal::bigint_bit_length;
 using tal::bigint_floor_div;
 using tal::bigint_floor_mod;
 using tal::bigint_pow;
+using tal::bigint_to_i64;
+using tal::max_integer_bits;
 using tal::bigint_root;
 using tal::bigint_to_double_nearest;
 using tal::eval_rational_poly;

@@ -5,6 +5,7 @@
 // once, before it builds any expression; while one is empty the runtime answers as documented
 // beside it.
 #include "tal/py/rational.hpp"
+#include "tal/sym/node.hpp"
 #include "tal/py/value.hpp"
 
 #include <functional>
@@ -15,43 +16,17 @@
 
 namespace tal::py {
 
-enum class SymKind : uint8_t { Number, Pi, E, Symbol, Add, Mul, Pow, Func, ComplexInfinity, NaN };
-enum class SymFunction : uint8_t {
-    Sin, Cos, Tan, Sec, Csc, Cot, Asin, Acos, Atan, Sinh, Cosh, Tanh, Exp, Log, Abs,
-};
+using sym::ExprList;
+using sym::ExprRef;
+using sym::Poly;
+using sym::SymExpr;
+using sym::SymFunction;
+using sym::SymKind;
+using sym::expr_equal;
+using sym::poly_equal;
 
-struct SymExpr;
-using ExprRef = Ref<SymExpr>;
-
-// An immutable shared list of expressions: the terms of a sum, the factors of a product.
-struct ExprList final : HeapObject {
-    explicit ExprList(std::vector<ExprRef> e) : items(std::move(e)) {}
-    std::vector<ExprRef> items;
-};
-
-// One node of an expression; never changed after it is built, its parts shared.
-struct SymExpr final : HeapObject {
-    SymKind kind = SymKind::Number;
-    Rational number;                 // Number
-    std::string name;                // Symbol
-    Ref<ExprList> list;              // Add, Mul
-    ExprRef base, exponent;          // Pow
-    SymFunction function = SymFunction::Sin;
-    ExprRef argument;                // Func
-};
-
-// A polynomial in one generator: rational coefficients, lowest degree first, and an optional
-// shared list of symbolic coefficients.
-struct Poly final : HeapObject {
-    std::vector<Rational> coefficients;
-    std::string generator;
-    Ref<ExprList> symbolic_coeffs;
-};
-
-ExprRef expr_number(Rational value);
+inline ExprRef expr_number(Rational value) { return sym::make_number(std::move(value)); }
 PyValue expr_value(ExprRef expr);
-bool expr_equal(const SymExpr& a, const SymExpr& b);
-bool poly_equal(const Poly& a, const Poly& b);
 
 enum class ExprFailure : uint8_t { NoValue = 0, Domain = 1 };
 struct ExprFloat {
@@ -74,10 +49,8 @@ struct SymbolicHooks {
     Ref<Poly> (*poly_neg)(const Poly&) = nullptr;
 };
 
+// Filled by the symbolic algebra when it makes its first value; empty until then.
 SymbolicHooks& symbolic_hooks();
-// Filled by the symbolic algebra (pysym); the first use of the hooks calls it once. It also fills
-// the method hooks of the Expr and Poly kinds.
-void install_symbolic_algebra(SymbolicHooks& hooks);
 
 // The symbolic operator of two operands: nothing unless one operand is an Expr or a Poly.
 HookResult symbolic_operator(const PyValue& a, const PyValue& b, std::string_view op);
