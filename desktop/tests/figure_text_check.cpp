@@ -101,11 +101,15 @@ std::vector<std::string> misplaced_texts(const std::string& label, const std::st
     const Box page{0, 0, width, height};
     const RsvgRectangle viewport{0, 0, width, height};
     for (const TextAt& t : texts) {
-        // The renderer's box of a rotated text is the upright box around its rotated box, larger
-        // than its ink: such texts are counted apart, not judged.
-        if (t.attributes.find("rotate(") != std::string::npos) {
-            ++rotated_texts;
-            continue;
+        // The renderer's box of a rotated text is the upright box around its rotated box: the ink
+        // itself for a quarter turn (vertical axis titles), larger than the ink at other angles,
+        // whose texts are counted apart, not judged.
+        if (const size_t at = t.attributes.find("rotate("); at != std::string::npos) {
+            const double angle = std::strtod(t.attributes.c_str() + at + 7, nullptr);
+            if (std::fmod(std::fabs(angle), 90.0) != 0.0) {
+                ++rotated_texts;
+                continue;
+            }
         }
         RsvgRectangle ink{}, logical{};
         const std::string id = "#" + t.id;
