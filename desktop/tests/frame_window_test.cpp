@@ -126,8 +126,9 @@ TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {
             for (int px = 0; px < 280; ++px) n += at(q, px, py) == 0xf0347a;
         return n;
     };
-    xdotool({"key", "ctrl+k"});
-    xdotool({"key", "Escape"});
+    // Both keys in one batch: Escape reaches the frames right after the one that asked the search
+    // field to take the focus.
+    xdotool({"key", "ctrl+k", "Escape"});
     p = dump_until([&](const test::Picture& q) {
         return q.count(accent_background) > 500 && accent_in_navigation(q) >= 30;
     });

@@ -73,7 +73,11 @@ bool is_press(const SDL_Event& event) {
 // (a dialog is open) must not hold the keys for ever.
 constexpr int focus_wait_frames = 3;
 
-bool focus_on_its_way(const App& app) { return app.focus_ask || app.panels.ask_cursor_to_end; }
+// The search field reads its keys before it takes a focus it was asked for in the frame before,
+// so a key must not reach that frame either.
+bool focus_on_its_way(const App& app) {
+    return app.focus_ask || app.panels.ask_cursor_to_end || app.focus_search || app.panels.search_focus_coming;
+}
 
 }  // namespace
 

@@ -24,8 +24,8 @@ public:
     // Decides one event: true when it goes on to the toolkit now. Taken presses land in `input`;
     // an event that waits for a later frame is kept here.
     bool filter(const SDL_Event& event, const App& app, FrameInput& input);
-    // After a frame, first: notes whether the ask field's keyboard focus is still on its way (asked
-    // for, not yet taken: the field takes it two frames after the request). Presses wait for it,
+    // After a frame, first: notes whether the ask or search field's keyboard focus is still on its
+    // way (asked for, not yet taken: a field takes it two frames after the request). Presses wait for it,
     // for a few frames at most, so that Escape typed as the window opens lets the field go
     // instead of being lost before the field has the focus.
     void frame_done(const App& app);

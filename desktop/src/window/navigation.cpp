@@ -57,9 +57,11 @@ SearchKeys show_search_field(App& app, const Palette& p, std::vector<NavigationH
     ImGui::SetCursorScreenPos(ImVec2(min.x + 10 * z + 16 * z + ImGui::GetStyle().ItemSpacing.x, min.y + 2 * z));
     const ImGuiID id = ImGui::GetID(search_field_id);
     const bool had_focus = ImGui::GetActiveID() == id;
+    if (had_focus) app.panels.search_focus_coming = false;
     if (app.focus_search) {
         ImGui::SetKeyboardFocusHere(0);
         app.focus_search = false;
+        app.panels.search_focus_coming = true;
     }
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
