@@ -98,6 +98,7 @@ struct Recording {
     uint64_t last_hash = 0;
     std::string last_key;
     uint64_t narration_end = 0;
+    std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap
