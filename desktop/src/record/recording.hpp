@@ -46,14 +46,14 @@ struct Click {
     uint64_t start = 0;
 };
 struct CaptionOverlay {
-    RgbaPicture picture;
+    RgbaPicture picture;  // premultiplied, as the SVG renderer gives it
     uint64_t start = 0, end = 0;
     int32_t x = 0;
     float bottom_y = 0, top_y = 0;
     float lift = 0;  // 0 at bottom_y, 1 at top_y
 };
 struct FadeOverlay {
-    RgbaPicture picture;  // frame-sized
+    RgbaPicture picture;  // frame-sized, opaque
     uint64_t start = 0;
 };
 
