@@ -9,6 +9,7 @@
 
 #include "data/description.hpp"
 #include "figure_svg.hpp"
+#include "record/card_fonts.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 
@@ -67,6 +68,8 @@ void figure_raster_options() {
             fonts = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file)) || fonts;
         const bool rules =
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(figure_font_rules), FcFalse);
+        // The cards' faces join now: each thread's SVG renderer reads the set once, on first use.
+        record::add_card_fonts(config);
         // Without the faces the system's set stays: a figure drawn in another face beats none.
         if (!fonts || !rules || !FcConfigSetCurrent(config)) FcConfigDestroy(config);
     });

@@ -48,8 +48,9 @@ std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool 
 std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool dark, float scale);
 
 // The fonts the figures are drawn with (DejaVu Sans Book and Bold, DejaVu Sans Mono; serif and
-// sans-serif read as DejaVu Sans, monospace as DejaVu Sans Mono), made fontconfig's current set on
-// first use. Called at start, before any thread draws; later calls do nothing.
+// sans-serif read as DejaVu Sans, monospace as DejaVu Sans Mono), with the card faces beside them
+// (record/card_fonts), made fontconfig's current set on first use. Called at start, before any
+// thread draws; later calls do nothing.
 void figure_raster_options();
 
 }  // namespace talvio

@@ -38,7 +38,8 @@ struct Canvas {
     }
 };
 
-cairo_surface_t* surface_from_rgba(const uint8_t* pixels, uint32_t width, uint32_t height) {
+cairo_surface_t* surface_from_rgba(const uint8_t* pixels, uint32_t width, uint32_t height,
+                                   bool premultiplied = false) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
     cairo_surface_flush(surface);
@@ -49,7 +50,7 @@ cairo_surface_t* surface_from_rgba(const uint8_t* pixels, uint32_t width, uint32
         const uint8_t* p = pixels + size_t(i) * width * 4;
         for (uint32_t j = 0; j < width; ++j, p += 4) {
             const uint32_t a = p[3];
-            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            auto pre = [a, premultiplied](uint32_t c) { return premultiplied ? std::min(c, a) : (c * a + 127) / 255; };
             row[j] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
         }
     }
@@ -145,9 +146,10 @@ void draw_pointer(cairo_t* cr, double px, double py, double s) {
     cairo_stroke(cr);
 }
 
+// Captions and cards come from the SVG renderer already premultiplied.
 void draw_picture(cairo_t* cr, const RgbaPicture& picture, double x, double y, double opacity) {
     if (picture.width == 0 || picture.height == 0 || picture.pixels.size() / 4 / picture.width < picture.height) return;
-    cairo_surface_t* source = surface_from_rgba(picture.pixels.data(), picture.width, picture.height);
+    cairo_surface_t* source = surface_from_rgba(picture.pixels.data(), picture.width, picture.height, true);
     if (cairo_surface_status(source) == CAIRO_STATUS_SUCCESS) {
         cairo_set_source_surface(cr, source, x, y);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -175,16 +177,6 @@ struct FramePlan {
     std::optional<double> caption;
     std::optional<double> fade;
 };
-
-bool caption_over_focus(const Recording& rec, const CaptionOverlay& cap) {
-    if (!rec.focus) return false;
-    const Mapper map{rec.view, double(rec.width), double(rec.height)};
-    const double m = 12.0 * rec.height / 1080.0;
-    const double left = map.x(rec.focus->x), top = map.y(rec.focus->y);
-    const double right = map.x(rec.focus->x + rec.focus->width), bottom = map.y(rec.focus->y + rec.focus->height);
-    const double x = cap.x, y = cap.bottom_y, w = cap.picture.width, h = cap.picture.height;
-    return right > x - m && left < x + w + m && top < y + h + m && bottom > y - m;
-}
 
 FramePlan plan_frame(Recording& rec) {
     FramePlan plan;
@@ -265,6 +257,26 @@ std::vector<uint8_t> compose(Recording& rec, const FramePlan& plan) {
 }
 
 }  // namespace
+
+bool caption_over_focus(const Recording& rec, const CaptionOverlay& cap) {
+    if (!rec.focus) return false;
+    const Mapper map{rec.view, double(rec.width), double(rec.height)};
+    const double m = 12.0 * rec.height / 1080.0;
+    const double left = map.x(rec.focus->x), top = map.y(rec.focus->y);
+    const double right = map.x(rec.focus->x + rec.focus->width), bottom = map.y(rec.focus->y + rec.focus->height);
+    const double x = cap.x, y = cap.bottom_y, w = cap.picture.width, h = cap.picture.height;
+    return right > x - m && left < x + w + m && top < y + h + m && bottom > y - m;
+}
+
+void draw_over(std::vector<uint8_t>& frame, uint32_t width, uint32_t height, const RgbaPicture& picture,
+               double opacity) {
+    Canvas canvas;
+    canvas.surface = surface_from_rgba(frame.data(), width, height);
+    if (cairo_surface_status(canvas.surface) != CAIRO_STATUS_SUCCESS) return;
+    canvas.cr = cairo_create(canvas.surface);
+    draw_picture(canvas.cr, picture, 0, 0, opacity);
+    surface_to_rgba(canvas.surface, frame.data(), width, height);
+}
 
 std::optional<float> ring_opacity(const Ring& ring, uint64_t f, uint32_t fps) {
     if (!(ring.start <= f && f < ring.end)) return std::nullopt;

@@ -21,6 +21,12 @@ std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t 
 // The view a zoom to `rect` ends at (none: the whole picture).
 View zoom_target(const std::optional<FractionRect>& rect);
 
+// Whether the focus rectangle, under the current view, comes near the caption at its bottom place.
+bool caption_over_focus(const Recording& rec, const CaptionOverlay& cap);
+// A premultiplied picture drawn at (0, 0) with `opacity` onto a width x height RGBA frame.
+void draw_over(std::vector<uint8_t>& frame, uint32_t width, uint32_t height, const RgbaPicture& picture,
+               double opacity);
+
 tal::Result<void> emit_frame(Recording& rec);
 // The source of the following frames; an unfinished ring ends with it. A picture without pixels
 // is ignored.

@@ -46,14 +46,14 @@ struct Click {
     uint64_t start = 0;
 };
 struct CaptionOverlay {
-    RgbaPicture picture;
+    RgbaPicture picture;  // premultiplied, as the SVG renderer gives it
     uint64_t start = 0, end = 0;
     int32_t x = 0;
     float bottom_y = 0, top_y = 0;
     float lift = 0;  // 0 at bottom_y, 1 at top_y
 };
 struct FadeOverlay {
-    RgbaPicture picture;  // frame-sized
+    RgbaPicture picture;  // frame-sized, opaque
     uint64_t start = 0;
 };
 
@@ -98,6 +98,7 @@ struct Recording {
     uint64_t last_hash = 0;
     std::string last_key;
     uint64_t narration_end = 0;
+    std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap

@@ -1,16 +1,159 @@
 #include "record/svg_text.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include <cairo.h>
+#include <fmt/format.h>
+#include <librsvg/rsvg.h>
+
+#include "record/card_fonts.hpp"
+#include "tal/text.hpp"
+
 namespace talvio::record {
 
-// FIXME: replaced by the card font database and librsvg drawing.
-tal::Result<RgbaPicture> svg_to_pixels(std::string_view, uint32_t, uint32_t) {
-    return tal::PyError{tal::ErrorKind::Other, "SVG text is not built yet"};
+namespace msg {
+constexpr std::string_view unreadable = "the SVG could not be read";
+constexpr std::string_view too_wide = "the picture is too wide";
+constexpr std::string_view not_drawn = "the SVG could not be drawn";
+}  // namespace msg
+
+namespace {
+
+constexpr uint32_t widest_picture = 536'870'911;  // four bytes a pixel must fit a signed 32-bit row
+
+// A parsed document: no base file, so it can reach no file or address of its own.
+struct Document {
+    RsvgHandle* handle = nullptr;
+    explicit Document(std::string_view svg) {
+        card_fonts_ready();
+        GError* error = nullptr;
+        handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), gsize(svg.size()), &error);
+        if (error) g_error_free(error);
+    }
+    ~Document() {
+        if (handle) g_object_unref(handle);
+    }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+};
+
+}  // namespace
+
+tal::Result<RgbaPicture> svg_to_pixels(std::string_view svg, uint32_t width, uint32_t height) {
+    Document doc(svg);
+    if (!doc.handle) return tal::PyError{tal::ErrorKind::Value, std::string(msg::unreadable)};
+    if (width > widest_picture) return tal::PyError{tal::ErrorKind::Value, std::string(msg::too_wide)};
+    width = std::max<uint32_t>(width, 1);
+    height = std::max<uint32_t>(height, 1);
+    // The document's own size is its viewport: it is drawn unscaled, whatever the picture's size.
+    double own_width = width, own_height = height;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(doc.handle, &own_width, &own_height)) {
+        own_width = width;
+        own_height = height;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+    bool drawn = false;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* cr = cairo_create(surface);
+        GError* error = nullptr;
+        const RsvgRectangle viewport{0, 0, own_width, own_height};
+        // A document of no size shows nothing: the picture stays transparent.
+        drawn = !(own_width > 0 && own_height > 0) || rsvg_handle_render_document(doc.handle, cr, &viewport, &error);
+        if (error) g_error_free(error);
+        drawn = drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+    }
+    RgbaPicture out;
+    if (drawn) {
+        cairo_surface_flush(surface);
+        out.width = width;
+        out.height = height;
+        out.pixels.resize(size_t(width) * height * 4);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+        for (uint32_t i = 0; i < height; ++i) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + i * stride);
+            uint8_t* p = out.pixels.data() + size_t(i) * width * 4;
+            for (uint32_t j = 0; j < width; ++j, p += 4) {
+                const uint32_t v = row[j];  // native-endian premultiplied ARGB
+                p[0] = uint8_t(v >> 16);
+                p[1] = uint8_t(v >> 8);
+                p[2] = uint8_t(v);
+                p[3] = uint8_t(v >> 24);
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    if (!drawn) return tal::PyError{tal::ErrorKind::Value, std::string(msg::not_drawn)};
+    return out;
 }
-float text_width(std::string_view text, bool, float font_size) { return float(text.size()) * font_size * 0.55f; }
-std::vector<std::string> wrap_text(std::string_view text, bool, float, float) {
-    if (text.empty()) return {};
-    return {std::string(text)};
+
+float text_width(std::string_view text, bool bold, float font_size) {
+    if (tal::text::trim(text).empty()) return 0;
+    const std::string svg = fmt::format(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="{}"><text x="0" y="{}" font-family="{}, DejaVu Sans" font-size="{}" font-weight="{}">{}</text></svg>)",
+        3 * font_size, 2 * font_size, card_family, font_size, bold ? 700 : 400, xml_escape(text));
+    Document doc(svg);
+    RsvgRectangle ink{}, logical{};
+    GError* error = nullptr;
+    // The logical box: the advance of the laid-out text, so centred lines sit where their glyphs'
+    // spacing puts them, not where their ink happens to end.
+    const bool measured =
+        doc.handle && rsvg_handle_get_geometry_for_element(doc.handle, nullptr, &ink, &logical, &error);
+    if (error) g_error_free(error);
+    if (measured && std::isfinite(logical.width)) return std::max(0.0f, float(logical.width));
+    return float(tal::text::char_count(text)) * font_size * 0.55f;
 }
-std::string xml_escape(std::string_view text) { return std::string(text); }
+
+std::vector<std::string> wrap_text(std::string_view text, bool bold, float font_size, float max_width) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i < text.size();) {
+        const tal::text::Decoded d = tal::text::decode_at(text, i);
+        const size_t length = std::max<size_t>(1, d.length);
+        if (tal::text::is_white_space(d.code_point)) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string& w : words) {
+        if (line.empty()) {
+            line = std::move(w);
+            continue;
+        }
+        std::string candidate = fmt::format("{} {}", line, w);
+        if (text_width(candidate, bold, font_size) > max_width) {
+            lines.push_back(std::move(line));
+            line = std::move(w);
+        } else {
+            line = std::move(candidate);
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string xml_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 }  // namespace talvio::record
