@@ -9,7 +9,7 @@
 
 #include "data/description.hpp"
 #include "figure_svg.hpp"
-#include "record/card_fonts.hpp"
+#include "card_fonts.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 
@@ -69,7 +69,7 @@ void figure_raster_options() {
         const bool rules =
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(figure_font_rules), FcFalse);
         // The cards' faces join now: each thread's SVG renderer reads the set once, on first use.
-        record::add_card_fonts(config);
+        add_card_fonts(config);
         // Without the faces the system's set stays: a figure drawn in another face beats none.
         if (!fonts || !rules || !FcConfigSetCurrent(config)) FcConfigDestroy(config);
     });

@@ -49,7 +49,7 @@ std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool 
 
 // The fonts the figures are drawn with (DejaVu Sans Book and Bold, DejaVu Sans Mono; serif and
 // sans-serif read as DejaVu Sans, monospace as DejaVu Sans Mono), with the card faces beside them
-// (record/card_fonts), made fontconfig's current set on first use. Called at start, before any
+// (card_fonts), made fontconfig's current set on first use. Called at start, before any
 // thread draws; later calls do nothing.
 void figure_raster_options();
 

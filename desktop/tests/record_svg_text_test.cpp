@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
-#include "record/card_fonts.hpp"
+#include "card_fonts.hpp"
+#include "figures.hpp"
 
 namespace {
 
@@ -33,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"plain", "Welcome", "Welcome"}, EscapeCase{"empty", "", ""},
                       EscapeCase{"non_ascii_kept", "Zürich – ok", "Zürich – ok"}));
 
-TEST(CardFonts, AreInTheCurrentFontSet) { EXPECT_TRUE(card_fonts_ready()); }
+TEST(CardFonts, AreInTheCurrentFontSet) {
+    figure_raster_options();
+    EXPECT_TRUE(card_fonts_in_current_set());
+}
 
 struct BlankCase {
     const char* name;

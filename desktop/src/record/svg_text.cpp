@@ -7,7 +7,8 @@
 #include <fmt/format.h>
 #include <librsvg/rsvg.h>
 
-#include "record/card_fonts.hpp"
+#include "card_fonts.hpp"
+#include "figures.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
@@ -19,6 +20,12 @@ constexpr std::string_view not_drawn = "the SVG could not be drawn";
 }  // namespace msg
 
 namespace {
+
+// The figures' font set is made once, with the card faces in it, before any picture is drawn.
+bool card_fonts_ready() {
+    figure_raster_options();
+    return card_fonts_in_current_set();
+}
 
 constexpr uint32_t widest_picture = 536'870'911;  // four bytes a pixel must fit a signed 32-bit row
 

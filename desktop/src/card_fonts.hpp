@@ -5,7 +5,7 @@
 
 struct _FcConfig;
 
-namespace talvio::record {
+namespace talvio {
 
 // Adds the card faces and their rules ("Liberation Sans" as sans-serif and as the default, after
 // any rules already there) to `config`; false when the faces could not be written or added. Runs
@@ -13,8 +13,8 @@ namespace talvio::record {
 // thread's renderer copies the font list on first use and never looks again).
 bool add_card_fonts(_FcConfig* config);
 
-// Makes sure the card fonts are in fontconfig's current set (they join the figures' set, made on
-// first use); true when they are. Every use of the SVG renderer for cards calls this first.
-bool card_fonts_ready();
+// Whether the card fonts are in fontconfig's current set (they join the figures' set when it is
+// made, see figure_raster_options).
+bool card_fonts_in_current_set();
 
-}  // namespace talvio::record
+}  // namespace talvio

@@ -1,4 +1,4 @@
-#include "record/card_fonts.hpp"
+#include "card_fonts.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +15,8 @@
 
 #include "base/safe_file.hpp"
 #include "desktop_fonts.hpp"
-#include "figures.hpp"
 
-namespace talvio::record {
+namespace talvio {
 
 namespace {
 
@@ -91,11 +90,9 @@ bool add_card_fonts(FcConfig* config) {
     return added;
 }
 
-bool card_fonts_ready() {
-    // The figures' set is made once, with the card faces in it, before any picture is drawn.
-    figure_raster_options();
+bool card_fonts_in_current_set() {
     FcConfig* config = card_config.load();
     return config && config == FcConfigGetCurrent();
 }
 
-}  // namespace talvio::record
+}  // namespace talvio
