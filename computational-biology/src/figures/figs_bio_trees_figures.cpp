@@ -1,14 +1,14 @@
-// The neighbour-joining tree and Faith's phylogenetic diversity on a tree. Neither re-solves: each
-// rebuilds its tree from the inputs and draws it only when it reproduces the returned values, so a
-// figure never contradicts the answer it illustrates.
+// The neighbour-joining tree and Faith's phylogenetic diversity on a tree. Each rebuilds its tree
+// from the inputs (the joins from the procedure's own neighbour joining) and draws it only when it
+// reproduces the returned values, so a figure never contradicts the answer it illustrates.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "figures/figs_bio.hpp"
 #include "figures/figs_bio_trees.hpp"
+#include "procedures/phylogenetics.hpp"
 #include "tal/figures/records.hpp"
 
 namespace bio {
@@ -22,76 +22,20 @@ bool close_to(double value, double expected, double relative) {
     return std::fabs(value - expected) <= std::max(std::fabs(expected), 1.0) * relative;
 }
 
-struct NjResult {
+// The joins hung as a tree whose last node is where the three last clusters meet.
+JoinTree nj_join_tree(size_t n, const NeighbourJoining& nj) {
     JoinTree joins;
-    size_t last = 0;
-    std::vector<double> terminal;  // per taxon
-};
-
-// Neighbour joining over D, ties kept by scan order (a later pair must be more than 1e-12 better).
-NjResult neighbour_join(const tal::Matrix& d) {
-    size_t n = d.size();
-    NjResult out;
-    out.joins.names = letter_names(n);
-    out.joins.joined.resize(n);
-    out.terminal.assign(n, 0.0);
-    tal::Matrix w = d;
-    std::vector<size_t> active(n);
-    for (size_t k = 0; k < n; ++k) active[k] = k;
-    auto set_terminal = [&](size_t node, double length) {
-        if (node < n) out.terminal[node] = length;
-    };
-    auto add_join = [&](std::vector<std::pair<size_t, double>> joined) {
-        out.joins.joined.push_back(std::move(joined));
-        out.joins.names.emplace_back();
-        for (std::vector<double>& row : w) row.push_back(0.0);
-        w.emplace_back(w.size() + 1, 0.0);
-        return out.joins.joined.size() - 1;
-    };
-    while (active.size() > 3) {
-        size_t m = active.size();
-        double m2 = static_cast<double>(m - 2);
-        std::vector<double> r(m, 0.0);
-        for (size_t k = 0; k < m; ++k)
-            for (size_t j = 0; j < m; ++j) r[k] += w[active[k]][active[j]];
-        size_t best_k = 0;
-        size_t best_l = 1;
-        double best = std::numeric_limits<double>::infinity();
-        for (size_t k = 0; k < m; ++k)
-            for (size_t l = k + 1; l < m; ++l) {
-                double q = w[active[k]][active[l]] * m2 - r[k] - r[l];
-                if (q < best - 1e-12) {
-                    best = q;
-                    best_k = k;
-                    best_l = l;
-                }
-            }
-        size_t i = active[best_k];
-        size_t j = active[best_l];
-        double dij = w[i][j];
-        double li = dij / 2 + (r[best_k] - r[best_l]) / (2 * m2);
-        double lj = dij - li;
-        size_t u = add_join({{i, li}, {j, lj}});
-        for (size_t x : active) {
-            if (x == i || x == j) continue;
-            w[u][x] = w[x][u] = (w[i][x] + w[j][x] - dij) / 2;
-        }
-        set_terminal(i, li);
-        set_terminal(j, lj);
-        std::erase_if(active, [&](size_t x) { return x == i || x == j; });
-        active.push_back(u);
+    joins.names = letter_names(n);
+    joins.joined.resize(n);
+    for (const NjJoin& join : nj.joins) {
+        joins.joined.push_back({{join.a, join.length_a}, {join.b, join.length_b}});
+        joins.names.emplace_back();
     }
-    size_t a = active[0];
-    size_t b = active[1];
-    size_t c = active[2];
-    double la = (w[a][b] + w[a][c] - w[b][c]) / 2;
-    double lb = w[a][b] - la;
-    double lc = w[a][c] - la;
-    out.last = add_join({{a, la}, {b, lb}, {c, lc}});
-    set_terminal(a, la);
-    set_terminal(b, lb);
-    set_terminal(c, lc);
-    return out;
+    std::vector<std::pair<size_t, double>> meeting;
+    for (size_t k = 0; k < 3; ++k) meeting.emplace_back(nj.last_three[k], nj.meeting[k]);
+    joins.joined.push_back(std::move(meeting));
+    joins.names.emplace_back();
+    return joins;
 }
 
 }  // namespace
@@ -105,11 +49,13 @@ Figure nj_tree_figure(tal::FigureContext& context) {
     if (n < 3 || n > max_nj_taxa) return std::nullopt;
     for (const std::vector<double>& row : *d)
         if (row.size() != n) return std::nullopt;
-    NjResult nj = neighbour_join(*d);
-    FigTree tree = root_tree(nj.joins, nj.last);
+    tal::PyResult<NeighbourJoining> nj = neighbour_joining(*d, NjRules{.margin = 1e-12, .plain_sums = true, .meet_at_three = true});
+    if (!nj) return std::nullopt;
+    JoinTree joins = nj_join_tree(n, *nj);
+    FigTree tree = root_tree(joins, joins.joined.size() - 1);
     if (branch->size() != n) return std::nullopt;
     for (size_t k = 0; k < n; ++k)
-        if (!close_to(nj.terminal[k], (*branch)[k], 1e-6)) return std::nullopt;
+        if (!close_to(nj->terminal[k], (*branch)[k], 1e-6)) return std::nullopt;
     double sum = 0;
     for (const std::optional<double>& length : tree.lengths) {
         if (!length) continue;

@@ -1,14 +1,14 @@
-// The UPGMA tree with the height of every node. The model returns only the heights, so the figure
-// clusters D again and draws its tree only when its heights are the returned ones.
+// The UPGMA tree with the height of every node. The answer holds only the heights, so the figure
+// takes the procedure's joins over D and draws its tree only when their heights are the returned ones.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "figures/figs_bio_trees.hpp"
 #include "figures/figs_common.hpp"
 #include "figures/figures_trees.hpp"
+#include "procedures/phylogenetics.hpp"
 #include "tal/figures/records.hpp"
 
 namespace bio {
@@ -17,51 +17,20 @@ namespace {
 
 constexpr size_t max_taxa = 12;
 
-struct Clustering {
-    JoinTree joins;
-    std::vector<double> heights;  // of the joining nodes, in the order they were made
-};
-
-// Average linkage: the first pair scanned among equals joins first (a later pair must be more
-// than 1e-12 closer to replace it).
-Clustering upgma(const tal::Matrix& d) {
-    size_t n = d.size();
+// The procedure's joins hung as a tree: each new node's branches reach down to the heights of
+// the clusters it joins.
+JoinTree upgma_join_tree(size_t n, const std::vector<UpgmaJoin>& joins) {
     size_t total = 2 * n - 1;
-    Clustering out;
-    out.joins.names = letter_names(n);
-    out.joins.names.resize(total);
-    out.joins.joined.resize(total);
-    std::vector<std::vector<double>> w(total, std::vector<double>(total, 0.0));
-    for (size_t a = 0; a < n; ++a)
-        for (size_t b = 0; b < n; ++b) w[a][b] = d[a][b];
+    JoinTree out;
+    out.names = letter_names(n);
+    out.names.resize(total);
+    out.joined.resize(total);
     std::vector<double> height(total, 0.0);
-    std::vector<double> size(total, 1.0);
-    std::vector<size_t> active(n);
-    for (size_t k = 0; k < n; ++k) active[k] = k;
-    for (size_t u = n; active.size() > 1; ++u) {
-        size_t best_a = 0;
-        size_t best_b = 1;
-        double best = std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < active.size(); ++i)
-            for (size_t j = i + 1; j < active.size(); ++j)
-                if (w[active[i]][active[j]] < best - 1e-12) {
-                    best = w[active[i]][active[j]];
-                    best_a = i;
-                    best_b = j;
-                }
-        size_t a = active[best_a];
-        size_t b = active[best_b];
-        double h = w[a][b] / 2;
-        out.joins.joined[u] = {{a, h - height[a]}, {b, h - height[b]}};
-        height[u] = h;
-        size[u] = size[a] + size[b];
-        out.heights.push_back(h);
-        for (size_t k : active) {
-            if (k == a || k == b) continue;
-            w[u][k] = w[k][u] = (size[a] * w[a][k] + size[b] * w[b][k]) / (size[a] + size[b]);
-        }
-        std::erase_if(active, [&](size_t k) { return k == a || k == b; });
-        active.push_back(u);
+    for (size_t k = 0; k < joins.size(); ++k) {
+        const UpgmaJoin& join = joins[k];
+        size_t u = n + k;
+        out.joined[u] = {{join.a, join.height - height[join.a]}, {join.b, join.height - height[join.b]}};
+        height[u] = join.height;
     }
     return out;
 }
@@ -77,13 +46,15 @@ Figure upgma_tree_figure(tal::FigureContext& context) {
     if (n < 2 || n > max_taxa) return std::nullopt;
     for (const std::vector<double>& row : *d)
         if (row.size() != n) return std::nullopt;
-    Clustering clustering = upgma(*d);
-    std::vector<double> found = clustering.heights;
+    tal::PyResult<std::vector<UpgmaJoin>> joins = upgma_joins(*d, 1e-12);
+    if (!joins) return std::nullopt;
+    std::vector<double> found;
+    for (const UpgmaJoin& join : *joins) found.push_back(join.height);
     std::sort(found.begin(), found.end());
     if (found.size() != heights->size()) return std::nullopt;
     for (size_t k = 0; k < found.size(); ++k)
         if (std::fabs(found[k] - (*heights)[k]) > 1e-6 * std::max(1.0, std::fabs((*heights)[k]))) return std::nullopt;
-    FigTree tree = root_tree(clustering.joins, 2 * n - 2);
+    FigTree tree = root_tree(upgma_join_tree(n, *joins), 2 * n - 2);
 
     double tree_height = static_cast<double>(n - 1) * 26;
     std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">root height = {}</text>",

@@ -2,7 +2,9 @@
 // substitution-model distances of two aligned DNA sequences (Jukes-Cantor, Kimura).
 #include <fmt/format.h>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -79,6 +81,8 @@ tal::PyResult<Matrix> validated_matrix(const PyValue& D, int64_t minimum) {
     return matrix;
 }
 
+tal::PyError fail_error(std::string_view message) { return tal::PyError{tal::ErrorKind::Value, std::string(message)}; }
+
 // More than one value within 1e-12 * scale of the best, ends included.
 bool count_near_ties(const std::vector<double>& values, double best, double scale) {
     const double tolerance = 1e-12 * scale;
@@ -145,8 +149,7 @@ ValueResult check_distance_matrix(const PyValue& matrix, const PyValue& name, co
 // UPGMA: merge the closest clusters, the merged cluster's distances the size-weighted averages of
 // its parts'; refused whenever the closest distance is shared.
 
-ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
-    const Matrix matrix = TRY(validated_matrix(D, 2));
+tal::PyResult<std::vector<UpgmaJoin>> upgma_joins(const DistanceMatrix& matrix, double margin) {
     const size_t n = matrix.size();
     struct Pair {
         size_t p, q;   // live cluster ids, p < q
@@ -162,8 +165,9 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
         for (const Pair& pair : pairs) values.push_back(pair.d);
         return values;
     };
+    if (pairs.empty()) return fail_error(too_large);
     const double scale = first_maximum(distances());
-    std::vector<double> heights;
+    std::vector<UpgmaJoin> joins;
     size_t next_id = n;
     auto distance_of = [&](size_t a, size_t b) {
         size_t p = std::min(a, b), q = std::max(a, b);
@@ -179,13 +183,24 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
     while (sizes.size() > 1) {
         const std::vector<double> values = distances();
         const double best = first_minimum(values);
-        if (count_near_ties(values, best, scale)) return fail(msg::upgma_tie);
-        std::optional<std::pair<size_t, size_t>> closest;
-        for (const Pair& pair : pairs)
-            if (pair.d == best && (!closest || std::pair{pair.p, pair.q} < *closest)) closest = std::pair{pair.p, pair.q};
-        if (!closest) return fail(too_large);
-        const auto [a, b] = *closest;
-        heights.push_back(best / 2);
+        if (count_near_ties(values, best, scale)) return fail_error(msg::upgma_tie);
+        if (std::isnan(best)) return fail_error(too_large);
+        // Pairs in scan order (by ids, which is the order of the active list): the first one
+        // closer than the best so far by more than the margin wins.
+        std::vector<const Pair*> scan;
+        for (const Pair& pair : pairs) scan.push_back(&pair);
+        std::sort(scan.begin(), scan.end(),
+                  [](const Pair* x, const Pair* y) { return std::pair{x->p, x->q} < std::pair{y->p, y->q}; });
+        const Pair* closest = nullptr;
+        double closest_d = std::numeric_limits<double>::infinity();
+        for (const Pair* pair : scan)
+            if (pair->d < closest_d - margin) {
+                closest = pair;
+                closest_d = pair->d;
+            }
+        if (!closest) return fail_error(too_large);
+        const size_t a = closest->p, b = closest->q;
+        joins.push_back({a, b, closest_d / 2});
         const size_t merged = next_id++;
         const int64_t size_a = size_of(a), size_b = size_of(b);
         std::vector<Pair> added;
@@ -201,6 +216,14 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
         std::erase_if(pairs, [&](const Pair& pair) { return pair.p == a || pair.q == a || pair.p == b || pair.q == b; });
         pairs.insert(pairs.end(), added.begin(), added.end());
     }
+    return joins;
+}
+
+ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
+    const Matrix matrix = TRY(validated_matrix(D, 2));
+    const std::vector<UpgmaJoin> joins = TRY(upgma_joins(matrix, 0.0));
+    std::vector<double> heights;
+    for (const UpgmaJoin& join : joins) heights.push_back(join.height);
     PyValue root_height = float_value(heights.back());
     PyValue sorted = TRY(py::builtin_sorted(py::make_float_list(heights), false));
     return tidy_dict({{str_value("root_height"), root_height}, {str_value("heights"), sorted}});
@@ -210,9 +233,10 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
 // Neighbour joining (Saitou and Nei): the total tree length and each taxon's terminal branch.
 // Negative branch lengths stay as computed.
 
-ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
-    const Matrix matrix = TRY(validated_matrix(D, 3));
+tal::PyResult<NeighbourJoining> neighbour_joining(const DistanceMatrix& matrix, const NjRules& rules) {
+    const double margin = rules.margin;
     const size_t n = matrix.size();
+    if (n < 3) return fail_error(too_large);
     const size_t nodes = 2 * n;
     std::vector<double> table(nodes * nodes, 0.0);
     auto at = [&](size_t a, size_t b) -> double& { return table[a * nodes + b]; };
@@ -227,16 +251,33 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
     std::vector<size_t> active;
     for (size_t i = 0; i < n; ++i) active.push_back(i);
     std::vector<std::optional<double>> terminal(n);
-    std::vector<double> branches;
+    NeighbourJoining out;
     size_t next_node = n;
     while (active.size() > 2) {
         const size_t r = active.size();
+        if (r == 3) {
+            out.last_three = {active[0], active[1], active[2]};
+            if (rules.meet_at_three) {
+                const auto [a, b, c] = out.last_three;
+                const double la = (at(a, b) + at(a, c) - at(b, c)) / 2;
+                out.meeting = {la, at(a, b) - la, at(a, c) - la};
+                for (size_t k = 0; k < 3; ++k)
+                    if (out.last_three[k] < n) terminal[out.last_three[k]] = out.meeting[k];
+                for (double length : out.meeting) out.branches.push_back(length);
+                for (const std::optional<double>& length : terminal) out.terminal.push_back(length.value());
+                return out;
+            }
+        }
         std::vector<double> R(nodes, 0.0);
         for (size_t a : active) {
             std::vector<double> row;
             for (size_t k : active)
                 if (k != a) row.push_back(at(a, k));
-            R[a] = TRY(runtime_sum(row));
+            if (rules.plain_sums) {
+                for (double x : row) R[a] += x;
+            } else {
+                R[a] = TRY(runtime_sum(row));
+            }
         }
         struct Criterion {
             size_t a, b;
@@ -251,13 +292,16 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
         std::vector<double> values;
         for (const Criterion& c : Q) values.push_back(c.q);
         const double qmin = first_minimum(values);
+        if (std::isnan(qmin)) return fail_error(too_large);
+        // The first pair scanned below the best so far by more than the margin.
         std::optional<std::pair<size_t, size_t>> chosen;
+        double chosen_q = std::numeric_limits<double>::infinity();
         for (const Criterion& c : Q)
-            if (c.q == qmin) {
+            if (c.q < chosen_q - margin) {
                 chosen = std::pair{c.a, c.b};
-                break;
+                chosen_q = c.q;
             }
-        if (!chosen) return fail(too_large);
+        if (!chosen) return fail_error(too_large);
         const auto [i, j] = *chosen;
         std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
         if (r == 4) {
@@ -274,12 +318,13 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
             for (const auto& pair : allowed) listed = listed || pair == std::pair{c.a, c.b};
             unique = unique && listed;
         }
-        if (r != 3 && !unique) return fail(msg::nj_tie);
+        if (r != 3 && !unique) return fail_error(msg::nj_tie);
         const double dij = at(i, j);
         const double li = dij / 2 + (R[i] - R[j]) / static_cast<double>(2 * (r - 2));
         const double lj = dij - li;
+        out.joins.push_back({i, j, li, lj});
         for (auto [node, length] : {std::pair{i, li}, std::pair{j, lj}}) {
-            branches.push_back(length);
+            out.branches.push_back(length);
             if (node < n) terminal[node] = length;
         }
         const size_t u = next_node++;
@@ -293,13 +338,22 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
         active.push_back(u);
     }
     const size_t a = active[0], b = active[1];
-    branches.push_back(at(a, b));
+    out.end_a = a;
+    out.end_b = b;
+    out.end_length = at(a, b);
+    out.branches.push_back(at(a, b));
     for (size_t node : {a, b})
         if (node < n) terminal[node] = at(a, b);
-    const double total = TRY(runtime_sum(branches));
-    std::vector<double> branch;
-    for (const std::optional<double>& length : terminal) branch.push_back(length.value());
-    return tidy_dict({{str_value("total_length"), float_value(total)}, {str_value("branch"), py::make_float_list(branch)}});
+    for (const std::optional<double>& length : terminal) out.terminal.push_back(length.value());
+    return out;
+}
+
+ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
+    const Matrix matrix = TRY(validated_matrix(D, 3));
+    const NeighbourJoining tree = TRY(neighbour_joining(matrix, NjRules{}));
+    const double total = TRY(runtime_sum(tree.branches));
+    return tidy_dict({{str_value("total_length"), float_value(total)},
+                      {str_value("branch"), py::make_float_list(tree.terminal)}});
 }
 
 // ---------------------------------------------------------------------------------------------
