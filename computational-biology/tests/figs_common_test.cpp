@@ -70,7 +70,7 @@ struct TicksCase {
 class LinearTicks : public ::testing::TestWithParam<TicksCase> {};
 TEST_P(LinearTicks, Values) {
     const TicksCase& c = GetParam();
-    std::vector<double> got = linear_ticks(c.low, c.high);
+    std::vector<double> got = tal::linear_ticks(c.low, c.high, tal::model_ticks);
     ASSERT_EQ(got.size(), c.ticks.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.ticks[i], 1e-12) << i;
 }
@@ -313,10 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"escape", svg_escape("a<b&c>d\"'"), "a&lt;b&amp;c&gt;d&quot;'"},
         TextCase{"escape_entity_again", svg_escape("&amp;"), "&amp;amp;"},
         TextCase{"escape_forbidden_character", svg_escape("a\x07z\xEF\xBF\xBE"), "a\xEF\xBF\xBDz\xEF\xBF\xBD"},
-        TextCase{"truncate", truncate_text("abcdefgh", 5), "ab..."},
-        TextCase{"truncate_exact", truncate_text("abc", 3), "abc"},
-        TextCase{"truncate_to_dots", truncate_text("abcd", 2), "..."},
-        TextCase{"truncate_counts_characters", truncate_text("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4), "\xC3\xA9..."},
+        TextCase{"truncate", tal::shorten_text("abcdefgh", 5), "ab..."},
+        TextCase{"truncate_exact", tal::shorten_text("abc", 3), "abc"},
+        TextCase{"truncate_to_dots", tal::shorten_text("abcd", 2), "..."},
+        TextCase{"truncate_counts_characters", tal::shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4), "\xC3\xA9..."},
         TextCase{"whole_number", format_number(4, 2.0), "2"},
         TextCase{"fraction", format_number(4, 2.5), "2.5"},
         TextCase{"small", format_number(4, 1.5e-5), "1.5e-05"},

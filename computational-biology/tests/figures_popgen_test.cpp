@@ -119,7 +119,7 @@ TEST(FiguresPopgen, FieldLabelAndTexts) {
     EXPECT_EQ(bio::population_label(12.5), "N 12.5");
     EXPECT_EQ(bio::population_label(2e9), "N 2e+09");
     EXPECT_EQ(bio::generations_label(200), "t 200");
-    EXPECT_EQ(bio::label_sig4(0.123456), "0.1235");
+    EXPECT_EQ(bio::sig4(0.123456), "0.1235");
 }
 
 TEST(FiguresPopgen, TrianglePointsAndPaths) {
@@ -173,7 +173,7 @@ TEST(FiguresPopgen, FieldValueRoundsWholeInputsAndCountsOneRun) {
 
 TEST(FiguresPopgen, HeatMapGridNeedsTwoCellsAndRingsTheGiven) {
     auto context = solved_context("bio_drift_heterozygosity", typed({{"N", "10"}, {"i", "10"}, {"t", "1"}}));
-    bio::HeatMapAxes axes{{1, 2}, {3, 4}, bio::label_sig4, bio::label_sig4, "rows", "columns"};
+    bio::HeatMapAxes axes{{1, 2}, {3, 4}, bio::sig4, bio::sig4, "rows", "columns"};
     int calls = 0;
     auto one_cell = [&](double r, double c) -> bio::figs::TableCell {
         ++calls;

@@ -289,11 +289,11 @@ TEST(FiguresSamples, FluctuatingBarsAndLines) {
     std::vector<double> tops;
     for (const Element& bar : bars) {
         EXPECT_EQ(bar.at("width"), "60.0");
-        EXPECT_NEAR(bar.number("y") + bar.number("height"), bio::figs::axis_pixel(axis, 5), 0.11);
+        EXPECT_NEAR(bar.number("y") + bar.number("height"), tal::axis_position(axis, 5), 0.11);
         tops.push_back(bar.number("y"));
     }
-    EXPECT_NEAR(tops[0], bio::figs::axis_pixel(axis, 1000), 0.051);
-    EXPECT_NEAR(tops[1], bio::figs::axis_pixel(axis, 10), 0.051);
+    EXPECT_NEAR(tops[0], tal::axis_position(axis, 1000), 0.051);
+    EXPECT_NEAR(tops[1], tal::axis_position(axis, 10), 0.051);
     EXPECT_EQ(tops[0], tops[2]);
     auto mean = elements_of(figure->svg, "path", "talp-c4");
     auto ne = elements_of(figure->svg, "path", "talp-c");
@@ -302,8 +302,8 @@ TEST(FiguresSamples, FluctuatingBarsAndLines) {
     EXPECT_EQ(mean[0].at("stroke-dasharray"), "6 4");
     EXPECT_EQ(ne[0].at("stroke-dasharray"), "");
     auto y_of = [](const Element& path) { return std::stod(path.at("d").substr(path.at("d").find(',') + 1)); };
-    EXPECT_NEAR(y_of(mean[0]), bio::figs::axis_pixel(axis, 670), 0.051);
-    EXPECT_NEAR(y_of(ne[0]), bio::figs::axis_pixel(axis, 3 / 0.102), 0.051);
+    EXPECT_NEAR(y_of(mean[0]), tal::axis_position(axis, 670), 0.051);
+    EXPECT_NEAR(y_of(ne[0]), tal::axis_position(axis, 3 / 0.102), 0.051);
     std::vector<std::string> labels;
     for (const Element& t : elements_of(figure->svg, "text", "talp-t"))
         if (t.at("y") == "296") labels.push_back(t.text);

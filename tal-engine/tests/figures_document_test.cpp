@@ -121,20 +121,20 @@ TEST(TickValues, LinearAndLogarithmicAxes) {
         {{0.01, 10, 96, 504, true}, {0.01, 0.1, 1, 10}},
     };
     for (const TickCase& c : cases) {
-        std::vector<double> got = tal::tick_values(c.axis);
+        std::vector<double> got = tal::tick_values(c.axis, tal::engine_ticks);
         ASSERT_EQ(got.size(), c.ticks.size()) << c.axis.low << ".." << c.axis.high;
         for (size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.ticks[i]) << i;
     }
-    std::vector<double> around_zero = tal::tick_values({-0.7, 0.3, 96, 504, false});
+    std::vector<double> around_zero = tal::tick_values({-0.7, 0.3, 96, 504, false}, tal::engine_ticks);
     ASSERT_EQ(around_zero.size(), 5u);
     EXPECT_EQ(around_zero[3], 0.0);
     EXPECT_FALSE(std::signbit(around_zero[3]));
     EXPECT_DOUBLE_EQ(around_zero[0], -0.6);
     EXPECT_DOUBLE_EQ(around_zero[4], 0.2);
-    EXPECT_EQ(tal::tick_values({1, std::nan(""), 96, 504, false}).size(), 1u);
+    EXPECT_EQ(tal::tick_values({1, std::nan(""), 96, 504, false}, tal::engine_ticks).size(), 1u);
     // Ends at 0 or infinity stay within the doubles and end.
     for (FigureAxis axis : {FigureAxis{1, inf, 0, 1, true}, FigureAxis{0, 1, 0, 1, true}, FigureAxis{0, inf, 0, 1, true}}) {
-        std::vector<double> ticks = tal::tick_values(axis);
+        std::vector<double> ticks = tal::tick_values(axis, tal::engine_ticks);
         EXPECT_GE(ticks.size(), 1u);
         EXPECT_LE(ticks.size(), 6u);
     }

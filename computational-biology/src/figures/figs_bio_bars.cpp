@@ -18,8 +18,8 @@ namespace {
 
 // A grid line and its label for each tick of the value axis.
 void draw_value_ticks(std::string& s, const figs::Axis& axis) {
-    for (double t : figs::axis_ticks(axis)) {
-        double p = figs::axis_pixel(axis, t);
+    for (double t : tal::tick_values(axis, tal::model_ticks)) {
+        double p = tal::axis_position(axis, t);
         s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(p));
         s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(p + 5),
                          figs::svg_escape(tal::format_significant(4, t)));
@@ -29,10 +29,10 @@ void draw_value_ticks(std::string& s, const figs::Axis& axis) {
 void draw_frame_titles(std::string& s, std::string_view y_title, std::string_view header) {
     s += fmt::format(
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        figs::svg_escape(figs::truncate_text(y_title, 32)));
+        figs::svg_escape(tal::shorten_text(y_title, 32)));
     if (!header.empty())
         s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
-                         figs::svg_escape(figs::truncate_text(header, 46)));
+                         figs::svg_escape(tal::shorten_text(header, 46)));
 }
 
 std::vector<std::string_view> text_lines(std::string_view text) {
@@ -84,7 +84,7 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
     }
     double pad = 0.05 * (h - l);
     figs::Axis axis{l - pad, h + pad, 280, 44, false};
-    auto py = [&](double v) { return figs::axis_pixel(axis, v); };
+    auto py = [&](double v) { return tal::axis_position(axis, v); };
 
     std::string s;
     draw_value_ticks(s, axis);
@@ -117,14 +117,14 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
             double y = v >= 0 ? p - 5 - stagger - (font + 2) * (k - 1 - jj) : p + 15 + stagger + (font + 2) * jj;
             s += fmt::format(
                 "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                fixed1(c), fixed1(std::max(y, 16.0)), font, figs::svg_escape(figs::truncate_text(lines[j], keep)));
+                fixed1(c), fixed1(std::max(y, 16.0)), font, figs::svg_escape(tal::shorten_text(lines[j], keep)));
         }
 
         if (rotated) {
             s += fmt::format(
                 "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-30)\" text-anchor=\"end\" "
                 "font-size=\"12\">{}</text>",
-                fixed1(c), figs::svg_escape(figs::truncate_text(figs::replace_char(labels[i], U'\n', " "), 14)));
+                fixed1(c), figs::svg_escape(tal::shorten_text(figs::replace_char(labels[i], U'\n', " "), 14)));
         } else {
             std::vector<std::string_view> label_lines = text_lines(labels[i]);
             for (size_t j = 0; j < label_lines.size(); ++j)
@@ -174,9 +174,9 @@ figs::Plot log_bar_frame(size_t n, std::string_view y_title, std::string_view he
 }
 
 void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::string_view css_class, double width) {
-    double px = figs::axis_pixel(plot.x, x);
-    double p0 = figs::axis_pixel(plot.y, y0);
-    double p1 = figs::axis_pixel(plot.y, y1);
+    double px = tal::axis_position(plot.x, x);
+    double p0 = tal::axis_position(plot.y, y0);
+    double p1 = tal::axis_position(plot.y, y1);
     if (!std::isfinite(px) || !std::isfinite(p0) || !std::isfinite(p1)) return;
     p0 = std::clamp(p0, 44.0, 280.0);
     p1 = std::clamp(p1, 44.0, 280.0);
@@ -190,8 +190,8 @@ void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::str
 void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items) {
     for (const CategoryLabel& item : items)
         plot.body += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"296\" text-anchor=\"middle\" font-size=\"12\">{}</text>",
-                                 fixed1(figs::axis_pixel(plot.x, item.x)),
-                                 figs::svg_escape(figs::truncate_text(item.label, 10)));
+                                 fixed1(tal::axis_position(plot.x, item.x)),
+                                 figs::svg_escape(tal::shorten_text(item.label, 10)));
 }
 
 }  // namespace bio

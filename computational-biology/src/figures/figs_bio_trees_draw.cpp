@@ -105,7 +105,7 @@ TreeDrawing render_tree(const FigTree& tree, bool to_scale, bool show_lengths, c
                              fixed1(y[node]));
         else
             s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(x[node] + 6),
-                             fixed1(y[node] + 5), figs::svg_escape(figs::truncate_text(tree.names[node], 10)));
+                             fixed1(y[node] + 5), figs::svg_escape(tal::shorten_text(tree.names[node], 10)));
         out.positions.push_back({node, x[node], y[node]});
     }
     return out;

@@ -108,7 +108,7 @@ Figure faith_pd_tree_figure(tal::FigureContext& context) {
     double height = 22 * static_cast<double>(leaf_count);
     TreeDrawing drawing = render_tree(*tree, true, true, faith_branch_style(marked), 40, 44, 380, height);
     std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">PD of {} = {}</text>",
-                                   figs::svg_escape(figs::truncate_text(fmt::format("{}", fmt::join(taxa, " ")), 20)),
+                                   figs::svg_escape(tal::shorten_text(fmt::format("{}", fmt::join(taxa, " ")), 20)),
                                    figs::svg_escape(figs::format_number(6, *pd)));
     body += drawing.svg;
     std::string caption = fmt::format(

@@ -22,27 +22,8 @@ constexpr double left_px = 84;
 constexpr double right_px = 500;
 constexpr double top_px = 44;
 constexpr double bottom_px = 280;
-constexpr size_t max_linear_ticks = 12;
-// Decades beyond the doubles hold no finite tick; bounding them keeps an infinite end from
-// looping billions of times.
-constexpr int64_t decade_guard = 330;
 
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
-
-// 10^e by repeated multiplication, the reciprocal for a negative e.
-double power_of_ten(int64_t e) {
-    double x = 1.0;
-    int64_t n = e < 0 ? -e : e;
-    for (int64_t i = 0; i < n && std::isfinite(x); ++i) x *= 10.0;
-    return e < 0 ? 1.0 / x : x;
-}
-
-int32_t saturating_i32(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (x <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
 
 Point ordered(Point range) { return range.first <= range.second ? range : Point{range.second, range.first}; }
 
@@ -99,12 +80,6 @@ size_t points_within(const std::vector<Point>& points, double x0, double x1, dou
 
 std::string svg_escape(std::string_view text) { return tal::escape_markup(text); }
 
-std::string truncate_text(std::string_view text, size_t n) {
-    if (chars(text) <= n) return std::string(text);
-    size_t keep = n > 3 ? n - 3 : 0;
-    return std::string(tal::text::char_slice(text, 0, keep)) + "...";
-}
-
 std::vector<char32_t> collect_chars(std::string_view text) {
     std::vector<char32_t> out;
     for (char32_t c : tal::text::code_points(text)) out.push_back(c);
@@ -158,48 +133,6 @@ std::string shortest(double x) {
 
 bool axis_shows(const Axis& axis, double v) { return drawable(axis, v) && inside(axis, v); }
 
-double axis_pixel(const Axis& axis, double v) {
-    double f = axis.log ? (std::log10(v) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
-                        : (v - axis.low) / (axis.high - axis.low);
-    return axis.low_px + (axis.high_px - axis.low_px) * f;
-}
-
-std::vector<double> linear_ticks(double low, double high) {
-    double span = high - low;
-    if (!std::isfinite(span) || !(span > 0)) return {low};
-    double c = span / 5;
-    double d = power_of_ten(saturating_i32(std::floor(std::log10(c))));
-    double r = c / d;
-    double step = r < 1.5 ? d : r < 3 ? d * 2 : r < 7 ? d * 5 : d * 10;
-    std::vector<double> ticks;
-    for (double v = std::ceil(low / step) * step; v <= high + 1e-9 * step && ticks.size() < max_linear_ticks;
-         v += step)
-        ticks.push_back(std::fabs(v) < 1e-9 * step ? 0.0 : v);
-    return ticks;
-}
-
-std::vector<double> axis_ticks(const Axis& axis) {
-    if (!axis.log) return linear_ticks(axis.low, axis.high);
-    int64_t a = saturating_i32(std::ceil(std::log10(axis.low)));
-    int64_t b = saturating_i32(std::floor(std::log10(axis.high)));
-    std::vector<double> ticks;
-    if (b >= a) {
-        int64_t n = b - a + 1;
-        int64_t k = std::max<int64_t>(1, (std::max<int64_t>(n, 1) + 5) / 6);
-        for (int64_t e = a; e <= b; e += k) ticks.push_back(power_of_ten(e));
-    }
-    if (ticks.size() >= 2) return ticks;
-    ticks.clear();
-    int64_t from = std::max<int64_t>(saturating_i32(std::floor(std::log10(axis.low))), -decade_guard);
-    int64_t to = std::min<int64_t>(saturating_i32(std::ceil(std::log10(axis.high))), decade_guard);
-    for (int64_t e = from; e <= to; ++e) {
-        double p = power_of_ten(e);
-        for (double v : {p, 2 * p, 5 * p})
-            if (v >= axis.low && v <= axis.high) ticks.push_back(v);
-    }
-    return ticks;
-}
-
 Point finite_range(std::span<const double> values) {
     std::optional<Point> range;
     for (double v : values) {
@@ -223,26 +156,26 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
     plot.x = make_axis(x_range, x_log, x_padded, left_px, right_px);
     plot.y = make_axis(y_range, y_log, y_padded, bottom_px, top_px);
     std::string& s = plot.body;
-    for (double t : axis_ticks(plot.x)) {
-        std::string px = fixed1(axis_pixel(plot.x, t));
+    for (double t : tal::tick_values(plot.x, tal::model_ticks)) {
+        std::string px = fixed1(tal::axis_position(plot.x, t));
         s += fmt::format("<line class=\"talp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"280\"/>", px);
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"300\" text-anchor=\"middle\">{}</text>", px,
-                         svg_escape(tal::format_significant(4, t)));
+                         svg_escape(sig4(t)));
     }
-    for (double t : axis_ticks(plot.y)) {
-        double py = axis_pixel(plot.y, t);
+    for (double t : tal::tick_values(plot.y, tal::model_ticks)) {
+        double py = tal::axis_position(plot.y, t);
         s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(py));
         s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
-                         svg_escape(tal::format_significant(4, t)));
+                         svg_escape(sig4(t)));
     }
     s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
     s += fmt::format("<text class=\"talp-l\" x=\"292.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
-                     svg_escape(truncate_text(x_title, 60)));
+                     svg_escape(tal::shorten_text(x_title, 60)));
     s += fmt::format(
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        svg_escape(truncate_text(y_title, 32)));
+        svg_escape(tal::shorten_text(y_title, 32)));
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(truncate_text(heading, 46)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
     s += "<clipPath id=\"CLIPID\"><rect x=\"84\" y=\"44\" width=\"416\" height=\"236\"/></clipPath>";
     return plot;
 }
@@ -320,8 +253,8 @@ void draw_curve(Plot& plot, std::span<const Point> points, std::string_view css_
             run = false;
             continue;
         }
-        double px = axis_pixel(plot.x, p.first);
-        double py = axis_pixel(plot.y, p.second);
+        double px = tal::axis_position(plot.x, p.first);
+        double py = tal::axis_position(plot.y, p.second);
         plot.points.emplace_back(px, py);
         data += fmt::format("{}{},{} ", run ? "L" : "M", fixed1(px), fixed1(py));
         run = true;
@@ -337,8 +270,8 @@ void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_c
         if (!drawable(plot.x, p.first) || !drawable(plot.y, p.second) || !inside(plot.x, p.first) ||
             !inside(plot.y, p.second))
             continue;
-        double px = axis_pixel(plot.x, p.first);
-        double py = axis_pixel(plot.y, p.second);
+        double px = tal::axis_position(plot.x, p.first);
+        double py = tal::axis_position(plot.y, p.second);
         plot.points.emplace_back(px, py);
         plot.body += fmt::format("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", css_class, fixed1(px),
                                  fixed1(py), shortest(radius));
@@ -347,8 +280,8 @@ void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_c
 
 void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!drawable(plot.x, x) || !drawable(plot.y, y) || !inside(plot.x, x) || !inside(plot.y, y)) return;
-    double px = axis_pixel(plot.x, x);
-    double py = axis_pixel(plot.y, y);
+    double px = tal::axis_position(plot.x, x);
+    double py = tal::axis_position(plot.y, y);
     for (int k = 0; k <= 5; ++k) plot.points.emplace_back(px + 14 * k, py - 10);
     plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(px), fixed1(py));
     if (label.empty()) return;
@@ -372,7 +305,7 @@ void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class,
 
 void draw_reference_line(Plot& plot, std::string_view label, double y) {
     if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
-    double py = axis_pixel(plot.y, y);
+    double py = tal::axis_position(plot.y, y);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
     if (!label.empty()) draw_label(plot, "end", "talp-lt", label, 496, py - 5);
 }

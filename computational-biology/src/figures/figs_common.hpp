@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "tal/figure_services.hpp"
+#include "tal/figures/kit.hpp"
+
+namespace bio {
+using tal::sig4;
+}  // namespace bio
 
 namespace bio::figs {
 
@@ -24,8 +29,6 @@ namespace bio::figs {
 // "&", "<", ">" and the double quote as entities, "&" first; the apostrophe stays. A character
 // XML forbids (a control character pasted into an input) becomes U+FFFD, so the document parses.
 std::string svg_escape(std::string_view text);
-// More than n characters: the first max(n - 3, 0) and "...". Cut first, escape after.
-std::string truncate_text(std::string_view text, size_t n);
 std::vector<char32_t> collect_chars(std::string_view text);
 std::string string_from_chars(std::span<const char32_t> chars);
 std::string replace_char(std::string_view text, char32_t c, std::string_view replacement);
@@ -42,14 +45,9 @@ std::string shortest(double x);
 
 using Point = std::pair<double, double>;
 
-// Data values low..high drawn at pixels low_px..high_px, linear or base-10 logarithmic.
-struct Axis {
-    double low = 0.0;
-    double high = 1.0;
-    double low_px = 0.0;
-    double high_px = 1.0;
-    bool log = false;
-};
+// Data values low..high drawn at pixels low_px..high_px, linear or base-10 logarithmic: the chart
+// kit's axis, mapped with tal::axis_position and ticked with tal::tick_values under tal::model_ticks.
+using Axis = tal::FigureAxis;
 
 struct LegendEntry {
     std::string css_class;
@@ -68,7 +66,6 @@ struct Plot {
 
 inline constexpr double plot_height = 340;
 
-double axis_pixel(const Axis& axis, double value);
 // The value can be drawn on the axis (finite, above 0 when logarithmic) and lies within its ends,
 // widened by max(|high|, 1e-300) × 1e-12 on both sides.
 bool axis_shows(const Axis& axis, double value);
@@ -78,8 +75,6 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
                 std::string_view x_title, std::string_view y_title, std::string_view heading);
 // The body followed by the legend, as a box in the emptiest corner or a row above the plot.
 std::string finish_plot(const Plot& plot);
-std::vector<double> axis_ticks(const Axis& axis);
-std::vector<double> linear_ticks(double low, double high);
 Point finite_range(std::span<const double> values);    // (0, 1) without a finite value
 Point positive_range(std::span<const double> values);  // over the finite values above 0
 

@@ -49,7 +49,7 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     double x0 = (available - q * n_cols) / 2 + left;
     std::string s;
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>", svg_escape(truncate_text(heading, 54)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 54)));
     if (!column_title.empty())
         s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                          fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
@@ -115,8 +115,8 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
     Plot panel;
     panel.y = bar_value_axis(values);
     std::string& s = panel.body;
-    for (double t : axis_ticks(panel.y)) {
-        double py = axis_pixel(panel.y, t);
+    for (double t : tal::tick_values(panel.y, tal::model_ticks)) {
+        double py = tal::axis_position(panel.y, t);
         s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(py));
         s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
                          svg_escape(tal::format_significant(4, t)));
@@ -127,13 +127,13 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         if (i < n) lit_bars.push_back(i);
     double slot = 416 / static_cast<double>(n);
     double width = std::min(0.7 * slot, 70.0);
-    double y0 = axis_pixel(panel.y, 0);
+    double y0 = tal::axis_position(panel.y, 0);
     size_t longest = 0;
     for (const std::string& label : labels) longest = std::max(longest, chars(label));
     bool rotated = slot < static_cast<double>(longest) * 7.4;
     for (size_t i = 0; i < n; ++i) {
         double cx = 84 + (static_cast<double>(i) + 0.5) * slot;
-        double py = axis_pixel(panel.y, values[i]);
+        double py = tal::axis_position(panel.y, values[i]);
         bool lit = lit_bars.empty() || std::find(lit_bars.begin(), lit_bars.end(), i) != lit_bars.end();
         s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                          lit ? "talp-b" : "talp-b4", fixed1(cx - width / 2), fixed1(std::min(py, y0)), fixed1(width),
@@ -148,7 +148,7 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
             s += fmt::format(
                 "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-35)\" text-anchor=\"end\" "
                 "font-size=\"12\">{}</text>",
-                fixed1(cx), svg_escape(truncate_text(labels[i], 14)));
+                fixed1(cx), svg_escape(tal::shorten_text(labels[i], 14)));
         else
             draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
     }
@@ -157,9 +157,9 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
     s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
     s += fmt::format(
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        svg_escape(truncate_text(value_title, 32)));
+        svg_escape(tal::shorten_text(value_title, 32)));
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(truncate_text(heading, 46)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
     return std::move(panel.body);
 }
 
@@ -188,7 +188,7 @@ Drawn draw_value_rows(const std::vector<LabelledRow>& rows, double y) {
         lines.push_back(line);
         for (const std::string& text : lines) {
             s += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(lw + 24), fixed1(y),
-                             svg_escape(truncate_text(text, widest)));
+                             svg_escape(tal::shorten_text(text, widest)));
             y += 18;
         }
         y += 2;

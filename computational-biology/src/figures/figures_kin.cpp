@@ -22,7 +22,6 @@ constexpr double ln_10 = 2.302585092994046;
 constexpr double level_tolerance = 1e-12;
 constexpr size_t max_levels = 4;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 std::string list_of(const tal::FigureContext& context, std::string_view name) {
     return figs::format_list_sig4(tal::input_numbers(context, name).value_or(std::vector<double>{}));

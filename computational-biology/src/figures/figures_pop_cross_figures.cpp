@@ -32,7 +32,6 @@ constexpr double legend_font = 13, legend_margin = 4, legend_row = 18;
 constexpr PhenotypeClassTable phenotype_classes = {"talp-b", "talp-b2", "talp-b3", "talp-b4",
                                                    "talp-s", "talp-s2", "talp-s3", "talp-s4"};
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 // A text input the figure side reads as a genotype.
 std::optional<FigureGenotype> genotype_input(const tal::FigureContext& context, std::string_view name) {

@@ -17,7 +17,6 @@ namespace bio {
 
 namespace {
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string count_text(double x) { return figs::format_number(6, x); }
 
 struct RelatedParents {

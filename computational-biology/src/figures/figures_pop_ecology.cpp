@@ -28,7 +28,6 @@ constexpr size_t max_age_classes = 8;
 constexpr int projection_steps = 12;
 constexpr int convergence_steps = 20;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string count_text(double x) { return figs::format_number(6, x); }
 
 constexpr std::string_view class_cycle[] = {"talp-b", "talp-b2", "talp-b3", "talp-b4"};

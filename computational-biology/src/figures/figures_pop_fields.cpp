@@ -205,7 +205,6 @@ figs::TableCell heterozygote_advantage_cell(tal::FigureContext& context, double 
 
 std::string population_label(double value) { return "N " + figs::format_number(6, value); }
 std::string generations_label(double value) { return "t " + figs::format_number(6, value); }
-std::string label_sig4(double value) { return tal::format_significant(4, value); }
 
 // ---- Shared readers ----
 

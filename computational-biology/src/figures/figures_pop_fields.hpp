@@ -85,7 +85,6 @@ figs::TableCell heterozygote_advantage_cell(tal::FigureContext& context, double 
 
 std::string population_label(double value);   // "N 250"
 std::string generations_label(double value);  // "t 200"
-std::string label_sig4(double value);
 
 // ---- Shared readers ----
 

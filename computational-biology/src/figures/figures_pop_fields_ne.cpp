@@ -27,7 +27,6 @@ constexpr double right = 418;
 constexpr double top = 20;
 constexpr double bottom = 298;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
 
 // The answer's SI value, else its output, else the typed input when that is a number.
@@ -108,7 +107,7 @@ std::vector<double> iso_levels(const Shading& s) {
         for (double k = from; k <= to; k += 1) levels.push_back(std::pow(10.0, k));
         return levels;
     }
-    for (double t : figs::linear_ticks(s.lo, s.hi))
+    for (double t : tal::linear_ticks(s.lo, s.hi, tal::model_ticks))
         if (s.lo < t && t < s.hi) levels.push_back(t);
     return levels;
 }
@@ -125,8 +124,8 @@ struct FieldGrid {
     Field cells;
     figs::Axis x_axis;
     figs::Axis y_axis;
-    double px(double x) const { return figs::axis_pixel(x_axis, x); }
-    double py(double y) const { return figs::axis_pixel(y_axis, y); }
+    double px(double x) const { return tal::axis_position(x_axis, x); }
+    double py(double y) const { return tal::axis_position(y_axis, y); }
 };
 
 // Halfway to the neighbouring grid values; the outer cells end on the first and last values.
@@ -307,18 +306,18 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
     for (const PlacedLabel& l : placed)
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
                          fixed1(l.at.first), fixed1(l.at.second - 3), figs::svg_escape(l.text));
-    for (double t : figs::axis_ticks(g.x_axis))
+    for (double t : tal::tick_values(g.x_axis, tal::model_ticks))
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"318\" text-anchor=\"middle\">{}</text>", fixed1(g.px(t)),
                          figs::svg_escape(sig4(t)));
-    for (double t : figs::axis_ticks(g.y_axis))
+    for (double t : tal::tick_values(g.y_axis, tal::model_ticks))
         s += fmt::format("<text class=\"talp-t\" x=\"70\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(g.py(t) + 5),
                          figs::svg_escape(sig4(t)));
     s += "<rect class=\"talp-f\" x=\"78\" y=\"20\" width=\"340\" height=\"278\"/>";
     s += fmt::format("<text class=\"talp-l\" x=\"248.0\" y=\"346\" text-anchor=\"middle\">{}</text>",
-                     figs::svg_escape(figs::truncate_text(field_axis_title(context, "N_m"), 44)));
+                     figs::svg_escape(tal::shorten_text(field_axis_title(context, "N_m"), 44)));
     s += fmt::format(
         "<text class=\"talp-l\" transform=\"translate(16,159.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        figs::svg_escape(figs::truncate_text(field_axis_title(context, "N_f"), 34)));
+        figs::svg_escape(tal::shorten_text(field_axis_title(context, "N_f"), 34)));
     s += colour_bar(shading);
     if (within(g.x_axis, *x) && within(g.y_axis, *y)) s += given_marker(marker, *z);
 

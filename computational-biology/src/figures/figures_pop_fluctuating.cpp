@@ -21,7 +21,6 @@ namespace {
 // The capability takes up to 200 generations; more than 40 bars would be too thin to read.
 constexpr size_t max_generations = 40;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 }  // namespace
 

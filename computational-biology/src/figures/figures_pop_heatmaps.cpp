@@ -12,7 +12,6 @@ namespace bio {
 
 namespace {
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string num6(double x) { return figs::format_number(6, x); }
 
 std::string joined(const std::vector<double>& values, std::string (*text)(double)) {
@@ -72,8 +71,8 @@ Figure fst_figure(tal::FigureContext& context) {
         p_text, sig4(*hs), sig4(*ht), sig4(*fst));
     HeatMapAxes axes{std::move(rows),
                      std::move(columns),
-                     label_sig4,
-                     label_sig4,
+                     sig4,
+                     sig4,
                      "allele frequency, subpopulation 1",
                      "allele frequency, subpopulation 2"};
     return heat_map_grid(
@@ -92,8 +91,8 @@ Figure heterozygote_advantage_figure(tal::FigureContext& context) {
     for (double share : {0.5, 0.6, 0.7, 0.8, 0.9, 0.95}) fixed.push_back(*w_het * share);
     HeatMapAxes axes{axis_values_with_given(fixed, *w_aa_hom),
                      axis_values_with_given(fixed, *w_aa),
-                     label_sig4,
-                     label_sig4,
+                     sig4,
+                     sig4,
                      "fitness w_AA",
                      "fitness w_aa"};
     std::string caption = fmt::format(

@@ -28,7 +28,6 @@ using Wide = __int128;
 constexpr size_t max_configurations = 60;
 constexpr TriangleCorners genotype_triangle = {{90, 360}, {260, 65.56}, {430, 360}};  // AA, Aa, aa
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string count_text(double x) { return figs::format_number(6, x); }
 
 std::string wide_text(Wide x) {

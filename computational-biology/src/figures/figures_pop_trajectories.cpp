@@ -14,7 +14,6 @@ namespace bio {
 
 namespace {
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 std::string num6(double x) { return figs::format_number(6, x); }
 
 // The k-th of `count` times up to T = max(t, floor), k = 1 … count, to the nearest whole number.

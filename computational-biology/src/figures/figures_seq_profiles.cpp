@@ -20,7 +20,6 @@ using figs::fixed1;
 using figs::Point;
 using Letters = std::vector<char32_t>;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 uint32_t runs_left(const tal::FigureContext& context) {
     return context.runs >= context.run_limit ? 0 : context.run_limit - context.runs;
@@ -201,8 +200,8 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
     if (!(a > 0)) a = b / 100;
     figs::Axis axis = a < b ? figs::Axis{a, b, 290, 50, true} : figs::Axis{a / 10, a * 10, 290, 50, true};
     std::string body = "<text class=\"talp-mt\" x=\"16\" y=\"22\">fragment lengths (bp), one lane per enzyme</text>";
-    for (double t : figs::axis_ticks(axis)) {
-        double y = figs::axis_pixel(axis, t);
+    for (double t : tal::tick_values(axis, tal::model_ticks)) {
+        double y = tal::axis_position(axis, t);
         body += fmt::format("<line class=\"talp-g\" x1=\"70\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/>", fixed1(y));
         body += fmt::format("<text class=\"talp-t\" x=\"64\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(y + 5),
                             figs::svg_escape(sig4(t)));
@@ -219,12 +218,12 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
             if (std::any_of(drawn.begin(), drawn.end(), [f](double d) { return std::fabs(d - f) < 0.5; })) continue;
             drawn.push_back(f);
             body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"5\"/>",
-                                k == 0 ? "talp-b" : "talp-b4", fixed1(x + 6), fixed1(figs::axis_pixel(axis, f) - 2.5),
+                                k == 0 ? "talp-b" : "talp-b4", fixed1(x + 6), fixed1(tal::axis_position(axis, f) - 2.5),
                                 fixed1(w - 20));
         }
         std::string c = fixed1(x + (w - 8) / 2);
         body += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"312\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
-                            c, figs::svg_escape(figs::truncate_text(lane.name, 8)));
+                            c, figs::svg_escape(tal::shorten_text(lane.name, 8)));
         body += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"328\" text-anchor=\"middle\" font-size=\"11\">{} cut{}</text>",
                             c, lane.sites, lane.sites == 1 ? "" : "s");
         lane_texts.push_back(fmt::format("{} {}", lane.name, lane.sites));
@@ -266,13 +265,13 @@ Figure isoelectric_point_figure(tal::FigureContext& context) {
     charges.push_back(0);
     figs::Plot plot = figs::plot_frame({0, 14}, figs::finite_range(charges), false, false, false, true, "pH",
                                        "net charge",
-                                       fmt::format("{}: pI = {}", figs::truncate_text(given, 12), sig4(*pi)));
+                                       fmt::format("{}: pI = {}", tal::shorten_text(given, 12), sig4(*pi)));
     figs::draw_reference_line(plot, "", 0);
     static constexpr std::string_view curve_classes[] = {"talp-c", "talp-c2", "talp-c3"};
     static constexpr std::string_view dot_classes[] = {"talp-d", "talp-d2", "talp-d3"};
     std::vector<std::string> listed;
     for (const Curve& curve : curves) {
-        figs::draw_curve(plot, curve.points, curve_classes[curve.k], figs::truncate_text(curve.peptide, 10), false);
+        figs::draw_curve(plot, curve.points, curve_classes[curve.k], tal::shorten_text(curve.peptide, 10), false);
         if (curve.isoelectric_point) {
             Point dot[] = {{*curve.isoelectric_point, 0}};
             figs::draw_dots(plot, dot, dot_classes[curve.k], 4.5);

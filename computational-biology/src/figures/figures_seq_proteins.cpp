@@ -18,7 +18,6 @@ namespace {
 
 std::string six(double x) { return figs::format_number(6, x); }
 std::string seven(double x) { return figs::format_number(7, x); }
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 std::optional<tal::SolveOutcome> run_on(tal::FigureContext& context, std::string peptide) {
     return tal::solve_with_changed_inputs(context, {{"seq", tal::InputValue::text(std::move(peptide))}});
@@ -127,7 +126,7 @@ Figure secondary_structure_figure(tal::FigureContext& context) {
     for (size_t i = 0; i < peptides.size(); ++i) {
         std::optional<tal::SolveOutcome> run = run_on(context, peptides[i]);
         if (!run) return std::nullopt;
-        categories.push_back(i == 0 ? figs::truncate_text(given, 10) + " (given)" : peptides[i]);
+        categories.push_back(i == 0 ? tal::shorten_text(given, 10) + " (given)" : peptides[i]);
         for (size_t s = 0; s < 3; ++s) groups[s].values.push_back(tal::outcome_number(*run, series[s]));
     }
     std::string body = tal::bar_chart_svg(categories, groups, {}, "", "fraction of residues",

@@ -23,7 +23,6 @@ using figs::fixed1;
 constexpr size_t max_sample_sequences = 12;
 constexpr size_t max_sample_length = 40;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 bool is_separator(char32_t c) { return c == U',' || tal::text::is_white_space(c); }
 

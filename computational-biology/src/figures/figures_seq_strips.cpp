@@ -21,7 +21,6 @@ using figs::fixed1;
 using Letters = std::vector<char32_t>;
 
 std::string count_text(double x) { return figs::format_number(4, x); }
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 char32_t ascii_upper(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
 

@@ -24,7 +24,6 @@ constexpr int copies = 8;
 // Levels whose labels would overlap leave theirs out.
 constexpr double label_gap = 13;
 
-std::string sig4(double x) { return tal::format_significant(4, x); }
 
 // Pixel height of a time, t = 0 at y 290 and t = T8 at y 50. Written in this order so that the
 // tips and the ancestor land on exactly 290 and 50.

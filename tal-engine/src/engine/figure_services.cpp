@@ -214,7 +214,7 @@ std::optional<std::string> input_value_text(const InputValue& value) {
 
 std::string shorten_text(std::string_view text, size_t n) {
     if (text::char_count(text) <= n) return std::string(text);
-    return std::string(text::char_slice(text, 0, n - 3)) + "...";
+    return std::string(text::char_slice(text, 0, n > 3 ? n - 3 : 0)) + "...";
 }
 
 InputList clone_inputs(const InputList& inputs) { return inputs; }

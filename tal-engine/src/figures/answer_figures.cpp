@@ -9,6 +9,7 @@
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
 #include "tal/figures/labels.hpp"
+#include "tal/figures/kit.hpp"
 #include "tal/num.hpp"
 
 namespace tal {
@@ -21,7 +22,6 @@ constexpr size_t max_side_by_side = 12;
 constexpr size_t value_name_length = 12;
 constexpr size_t matrix_title_length = 60;
 
-std::string g4(double x) { return format_significant(4, x); }
 
 }  // namespace
 
@@ -61,7 +61,7 @@ std::optional<DrawnFigure> component_bars_figure(const EngineFigureContext& cont
         for (const auto& [key, x] : parts) {
             categories.push_back(shorten_text(key, component_key_length));
             group.values.push_back(x);
-            listed += (listed.empty() ? "" : ", ") + fmt::format("{} {}", key, g4(x));
+            listed += (listed.empty() ? "" : ", ") + fmt::format("{} {}", key, sig4(x));
         }
         std::string label = quantity_label(context.outputs, QuantityRef{output.name, std::nullopt});
         std::string plain = drop_parenthesized_tail(label);
@@ -96,7 +96,7 @@ std::optional<DrawnFigure> values_side_by_side_figure(const EngineFigureContext&
         categories.push_back(shorten_text(output->name, value_name_length));
         group.values.push_back(x);
         listed += (listed.empty() ? "" : "; ") +
-                  fmt::format("{} ({}) = {}", output->name, output->meaning.empty() ? output->name : output->meaning, g4(x));
+                  fmt::format("{} ({}) = {}", output->name, output->meaning.empty() ? output->name : output->meaning, sig4(x));
     }
     const std::string& unit = best.front().first->unit_text;
     std::string y_title = unit.empty() || unit == "1" ? "Value" : fmt::format("Value ({})", unit);

@@ -23,11 +23,7 @@ constexpr double min_label_y = 55;
 
 struct Scale {
     FigureAxis axis;
-    double y(double v) const {
-        double t = axis.log ? (std::log10(v) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
-                            : (v - axis.low) / (axis.high - axis.low);
-        return 278 - 234 * t;
-    }
+    double y(double v) const { return axis_position(axis, v); }
     double baseline() const { return axis.log ? 278 : y(0); }
 };
 

@@ -11,6 +11,7 @@
 #include "tal/figures/labels.hpp"
 #include "tal/figures/line_plot.hpp"
 #include "tal/figures/sweep.hpp"
+#include "tal/figures/kit.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -38,7 +39,6 @@ struct SweepPoint {
 
 std::string unit_part(const std::string& unit) { return unit.empty() || unit == "1" ? std::string() : " " + unit; }
 
-std::string g4(double x) { return format_significant(4, x); }
 
 class Sweep {
 public:
@@ -208,7 +208,7 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     std::string ref = candidate_ref_text(c);
     if (marked) {
         plot.marker = std::pair{x0, *y0};
-        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), g4(*y0), ref, g4(x0));
+        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), sig4(*y0), ref, sig4(x0));
     }
     plot.x_title = input_axis_label(c);
     plot.y_title = y_title(context, c, plot.series.size());
@@ -226,7 +226,7 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     std::string unit = unit_part(c.display_unit);
     size_t answered = static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
     std::string caption = fmt::format("{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
-                                      capitalize_first(drop_parenthesized_tail(subject)), ref, g4(a), g4(b), unit, answered);
+                                      capitalize_first(drop_parenthesized_tail(subject)), ref, sig4(a), sig4(b), unit, answered);
     if (answered < points.size())
         caption += fmt::format(" Values in this range where the inputs admit no answer ({} of {}) are left out.",
                                points.size() - answered, points.size());
@@ -236,8 +236,8 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
         caption += fmt::format(" {} value{} that would take too long to compute here {} left out.", slow,
                                slow == 1 ? "" : "s", slow == 1 ? "is" : "are");
     if (marked)
-        caption += fmt::format(" Marked: your {} = {}{} gives {} = {}.", ref, g4(x0), unit,
-                               quantity_ref_text(c.tracked.front()), g4(*y0));
+        caption += fmt::format(" Marked: your {} = {}{} gives {} = {}.", ref, sig4(x0), unit,
+                               quantity_ref_text(c.tracked.front()), sig4(*y0));
     if (shading) {
         std::string joined;
         for (size_t i = 0; i < shades.size(); ++i) joined += (i ? ", " : "") + shades[i];

@@ -26,11 +26,6 @@ constexpr double plot_bottom = 278;
 
 constexpr size_t x_title_length = 62;
 constexpr size_t y_title_length = 34;
-constexpr size_t max_linear_ticks = 12;
-// Decade exponents of a logarithmic axis stay within the doubles, so that an end at 0 or infinity
-// cannot make the count of decades overflow or the powers of ten loop for ever.
-constexpr int64_t max_decade = 308;
-
 bool forbidden_in_xml(char32_t c) {
     return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0xFFFE || c == 0xFFFF;
 }
@@ -42,41 +37,6 @@ std::string fixed_text(double x, int decimals) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "NaN";  // cannot happen: 400 bytes hold every double with one decimal
     return std::string(buffer, end);
-}
-
-// 10 to the power p by repeated multiplication; a negative power is the reciprocal.
-double power_of_ten(int64_t p) {
-    double x = 1.0;
-    for (int64_t i = 0; i < (p < 0 ? -p : p); ++i) x *= 10.0;
-    return p < 0 ? 1.0 / x : x;
-}
-
-int64_t clamped_decade(double exponent) { return std::clamp(saturating_i64(exponent), -max_decade, max_decade); }
-
-std::vector<double> linear_ticks(double low, double high) {
-    double span = high - low;
-    if (!(span > 0) || !std::isfinite(span)) return {low};
-    double raw = span / 5;
-    double e = std::pow(10.0, std::floor(std::log10(raw)));
-    double r = raw / e;
-    double step = r < 1.5 ? e : r < 3 ? e * 2 : r < 7 ? e * 5 : e * 10;
-    std::vector<double> ticks;
-    double limit = high + 1e-9 * step;
-    for (double t = std::ceil(low / step) * step; t <= limit && ticks.size() < max_linear_ticks; t += step)
-        ticks.push_back(std::fabs(t) < 1e-9 * step ? 0.0 : t);
-    if (ticks.empty()) ticks.push_back(low);  // only when rounding puts the first tick past high
-    return ticks;
-}
-
-std::vector<double> log_ticks(double low, double high) {
-    int64_t a = clamped_decade(std::ceil(std::log10(low)));
-    int64_t b = clamped_decade(std::floor(std::log10(high)));
-    if (b < a) return {std::sqrt(high / low) * low};
-    int64_t n = b - a + 1;
-    int64_t k = std::max<int64_t>(1, (n + 5) / 6);
-    std::vector<double> ticks;
-    for (int64_t p = a; p <= b; p += k) ticks.push_back(power_of_ten(p));
-    return ticks;
 }
 
 // The x-axis title, centred at x 300 in bold 15-pixel text, kept inside the document: a title that
@@ -131,34 +91,24 @@ std::string svg_document(std::string_view id, std::string_view title, std::strin
     return out;
 }
 
-double axis_position(const FigureAxis& axis, double value) {
-    double f = axis.log ? (std::log10(value) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
-                        : (value - axis.low) / (axis.high - axis.low);
-    return axis.low_px + f * (axis.high_px - axis.low_px);
-}
-
-std::vector<double> tick_values(const FigureAxis& axis) {
-    return axis.log ? log_ticks(axis.low, axis.high) : linear_ticks(axis.low, axis.high);
-}
-
 void draw_axes(std::string& svg, const std::optional<FigureAxis>& x, const std::optional<FigureAxis>& y,
                std::string_view x_title, std::string_view y_title, std::string_view header) {
     if (x) {
-        for (double v : tick_values(*x)) {
+        for (double v : tick_values(*x, engine_ticks)) {
             std::string px = fixed1(axis_position(*x, v));
             svg += fmt::format(
                 "<line class=\"talp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"278\"/>"
                 "<text class=\"talp-t\" x=\"{0}\" y=\"298\" text-anchor=\"middle\">{1}</text>",
-                px, escape_markup(format_significant(4, v)));
+                px, escape_markup(sig4(v)));
         }
     }
     if (y) {
-        for (double v : tick_values(*y)) {
+        for (double v : tick_values(*y, engine_ticks)) {
             double py = axis_position(*y, v);
             svg += fmt::format(
                 "<line class=\"talp-g\" x1=\"96\" y1=\"{0}\" x2=\"504\" y2=\"{0}\"/>"
                 "<text class=\"talp-t\" x=\"90\" y=\"{1}\" text-anchor=\"end\">{2}</text>",
-                fixed1(py), fixed1(py + 5), escape_markup(format_significant(4, v)));
+                fixed1(py), fixed1(py + 5), escape_markup(sig4(v)));
         }
     }
     svg += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", plot_left, plot_top,

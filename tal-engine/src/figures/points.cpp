@@ -54,7 +54,6 @@ Plane plane_of(const std::vector<XY>& points) {
     return Plane{x, y};
 }
 
-std::string g4(double x) { return format_significant(4, x); }
 
 // The input read by its pack type; nothing without a spec, a pack input or a readable value.
 std::optional<TypedInput> typed(const EngineFigureContext& context, std::string_view name, const InputValue& value) {
@@ -75,7 +74,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
         if (!std::all_of(v.items().begin(), v.items().end(), [](const json::Value& e) { return e.is_number() || e.is_string(); }))
             continue;
         std::vector<std::string> texts;
-        for (const json::Value& e : v.items()) texts.push_back(e.is_string() ? e.text() : g4(finite_number(e).value_or(0.0)));
+        for (const json::Value& e : v.items()) texts.push_back(e.is_string() ? e.text() : sig4(finite_number(e).value_or(0.0)));
         labels = std::pair{o.name, std::move(texts)};
         break;
     }
@@ -86,7 +85,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
             const auto& entries = std::get<std::vector<double>>(t->value);
             if (entries.size() != points.size()) continue;
             std::vector<std::string> texts;
-            for (double e : entries) texts.push_back(g4(e));
+            for (double e : entries) texts.push_back(sig4(e));
             labels = std::pair{name, std::move(texts)};
             break;
         }
@@ -180,7 +179,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
     if (labels) caption += fmt::format(", coloured by {}", labels->first);
     caption += ".";
     for (const auto& g : groups) caption += fmt::format(" Squares: {} ({} points).", g.first, g.second.size());
-    for (const PlaneVector& s : stars) caption += fmt::format(" Star: {} = ({}, {}).", s.name, g4(s.x), g4(s.y));
+    for (const PlaneVector& s : stars) caption += fmt::format(" Star: {} = ({}, {}).", s.name, sig4(s.x), sig4(s.y));
     if (w && b) caption += " Line: where w.x + b = 0.";
     figure.caption = std::move(caption);
     return figure;
@@ -231,7 +230,7 @@ std::optional<DrawnFigure> draw_vectors(const EngineFigureContext& context, std:
         double px = plane.px(v.x), py = plane.py(v.y);
         std::string line_class = v.from_answer ? cycle_class("talp-c", i % 3) : "talp-c4";
         std::string dot_class = v.from_answer ? cycle_class("talp-d", i % 3) : "talp-d4";
-        std::string label = fmt::format("{} ({}, {})", v.name, g4(v.x), g4(v.y));
+        std::string label = fmt::format("{} ({}, {})", v.name, sig4(v.x), sig4(v.y));
         double width = static_cast<double>(text::char_count(label)) * 7.6;
         bool start = px + 7 + width <= 516;
         double tx = start ? px + 7 : std::max(px - 7, width + 4);
@@ -241,7 +240,7 @@ std::optional<DrawnFigure> draw_vectors(const EngineFigureContext& context, std:
             "r=\"4.5\"/><text class=\"talp-bt\" x=\"{6}\" y=\"{7}\" text-anchor=\"{8}\">{9}</text>",
             line_class, fixed1(ox), fixed1(oy), fixed1(px), fixed1(py), dot_class, fixed1(tx), fixed1(ty),
             start ? "start" : "end", escape_markup(label));
-        listed += (i ? ", " : "") + fmt::format("{} = ({}, {})", v.name, g4(v.x), g4(v.y));
+        listed += (i ? ", " : "") + fmt::format("{} = ({}, {})", v.name, sig4(v.x), sig4(v.y));
     }
     DrawnFigure figure;
     figure.body = std::move(svg);

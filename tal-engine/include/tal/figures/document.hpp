@@ -1,10 +1,12 @@
 #pragma once
 // figures/document: the frame that turns a drawn body into one self-contained SVG document, the
-// style sheet every figure carries, escaping of text for SVG, and the axes of an engine plot.
+// style sheet every figure carries, escaping of text for SVG, and the axes of an engine plot (drawn with the chart kit).
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tal/figures/kit.hpp"
 
 namespace tal {
 
@@ -25,21 +27,6 @@ std::string fixed2(double x);
 // body with every "CLIPID" replaced by "{id}-k". The height is rounded half away from zero.
 std::string svg_document(std::string_view id, std::string_view title, std::string_view description, double height,
                          std::string_view body);
-
-// One axis: data values low..high drawn from pixel low_px to high_px, linear or base-10 logarithmic.
-struct FigureAxis {
-    double low = 0.0;
-    double high = 1.0;
-    double low_px = 0.0;
-    double high_px = 1.0;
-    bool log = false;
-};
-
-// The pixel position of a data value on the axis.
-double axis_position(const FigureAxis& axis, double value);
-
-// The tick values of an axis; never empty, at most 12 (linear) or 6 (logarithmic).
-std::vector<double> tick_values(const FigureAxis& axis);
 
 // Grid lines with tick labels, the frame, the axis titles and the header of an engine plot
 // (plot area x 96..504, y 278..44), appended to svg. Empty titles and headers add nothing.
