@@ -114,6 +114,30 @@ def generated_requests():
         yield f"generated faith pd {n}", figures_line("bio_faith_pd", {"tree": tree, "taxa": taxa})
 
 
+# Written forms of genotypes and trees that readers could take apart differently.
+GENOTYPES = ["Aa", "aA", "AA", "aa", "AaBb", "aAbB", "AaBbCc", "AaBbCcDd", "Aa Bb", " Aa", "Aa ", "A a", "AaAa", "Ab",
+             "Aa/Bb", "\u00e9\u00e9", "AaB", ""]
+TREES = ["((A:1,B:2):3,(C:4,D:5):6);", "( (A:1, B:2):3 , (C:4,D:5):6 ) ;", "((A:1,B:2):3,(C:4,D:5):6)95:1;",
+         "((A:1,B:2):3,(C:4,D:5):6", "((A:1,B:2):3,(C:4,D:5):6));", "((A:inf,B:2):3,(C:4,D:5):6);",
+         "((A:NaN,B:2):3,(C:4,D:5):6);", "(('A':1,B:2):3,(C:4,D:5):6);", "((A:1,A:2):3,(C:4,D:5):6);",
+         "((A\u00a0:1,B:2):3,(C:4,D:5):6);", "((A:1e,B:2):3,(C:4,D:5):6);", "((A:.5,B:5.):+3,(C:1E1,D:5):6);",
+         "(A:1,B:2);;", "(A:1,B:2); ;", "((A,B),(C,D));", "(A)", "A"]
+
+
+def reader_requests():
+    """(label, line) of the cross figures over written genotypes and the tree figures over written trees."""
+    for p1 in GENOTYPES:
+        for p2 in ("Aa", "aA", "AaBb"):
+            for child in ("Aa", "aa", "AaBb"):
+                inputs = {"parent1": p1, "parent2": p2, "offspring": child}
+                yield f"genotypes {p1!r} {p2!r} {child!r}", figures_line("bio_cross_genotype_probability", inputs)
+            yield f"genotypes ratio {p1!r} {p2!r}", figures_line("bio_cross_phenotype_ratio", {"parent1": p1, "parent2": p2})
+    for tree in TREES:
+        yield f"tree faith {tree!r}", figures_line("bio_faith_pd", {"tree": tree, "taxa": "A C"})
+        yield f"tree fitch {tree!r}", figures_line("bio_fitch_parsimony", {"tree": tree, "states": "A:AC B:AG C:CC D:CG"})
+        yield f"tree rf {tree!r}", figures_line("bio_robinson_foulds", {"tree1": tree, "tree2": "((A,C),(B,D));"})
+
+
 def question_texts():
     seen = set()
     for record in pack_records():
@@ -163,7 +187,7 @@ def run(program, timeout, want_hostile):
     hostile = load_hostile()
     driver = hostile.Driver(program)
     try:
-        for section in (example_requests, test_requests, generated_requests):
+        for section in (example_requests, test_requests, generated_requests, reader_requests):
             for label, line in section():
                 kind, payload = driver.ask(line, timeout)
                 yield label, payload if kind == "answer" else f"<{kind}>".encode()

@@ -34,7 +34,7 @@ using bio::test::solved_context;
 using bio::test::typed;
 using tal::json::Value;
 
-// ---- Genotypes read for drawing ----
+// ---- Genotypes read for drawing (the procedures' reader, at most three genes) ----
 
 struct GenotypeCase {
     const char* name;
@@ -43,7 +43,7 @@ struct GenotypeCase {
     size_t genes;
 };
 class ReadGenotype : public ::testing::TestWithParam<GenotypeCase> {};
-TEST_P(ReadGenotype, LettersPairedInOrder) {
+TEST_P(ReadGenotype, AsTheCrossesReadIt) {
     const GenotypeCase& c = GetParam();
     std::optional<bio::FigureGenotype> g = bio::read_figure_genotype(c.text);
     ASSERT_EQ(g.has_value(), c.genotype.has_value());
@@ -54,16 +54,18 @@ TEST_P(ReadGenotype, LettersPairedInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     FiguresCross, ReadGenotype,
     ::testing::Values(GenotypeCase{"cross_sign_x_is_a_letter", "Aa x aa", std::nullopt, 0},
-                      GenotypeCase{"two_genes_with_a_blank", "Aa aa", "Aaaa", 2},
-                      GenotypeCase{"one_gene_spaced", "A a", "Aa", 1},
+                      GenotypeCase{"blank_between_genes", "Aa Bb", std::nullopt, 0},
+                      GenotypeCase{"one_gene_spaced", "A a", std::nullopt, 0},
                       GenotypeCase{"four_genes", "AaBbCcDd", std::nullopt, 0},
                       GenotypeCase{"two_genes_in_one_pair", "Ab", std::nullopt, 0},
-                      GenotypeCase{"slash_and_digits_ignored", "Aa/Bb 2", "AaBb", 2},
+                      GenotypeCase{"slash_and_digits", "Aa/Bb 2", std::nullopt, 0},
+                      GenotypeCase{"one_gene_twice", "AaAa", std::nullopt, 0},
+                      GenotypeCase{"two_genes", "AaBb", "AaBb", 2},
                       GenotypeCase{"lower_first_is_written_upper_first", "aA", "Aa", 1},
                       GenotypeCase{"three_genes", "AaBbCc", "AaBbCc", 3},
                       GenotypeCase{"odd_count", "AaB", std::nullopt, 0},
                       GenotypeCase{"no_letters", "12 ", std::nullopt, 0},
-                      GenotypeCase{"accented_pair_identical", "\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", 1},
+                      GenotypeCase{"letters_beyond_ascii", "\xC3\xA9\xC3\xA9", std::nullopt, 0},
                       GenotypeCase{"accented_case_differs", "\xC3\x89\xC3\xA9", std::nullopt, 0}),
     row_name<GenotypeCase>);
 

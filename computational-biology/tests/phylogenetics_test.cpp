@@ -486,3 +486,51 @@ TEST(PhylogeneticsDeepTrees, ReadWalkedAndReleasedOnTheComputeStack) {
 }
 
 }  // namespace
+
+// The joins the tree figures draw: the procedures' clustering and joining, under each caller's rules.
+TEST(DistanceTrees, UpgmaJoinsClosestClustersAtHalfTheirDistance) {
+    const bio::DistanceMatrix d = {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}};
+    tal::PyResult<std::vector<bio::UpgmaJoin>> joins = bio::upgma_joins(d, 0.0);
+    ASSERT_TRUE(joins);
+    ASSERT_EQ(joins->size(), 2u);
+    EXPECT_EQ(std::pair((*joins)[0].a, (*joins)[0].b), std::pair<size_t, size_t>(0, 1));
+    EXPECT_EQ((*joins)[0].height, 1.0);
+    EXPECT_EQ(std::pair((*joins)[1].a, (*joins)[1].b), std::pair<size_t, size_t>(2, 3));
+    EXPECT_EQ((*joins)[1].height, 2.0);
+}
+
+TEST(DistanceTrees, UpgmaMarginKeepsTheFirstScannedOfTinyDistances) {
+    // Distances far below the margin: the procedure takes the exact closest pair, the drawing's
+    // margin the first pair scanned.
+    const bio::DistanceMatrix d = {{0, 3e-300, 4e-300}, {3e-300, 0, 1e-300}, {4e-300, 1e-300, 0}};
+    tal::PyResult<std::vector<bio::UpgmaJoin>> exact = bio::upgma_joins(d, 0.0);
+    tal::PyResult<std::vector<bio::UpgmaJoin>> drawn = bio::upgma_joins(d, 1e-12);
+    ASSERT_TRUE(exact);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(std::pair((*exact)[0].a, (*exact)[0].b), std::pair<size_t, size_t>(1, 2));
+    EXPECT_EQ(std::pair((*drawn)[0].a, (*drawn)[0].b), std::pair<size_t, size_t>(0, 1));
+}
+
+TEST(DistanceTrees, UpgmaRefusesATie) {
+    EXPECT_FALSE(bio::upgma_joins({{0, 2, 2}, {2, 0, 2}, {2, 2, 0}}, 0.0));
+}
+
+TEST(DistanceTrees, NeighbourJoiningEndsAtTheMeetingPointOrTheLastBranch) {
+    const bio::DistanceMatrix d = {
+        {0, 5, 9, 9, 8}, {5, 0, 10, 10, 9}, {9, 10, 0, 8, 7}, {9, 10, 8, 0, 3}, {8, 9, 7, 3, 0}};
+    tal::PyResult<bio::NeighbourJoining> answer = bio::neighbour_joining(d, bio::NjRules{});
+    tal::PyResult<bio::NeighbourJoining> drawn =
+        bio::neighbour_joining(d, bio::NjRules{.margin = 1e-12, .plain_sums = true, .meet_at_three = true});
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(answer->terminal, (std::vector<double>{2, 3, 4, 2, 1}));
+    EXPECT_EQ(drawn->terminal, answer->terminal);
+    EXPECT_EQ(answer->joins.size(), 3u);  // down to two clusters and the branch between them
+    EXPECT_EQ(drawn->joins.size(), 2u);   // down to three, which meet at one point
+    EXPECT_EQ(drawn->last_three, answer->last_three);
+    double answer_total = 0, drawn_total = 0;
+    for (double x : answer->branches) answer_total += x;
+    for (double x : drawn->branches) drawn_total += x;
+    EXPECT_EQ(answer_total, 17.0);
+    EXPECT_EQ(drawn_total, 17.0);
+}

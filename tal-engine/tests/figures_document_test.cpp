@@ -140,6 +140,16 @@ TEST(TickValues, LinearAndLogarithmicAxes) {
     }
 }
 
+// The two families' rules part where a logarithmic axis holds fewer than two powers of ten.
+TEST(TickValues, ModelRulesFillOneTwoFiveWhereTheEngineTakesTheMiddle) {
+    const FigureAxis no_decade{2, 9, 96, 504, true};
+    EXPECT_EQ(tal::tick_values(no_decade, tal::engine_ticks), (std::vector<double>{std::sqrt(9.0 / 2) * 2}));
+    EXPECT_EQ(tal::tick_values(no_decade, tal::model_ticks), (std::vector<double>{2, 5}));
+    const FigureAxis one_decade{5, 50, 96, 504, true};
+    EXPECT_EQ(tal::tick_values(one_decade, tal::engine_ticks), (std::vector<double>{10}));
+    EXPECT_EQ(tal::tick_values(one_decade, tal::model_ticks), (std::vector<double>{5, 10, 20, 50}));
+}
+
 TEST(DrawAxes, TicksFrameTitlesAndHeader) {
     std::string svg;
     tal::draw_axes(svg, std::nullopt, std::nullopt, "", "", "");

@@ -1,40 +1,16 @@
-// The figure-side tree record: reading Newick text, walks, depths, hanging a join tree and the
-// non-trivial splits. The procedures keep their own reader; this one only rebuilds, for a drawing,
-// a tree that they already accepted.
+// The figure-side tree record: Newick text read by the procedures' reader, walks, depths, hanging a
+// join tree and the non-trivial splits.
 #include "figures/figs_bio_trees.hpp"
 
 #include <algorithm>
 #include <set>
 
+#include "framework/values.hpp"
+#include "procedures/newick.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace bio {
-
-namespace {
-
-constexpr std::string_view delimiters = "(),:;";
-
-// The run of characters from `at` up to the next delimiter or the end.
-std::string_view piece_at(std::string_view text, size_t at) {
-    size_t end = text.find_first_of(delimiters, at);
-    return text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
-}
-
-// Every white-space character removed; other bytes (even broken UTF-8) kept as they are.
-std::string without_white_space(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        tal::text::Decoded d = tal::text::decode_at(text, i);
-        size_t length = std::max<size_t>(d.length, 1);
-        if (!tal::text::is_white_space(d.code_point)) out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-}  // namespace
 
 size_t add_node(FigTree& tree, std::optional<size_t> parent) {
     size_t node = tree.size();
@@ -47,44 +23,22 @@ size_t add_node(FigTree& tree, std::optional<size_t> parent) {
 }
 
 std::optional<FigTree> parse_newick(std::string_view text) {
-    std::string_view trimmed = tal::text::trim(text);
-    while (!trimmed.empty() && trimmed.back() == ';') trimmed.remove_suffix(1);
-    std::string s = without_white_space(trimmed);
+    tal::PyResult<NewickTree> read = read_newick(str_value(text));
+    if (!read) return std::nullopt;
+    // Nodes are numbered as the text meets them, a node before its descendants; each node's
+    // children are moved out as it is numbered, so that the read tree is released level by level.
     FigTree tree;
-    size_t current = add_node(tree, std::nullopt);
-    size_t i = 0;
-    while (i < s.size()) {
-        char c = s[i];
-        if (c == '(') {
-            current = add_node(tree, current);
-            ++i;
-        } else if (c == ')') {
-            if (!tree.parent[current]) return std::nullopt;
-            current = *tree.parent[current];
-            std::string_view label = piece_at(s, i + 1);
-            if (!label.empty()) tree.names[current] = std::string(label);
-            i += 1 + label.size();
-        } else if (c == ',') {
-            if (!tree.parent[current]) return std::nullopt;
-            current = add_node(tree, *tree.parent[current]);
-            ++i;
-        } else if (c == ':') {
-            std::string_view number = piece_at(s, i + 1);
-            std::optional<double> length = tal::parse_float_text(number);
-            if (number.empty() || !length) return std::nullopt;
-            tree.lengths[current] = *length;
-            i += 1 + number.size();
-        } else {
-            std::string_view name = piece_at(s, i);
-            if (name.empty()) return std::nullopt;  // a ";" inside the text
-            tree.names[current] = std::string(name);
-            i += name.size();
-        }
+    std::vector<std::pair<NewickNode, std::optional<size_t>>> stack;
+    stack.emplace_back(std::move(read->root), std::nullopt);
+    while (!stack.empty()) {
+        auto [node, parent] = std::move(stack.back());
+        stack.pop_back();
+        size_t added = add_node(tree, parent);
+        tree.names[added] = std::move(node.name);
+        tree.lengths[added] = node.length;
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.emplace_back(std::move(*it), added);
     }
-    std::vector<size_t> leaves = tree_leaves(tree);
-    if (leaves.size() < 2) return std::nullopt;
-    for (size_t leaf : leaves)
-        if (tree.names[leaf].empty()) return std::nullopt;
+    if (tree_leaves(tree).size() < 2) return std::nullopt;
     return tree;
 }
 

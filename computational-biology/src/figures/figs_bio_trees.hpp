@@ -1,7 +1,7 @@
 #pragma once
-// figs_bio_trees: the small tree record of the tree figures, read from Newick text or hung from a
-// list of joins, and its drawing to scale in a box. Figures are drawn only for answers the
-// procedures accepted, so a text this reader refuses simply means no figure, never a message.
+// figs_bio_trees: the small tree record of the tree figures, read from Newick text (by the
+// procedures' reader) or hung from a list of joins, and its drawing to scale in a box. A text the
+// reader refuses simply means no figure, never a message.
 //
 // Every walk uses an explicit stack: a text nested ten thousand levels deep reads, splits and
 // draws on any thread.
@@ -40,6 +40,8 @@ struct TaxonSplit {
 };
 
 size_t add_node(FigTree& tree, std::optional<size_t> parent);
+// The tree the procedures' reader (read_newick) makes of the text; nothing for a text it refuses or
+// for fewer than two leaves.
 std::optional<FigTree> parse_newick(std::string_view text);
 
 // The start node, then each child's subtree in children order: a node before its descendants.

@@ -1,5 +1,5 @@
-// The Punnett-square machinery of the cross figures: genotypes read for drawing, gametes, the grid
-// of offspring genotypes and its SVG, and the phenotype classes that shade it.
+// The Punnett-square machinery of the cross figures: genotypes read by the procedures' reader,
+// gametes, the grid of offspring genotypes and its SVG, and the phenotype classes that shade it.
 #include "figures/figures_pop_cross.hpp"
 
 #include <fmt/format.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "procedures/genetics.hpp"
 #include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -16,6 +17,9 @@ namespace bio {
 namespace {
 
 using figs::fixed1;
+
+// A square of 2^3 by 2^3 gametes is the most the figures draw.
+constexpr size_t max_figure_genes = 3;
 
 // Only A to Z fold: the figure compares letters beyond ASCII as they are written.
 char32_t ascii_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -30,18 +34,10 @@ std::string gamete_text(const Gamete& gamete) {
 }  // namespace
 
 std::optional<FigureGenotype> read_figure_genotype(std::string_view text) {
-    std::vector<char32_t> letters;
-    for (char32_t c : tal::text::code_points(text)) {
-        if (!tal::text::is_alphabetic(c)) continue;
-        letters.push_back(c);
-        if (letters.size() > 6) return std::nullopt;
-    }
-    if (letters.empty() || letters.size() % 2 != 0) return std::nullopt;
+    tal::PyResult<std::vector<tal::LetterPair>> pairs = read_genotype_pairs(text, "genotype");
+    if (!pairs || pairs->size() > max_figure_genes) return std::nullopt;
     FigureGenotype genotype;
-    for (size_t i = 0; i < letters.size(); i += 2) {
-        if (ascii_lower(letters[i]) != ascii_lower(letters[i + 1])) return std::nullopt;
-        genotype.push_back({letters[i], letters[i + 1]});
-    }
+    for (const auto& [a, b] : *pairs) genotype.push_back({static_cast<char32_t>(a), static_cast<char32_t>(b)});
     return genotype;
 }
 

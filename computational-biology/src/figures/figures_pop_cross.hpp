@@ -1,7 +1,7 @@
 #pragma once
-// figures_pop_cross: the Punnett-square machinery of the cross figures. The figure side reads
-// genotypes on its own, more leniently than the model and for at most three genes: it keeps the
-// letters of a text, pairs them, crosses two parents gamete by gamete and draws the grid.
+// figures_pop_cross: the Punnett-square machinery of the cross figures. It reads genotypes with
+// the procedures' reader, for at most three genes, crosses two parents gamete by gamete and draws
+// the grid.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -30,8 +30,8 @@ struct PunnettGrid {
     std::vector<std::vector<std::string>> cells;  // per row, one genotype text per column
 };
 
-// The letters of the text (Unicode alphabetic; everything else ignored) paired in order: 2, 4 or 6
-// of them, each pair one letter under ASCII case folding. "Aa x aa" has five letters: nothing.
+// The genotype as the crosses read it (read_genotype_pairs), pairs as written, for one to three
+// genes; nothing for a text they refuse.
 std::optional<FigureGenotype> read_figure_genotype(std::string_view text);
 // 2^k gametes, the last gene varying fastest; gametes that are alike stay separate.
 std::vector<Gamete> gametes_of(const FigureGenotype& genotype);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "framework/validators.hpp"
@@ -795,6 +796,23 @@ ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual
 // ---------------------------------------------------------------------------------------------
 // Mendelian crosses
 
+tal::PyResult<std::vector<tal::LetterPair>> read_genotype_pairs(std::string_view text, std::string_view name) {
+    auto read = tal::read_letter_pairs(text);
+    if (const auto* fault = std::get_if<tal::LetterPairsFault>(&read)) {
+        if (!fault->mixed) return PyError{ErrorKind::Value, fmt::format(msg::genotype_shape, name)};
+        return PyError{ErrorKind::Value, fmt::format(msg::genotype_mixed_locus, name, fault->first, fault->second)};
+    }
+    std::vector<tal::LetterPair> pairs = std::move(std::get<std::vector<tal::LetterPair>>(read));
+    bool seen[26] = {};
+    for (const auto& [a, b] : pairs) {
+        int gene = (a >= 'a' ? a - 'a' : a - 'A');
+        if (seen[gene]) return PyError{ErrorKind::Value, fmt::format(msg::genotype_repeated_locus, name)};
+        seen[gene] = true;
+    }
+    if (pairs.size() > 6) return PyError{ErrorKind::Value, fmt::format(msg::genotype_too_many_loci, name)};
+    return pairs;
+}
+
 namespace {
 
 // One locus, the dominant (upper-case) allele first.
@@ -810,25 +828,10 @@ Locus ordered(char a, char b) {
 }
 
 tal::PyResult<std::vector<Locus>> read_genotype(const PyValue& text, std::string_view name) {
-    const std::string label(name);
-    std::string_view letters = text.is(Kind::Str) ? std::string_view(text.as<py::PyStr>().text) : std::string_view();
-    bool shaped = text.is(Kind::Str) && !letters.empty() && letters.size() % 2 == 0;
-    for (char c : letters) shaped = shaped && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-    if (!shaped) return PyError{ErrorKind::Value, fmt::format(msg::genotype_shape, label)};
+    if (!text.is(Kind::Str)) return PyError{ErrorKind::Value, fmt::format(msg::genotype_shape, name)};
+    std::vector<tal::LetterPair> pairs = TRY(read_genotype_pairs(text.as<py::PyStr>().text, name));
     std::vector<Locus> loci;
-    for (size_t i = 0; i < letters.size(); i += 2) {
-        char a = letters[i], b = letters[i + 1];
-        if (upper_of(a) != upper_of(b))
-            return PyError{ErrorKind::Value, fmt::format(msg::genotype_mixed_locus, label, a, b)};
-        loci.push_back(ordered(a, b));
-    }
-    bool seen[26] = {};
-    for (const Locus& locus : loci) {
-        int gene = upper_of(locus.first) - 'A';
-        if (seen[gene]) return PyError{ErrorKind::Value, fmt::format(msg::genotype_repeated_locus, label)};
-        seen[gene] = true;
-    }
-    if (loci.size() > 6) return PyError{ErrorKind::Value, fmt::format(msg::genotype_too_many_loci, label)};
+    for (const auto& [a, b] : pairs) loci.push_back(ordered(a, b));
     return loci;
 }
 

@@ -8,6 +8,10 @@
 // Each compute function takes the pack inputs in pack order (and, where the dispatcher passes one,
 // an option it ignores) and returns its result dict or a
 // runtime error; a Value error is the user's message.
+#include <string_view>
+#include <vector>
+
+#include "tal/figures/kit.hpp"
 #include "tal/py/value.hpp"
 
 namespace bio {
@@ -36,6 +40,11 @@ ValueResult compute_bio_tajima_d(PyValue seqs, PyValue option);
 ValueResult compute_bio_pedigree_inbreeding(PyValue pedigree, PyValue individual);
 ValueResult compute_bio_cross_phenotype_ratio(PyValue parent1, PyValue parent2, PyValue option);
 ValueResult compute_bio_cross_genotype_probability(PyValue parent1, PyValue parent2, PyValue offspring);
+
+// A genotype input's letter pairs as written (the crosses order each pair themselves), or the
+// Value error naming the input: letter pairs, one pair per locus (tal::read_letter_pairs), each
+// locus its own letter, at most 6 loci. The cross figures read their genotypes with it too.
+tal::PyResult<std::vector<tal::LetterPair>> read_genotype_pairs(std::string_view text, std::string_view name);
 
 // log|e^x - 1| without overflow or cancellation; x must not be 0.
 double log_abs_expm1(double x);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "framework/values.hpp"
 #include "tal/text.hpp"
@@ -46,18 +47,39 @@ class Reader {
 public:
     explicit Reader(std::string_view text) : m_text(text) {}
 
+    // Reads one whole subtree with a stack of the nodes whose parenthesis is open, in the order a
+    // recursive reading would meet them, so that its first error is the same.
     tal::PyResult<NewickNode> read_subtree() {
-        NewickNode node;
-        if (at('(')) {
-            ++m_cursor;
-            node.children.push_back(TRY(read_subtree()));
-            while (at(',')) {
+        std::vector<NewickNode> open;
+        for (;;) {
+            while (at('(')) {
                 ++m_cursor;
-                node.children.push_back(TRY(read_subtree()));
+                open.emplace_back();
             }
-            if (!at(')')) return tal::PyError{tal::ErrorKind::Value, std::string(unbalanced)};
-            ++m_cursor;
+            NewickNode node;
+            TRY(read_tail(node));
+            for (;;) {
+                if (open.empty()) return node;
+                open.back().children.push_back(std::move(node));
+                if (at(',')) {
+                    ++m_cursor;
+                    break;  // the next sibling
+                }
+                if (!at(')')) return tal::PyError{tal::ErrorKind::Value, std::string(unbalanced)};
+                ++m_cursor;
+                node = std::move(open.back());
+                open.pop_back();
+                TRY(read_tail(node));
+            }
         }
+    }
+
+    bool at_end() const { return m_cursor == m_text.size(); }
+    std::vector<std::string> take_leaves() { return std::move(m_leaves); }
+
+private:
+    // The name or label, the branch length and, for a leaf, the check of its name.
+    tal::PyResult<bool> read_tail(NewickNode& node) {
         size_t start = m_cursor;
         while (m_cursor < m_text.size() && is_name_char(m_text[m_cursor])) ++m_cursor;
         node.name = std::string(m_text.substr(start, m_cursor - start));
@@ -69,13 +91,9 @@ public:
             if (!is_leaf_name(node.name)) return tal::PyError{tal::ErrorKind::Value, std::string(unnamed_leaf)};
             m_leaves.push_back(node.name);
         }
-        return node;
+        return true;
     }
 
-    bool at_end() const { return m_cursor == m_text.size(); }
-    std::vector<std::string> take_leaves() { return std::move(m_leaves); }
-
-private:
     bool at(char c) const { return m_cursor < m_text.size() && m_text[m_cursor] == c; }
 
     // [-+]?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)? at the cursor; "1e" reads as 1 and leaves "e".

@@ -1,10 +1,12 @@
 #pragma once
-// newick: the one reader of the tree procedures' Newick texts. It is strict and small: nested
-// parentheses, names and labels, branch lengths after a colon; no quoting, comments or escapes.
+// newick: the one reader of Newick texts, for the tree procedures and their figures. It is strict
+// and small: nested parentheses, names and labels, branch lengths after a colon; no quoting,
+// comments or escapes.
 // A text it cannot read gives a Value error whose message says what is wrong, never a partial tree.
 //
-// Reading, walking and releasing recurse once per level of parentheses: a text of 20000 characters
-// nests at most 9999 levels, which the 64 MiB stack of a compute thread holds.
+// Reading keeps its own stack, so the tree figures read on any thread. The procedures' walks and
+// the release of a tree recurse once per level of parentheses: a text of 20000 characters nests at
+// most 9999 levels, which the 64 MiB stack of a compute thread holds.
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "tal/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
+#include "tal/figures/kit.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -22,7 +24,6 @@ constexpr size_t min_grid_cells = 4;
 constexpr size_t bar_title_length = 50;
 constexpr size_t grid_title_length = 40;
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -124,14 +125,10 @@ std::vector<Genotype> genotype_inputs(const InputList& inputs, const std::vector
         std::optional<std::string> raw = input_value_text(value);
         if (!raw) continue;
         std::string_view t = text::trim(*raw);
-        if (t.size() < 2 || t.size() > 2 * max_genes || t.size() % 2 != 0) continue;
-        Genotype g{name, std::string(t), {}};
-        bool fits = true;
-        for (size_t i = 0; i < t.size() && fits; i += 2) {
-            fits = is_ascii_letter(t[i]) && is_ascii_letter(t[i + 1]) && ascii_lower(t[i]) == ascii_lower(t[i + 1]);
-            g.pairs.emplace_back(t[i], t[i + 1]);
-        }
-        if (fits) list.push_back(std::move(g));
+        if (t.size() > 2 * max_genes) continue;
+        auto read = read_letter_pairs(t);
+        if (auto* pairs = std::get_if<std::vector<LetterPair>>(&read))
+            list.push_back(Genotype{name, std::string(t), std::move(*pairs)});
     }
     return list;
 }

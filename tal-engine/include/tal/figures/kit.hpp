@@ -1,10 +1,14 @@
 #pragma once
 // figures/kit: the chart parts shared by the engine's figure kinds and the model's own figures:
-// an axis and its mapping from data to pixels, tick values, and the four-digit number label.
+// an axis and its mapping from data to pixels, tick values, the four-digit number label, and the
+// one reader of genotypes written as letter pairs (the model's procedures use it too).
 // The two families draw by different rules in places (how far decades reach, what a plot with
 // one decade or none shows); each caller passes its own in a TickRules.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace tal {
@@ -47,5 +51,16 @@ std::vector<double> linear_ticks(double low, double high, const TickRules& rules
 
 // A number label with four significant digits.
 std::string sig4(double x);
+
+// A genotype as letter pairs, one gene each, as written (AaBb, aA): the text, nothing added or
+// trimmed, read two letters at a time. Either the pairs or the first fault in reading order: not
+// an even, non-zero number of ASCII letters (shape), or a pair of two different letters (mixed).
+using LetterPair = std::pair<char, char>;
+struct LetterPairsFault {
+    bool mixed = false;  // else a fault of shape
+    char first = 0;      // the mixed pair
+    char second = 0;
+};
+std::variant<std::vector<LetterPair>, LetterPairsFault> read_letter_pairs(std::string_view text);
 
 }  // namespace tal
