@@ -488,14 +488,16 @@ TEST(PhylogeneticsDeepTrees, ReadWalkedAndReleasedOnTheComputeStack) {
 }  // namespace
 
 // The joins the tree figures draw: the procedures' clustering and joining, under each caller's rules.
+using Pair = std::pair<size_t, size_t>;
+
 TEST(DistanceTrees, UpgmaJoinsClosestClustersAtHalfTheirDistance) {
     const bio::DistanceMatrix d = {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}};
     tal::PyResult<std::vector<bio::UpgmaJoin>> joins = bio::upgma_joins(d, 0.0);
     ASSERT_TRUE(joins);
     ASSERT_EQ(joins->size(), 2u);
-    EXPECT_EQ(std::pair((*joins)[0].a, (*joins)[0].b), std::pair<size_t, size_t>(0, 1));
+    EXPECT_EQ(std::pair((*joins)[0].a, (*joins)[0].b), Pair(0, 1));
     EXPECT_EQ((*joins)[0].height, 1.0);
-    EXPECT_EQ(std::pair((*joins)[1].a, (*joins)[1].b), std::pair<size_t, size_t>(2, 3));
+    EXPECT_EQ(std::pair((*joins)[1].a, (*joins)[1].b), Pair(2, 3));
     EXPECT_EQ((*joins)[1].height, 2.0);
 }
 
@@ -507,8 +509,8 @@ TEST(DistanceTrees, UpgmaMarginKeepsTheFirstScannedOfTinyDistances) {
     tal::PyResult<std::vector<bio::UpgmaJoin>> drawn = bio::upgma_joins(d, 1e-12);
     ASSERT_TRUE(exact);
     ASSERT_TRUE(drawn);
-    EXPECT_EQ(std::pair((*exact)[0].a, (*exact)[0].b), std::pair<size_t, size_t>(1, 2));
-    EXPECT_EQ(std::pair((*drawn)[0].a, (*drawn)[0].b), std::pair<size_t, size_t>(0, 1));
+    EXPECT_EQ(std::pair((*exact)[0].a, (*exact)[0].b), Pair(1, 2));
+    EXPECT_EQ(std::pair((*drawn)[0].a, (*drawn)[0].b), Pair(0, 1));
 }
 
 TEST(DistanceTrees, UpgmaRefusesATie) {
