@@ -10,9 +10,9 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figs_bio.hpp"
-#include "figures/figs_bio_trees.hpp"
-#include "figures/figures_trees.hpp"
+#include "figures/genetics_tree_figures.hpp"
+#include "figures/kit_trees.hpp"
+#include "figures/phylogeny_figures.hpp"
 #include "figures/model_figures.hpp"
 
 namespace {
@@ -133,10 +133,7 @@ TEST(FiguresTrees, NewickNodesFollowTheText) {
     ASSERT_TRUE(named_root);
     EXPECT_EQ(named_root->names[0], "C");
 
-    std::optional<bio::FigTree> twice = bio::parse_newick("(A:1:2,B)");
-    ASSERT_TRUE(twice);
-    EXPECT_EQ(twice->lengths[1], 2.0);
-    EXPECT_FALSE(twice->lengths[2]);
+    EXPECT_FALSE(bio::parse_newick("(A:1:2,B)"));  // one length per branch
     std::optional<bio::FigTree> exponent = bio::parse_newick("(A:1e-3,B:-2)");
     ASSERT_TRUE(exponent);
     EXPECT_EQ(exponent->lengths[1], 0.001);
@@ -271,8 +268,9 @@ TEST(FiguresTrees, RenderTreeScalesLengthsAndNames) {
     for (const bio::NodePosition& p : bio::render_tree(*unit, true, false, bio::no_node_note(), 10, 0, 200, 20).positions)
         EXPECT_EQ(p.x, 10.0);
 
-    std::optional<bio::FigTree> tree = bio::parse_newick("((A:2.5,Escherichia_coli:3):1234.5678,(X&Y,D:1))");
+    std::optional<bio::FigTree> tree = bio::parse_newick("((A:2.5,Escherichia_coli:3):1234.5678,(XY,D:1))");
     ASSERT_TRUE(tree);
+    tree->names[5] = "X&Y";  // the reader takes no such name; the drawing still escapes what it is given
     std::string svg = bio::render_tree(*tree, true, true, bio::no_node_note(), 40, 44, 380, 66).svg;
     Names lengths;
     for (const Element& e : elements_of(svg, "text", "talp-vt")) lengths.push_back(e.text);
@@ -649,16 +647,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Robinson-Foulds distance between two trees"}}),
     row_name<EntryCase>);
 
-// Names from the inputs are escaped in the body and left as typed in the caption.
-TEST(FiguresTrees, InputNamesEscapedInBodiesOnly) {
+// A tree the procedures' reader refuses (names beyond letters, digits and underscores) gives no
+// figure, even beside an answer.
+TEST(FiguresTrees, TreeTheReaderRefusesGivesNoFigure) {
     tal::FigureContext context = answered_context(
         "bio_faith_pd", typed({{"tree", "((A<1:1,B:2):3,(C\"x:4,D:5):6);"}, {"taxa", "A<1 C\"x"}}),
         {{"pd", Value::number(14.0)}});
-    bio::Figure figure = bio::faith_pd_tree_figure(context);
-    ASSERT_TRUE(figure);
-    EXPECT_NE(figure->svg.find(">PD of A&lt;1 C&quot;x = 14<"), std::string::npos);
-    EXPECT_NE(figure->svg.find(">A&lt;1<"), std::string::npos);
-    EXPECT_NE(figure->caption.find("the taxa A<1, C\"x to the root"), std::string::npos);
+    EXPECT_FALSE(bio::faith_pd_tree_figure(context));
 }
 
 }  // namespace
