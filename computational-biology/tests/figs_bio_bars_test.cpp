@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "figs_test_util.hpp"
-#include "figures/figs_bio.hpp"
+#include "figures/genetics_tree_figures.hpp"
 
 namespace {
 

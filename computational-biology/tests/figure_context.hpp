@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "bio/lib.hpp"
-#include "figures/figure_builder.hpp"
+#include "figures/kit_builder.hpp"
 #include "tal/engine.hpp"
 #include "tal/figure_services.hpp"
 

@@ -7,7 +7,7 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figures_align.hpp"
+#include "figures/alignment_figures.hpp"
 
 namespace {
 

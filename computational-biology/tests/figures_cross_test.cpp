@@ -13,10 +13,10 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figs_bio.hpp"
-#include "figures/figs_bio_pedigree.hpp"
-#include "figures/figures_pop.hpp"
-#include "figures/figures_pop_cross.hpp"
+#include "figures/genetics_tree_figures.hpp"
+#include "figures/pedigree_figures.hpp"
+#include "figures/population_figures.hpp"
+#include "figures/kit_punnett.hpp"
 #include "figures/model_figures.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figures_kin.hpp"
+#include "figures/kinetics_figures.hpp"
 #include "tal/figures/records.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figs_bio.hpp"
-#include "figures/figures_pop.hpp"
-#include "figures/figures_trees.hpp"
+#include "figures/genetics_tree_figures.hpp"
+#include "figures/population_figures.hpp"
+#include "figures/phylogeny_figures.hpp"
 
 namespace {
 

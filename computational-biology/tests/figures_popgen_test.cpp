@@ -10,8 +10,8 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figures_pop.hpp"
-#include "figures/figures_pop_fields.hpp"
+#include "figures/population_figures.hpp"
+#include "figures/kit_population.hpp"
 #include "tal/num.hpp"
 
 namespace {

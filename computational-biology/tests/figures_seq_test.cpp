@@ -9,7 +9,7 @@
 #include "bio_test_util.hpp"
 #include "figs_test_util.hpp"
 #include "figure_context.hpp"
-#include "figures/figures_seq.hpp"
+#include "figures/sequence_figures.hpp"
 
 namespace {
 

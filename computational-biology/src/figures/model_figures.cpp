@@ -7,13 +7,13 @@
 #include <functional>
 #include <string_view>
 
-#include "figures/figs_bio.hpp"
-#include "figures/figs_common.hpp"
-#include "figures/figures_align.hpp"
-#include "figures/figures_kin.hpp"
-#include "figures/figures_pop.hpp"
-#include "figures/figures_seq.hpp"
-#include "figures/figures_trees.hpp"
+#include "figures/genetics_tree_figures.hpp"
+#include "figures/kit_chart.hpp"
+#include "figures/alignment_figures.hpp"
+#include "figures/kinetics_figures.hpp"
+#include "figures/population_figures.hpp"
+#include "figures/sequence_figures.hpp"
+#include "figures/phylogeny_figures.hpp"
 #include "framework/figure_input.hpp"
 
 namespace bio {
@@ -59,42 +59,33 @@ Figure instability_window_figure(tal::FigureContext& context) {
         [](size_t n) { return n >= 30 ? size_t{20} : std::min<size_t>(n, std::max<size_t>(3, n / 2)); });
 }
 
-template <DpTableMode Mode>
-Figure dp_table(tal::FigureContext& context, std::string_view title, std::string_view head) {
-    return dp_table_figure(context, Mode, title, head);
-}
+// The tables of the alignment capabilities: one builder over a row of this table each.
+struct DpTable {
+    DpTableMode mode;
+    std::string_view title;
+    std::string_view head;
+};
 
-Figure edit_distance_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::EditDistance>(c, "Edit distance table with one cheapest series of edits",
-                                               "Edit distance (unit costs)");
-}
-Figure global_linear_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::GlobalLinear>(c, "Global alignment table with an optimal path",
-                                               "Needleman-Wunsch global alignment score");
-}
-Figure global_affine_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::GlobalPrefixes>(c, "Global alignment score of every pair of prefixes",
-                                                 "Global alignment score with affine gaps");
-}
-Figure global_blosum_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::GlobalPrefixes>(c, "Global alignment score of every pair of prefixes",
-                                                 "Global protein alignment score (BLOSUM62, affine gaps)");
-}
-Figure semiglobal_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::Semiglobal>(c, "Semi-global alignment score of every pair of prefixes",
-                                             "Semi-global (end-gap-free) alignment score");
-}
-Figure local_linear_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::Local>(c, "Local alignment: best score within growing prefixes",
-                                        "Local alignment score (linear gaps)");
-}
-Figure local_affine_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::Local>(c, "Local alignment: best score within growing prefixes",
-                                        "Local alignment score with affine gaps");
-}
-Figure local_blosum_table(tal::FigureContext& c) {
-    return dp_table<DpTableMode::Local>(c, "Local alignment: best score within growing prefixes",
-                                        "Local protein alignment score (BLOSUM62, affine gaps)");
+constexpr std::string_view global_prefixes = "Global alignment score of every pair of prefixes";
+constexpr std::string_view local_prefixes = "Local alignment: best score within growing prefixes";
+
+constexpr DpTable edit_distance{DpTableMode::EditDistance, "Edit distance table with one cheapest series of edits",
+                                "Edit distance (unit costs)"};
+constexpr DpTable global_linear{DpTableMode::GlobalLinear, "Global alignment table with an optimal path",
+                                "Needleman-Wunsch global alignment score"};
+constexpr DpTable global_affine{DpTableMode::GlobalPrefixes, global_prefixes, "Global alignment score with affine gaps"};
+constexpr DpTable global_blosum{DpTableMode::GlobalPrefixes, global_prefixes,
+                                "Global protein alignment score (BLOSUM62, affine gaps)"};
+constexpr DpTable semiglobal{DpTableMode::Semiglobal, "Semi-global alignment score of every pair of prefixes",
+                             "Semi-global (end-gap-free) alignment score"};
+constexpr DpTable local_linear{DpTableMode::Local, local_prefixes, "Local alignment score (linear gaps)"};
+constexpr DpTable local_affine{DpTableMode::Local, local_prefixes, "Local alignment score with affine gaps"};
+constexpr DpTable local_blosum{DpTableMode::Local, local_prefixes,
+                               "Local protein alignment score (BLOSUM62, affine gaps)"};
+
+template <const DpTable& table>
+Figure dp_table(tal::FigureContext& context) {
+    return dp_table_figure(context, table.mode, table.title, table.head);
 }
 
 Figure upgma_matrix_figure(tal::FigureContext& context) {
@@ -118,14 +109,14 @@ constexpr FigureKey figure_keys[] = {
     {"bio_cross_phenotype_ratio", phenotype_punnett_figure},
     {"bio_drift_heterozygosity", drift_heterozygosity_figure},
     {"bio_eadie_hofstee", eadie_hofstee_figure},
-    {"bio_edit_distance", edit_distance_table},
+    {"bio_edit_distance", dp_table<edit_distance>},
     {"bio_faith_pd", faith_pd_pairs_figure, faith_pd_tree_figure},
     {"bio_fitch_parsimony", fitch_parsimony_figure},
     {"bio_flux_balance_analysis", flux_balance_figure},
     {"bio_fst", fst_figure},
     {"bio_gc_content", gc_window_figure, gc_strip_figure},
-    {"bio_global_alignment_affine", global_affine_table},
-    {"bio_global_alignment_score", global_linear_table},
+    {"bio_global_alignment_affine", dp_table<global_affine>},
+    {"bio_global_alignment_score", dp_table<global_linear>},
     {"bio_gravy", gravy_window_figure},
     {"bio_hamming_distance", hamming_figure},
     {"bio_hanes_woolf", hanes_woolf_figure},
@@ -141,8 +132,8 @@ constexpr FigureKey figure_keys[] = {
     {"bio_leslie_projection", leslie_projection_figure, leslie_convergence_figure},
     {"bio_lineweaver_burk", lineweaver_burk_figure},
     {"bio_linkage_disequilibrium", haplotype_table_figure},
-    {"bio_local_alignment_affine", local_affine_table},
-    {"bio_local_alignment_score", local_linear_table},
+    {"bio_local_alignment_affine", dp_table<local_affine>},
+    {"bio_local_alignment_score", dp_table<local_linear>},
     {"bio_longest_orf", orf_figure},
     {"bio_michaelis_menten_fit", michaelis_menten_fit_figure, direct_linear_plot_figure},
     {"bio_michaelis_menten_progress", progress_curve_figure, progress_curves_range_figure},
@@ -152,8 +143,8 @@ constexpr FigureKey figure_keys[] = {
     {"bio_nucleotide_diversity", nucleotide_diversity_figure},
     {"bio_pedigree_inbreeding", inbreeding_kinds_figure, pedigree_figure},
     {"bio_protein_extinction", extinction_figure},
-    {"bio_protein_global_blosum62", global_blosum_table},
-    {"bio_protein_local_blosum62", local_blosum_table},
+    {"bio_protein_global_blosum62", dp_table<global_blosum>},
+    {"bio_protein_local_blosum62", dp_table<local_blosum>},
     {"bio_protein_mass", protein_mass_figure},
     {"bio_recessive_lethal", recessive_lethal_figure},
     {"bio_restriction_sites", restriction_map_figure, restriction_gel_figure},
@@ -161,7 +152,7 @@ constexpr FigureKey figure_keys[] = {
     {"bio_robinson_foulds", robinson_foulds_figure},
     {"bio_schumacher_eschmeyer", schumacher_eschmeyer_figure},
     {"bio_secondary_structure_fraction", secondary_structure_figure},
-    {"bio_semiglobal_alignment_score", semiglobal_table},
+    {"bio_semiglobal_alignment_score", dp_table<semiglobal>},
     {"bio_species_area", species_area_figure},
     {"bio_tajima_d", tajima_d_bars_figure, tajima_d_sample_figure},
     {"bio_transcription", transcription_figure},

@@ -1,0 +1,355 @@
+// The text helpers, the plot frame with its ticks and legend, and the marks drawn on a plot.
+#include "figures/kit_chart.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "tal/figures/document.hpp"
+#include "tal/figures/records.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace bio::figs {
+
+namespace {
+
+constexpr double left_px = 84;
+constexpr double right_px = 500;
+constexpr double top_px = 44;
+constexpr double bottom_px = 280;
+
+size_t chars(std::string_view text) { return tal::text::char_count(text); }
+
+Point ordered(Point range) { return range.first <= range.second ? range : Point{range.second, range.first}; }
+
+Axis make_axis(Point range, bool log, bool padded, double low_px, double high_px) {
+    auto [lo, hi] = ordered(range);
+    if (log) {
+        if (!(lo > 0)) lo = hi / 100;
+        if (!(hi > lo)) {
+            double base = lo;
+            lo = base / 10;
+            hi = base * 10;
+        }
+        if (padded) {
+            lo /= 1.25;
+            hi *= 1.25;
+        }
+    } else {
+        if (!(hi > lo) || !std::isfinite(hi - lo)) {
+            double m = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
+            lo -= m;
+            hi += m;
+        }
+        if (padded) {
+            double p = 0.05 * (hi - lo);
+            lo -= p;
+            hi += p;
+        }
+    }
+    return Axis{lo, hi, low_px, high_px, log};
+}
+
+bool drawable(const Axis& axis, double v) { return std::isfinite(v) && (!axis.log || v > 0); }
+
+bool inside(const Axis& axis, double v) {
+    double tol = std::max(std::fabs(axis.high), 1e-300) * 1e-12;
+    return std::min(axis.low, axis.high) - tol <= v && v <= std::max(axis.low, axis.high) + tol;
+}
+
+double label_char_width(std::string_view css_class) {
+    if (css_class == "talp-mt") return 9;
+    if (css_class == "talp-vt" || css_class == "talp-t") return 8;
+    return 7.6;
+}
+
+size_t points_within(const std::vector<Point>& points, double x0, double x1, double y0, double y1) {
+    return static_cast<size_t>(std::count_if(points.begin(), points.end(), [&](const Point& p) {
+        return p.first >= x0 && p.first <= x1 && p.second >= y0 && p.second <= y1;
+    }));
+}
+
+}  // namespace
+
+// ---- Text and numbers ----
+
+std::string svg_escape(std::string_view text) { return tal::escape_markup(text); }
+
+std::vector<char32_t> collect_chars(std::string_view text) {
+    std::vector<char32_t> out;
+    for (char32_t c : tal::text::code_points(text)) out.push_back(c);
+    return out;
+}
+
+std::string string_from_chars(std::span<const char32_t> chars_list) {
+    std::string out;
+    for (char32_t c : chars_list) tal::text::append_utf8(out, c);
+    return out;
+}
+
+std::string replace_char(std::string_view text, char32_t c, std::string_view replacement) {
+    std::string out;
+    for (char32_t d : tal::text::code_points(text)) {
+        if (d == c) out += replacement;
+        else tal::text::append_utf8(out, d);
+    }
+    return out;
+}
+
+std::string format_number(unsigned digits, double x) {
+    if (std::isfinite(x) && std::fabs(x) < 1e9 && x == std::round(x))
+        return std::to_string(static_cast<int64_t>(x));
+    return tal::format_significant(digits, x);
+}
+
+std::string format_list(std::span<const double> values) {
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + format_number(6, values[i]);
+    return out + "]";
+}
+
+std::string format_list_sig4(std::span<const double> values) {
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + tal::format_significant(4, values[i]);
+    return out + "]";
+}
+
+std::string fixed1(double x) { return tal::fixed1(x); }
+
+std::string shortest(double x) {
+    if (!std::isfinite(x)) return tal::fixed1(x);
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    if (ec != std::errc()) return tal::fixed1(x);
+    return std::string(buffer, end);
+}
+
+// ---- Plot frame and ticks ----
+
+bool axis_shows(const Axis& axis, double v) { return drawable(axis, v) && inside(axis, v); }
+
+Point finite_range(std::span<const double> values) {
+    std::optional<Point> range;
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        if (!range) range = Point{v, v};
+        else range = Point{std::min(range->first, v), std::max(range->second, v)};
+    }
+    return range.value_or(Point{0, 1});
+}
+
+Point positive_range(std::span<const double> values) {
+    std::vector<double> kept;
+    for (double v : values)
+        if (std::isfinite(v) && v > 0) kept.push_back(v);
+    return finite_range(kept);
+}
+
+Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
+                std::string_view x_title, std::string_view y_title, std::string_view heading) {
+    Plot plot;
+    plot.x = make_axis(x_range, x_log, x_padded, left_px, right_px);
+    plot.y = make_axis(y_range, y_log, y_padded, bottom_px, top_px);
+    std::string& s = plot.body;
+    for (double t : tal::tick_values(plot.x, tal::model_ticks)) {
+        std::string px = fixed1(tal::axis_position(plot.x, t));
+        s += fmt::format("<line class=\"talp-g\" x1=\"{0}\" y1=\"44\" x2=\"{0}\" y2=\"280\"/>", px);
+        s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"300\" text-anchor=\"middle\">{}</text>", px,
+                         svg_escape(sig4(t)));
+    }
+    for (double t : tal::tick_values(plot.y, tal::model_ticks)) {
+        double py = tal::axis_position(plot.y, t);
+        s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(py));
+        s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
+                         svg_escape(sig4(t)));
+    }
+    s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
+    s += fmt::format("<text class=\"talp-l\" x=\"292.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
+                     svg_escape(tal::shorten_text(x_title, 60)));
+    s += fmt::format(
+        "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
+        svg_escape(tal::shorten_text(y_title, 32)));
+    if (!heading.empty())
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
+    s += "<clipPath id=\"CLIPID\"><rect x=\"84\" y=\"44\" width=\"416\" height=\"236\"/></clipPath>";
+    return plot;
+}
+
+std::string finish_plot(const Plot& plot) {
+    std::string out = plot.body;
+    if (plot.legend.empty()) return out;
+    size_t longest = 0;
+    double row_width = 0;
+    for (const LegendEntry& e : plot.legend) {
+        longest = std::max(longest, chars(e.label));
+        row_width += static_cast<double>(chars(e.label)) * 7.6 + 34;
+    }
+    double w = static_cast<double>(longest) * 7.6 + 30;
+    double h = static_cast<double>(plot.legend.size()) * 18 + 4;
+    double x_right = right_px - w - 6;
+    double x_left = 94;
+    double y_top = 48;
+    double y_bottom = bottom_px - h - 4;
+    struct Corner {
+        double x, y, x0, x1, y0, y1;
+    };
+    const Corner corners[] = {
+        {x_right, y_top, x_right - 10, x_right + w + 10, 42, 54 + h},
+        {x_left, y_top, 84, 104 + w, 42, 54 + h},
+        {x_right, y_bottom, x_right - 10, x_right + w + 10, y_bottom - 6, y_bottom + h + 6},
+        {x_left, y_bottom, 84, 104 + w, y_bottom - 6, y_bottom + h + 6},
+    };
+    size_t chosen = 0;
+    size_t covered = 0;
+    if (!plot.points.empty()) {
+        covered = SIZE_MAX;
+        for (size_t i = 0; i < 4; ++i) {
+            const Corner& c = corners[i];
+            size_t n = points_within(plot.points, c.x0, c.x1, c.y0, c.y1);
+            if (n < covered) {
+                covered = n;
+                chosen = i;
+            }
+        }
+    }
+    if (covered > 2 && row_width <= 416) {
+        double t = right_px - row_width + 4;
+        for (const LegendEntry& e : plot.legend) {
+            out += fmt::format("<path class=\"{}\" d=\"M{},34.0 L{},34.0\"/>", e.css_class, fixed1(t), fixed1(t + 20));
+            out += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"38.0\">{}</text>", fixed1(t + 26),
+                               svg_escape(e.label));
+            t += static_cast<double>(chars(e.label)) * 7.6 + 34;
+        }
+        return out;
+    }
+    const Corner& c = corners[chosen];
+    out += fmt::format("<rect class=\"talp-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(c.x),
+                       fixed1(c.y), fixed1(w + 8), fixed1(h));
+    for (size_t i = 0; i < plot.legend.size(); ++i) {
+        const LegendEntry& e = plot.legend[i];
+        double yi = c.y + 12 + 18 * static_cast<double>(i);
+        double xi = c.x + 4;
+        out += fmt::format("<path class=\"{}\" d=\"M{},{} L{},{}\"/>", e.css_class, fixed1(xi), fixed1(yi - 4),
+                           fixed1(xi + 20), fixed1(yi - 4));
+        out += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(xi + 26), fixed1(yi),
+                           svg_escape(e.label));
+    }
+    return out;
+}
+
+// ---- Marks ----
+
+void draw_curve(Plot& plot, std::span<const Point> points, std::string_view css_class, std::string_view label,
+                bool dashed) {
+    std::string data;
+    bool run = false;
+    for (const Point& p : points) {
+        if (!drawable(plot.x, p.first) || !drawable(plot.y, p.second)) {
+            run = false;
+            continue;
+        }
+        double px = tal::axis_position(plot.x, p.first);
+        double py = tal::axis_position(plot.y, p.second);
+        plot.points.emplace_back(px, py);
+        data += fmt::format("{}{},{} ", run ? "L" : "M", fixed1(px), fixed1(py));
+        run = true;
+    }
+    if (data.empty()) return;
+    plot.body += fmt::format("<g clip-path=\"url(#CLIPID)\"><path class=\"{}\"{} d=\"{}\"/></g>", css_class,
+                             dashed ? " stroke-dasharray=\"6 4\"" : "", data);
+    if (!label.empty()) plot.legend.push_back({std::string(css_class), std::string(label)});
+}
+
+void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_class, double radius) {
+    for (const Point& p : points) {
+        if (!drawable(plot.x, p.first) || !drawable(plot.y, p.second) || !inside(plot.x, p.first) ||
+            !inside(plot.y, p.second))
+            continue;
+        double px = tal::axis_position(plot.x, p.first);
+        double py = tal::axis_position(plot.y, p.second);
+        plot.points.emplace_back(px, py);
+        plot.body += fmt::format("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", css_class, fixed1(px),
+                                 fixed1(py), shortest(radius));
+    }
+}
+
+void draw_marker(Plot& plot, std::string_view label, double x, double y) {
+    if (!drawable(plot.x, x) || !drawable(plot.y, y) || !inside(plot.x, x) || !inside(plot.y, y)) return;
+    double px = tal::axis_position(plot.x, x);
+    double py = tal::axis_position(plot.y, y);
+    for (int k = 0; k <= 5; ++k) plot.points.emplace_back(px + 14 * k, py - 10);
+    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(px), fixed1(py));
+    if (label.empty()) return;
+    double w = tal::text_width(label);
+    bool right = w * 1.15 + px + 10 <= right_px;
+    double ly = py - 10 < 58 ? py + 20 : py - 10;
+    draw_label(plot, right ? "start" : "end", "talp-mt", label, right ? px + 10 : px - 10, ly);
+}
+
+void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
+                double y) {
+    if (text.empty()) return;
+    double w = label_char_width(css_class) * static_cast<double>(chars(text));
+    double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+    if (left < 4) x += 4 - left;
+    else if (left + w > 516) x -= left + w - 516;
+    y = std::clamp(y, 14.0, plot.height - 4);
+    plot.body += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"{}\">{}</text>", css_class,
+                             fixed1(x), fixed1(y), anchor, svg_escape(text));
+}
+
+void draw_reference_line(Plot& plot, std::string_view label, double y) {
+    if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
+    double py = tal::axis_position(plot.y, y);
+    plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
+    if (!label.empty()) draw_label(plot, "end", "talp-lt", label, 496, py - 5);
+}
+
+std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,
+                                                   std::string_view y_name) {
+    std::optional<std::vector<double>> xs = tal::input_numbers(context, x_name);
+    std::optional<std::vector<double>> ys = tal::input_numbers(context, y_name);
+    if (!xs || !ys || xs->size() != ys->size() || xs->size() < 2) return std::nullopt;
+    std::vector<Point> points;
+    for (size_t i = 0; i < xs->size(); ++i) points.emplace_back((*xs)[i], (*ys)[i]);
+    return points;
+}
+
+std::vector<double> collect_values(std::span<const Point> points, std::span<const double> extra) {
+    std::vector<double> out;
+    for (const Point& p : points) out.push_back(p.second);
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+std::string quantity_meaning(const tal::FigureContext& context, std::string_view symbol) {
+    if (context.model == nullptr) return std::string(symbol);
+    for (const tal::Procedure& procedure : context.model->procedures) {
+        if (procedure.key != context.key) continue;
+        const std::string* meaning = nullptr;
+        for (const tal::ProcedureInput& input : procedure.inputs)
+            if (input.symbol == symbol) {
+                meaning = &input.meaning;
+                break;
+            }
+        if (meaning == nullptr)
+            for (const tal::ProcedureOutput& output : procedure.outputs)
+                if (output.symbol == symbol) {
+                    meaning = &output.meaning;
+                    break;
+                }
+        if (meaning == nullptr) return std::string(symbol);
+        std::string_view cut = *meaning;
+        for (std::string_view stop : {" (e.g.", " (optional"})
+            if (size_t at = cut.find(stop); at != std::string_view::npos) cut = cut.substr(0, at);
+        return cut.empty() ? std::string(symbol) : std::string(cut);
+    }
+    return std::string(symbol);
+}
+
+}  // namespace bio::figs

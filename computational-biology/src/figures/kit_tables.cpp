@@ -1,0 +1,244 @@
+// The toolkit's bodies that are not x-y plots: shaded tables, bar panels, value rows and strips.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/kit_chart.hpp"
+#include "tal/figures/document.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace bio::figs {
+
+namespace {
+
+size_t chars(std::string_view text) { return tal::text::char_count(text); }
+
+// The frame of a panel of bars: the value axis always holds 0 and is padded by 5 %.
+Axis bar_value_axis(const std::vector<double>& values) {
+    auto [lo, hi] = finite_range(values);
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (!(hi > lo) || !std::isfinite(hi - lo)) {
+        double m = lo == 0 ? 1.0 : 0.1 * std::fabs(lo);
+        lo -= m;
+        hi += m;
+    }
+    double pad = 0.05 * (hi - lo);
+    return Axis{lo - pad, hi + pad, 280, 44, false};
+}
+
+}  // namespace
+
+Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const std::vector<std::string>& row_labels,
+                       const std::vector<std::string>& column_labels, std::string_view row_title,
+                       std::string_view column_title, std::string_view heading,
+                       std::optional<CellPosition> highlighted, const std::vector<CellPosition>& path,
+                       unsigned digits) {
+    if (rows.empty() || rows.front().empty()) return {"", 100};
+    double n_rows = static_cast<double>(rows.size());
+    double n_cols = static_cast<double>(rows.front().size());
+    double base = (heading.empty() ? 20 : 34) + (column_title.empty() ? 0 : 18);
+    double top = base + 18;
+    size_t longest = 0;
+    for (const std::string& label : row_labels) longest = std::max(longest, chars(label));
+    double left = row_labels.empty() ? 60 : 8 * static_cast<double>(longest) + 52;
+    double available = 500 - left;
+    double q = std::max(14.0, std::min({560 / n_rows, available / n_cols, 52.0}));
+    double x0 = (available - q * n_cols) / 2 + left;
+    std::string s;
+    if (!heading.empty())
+        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 54)));
+    if (!column_title.empty())
+        s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                         fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
+    s += fmt::format(
+        "<text class=\"talp-lt\" transform=\"translate(18,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
+        fixed1(top + n_rows * q / 2), svg_escape(row_title));
+    double largest = 0;
+    for (const auto& row : rows)
+        for (const TableCell& cell : row)
+            if (cell) largest = std::max(largest, std::fabs(*cell));
+    double font = std::min(13.0, std::max(8.0, 0.36 * q));
+    size_t widest = static_cast<size_t>(std::max(2.0, std::floor((q - 2) / (0.62 * font))));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            double x = x0 + static_cast<double>(c) * q;
+            double y = top + static_cast<double>(r) * q;
+            const TableCell& cell = rows[r][c];
+            if (cell) {
+                double opacity = largest > 0 ? 0.7 * std::fabs(*cell) / largest + 0.06 : 0.06;
+                s += fmt::format(
+                    "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
+                    *cell < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(q - 1), fixed1(q - 1),
+                    tal::fixed2(opacity));
+                std::string text = format_number(digits, *cell);
+                if (chars(text) > widest) text = tal::format_significant(2, *cell);
+                s += fmt::format(
+                    "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                    fixed1(x + q / 2), fixed1(y + q / 2 + 0.35 * font), shortest(font), svg_escape(text));
+            } else if (c >= column_labels.size() || !column_labels[c].empty()) {
+                s += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x),
+                                 fixed1(y), fixed1(q - 1), fixed1(q - 1));
+            }
+        }
+    }
+    for (const CellPosition& p : path)
+        s += fmt::format("<rect class=\"talp-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                         fixed1(x0 + static_cast<double>(p.column) * q + 0.5),
+                         fixed1(top + static_cast<double>(p.row) * q + 0.5), fixed1(q - 2), fixed1(q - 2));
+    if (highlighted)
+        s += fmt::format(
+            "<rect class=\"talp-c2\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" style=\"stroke-width:3\"/>",
+            fixed1(x0 + static_cast<double>(highlighted->column) * q - 1),
+            fixed1(top + static_cast<double>(highlighted->row) * q - 1), fixed1(q + 1), fixed1(q + 1));
+    std::string label_size = shortest(std::min(13.0, std::max(9.0, q / 2)));
+    for (size_t k = 0; k < row_labels.size(); ++k)
+        s += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>", fixed1(x0 - 6),
+            fixed1(top + (static_cast<double>(k) + 0.5) * q + 4), label_size, svg_escape(row_labels[k]));
+    for (size_t k = 0; k < column_labels.size(); ++k)
+        s += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+            fixed1(x0 + (static_cast<double>(k) + 0.5) * q), fixed1(top - 6), label_size,
+            svg_escape(column_labels[k]));
+    return {std::move(s), top + n_rows * q + 16};
+}
+
+std::optional<std::string> bar_panel(const std::vector<std::string>& labels, const std::vector<double>& values,
+                                     const std::vector<size_t>& highlighted, std::string_view value_title,
+                                     std::string_view heading) {
+    if (labels.empty() || labels.size() != values.size()) return std::nullopt;
+    for (double v : values)
+        if (!std::isfinite(v)) return std::nullopt;
+    Plot panel;
+    panel.y = bar_value_axis(values);
+    std::string& s = panel.body;
+    for (double t : tal::tick_values(panel.y, tal::model_ticks)) {
+        double py = tal::axis_position(panel.y, t);
+        s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(py));
+        s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
+                         svg_escape(tal::format_significant(4, t)));
+    }
+    size_t n = values.size();
+    std::vector<size_t> lit_bars;  // positions past the last bar are ignored
+    for (size_t i : highlighted)
+        if (i < n) lit_bars.push_back(i);
+    double slot = 416 / static_cast<double>(n);
+    double width = std::min(0.7 * slot, 70.0);
+    double y0 = tal::axis_position(panel.y, 0);
+    size_t longest = 0;
+    for (const std::string& label : labels) longest = std::max(longest, chars(label));
+    bool rotated = slot < static_cast<double>(longest) * 7.4;
+    for (size_t i = 0; i < n; ++i) {
+        double cx = 84 + (static_cast<double>(i) + 0.5) * slot;
+        double py = tal::axis_position(panel.y, values[i]);
+        bool lit = lit_bars.empty() || std::find(lit_bars.begin(), lit_bars.end(), i) != lit_bars.end();
+        s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                         lit ? "talp-b" : "talp-b4", fixed1(cx - width / 2), fixed1(std::min(py, y0)), fixed1(width),
+                         fixed1(std::max(std::fabs(py - y0), 0.5)));
+        if (n <= 12) {
+            std::string value = tal::format_significant(4, values[i]);
+            if (4 + slot >= 7 * static_cast<double>(chars(value)))
+                draw_label(panel, "middle", "talp-vt", value, cx,
+                           values[i] >= 0 ? std::max(56.0, py - 5) : std::max(56.0, py + 15));
+        }
+        if (rotated)
+            s += fmt::format(
+                "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-35)\" text-anchor=\"end\" "
+                "font-size=\"12\">{}</text>",
+                fixed1(cx), svg_escape(tal::shorten_text(labels[i], 14)));
+        else
+            draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
+    }
+    if (*std::min_element(values.begin(), values.end()) < 0)
+        s += fmt::format("<path class=\"talp-c4\" d=\"M84,{0} L500,{0}\"/>", fixed1(y0));
+    s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
+    s += fmt::format(
+        "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
+        svg_escape(tal::shorten_text(value_title, 32)));
+    if (!heading.empty())
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
+    return std::move(panel.body);
+}
+
+Drawn draw_value_rows(const std::vector<LabelledRow>& rows, double y) {
+    std::string s;
+    for (const LabelledRow& row : rows) {
+        double lw = static_cast<double>(chars(row.label)) * 7.6;
+        s += fmt::format("<text class=\"talp-lt\" x=\"16\" y=\"{}\">{}</text>", fixed1(y), svg_escape(row.label));
+        size_t widest = static_cast<size_t>(std::max(4.0, (488 - lw) / 8));
+        std::vector<std::string> lines;
+        std::string line;
+        std::string_view rest = row.text;
+        while (true) {
+            size_t at = rest.find(", ");
+            std::string_view item = rest.substr(0, at);
+            std::string candidate = line.empty() ? std::string(item) : line + ", " + std::string(item);
+            if (chars(candidate) > widest && !line.empty()) {
+                lines.push_back(line + ",");
+                line = std::string(item);
+            } else {
+                line = std::move(candidate);
+            }
+            if (at == std::string_view::npos) break;
+            rest.remove_prefix(at + 2);
+        }
+        lines.push_back(line);
+        for (const std::string& text : lines) {
+            s += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(lw + 24), fixed1(y),
+                             svg_escape(tal::shorten_text(text, widest)));
+            y += 18;
+        }
+        y += 2;
+    }
+    return {std::move(s), y};
+}
+
+Drawn returned_row(std::string text, double y) { return draw_value_rows({{"returned:", std::move(text)}}, y); }
+
+Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const LetterClass& letter_class, double y) {
+    if (letters.empty()) return {"", y};
+    size_t per = std::max<size_t>(1, per_row);
+    size_t b = std::min(letters.size(), per);
+    double c = std::min(440 / static_cast<double>(b), 30.0);
+    std::string font = shortest(std::min(15.0, std::max(8.0, 0.55 * c)));
+    bool numbered = per < letters.size();
+    std::string s;
+    for (size_t start = 0; start < letters.size(); start += b) {
+        if (numbered)
+            s += fmt::format("<text class=\"talp-t\" x=\"52.0\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
+                             fixed1(y + 0.66 * c), start + 1);
+        for (size_t i = 0; i < b && start + i < letters.size(); ++i) {
+            size_t position = start + i;
+            double x = 60 + static_cast<double>(i) * c;
+            std::string_view cls = letter_class ? letter_class(position, letters[position]) : std::string_view();
+            // NOTE: letters are escaped although a sequence figure's own letters never need it:
+            // strips also draw returned texts (an mRNA, a protein), which could hold any character.
+            std::string letter = svg_escape(string_from_chars(letters.subspan(position, 1)));
+            s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                             cls.empty() ? "talp-f" : cls, fixed1(x), fixed1(y), fixed1(c - 2), fixed1(c - 2));
+            s += fmt::format(
+                "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
+        }
+        y += c + 4;
+    }
+    return {std::move(s), y};
+}
+
+std::string swatch_legend(const std::vector<Swatch>& entries, double y) {
+    std::string s;
+    double x = 60;
+    for (const Swatch& e : entries) {
+        s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"12\" height=\"12\"/>", e.css_class, fixed1(x),
+                         fixed1(y - 10));
+        s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(x + 16), fixed1(y),
+                         svg_escape(e.label));
+        x += static_cast<double>(chars(e.label)) * 7.4 + 34;
+    }
+    return s;
+}
+
+}  // namespace bio::figs
