@@ -139,10 +139,7 @@ TEST(FiguresTrees, NewickNodesFollowTheText) {
     EXPECT_EQ(exponent->lengths[1], 0.001);
     EXPECT_EQ(exponent->lengths[2], -2.0);
 
-    std::optional<bio::FigTree> unclosed = bio::parse_newick("((A,B)");
-    ASSERT_TRUE(unclosed);
-    EXPECT_EQ(unclosed->children[0], (std::vector<size_t>{1}));
-    EXPECT_EQ(unclosed->children[1], (std::vector<size_t>{2, 3}));
+    EXPECT_FALSE(bio::parse_newick("((A,B)"));  // an unclosed parenthesis
 }
 
 TEST(FiguresTrees, DepthsSplitsAndNames) {

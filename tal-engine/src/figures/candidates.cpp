@@ -41,12 +41,6 @@ SweepCandidate with_bounds(const InputSpec& spec) {
     return c;
 }
 
-std::optional<TypedInput> coerced(const InputSpec& spec, const InputValue& value) {
-    if (!spec.pack_input) return std::nullopt;
-    Coerced read = coerce_input(*spec.pack_input, value);
-    if (auto* typed = std::get_if<TypedInput>(&read)) return std::move(*typed);
-    return std::nullopt;
-}
 
 // The decimal text of a whole number, as a node name would spell it.
 std::optional<std::string> whole_number_text(double x) {
@@ -87,7 +81,7 @@ void integer_candidate(const std::string& name, const InputValue& value, const I
 
 void vector_candidates(const std::string& name, const InputValue& value, const InputSpec& spec,
                        std::vector<SweepCandidate>& second) {
-    std::optional<TypedInput> typed = coerced(spec, value);
+    std::optional<TypedInput> typed = typed_input_of(spec, value);
     if (!typed || typed->kind() != TypedInput::Kind::Vector) return;
     const auto& numbers = std::get<std::vector<double>>(typed->value);
     if (numbers.empty() || numbers.size() > max_vector_length) return;
@@ -106,7 +100,7 @@ void vector_candidates(const std::string& name, const InputValue& value, const I
 
 void matrix_candidates(const std::string& name, const InputValue& value, const InputSpec& spec,
                        std::vector<SweepCandidate>& third) {
-    std::optional<TypedInput> typed = coerced(spec, value);
+    std::optional<TypedInput> typed = typed_input_of(spec, value);
     if (!typed || typed->kind() != TypedInput::Kind::Matrix) return;
     const Matrix& matrix = std::get<Matrix>(typed->value);
     if (matrix.empty()) return;
@@ -163,6 +157,13 @@ void text_candidates(const std::string& name, const InputValue& value, std::vect
 }
 
 }  // namespace
+
+std::optional<TypedInput> typed_input_of(const InputSpec& spec, const InputValue& value) {
+    if (!spec.pack_input) return std::nullopt;
+    Coerced read = coerce_input(*spec.pack_input, value);
+    if (auto* typed = std::get_if<TypedInput>(&read)) return std::move(*typed);
+    return std::nullopt;
+}
 
 const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name) {
     for (const InputSpec& spec : specs)
@@ -260,7 +261,7 @@ std::vector<std::string> edge_node_names(const InputList& inputs, const std::vec
     for (const auto& [name, value] : inputs) {
         const InputSpec* spec = spec_named(specs, name);
         if (spec == nullptr || spec->type != "edges") continue;
-        std::optional<TypedInput> typed = coerced(*spec, value);
+        std::optional<TypedInput> typed = typed_input_of(*spec, value);
         if (!typed || typed->kind() != TypedInput::Kind::Edges) continue;
         const auto& edges = std::get<std::vector<Edge>>(typed->value);
         for (size_t i = 0; i < std::min(edges.size(), max_edges_read); ++i) {

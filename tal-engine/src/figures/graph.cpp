@@ -29,13 +29,6 @@ struct Point {
     double y = 0;
 };
 
-std::optional<TypedInput> coerced(const InputSpec& spec, const InputValue& value) {
-    if (!spec.pack_input) return std::nullopt;
-    Coerced read = coerce_input(*spec.pack_input, value);
-    if (auto* typed = std::get_if<TypedInput>(&read)) return std::move(*typed);
-    return std::nullopt;
-}
-
 std::string element_text(const json::Value& v) { return v.is_string() ? v.text() : json::write(v); }
 
 std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& context,
@@ -44,7 +37,7 @@ std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& co
     for (const auto& [name, value] : context.inputs) {
         const InputSpec* spec = spec_named(context.input_specs, name);
         if (spec == nullptr || spec->type != "matrix" || !spec->pack_input) continue;
-        std::optional<TypedInput> typed = coerced(*spec, value);
+        std::optional<TypedInput> typed = typed_input_of(*spec, value);
         if (!typed || typed->kind() != TypedInput::Kind::Matrix) continue;
         const Matrix& m = std::get<Matrix>(typed->value);
         if (m.empty() || m.front().size() != 2) continue;
@@ -117,7 +110,7 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
     for (const auto& [name, value] : context.inputs) {
         const InputSpec* spec = spec_named(context.input_specs, name);
         if (spec == nullptr || spec->type != "edges" || !spec->pack_input) continue;
-        std::optional<TypedInput> typed = coerced(*spec, value);
+        std::optional<TypedInput> typed = typed_input_of(*spec, value);
         if (!typed || typed->kind() != TypedInput::Kind::Edges) continue;
         edges = std::get<std::vector<Edge>>(typed->value);
         if (!edges.empty()) {

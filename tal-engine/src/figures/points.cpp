@@ -58,10 +58,8 @@ Plane plane_of(const std::vector<XY>& points) {
 // The input read by its pack type; nothing without a spec, a pack input or a readable value.
 std::optional<TypedInput> typed(const EngineFigureContext& context, std::string_view name, const InputValue& value) {
     const InputSpec* spec = spec_named(context.input_specs, name);
-    if (spec == nullptr || !spec->pack_input) return std::nullopt;
-    Coerced read = coerce_input(*spec->pack_input, value);
-    if (auto* t = std::get_if<TypedInput>(&read)) return std::move(*t);
-    return std::nullopt;
+    if (spec == nullptr) return std::nullopt;
+    return typed_input_of(*spec, value);
 }
 
 std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const std::string& points_name,

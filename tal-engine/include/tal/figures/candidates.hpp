@@ -13,6 +13,7 @@
 #include "tal/figures/readings.hpp"
 #include "tal/outcome.hpp"
 #include "tal/pack.hpp"
+#include "tal/typed_input.hpp"
 
 namespace tal {
 
@@ -34,6 +35,10 @@ std::string input_label(const InputSpec& spec);
 
 // The first spec of that symbol, or nullptr.
 const InputSpec* spec_named(const std::vector<InputSpec>& specs, std::string_view name);
+
+// A typed input read by its pack type, as a solve reads it; nothing without a pack input or for a
+// value that does not read.
+std::optional<TypedInput> typed_input_of(const InputSpec& spec, const InputValue& value);
 
 // One spec per input of the procedure, or per symbol of the relation, with this key.
 std::vector<InputSpec> input_specs(const Model& model, std::string_view key);
