@@ -1,8 +1,11 @@
 #include "tal/process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fmt/format.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -198,7 +201,33 @@ Result<std::string> Process::read_stderr() {
     return text;
 }
 
-Result<ProcessOutput> Process::communicate(std::string_view input) {
+std::string exit_status_text(const ExitStatus& status) {
+    if (status.exited) return fmt::format("exit status: {}", status.code);
+    const char* name = sigabbrev_np(status.signal);
+    if (!name) return fmt::format("signal: {}", status.signal);
+    return fmt::format("signal: {} (SIG{})", status.signal, name);
+}
+
+Result<size_t> Process::read_stdout_some(char* buffer, size_t size) {
+    if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};
+    for (;;) {
+        ssize_t n = read(m_out, buffer, size);
+        if (n >= 0) {
+            if (n == 0) close_fd(m_out);
+            return static_cast<size_t>(n);
+        }
+        if (errno != EINTR) return os_error("cannot read from a program", errno);
+    }
+}
+
+Result<ProcessOutput> Process::communicate(std::string_view input) { return communicate_until(std::nullopt, input); }
+
+Result<ProcessOutput> Process::communicate_for(std::chrono::milliseconds limit, std::string_view input) {
+    return communicate_until(std::chrono::steady_clock::now() + limit, input);
+}
+
+Result<ProcessOutput> Process::communicate_until(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                                 std::string_view input) {
     ProcessOutput output;
     if (m_in >= 0) fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
     if (m_in >= 0 && input.empty()) close_fd(m_in);
@@ -209,10 +238,25 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
         if (m_in >= 0) fds[count++] = {m_in, POLLOUT, 0};
         if (m_out >= 0) fds[count++] = {m_out, POLLIN, 0};
         if (m_err >= 0) fds[count++] = {m_err, POLLIN, 0};
-        if (poll(fds, count, -1) < 0) {
+        int timeout = -1;
+        if (deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                // Out of time: the child is stopped, so that nothing waits on it without end.
+                close_all();
+                if (m_pid > 0 && !m_waited) kill(m_pid, SIGKILL);
+                output.status = TRY(wait());
+                output.timed_out = true;
+                return output;
+            }
+            timeout = static_cast<int>(std::min<int64_t>(left.count(), 1000 * 60 * 60));
+        }
+        int ready = poll(fds, count, timeout);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return os_error("cannot wait for a program", errno);
         }
+        if (ready == 0) continue;
         for (nfds_t k = 0; k < count; ++k) {
             if (fds[k].revents == 0) continue;
             int fd = fds[k].fd;
@@ -230,6 +274,26 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
                 }
             }
         }
+    }
+    // Every stream is closed, yet the child may live on: with a limit it is still held to it.
+    while (deadline && m_pid > 0 && !m_waited) {
+        int status = 0;
+        pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_waited = true;
+            m_status = WIFEXITED(status) ? ExitStatus{true, WEXITSTATUS(status), 0}
+                                         : ExitStatus{false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+            break;
+        }
+        if (done < 0 && errno != EINTR) return os_error("cannot wait for a program", errno);
+        if (std::chrono::steady_clock::now() >= *deadline) {
+            kill(m_pid, SIGKILL);
+            output.status = TRY(wait());
+            output.timed_out = true;
+            return output;
+        }
+        struct timespec pause {0, 5'000'000};
+        nanosleep(&pause, nullptr);
     }
     output.status = TRY(wait());
     return output;

@@ -121,4 +121,61 @@ TEST(Process, EndedBySignal) {
     EXPECT_EQ(status->signal, SIGTERM);
 }
 
+TEST(Process, ExitStatusTexts) {
+    EXPECT_EQ(tal::exit_status_text({true, 2, 0}), "exit status: 2");
+    EXPECT_EQ(tal::exit_status_text({true, 0, 0}), "exit status: 0");
+    EXPECT_EQ(tal::exit_status_text({false, 0, SIGKILL}), "signal: 9 (SIGKILL)");
+    EXPECT_EQ(tal::exit_status_text({false, 0, 200}), "signal: 200");
+}
+
+TEST(Process, ReadsOutputInPiecesToItsEnd) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "printf 'one\\ntwo'; sleep 0.05; printf '\\nthree'"},
+                                       {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Null});
+    ASSERT_TRUE(process.has_value());
+    std::string all;
+    char buffer[4];
+    for (;;) {
+        auto n = process->read_stdout_some(buffer, sizeof buffer);
+        ASSERT_TRUE(n.has_value());
+        if (*n == 0) break;
+        EXPECT_LE(*n, sizeof buffer);
+        all.append(buffer, *n);
+    }
+    EXPECT_EQ(all, "one\ntwo\nthree");
+    EXPECT_FALSE(process->read_stdout_some(buffer, sizeof buffer).has_value());
+    EXPECT_TRUE(process->wait()->success());
+}
+
+TEST(Process, TimeLimitKillsAChildThatOutlivesIt) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "echo started >&2; exec sleep 30"},
+                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+    ASSERT_TRUE(process.has_value());
+    auto out = process->communicate_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(out->timed_out);
+    EXPECT_FALSE(out->status.exited);
+    EXPECT_EQ(out->status.signal, SIGKILL);
+    EXPECT_EQ(out->err, "started\n");
+}
+
+TEST(Process, TimeLimitHoldsAChildThatClosedItsStreams) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "exec 2>&-; exec sleep 30"},
+                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+    ASSERT_TRUE(process.has_value());
+    auto out = process->communicate_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_TRUE(out->timed_out);
+}
+
+TEST(Process, ChildWithinItsTimeLimitEndsNormally) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "echo done >&2; exit 3"},
+                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+    ASSERT_TRUE(process.has_value());
+    auto out = process->communicate_for(std::chrono::seconds(20));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_FALSE(out->timed_out);
+    EXPECT_EQ(out->status.code, 3);
+    EXPECT_EQ(out->err, "done\n");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // process: starts an outside program from an argument vector (never through a shell), with its
 // standard streams inherited, sent to /dev/null, or connected to pipes.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -26,10 +28,14 @@ struct ExitStatus {
     bool success() const { return exited && code == 0; }
 };
 
+// "exit status: 2", or "signal: 9 (SIGKILL)" for a child a signal ended.
+std::string exit_status_text(const ExitStatus& status);
+
 struct ProcessOutput {
     ExitStatus status;
     std::string out;
     std::string err;
+    bool timed_out = false;  // the child outlived its time limit and was killed
 };
 
 // A started child. Destroying one that was not waited for closes its pipes, kills it and reaps it.
@@ -55,8 +61,14 @@ public:
     // communicate(), which reads them together so that a full pipe cannot stall the child.
     Result<std::string> read_stdout();
     Result<std::string> read_stderr();
+    // Reads what the piped stdout holds, at most `size` bytes, waiting until there is some; 0 once
+    // the child has closed it.
+    Result<size_t> read_stdout_some(char* buffer, size_t size);
     // Sends input (closing stdin afterwards), collects everything the piped streams give and waits.
     Result<ProcessOutput> communicate(std::string_view input = {});
+    // The same with a time limit: a child still running after `limit` is killed (SIGKILL), reaped and
+    // reported with timed_out set and what it wrote until then.
+    Result<ProcessOutput> communicate_for(std::chrono::milliseconds limit, std::string_view input = {});
     // Waits for the child to end; later calls give the same status.
     Result<ExitStatus> wait();
 
@@ -66,6 +78,8 @@ private:
     bool m_waited = false;
     ExitStatus m_status;
     void close_all();
+    Result<ProcessOutput> communicate_until(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                            std::string_view input);
 };
 
 // Starts argv with every stream piped, sends input and returns what the program wrote and its status.
