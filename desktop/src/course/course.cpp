@@ -1,13 +1,140 @@
 #include "course/course.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "automation/pictures.hpp"
+#include "base/safe_file.hpp"
+#include "tal/json.hpp"
 
 namespace talvio::course {
 
-// FIXME: replaced by the course runner.
-int run_course(const std::string&, const std::string&, bool, const std::vector<std::string>&) {
-    std::fputs("courses are not built yet\n", stderr);
-    return 2;
+namespace msg {
+constexpr std::string_view could_not_read = "could not read the course {}: {}\n";
+constexpr std::string_view no_lessons = "{}: the course has no \"lessons\" list\n";
+constexpr std::string_view could_not_make = "could not make {}: {}\n";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+using tal::json::Value;
+
+constexpr size_t largest_course_file = size_t{64} << 20;
+
+void write_to(FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string canonical_or_unchanged(const std::string& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(folder, ec);
+    return ec ? folder : canonical.string();
+}
+
+double total_seconds(const std::vector<Value>& results) {
+    double sum = 0;
+    for (const Value& result : results)
+        if (const Value* seconds = result.find("seconds"); seconds && seconds->is_number())
+            if (double s = seconds->as_double(); std::isfinite(s)) sum += s;
+    return std::round(sum * 1000) / 1000;
+}
+
+}  // namespace
+
+std::string course_folder_of(const std::string& course_file) {
+    std::string folder = fs::path(course_file).parent_path().string();
+    // A course named without a folder lies in the working folder; kept empty, its relative voice,
+    // program and cache paths would be read against each lesson's folder instead.
+    if (folder.empty()) folder = ".";
+    return canonical_or_unchanged(folder);
+}
+
+int run_course(const std::string& course_file, const std::string& out, bool headless,
+               const std::vector<std::string>& only) {
+    CourseRun run{[](std::string_view text) { write_to(stdout, text); },
+                  [](std::string_view text) { write_to(stderr, text); },
+                  {}};
+    return run_course_with(run, course_file, out, headless, only);
+}
+
+int run_course_with(const CourseRun& run, const std::string& course_file, const std::string& out, bool headless,
+                    const std::vector<std::string>& only) {
+    FileRead read = read_regular_file(course_file, largest_course_file);
+    if (!read.text) {
+        run.err(fmt::format(msg::could_not_read, course_file, read.error));
+        return 2;
+    }
+    tal::json::ParseResult parsed = tal::json::parse(*read.text);
+    if (!parsed.ok()) {
+        run.err(fmt::format(msg::could_not_read, course_file, parsed.error.message));
+        return 2;
+    }
+    const Value& course = *parsed.value;
+    const std::string course_folder = course_folder_of(course_file);
+    const Value* lessons = course.find("lessons");
+    if (!lessons || !lessons->is_array()) {
+        run.err(fmt::format(msg::no_lessons, course_file));
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        run.err(fmt::format(msg::could_not_make, out, ec.message()));
+        return 2;
+    }
+    const std::string output_folder = canonical_or_unchanged(out);
+
+    std::vector<std::string> wanted;
+    for (const std::string& id : only) wanted.push_back(lesson_slug(id));
+    std::vector<Value> results;
+    bool all_ok = true;
+    const uint64_t count = lessons->items().size();
+    for (uint64_t i = 0; i < count; ++i) {
+        const Value& lesson = lessons->items()[i];
+        const Value* id = lesson.find("id");
+        const std::string key = lesson_slug(id && id->is_string() ? id->text() : std::string());
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
+        auto outcome = run_lesson_with(run.programs, course, lesson, i + 1, count, course_folder, output_folder, headless);
+        Value line = Value::object();
+        line.add("lesson", Value::string(key));
+        if (outcome) {
+            line.add("ok", Value::boolean(true));
+            line.add("result", *outcome);
+            results.push_back(std::move(*outcome));
+        } else {
+            line.add("ok", Value::boolean(false));
+            line.add("error", Value::string(outcome.error().message));
+            all_ok = false;
+        }
+        run.out(tal::json::write(line) + "\n");
+    }
+
+    const double total = total_seconds(results);
+    const size_t succeeded = results.size();
+    Value summary = Value::object();
+    const Value* name = course.find("course");
+    const Value* description = course.find("description");
+    summary.add("course", name ? *name : Value::null());
+    summary.add("description", description ? *description : Value::null());
+    summary.add("lessons", Value::array(std::move(results)));
+    summary.add("total_seconds", Value::number(total));
+    summary.add("ok", Value::boolean(all_ok));
+    (void)write_json_file(summary, fs::path(output_folder) / "course.json");  // a course file that fails is no lesson's fault
+
+    Value done = Value::object();
+    done.add("done", Value::boolean(true));
+    done.add("lessons", Value::number(int64_t(succeeded)));
+    done.add("total_seconds", Value::number(total));
+    done.add("ok", Value::boolean(all_ok));
+    run.out(tal::json::write(done) + "\n");
+    return all_ok ? 0 : 1;
 }
 
 }  // namespace talvio::course

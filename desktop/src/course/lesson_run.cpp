@@ -1,0 +1,298 @@
+#include "course/lesson_run.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "automation/pictures.hpp"
+#include "base/safe_file.hpp"
+#include "course/lesson_outputs.hpp"
+#include "tal/process.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::course {
+
+namespace msg {
+constexpr std::string_view no_id = "a lesson has no \"id\"";
+constexpr std::string_view no_source = "lesson {}: give \"script\" (a file) or \"steps\" (a list)";
+constexpr std::string_view could_not_read = "lesson {}: could not read {}: {}";
+constexpr std::string_view bad_json = "lesson {}: {}: {}";
+constexpr std::string_view no_steps = "lesson {}: the script has no \"steps\"";
+constexpr std::string_view could_not_make = "could not make {}: {}";
+constexpr std::string_view where_is_program = "where is this program? {}";
+constexpr std::string_view could_not_run = "could not run the lesson's script: {}";
+constexpr std::string_view no_output = "no output";
+constexpr std::string_view wait_failed = "the lesson's script: {}";
+constexpr std::string_view step_failed = "step {}: {} ({})";
+constexpr std::string_view lesson_failed = "lesson {}: {}; the log is {}";
+constexpr std::string_view did_not_finish = "lesson {}: the script did not finish ({}); the log is {}";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+using tal::json::Value;
+
+constexpr size_t largest_script_file = size_t{64} << 20;
+constexpr size_t read_buffer_size = 8192;
+
+tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+// The process helper words its errors "{what}: {reason}"; the lesson's messages quote the reason.
+std::string reason_of(const std::string& message) {
+    size_t cut = message.find(": ");
+    return cut == std::string::npos ? message : message.substr(cut + 2);
+}
+
+std::string string_or_empty(const Value* value) { return value && value->is_string() ? value->text() : std::string(); }
+
+// Follows the child's lines: each goes to the step log; those that read as step reports are judged.
+class StepFollower {
+public:
+    explicit StepFollower(int log) : m_log(log) {}
+
+    void take(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        write_log(line);
+        // A line that is not UTF-8 text is kept in the log and otherwise passed over.
+        if (!tal::text::is_valid_utf8(line)) return;
+        tal::json::ParseResult parsed = tal::json::parse(line);
+        if (!parsed.ok() || !parsed.value->is_object()) return;
+        const Value& report = *parsed.value;
+        if (const Value* recording = report.find("recording"); recording && recording->find("frames"))
+            summary = *recording;
+        const Value* ok = report.find("ok");
+        if (ok && ok->is_bool() && !ok->as_bool() && !failure_text) {
+            const Value* step = report.find("step");
+            failure_text = fmt::format(msg::step_failed, tal::json::write(step ? *step : Value::null()),
+                                       string_or_empty(report.find("action")), string_or_empty(report.find("error")));
+        }
+    }
+
+    std::optional<Value> summary;
+    std::optional<std::string> failure_text;
+
+private:
+    int m_log;
+
+    void write_log(std::string_view line) {
+        std::string text(line);
+        text += '\n';
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            ssize_t n = ::write(m_log, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;  // the log is best effort; the run goes on
+            rest.remove_prefix(size_t(n));
+        }
+    }
+};
+
+struct ScriptSource {
+    Value script;
+    std::string folder;
+};
+
+tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& slug, const std::string& course_folder) {
+    if (const Value* file = lesson.find("script"); file && file->is_string()) {
+        const std::string path = resolve_course_path(course_folder, file->text());
+        FileRead read = read_regular_file(path, largest_script_file);
+        if (!read.text) return failure(fmt::format(msg::could_not_read, slug, path, read.error));
+        tal::json::ParseResult parsed = tal::json::parse(*read.text);
+        if (!parsed.ok()) return failure(fmt::format(msg::bad_json, slug, path, parsed.error.message));
+        Value script = std::move(*parsed.value);
+        if (script.is_array()) script = Value::object({{"steps", std::move(script)}});
+        return ScriptSource{std::move(script), fs::path(path).parent_path().string()};
+    }
+    if (const Value* steps = lesson.find("steps"); steps && steps->is_array())
+        return ScriptSource{Value::object({{"steps", *steps}}), course_folder};
+    return failure(fmt::format(msg::no_source, slug));
+}
+
+const Value& member_or(const Value& object, std::string_view key, const Value& fallback) {
+    const Value* found = object.is_object() ? object.find(key) : nullptr;
+    return found ? *found : fallback;
+}
+
+}  // namespace
+
+std::string lesson_slug(std::string_view text) {
+    std::string mapped;
+    for (char32_t c : tal::text::code_points(tal::text::trim(text))) {
+        if (c >= U'A' && c <= U'Z') mapped += char(c - U'A' + 'a');
+        else if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_') mapped += char(c);
+        else mapped += '-';
+    }
+    std::string slug;
+    size_t start = 0;
+    while (start <= mapped.size()) {
+        size_t end = mapped.find('-', start);
+        if (end == std::string::npos) end = mapped.size();
+        if (end > start) {
+            if (!slug.empty()) slug += '-';
+            slug.append(mapped, start, end - start);
+        }
+        start = end + 1;
+    }
+    return slug.empty() ? "lesson" : slug;
+}
+
+std::string resolve_course_path(const std::string& folder, const std::string& name) {
+    if (name.starts_with('/')) return name;
+    return (fs::path(folder) / name).string();
+}
+
+Value resolve_narration_paths(const Value& value, const std::string& folder) {
+    Value copy = value;
+    if (!copy.is_object()) return copy;
+    for (auto& [key, member] : copy.members())
+        if ((key == "piper" || key == "voice" || key == "pronunciations" || key == "cache") && member.is_string())
+            member = Value::string(resolve_course_path(folder, member.text()));
+    return copy;
+}
+
+Value merge_objects(const Value& base, const Value& overrides) {
+    Value merged = base.is_object() ? base : Value::object();
+    if (!overrides.is_object()) return merged;
+    for (const auto& [key, value] : overrides.members()) {
+        bool replaced = false;
+        for (auto& [have, old] : merged.members()) {
+            if (have == key) {
+                old = value;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) merged.add(key, value);
+    }
+    return merged;
+}
+
+tal::Result<ComposedScript> compose_lesson_script(const Value& course, const Value& lesson,
+                                                  const std::string& course_folder, const std::string& output_folder) {
+    const Value* id = lesson.find("id");
+    if (!id || !id->is_string()) return failure(std::string(msg::no_id));
+    const std::string slug = lesson_slug(id->text());
+    const Value no_members = Value::object();
+    const Value& defaults = member_or(course, "defaults", no_members);
+    auto source = script_source(lesson, slug, course_folder);
+    if (!source) return source.error();
+    const Value& script = source->script;
+
+    Value composed = Value::object();
+    for (const char* key : {"size", "theme", "renderer", "scale"}) {
+        const Value* own = script.is_object() ? script.find(key) : nullptr;
+        const Value* fallback = defaults.is_object() ? defaults.find(key) : nullptr;
+        if (own) composed.add(key, *own);
+        else if (fallback) composed.add(key, *fallback);
+    }
+    // The video of a lesson is always "{slug}.mp4" in its folder, whatever the script names.
+    Value record = merge_objects(member_or(defaults, "record", no_members), member_or(script, "record", no_members));
+    Value video = Value::string(slug + ".mp4");
+    bool has_file = false;
+    for (auto& [key, value] : record.members())
+        if (key == "file") {
+            value = video;
+            has_file = true;
+        }
+    if (!has_file) record.add("file", video);
+    composed.add("record", std::move(record));
+
+    Value narration = merge_objects(resolve_narration_paths(member_or(defaults, "narration", no_members), course_folder),
+                                    resolve_narration_paths(member_or(script, "narration", no_members), source->folder));
+    // One clip cache for the whole course unless the settings name their own.
+    if (!narration.find("cache"))
+        narration.add("cache", Value::string((fs::path(output_folder) / "tts-cache").string()));
+    composed.add("narration", std::move(narration));
+
+    const Value* steps = script.is_object() ? script.find("steps") : nullptr;
+    if (!steps) return failure(fmt::format(msg::no_steps, slug));
+    composed.add("steps", *steps);
+    return ComposedScript{slug, std::move(composed)};
+}
+
+tal::Result<std::string> own_program() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return failure(fmt::format(msg::where_is_program, ec.message()));
+    return exe.string();
+}
+
+tal::Result<Value> run_lesson(const Value& course, const Value& lesson, uint64_t number, uint64_t count,
+                              const std::string& course_folder, const std::string& output_folder, bool headless) {
+    return run_lesson_with({}, course, lesson, number, count, course_folder, output_folder, headless);
+}
+
+tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& course, const Value& lesson,
+                                   uint64_t number, uint64_t count, const std::string& course_folder,
+                                   const std::string& output_folder, bool headless) {
+    auto composed = compose_lesson_script(course, lesson, course_folder, output_folder);
+    if (!composed) return composed.error();
+    const std::string& slug = composed->slug;
+
+    const fs::path folder = fs::path(output_folder) / slug;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return failure(fmt::format(msg::could_not_make, folder.string(), ec.message()));
+    const fs::path script_path = folder / (slug + ".script.json");
+    if (auto written = write_json_file(composed->script, script_path); !written) return written.error();
+
+    std::string program;
+    if (programs.child) {
+        program = *programs.child;
+    } else {
+        auto own = own_program();
+        if (!own) return own.error();
+        program = std::move(*own);
+    }
+    std::vector<std::string> argv{program, "--script", script_path.string(), "--out", folder.string()};
+    if (headless) argv.push_back("--headless");
+
+    const auto start = std::chrono::steady_clock::now();
+    auto child = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit});
+    if (!child) return failure(fmt::format(msg::could_not_run, reason_of(child.error().message)));
+
+    const fs::path log_path = folder / (slug + ".log.jsonl");
+    // The child is stopped (by the Process) when its log cannot be kept.
+    int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log < 0) return failure(write_error_text(log_path, std::strerror(errno)));
+
+    StepFollower follower(log);
+    std::string pending;
+    char buffer[read_buffer_size];
+    for (;;) {
+        auto n = child->read_stdout_some(buffer, sizeof buffer);
+        if (!n) {
+            ::close(log);
+            return failure(std::string(msg::no_output));
+        }
+        if (*n == 0) break;
+        pending.append(buffer, *n);
+        size_t begin = 0;
+        for (size_t end; (end = pending.find('\n', begin)) != std::string::npos; begin = end + 1)
+            follower.take(std::string_view(pending).substr(begin, end - begin));
+        pending.erase(0, begin);
+    }
+    if (!pending.empty()) follower.take(pending);
+    ::close(log);
+
+    auto status = child->wait();
+    if (!status) return failure(fmt::format(msg::wait_failed, reason_of(status.error().message)));
+    if (follower.failure_text) return failure(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
+    if (!status->success() || !follower.summary)
+        return failure(fmt::format(msg::did_not_finish, slug, tal::exit_status_text(*status), log_path.string()));
+    const auto render_time = std::chrono::steady_clock::now() - start;
+    if (programs.ffmpeg)
+        return finish_lesson_with(*programs.ffmpeg, course, lesson, number, count, slug, folder.string(),
+                                  *follower.summary, render_time);
+    return finish_lesson(course, lesson, number, count, slug, folder.string(), *follower.summary, render_time);
+}
+
+}  // namespace talvio::course
