@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "automation/pictures.hpp"
 #include "base/safe_file.hpp"
 #include "course/lesson_outputs.hpp"
 #include "tal/process.hpp"
@@ -26,6 +25,7 @@ constexpr std::string_view could_not_read = "lesson {}: could not read {}: {}";
 constexpr std::string_view bad_json = "lesson {}: {}: {}";
 constexpr std::string_view no_steps = "lesson {}: the script has no \"steps\"";
 constexpr std::string_view could_not_make = "could not make {}: {}";
+constexpr std::string_view could_not_write = "could not write {}: {}";
 constexpr std::string_view where_is_program = "where is this program? {}";
 constexpr std::string_view could_not_run = "could not run the lesson's script: {}";
 constexpr std::string_view no_output = "no output";
@@ -242,7 +242,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     fs::create_directories(folder, ec);
     if (ec) return failure(fmt::format(msg::could_not_make, folder.string(), ec.message()));
     const fs::path script_path = folder / (slug + ".script.json");
-    if (auto written = write_json_file(composed->script, script_path); !written) return written.error();
+    if (auto written = write_json_document(composed->script, script_path.string()); !written) return written.error();
 
     std::string program;
     if (programs.child) {
@@ -262,7 +262,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.
     int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (log < 0) return failure(write_error_text(log_path, std::strerror(errno)));
+    if (log < 0) return failure(fmt::format(msg::could_not_write, log_path.string(), std::strerror(errno)));
 
     StepFollower follower(log);
     std::string pending;
