@@ -31,6 +31,14 @@ inline tal::json::Value parse(const std::string& text) {
     return parsed.ok() ? *parsed.value : tal::json::Value::string("not JSON: " + parsed.error.message);
 }
 
+// The member of an object, or null when it has none: a missing file or key fails the check, not the run.
+inline const tal::json::Value& get(const tal::json::Value& value, std::string_view key) {
+    static const tal::json::Value none;
+    const tal::json::Value* found = value.find(key);
+    return found ? *found : none;
+}
+inline int64_t integer(const tal::json::Value& value) { return value.as_int64().value_or(-999); }
+
 // The JSON text in the program's compact form.
 inline std::string compact(const std::string& text) { return tal::json::write(parse(text)); }
 

@@ -117,24 +117,24 @@ TEST_F(CourseFinish, BareSummaryGivesTheDefaults) {
                                                     "duration_seconds", "files", "thumbnail_bytes", "chapters",
                                                     "chapters_youtube_ok", "chapter_problems", "narration", "audio",
                                                     "video", "render_seconds", "made_with"}));
-    EXPECT_EQ(m.find("course")->text(), "");
-    EXPECT_EQ(*m.find("lesson")->as_int64(), 3);
-    EXPECT_EQ(*m.find("of")->as_int64(), 7);
+    EXPECT_EQ(course_test::get(m, "course").text(), "");
+    EXPECT_EQ(course_test::integer(course_test::get(m, "lesson")), 3);
+    EXPECT_EQ(course_test::integer(course_test::get(m, "of")), 7);
     EXPECT_EQ(tal::json::write(*m.find("tags")), course_test::compact(R"(["biology"])"));
-    EXPECT_EQ(m.find("language")->text(), "en");
-    EXPECT_EQ(m.find("category_id")->text(), "27");
-    EXPECT_EQ(m.find("privacy")->text(), "private");
-    EXPECT_FALSE(m.find("made_for_kids")->as_bool());
+    EXPECT_EQ(course_test::get(m, "language").text(), "en");
+    EXPECT_EQ(course_test::get(m, "category_id").text(), "27");
+    EXPECT_EQ(course_test::get(m, "privacy").text(), "private");
+    EXPECT_FALSE(course_test::get(m, "made_for_kids").as_bool());
     EXPECT_EQ(tal::json::write(*m.find("files")), course_test::compact(R"({"video": "intro.mp4", "subtitles_srt": null, "subtitles_vtt": null, "chapters": null, )"
               R"("narration_script": null, "thumbnail": "intro.thumbnail.png", "contact_sheet": "intro.contact.png", )"
               R"("script": null, "log": null})"));
-    EXPECT_EQ(*m.find("thumbnail_bytes")->as_int64(), int64_t(fs::file_size(dir / "intro" / "intro.thumbnail.png")));
+    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")), int64_t(fs::file_size(dir / "intro" / "intro.thumbnail.png")));
     EXPECT_EQ(tal::json::write(*m.find("video")), course_test::compact(R"({"width": null, "height": null, "fps": 10, "frames": 10, "digest": null})"));
-    EXPECT_TRUE(m.find("narration")->is_null());
-    EXPECT_TRUE(m.find("audio")->is_null());
+    EXPECT_TRUE(course_test::get(m, "narration").is_null());
+    EXPECT_TRUE(course_test::get(m, "audio").is_null());
     EXPECT_EQ(tal::json::write(*m.find("chapters")), "[]");
-    EXPECT_EQ(m.find("made_with")->text(), talvio::app_title() + " 1.5.0");
-    EXPECT_EQ(m.find("made_with")->text(), "TALVIO Computational Biology 1.5.0");
+    EXPECT_EQ(course_test::get(m, "made_with").text(), talvio::app_title() + " 1.5.0");
+    EXPECT_EQ(course_test::get(m, "made_with").text(), "TALVIO Computational Biology 1.5.0");
     EXPECT_EQ(test::read_file(dir / "intro" / "intro.metadata.json").back(), '\n');
 }
 
@@ -154,15 +154,15 @@ TEST_F(CourseFinish, FullSummaryIsCarriedOver) {
     EXPECT_EQ(tal::json::write(*result), course_test::compact(R"({"id": "basics", "title": "Basics", "seconds": 1.0, "metadata": "basics/basics.metadata.json", )"
               R"("chapters_youtube_ok": true, "spoken": 2, "loudness_lufs": -16.1, "digest": "00000000000000ab", "render_seconds": 12.3})"));
     Value m = metadata("basics");
-    EXPECT_EQ(m.find("course")->text(), "DNA");
-    EXPECT_EQ(m.find("description")->text(), "Learn GC.\n\nChapters\n0:00 Start\n0:10 Count\n\nMade with care");
-    EXPECT_EQ(m.find("summary")->text(), "Learn GC.");
+    EXPECT_EQ(course_test::get(m, "course").text(), "DNA");
+    EXPECT_EQ(course_test::get(m, "description").text(), "Learn GC.\n\nChapters\n0:00 Start\n0:10 Count\n\nMade with care");
+    EXPECT_EQ(course_test::get(m, "summary").text(), "Learn GC.");
     EXPECT_EQ(tal::json::write(*m.find("tags")), course_test::compact(R"(["dna"])"));
-    EXPECT_EQ(m.find("language")->text(), "fi");
-    EXPECT_EQ(m.find("category_id")->text(), "28");
-    EXPECT_EQ(m.find("files")->find("subtitles_srt")->text(), "basics.srt");
-    EXPECT_TRUE(m.find("files")->find("subtitles_vtt")->is_null());
-    EXPECT_EQ(m.find("files")->find("log")->text(), "basics.log.jsonl");
+    EXPECT_EQ(course_test::get(m, "language").text(), "fi");
+    EXPECT_EQ(course_test::get(m, "category_id").text(), "28");
+    EXPECT_EQ(course_test::get(course_test::get(m, "files"), "subtitles_srt").text(), "basics.srt");
+    EXPECT_TRUE(course_test::get(course_test::get(m, "files"), "subtitles_vtt").is_null());
+    EXPECT_EQ(course_test::get(course_test::get(m, "files"), "log").text(), "basics.log.jsonl");
     EXPECT_EQ(tal::json::write(*m.find("chapter_problems")), course_test::compact(R"(["x"])"));
     EXPECT_EQ(tal::json::write(*m.find("video")), course_test::compact(R"({"width": 320, "height": 240, "fps": 10, "frames": 10, "digest": "00000000000000ab"})"));
     EXPECT_EQ(tal::json::write(*m.find("audio")), course_test::compact(R"({"codec": "aac", "loudness_lufs": -16.1})"));

@@ -309,6 +309,7 @@ TEST_F(CourseMakers, ThumbnailIsDarkenedFromTheLeft) {
     EXPECT_LT(brightness(0) * 3, brightness(1240));
     auto noted = calls();
     ASSERT_EQ(noted.size(), 1u);
+    ASSERT_EQ(noted[0].items().size(), 13u);
     EXPECT_EQ(noted[0].items()[5].text(), "0.200");
     EXPECT_EQ(noted[0].items()[11].text(), "scale=1280:720");
     EXPECT_EQ(noted[0].items()[12].text(), (dir / "thumb-frame.png").string());

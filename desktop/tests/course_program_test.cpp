@@ -97,33 +97,33 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     auto lines = test::lines_of(r.out);
     ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
     Value basics_line = parse(lines[0]);
-    ASSERT_TRUE(basics_line.find("ok") && basics_line.find("ok")->as_bool()) << lines[0] << r.err;
+    ASSERT_TRUE(basics_line.find("ok") && course_test::get(basics_line, "ok").as_bool()) << lines[0] << r.err;
     EXPECT_EQ(lines[1], course_test::compact(R"({"lesson": "lesson", "ok": false, "error": "a lesson has no \"id\""})"));
     EXPECT_EQ(lines[2], course_test::compact(R"({"lesson": "broken-lesson", "ok": false, "error": "lesson broken-lesson: the script did not finish (exit status: 2); the log is )" +
                                              (o / "broken-lesson" / "broken-lesson.log.jsonl").string() + R"("})"));
     Value second_line = parse(lines[3]);
-    ASSERT_TRUE(second_line.find("ok") && second_line.find("ok")->as_bool()) << lines[3];
-    const double total = basics_line.find("result")->find("seconds")->as_double() +
-                         second_line.find("result")->find("seconds")->as_double();
+    ASSERT_TRUE(second_line.find("ok") && course_test::get(second_line, "ok").as_bool()) << lines[3];
+    const double total = course_test::get(course_test::get(basics_line, "result"), "seconds").as_double() +
+                         course_test::get(course_test::get(second_line, "result"), "seconds").as_double();
     Value done = parse(lines[4]);
     EXPECT_EQ(tal::json::write(*done.find("lessons")), "2");
-    EXPECT_NEAR(done.find("total_seconds")->as_double(), total, 0.0005);
-    EXPECT_FALSE(done.find("ok")->as_bool());
+    EXPECT_NEAR(course_test::get(done, "total_seconds").as_double(), total, 0.0005);
+    EXPECT_FALSE(course_test::get(done, "ok").as_bool());
 
     Value summary = parse(test::read_file(o / "course.json"));
-    EXPECT_EQ(summary.find("course")->text(), "DNA basics");
-    EXPECT_EQ(summary.find("description")->text(), "A first look");
-    EXPECT_EQ(summary.find("lessons")->items().size(), 2u);
-    EXPECT_FALSE(summary.find("ok")->as_bool());
+    EXPECT_EQ(course_test::get(summary, "course").text(), "DNA basics");
+    EXPECT_EQ(course_test::get(summary, "description").text(), "A first look");
+    EXPECT_EQ(course_test::get(summary, "lessons").items().size(), 2u);
+    EXPECT_FALSE(course_test::get(summary, "ok").as_bool());
 
     const fs::path b = o / "basics";
     Value script = parse(test::read_file(b / "basics.script.json"));
     std::vector<std::string> keys;
     for (auto& [k, v] : script.members()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"size", "theme", "renderer", "record", "narration", "steps"}));
-    EXPECT_EQ(script.find("record")->find("file")->text(), "basics.mp4");
-    EXPECT_EQ(script.find("narration")->find("pronunciations")->text(), (fs::canonical(course) / "pronunciations.json").string());
-    EXPECT_EQ(script.find("narration")->find("cache")->text(), (o / "tts-cache").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "record"), "file").text(), "basics.mp4");
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "pronunciations").text(), (fs::canonical(course) / "pronunciations.json").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(), (o / "tts-cache").string());
     auto log = test::lines_of(test::read_file(b / "basics.log.jsonl"));
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find("\"recording\""), std::string::npos) << log.back();
@@ -138,23 +138,23 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     EXPECT_EQ(probe->out, "h264\naac\n");
 
     Value m = parse(test::read_file(b / "basics.metadata.json"));
-    EXPECT_EQ(*m.find("lesson")->as_int64(), 1);
-    EXPECT_EQ(*m.find("of")->as_int64(), 4);
-    EXPECT_EQ(m.find("summary")->text(), "Learn GC.");
+    EXPECT_EQ(course_test::integer(course_test::get(m, "lesson")), 1);
+    EXPECT_EQ(course_test::integer(course_test::get(m, "of")), 4);
+    EXPECT_EQ(course_test::get(m, "summary").text(), "Learn GC.");
     EXPECT_EQ(tal::json::write(*m.find("tags")), course_test::compact(R"(["dna"])"));
-    EXPECT_TRUE(m.find("chapters_youtube_ok")->as_bool());
-    EXPECT_EQ(*m.find("thumbnail_bytes")->as_int64(), int64_t(fs::file_size(b / "basics.thumbnail.png")));
-    EXPECT_EQ(m.find("made_with")->text(), "TALVIO Computational Biology 1.5.0");
+    EXPECT_TRUE(course_test::get(m, "chapters_youtube_ok").as_bool());
+    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")), int64_t(fs::file_size(b / "basics.thumbnail.png")));
+    EXPECT_EQ(course_test::get(m, "made_with").text(), "TALVIO Computational Biology 1.5.0");
     std::string chapters = test::read_file(b / "basics.chapters.txt");
     if (!chapters.empty() && chapters.back() == '\n') chapters.pop_back();
-    EXPECT_EQ(m.find("description")->text(), "Learn GC.\n\nChapters\n" + chapters + "\n\nMade with care");
-    for (auto& [key, value] : m.find("files")->members()) EXPECT_TRUE(value.is_string()) << key;
+    EXPECT_EQ(course_test::get(m, "description").text(), "Learn GC.\n\nChapters\n" + chapters + "\n\nMade with care");
+    for (auto& [key, value] : course_test::get(m, "files").members()) EXPECT_TRUE(value.is_string()) << key;
 
     Value second = parse(test::read_file(o / "second-part" / "second-part.metadata.json"));
     for (const char* key : {"subtitles_srt", "subtitles_vtt", "chapters", "narration_script"})
-        EXPECT_TRUE(second.find("files")->find(key)->is_null()) << key;
-    EXPECT_TRUE(second.find("narration")->is_null());
-    EXPECT_TRUE(second.find("audio")->is_null());
+        EXPECT_TRUE(course_test::get(course_test::get(second, "files"), key).is_null()) << key;
+    EXPECT_TRUE(course_test::get(second, "narration").is_null());
+    EXPECT_TRUE(course_test::get(second, "audio").is_null());
     EXPECT_EQ(tal::json::write(*second.find("tags")), "[]");
     EXPECT_TRUE(fs::exists(o / "second-part" / "second-part.contact.png"));
 }

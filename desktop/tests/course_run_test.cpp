@@ -230,14 +230,14 @@ TEST_F(CourseRunning, FailingLessonsAreReportedAndTheRestRun) {
     Value summary = parse(test::read_file(dir / "o" / "course.json"));
     EXPECT_EQ(tal::json::write(*summary.find("course")), course_test::compact(R"({"name": 1})"));
     EXPECT_EQ(tal::json::write(*summary.find("description")), "[1]");
-    ASSERT_EQ(summary.find("lessons")->items().size(), 2u);
-    EXPECT_EQ(summary.find("lessons")->items()[1].find("id")->text(), "other");
+    ASSERT_EQ(course_test::get(summary, "lessons").items().size(), 2u);
+    EXPECT_EQ(course_test::get(course_test::get(summary, "lessons").items()[1], "id").text(), "other");
     EXPECT_EQ(tal::json::write(*summary.find("total_seconds")), "19.346");
-    EXPECT_FALSE(summary.find("ok")->as_bool());
+    EXPECT_FALSE(course_test::get(summary, "ok").as_bool());
     // Each lesson's metadata counts the whole course.
     Value other = parse(test::read_file(dir / "o" / "other" / "other.metadata.json"));
-    EXPECT_EQ(*other.find("lesson")->as_int64(), 6);
-    EXPECT_EQ(*other.find("of")->as_int64(), 6);
+    EXPECT_EQ(course_test::integer(course_test::get(other, "lesson")), 6);
+    EXPECT_EQ(course_test::integer(course_test::get(other, "of")), 6);
 }
 
 TEST_F(CourseRunning, OnlyRunsTheLessonsNamed) {
@@ -252,7 +252,7 @@ TEST_F(CourseRunning, OnlyRunsTheLessonsNamed) {
     EXPECT_EQ(got[2], course_test::compact(R"({"done": true, "lessons": 2, "total_seconds": 1.0, "ok": true})"));
     EXPECT_FALSE(fs::exists(dir / "o" / "intro"));
     // The two share one folder: the later run's files replace the earlier's.
-    EXPECT_EQ(*parse(test::read_file(dir / "o" / "basics" / "basics.metadata.json")).find("lesson")->as_int64(), 3);
+    EXPECT_EQ(course_test::integer(course_test::get(parse(test::read_file(dir / "o" / "basics" / "basics.metadata.json")), "lesson")), 3);
 
     out_text.clear();
     EXPECT_EQ(run_course(lessons, {"nothing"}), 0);
@@ -274,8 +274,8 @@ TEST_F(CourseRunning, LessonFolderHoldsScriptLogAndPictures) {
     EXPECT_EQ(args.items()[3].text(), (fs::canonical(dir / "o") / "intro").string());
     EXPECT_EQ(args.items()[4].text(), "--headless");
     Value script = parse(test::read_file(lesson / "intro.script.json"));
-    EXPECT_EQ(script.find("narration")->find("voice")->text(), (fs::canonical(dir / "courses") / "voices/en.onnx").string());
-    EXPECT_EQ(script.find("narration")->find("cache")->text(), (fs::canonical(dir / "o") / "tts-cache").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "voice").text(), (fs::canonical(dir / "courses") / "voices/en.onnx").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(), (fs::canonical(dir / "o") / "tts-cache").string());
     EXPECT_EQ(test::read_file(lesson / "intro.log.jsonl"),
               "not json\n\xff\xfe\n{\"step\": 1, \"ok\": true}\n" + course_test::stop_line(2, 0.5, 5, 10) + "\n");
     for (const char* file : {"intro.mp4", "intro.thumbnail.png", "intro.contact.png", "intro.metadata.json"})
@@ -285,6 +285,18 @@ TEST_F(CourseRunning, LessonFolderHoldsScriptLogAndPictures) {
     out_text.clear();
     EXPECT_EQ(run_course(R"({"lessons": [{"id": "Intro", "steps": )" + recorded(0.5) + "}]}", {}, false, "courses/bio.json"), 0);
     EXPECT_EQ(parse(test::read_file(lesson / "args.json")).items().size(), 4u);
+}
+
+TEST_F(CourseRunning, RelativeCoursePathResolvesScriptsAgainstItsAbsoluteFolder) {
+    course_test::write_text(dir / "courses" / "scripts" / "s.json", R"({"steps": )" + recorded(0.5) + "}");
+    course_test::write_text(dir / "courses" / "bio.json", R"({"lessons": [{"id": "s", "script": "scripts/s.json"}]})");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    int status = run_course_with(run(), "courses/bio.json", "o", false, {});
+    fs::current_path(before);
+    EXPECT_EQ(status, 0) << out_text << err_text;
+    EXPECT_TRUE(fs::exists(dir / "o" / "s" / "s.metadata.json"));
+    EXPECT_TRUE(fs::exists(dir / "o" / "course.json"));
 }
 
 TEST_F(CourseRunning, ChildThatCannotStartFailsTheLesson) {
