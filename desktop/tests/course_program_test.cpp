@@ -84,7 +84,7 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
       {"action": "wait", "seconds": 0, "hold": 10}]},
     {"title": "No id", "steps": []},
     {"id": "Broken lesson", "script": "broken.json"},
-    {"id": "Second part", "steps": [{"action": "wait", "seconds": 0, "hold": 0}]}
+    {"id": "Second part", "steps": [{"action": "wait", "seconds": 0}]}
   ]})");
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
