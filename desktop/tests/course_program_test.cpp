@@ -77,14 +77,14 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     {"id": "Basics", "title": "Basics", "description": "Learn GC.", "tags": ["dna"], "steps": [
       {"action": "chapter", "title": "Start"},
       {"action": "narrate", "text": "GC content counts G and C."},
-      {"action": "wait", "seconds": 0, "hold": 10},
+      {"action": "wait", "hold": 10},
       {"action": "chapter", "title": "Count"},
-      {"action": "wait", "seconds": 0, "hold": 10},
+      {"action": "wait", "hold": 10},
       {"action": "chapter", "title": "End"},
-      {"action": "wait", "seconds": 0, "hold": 10}]},
+      {"action": "wait", "hold": 10}]},
     {"title": "No id", "steps": []},
     {"id": "Broken lesson", "script": "broken.json"},
-    {"id": "Second part", "steps": [{"action": "wait", "seconds": 0}]}
+    {"id": "Second part", "steps": [{"action": "wait"}]}
   ]})");
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
