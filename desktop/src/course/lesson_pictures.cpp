@@ -267,18 +267,18 @@ std::string thumbnail_svg(std::string_view title, std::string_view kicker) {
     std::string body = fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
         "letter-spacing=\"1\">{}</text>",
-        y_text(layout.top - 34.0f), picture_font, record::xml_escape(tal::text::to_upper(kicker)));
+        y_text(layout.top - 34.0f), record::card_family, record::xml_escape(tal::text::to_upper(kicker)));
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         body += fmt::format(
             "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",
-            y_text(float(i) * layout.line_height + s * 0.9f + layout.top), picture_font, layout.font_size,
+            y_text(float(i) * layout.line_height + s * 0.9f + layout.top), record::card_family, layout.font_size,
             record::xml_escape(layout.lines[i]));
     }
     body += fmt::format("<rect x=\"64\" y=\"{}\" width=\"120\" height=\"8\" rx=\"4\" fill=\"#f0347a\"/>",
                         y_text(layout.block_height + layout.top + 26.0f));
     body += fmt::format(
         "<text x=\"64\" y=\"664\" font-family=\"{}\" font-size=\"34\" font-weight=\"700\" fill=\"#eeedf3\">TALVIO</text>",
-        picture_font);
+        record::card_family);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1280\" height=\"720\"><defs>"
            "<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">"
            "<stop offset=\"0\" stop-color=\"#0b0b10\" stop-opacity=\"0.96\"/>"
@@ -356,7 +356,7 @@ tal::Result<void> make_contact_sheet(const std::string& ffmpeg, const std::strin
         draw_over(canvas, *frame, tile.x, tile.y, LayerAlpha::Straight);
         const TilePlace at = sheet_label_place(k);
         labels += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"20\" fill=\"#d6d4dd\">{}</text>",
-                              at.x, at.y, picture_font, sheet_label(times[k]));
+                              at.x, at.y, record::card_family, sheet_label(times[k]));
     }
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2360\" height=\"1024\">" + labels + "</svg>";

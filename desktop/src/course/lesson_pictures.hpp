@@ -14,7 +14,6 @@
 
 namespace talvio::course {
 
-inline constexpr std::string_view picture_font = "Liberation Sans";
 // No frame grab is waited for longer than this.
 inline constexpr std::chrono::seconds grab_time_limit{60};
 
