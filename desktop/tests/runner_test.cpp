@@ -200,6 +200,7 @@ TEST_F(Runner, RecordStopThatFailsFailsTheRun) {
     EXPECT_EQ(lines, (std::vector<std::string>{
                          R"({"action":"record stop","ok":false,"error":"could not write frames.txt: No such file or directory"})",
                          R"({"done":true,"steps":0,"ok":false})"}));
+    EXPECT_FALSE(run.recording.has_value());
     EXPECT_EQ(exit_status.load(), 1);
 }
 

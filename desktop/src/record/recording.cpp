@@ -223,23 +223,40 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
     return rec;
 }
 
-tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key) {
-    const bool repeated = rec.last_frame && key == rec.last_key;
-    const uint64_t h = repeated ? rec.last_hash : frame_hash(frame);
-    rec.digest = next_digest(rec.digest, h);
+namespace {
+
+// The frame's bytes to the sink.
+tal::Result<void> send(Recording& rec, const std::vector<uint8_t>& frame, uint64_t hash) {
     if (auto* pipe = std::get_if<EncoderPipe>(&rec.sink)) {
         if (!pipe->open) return failure(std::string(msg::closed));
         auto written = pipe->process.write_stdin(
             std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
         if (!written) return failure(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
     } else if (auto* list = std::get_if<FrameList>(&rec.sink)) {
-        auto written = write_to_list(rec, *list, frame, h);
-        if (!written) return written;
+        return write_to_list(rec, *list, frame, hash);
     }
+    return {};
+}
+
+}  // namespace
+
+tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key) {
+    const bool repeated = rec.last_frame && key == rec.last_key;
+    const uint64_t h = repeated ? rec.last_hash : frame_hash(frame);
+    rec.digest = next_digest(rec.digest, h);
+    TRY(send(rec, frame, h));
     if (!(rec.last_frame && h == rec.last_hash)) ++rec.distinct_frames;
     rec.last_frame = std::move(frame);
     rec.last_hash = h;
     rec.last_key = std::move(key);
+    ++rec.frames;
+    return {};
+}
+
+tal::Result<void> write_last_frame_again(Recording& rec) {
+    if (!rec.last_frame) return failure(std::string(msg::frame_size));
+    rec.digest = next_digest(rec.digest, rec.last_hash);
+    TRY(send(rec, *rec.last_frame, rec.last_hash));
     ++rec.frames;
     return {};
 }

@@ -128,6 +128,8 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
 
 // Sends one frame of width x height RGBA bytes with its composition key to the sink.
 tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key);
+// The last frame once more, under its own key: a hold costs no composing, hashing or copying.
+tal::Result<void> write_last_frame_again(Recording& rec);
 
 tal::Result<void> hold_frames(Recording& rec, float seconds);
 // A chapter starts where the current narration ends.
