@@ -41,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t prime = 0x100000001b3ULL;
+constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
@@ -206,6 +207,8 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
                                                {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Inherit});
             if (!process)
                 return failure(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
+            // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
+            process->grow_stdin_pipe(encoder_pipe_bytes);
             rec.sink = EncoderPipe{output_path, std::move(*process), true};
         } else {
             FrameList list;
