@@ -305,12 +305,24 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, VideoTime,
     ::testing::Values(VideoTimeCase{"wait", act::Wait{1000}, 1.0}, VideoTimeCase{"short_wait", act::Wait{250}, 0.3},
                       VideoTimeCase{"chapter", act::Chapter{"Start"}, 0.0},
+                      VideoTimeCase{"caption", act::Caption{"What the tour shows", 2.0f}, 0.0},
+                      VideoTimeCase{"title", act::Title{"Welcome", "to the tour", std::nullopt, std::nullopt, 1.0f}, 1.0},
+                      VideoTimeCase{"title_default", act::Title{"Welcome", "", std::nullopt, std::nullopt, std::nullopt}, 3.0},
                       VideoTimeCase{"zoom", act::Zoom{std::string("0,0,320,240"), 0.5f}, 0.5},
                       VideoTimeCase{"zoom_default", act::Zoom{std::string("0,0,320,240"), std::nullopt}, 0.9},
                       VideoTimeCase{"zoom_out", act::Zoom{std::nullopt, 0.5f}, 0.5},
                       VideoTimeCase{"highlight", act::Highlight{"0,0,100,100", 0.3f}, 0.3},
                       VideoTimeCase{"highlight_default", act::Highlight{"0,0,100,100", std::nullopt}, 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordedRun, StopShowsTheCaptionToItsEnd) {
+    AutomationRun run = script_run({step(act::RecordStart{"", 10}), step(act::Caption{"thirteen words " + words(11), std::nullopt}),
+                                    step(act::RecordStop{})});
+    frames_until_lines(run, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(member(lines[1], "video_seconds"), "0.0");
+    EXPECT_TRUE(member(lines[2], "recording").starts_with(R"({"frames":60,"fps":10,"seconds":6.0,)")) << lines[2];
+}
 
 TEST_F(RecordedRun, RegionOutsideTheWindowFailsTheZoom) {
     AutomationRun run = script_run({step(act::RecordStart{"", 10}), step(act::Zoom{std::string("700,0,10,10"), 1.0f})});

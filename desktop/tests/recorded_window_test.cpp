@@ -166,8 +166,6 @@ TEST_F(RecordedWindow, PresentationStepsTakeExactlyTheirVideoTime) {
                            "o");
     std::vector<Value> lines = reports(o.out);
     ASSERT_GE(lines.size(), 2u) << o.out << o.err;
-    if (text(lines[1].find("error")) == "title cards and captions are not built yet")
-        GTEST_SKIP() << "title cards and captions are not built in this version";
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     ASSERT_EQ(lines.size(), 10u) << o.out;
     const double added[] = {1.0, 0.5, 0.3, 0.5, 1.0, 0.0, 0.0};
