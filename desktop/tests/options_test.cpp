@@ -280,3 +280,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct RecordMergeCase {
+    const char* name;
+    const char* script;  // the script's "record" member, or empty for none
+    Args args;
+    talvio::RecordSettings expected;
+};
+
+class RecordMerge : public ::testing::TestWithParam<RecordMergeCase> {};
+
+// The command line names the file; the script keeps its hold and pointer, and its rate unless
+// --fps is given; frames are kept when either side asks.
+TEST_P(RecordMerge, CommandLineAndScriptRecordCombine) {
+    const RecordMergeCase& c = GetParam();
+    auto dir = test::make_temp_dir("record-merge");
+    auto path = (dir / "tour.json").string();
+    std::ofstream(path) << "{" << (std::string(c.script).empty() ? "" : std::string("\"record\": ") + c.script + ", ")
+                        << "\"steps\": []}";
+    Args args{"--script", path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto o = options_of(args);
+    std::filesystem::remove_all(dir);
+    auto* run = std::get_if<talvio::ScriptSource>(&o.automation);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->script.record.has_value());
+    const talvio::RecordSettings& r = *run->script.record;
+    EXPECT_EQ(r.file, c.expected.file);
+    EXPECT_EQ(r.fps, c.expected.fps);
+    EXPECT_FLOAT_EQ(r.hold, c.expected.hold);
+    EXPECT_EQ(r.pointer, c.expected.pointer);
+    EXPECT_EQ(r.frames, c.expected.frames);
+}
+
+constexpr const char* own_record = R"({"file": "a.mp4", "fps": 12, "hold": 0.5, "pointer": false})";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, RecordMerge,
+    ::testing::Values(
+        RecordMergeCase{"script_alone", own_record, {}, {"a.mp4", 12, 0.5f, false, false}},
+        RecordMergeCase{"file_from_the_command_line", own_record, {"--record", "b.mp4"}, {"b.mp4", 12, 0.5f, false, false}},
+        RecordMergeCase{"explicit_fps_wins", own_record, {"--record", "b.mp4", "--fps", "24"}, {"b.mp4", 24, 0.5f, false, false}},
+        RecordMergeCase{"malformed_fps_is_thirty", own_record, {"--record", "b.mp4", "--fps", "x"}, {"b.mp4", 30, 0.5f, false, false}},
+        RecordMergeCase{"frames_from_the_command_line", own_record, {"--record", "b.mp4", "--frames"}, {"b.mp4", 12, 0.5f, false, true}},
+        RecordMergeCase{"frames_from_the_script", R"({"file": "a.mp4", "frames": true})", {"--record", "b.mp4"}, {"b.mp4", 30, 1.2f, true, true}},
+        RecordMergeCase{"no_script_record", "", {"--record", "b.mp4", "--fps", "5"}, {"b.mp4", 5, 1.2f, true, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MakeVideo,
                                            NameCase{"quote_and_dollar", "o/it's $HOME.mp4", "'it'\\''s $HOME.mp4'"},
                                            NameCase{"backquote", "`rm x`.mp4", "'`rm x`.mp4'"}));
 
+TEST(MuxCommand, QuotesBothPathsAndKeepsItsFixedLoudness) {
+    EXPECT_EQ(mux_command("o/it's.mp4", "o/$x.narration.wav"),
+              "ffmpeg -i 'o/it'\\''s.mp4' -i 'o/$x.narration.wav' -map 0:v -map 1:a -c:v copy "
+              "-af loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4");
+}
+
 class FramesFolder : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FramesFolder, SitsBesideTheVideo) { EXPECT_EQ(frames_folder_for(GetParam().text), GetParam().expected); }

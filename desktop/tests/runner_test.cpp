@@ -11,6 +11,7 @@
 #include "app/state.hpp"
 #include "automation/pictures.hpp"
 #include "automation/step_report.hpp"
+#include "record/recording.hpp"
 #include "case_names.hpp"
 #include "process_helpers.hpp"
 
@@ -22,10 +23,12 @@ namespace fs = std::filesystem;
 
 TALVIO_PRINT_CASES_BY_NAME
 
-Recording recording_of(uint32_t fps, uint64_t frames) {
-    Recording r;
+// A recording that keeps its frames nowhere, `frames` frames long.
+record::Recording recording_of(uint32_t fps, uint64_t frames) {
+    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+    record::Recording r = record::start_recording(picture, "", false, fps, true, false).value();
     r.fps = fps;
-    r.frames_written = frames;
+    r.frames = frames;
     return r;
 }
 
@@ -141,7 +144,7 @@ TEST_F(Runner, ExtraKeysComeAfterOkAndBeforeVideoSeconds) {
     tal::json::Value extra = tal::json::Value::object();
     extra.add("copied", tal::json::Value::string("3 kg"));
     report_step(run, StepResult::ok(extra), {}, window);
-    run.recording->frames_written = 60;
+    run.recording->frames = 60;
     report_step(run, StepResult::ok(), {}, window);
     run.recording.reset();
     report_step(run, StepResult::ok(), {}, window);
@@ -172,28 +175,32 @@ TEST_F(Runner, ControlLinesCarryTheState) {
 
 TEST_F(Runner, FailedStepWhileRecordingStopsTheRecordingBeforeTheFinalLine) {
     AutomationRun run = script_run({});
-    Recording recording = recording_of(30, 30);
-    recording.summary.add("frames", tal::json::Value::number(int64_t(30)));
-    run.recording = std::move(recording);
+    run.recording = recording_of(30, 30);
     run.step_number = 4;
     run.description = "copy answer";
     report_step(run, StepResult::failure("no capability is open"), {}, window);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"step":4,"action":"copy answer","ok":false,"error":"no capability is open","video_seconds":1.0})",
-                         R"({"action":"record stop","ok":true,"recording":{"frames":30}})",
-                         R"({"done":true,"steps":4,"ok":false})"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              R"({"step":4,"action":"copy answer","ok":false,"error":"no capability is open","video_seconds":1.0})");
+    EXPECT_TRUE(lines[1].starts_with(
+        R"({"action":"record stop","ok":true,"recording":{"frames":30,"fps":30,"seconds":1.0,"width":64,"height":48,)"))
+        << lines[1];
+    EXPECT_EQ(lines[2], R"({"done":true,"steps":4,"ok":false})");
     EXPECT_FALSE(run.recording.has_value());
     EXPECT_EQ(exit_status.load(), 1);
 }
 
 TEST_F(Runner, RecordStopThatFailsFailsTheRun) {
     AutomationRun run = script_run({});
-    Recording recording;
-    recording.finish_error = "the encoder stopped";
-    run.recording = std::move(recording);
+    // A frame list whose folder is gone by the time the list is written.
+    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+    run.recording = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true).value();
+    fs::remove_all(work / "v_frames");
     finish_run(run, window);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"({"action":"record stop","ok":false,"error":"the encoder stopped"})",
-                                               R"({"done":true,"steps":0,"ok":false})"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"action":"record stop","ok":false,"error":"could not write frames.txt: No such file or directory"})",
+                         R"({"done":true,"steps":0,"ok":false})"}));
+    EXPECT_FALSE(run.recording.has_value());
     EXPECT_EQ(exit_status.load(), 1);
 }
 
@@ -312,11 +319,12 @@ TEST_F(Runner, WaitDelaysThenSettlesWithoutTheSixFrames) {
     EXPECT_EQ(lines[0], R"({"step":1,"action":"wait 500","ok":true})");
 }
 
-TEST_F(Runner, RecordingKindsAreRefusedUntilRecordingIsBuilt) {
+TEST_F(Runner, ChapterWithoutARecordingSucceedsWithTheNote) {
     AutomationRun run = script_run({step(act::Chapter{"one"})});
     frame(run);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], R"({"step":1,"action":"chapter one","ok":false,"error":"recording is not built yet"})");
+    EXPECT_EQ(lines[0],
+              R"({"step":1,"action":"chapter one","ok":true,"note":"not recording: this shows only in a video"})");
 }
 
 // ---- plans ----

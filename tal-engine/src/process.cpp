@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fmt/format.h>
+#include <limits>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -186,6 +187,14 @@ Result<void> Process::write_stdin(std::string_view data) {
 }
 
 void Process::close_stdin() { close_fd(m_in); }
+
+void Process::grow_stdin_pipe(size_t bytes) {
+#ifdef F_SETPIPE_SZ
+    if (m_in >= 0 && bytes <= size_t(std::numeric_limits<int>::max())) (void)fcntl(m_in, F_SETPIPE_SZ, int(bytes));
+#else
+    (void)bytes;
+#endif
+}
 
 Result<std::string> Process::read_stdout() {
     if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};

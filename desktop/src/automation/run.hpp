@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@
 #include "action/script.hpp"
 #include "automation/window_side.hpp"
 #include "record/narration_settings.hpp"
-#include "stubs/automation_stub.hpp"
+#include "record/recording.hpp"
 #include "tal/json.hpp"
 
 namespace talvio {
@@ -40,7 +41,28 @@ struct SaveScreenshot { std::filesystem::path path; std::optional<std::string> r
 struct ReportState { std::optional<std::filesystem::path> path; };
 struct MakePlan { std::string sentence; bool run = true; };
 }  // namespace after
-using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan>;
+
+// A phase put aside while a picture is held in the video, taken up again afterwards.
+struct ResumePhase;
+
+namespace after {
+// The window's picture is held in the video for `seconds`; then the step is reported with its
+// result, or the phase to resume is taken up (typing goes on, a re-queued step is taken).
+struct Hold {
+    StepResult result;
+    std::shared_ptr<ResumePhase> resume;
+    float seconds = 0;
+};
+// The recording starts with the window's picture.
+struct BeginRecording {
+    std::string path;  // as the report shows it; empty: frames are counted but kept nowhere
+    uint32_t fps = 30;
+    bool pointer = true;
+    bool keep_frames = false;
+};
+}  // namespace after
+using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan,
+                               after::Hold, after::BeginRecording>;
 
 namespace phase {
 struct Next {};
@@ -65,10 +87,23 @@ struct Picture {
     SteadyClock::time_point started;
     bool requested = false;
 };
+// A search or a question typed into its box a group of words at a time while recording.
+struct Typing {
+    std::deque<std::string> prefixes;  // still to show
+    Action action;
+    float hold = 0;
+    bool wait = true;
+    float seconds_per_prefix = 0;
+    bool ask = false;
+};
 struct Finished {};
 }  // namespace phase
 using RunPhase = std::variant<phase::Next, phase::WaitIdle, phase::Delay, phase::Resize, phase::Picture,
-                              phase::Finished>;
+                              phase::Typing, phase::Finished>;
+
+struct ResumePhase {
+    RunPhase phase;
+};
 
 using StepSource = std::variant<std::deque<Step>, ControlReceiver>;
 
@@ -76,7 +111,7 @@ using StepSource = std::variant<std::deque<Step>, ControlReceiver>;
 using LineSink = std::function<void(std::string_view line)>;
 
 struct AutomationRun {
-    std::optional<Recording> recording;
+    std::optional<record::Recording> recording;
     std::deque<Step> queued;  // taken before the next step of the source
     std::string description;  // of the step being run
     std::filesystem::path out_folder = ".";

@@ -6,12 +6,14 @@
 #include "app/state.hpp"
 #include "automation/perform.hpp"
 #include "automation/pictures.hpp"
+#include "automation/recorded.hpp"
 #include "automation/state_report.hpp"
 #include "automation/step_report.hpp"
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
 #include "intent/plan.hpp"
+#include "record/compose.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -23,7 +25,8 @@ constexpr auto not_json = "not valid JSON: {}";
 constexpr auto not_idle = "the window did not become idle within 120 s";
 constexpr auto no_picture = "the renderer gave no picture of the window";
 constexpr auto missed_size = "the window could not take that size here (the screen may be smaller)";
-constexpr auto no_recording = "recording is not built yet";
+constexpr auto recording_already = "a recording is running already (record stop first)";
+constexpr auto nothing_recorded = "nothing is being recorded";
 }  // namespace msg
 
 using namespace std::chrono_literals;
@@ -43,6 +46,8 @@ constexpr auto picture_limit = 20s;
 constexpr auto resize_limit = 10s;
 constexpr uint32_t resize_frames = 600;
 constexpr auto control_poll = 50ms;
+constexpr float typing_seconds = 1.6f;   // of video for a whole typed text
+constexpr float scroll_seconds = 0.4f;   // of video while an input is brought into view
 
 // One frame's call: the run, the App and the window, with the picture this frame delivered.
 struct Call {
@@ -123,6 +128,8 @@ struct Call {
                        [&](after::SaveScreenshot& s) {
                            run.phase = phase::Picture{std::move(s), run.now(), false};
                        },
+                       [&](after::Hold& h) { run.phase = phase::Picture{std::move(h), run.now(), false}; },
+                       [&](after::BeginRecording& b) { run.phase = phase::Picture{std::move(b), run.now(), false}; },
                        [&](after::ReportState& s) { report_state(s); },
                        [&](after::MakePlan& p) { make_plan(p); },
                    },
@@ -179,10 +186,132 @@ struct Call {
         if (window.picture) {
             std::shared_ptr<const WindowPicture> picture = window.picture;
             if (auto* save = std::get_if<after::SaveScreenshot>(&p.item)) return save_screenshot(*save, *picture);
+            if (auto* hold = std::get_if<after::Hold>(&p.item)) return hold_picture(*hold, *picture);
+            if (auto* begin = std::get_if<after::BeginRecording>(&p.item)) return begin_recording(*begin, *picture);
             return;
         }
         if (run.now() - p.started > picture_limit) return fail(msg::no_picture);
         run.phase = std::move(p);
+    }
+
+    // The recording starts with the settled window's picture and the run's narration settings.
+    void begin_recording(const after::BeginRecording& item, const WindowPicture& picture) {
+        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        if (!rgba) return fail(rgba.error().message);
+        auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
+                                               item.keep_frames);
+        if (!started) return fail(started.error().message);
+        record::Recording recording = std::move(started).value();
+        recording.narration = record::clone_narration_settings(run.narration);
+        Value result = Value::object();
+        result.add("recording", Value::string(item.path));
+        result.add("width", Value::number(int64_t(recording.width)));
+        result.add("height", Value::number(int64_t(recording.height)));
+        result.add("fps", Value::number(int64_t(recording.fps)));
+        run.recording = std::move(recording);
+        report(StepResult::ok(std::move(result)));
+    }
+
+    // The settled picture spends the step's hold in the video; then the step is reported, or the
+    // phase put aside goes on.
+    void hold_picture(after::Hold& item, const WindowPicture& picture) {
+        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        if (!rgba) return fail(rgba.error().message);
+        if (run.recording) {
+            record::Recording& recording = *run.recording;
+            record::set_window_picture(recording, rgba.value());
+            recording.dark = app.dark_theme;
+            auto held = record::hold_frames(recording, item.seconds);
+            if (!held) return fail(held.error().message);
+        }
+        if (item.resume) {
+            run.phase = std::move(item.resume->phase);
+            return;
+        }
+        report(item.result);
+    }
+
+    // One group of words typed and held, or, with none left, the search or question itself.
+    void typing(phase::Typing t) {
+        if (t.prefixes.empty()) {
+            auto outcome = perform_action(app, context(), t.action);
+            if (!outcome) return fail(outcome.error().message);
+            if (run.recording) run.recording->dark = app.dark_theme;
+            return conclude_step(run, t.wait, StepResult::ok(std::move(outcome).value()), t.hold);
+        }
+        std::string prefix = std::move(t.prefixes.front());
+        t.prefixes.pop_front();
+        if (t.ask) {
+            app.ask_text = std::move(prefix);
+        } else {
+            app.search_text = std::move(prefix);
+            app.selected_search_result = 0;
+        }
+        const float seconds = t.seconds_per_prefix;
+        wait_for_idle(run, after::Hold{StepResult::ok(), std::make_shared<ResumePhase>(ResumePhase{std::move(t)}),
+                                       seconds});
+    }
+
+    // A search or a question while recording: the pointer goes to its box and the text is typed.
+    void start_typing(const Step& step, std::string_view text, bool ask, float hold) {
+        if (run.recording) {
+            auto pointed = point_at_target(*run.recording, app, context(), step.action);
+            if (!pointed) return fail(pointed.error().message);
+        }
+        std::vector<std::string> prefixes = typing_prefixes(text);
+        const float per_prefix = typing_seconds / float(std::max<size_t>(prefixes.size(), 1));
+        run.phase = phase::Typing{std::deque<std::string>(std::make_move_iterator(prefixes.begin()),
+                                                          std::make_move_iterator(prefixes.end())),
+                                  step.action, hold, step.wait, per_prefix, ask};
+    }
+
+    // While recording, an input that the page does not show yet is scrolled into view first; the
+    // step is taken again, with the same number, after a short stretch of video.
+    bool scroll_to_input(const Step& step, const act::Set& set) {
+        CapabilityPage* page = app.page();
+        if (!run.recording || !page) return false;
+        const FormInput* input = find_input_by_name(page->data.inputs, set.input);
+        if (!input) return false;
+        std::optional<std::string> symbol = offscreen_input(input->symbol, run, app, step.action);
+        if (!symbol) return false;
+        page->input_to_reveal = *symbol;
+        run.scrolled_for = run.description;
+        run.step_number -= 1;
+        run.queued.push_front(step);
+        wait_for_idle(run, after::Hold{StepResult::ok(), std::make_shared<ResumePhase>(ResumePhase{phase::Next{}}),
+                                       scroll_seconds});
+        return true;
+    }
+
+    // The default row: the pointer glides to the target, the action is performed, and the step
+    // settles (and is held in the video while recording).
+    void perform_step(const Step& step, float hold) {
+        if (run.recording) {
+            auto pointed = point_at_target(*run.recording, app, context(), step.action);
+            if (!pointed) return fail(pointed.error().message);
+        }
+        auto outcome = perform_action(app, context(), step.action);
+        if (!outcome) return fail(outcome.error().message);
+        if (run.recording) run.recording->dark = app.dark_theme;
+        conclude_step(run, step.wait, StepResult::ok(std::move(outcome).value()), hold);
+    }
+
+    void record_start(const act::RecordStart& a) {
+        if (run.recording) return fail(msg::recording_already);
+        const uint32_t fps = a.fps.value_or(run.fps);
+        run.fps = fps;
+        // An empty name records nowhere; placed in the out folder it would make the folder the video.
+        std::string path = a.file.empty() ? std::string() : output_path(run.out_folder, a.file).string();
+        wait_for_idle(run, after::BeginRecording{std::move(path), fps, run.pointer, run.keep_frames});
+    }
+
+    void record_stop() {
+        if (!run.recording) return fail(msg::nothing_recorded);
+        record::Recording recording = std::move(*run.recording);
+        run.recording.reset();
+        auto summary = record::finish_recording(std::move(recording));
+        if (!summary) return fail(summary.error().message);
+        report(StepResult::ok(recording_result(std::move(summary).value())));
     }
 
     // The next step of the queue or the source, or nothing this frame.
@@ -229,14 +358,29 @@ struct Call {
     void start_step(Step step) {
         float hold = step.hold.value_or(run.hold);
         SteadyClock::time_point now = run.now();
-        auto recording_kind = [&](const auto&) { fail(msg::no_recording); };
+        auto presentation = [&](const auto&) { report(present(run, app, context(), step.action)); };
         std::visit(Overload{
+                       [&](const act::Search& a) {
+                           if (run.recording && !tal::text::trim(a.query).empty())
+                               return start_typing(step, a.query, false, hold);
+                           perform_step(step, hold);
+                       },
+                       [&](const act::Ask& a) {
+                           if (run.recording && !tal::text::trim(a.question).empty())
+                               return start_typing(step, a.question, true, hold);
+                           perform_step(step, hold);
+                       },
+                       [&](const act::Set& a) {
+                           if (scroll_to_input(step, a)) return;
+                           perform_step(step, hold);
+                       },
                        [&](const act::Resize& r) {
                            // The executor's own answer to a resize is not the step's: the window's size is.
                            (void)perform_action(app, context(), step.action);
                            run.phase = phase::Resize{now, r.width, r.height, 0, hold};
                        },
                        [&](const act::Wait& w) {
+                           if (run.recording) return presentation(w);
                            run.phase = phase::Delay{after::Report{StepResult::ok()},
                                                     now + std::chrono::milliseconds(w.ms)};
                        },
@@ -254,19 +398,15 @@ struct Call {
                            if (!std::holds_alternative<phase::Finished>(run.phase)) finish_run(run, window);
                        },
                        [&](const act::Do& d) { wait_for_idle(run, after::MakePlan{d.sentence, d.run}); },
-                       [&](const act::RecordStart& a) { recording_kind(a); },
-                       [&](const act::RecordStop& a) { recording_kind(a); },
-                       [&](const act::Caption& a) { recording_kind(a); },
-                       [&](const act::Title& a) { recording_kind(a); },
-                       [&](const act::Narrate& a) { recording_kind(a); },
-                       [&](const act::Chapter& a) { recording_kind(a); },
-                       [&](const act::Zoom& a) { recording_kind(a); },
-                       [&](const act::Highlight& a) { recording_kind(a); },
-                       [&](const auto&) {
-                           auto outcome = perform_action(app, context(), step.action);
-                           if (!outcome) return fail(outcome.error().message);
-                           conclude_step(run, step.wait, StepResult::ok(std::move(outcome).value()), hold);
-                       },
+                       [&](const act::RecordStart& a) { record_start(a); },
+                       [&](const act::RecordStop&) { record_stop(); },
+                       [&](const act::Caption& a) { presentation(a); },
+                       [&](const act::Title& a) { presentation(a); },
+                       [&](const act::Narrate& a) { presentation(a); },
+                       [&](const act::Chapter& a) { presentation(a); },
+                       [&](const act::Zoom& a) { presentation(a); },
+                       [&](const act::Highlight& a) { presentation(a); },
+                       [&](const auto&) { perform_step(step, hold); },
                    },
                    step.action);
     }
@@ -312,9 +452,11 @@ bool window_busy(const App& app) {
 }
 
 void conclude_step(AutomationRun& run, bool wait, StepResult result, float hold) {
-    // FIXME: while recording, the step is held in the video once the recording is built.
-    (void)hold;
     SteadyClock::time_point now = run.now();
+    if (run.recording) {
+        run.phase = phase::WaitIdle{after::Hold{std::move(result), nullptr, hold}, now, now, 0, true};
+        return;
+    }
     run.phase = phase::WaitIdle{after::Report{std::move(result)}, now, now, 0, wait};
 }
 
@@ -333,6 +475,7 @@ void run_step(AutomationRun& run, App& app, WindowSide& window) {
                    [&](phase::Delay& d) { call.delay(std::move(d)); },
                    [&](phase::Resize& r) { call.resize(r); },
                    [&](phase::Picture& p) { call.picture(std::move(p)); },
+                   [&](phase::Typing& t) { call.typing(std::move(t)); },
                    [&](phase::Finished f) {
                        run.phase = f;
                        finished = true;

@@ -34,9 +34,9 @@ void write_stdout_line(std::string_view text) {
     std::fflush(stdout);
 }
 
-double video_seconds(const Recording& recording) {
+double video_seconds(const record::Recording& recording) {
     double fps = recording.fps == 0 ? 1.0 : double(recording.fps);
-    return std::round(double(recording.frames_written) / fps * 1000.0) / 1000.0;
+    return std::round(double(recording.frames) / fps * 1000.0) / 1000.0;
 }
 
 void report_step(AutomationRun& run, const StepResult& result, const std::function<Value()>& state,
@@ -66,9 +66,9 @@ void report_step(AutomationRun& run, const StepResult& result, const std::functi
 void finish_run(AutomationRun& run, WindowSide& window) {
     std::lock_guard hold(stdout_lock());
     if (run.recording) {
-        Recording recording = std::move(*run.recording);
+        record::Recording recording = std::move(*run.recording);
         run.recording.reset();
-        auto summary = finish_recording(std::move(recording));
+        auto summary = record::finish_recording(std::move(recording));
         Value line = Value::object();
         line.add("action", Value::string("record stop"));
         if (summary) {

@@ -20,7 +20,7 @@ std::recursive_mutex& stdout_lock();
 void write_stdout_line(std::string_view text);
 
 // Seconds of video so far: frames over frames a second (0 counts as 1), to the nearest thousandth.
-double video_seconds(const Recording& recording);
+double video_seconds(const record::Recording& recording);
 
 // Writes the step's line, then returns the run to its next phase, or ends a script run after a
 // failed step. `state` gives the state report of a control run's line.

@@ -332,7 +332,7 @@ View zoom_target(const std::optional<FractionRect>& rect) {
 
 tal::Result<void> emit_frame(Recording& rec) {
     FramePlan plan = plan_frame(rec);
-    if (rec.last_frame && plan.key == rec.last_key) return write_frame(rec, *rec.last_frame, std::move(plan.key));
+    if (rec.last_frame && plan.key == rec.last_key) return write_last_frame_again(rec);
     ++rec.composed_frames;
     return write_frame(rec, compose(rec, plan), std::move(plan.key));
 }

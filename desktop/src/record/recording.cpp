@@ -33,6 +33,7 @@ constexpr std::string_view list_failed = "could not write frames.txt: {}";
 constexpr std::string_view not_found =
     "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder";
 constexpr std::string_view no_pixels = "the picture has no pixels";
+constexpr std::string_view went_away = "ffmpeg went away";
 }  // namespace msg
 
 namespace {
@@ -40,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t prime = 0x100000001b3ULL;
+constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
@@ -205,6 +207,8 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
                                                {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Inherit});
             if (!process)
                 return failure(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
+            // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
+            process->grow_stdin_pipe(encoder_pipe_bytes);
             rec.sink = EncoderPipe{output_path, std::move(*process), true};
         } else {
             FrameList list;
@@ -222,23 +226,40 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
     return rec;
 }
 
-tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key) {
-    const bool repeated = rec.last_frame && key == rec.last_key;
-    const uint64_t h = repeated ? rec.last_hash : frame_hash(frame);
-    rec.digest = next_digest(rec.digest, h);
+namespace {
+
+// The frame's bytes to the sink.
+tal::Result<void> send(Recording& rec, const std::vector<uint8_t>& frame, uint64_t hash) {
     if (auto* pipe = std::get_if<EncoderPipe>(&rec.sink)) {
         if (!pipe->open) return failure(std::string(msg::closed));
         auto written = pipe->process.write_stdin(
             std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
         if (!written) return failure(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
     } else if (auto* list = std::get_if<FrameList>(&rec.sink)) {
-        auto written = write_to_list(rec, *list, frame, h);
-        if (!written) return written;
+        return write_to_list(rec, *list, frame, hash);
     }
+    return {};
+}
+
+}  // namespace
+
+tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key) {
+    const bool repeated = rec.last_frame && key == rec.last_key;
+    const uint64_t h = repeated ? rec.last_hash : frame_hash(frame);
+    rec.digest = next_digest(rec.digest, h);
+    TRY(send(rec, frame, h));
     if (!(rec.last_frame && h == rec.last_hash)) ++rec.distinct_frames;
     rec.last_frame = std::move(frame);
     rec.last_hash = h;
     rec.last_key = std::move(key);
+    ++rec.frames;
+    return {};
+}
+
+tal::Result<void> write_last_frame_again(Recording& rec) {
+    if (!rec.last_frame) return failure(std::string(msg::frame_size));
+    rec.digest = next_digest(rec.digest, rec.last_hash);
+    TRY(send(rec, *rec.last_frame, rec.last_hash));
     ++rec.frames;
     return {};
 }
@@ -285,13 +306,41 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
     summary.add("digest", Value::string(fmt::format("{:016x}", rec.digest)));
     FrameSink sink = std::exchange(rec.sink, SinkOff{});
     if (auto* pipe = std::get_if<EncoderPipe>(&sink)) {
+        // The video is complete before anything else reads it.
         pipe->process.close_stdin();
         pipe->open = false;
         auto status = pipe->process.wait();
         if (!status) return failure(fmt::format(msg::wait_failed, status.error().message));
         if (!status->success()) return failure(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
         summary.add("file", Value::string(pipe->path));
+        TRY(write_side_files(rec, pipe->path, summary));
+        std::optional<std::string> track = TRY(write_narration_track(rec, pipe->path));
+        if (track) {
+            std::optional<std::string> program = find_ffmpeg();
+            if (!program) return failure(std::string(msg::went_away));
+            std::optional<double> loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target));
+            std::error_code ec;
+            fs::remove(*track, ec);  // the mixed video holds it now
+            Value audio = Value::object();
+            audio.add("codec", Value::string("aac"));
+            audio.add("rate", Value::number(int64_t(48000)));
+            audio.add("loudness_target_lufs", rec.narration.loudness_target
+                                                  ? Value::number(double(*rec.narration.loudness_target))
+                                                  : Value::null());
+            audio.add("loudness_lufs", loudness && std::isfinite(*loudness)
+                                           ? Value::number(std::round(*loudness * 10.0) / 10.0)
+                                           : Value::null());
+            summary.add("audio", std::move(audio));
+        }
     } else if (auto* list = std::get_if<FrameList>(&sink)) {
+        TRY(write_side_files(rec, list->path, summary));
+        std::optional<std::string> track = TRY(write_narration_track(rec, list->path));
+        if (track) {
+            Value audio = Value::object();
+            audio.add("track", Value::string(*track));
+            audio.add("mux_command", Value::string(mux_command(list->path, *track)));
+            summary.add("audio", std::move(audio));
+        }
         if (list->pending) {
             list->list += fmt::format("duration {:.6f}\n", double(list->pending->second) / double(rec.fps));
             list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
@@ -304,6 +353,27 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         if (list->ffmpeg_missing) summary.add("note", Value::string(std::string(msg::not_found)));
     }
     return summary;
+}
+
+std::string mux_command(const std::string& output_path, const std::string& track_path) {
+    // The loudness values are fixed: the command is for a person to run later, whatever the settings.
+    return fmt::format(
+        "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 "
+        "-c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
+        single_quoted(output_path), single_quoted(track_path));
+}
+
+// FIXME: the subtitle, chapter and narration-script files, the narration track and its mix take
+// these places when narration is built; until then a recording has no sound and no side files.
+tal::Result<void> write_side_files(const Recording&, const std::string&, tal::json::Value&) { return {}; }
+
+tal::Result<std::optional<std::string>> write_narration_track(const Recording&, const std::string&) {
+    return std::optional<std::string>{};
+}
+
+tal::Result<std::optional<double>> mix_narration(const std::string&, const std::string&, const std::string&,
+                                                 std::optional<float>) {
+    return std::optional<double>{};
 }
 
 }  // namespace talvio::record

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/picture.hpp"
+#include "record/narration_settings.hpp"
 #include "tal/json.hpp"
 #include "tal/process.hpp"
 #include "tal/result.hpp"
@@ -98,6 +99,7 @@ struct Recording {
     uint64_t last_hash = 0;
     std::string last_key;
     uint64_t narration_end = 0;
+    NarrationSettings narration;  // the run's settings, copied when the recording starts
     std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
@@ -126,6 +128,8 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
 
 // Sends one frame of width x height RGBA bytes with its composition key to the sink.
 tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key);
+// The last frame once more, under its own key: a hold costs no composing, hashing or copying.
+tal::Result<void> write_last_frame_again(Recording& rec);
 
 tal::Result<void> hold_frames(Recording& rec, float seconds);
 // A chapter starts where the current narration ends.
@@ -134,5 +138,18 @@ void add_chapter(Recording& rec, std::string_view title);
 
 // Completes the video and returns its summary; the recording is gone either way.
 tal::Result<tal::json::Value> finish_recording(Recording rec);
+
+// The frame list's command that muxes a narration track into the video, run inside the frames folder.
+std::string mux_command(const std::string& output_path, const std::string& track_path);
+
+// What finishing asks of the narration side, once the video is complete. Until narration is built
+// they write nothing: no side file, no track, no mix.
+// Subtitle, chapter and narration-script files beside the video; their keys go into the summary.
+tal::Result<void> write_side_files(const Recording& rec, const std::string& output_path, tal::json::Value& summary);
+// The narration track's path when one was written.
+tal::Result<std::optional<std::string>> write_narration_track(const Recording& rec, const std::string& output_path);
+// Mixes the track into the video; the measured loudness, or none without a loudness target.
+tal::Result<std::optional<double>> mix_narration(const std::string& ffmpeg, const std::string& output_path,
+                                                 const std::string& track_path, std::optional<float> target);
 
 }  // namespace talvio::record

@@ -57,6 +57,9 @@ public:
     // Writes all of data to the child's piped stdin; a child that closed it gives an error.
     Result<void> write_stdin(std::string_view data);
     void close_stdin();
+    // Asks for a piped stdin that holds `bytes` at once (the system may give less, or keep its
+    // own size): a child fed large blocks is woken less often. Best effort, no error.
+    void grow_stdin_pipe(size_t bytes);
     // Reads the piped stream until the child closes it. With both out and err piped, prefer
     // communicate(), which reads them together so that a full pipe cannot stall the child.
     Result<std::string> read_stdout();
