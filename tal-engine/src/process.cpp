@@ -1,9 +1,12 @@
 #include "tal/process.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -207,7 +210,28 @@ Result<std::string> Process::read_stderr() {
     return text;
 }
 
+std::string describe_exit(const ExitStatus& status) {
+    if (status.exited) return "exit status: " + std::to_string(status.code);
+    std::string text = "signal: " + std::to_string(status.signal);
+    if (const char* name = sigabbrev_np(status.signal)) text += std::string(" (SIG") + name + ")";
+    return text;
+}
+
 Result<ProcessOutput> Process::communicate(std::string_view input) {
+    return communicate_within(input, std::chrono::milliseconds::max());
+}
+
+Result<ProcessOutput> Process::communicate_within(std::string_view input, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = limit != std::chrono::milliseconds::max();
+    const Clock::time_point deadline = bounded ? Clock::now() + limit : Clock::time_point::max();
+    // The milliseconds left for poll: -1 without a limit, 0 once it has run out.
+    auto remaining_ms = [&]() -> int {
+        if (!bounded) return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return 0;
+        return left > 1000000 ? 1000000 : static_cast<int>(left);
+    };
     ProcessOutput output;
     if (m_in >= 0) fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
     if (m_in >= 0 && input.empty()) close_fd(m_in);
@@ -218,18 +242,32 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
         if (m_in >= 0) fds[count++] = {m_in, POLLOUT, 0};
         if (m_out >= 0) fds[count++] = {m_out, POLLIN, 0};
         if (m_err >= 0) fds[count++] = {m_err, POLLIN, 0};
-        if (poll(fds, count, -1) < 0) {
+        const int wait_ms = remaining_ms();
+        if (bounded && wait_ms == 0) {
+            close_all();
+            output.status = TRY(kill_and_wait());
+            output.timed_out = true;
+            return output;
+        }
+        int ready = poll(fds, count, wait_ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return os_error("cannot wait for a program", errno);
         }
+        if (ready == 0) continue;
         for (nfds_t k = 0; k < count; ++k) {
             if (fds[k].revents == 0) continue;
             int fd = fds[k].fd;
             if (fd == m_in) {
                 ssize_t n = write_without_sigpipe(m_in, input.data(), input.size());
                 if (n > 0) input.remove_prefix(static_cast<size_t>(n));
-                // A child that stops reading early simply gets no more input.
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) close_fd(m_in);
+                // A child that stops reading early simply gets no more input; the caller may ask why.
+                if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    output.input_error = std::strerror(errno);
+                    close_fd(m_in);
+                } else if (input.empty()) {
+                    close_fd(m_in);
+                }
             } else {
                 ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n > 0) {
@@ -240,8 +278,56 @@ Result<ProcessOutput> Process::communicate(std::string_view input) {
             }
         }
     }
-    output.status = TRY(wait());
+    if (!bounded) {
+        output.status = TRY(wait());
+        return output;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto status = TRY(wait_for(left.count() > 0 ? left : std::chrono::milliseconds(0)));
+    if (status) {
+        output.status = *status;
+    } else {
+        output.status = TRY(kill_and_wait());
+        output.timed_out = true;
+    }
     return output;
+}
+
+Result<std::optional<ExitStatus>> Process::wait_for(std::chrono::milliseconds limit) {
+    if (m_waited) return std::optional<ExitStatus>(m_status);
+    if (m_pid <= 0) return PyError{ErrorKind::Other, "cannot wait for a program: none was started"};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    // Short naps first, so that a quick child is seen at once; at most 50 ms later on.
+    std::chrono::microseconds nap(200);
+    for (;;) {
+        int status = 0;
+        pid_t got = waitpid(m_pid, &status, WNOHANG);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return os_error("cannot wait for a program", errno);
+        }
+        if (got == m_pid) {
+            m_waited = true;
+            if (WIFEXITED(status)) m_status = {true, WEXITSTATUS(status), 0};
+            else m_status = {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+            return std::optional<ExitStatus>(m_status);
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return std::optional<ExitStatus>();
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        struct timespec pause {};
+        auto step = std::min(nap, left);
+        pause.tv_sec = static_cast<time_t>(step.count() / 1000000);
+        pause.tv_nsec = static_cast<long>(step.count() % 1000000) * 1000;
+        nanosleep(&pause, nullptr);
+        nap = std::min(nap * 2, std::chrono::microseconds(50000));
+    }
+}
+
+Result<ExitStatus> Process::kill_and_wait() {
+    if (m_pid > 0 && !m_waited) kill(m_pid, SIGKILL);
+    return wait();
 }
 
 Result<ExitStatus> Process::wait() {

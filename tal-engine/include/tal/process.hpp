@@ -1,7 +1,9 @@
 #pragma once
 // process: starts an outside program from an argument vector (never through a shell), with its
 // standard streams inherited, sent to /dev/null, or connected to pipes.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -26,10 +28,15 @@ struct ExitStatus {
     bool success() const { return exited && code == 0; }
 };
 
+// "exit status: 1", or "signal: 9 (SIGKILL)" for a child ended by a signal.
+std::string describe_exit(const ExitStatus& status);
+
 struct ProcessOutput {
     ExitStatus status;
     std::string out;
     std::string err;
+    bool timed_out = false;   // the time limit ran out and the child was killed
+    std::string input_error;  // why not all of the input was given (empty when it was)
 };
 
 // A started child. Destroying one that was not waited for closes its pipes, kills it and reaps it.
@@ -60,8 +67,15 @@ public:
     Result<std::string> read_stderr();
     // Sends input (closing stdin afterwards), collects everything the piped streams give and waits.
     Result<ProcessOutput> communicate(std::string_view input = {});
+    // The same within a time limit: when it runs out the child is killed and reaped, and the output
+    // says timed_out with what had been collected.
+    Result<ProcessOutput> communicate_within(std::string_view input, std::chrono::milliseconds limit);
     // Waits for the child to end; later calls give the same status.
     Result<ExitStatus> wait();
+    // Waits at most `limit`; none while the child still runs.
+    Result<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit);
+    // Kills the child (SIGKILL) and reaps it.
+    Result<ExitStatus> kill_and_wait();
 
 private:
     pid_t m_pid = -1;
