@@ -41,17 +41,19 @@ const std::vector<NarrationClip>& clips() {
 }
 
 void NarrationMix(benchmark::State& state) {
+    (void)clips();  // made once, outside the measure
     for (auto _ : state) {
         auto track = talvio::record::mix_clips(clips(), frames, fps);
         benchmark::DoNotOptimize(track.samples.data());
     }
 }
-BENCHMARK(NarrationMix)->Unit(benchmark::kMillisecond);
+BENCHMARK(NarrationMix)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The anchor: every clip's samples added at their start into a 32-bit track of the same length,
 // then clipped to 16 bits.
 void PlainSum(benchmark::State& state) {
     const uint64_t length = (frames * 22050 + fps - 1) / fps;
+    (void)clips();
     for (auto _ : state) {
         std::vector<int32_t> sum(length, 0);
         for (const NarrationClip& clip : clips()) {
@@ -64,7 +66,7 @@ void PlainSum(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(PlainSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
