@@ -216,8 +216,9 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
     Outcome again = tour(spoken_narration(), "o");
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_EQ(test::read_file(work / "runs.txt"), "run\nrun\n");
-    const Value* again_stop = line_of(reports(again.out), "record stop");
-    ASSERT_TRUE(again_stop) << again.out;
+    const std::vector<Value> again_lines = reports(again.out);
+    const Value* again_stop = line_of(again_lines, "record stop");
+    ASSERT_TRUE(again_stop && again_stop->find("recording")) << again.out;
     EXPECT_EQ(json(again_stop->find("recording")->find("digest")), json(summary->find("digest")));
 }
 
@@ -244,8 +245,9 @@ TEST_F(NarratedTour, WithoutAProgramTheTourIsSilentButTimed) {
     const std::string srt = test::read_file(work / "o/tour.srt");
     EXPECT_NE(srt.find("1\n00:00:01,000 --> 00:00:04,500\n"), std::string::npos) << srt;
     EXPECT_NE(srt.find("2\n00:00:04,700 --> 00:00:06,200\n"), std::string::npos) << srt;
-    const Value* summary = line_of(lines, "record stop")->find("recording");
-    ASSERT_TRUE(summary && summary->find("narration")) << o.out;
+    const Value* stop = line_of(lines, "record stop");
+    ASSERT_TRUE(stop && stop->find("recording") && stop->find("recording")->find("narration")) << o.out;
+    const Value* summary = stop->find("recording");
     EXPECT_EQ(summary->find("audio"), nullptr);
     EXPECT_EQ(text(summary->find("narration")->find("note")),
               reason + ": 2 of 2 texts were not spoken (their time is estimated from the words); the subtitles and "
@@ -257,7 +259,8 @@ TEST_F(NarratedTour, SilentSpeechStillGivesASoundStream) {
     std::ofstream(zeros, std::ios::binary) << test::wav_file(1, 1, 22050, 16, std::string(22050 * 2, '\0'));
     Outcome o = tour(fmt::format(R"({{"command": ["{}", "{{wav}}"]}})", stand_in(zeros.string())), "o");
     ASSERT_EQ(o.status, 0) << o.out << o.err;
-    const Value* stop = line_of(reports(o.out), "record stop");
+    const std::vector<Value> lines = reports(o.out);
+    const Value* stop = line_of(lines, "record stop");
     ASSERT_TRUE(stop && stop->find("recording")) << o.out;
     const Value* audio = stop->find("recording")->find("audio");
     ASSERT_TRUE(audio) << o.out;
