@@ -331,12 +331,16 @@ TEST_F(RecordedRun, RegionOutsideTheWindowFailsTheZoom) {
     EXPECT_EQ(member(lines[1], "error"), R"("the region \"700,0,10,10\" is outside the window")");
 }
 
-TEST_F(RecordedRun, NarrationFailsPlainlyUntilItIsBuilt) {
-    AutomationRun run = script_run({step(act::RecordStart{"", 10}), step(act::Narrate{"hello", std::nullopt, false})});
-    frames_until_lines(run, 2);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(member(lines[1], "ok"), "false");
-    EXPECT_NE(member(lines[1], "error").find("narration"), std::string::npos) << lines[1];
+TEST_F(RecordedRun, NarrationWithoutASpeechProgramIsSilentButTimed) {
+    AutomationRun run = script_run({step(act::Narrate{"hello", std::nullopt, false}), step(act::RecordStart{"", 10}),
+                                    step(act::Narrate{"hello", std::nullopt, true})});
+    frames_until_lines(run, 3);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(member(lines[0], "note"), R"("not recording: this shows only in a video")") << lines[0];
+    EXPECT_EQ(member(lines[2], "ok"), "true") << lines[2];
+    EXPECT_EQ(member(lines[2], "spoken"), "false") << lines[2];
+    EXPECT_EQ(member(lines[2], "seconds"), "1.25") << lines[2];
+    EXPECT_TRUE(run.silent_notice_printed);
 }
 
 TEST_F(RecordedRun, PerformedStepIsHeldForItsHold) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -210,13 +211,6 @@ Result<std::string> Process::read_stderr() {
     return text;
 }
 
-std::string exit_status_text(const ExitStatus& status) {
-    if (status.exited) return fmt::format("exit status: {}", status.code);
-    const char* name = sigabbrev_np(status.signal);
-    if (!name) return fmt::format("signal: {}", status.signal);
-    return fmt::format("signal: {} (SIG{})", status.signal, name);
-}
-
 Result<size_t> Process::read_stdout_some(char* buffer, size_t size) {
     if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};
     for (;;) {
@@ -229,14 +223,28 @@ Result<size_t> Process::read_stdout_some(char* buffer, size_t size) {
     }
 }
 
-Result<ProcessOutput> Process::communicate(std::string_view input) { return communicate_until(std::nullopt, input); }
-
-Result<ProcessOutput> Process::communicate_for(std::chrono::milliseconds limit, std::string_view input) {
-    return communicate_until(std::chrono::steady_clock::now() + limit, input);
+std::string describe_exit(const ExitStatus& status) {
+    if (status.exited) return "exit status: " + std::to_string(status.code);
+    std::string text = "signal: " + std::to_string(status.signal);
+    if (const char* name = sigabbrev_np(status.signal)) text += std::string(" (SIG") + name + ")";
+    return text;
 }
 
-Result<ProcessOutput> Process::communicate_until(std::optional<std::chrono::steady_clock::time_point> deadline,
-                                                 std::string_view input) {
+Result<ProcessOutput> Process::communicate(std::string_view input) {
+    return communicate_within(input, std::chrono::milliseconds::max());
+}
+
+Result<ProcessOutput> Process::communicate_within(std::string_view input, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = limit != std::chrono::milliseconds::max();
+    const Clock::time_point deadline = bounded ? Clock::now() + limit : Clock::time_point::max();
+    // The milliseconds left for poll: -1 without a limit, 0 once it has run out.
+    auto remaining_ms = [&]() -> int {
+        if (!bounded) return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return 0;
+        return left > 1000000 ? 1000000 : static_cast<int>(left);
+    };
     ProcessOutput output;
     if (m_in >= 0) fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
     if (m_in >= 0 && input.empty()) close_fd(m_in);
@@ -247,20 +255,14 @@ Result<ProcessOutput> Process::communicate_until(std::optional<std::chrono::stea
         if (m_in >= 0) fds[count++] = {m_in, POLLOUT, 0};
         if (m_out >= 0) fds[count++] = {m_out, POLLIN, 0};
         if (m_err >= 0) fds[count++] = {m_err, POLLIN, 0};
-        int timeout = -1;
-        if (deadline) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                // Out of time: the child is stopped, so that nothing waits on it without end.
-                close_all();
-                if (m_pid > 0 && !m_waited) kill(m_pid, SIGKILL);
-                output.status = TRY(wait());
-                output.timed_out = true;
-                return output;
-            }
-            timeout = static_cast<int>(std::min<int64_t>(left.count(), 1000 * 60 * 60));
+        const int wait_ms = remaining_ms();
+        if (bounded && wait_ms == 0) {
+            close_all();
+            output.status = TRY(kill_and_wait());
+            output.timed_out = true;
+            return output;
         }
-        int ready = poll(fds, count, timeout);
+        int ready = poll(fds, count, wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return os_error("cannot wait for a program", errno);
@@ -272,8 +274,13 @@ Result<ProcessOutput> Process::communicate_until(std::optional<std::chrono::stea
             if (fd == m_in) {
                 ssize_t n = write_without_sigpipe(m_in, input.data(), input.size());
                 if (n > 0) input.remove_prefix(static_cast<size_t>(n));
-                // A child that stops reading early simply gets no more input.
-                if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) close_fd(m_in);
+                // A child that stops reading early simply gets no more input; the caller may ask why.
+                if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    output.input_error = std::strerror(errno);
+                    close_fd(m_in);
+                } else if (input.empty()) {
+                    close_fd(m_in);
+                }
             } else {
                 ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n > 0) {
@@ -284,28 +291,56 @@ Result<ProcessOutput> Process::communicate_until(std::optional<std::chrono::stea
             }
         }
     }
-    // Every stream is closed, yet the child may live on: with a limit it is still held to it.
-    while (deadline && m_pid > 0 && !m_waited) {
-        int status = 0;
-        pid_t done = waitpid(m_pid, &status, WNOHANG);
-        if (done == m_pid) {
-            m_waited = true;
-            m_status = WIFEXITED(status) ? ExitStatus{true, WEXITSTATUS(status), 0}
-                                         : ExitStatus{false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-            break;
-        }
-        if (done < 0 && errno != EINTR) return os_error("cannot wait for a program", errno);
-        if (std::chrono::steady_clock::now() >= *deadline) {
-            kill(m_pid, SIGKILL);
-            output.status = TRY(wait());
-            output.timed_out = true;
-            return output;
-        }
-        struct timespec pause {0, 5'000'000};
-        nanosleep(&pause, nullptr);
+    if (!bounded) {
+        output.status = TRY(wait());
+        return output;
     }
-    output.status = TRY(wait());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto status = TRY(wait_for(left.count() > 0 ? left : std::chrono::milliseconds(0)));
+    if (status) {
+        output.status = *status;
+    } else {
+        output.status = TRY(kill_and_wait());
+        output.timed_out = true;
+    }
     return output;
+}
+
+Result<std::optional<ExitStatus>> Process::wait_for(std::chrono::milliseconds limit) {
+    if (m_waited) return std::optional<ExitStatus>(m_status);
+    if (m_pid <= 0) return PyError{ErrorKind::Other, "cannot wait for a program: none was started"};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    // Short naps first, so that a quick child is seen at once; at most 50 ms later on.
+    std::chrono::microseconds nap(200);
+    for (;;) {
+        int status = 0;
+        pid_t got = waitpid(m_pid, &status, WNOHANG);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return os_error("cannot wait for a program", errno);
+        }
+        if (got == m_pid) {
+            m_waited = true;
+            if (WIFEXITED(status)) m_status = {true, WEXITSTATUS(status), 0};
+            else m_status = {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+            return std::optional<ExitStatus>(m_status);
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return std::optional<ExitStatus>();
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        struct timespec pause {};
+        auto step = std::min(nap, left);
+        pause.tv_sec = static_cast<time_t>(step.count() / 1000000);
+        pause.tv_nsec = static_cast<long>(step.count() % 1000000) * 1000;
+        nanosleep(&pause, nullptr);
+        nap = std::min(nap * 2, std::chrono::microseconds(50000));
+    }
+}
+
+Result<ExitStatus> Process::kill_and_wait() {
+    if (m_pid > 0 && !m_waited) kill(m_pid, SIGKILL);
+    return wait();
 }
 
 Result<ExitStatus> Process::wait() {

@@ -122,10 +122,10 @@ TEST(Process, EndedBySignal) {
 }
 
 TEST(Process, ExitStatusTexts) {
-    EXPECT_EQ(tal::exit_status_text({true, 2, 0}), "exit status: 2");
-    EXPECT_EQ(tal::exit_status_text({true, 0, 0}), "exit status: 0");
-    EXPECT_EQ(tal::exit_status_text({false, 0, SIGKILL}), "signal: 9 (SIGKILL)");
-    EXPECT_EQ(tal::exit_status_text({false, 0, 200}), "signal: 200");
+    EXPECT_EQ(tal::describe_exit({true, 2, 0}), "exit status: 2");
+    EXPECT_EQ(tal::describe_exit({true, 0, 0}), "exit status: 0");
+    EXPECT_EQ(tal::describe_exit({false, 0, SIGKILL}), "signal: 9 (SIGKILL)");
+    EXPECT_EQ(tal::describe_exit({false, 0, 200}), "signal: 200");
 }
 
 TEST(Process, ReadsOutputInPiecesToItsEnd) {
@@ -146,36 +146,54 @@ TEST(Process, ReadsOutputInPiecesToItsEnd) {
     EXPECT_TRUE(process->wait()->success());
 }
 
-TEST(Process, TimeLimitKillsAChildThatOutlivesIt) {
+TEST(Process, TimeLimitKillsAndKeepsWhatWasSaid) {
     auto process = tal::Process::start({"/bin/sh", "-c", "echo started >&2; exec sleep 30"},
-                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+                                       {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe});
     ASSERT_TRUE(process.has_value());
-    auto out = process->communicate_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(out.has_value());
-    EXPECT_TRUE(out->timed_out);
-    EXPECT_FALSE(out->status.exited);
-    EXPECT_EQ(out->status.signal, SIGKILL);
-    EXPECT_EQ(out->err, "started\n");
+    auto result = process->communicate_within("text\n", std::chrono::milliseconds(300));
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_TRUE(result->timed_out);
+    EXPECT_EQ(result->err, "started\n");
+    EXPECT_FALSE(result->status.exited);
+    EXPECT_EQ(result->status.signal, SIGKILL);
+    EXPECT_EQ(tal::describe_exit(result->status), "signal: 9 (SIGKILL)");
 }
 
-TEST(Process, TimeLimitHoldsAChildThatClosedItsStreams) {
-    auto process = tal::Process::start({"/bin/sh", "-c", "exec 2>&-; exec sleep 30"},
-                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+// A child that closes its streams but goes on running is still held to the limit.
+TEST(Process, TimeLimitCoversAChildWithClosedStreams) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "exec 2>&- 1>&-; exec sleep 30"},
+                                       {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Pipe});
     ASSERT_TRUE(process.has_value());
-    auto out = process->communicate_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(out.has_value());
-    EXPECT_TRUE(out->timed_out);
+    auto result = process->communicate_within({}, std::chrono::milliseconds(300));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->timed_out);
 }
 
-TEST(Process, ChildWithinItsTimeLimitEndsNormally) {
-    auto process = tal::Process::start({"/bin/sh", "-c", "echo done >&2; exit 3"},
-                                       {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+TEST(Process, WithinTheLimitIsAnOrdinaryRun) {
+    auto process = tal::Process::start({"/bin/sh", "-c", "cat; exit 3"}, {tal::Stdio::Pipe, tal::Stdio::Pipe, tal::Stdio::Null});
     ASSERT_TRUE(process.has_value());
-    auto out = process->communicate_for(std::chrono::seconds(20));
-    ASSERT_TRUE(out.has_value());
-    EXPECT_FALSE(out->timed_out);
-    EXPECT_EQ(out->status.code, 3);
-    EXPECT_EQ(out->err, "done\n");
+    auto result = process->communicate_within(std::string(1 << 20, 'z'), std::chrono::seconds(60));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timed_out);
+    EXPECT_EQ(result->out.size(), size_t(1) << 20);
+    EXPECT_EQ(tal::describe_exit(result->status), "exit status: 3");
+    EXPECT_TRUE(result->input_error.empty());
+}
+
+TEST(Process, WaitForGivesNothingWhileTheChildRuns) {
+    auto process = tal::Process::start({"/bin/sleep", "30"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(process.has_value());
+    auto running = process->wait_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(running.has_value());
+    EXPECT_FALSE(running->has_value());
+    auto killed = process->kill_and_wait();
+    ASSERT_TRUE(killed.has_value());
+    EXPECT_EQ(killed->signal, SIGKILL);
+    auto quick = tal::Process::start({"/bin/true"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(quick.has_value());
+    auto ended = quick->wait_for(std::chrono::seconds(30));
+    ASSERT_TRUE(ended.has_value() && ended->has_value());
+    EXPECT_TRUE((*ended)->success());
 }
 
 }  // namespace

@@ -191,12 +191,12 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
         s.steps.push_back(Step{act::Do{*sentence, !plan_only}, std::nullopt, true});
         if (screenshot && !plan_only) s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         if (!plan_only) s.record = cli_record;
-        o.automation = ScriptSource{std::move(s), out, {}};
+        o.automation = ScriptSource{std::move(s), out, record::default_narration_settings(out)};
     } else if (screenshot) {
         Script s;
         s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         // A lone screenshot writes relative to ".", whatever --out says.
-        o.automation = ScriptSource{std::move(s), ".", {}};
+        o.automation = ScriptSource{std::move(s), ".", record::default_narration_settings(".")};
     }
 
     o.open = option_value(args, "--open");

@@ -7,6 +7,7 @@
 #include "automation/targets.hpp"
 #include "record/cards.hpp"
 #include "record/compose.hpp"
+#include "record/narration_clips.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -15,7 +16,6 @@ namespace {
 
 namespace msg {
 constexpr std::string_view not_recording = "not recording: this shows only in a video";
-constexpr std::string_view no_narration = "narration is not built yet: a step cannot speak in this version";
 }  // namespace msg
 
 using tal::json::Value;
@@ -153,14 +153,32 @@ StepResult present(AutomationRun& run, const App& app, const ActionContext& ctx,
                 return outcome(record::set_caption(rec, a.text, a.seconds.value_or(caption_seconds(a.text))));
             },
             [&](const act::Title& a) {
-                if (a.narrate) return StepResult::failure(std::string(msg::no_narration));
+                // A narrated card is spoken first and stays up for the longer of its time and the speech.
+                float seconds = a.seconds.value_or(title_seconds);
+                Value spoken;
+                if (a.narrate) {
+                    auto narrated = record::narrate_step(&rec, run.narration, run.silent_notice_printed, *a.narrate,
+                                                         std::nullopt, false);
+                    if (!narrated) return StepResult::failure(narrated.error().message);
+                    spoken = std::move(narrated).value();
+                    if (const Value* length = spoken.find("seconds"))
+                        seconds = std::max(seconds, float(length->as_double()));
+                }
                 rec.dark = app.dark_theme;
                 std::optional<std::string_view> chapter;
                 if (a.chapter) chapter = *a.chapter;
-                return outcome(record::draw_title_card(rec, a.title, a.subtitle, a.seconds.value_or(title_seconds),
-                                                       chapter));
+                auto drawn = record::draw_title_card(rec, a.title, a.subtitle, seconds, chapter);
+                if (!drawn) return StepResult::failure(drawn.error().message);
+                return StepResult::ok(std::move(spoken));
             },
-            [&](const act::Narrate&) { return StepResult::failure(std::string(msg::no_narration)); },
+            [&](const act::Narrate& a) {
+                std::optional<std::string_view> caption;
+                if (a.caption) caption = *a.caption;
+                auto narrated =
+                    record::narrate_step(&rec, run.narration, run.silent_notice_printed, a.text, caption, a.block);
+                if (!narrated) return StepResult::failure(narrated.error().message);
+                return StepResult::ok(std::move(narrated).value());
+            },
             [&](const act::Chapter& a) { return outcome(record::mark_chapter(rec, a.title)); },
             [&](const act::Zoom& a) {
                 std::optional<FractionRect> rect;

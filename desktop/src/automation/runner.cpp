@@ -435,6 +435,8 @@ std::optional<AutomationRun> make_run(const StartOptions& options, ControlReceiv
     if (auto* c = std::get_if<ControlSource>(&options.automation)) {
         run.source = std::move(control);
         run.out_folder = c->out;
+        // Control lines carry no narration object: the program's defaults, cached in the out folder.
+        run.narration = record::default_narration_settings(c->out);
         run.script_mode = false;
         return run;
     }

@@ -220,7 +220,7 @@ tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto process = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
     if (!process) return failure(fmt::format(msg::could_not_start, start_reason(process.error().message, program)));
-    auto output = process->communicate_for(limit);
+    auto output = process->communicate_within({}, limit);
     if (!output) return failure(fmt::format(msg::ffmpeg_failed, output.error().message));
     if (output->timed_out)
         return failure(fmt::format(msg::ffmpeg_failed,

@@ -287,7 +287,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (!status) return failure(fmt::format(msg::wait_failed, reason_of(status.error().message)));
     if (follower.failure_text) return failure(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (!status->success() || !follower.summary)
-        return failure(fmt::format(msg::did_not_finish, slug, tal::exit_status_text(*status), log_path.string()));
+        return failure(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;
     if (programs.ffmpeg)
         return finish_lesson_with(*programs.ffmpeg, course, lesson, number, count, slug, folder.string(),

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "record/pronunciations.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
@@ -25,9 +27,20 @@ struct NarrationSettings {
 };
 
 // `narration` is the script's "narration" member (none: the defaults); relative file names are
-// read against `base`, the script's folder.
+// read against `base`, the script's folder. Without a program named anywhere, "piper --help" is
+// tried on the PATH (killed after 10 s, which still counts as found).
 tal::Result<NarrationSettings> read_narration_settings(const tal::json::Value* narration,
                                                        const std::filesystem::path& base);
 NarrationSettings clone_narration_settings(const NarrationSettings& settings);
+
+// The settings of a run without a script's narration: the defaults, with the clip cache in
+// "tts-cache" inside the output folder.
+NarrationSettings default_narration_settings(const std::filesystem::path& out_folder);
+
+// A text starting with "/" as it is; anything else joined to `base` (an empty base leaves it).
+std::filesystem::path resolve_script_path(const std::filesystem::path& base, std::string_view text);
+// The voice file's stem without every trailing ".onnx" ("voices/en_US-amy-medium.onnx" gives
+// "en_US-amy-medium"); "" for a path that ends in no name.
+std::string voice_name_from_path(const std::filesystem::path& path);
 
 }  // namespace talvio::record

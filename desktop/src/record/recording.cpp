@@ -16,6 +16,8 @@
 #include <png.h>
 
 #include "record/compose.hpp"
+#include "record/narration_track.hpp"
+#include "record/side_files.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
@@ -33,7 +35,7 @@ constexpr std::string_view list_failed = "could not write frames.txt: {}";
 constexpr std::string_view not_found =
     "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder";
 constexpr std::string_view no_pixels = "the picture has no pixels";
-constexpr std::string_view went_away = "ffmpeg went away";
+constexpr std::string_view ffmpeg_gone = "ffmpeg went away";
 }  // namespace msg
 
 namespace {
@@ -314,28 +316,25 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         if (!status->success()) return failure(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
         summary.add("file", Value::string(pipe->path));
         TRY(write_side_files(rec, pipe->path, summary));
-        std::optional<std::string> track = TRY(write_narration_track(rec, pipe->path));
+        auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
             std::optional<std::string> program = find_ffmpeg();
-            if (!program) return failure(std::string(msg::went_away));
-            std::optional<double> loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target));
+            if (!program) return failure(std::string(msg::ffmpeg_gone));
+            const double seconds = double(rec.frames) / double(rec.fps);
+            auto loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds));
             std::error_code ec;
-            fs::remove(*track, ec);  // the mixed video holds it now
+            fs::remove(*track, ec);
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
-            audio.add("loudness_target_lufs", rec.narration.loudness_target
-                                                  ? Value::number(double(*rec.narration.loudness_target))
-                                                  : Value::null());
-            audio.add("loudness_lufs", loudness && std::isfinite(*loudness)
-                                           ? Value::number(std::round(*loudness * 10.0) / 10.0)
-                                           : Value::null());
+            audio.add("loudness_target_lufs",
+                      rec.narration.loudness_target ? Value::number(double(*rec.narration.loudness_target)) : Value::null());
+            audio.add("loudness_lufs", loudness ? Value::number(std::round(*loudness * 10.0) / 10.0) : Value::null());
             summary.add("audio", std::move(audio));
         }
     } else if (auto* list = std::get_if<FrameList>(&sink)) {
         TRY(write_side_files(rec, list->path, summary));
-        std::optional<std::string> track = TRY(write_narration_track(rec, list->path));
-        if (track) {
+        if (auto track = TRY(write_narration_track(rec, list->path))) {
             Value audio = Value::object();
             audio.add("track", Value::string(*track));
             audio.add("mux_command", Value::string(mux_command(list->path, *track)));
@@ -361,19 +360,6 @@ std::string mux_command(const std::string& output_path, const std::string& track
         "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 "
         "-c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
         single_quoted(output_path), single_quoted(track_path));
-}
-
-// FIXME: the subtitle, chapter and narration-script files, the narration track and its mix take
-// these places when narration is built; until then a recording has no sound and no side files.
-tal::Result<void> write_side_files(const Recording&, const std::string&, tal::json::Value&) { return {}; }
-
-tal::Result<std::optional<std::string>> write_narration_track(const Recording&, const std::string&) {
-    return std::optional<std::string>{};
-}
-
-tal::Result<std::optional<double>> mix_narration(const std::string&, const std::string&, const std::string&,
-                                                 std::optional<float>) {
-    return std::optional<double>{};
 }
 
 }  // namespace talvio::record

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/picture.hpp"
+#include "record/narration_clips.hpp"
 #include "record/narration_settings.hpp"
 #include "tal/json.hpp"
 #include "tal/process.hpp"
@@ -100,9 +101,11 @@ struct Recording {
     std::string last_key;
     uint64_t narration_end = 0;
     NarrationSettings narration;  // the run's settings, copied when the recording starts
+    std::vector<NarrationClip> narration_clips;
     std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
+    uint64_t silent_count = 0;  // narrations placed without a clip
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap
 };
 
@@ -141,15 +144,5 @@ tal::Result<tal::json::Value> finish_recording(Recording rec);
 
 // The frame list's command that muxes a narration track into the video, run inside the frames folder.
 std::string mux_command(const std::string& output_path, const std::string& track_path);
-
-// What finishing asks of the narration side, once the video is complete. Until narration is built
-// they write nothing: no side file, no track, no mix.
-// Subtitle, chapter and narration-script files beside the video; their keys go into the summary.
-tal::Result<void> write_side_files(const Recording& rec, const std::string& output_path, tal::json::Value& summary);
-// The narration track's path when one was written.
-tal::Result<std::optional<std::string>> write_narration_track(const Recording& rec, const std::string& output_path);
-// Mixes the track into the video; the measured loudness, or none without a loudness target.
-tal::Result<std::optional<double>> mix_narration(const std::string& ffmpeg, const std::string& output_path,
-                                                 const std::string& track_path, std::optional<float> target);
 
 }  // namespace talvio::record

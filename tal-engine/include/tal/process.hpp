@@ -28,14 +28,15 @@ struct ExitStatus {
     bool success() const { return exited && code == 0; }
 };
 
-// "exit status: 2", or "signal: 9 (SIGKILL)" for a child a signal ended.
-std::string exit_status_text(const ExitStatus& status);
+// "exit status: 1", or "signal: 9 (SIGKILL)" for a child ended by a signal.
+std::string describe_exit(const ExitStatus& status);
 
 struct ProcessOutput {
     ExitStatus status;
     std::string out;
     std::string err;
-    bool timed_out = false;  // the child outlived its time limit and was killed
+    bool timed_out = false;   // the time limit ran out and the child was killed
+    std::string input_error;  // why not all of the input was given (empty when it was)
 };
 
 // A started child. Destroying one that was not waited for closes its pipes, kills it and reaps it.
@@ -69,11 +70,15 @@ public:
     Result<size_t> read_stdout_some(char* buffer, size_t size);
     // Sends input (closing stdin afterwards), collects everything the piped streams give and waits.
     Result<ProcessOutput> communicate(std::string_view input = {});
-    // The same with a time limit: a child still running after `limit` is killed (SIGKILL), reaped and
-    // reported with timed_out set and what it wrote until then.
-    Result<ProcessOutput> communicate_for(std::chrono::milliseconds limit, std::string_view input = {});
+    // The same within a time limit: when it runs out the child is killed and reaped, and the output
+    // says timed_out with what had been collected.
+    Result<ProcessOutput> communicate_within(std::string_view input, std::chrono::milliseconds limit);
     // Waits for the child to end; later calls give the same status.
     Result<ExitStatus> wait();
+    // Waits at most `limit`; none while the child still runs.
+    Result<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit);
+    // Kills the child (SIGKILL) and reaps it.
+    Result<ExitStatus> kill_and_wait();
 
 private:
     pid_t m_pid = -1;
@@ -81,8 +86,6 @@ private:
     bool m_waited = false;
     ExitStatus m_status;
     void close_all();
-    Result<ProcessOutput> communicate_until(std::optional<std::chrono::steady_clock::time_point> deadline,
-                                            std::string_view input);
 };
 
 // Starts argv with every stream piped, sends input and returns what the program wrote and its status.

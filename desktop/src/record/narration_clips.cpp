@@ -1,0 +1,297 @@
+#include "record/narration_clips.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/lossy_text.hpp"
+#include "base/safe_file.hpp"
+#include "record/cards.hpp"
+#include "record/compose.hpp"
+#include "record/pronunciations.hpp"
+#include "record/recording.hpp"
+#include "tal/process.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::record {
+
+namespace msg {
+constexpr std::string_view not_recording = "nothing is being recorded";
+constexpr std::string_view could_not_make = "could not make {}: {}";
+constexpr std::string_view could_not_start = "could not start the text-to-speech program {}: {}";
+constexpr std::string_view did_not_take = "the text-to-speech program did not take the text: {}";
+constexpr std::string_view wait_failed = "text-to-speech: {}";
+constexpr std::string_view failed = "the text-to-speech program failed ({}): {}";
+constexpr std::string_view timed_out = "timed out after {} s";
+constexpr std::string_view could_not_keep = "could not keep {}: {}";
+constexpr std::string_view could_not_read = "could not read {}: {}";
+constexpr std::string_view clip_error = "{}: {}";
+constexpr std::string_view not_wav = "not a WAV file";
+constexpr std::string_view no_fmt = "no fmt chunk";
+constexpr std::string_view bad_chunk = "bad chunk";
+constexpr std::string_view bad_fmt = "bad fmt";
+constexpr std::string_view no_data = "no data chunk";
+constexpr std::string_view not_pcm16 = "only 16-bit PCM is read (format {}, {} bits)";
+constexpr std::string_view no_program = "no text-to-speech program";
+constexpr std::string_view silent_note =
+    "{}: the video stays silent here; the text goes into the subtitles and the narration script";
+constexpr std::string_view silent_notice =
+    "narration: {}; the video is made silent, with subtitles and a narration script\n";
+constexpr std::string_view not_private = "it is not a folder of this user's own";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+using tal::json::Value;
+
+constexpr uint64_t fnv_offset = 0xcbf29ce484222325ULL;
+constexpr uint64_t fnv_prime = 0x100000001b3ULL;
+// The largest clip read back: far beyond the time limit of a speech program at any usual rate.
+constexpr size_t max_clip_bytes = size_t(1) << 30;
+
+tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
+std::string reason_after(const std::string& message, const std::string& prefix) {
+    if (message.starts_with(prefix + ": ")) return message.substr(prefix.size() + 2);
+    return message;
+}
+
+// The last line of a child's error output, white space trimmed; "" when there is none.
+std::string last_line(const std::string& output) {
+    std::string text(tal::text::trim(lossy_utf8(output)));
+    const size_t cut = text.rfind('\n');
+    if (cut != std::string::npos) text.erase(0, cut + 1);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint32_t u32(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+size_t word_count(std::string_view text) {
+    size_t words = 0;
+    bool in_word = false;
+    for (char32_t c : tal::text::code_points(text)) {
+        const bool space = tal::text::is_white_space(c);
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
+tal::Result<void> emit_until(Recording& rec, uint64_t target) {
+    while (rec.frames < target) TRY(emit_frame(rec));
+    return {};
+}
+
+}  // namespace
+
+uint64_t clip_cache_key(const std::vector<std::string>& command, std::string_view spoken) {
+    uint64_t h = fnv_offset;
+    auto feed = [&](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * fnv_prime;
+    };
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (i > 0) feed("\x01");
+        feed(command[i]);
+    }
+    feed("\x01");
+    feed(spoken);
+    return h;
+}
+
+std::string clip_file_name(uint64_t key) { return fmt::format("{:016x}.wav", key); }
+
+tal::Result<fs::path> clip_cache_folder(const NarrationSettings& settings) {
+    if (settings.cache_dir) {
+        std::error_code ec;
+        fs::create_directories(*settings.cache_dir, ec);
+        if (ec) return failure(fmt::format(msg::could_not_make, settings.cache_dir->string(), ec.message()));
+        return *settings.cache_dir;
+    }
+    // The shared temporary folder: another user could plant a link or a folder of their own there
+    // to read or replace our clips.
+    const char* tmp = std::getenv("TMPDIR");
+    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "talvio-tts-cache";
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        const int code = errno;
+        if (code != EEXIST) return failure(fmt::format(msg::could_not_make, folder.string(), system_text(code)));
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0)
+            return failure(fmt::format(msg::could_not_make, folder.string(), system_text(errno)));
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
+            return failure(fmt::format(msg::could_not_make, folder.string(), msg::not_private));
+    }
+    return folder;
+}
+
+tal::Result<void> make_clip(const std::vector<std::string>& command, std::string_view spoken, const fs::path& clip,
+                            std::chrono::milliseconds limit) {
+    const fs::path part = clip.parent_path() / (clip.stem().string() + ".part.wav");
+    std::error_code ec;
+    // A part left by an interrupted run must not pass for this run's output.
+    fs::remove(part, ec);
+    std::vector<std::string> argv;
+    argv.reserve(command.size());
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (i == 0) {
+            argv.push_back(command[i]);
+            continue;
+        }
+        std::string arg = command[i];
+        for (size_t at = arg.find("{wav}"); at != std::string::npos; at = arg.find("{wav}", at + part.native().size()))
+            arg.replace(at, 5, part.native());
+        argv.push_back(std::move(arg));
+    }
+    auto started = tal::Process::start(argv, {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe});
+    if (!started)
+        return failure(fmt::format(msg::could_not_start, command.front(),
+                                   reason_after(started.error().message, "cannot start " + command.front())));
+    std::string input(spoken);
+    input += '\n';
+    auto ran = started->communicate_within(input, limit);
+    if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
+    if (ran->timed_out)
+        return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(ran->err)));
+    // A program that left its input unread is judged by what it made; any other write failure is ours.
+    if (!ran->input_error.empty() && ran->input_error != std::strerror(EPIPE))
+        return failure(fmt::format(msg::did_not_take, ran->input_error));
+    if (!ran->status.success() || !fs::exists(part, ec))
+        return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(ran->err)));
+    fs::rename(part, clip, ec);
+    if (ec) return failure(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
+    return {};
+}
+
+tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
+    const uint64_t size = b.size();
+    if (size < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+        return failure(std::string(msg::not_wav));
+    if (size < 20) return failure(std::string(msg::no_fmt));
+    struct Format {
+        uint16_t tag, channels, bits;
+        uint32_t rate;
+    };
+    std::optional<Format> format;
+    std::optional<std::pair<uint64_t, uint64_t>> data;  // begin, end
+    uint64_t at = 12;
+    while (at + 8 <= size) {
+        const uint64_t body = at + 8;
+        const uint64_t length = u32(b, size_t(at + 4));
+        const uint64_t body_end = body + length;
+        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
+            if (body + 16 > size) return failure(std::string(msg::bad_fmt));
+            format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)), u32(b, size_t(body + 4))};
+        } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+            data = std::make_pair(body, std::min(body_end, size));
+            // A data chunk that runs to the end of the file (as streamed WAV output does) ends the walk.
+            if (body_end >= size) break;
+        }
+        // A chunk whose body runs past the end of the file leaves no place for the next header.
+        if (body_end > size) return failure(std::string(msg::bad_chunk));
+        at = body_end + (length & 1);
+    }
+    if (!format) return failure(std::string(msg::no_fmt));
+    if (!data) return failure(std::string(msg::no_data));
+    if ((format->tag != 1 && format->tag != 65534) || format->channels < 1 || format->bits != 16)
+        return failure(fmt::format(msg::not_pcm16, format->tag, format->bits));
+    WavSound sound;
+    sound.rate = format->rate;
+    const uint64_t frame_bytes = uint64_t(format->channels) * 2;
+    const uint64_t count = (data->second - data->first) / frame_bytes;
+    sound.samples.reserve(size_t(count));
+    for (uint64_t f = 0; f < count; ++f) {
+        int32_t sum = 0;
+        const uint64_t base = data->first + f * frame_bytes;
+        for (uint32_t ch = 0; ch < format->channels; ++ch) sum += int16_t(u16(b, size_t(base + ch * 2)));
+        sound.samples.push_back(int16_t(sum / int32_t(format->channels)));
+    }
+    return sound;
+}
+
+std::vector<int16_t> trim_silence(std::vector<int16_t> samples, uint32_t rate) {
+    auto loud = [](int16_t s) { return std::abs(int32_t(s)) > 180; };
+    auto first = std::find_if(samples.begin(), samples.end(), loud);
+    if (first == samples.end()) return samples;
+    const size_t last = size_t(std::find_if(samples.rbegin(), samples.rend(), loud).base() - samples.begin()) - 1;
+    const size_t margin = rate / 20;
+    const size_t from = size_t(first - samples.begin()) > margin ? size_t(first - samples.begin()) - margin : 0;
+    const size_t to = std::min(last + margin, samples.size() - 1);
+    return std::vector<int16_t>(samples.begin() + std::ptrdiff_t(from), samples.begin() + std::ptrdiff_t(to) + 1);
+}
+
+tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& settings, bool& silent_notice_printed,
+                                std::string_view text, std::optional<std::string_view> caption, bool block) {
+    std::optional<NarrationClip> clip;
+    if (settings.tts_command) {
+        const std::vector<std::string>& command = *settings.tts_command;
+        const std::string spoken = apply_pronunciations(settings.pronunciations, text);
+        const fs::path folder = TRY(clip_cache_folder(settings));
+        const fs::path file = folder / clip_file_name(clip_cache_key(command, spoken));
+        std::error_code ec;
+        if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
+        FileRead read = read_regular_file(file, max_clip_bytes);
+        if (!read.text) return failure(fmt::format(msg::could_not_read, file.string(), read.error));
+        auto sound = read_wav(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
+        if (!sound) return failure(fmt::format(msg::clip_error, file.string(), sound.error().message));
+        clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
+    }
+    if (!rec) return failure(std::string(msg::not_recording));
+
+    uint64_t target = rec->narration_end;
+    if (rec->caption) target = std::max(target, rec->caption->end);
+    TRY(emit_until(*rec, target));
+
+    float d = 0;
+    std::optional<std::string> reason;
+    if (clip) {
+        d = float(clip->samples.size()) / float(std::max<uint32_t>(clip->rate, 1));
+    } else {
+        reason = settings.unavailable_reason.value_or(std::string(msg::no_program));
+        ++rec->silent_count;
+        d = std::max(float(word_count(text)) / 2.5f, 0.8f);
+    }
+    const uint64_t s = rec->frames;
+    const float pad = rec->narration.pad;
+    const float t = d + pad;
+    rec->narration_end = s + std::max<uint64_t>(1, frames_for_seconds(t, rec->fps));
+    const uint64_t cue_end = s + std::max<uint64_t>(1, frames_for_seconds(d + std::min(pad, 0.3f), rec->fps));
+    rec->narration_cues.push_back(TimedText{s, cue_end, std::string(tal::text::trim(text))});
+    if (clip) {
+        clip->start = s;
+        rec->narration_clips.push_back(std::move(*clip));
+    }
+    if (caption && !tal::text::trim(*caption).empty()) TRY(set_caption(*rec, *caption, t));
+    if (block) TRY(emit_until(*rec, rec->narration_end));
+
+    Value result = Value::object();
+    result.add("seconds", Value::number(std::round(double(t) * 1000.0) / 1000.0));
+    result.add("spoken", Value::boolean(!reason));
+    if (reason) {
+        result.add("note", Value::string(fmt::format(msg::silent_note, *reason)));
+        if (!silent_notice_printed) {
+            const std::string line = fmt::format(msg::silent_notice, *reason);
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fflush(stderr);
+            silent_notice_printed = true;
+        }
+    }
+    return result;
+}
+
+}  // namespace talvio::record

@@ -1,0 +1,251 @@
+#include "record/narration_track.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "action/action.hpp"
+#include "base/lossy_text.hpp"
+#include "base/safe_file.hpp"
+#include "record/recording.hpp"
+#include "record/side_files.hpp"
+#include "tal/num.hpp"
+#include "tal/process.hpp"
+#include "tal/text.hpp"
+
+namespace talvio::record {
+
+namespace msg {
+constexpr std::string_view could_not_write = "could not write {}: {}";
+constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
+constexpr std::string_view failed = "ffmpeg failed ({}): {}";
+constexpr std::string_view timed_out = "timed out after {} s";
+constexpr std::string_view wait_failed = "ffmpeg: {}";
+constexpr std::string_view no_measurement = "loudnorm gave no measurement";
+constexpr std::string_view no_member = "loudnorm gave no {}";
+constexpr std::string_view could_not_replace = "could not replace {}: {}";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+using tal::json::Value;
+
+constexpr float true_peak = -1.5f;
+constexpr float loudness_range = 11.0f;
+constexpr const char* resample = "aresample=48000";
+
+tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
+
+std::string reason_after(const std::string& message, const std::string& prefix) {
+    if (message.starts_with(prefix + ": ")) return message.substr(prefix.size() + 2);
+    return message;
+}
+
+std::string last_line(const std::string& output) {
+    std::string text(tal::text::trim(output));
+    const size_t cut = text.rfind('\n');
+    if (cut != std::string::npos) text.erase(0, cut + 1);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+// ffmpeg gets absolute paths, so that a name starting with "-" or holding "tcp:" stays a file.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    fs::path a = fs::absolute(fs::path(path), ec);
+    return ec ? path : a.string();
+}
+
+// A member that is a number, or a text holding one ("-inf" for silence included).
+std::optional<double> measured_number(const Value& object, std::string_view key) {
+    const Value* v = object.find(key);
+    if (!v) return std::nullopt;
+    if (v->is_number()) return v->as_double();
+    if (v->is_string()) return tal::parse_float_text(tal::text::trim(v->text()));
+    return std::nullopt;
+}
+
+void put_u16(std::string& out, uint16_t v) {
+    out += char(v & 0xff);
+    out += char(v >> 8);
+}
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+}
+
+std::string plain(float x) { return float_text(x); }
+
+}  // namespace
+
+NarrationTrack mix_clips(std::span<const NarrationClip> clips, uint64_t frames, uint32_t fps) {
+    NarrationTrack track;
+    if (clips.empty()) return track;
+    const double f = double(std::max<uint32_t>(fps, 1));
+    const double r = double(clips.front().rate);
+    track.rate = clips.front().rate;
+    const uint64_t length = tal::saturating_u64(std::ceil(double(frames) / f * r));
+    // Wider than the 32 bits the sum needs, so no number of overlapping clips can overflow it.
+    std::vector<int64_t> sum(size_t(length), 0);
+    for (const NarrationClip& clip : clips) {
+        const size_t count = clip.samples.size();
+        if (count == 0) continue;
+        const double step = double(clip.rate) / r;
+        const uint64_t n = tal::saturating_u64(std::floor(double(count) / step));
+        const uint64_t p = tal::saturating_u64(std::round(double(clip.start) / f * r));
+        if (p >= length) continue;
+        const uint64_t last = std::min<uint64_t>(n, length - p);
+        int64_t* out = sum.data() + p;
+        if (clip.rate == track.rate) {
+            for (uint64_t j = 0; j < last; ++j) out[j] += clip.samples[size_t(j)];
+            continue;
+        }
+        for (uint64_t j = 0; j < last; ++j) {
+            const double x = double(j) * step;
+            const double fl = std::floor(x);
+            const size_t i = size_t(std::min(fl, double(count - 1)));
+            const double a = clip.samples[i];
+            const double b = clip.samples[std::min(i + 1, count - 1)];
+            const double v = std::round(a + (b - a) * (x - fl));
+            out[j] += int64_t(std::clamp(v, -2147483648.0, 2147483647.0));
+        }
+    }
+    track.samples.resize(sum.size());
+    for (size_t i = 0; i < sum.size(); ++i) track.samples[i] = int16_t(std::clamp<int64_t>(sum[i], -32768, 32767));
+    return track;
+}
+
+std::string wav_bytes(const NarrationTrack& track) {
+    const uint64_t data = uint64_t(track.samples.size()) * 2;
+    // The header's sizes are 32 bits: a longer track (over 27 hours at 22050 Hz) says the most it can.
+    const uint32_t data32 = uint32_t(std::min<uint64_t>(data, 0xffffffffULL - 36));
+    std::string out;
+    out.reserve(44 + size_t(data));
+    out += "RIFF";
+    put_u32(out, 36 + data32);
+    out += "WAVEfmt ";
+    put_u32(out, 16);
+    put_u16(out, 1);
+    put_u16(out, 1);
+    put_u32(out, track.rate);
+    put_u32(out, track.rate * 2);
+    put_u16(out, 2);
+    put_u16(out, 16);
+    out += "data";
+    put_u32(out, data32);
+    for (int16_t s : track.samples) put_u16(out, uint16_t(s));
+    return out;
+}
+
+tal::Result<std::optional<std::string>> write_narration_track(const Recording& rec, const std::string& video_path) {
+    if (rec.narration_clips.empty()) return std::optional<std::string>();
+    const std::string path = side_file_path(video_path, "narration.wav");
+    const std::string bytes = wav_bytes(mix_clips(rec.narration_clips, rec.frames, rec.fps));
+    std::string reason = replace_file_or_reason(fs::path(path), bytes);
+    if (!reason.empty()) return failure(fmt::format(msg::could_not_write, path, reason));
+    return std::optional<std::string>(path);
+}
+
+std::string mux_path(const std::string& video_path) {
+    return fs::path(video_path).replace_extension("mux.mp4").string();
+}
+
+std::chrono::milliseconds ffmpeg_time_limit(double video_seconds) {
+    const double extra = std::ceil(std::max(video_seconds, 0.0) * 10.0);
+    const double seconds = std::min(120.0 + extra, 1e9);
+    return std::chrono::milliseconds(int64_t(seconds) * 1000);
+}
+
+tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
+                                    std::chrono::milliseconds limit) {
+    std::vector<std::string> argv;
+    argv.reserve(arguments.size() + 1);
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto started = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
+    if (!started) return failure(fmt::format(msg::could_not_start, reason_after(started.error().message, "cannot start " + program)));
+    // Its error output is read to the end while it runs: a long one would otherwise fill the pipe.
+    auto ran = started->communicate_within({}, limit);
+    if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
+    std::string err = lossy_utf8(ran->err);
+    if (ran->timed_out)
+        return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
+    if (!ran->status.success()) return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));
+    return err;
+}
+
+std::optional<Value> last_json_object(std::string_view text) {
+    const size_t open = text.rfind('{');
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = text.find('}', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    auto parsed = tal::json::parse(text.substr(open, close - open + 1));
+    if (!parsed.ok()) return std::nullopt;
+    return std::move(*parsed.value);
+}
+
+std::string measure_filter(float target) {
+    return fmt::format("loudnorm=I={}:TP={}:LRA={}:print_format=json", plain(target), plain(true_peak),
+                       plain(loudness_range));
+}
+
+std::string normalise_filter(float target, const std::array<double, 5>& m) {
+    return fmt::format(
+        "loudnorm=I={}:TP={}:LRA={}:measured_I={:.2f}:measured_TP={:.2f}:measured_LRA={:.2f}:measured_thresh={:.2f}:"
+        "offset={:.2f}:linear=true,{}",
+        plain(target), plain(true_peak), plain(loudness_range), m[0], m[1], m[2], m[3], m[4], resample);
+}
+
+tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
+                                                 const std::string& track_path, std::optional<float> target,
+                                                 double video_seconds) {
+    const std::string mux = mux_path(video_path);
+    const std::string video_arg = absolute(video_path), track_arg = absolute(track_path), mux_arg = absolute(mux);
+    const std::chrono::milliseconds limit = ffmpeg_time_limit(video_seconds);
+    std::string filter = resample;
+    bool measure_after = false;
+    if (target) {
+        const std::string out = TRY(run_ffmpeg(
+            program, {"-hide_banner", "-nostats", "-i", track_arg, "-af", measure_filter(*target), "-f", "null", "-"},
+            limit));
+        auto measurement = last_json_object(out);
+        if (!measurement) return failure(std::string(msg::no_measurement));
+        std::array<double, 5> m{};
+        static constexpr std::string_view keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
+        bool finite = true;
+        for (size_t i = 0; i < 5; ++i) {
+            auto value = measured_number(*measurement, keys[i]);
+            if (!value) return failure(fmt::format(msg::no_member, keys[i]));
+            m[i] = *value;
+            finite = finite && std::isfinite(*value);
+        }
+        // A silent track measures "-inf", which the second pass refuses: it is only resampled.
+        if (finite) {
+            filter = normalise_filter(*target, m);
+            measure_after = true;
+        }
+    }
+    TRY(run_ffmpeg(program,
+                   {"-y", "-hide_banner", "-loglevel", "error", "-i", video_arg, "-i", track_arg, "-map", "0:v", "-map",
+                    "1:a", "-c:v", "copy", "-af", filter, "-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-ac", "2",
+                    "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact", "-movflags",
+                    "+faststart", mux_arg},
+                   limit));
+    std::error_code ec;
+    fs::rename(mux, video_path, ec);
+    if (ec) return failure(fmt::format(msg::could_not_replace, video_path, ec.message()));
+    if (!measure_after) return std::optional<double>();
+    const std::string out = TRY(run_ffmpeg(
+        program, {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af", measure_filter(-16.0f), "-f", "null", "-"},
+        limit));
+    auto measurement = last_json_object(out);
+    if (!measurement) return failure(std::string(msg::no_measurement));
+    auto loudness = measured_number(*measurement, "input_i");
+    if (!loudness) return failure(std::string(msg::no_measurement));
+    return std::optional<double>(*loudness);
+}
+
+}  // namespace talvio::record
