@@ -71,7 +71,7 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     write_text(course / "broken.json", R"({"steps": ["no such action at all"]})");
     write_text(course / "course.json", R"({
   "course": "DNA basics", "description": "A first look", "footer": "Made with care",
-  "defaults": {"size": [640, 480], "theme": "light", "renderer": "glow", "record": {"fps": 10, "hold": 0.5},
+  "defaults": {"size": "640x480", "theme": "light", "renderer": "glow", "record": {"fps": 10, "hold": 0.5},
                "narration": {"piper": "piper", "voice": "voice.onnx", "pronunciations": "pronunciations.json"}},
   "lessons": [
     {"id": "Basics", "title": "Basics", "description": "Learn GC.", "tags": ["dna"], "steps": [
@@ -125,8 +125,10 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "pronunciations").text(), (fs::canonical(course) / "pronunciations.json").string());
     EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(), (o / "tts-cache").string());
     auto log = test::lines_of(test::read_file(b / "basics.log.jsonl"));
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("\"recording\""), std::string::npos) << log.back();
+    ASSERT_GE(log.size(), 2u);
+    // The child's lines end with its final line, after the record stop that carries the summary.
+    EXPECT_NE(log.back().find("\"done\""), std::string::npos) << log.back();
+    EXPECT_NE(log[log.size() - 2].find("\"recording\""), std::string::npos) << log[log.size() - 2];
     for (const char* file : {"basics.mp4", "basics.srt", "basics.vtt", "basics.chapters.txt", "basics.narration.txt",
                              "basics.thumbnail.png", "basics.contact.png", "basics.metadata.json"})
         EXPECT_TRUE(fs::exists(b / file)) << file;

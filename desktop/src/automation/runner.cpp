@@ -384,7 +384,11 @@ struct Call {
                            run.phase = phase::Delay{after::Report{StepResult::ok()},
                                                     now + std::chrono::milliseconds(w.ms)};
                        },
-                       [&](const act::WaitIdle&) { wait_for_idle(run, after::Report{StepResult::ok()}); },
+                       [&](const act::WaitIdle&) {
+                           // While recording, the settled window is held in the video like any step's.
+                           if (run.recording) return conclude_step(run, true, StepResult::ok(), hold);
+                           wait_for_idle(run, after::Report{StepResult::ok()});
+                       },
                        [&](const act::Screenshot& s) {
                            wait_for_idle(run, after::SaveScreenshot{output_path(run.out_folder, s.file), s.region});
                        },
