@@ -132,7 +132,7 @@ TEST_F(NarrationSpeech, FailuresNameStatusAndLastErrorLine) {
               "could not start the text-to-speech program " + (dir_ / "nothing").string() + ": No such file or directory");
 }
 
-TEST_F(NarrationSpeech, ProgramGetsTheTextAndThePartPath) {
+TEST_F(NarrationSpeech, ProgramGetsTheTextAndThePartialClipPath) {
     const std::string program = script("speak", "cat > \"$2.txt\"; printf RIFF > \"$2\"; echo \"$1\" > \"$2.arg\"");
     ASSERT_TRUE(make_clip({program, "x{wav}y", "{wav}"}, "Hello there", clip()));
     EXPECT_TRUE(fs::exists(clip()));
