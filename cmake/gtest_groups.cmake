@@ -1,0 +1,66 @@
+# GoogleTest binaries as ctest entries of one suite each (a large suite split into groups of cases).
+#
+# A case as its own process costs more than most cases do: every start maps a binary of a few hundred
+# megabytes and builds the process-wide tables again. One process per suite keeps the cost of a start
+# per suite, while ctest still runs suites in parallel and `ctest -R <Suite>` still picks one out; a
+# failing case is named in the entry's output by GoogleTest itself.
+#
+# talvio_gtest_groups(<target>
+#     LABELS <label>...                 ctest labels of every entry
+#     [GROUP_SIZE <n>]                  at most this many cases per entry (default 60)
+#     [TIMEOUT <s>]                     time limit of one entry (default 600)
+#     [ENVIRONMENT <VAR=value>...]
+#     [LOCK <resource> LOCK_SOURCES <file>...])   the suites defined in these files take the lock
+#
+# The cases are listed when ctest starts, from the binary as built (and listed again only when the
+# binary is newer than the list), so adding a case needs no new configure step.
+set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
+
+function(talvio_gtest_groups target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;LOCK" "LABELS;ENVIRONMENT;LOCK_SOURCES")
+  if(NOT arg_GROUP_SIZE)
+    set(arg_GROUP_SIZE 60)
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 600)
+  endif()
+
+  # Suites defined in the sources that need the lock, read from their TEST lines.
+  set(locked_suites "")
+  foreach(source IN LISTS arg_LOCK_SOURCES)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    file(STRINGS "${source}" lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+),")
+        list(APPEND locked_suites "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES locked_suites)
+
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(_exe \"$<TARGET_FILE:${target}>\")
+set(_list \"${list_file}\")
+if(EXISTS \"\${_exe}\")
+  if(NOT EXISTS \"\${_list}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_list}\")
+    set(TARGET \"${target}\")
+    set(EXECUTABLE \"\${_exe}\")
+    set(OUTPUT \"\${_list}\")
+    set(GROUP_SIZE \"${arg_GROUP_SIZE}\")
+    set(TIMEOUT \"${arg_TIMEOUT}\")
+    set(LABELS \"${arg_LABELS}\")
+    set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
+    set(LOCK \"${arg_LOCK}\")
+    set(LOCKED_SUITES \"${locked_suites}\")
+    set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
+    include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")
+  endif()
+  include(\"\${_list}\" OPTIONAL)
+else()
+  add_test(${target}_NOT_BUILT \"\${_exe}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
