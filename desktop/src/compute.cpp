@@ -7,10 +7,10 @@
 
 #include "base/identity.hpp"
 #include "base/log.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/explain.hpp"
 #include "tal/num.hpp"
-#include "tal/solve_json.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {

@@ -14,7 +14,7 @@
 #include "framework/values.hpp"
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/ops.hpp"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 

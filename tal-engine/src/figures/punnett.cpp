@@ -6,7 +6,7 @@
 #include <limits>
 #include <variant>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
 #include "tal/figures/kit.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/figures/readings.hpp"
