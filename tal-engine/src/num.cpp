@@ -226,15 +226,7 @@ std::optional<double> parse_float_text(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    auto word_is = [&](std::string_view word) {
-        if (body.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i) {
-            char c = body[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
+    auto word_is = [&](std::string_view word) { return text::ascii_equal_ignoring_case(body, word); };
     if (word_is("inf") || word_is("infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (word_is("nan")) return std::numeric_limits<double>::quiet_NaN();
@@ -250,9 +242,7 @@ std::optional<double> parse_python_float(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    std::string lowered(body);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lowered = text::to_ascii_lower(body);
     if (lowered == "inf" || lowered == "infinity")
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     // Python drops the sign of a NaN read from text.

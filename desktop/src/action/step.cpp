@@ -383,7 +383,7 @@ tal::Result<Step> parse_step(const Value& value) {
     if (!value.is_object()) return failure(msg::not_an_action);
     std::optional<std::string> word = first_text(value, {"action"});
     if (!word) return failure(msg::no_action);
-    auto action = read_object_action(value, lower_ascii(*word));
+    auto action = read_object_action(value, tal::text::to_ascii_lower(*word));
     if (!action) return action.error();
     Step step{std::move(*action), std::nullopt, wait};
     // Read after the action, so that the action's own message wins.

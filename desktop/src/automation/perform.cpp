@@ -185,16 +185,7 @@ Outcome open_reading(App& app, const act::Reading& a) {
     return Value::null();
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 // The row of that symbol, written exactly or else in other ASCII letter case: symbols such as
 // n_Aa and n_AA differ only in case, and the one named exactly must win. `skip` is left out.

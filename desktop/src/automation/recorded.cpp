@@ -33,16 +33,7 @@ constexpr float title_seconds = 3.0f;
 constexpr float zoom_seconds = 0.9f;
 constexpr float highlight_seconds = 1.5f;
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 StepResult outcome(tal::Result<void> done) {
     if (!done) return StepResult::failure(done.error().message);

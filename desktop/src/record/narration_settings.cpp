@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
@@ -102,7 +101,7 @@ fs::path resolve_script_path(const fs::path& base, std::string_view text) {
 std::string voice_name_from_path(const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return "";
-    std::string stem = lossy_utf8(name.stem().string());
+    std::string stem = tal::text::lossy_utf8(name.stem().string());
     while (stem.ends_with(".onnx")) stem.resize(stem.size() - 5);
     return stem;
 }

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "action/action.hpp"
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
 #include "record/recording.hpp"
 #include "record/side_files.hpp"
@@ -170,7 +169,7 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     // Its error output is read to the end while it runs: a long one would otherwise fill the pipe.
     auto ran = started->communicate_within({}, limit);
     if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
-    std::string err = lossy_utf8(ran->err);
+    std::string err = tal::text::lossy_utf8(ran->err);
     if (ran->timed_out)
         return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
     if (!ran->status.success()) return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));
