@@ -1,6 +1,7 @@
 #include "tal/num.hpp"
 
 #include "tal/text.hpp"
+#include "tal/result.hpp"
 
 #include <array>
 #include <charconv>
@@ -166,6 +167,24 @@ std::string format_significant(unsigned n, double x) {
     }
     return out;
 }
+
+namespace {
+
+template <typename Float>
+std::string plain_decimal_of(Float x, NanWord nan) {
+    if (std::isnan(x)) return nan == NanWord::Lower ? "nan" : "NaN";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    // The widest double takes 309 digits, and the smallest subnormal 326 characters in fixed notation.
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    TAL_VERIFY(ec == std::errc());
+    return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::string plain_decimal(double x, NanWord nan) { return plain_decimal_of(x, nan); }
+std::string plain_decimal(float x, NanWord nan) { return plain_decimal_of(x, nan); }
 
 std::string format_float_repr(double x) {
     if (const char* text = non_finite_text(x)) return text;

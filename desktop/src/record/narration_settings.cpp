@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/safe_file.hpp"
+#include "tal/num.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
 
@@ -45,14 +46,6 @@ std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
     return std::string(value);
-}
-
-// A number as plain decimal digits, without an exponent or a fraction when whole (1, 0.667).
-std::string plain_number(double x) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    if (ec != std::errc()) return fmt::format("{}", x);
-    return std::string(buffer, end);
 }
 
 bool exists(const fs::path& path) {
@@ -170,7 +163,7 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
         auto value = number_member(n, key);
         if (!value || !std::isfinite(*value)) continue;
         words.emplace_back(flag);
-        words.push_back(plain_number(*value));
+        words.push_back(tal::plain_decimal(*value));
     }
     out.tts_command = std::move(words);
     out.voice_name = named_voice ? voice_name->text() : voice_name_from_path(*voice);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "action/action.hpp"
 #include "base/safe_file.hpp"
 #include "record/recording.hpp"
 #include "record/side_files.hpp"
@@ -76,7 +75,7 @@ void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
 }
 
-std::string plain(float x) { return float_text(x); }
+std::string plain(float x) { return tal::plain_decimal(x); }
 
 }  // namespace
 
