@@ -6,16 +6,14 @@
 
 #include "tal/result.hpp"
 #include "tal/num.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
 
 namespace {
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 std::string_view tab_name(Tab tab) {
     switch (tab) {

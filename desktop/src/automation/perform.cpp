@@ -8,6 +8,7 @@
 #include "app/operations.hpp"
 #include "automation/resolve.hpp"
 #include "data/search.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
 #include "app/reading_rules.hpp"
@@ -41,10 +42,7 @@ namespace {
 using tal::json::Value;
 using Outcome = tal::Result<Value>;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 

@@ -8,6 +8,7 @@
 #include "record/cards.hpp"
 #include "record/compose.hpp"
 #include "record/narration_clips.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -20,12 +21,7 @@ constexpr std::string_view not_recording = "not recording: this shows only in a 
 
 using tal::json::Value;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
+using tal::Overload;
 
 constexpr size_t most_prefixes = 14;
 constexpr float typing_seconds = 1.6f;

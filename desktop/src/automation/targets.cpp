@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tal/num.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -19,10 +20,7 @@ namespace {
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 using tal::text::ascii_equal_ignoring_case;
 
