@@ -839,7 +839,8 @@ ValueResult check_same_loci(std::initializer_list<const std::vector<Locus>*> gen
     const std::vector<Locus>& reference = **genotypes.begin();
     for (const std::vector<Locus>* g : genotypes) {
         bool same = g->size() == reference.size();
-        for (size_t i = 0; same && i < g->size(); ++i) same = ascii_upper((*g)[i].first) == ascii_upper(reference[i].first);
+        for (size_t i = 0; same && i < g->size(); ++i)
+            same = ascii_upper((*g)[i].first) == ascii_upper(reference[i].first);
         if (!same) return fail(msg::genotypes_differ);
     }
     return PyValue();
