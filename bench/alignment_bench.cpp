@@ -11,8 +11,8 @@
 #include "bio/lib.hpp"
 #include "procedures/alignment.hpp"
 #include "tables/tables.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

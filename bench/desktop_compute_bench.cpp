@@ -14,7 +14,7 @@
 #include "app/state.hpp"
 #include "compute.hpp"
 #include "data/index.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // the request gives the solve time and switches the clock off.
 #include "bio/lib.hpp"
 #include "tal/engine.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/py/value.hpp"
-#include "tal/solve_json.hpp"
 
 #include <benchmark/benchmark.h>
 

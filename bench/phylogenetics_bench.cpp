@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "bio/lib.hpp"
 #include "figures/model_figures.hpp"
 #include "tal/engine.hpp"
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "thread_time.hpp"
 
 namespace {

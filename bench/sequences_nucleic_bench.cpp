@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bio/lib.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

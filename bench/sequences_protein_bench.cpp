@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

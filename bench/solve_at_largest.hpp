@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace bench {
 

@@ -3,7 +3,7 @@
 // runs again for its self-check, and the outcome is written as JSON. The goal is a median under
 // 20 microseconds per request.
 #include "tal/engine.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 #include <benchmark/benchmark.h>
 

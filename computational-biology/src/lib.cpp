@@ -6,7 +6,7 @@
 #include "figures/model_figures.hpp"
 #include "framework/dispatch.hpp"
 #include "pack_document.hpp"
-#include "tal/model_registry.hpp"
+#include "tal/engine/model_registry.hpp"
 
 namespace bio {
 

@@ -19,13 +19,13 @@
 #include "solve_table.hpp"
 #include "procedures/alignment.hpp"
 #include "tables/tables.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/methods.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

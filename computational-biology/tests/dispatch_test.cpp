@@ -13,7 +13,7 @@
 #include "framework/dispatch.hpp"
 #include "framework/wrapper.hpp"
 #include "pack_document.hpp"
-#include "tal/model_registry.hpp"
+#include "tal/engine/model_registry.hpp"
 #include "tal/py/ops.hpp"
 
 namespace {

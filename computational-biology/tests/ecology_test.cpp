@@ -20,9 +20,9 @@
 #include "bio_test_util.hpp"
 #include "solve_table.hpp"
 #include "procedures/ecology.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/value.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bio/lib.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/num.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bio/lib.hpp"
 #include "figures/kit_builder.hpp"
 #include "tal/engine.hpp"
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 
 namespace bio::test {
 

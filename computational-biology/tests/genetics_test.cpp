@@ -10,8 +10,8 @@
 #include "bio_test_util.hpp"
 #include "solve_table.hpp"
 #include "procedures/genetics.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/py/builtins_numeric.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "solve_table.hpp"
 #include "procedures/kinetics.hpp"
 #include "procedures/line_fit.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "bio/lib.hpp"
 #include "framework/dispatch.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/pack.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
 #include "tal/num.hpp"
-#include "tal/solve_json.hpp"
 #include "tal/thread.hpp"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "bio/lib.hpp"
 #include "bio_test_util.hpp"
 #include "procedures/sequences_nucleic.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

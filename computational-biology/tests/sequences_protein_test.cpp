@@ -15,8 +15,8 @@
 #include "framework/validators.hpp"
 #include "procedures/sequences_protein.hpp"
 #include "tables/tables.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
-#include "tal/solve_json.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "bio/lib.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace bio::test {
 

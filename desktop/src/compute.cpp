@@ -7,10 +7,10 @@
 
 #include "base/identity.hpp"
 #include "base/log.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/explain.hpp"
 #include "tal/num.hpp"
-#include "tal/solve_json.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -18,17 +18,7 @@ namespace talvio {
 namespace {
 
 using tal::json::Value;
-
-
-bool equals_ascii_folded(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 // A sign and digits only: the digits without their leading zeros, read as a JSON number.
 std::optional<Value> whole_number(std::string_view text) {
@@ -143,8 +133,8 @@ std::optional<std::string> filled_explanation(const Explain& explain, Value type
 }  // namespace
 
 Value typed_value(std::string_view text, std::string_view type) {
-    if (type == "boolean" && (equals_ascii_folded(text, "true") || equals_ascii_folded(text, "false")))
-        return Value::boolean(equals_ascii_folded(text, "true"));
+    if (type == "boolean" && (ascii_equal_ignoring_case(text, "true") || ascii_equal_ignoring_case(text, "false")))
+        return Value::boolean(ascii_equal_ignoring_case(text, "true"));
     if (auto v = whole_number(text)) return std::move(*v);
     if (auto v = decimal_number(text)) return std::move(*v);
     return Value::string(std::string(text));

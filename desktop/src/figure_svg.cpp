@@ -20,7 +20,7 @@ constexpr double number_limit = 100000;
 constexpr double polyline_limit = 3000;
 constexpr double box_x0 = -4000, box_x1 = 4520, box_y0 = -4000, box_y1 = 4340;
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 bool is_name_char(char c) { return is_ascii_letter(c) || tal::text::is_digit(c) || c == '-' || c == '_'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

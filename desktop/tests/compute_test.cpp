@@ -9,8 +9,8 @@
 #include "base/log.hpp"
 #include "case_names.hpp"
 #include "process_helpers.hpp"
-#include "tal/coerce.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "process_helpers.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tal/num.hpp"
 
 #include "tal/text.hpp"
+#include "tal/result.hpp"
 
 #include <array>
 #include <charconv>
@@ -167,6 +168,24 @@ std::string format_significant(unsigned n, double x) {
     return out;
 }
 
+namespace {
+
+template <typename Float>
+std::string plain_decimal_of(Float x, NanWord nan) {
+    if (std::isnan(x)) return nan == NanWord::Lower ? "nan" : "NaN";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    // The widest double takes 309 digits, and the smallest subnormal 326 characters in fixed notation.
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    TAL_VERIFY(ec == std::errc());
+    return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::string plain_decimal(double x, NanWord nan) { return plain_decimal_of(x, nan); }
+std::string plain_decimal(float x, NanWord nan) { return plain_decimal_of(x, nan); }
+
 std::string format_float_repr(double x) {
     if (const char* text = non_finite_text(x)) return text;
     if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
@@ -226,15 +245,7 @@ std::optional<double> parse_float_text(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    auto word_is = [&](std::string_view word) {
-        if (body.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i) {
-            char c = body[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
+    auto word_is = [&](std::string_view word) { return text::ascii_equal_ignoring_case(body, word); };
     if (word_is("inf") || word_is("infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (word_is("nan")) return std::numeric_limits<double>::quiet_NaN();
@@ -250,9 +261,7 @@ std::optional<double> parse_python_float(std::string_view text) {
         negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    std::string lowered(body);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lowered = text::to_ascii_lower(body);
     if (lowered == "inf" || lowered == "infinity")
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     // Python drops the sign of a NaN read from text.

@@ -50,7 +50,7 @@ uint64_t count_chars(std::string_view text) { return text::char_count(text); }
 
 bool is_one_char(std::string_view text) { return !text.empty() && text::decode_at(text, 0).length == text.size(); }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 bool is_align(char c) { return c == '<' || c == '>' || c == '=' || c == '^'; }
 
 }  // namespace
@@ -262,10 +262,7 @@ std::optional<Result<std::string>> format_integer_impl(bool negative, const Magn
     if (base == 10 && !within_digit_limit(magnitude)) return digit_limit_error();
 
     std::string digits = digits_in_base(magnitude, base);
-    if (upper) {
-        for (char& ch : digits)
-            if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
-    }
+    if (upper) digits = text::to_ascii_upper(digits);
     // Only the digits are grouped; zero padding added below stays ungrouped.
     if (spec.grouping) digits = insert_separators(digits, *spec.grouping, base == 10 ? 3 : 4);
 

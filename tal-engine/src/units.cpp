@@ -224,7 +224,7 @@ struct Token {
 };
 
 bool is_symbol_char(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'\u00B0' || c == U'\u00B5' ||
+    return text::is_ascii_letter(c) || c == U'\u00B0' || c == U'\u00B5' ||
            c == U'\u03A9' || c == U'\u03BC';
 }
 

@@ -1,4 +1,4 @@
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tal/engine.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/pack.hpp"
-#include "tal/solve_json.hpp"
 
 namespace fixtures {
 

@@ -1,4 +1,4 @@
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 
 #include <gtest/gtest.h>
 

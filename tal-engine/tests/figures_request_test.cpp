@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "figures_fixtures.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace {
 

@@ -310,4 +310,30 @@ TEST(ReadUnsignedDecimal, TakesDigitsAfterOnePlusWithin64Bits) {
     for (const Case& c : cases) EXPECT_EQ(tal::read_unsigned_decimal(c.text), c.value) << c.text;
 }
 
+TEST(PlainDecimal, ShortestDigitsWithoutExponent) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1600.0, "1600"},           {1600.5, "1600.5"},           {-0.667, "-0.667"},     {1e10, "10000000000"},
+        {1e-7, "0.0000001"},        {0.1 + 0.2, "0.30000000000000004"},                   {-0.0, "-0"},
+        {inf, "inf"},               {-inf, "-inf"},               {nan, "NaN"},           {-nan, "NaN"},
+        {5e-324, "0." + std::string(323, '0') + "5"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tal::plain_decimal(c.x), c.text) << c.text;
+    EXPECT_EQ(tal::plain_decimal(-nan, tal::NanWord::Lower), "nan");
+    EXPECT_EQ(tal::plain_decimal(1.7976931348623157e308).size(), 309u);
+}
+
+TEST(PlainDecimal, FloatsTakeTheFloatsShortestDigits) {
+    EXPECT_EQ(tal::plain_decimal(0.1f), "0.1");
+    EXPECT_EQ(tal::plain_decimal(1e-7f), "0.0000001");
+    EXPECT_EQ(tal::plain_decimal(3.4028235e38f), "340282350000000000000000000000000000000");
+    EXPECT_EQ(tal::plain_decimal(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(tal::plain_decimal(-std::numeric_limits<float>::infinity(), tal::NanWord::Lower), "-inf");
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tal/relation_branch.hpp"
+#include "tal/engine/relation_branch.hpp"
 
 #include <gtest/gtest.h>
 

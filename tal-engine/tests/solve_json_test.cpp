@@ -1,4 +1,4 @@
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine_fixtures.hpp"
-#include "tal/model_registry.hpp"
+#include "tal/engine/model_registry.hpp"
 #include "tal/py/value.hpp"
 
 namespace {

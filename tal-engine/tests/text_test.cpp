@@ -203,4 +203,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"separator_kept", "\x1cx", "\x1cx", "\x1cx", "\x1cx"}),
     [](const auto& info) { return row_name(info.param.name); });
 
+// ---- ASCII case and bytes from outside ------------------------------------------------------------
+
+struct AsciiCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool equal;             // ascii_equal_ignoring_case(a, b)
+    const char* a_lowered;  // to_ascii_lower(a)
+    const char* a_uppered;  // to_ascii_upper(a)
+};
+class TextAscii : public ::testing::TestWithParam<AsciiCase> {};
+TEST_P(TextAscii, FoldsOnlyAToZ) {
+    const auto& c = GetParam();
+    EXPECT_EQ(text::ascii_equal_ignoring_case(c.a, c.b), c.equal);
+    EXPECT_EQ(text::to_ascii_lower(c.a), c.a_lowered);
+    EXPECT_EQ(text::to_ascii_upper(c.a), c.a_uppered);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextAscii,
+    ::testing::Values(AsciiCase{"same_letters", "n_Aa", "N_AA", true, "n_aa", "N_AA"},
+                      AsciiCase{"lengths_differ", "seq", "seqs", false, "seq", "SEQ"},
+                      AsciiCase{"neighbours_of_the_alphabet", "@[`{", "@[`{", true, "@[`{", "@[`{"},
+                      AsciiCase{"letters_beside_symbols_differ", "@", "`", false, "@", "@"},
+                      AsciiCase{"non_ascii_kept", "\u00c9t\u00e9", "\u00e9T\u00e9", false, "\u00c9t\u00e9",
+                                "\u00c9T\u00e9"},
+                      AsciiCase{"bytes_past_ascii_kept", "\xff\xc3", "\xff\xc3", true, "\xff\xc3", "\xff\xc3"}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextAscii, LettersAndCharacters) {
+    EXPECT_TRUE(text::is_ascii_letter(U'q') && text::is_ascii_letter('Q'));
+    EXPECT_FALSE(text::is_ascii_letter(U'\u00e9') || text::is_ascii_letter('\xe9') || text::is_ascii_letter('_'));
+    EXPECT_EQ(text::ascii_upper('z'), 'Z');
+    EXPECT_EQ(text::ascii_lower(U'Z'), U'z');
+    EXPECT_EQ(text::ascii_upper(U'\u00e9'), U'\u00e9');
+}
+
+TEST(TextLossy, IllFormedSequencesBecomeReplacement) {
+    EXPECT_EQ(text::lossy_utf8("caf\xc3\xa9"), "caf\xc3\xa9");
+    EXPECT_EQ(text::lossy_utf8("a\xff\xe2\x82z"), "a\ufffd\ufffdz");
+    EXPECT_EQ(text::lossy_utf8("\xed\xa0\x80"), "\ufffd\ufffd\ufffd");  // a surrogate is not text
+    EXPECT_EQ(text::lossy_utf8(""), "");
+}
+
 }  // namespace

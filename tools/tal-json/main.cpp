@@ -3,11 +3,11 @@
 #include "bio/lib.hpp"
 #include "tal/ask.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/engine/model_registry.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/memory.hpp"
-#include "tal/model_registry.hpp"
-#include "tal/solve_json.hpp"
 
 #include <iostream>
 #include <string>

@@ -4,8 +4,8 @@
 // gives one record made by make_model_figure, or nothing; it never reports why.
 #include <optional>
 
+#include "tal/engine/figure_services.hpp"
 #include "tal/entry.hpp"
-#include "tal/figure_services.hpp"
 
 namespace bio {
 

@@ -121,13 +121,7 @@ std::string format_list_sig4(std::span<const double> values) {
 
 std::string fixed1(double x) { return tal::fixed1(x); }
 
-std::string shortest(double x) {
-    if (!std::isfinite(x)) return tal::fixed1(x);
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    if (ec != std::errc()) return tal::fixed1(x);
-    return std::string(buffer, end);
-}
+std::string shortest(double x) { return tal::plain_decimal(x); }
 
 // ---- Plot frame and ticks ----
 

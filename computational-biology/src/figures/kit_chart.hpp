@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/kit.hpp"
 
 namespace bio {

@@ -22,8 +22,8 @@ using figs::fixed1;
 constexpr size_t max_figure_genes = 3;
 
 // Only A to Z fold: the figure compares letters beyond ASCII as they are written.
-char32_t ascii_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-char32_t ascii_upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+using tal::text::ascii_lower;
+using tal::text::ascii_upper;
 
 std::string gamete_text(const Gamete& gamete) {
     std::string out;

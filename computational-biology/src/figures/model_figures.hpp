@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tal/engine/figure_services.hpp"
 #include "tal/entry.hpp"
-#include "tal/figure_services.hpp"
 
 namespace bio {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 
 namespace bio {
 

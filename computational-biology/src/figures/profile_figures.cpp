@@ -29,13 +29,6 @@ uint32_t runs_left(const tal::FigureContext& context) {
 constexpr uint32_t window_reserve = 5;
 constexpr size_t max_windows = 300;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 std::string joined_numbers(const std::vector<double>& values) {
     std::string out;
     for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + figs::format_number(6, values[i]);
@@ -183,7 +176,7 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
         lanes.push_back(std::move(lane));
     }
     auto own = std::find_if(lanes.begin(), lanes.end(),
-                            [&](const Lane& lane) { return same_ignoring_ascii_case(lane.name, *enzyme); });
+                            [&](const Lane& lane) { return tal::text::ascii_equal_ignoring_case(lane.name, *enzyme); });
     if (own == lanes.end()) return std::nullopt;
     std::vector<Lane> shown = {*own};
     lanes.erase(own);

@@ -85,7 +85,7 @@ std::optional<SampleSequence> next_sample_sequence(std::string_view text, size_t
         tal::text::Decoded d = tal::text::decode_at(text, cursor);
         if (is_separator(d.code_point)) break;
         char32_t c = d.code_point;
-        piece.push_back(c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c);
+        piece.push_back(tal::text::ascii_upper(c));
         cursor += d.length;
     }
     return piece;

@@ -22,18 +22,10 @@ using Letters = std::vector<char32_t>;
 
 std::string count_text(double x) { return figs::format_number(4, x); }
 
-char32_t ascii_upper(char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; }
-
 Letters upper_chars(std::string_view text) {
     Letters out = figs::collect_chars(text);
-    std::transform(out.begin(), out.end(), out.begin(), ascii_upper);
+    for (char32_t& c : out) c = tal::text::ascii_upper(c);
     return out;
-}
-
-bool ascii_case_equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_upper(static_cast<unsigned char>(x)) == ascii_upper(static_cast<unsigned char>(y));
-           });
 }
 
 // The answer values a figure repeats; nothing unless every one is present.
@@ -280,7 +272,7 @@ Figure transcription_figure(tal::FigureContext& context) {
         if (entry == run->values.end() || !entry->value.is_string()) return std::nullopt;
         const std::string& mrna = entry->value.text();
         body += fmt::format("<text class=\"talp-bt\" x=\"16\" y=\"{}\">{} strand given{}</text>", fixed1(y + 8), strand,
-                            ascii_case_equal(strand, *given) ? " (the input)" : "");
+                            tal::text::ascii_equal_ignoring_case(strand, *given) ? " (the input)" : "");
         Letters rna = figs::collect_chars(mrna);
         size_t r = std::max(n, rna.size());
         Drawn dna = figs::residue_strip(*letters, r, thymine_class, y + 16);

@@ -10,9 +10,9 @@ std::optional<std::vector<char32_t>> read_text_letters(const std::optional<tal::
     const std::string& text = std::get<std::string>(input->value);
     std::vector<char32_t> letters;
     for (char32_t c : tal::text::code_points(text)) {
-        if (c >= U'a' && c <= U'z') {
-            letters.push_back(c - U'a' + U'A');
-        } else if ((c >= U'A' && c <= U'Z') || (c >= 0xAA && tal::text::is_alphabetic(c))) {
+        if (tal::text::is_ascii_lower(c)) {
+            letters.push_back(tal::text::ascii_upper(c));
+        } else if (tal::text::is_ascii_upper(c) || (c >= 0xAA && tal::text::is_alphabetic(c))) {
             letters.push_back(c);
         }
         if (letters.size() > max_letters) return std::nullopt;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/typed_input.hpp"
 
 namespace bio {

@@ -13,6 +13,7 @@
 
 #include "framework/messages.hpp"
 #include "tal/diag.hpp"
+#include "tal/num.hpp"
 #include "tal/py/boundary.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
@@ -188,15 +189,6 @@ void format_error_debug(const PyError& error, std::string& sink) {
     sink += "\")";
 }
 
-std::string residual_text(double residual) {
-    if (std::isnan(residual)) return "NaN";
-    if (std::isinf(residual)) return residual > 0 ? "inf" : "-inf";
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, residual, std::chars_format::fixed);
-    TAL_VERIFY(ec == std::errc());
-    return std::string(buffer, end);
-}
-
 ValueResult result_distance(const PyValue& a, const PyValue& b) {
     const PyValue inf = tal::py::make_float(k_inf);
     const PyValue zero = tal::py::make_float(0.0);
@@ -316,7 +308,7 @@ tal::ProcedureOutcome run_wrapper(const DispatchTable::Entry& entry, ValueResult
         }
     }
     if (debug_enabled() && !(residual <= k_shown_residual))
-        write_debug_line("check failed: residual " + residual_text(residual) + "\n");
+        write_debug_line("check failed: residual " + tal::plain_decimal(residual) + "\n");
     // A self-check that cannot agree with itself (a NaN never equals itself), or an answer with no
     // number in it, on extreme inputs is their limit too.
     if (!(residual <= k_shown_residual) || holds_non_finite(result))

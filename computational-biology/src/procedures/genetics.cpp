@@ -818,12 +818,12 @@ namespace {
 // One locus, the dominant (upper-case) allele first.
 using Locus = std::pair<char, char>;
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-char upper_of(char c) { return is_upper(c) ? c : static_cast<char>(c - 'a' + 'A'); }
+using tal::text::ascii_upper;
+using tal::text::is_ascii_upper;
 
 Locus ordered(char a, char b) {
     // Upper case before lower case, then by letter.
-    auto key = [](char c) { return std::pair{!is_upper(c), c}; };
+    auto key = [](char c) { return std::pair{!is_ascii_upper(c), c}; };
     return key(b) < key(a) ? Locus{b, a} : Locus{a, b};
 }
 
@@ -839,7 +839,8 @@ ValueResult check_same_loci(std::initializer_list<const std::vector<Locus>*> gen
     const std::vector<Locus>& reference = **genotypes.begin();
     for (const std::vector<Locus>* g : genotypes) {
         bool same = g->size() == reference.size();
-        for (size_t i = 0; same && i < g->size(); ++i) same = upper_of((*g)[i].first) == upper_of(reference[i].first);
+        for (size_t i = 0; same && i < g->size(); ++i)
+            same = ascii_upper((*g)[i].first) == ascii_upper(reference[i].first);
         if (!same) return fail(msg::genotypes_differ);
     }
     return PyValue();
@@ -881,8 +882,8 @@ ValueResult compute_bio_cross_phenotype_ratio(PyValue parent1, PyValue parent2, 
             return 0;
         });
         n_genotypes *= static_cast<int64_t>(offspring.size());
-        int64_t dom = pairings(g1[i], g2[i], [](const Locus& l) { return is_upper(l.first); });
-        int64_t rec = pairings(g1[i], g2[i], [](const Locus& l) { return !is_upper(l.first); });
+        int64_t dom = pairings(g1[i], g2[i], [](const Locus& l) { return is_ascii_upper(l.first); });
+        int64_t rec = pairings(g1[i], g2[i], [](const Locus& l) { return !is_ascii_upper(l.first); });
         dominant *= dom;
         recessive *= rec;
         scale *= 4;

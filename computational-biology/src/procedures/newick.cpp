@@ -24,14 +24,14 @@ constexpr std::string_view unnamed_leaf = "every leaf needs a name";
 constexpr std::string_view trailing_text = "unreadable text after the tree";
 constexpr std::string_view repeated_leaf = "leaf names must be unique";
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_name_char(char c) { return is_letter(c) || tal::text::is_digit(c) || c == '_' || c == '.'; }
+using tal::text::is_ascii_letter;
+bool is_name_char(char c) { return is_ascii_letter(c) || tal::text::is_digit(c) || c == '_' || c == '.'; }
 
 // A letter, then letters, digits and underscores.
 bool is_leaf_name(std::string_view name) {
-    if (name.empty() || !is_letter(name[0])) return false;
+    if (name.empty() || !is_ascii_letter(name[0])) return false;
     for (char c : name.substr(1))
-        if (!is_letter(c) && !tal::text::is_digit(c) && c != '_') return false;
+        if (!is_ascii_letter(c) && !tal::text::is_digit(c) && c != '_') return false;
     return true;
 }
 

@@ -14,11 +14,12 @@
 #include "framework/values.hpp"
 #include "procedures/newick.hpp"
 #include "procedures/phylogenetics.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/py/compare.hpp"
 #include "tal/py/ops.hpp"
 #include "tal/py/str_methods.hpp"
+#include "tal/text.hpp"
 
 namespace bio {
 
@@ -260,13 +261,6 @@ std::optional<std::pair<std::string_view, std::string_view>> read_state_token(st
     return std::pair{name, letters};
 }
 
-std::string upper_ascii(std::string_view letters) {
-    std::string out(letters);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // The tree in post-order, each node with its children's positions and, for a leaf, its sequence.
 struct FlatNode {
     std::vector<size_t> children;
@@ -329,7 +323,7 @@ ValueResult compute_bio_fitch_parsimony(PyValue tree, PyValue states, PyValue /*
         std::string name(pair->first);
         if (given.contains(name)) return fail(fmt::format(msg::state_twice, tal::clip_for_message(name)));
         given.insert(name);
-        sequences.emplace_back(std::move(name), upper_ascii(pair->second));
+        sequences.emplace_back(std::move(name), tal::text::to_ascii_upper(pair->second));
     }
     bool same_names = given.size() == read.leaves.size();
     for (size_t i = 0; same_names && i < read.leaves.size(); ++i) same_names = given.contains(read.leaves[i]);

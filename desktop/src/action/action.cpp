@@ -5,16 +5,15 @@
 #include <fmt/format.h>
 
 #include "tal/result.hpp"
+#include "tal/num.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
 
 namespace {
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 std::string_view tab_name(Tab tab) {
     switch (tab) {
@@ -54,15 +53,7 @@ std::string seconds_suffix(const std::optional<float>& seconds) {
 
 }  // namespace
 
-std::string float_text(float value) {
-    if (std::isnan(value)) return "nan";
-    // Fixed notation with the shortest digits that read back: 1e10 prints as 10000000000 and 1e-7 as
-    // 0.0000001, never in exponent form. The widest float, 3.4e38, takes 39 digits.
-    char buffer[80];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    TAL_VERIFY(ec == std::errc());
-    return std::string(buffer, end);
-}
+std::string float_text(float value) { return tal::plain_decimal(value, tal::NanWord::Lower); }
 
 std::string quote_if_spaced(std::string_view text) {
     for (char32_t c : tal::text::code_points(text))

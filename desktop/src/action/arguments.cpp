@@ -70,13 +70,6 @@ std::optional<T> read_unsigned_of_width(std::string_view text) {
 
 }  // namespace
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::optional<float> read_float32(std::string_view text) {
     std::optional<double> wide = tal::parse_float_text(text);
     if (!wide) return std::nullopt;
@@ -138,7 +131,7 @@ tal::Result<TextAndSeconds> parse_text_and_seconds(std::string_view text) {
 }
 
 std::optional<float> parse_seconds(std::string_view text) {
-    std::string lowered = lower_ascii(tal::text::trim(text));
+    std::string lowered = tal::text::to_ascii_lower(tal::text::trim(text));
     std::string_view s = lowered;
     if (s.empty()) return std::nullopt;
     std::optional<float> value;
@@ -153,7 +146,7 @@ std::optional<float> parse_seconds(std::string_view text) {
 }
 
 tal::Result<uint64_t> parse_wait(std::string_view text) {
-    std::string lowered = lower_ascii(tal::text::trim(text));
+    std::string lowered = tal::text::to_ascii_lower(tal::text::trim(text));
     std::string_view number = lowered;
     double unit = 1;
     if (number.size() >= 2 && ends_with(number, "ms")) {
@@ -192,7 +185,7 @@ tal::Result<WindowSize> parse_window_size(std::string_view text) {
 }
 
 tal::Result<Tab> parse_tab(std::string_view text) {
-    std::string word = lower_ascii(tal::text::trim(text));
+    std::string word = tal::text::to_ascii_lower(tal::text::trim(text));
     if (word == "input" || word == "inputs") return Tab::Inputs;
     if (word == "figure" || word == "figures") return Tab::Figures;
     if (word == "meaning" || word == "details" || word == "explanation" || word == "what this means")
@@ -201,7 +194,7 @@ tal::Result<Tab> parse_tab(std::string_view text) {
 }
 
 tal::Result<ThemeChoice> parse_theme(std::string_view text) {
-    std::string word = lower_ascii(tal::text::trim(text));
+    std::string word = tal::text::to_ascii_lower(tal::text::trim(text));
     if (word.empty() || word == "toggle") return ThemeChoice::Toggle;
     if (word == "dark") return ThemeChoice::Dark;
     if (word == "light") return ThemeChoice::Light;
@@ -209,7 +202,7 @@ tal::Result<ThemeChoice> parse_theme(std::string_view text) {
 }
 
 tal::Result<Visibility> parse_visibility(std::string_view text) {
-    std::string word = lower_ascii(tal::text::trim(text));
+    std::string word = tal::text::to_ascii_lower(tal::text::trim(text));
     if (word.empty() || word == "toggle") return Visibility::Toggle;
     if (word == "on" || word == "show" || word == "open" || word == "true") return Visibility::Show;
     if (word == "off" || word == "hide" || word == "close" || word == "false") return Visibility::Hide;
@@ -217,14 +210,14 @@ tal::Result<Visibility> parse_visibility(std::string_view text) {
 }
 
 tal::Result<std::string> parse_scroll_region(std::string_view text) {
-    std::string word = lower_ascii(tal::text::trim(text));
+    std::string word = tal::text::to_ascii_lower(tal::text::trim(text));
     for (std::string_view region : scroll_regions)
         if (word == region) return word;
     return failure(fmt::format(msg::not_scrollable, word, fmt::join(scroll_regions, ", ")));
 }
 
 tal::Result<ScrollAmount> parse_scroll_amount(std::string_view text) {
-    std::string word = lower_ascii(tal::text::trim(text));
+    std::string word = tal::text::to_ascii_lower(tal::text::trim(text));
     if (word == "up") return ScrollAmount(-points_per_scroll_step);
     if (word == "down") return ScrollAmount(points_per_scroll_step);
     if (word == "top") return ScrollAmount(ScrollTop{});

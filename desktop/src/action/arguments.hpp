@@ -61,9 +61,6 @@ tal::Result<Target> parse_target(std::string_view text);
 // boolean ("true", "false"); null, arrays and objects count as absent. Nothing for a non-object.
 std::optional<std::string> first_text(const tal::json::Value& object, std::initializer_list<std::string_view> keys);
 
-// The text with A to Z lowered and every other character kept.
-std::string lower_ascii(std::string_view text);
-
 // A 32-bit float read from the whole text: decimal digits with an optional point, exponent and sign,
 // or inf, infinity or nan in any case.
 std::optional<float> read_float32(std::string_view text);

@@ -45,7 +45,7 @@ struct Line {
     std::string_view whole;
     std::string_view rest;
     // The rest as a following word is compared: trimmed, A to Z lowered.
-    std::string rest_word() const { return lower_ascii(tal::text::trim(rest)); }
+    std::string rest_word() const { return tal::text::to_ascii_lower(tal::text::trim(rest)); }
     std::string_view trimmed_rest() const { return tal::text::trim(rest); }
 };
 
@@ -185,7 +185,7 @@ Outcome read_plan(const Line& line) { return read_do(line, false); }
 
 Outcome read_record(const Line& line) {
     SplitWord sub = split_word(line.rest);
-    std::string word = lower_ascii(sub.word);
+    std::string word = tal::text::to_ascii_lower(sub.word);
     if (word == "stop" || word == "end") return Action(act::RecordStop{});
     if (word != "start") return failure(msg::record_usage);
     SplitWord file = split_word(sub.rest);
@@ -225,7 +225,7 @@ Outcome read_title(const Line& line) {
 Outcome read_zoom(const Line& line) {
     auto zoom = parse_text_and_seconds(line.rest);
     if (!zoom) return zoom.error();
-    std::string word = lower_ascii(zoom->text);
+    std::string word = tal::text::to_ascii_lower(zoom->text);
     if (word.empty()) return failure(msg::zoom_usage);
     if (word == "out" || word == "reset" || word == "window") return Action(act::Zoom{std::nullopt, zoom->seconds});
     return Action(act::Zoom{without_white_space(zoom->text), zoom->seconds});
@@ -301,7 +301,7 @@ tal::Result<Action> parse_action_text(std::string_view text) {
     SplitWord first = split_word(line.whole);
     if (first.word.empty()) return failure(msg::empty_action);
     line.rest = first.rest;
-    std::string word = lower_ascii(first.word);
+    std::string word = tal::text::to_ascii_lower(first.word);
     for (const Reader& reader : readers)
         if (reader.word == word) return reader.read(line);
     return unknown(line);

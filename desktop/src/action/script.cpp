@@ -24,13 +24,6 @@ using tal::json::Value;
 
 tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 // A JSON number whose text reads as a finite double.
 std::optional<double> finite_number(const Value& v) {
     if (!v.is_number()) return std::nullopt;
@@ -90,7 +83,7 @@ tal::Result<Script> load_script(std::string_view text) {
     }
     if (const Value* theme = doc.find("theme"); theme && theme->is_string()) {
         (void)TRY(parse_theme(theme->text()));
-        script.theme = ascii_lower(theme->text());
+        script.theme = tal::text::to_ascii_lower(theme->text());
     }
     if (const Value* renderer = doc.find("renderer"); renderer && renderer->is_string())
         script.renderer = renderer->text();

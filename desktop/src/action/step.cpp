@@ -6,6 +6,7 @@
 
 #include "action/arguments.hpp"
 #include "action/command.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -82,14 +83,6 @@ std::optional<float> seconds_value(const Value* value) {
 std::optional<std::string> non_blank(std::optional<std::string> text) {
     if (!text || tal::text::trim(*text).empty()) return std::nullopt;
     return text;
-}
-
-// A double in plain decimal form, without a fraction when it is whole (1600, 1600.5).
-std::string plain_decimal(double x) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    TAL_VERIFY(ec == std::errc());
-    return std::string(buffer, end);
 }
 
 Outcome read_do(const Value& step, bool run) {
@@ -190,7 +183,7 @@ Outcome read_resize(const Value& step) {
     std::optional<double> width = json_number(step.find("width"));
     std::optional<double> height = json_number(step.find("height"));
     std::optional<std::string> text;
-    if (width && height) text = fmt::format(msg::size_text, plain_decimal(*width), plain_decimal(*height));
+    if (width && height) text = fmt::format(msg::size_text, tal::plain_decimal(*width), tal::plain_decimal(*height));
     else text = first_text(step, {"size"});
     if (!text) return failure(msg::resize_needs_size);
     auto size = parse_window_size(*text);
@@ -383,7 +376,7 @@ tal::Result<Step> parse_step(const Value& value) {
     if (!value.is_object()) return failure(msg::not_an_action);
     std::optional<std::string> word = first_text(value, {"action"});
     if (!word) return failure(msg::no_action);
-    auto action = read_object_action(value, lower_ascii(*word));
+    auto action = read_object_action(value, tal::text::to_ascii_lower(*word));
     if (!action) return action.error();
     Step step{std::move(*action), std::nullopt, wait};
     // Read after the action, so that the action's own message wins.

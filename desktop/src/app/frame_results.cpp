@@ -4,15 +4,13 @@
 #include <fmt/format.h>
 
 #include "app/operations.hpp"
+#include "tal/overload.hpp"
 
 namespace talvio {
 
 namespace {
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 void question_read(App& app, QuestionRead message) {
     if (message.ask_number != app.ask_counter) return;

@@ -7,7 +7,7 @@
 
 #include "action/arguments.hpp"
 #include "base/safe_file.hpp"
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 

@@ -8,6 +8,7 @@
 #include "app/operations.hpp"
 #include "automation/resolve.hpp"
 #include "data/search.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
 #include "app/reading_rules.hpp"
@@ -41,10 +42,7 @@ namespace {
 using tal::json::Value;
 using Outcome = tal::Result<Value>;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
@@ -185,16 +183,7 @@ Outcome open_reading(App& app, const act::Reading& a) {
     return Value::null();
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 // The row of that symbol, written exactly or else in other ASCII letter case: symbols such as
 // n_Aa and n_AA differ only in case, and the one named exactly must win. `skip` is left out.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/safe_file.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -23,10 +24,7 @@ tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Oth
 
 bool names_png(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
-    if (ext.size() != 4) return false;
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext == ".png";
+    return ext.size() == 4 && tal::text::to_ascii_lower(ext) == ".png";
 }
 
 }  // namespace

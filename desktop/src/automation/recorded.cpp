@@ -8,6 +8,7 @@
 #include "record/cards.hpp"
 #include "record/compose.hpp"
 #include "record/narration_clips.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -20,12 +21,7 @@ constexpr std::string_view not_recording = "not recording: this shows only in a 
 
 using tal::json::Value;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
+using tal::Overload;
 
 constexpr size_t most_prefixes = 14;
 constexpr float typing_seconds = 1.6f;
@@ -33,16 +29,7 @@ constexpr float title_seconds = 3.0f;
 constexpr float zoom_seconds = 0.9f;
 constexpr float highlight_seconds = 1.5f;
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 StepResult outcome(tal::Result<void> done) {
     if (!done) return StepResult::failure(done.error().message);

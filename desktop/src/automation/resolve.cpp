@@ -21,10 +21,8 @@ std::string normalise_name(std::string_view text) {
     for (char32_t c : tal::text::code_points(tal::text::trim(text))) {
         if (c == '-' || tal::text::is_white_space(c))
             out += '_';
-        else if (c >= 'A' && c <= 'Z')
-            out += char(c - 'A' + 'a');
         else
-            tal::text::append_utf8(out, c);
+            tal::text::append_utf8(out, tal::text::ascii_lower(c));
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include "base/renderer.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -32,12 +33,7 @@ constexpr auto nothing_recorded = "nothing is being recorded";
 using namespace std::chrono_literals;
 using tal::json::Value;
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
+using tal::Overload;
 
 constexpr uint32_t settle_frames = 6;
 constexpr auto quiet_time = 120ms;

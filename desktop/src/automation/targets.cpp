@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "tal/num.hpp"
+#include "tal/overload.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -19,21 +20,9 @@ namespace {
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
+using tal::Overload;
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+using tal::text::ascii_equal_ignoring_case;
 
 std::string_view tab_word(Tab tab) {
     switch (tab) {

@@ -49,9 +49,7 @@ std::string_view renderer_display_name(Renderer r) {
 }
 
 std::optional<Renderer> parse_renderer(std::string_view text) {
-    std::string t(tal::text::trim(text));
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    std::string t = tal::text::to_ascii_lower(tal::text::trim(text));
     if (t == "dx12" || t == "d3d12" || t == "directx") return Renderer::Dx12;
     if (t == "vk" || t == "vulkan") return Renderer::Vulkan;
     // The further name of gl is the drawing library's own name followed by "-gl".

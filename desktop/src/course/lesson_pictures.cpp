@@ -98,8 +98,7 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
 
 // The captured error output's last line, trimmed; invalid UTF-8 is replaced.
 std::string last_error_line(std::string_view err) {
-    std::string text;
-    for (char32_t c : tal::text::code_points(err)) tal::text::append_utf8(text, c);
+    std::string text = tal::text::lossy_utf8(err);
     std::string_view trimmed = tal::text::trim(text);
     size_t cut = trimmed.find_last_of('\n');
     std::string_view last = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);

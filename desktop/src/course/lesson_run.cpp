@@ -126,8 +126,8 @@ const Value& member_or(const Value& object, std::string_view key, const Value& f
 std::string lesson_slug(std::string_view text) {
     std::string mapped;
     for (char32_t c : tal::text::code_points(tal::text::trim(text))) {
-        if (c >= U'A' && c <= U'Z') mapped += char(c - U'A' + 'a');
-        else if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'_') mapped += char(c);
+        if (tal::text::is_ascii_upper(c)) mapped += char(tal::text::ascii_lower(c));
+        else if (tal::text::is_ascii_lower(c) || tal::text::is_digit(c) || c == U'_') mapped += char(c);
         else mapped += '-';
     }
     std::string slug;

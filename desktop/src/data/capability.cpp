@@ -3,6 +3,7 @@
 #include "base/identity.hpp"
 #include "data/index.hpp"
 #include "data/search.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -19,15 +20,6 @@ std::string blanks_for_underscores(std::string text) {
     for (char& c : text)
         if (c == '_') c = ' ';
     return text;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool equal_ascii_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -146,7 +138,7 @@ std::optional<SearchHit> first_with_inputs(std::span<const SearchHit> candidates
         for (const auto& name : names) {
             bool found = false;
             for (const auto& in : data->inputs)
-                if (equal_ascii_folded(name, in.symbol)) found = true;
+                if (tal::text::ascii_equal_ignoring_case(name, in.symbol)) found = true;
             if (!found) {
                 all = false;
                 break;

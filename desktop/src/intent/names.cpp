@@ -17,13 +17,13 @@ namespace {
 
 constexpr size_t longest_symbol = 6;
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 using tal::text::is_digit;
-bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
+using tal::text::is_ascii_upper;
 
 // Letters and digits of names: ASCII, and above U+00A9 whatever Unicode calls alphabetic or numeric.
 bool is_name_character(char32_t c) {
-    if (c < 0x80) return is_ascii_letter(static_cast<char>(c)) || is_digit(static_cast<char>(c));
+    if (c < 0x80) return is_ascii_letter(c) || is_digit(c);
     return c > 0xA9 && tal::text::is_alphanumeric(c);
 }
 
@@ -115,7 +115,7 @@ std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {
         bool plain = std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; });
         if (!plain) continue;
         bool digit = std::any_of(t.begin(), t.end(), is_digit);
-        bool capitals = t.size() >= 2 && std::count_if(t.begin(), t.end(), is_capital) >= 2;
+        bool capitals = t.size() >= 2 && std::count_if(t.begin(), t.end(), is_ascii_upper) >= 2;
         if (!digit && !capitals) continue;
         if (read_unit_word({word}, 0)) continue;  // "MHz", "KHZ"
         return t;
@@ -128,7 +128,7 @@ bool is_symbol_word(const std::vector<Word>& words) {
     const std::string& t = words.front().text;
     if (t.size() > longest_symbol) return false;
     if (std::any_of(t.begin(), t.end(), is_digit)) return true;
-    return t.size() >= 2 && std::all_of(t.begin(), t.end(), is_capital);
+    return t.size() >= 2 && std::all_of(t.begin(), t.end(), is_ascii_upper);
 }
 
 std::string symbols_text(const std::vector<ViewField>& fields) {

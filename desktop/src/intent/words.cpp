@@ -47,7 +47,7 @@ bool is_one_of(std::string_view word, const std::array<std::string_view, N>& lis
 }
 
 using tal::text::is_digit;
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 
 // A letter or digit as the content filter counts them: ASCII, or beyond the Latin-1 signs.
 bool is_letter_or_digit(char32_t c) {

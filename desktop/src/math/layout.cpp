@@ -24,7 +24,7 @@ bool tall_character(char32_t c) {
 }
 
 bool is_letter(char32_t c) {
-    return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || tal::text::is_alphabetic(c);
+    return tal::text::is_ascii_letter(c) || tal::text::is_alphabetic(c);
 }
 
 // An upright word such as "ln" or "tanh": spaced from the identifiers and numbers around it.

@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
 #include "record/cards.hpp"
 #include "record/compose.hpp"
@@ -71,7 +70,7 @@ std::string reason_after(const std::string& message, const std::string& prefix) 
 
 // The last line of a child's error output, white space trimmed; "" when there is none.
 std::string last_line(const std::string& output) {
-    std::string text(tal::text::trim(lossy_utf8(output)));
+    std::string text(tal::text::trim(tal::text::lossy_utf8(output)));
     const size_t cut = text.rfind('\n');
     if (cut != std::string::npos) text.erase(0, cut + 1);
     if (!text.empty() && text.back() == '\r') text.pop_back();

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
+#include "tal/num.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
 
@@ -46,14 +46,6 @@ std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
     return std::string(value);
-}
-
-// A number as plain decimal digits, without an exponent or a fraction when whole (1, 0.667).
-std::string plain_number(double x) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    if (ec != std::errc()) return fmt::format("{}", x);
-    return std::string(buffer, end);
 }
 
 bool exists(const fs::path& path) {
@@ -102,7 +94,7 @@ fs::path resolve_script_path(const fs::path& base, std::string_view text) {
 std::string voice_name_from_path(const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return "";
-    std::string stem = lossy_utf8(name.stem().string());
+    std::string stem = tal::text::lossy_utf8(name.stem().string());
     while (stem.ends_with(".onnx")) stem.resize(stem.size() - 5);
     return stem;
 }
@@ -171,7 +163,7 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
         auto value = number_member(n, key);
         if (!value || !std::isfinite(*value)) continue;
         words.emplace_back(flag);
-        words.push_back(plain_number(*value));
+        words.push_back(tal::plain_decimal(*value));
     }
     out.tts_command = std::move(words);
     out.voice_name = named_voice ? voice_name->text() : voice_name_from_path(*voice);

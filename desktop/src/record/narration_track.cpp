@@ -7,8 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "action/action.hpp"
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
 #include "record/recording.hpp"
 #include "record/side_files.hpp"
@@ -77,7 +75,7 @@ void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
 }
 
-std::string plain(float x) { return float_text(x); }
+std::string plain(float x) { return tal::plain_decimal(x); }
 
 }  // namespace
 
@@ -170,7 +168,7 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     // Its error output is read to the end while it runs: a long one would otherwise fill the pipe.
     auto ran = started->communicate_within({}, limit);
     if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
-    std::string err = lossy_utf8(ran->err);
+    std::string err = tal::text::lossy_utf8(ran->err);
     if (ran->timed_out)
         return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
     if (!ran->status.success()) return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "base/lossy_text.hpp"
 #include "base/safe_file.hpp"
 #include "record/pronunciations.hpp"
 #include "record/recording.hpp"
@@ -112,7 +111,7 @@ std::string side_file_path(const std::string& video_path, std::string_view exten
     fs::path path(video_path);
     const fs::path name = path.filename();
     const bool has_name = !name.empty() && name != "." && name != "..";
-    std::string stem = has_name ? lossy_utf8(name.stem().string()) : std::string("video");
+    std::string stem = has_name ? tal::text::lossy_utf8(name.stem().string()) : std::string("video");
     if (stem.empty()) stem = "video";
     const std::string file = fmt::format("{}.{}", stem, extension);
     if (has_name) return path.replace_filename(file).string();

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "math/tree_check.hpp"
+#include "tal/num.hpp"
 
 namespace talvio {
 
@@ -73,15 +74,6 @@ std::string ask_line(const AskCounts& counts) {
                        percent(counts.own_in_top6, counts.example_questions));
 }
 
-std::string float32_text(float x) {
-    if (std::isnan(x)) return "NaN";
-    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-    // Fixed notation of the smallest float runs to 47 characters.
-    char buffer[96];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    return std::string(buffer, end);
-}
-
 std::variant<FormulaSize, std::string> check_formula(const tal::json::Value& tree, const math::MathFonts& fonts,
                                                      float size) {
     if (auto failure = math::validate_math_tree(tree)) return *failure;
@@ -90,8 +82,8 @@ std::variant<FormulaSize, std::string> check_formula(const tal::json::Value& tre
     const math::MathBox box = math::layout_math(context, tree, math::MathStyle{size, size, true});
     const bool finite = std::isfinite(box.width) && std::isfinite(box.ascent) && std::isfinite(box.descent);
     if (!finite || box.width <= 0)
-        return fmt::format(msg::not_finite, float32_text(box.width), float32_text(box.ascent),
-                           float32_text(box.descent));
+        return fmt::format(msg::not_finite, tal::plain_decimal(box.width), tal::plain_decimal(box.ascent),
+                           tal::plain_decimal(box.descent));
     return FormulaSize{box.width, box.ascent, box.descent};
 }
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 #include "tal/pack.hpp"
 #include "tal/result.hpp"
 #include "tal/typed_input.hpp"

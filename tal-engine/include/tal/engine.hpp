@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/entry.hpp"
 #include "tal/expr.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {

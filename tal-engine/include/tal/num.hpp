@@ -13,6 +13,17 @@ std::string format_significant(unsigned n, double x);
 // The shortest text that reads back to x, exactly as Python's repr(x).
 std::string format_float_repr(double x);
 
+// How plain decimal text spells NaN: "NaN" in reports, figures and check messages; "nan" in the
+// action text form, whose number words are those its reader takes.
+enum class NanWord { Capitalised, Lower };
+
+// Plain decimal text: the shortest digits that read back to x, in fixed notation, never with an
+// exponent (1e10 gives "10000000000", 1e-7 gives "0.0000001", and a whole number has no point). An
+// infinity is "inf" or "-inf"; NaN, of either sign, is the NanWord.
+std::string plain_decimal(double x, NanWord nan = NanWord::Capitalised);
+// The same for a 32-bit float, with the shortest digits that read back to the float (0.1f gives "0.1").
+std::string plain_decimal(float x, NanWord nan = NanWord::Capitalised);
+
 // Python's float() reading of a text: white space trimmed, one optional sign, inf/infinity/nan in
 // any case, underscores only between two digits. Nothing when Python would refuse the text.
 std::optional<double> parse_python_float(std::string_view text);

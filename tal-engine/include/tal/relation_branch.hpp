@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
+#include "tal/engine/relation_solver.hpp"
 #include "tal/expr.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
-#include "tal/relation_solver.hpp"
 
 namespace tal {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/json.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {

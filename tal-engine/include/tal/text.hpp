@@ -118,4 +118,25 @@ std::string to_lower(std::string_view text);  // a final capital sigma becomes �
 // The first character mapped to upper case, the rest to lower case ("ßa" gives "SSa").
 std::string upper_first_lower_rest(std::string_view text);
 
+// ---- ASCII letters and case ----
+// The words the system defines itself (action words, symbols, option values, format and escape
+// letters) take only A to Z and a to z as letters and change the case of those alone; every other
+// byte or character is left as it is, so neither a locale nor a Unicode mapping reaches them.
+inline constexpr bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }
+inline constexpr bool is_ascii_lower(char32_t c) { return c >= U'a' && c <= U'z'; }
+inline constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_ascii_lower(c); }
+inline constexpr char ascii_lower(char c) { return is_ascii_upper(static_cast<unsigned char>(c)) ? char(c - 'A' + 'a') : c; }
+inline constexpr char ascii_upper(char c) { return is_ascii_lower(static_cast<unsigned char>(c)) ? char(c - 'a' + 'A') : c; }
+inline constexpr char32_t ascii_lower(char32_t c) { return is_ascii_upper(c) ? c - U'A' + U'a' : c; }
+inline constexpr char32_t ascii_upper(char32_t c) { return is_ascii_lower(c) ? c - U'a' + U'A' : c; }
+std::string to_ascii_lower(std::string_view text);
+std::string to_ascii_upper(std::string_view text);
+// Equal once A to Z are taken as a to z ("Seq" and "SEQ"; "É" and "é" differ).
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+
+// ---- bytes from outside ----
+// Bytes from outside (file names, a child's error output) made into text: every ill-formed UTF-8
+// sequence is replaced by U+FFFD, as decode_at reads it.
+std::string lossy_utf8(std::string_view bytes);
+
 }  // namespace tal::text

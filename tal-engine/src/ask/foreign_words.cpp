@@ -29,7 +29,7 @@ bool written_in_capitals(const std::string& word, bool need_letter) {
     for (char32_t c : text::code_points(word)) {
         ++count;
         bool digit = c >= U'0' && c <= U'9';
-        bool upper = (c >= U'A' && c <= U'Z') || text::is_uppercase(c);
+        bool upper = text::is_ascii_upper(c) || text::is_uppercase(c);
         if (!digit && !upper) return false;
         letter = letter || upper;
     }

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "tal/engine.hpp"
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 namespace tal::ask {
 

@@ -102,7 +102,7 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
             keyed.push_back(&match);
     }
 
-    // D0: a keyed reading whose engine outcome is the one the keyless forms expect.
+    // First, a keyed reading whose engine outcome is the one the keyless forms expect.
     if (!keyed.empty() && !keyless_outcomes.empty()) {
         const std::string& expected = keyless_outcomes.front();
         bool one_expected = std::all_of(keyless_outcomes.begin(), keyless_outcomes.end(),
@@ -120,7 +120,7 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
         return std::nullopt;
     };
 
-    // D1: among several capabilities, the one written exactly as asked decides.
+    // Else, among several capabilities, the one written exactly as asked decides.
     if (labels.size() > 1) {
         std::vector<const DocumentedMatch*> exact;
         for (const DocumentedMatch& match : matches)
@@ -132,7 +132,7 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
             if (auto out = resolve(*exact.front())) return std::move(*out);
     }
 
-    // D2: one capability (or one expected outcome) read one way.
+    // Else, one capability (or one expected outcome) read one way decides.
     if (labels.size() == 1) {
         const DocumentedMatch& first = matches.front();
         bool agree = std::all_of(matches.begin(), matches.end(), [&](const DocumentedMatch& match) {
@@ -145,7 +145,7 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
         }
     }
 
-    // D3: the documented questions disagree.
+    // Else the documented questions disagree, and the answer is ambiguous.
     std::vector<std::string> keys;
     for (const std::string& label : labels)
         if (label.empty() || label.front() != '!') keys.push_back(label);

@@ -42,7 +42,7 @@ std::string capital_letter_element(const std::string& letter) { return std::stri
 bool is_lone_capital(const QuestionToken& token) {
     if (token.kind != TokenKind::Word || text::char_count(token.text) != 1) return false;
     char32_t c = text::decode_at(token.text, 0).code_point;
-    return (c >= U'A' && c <= U'Z') || text::is_uppercase(c);
+    return text::is_ascii_upper(c) || text::is_uppercase(c);
 }
 
 std::optional<std::string> by_name(const Procedure& procedure, const std::string& head_word) {

@@ -41,9 +41,9 @@ static_assert(table_is_full(), "every stop word is written out");
 // [SECTION] Character classes
 
 bool is_space(char32_t c) { return unicode::is_white_space(c); }
-bool is_letter(char32_t c) { return c < 0x80 ? (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') : unicode::is_alphabetic(c); }
+bool is_letter(char32_t c) { return c < 0x80 ? unicode::is_ascii_letter(c) : unicode::is_alphabetic(c); }
 bool is_alnum(char32_t c) {
-    if (c < 0x80) return is_digit(c) || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    if (c < 0x80) return is_digit(c) || unicode::is_ascii_letter(c);
     return unicode::is_alphanumeric(c);
 }
 bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std::u32string_view::npos; }
@@ -94,10 +94,7 @@ std::string to_utf8(std::u32string_view chars) {
 std::string lower_of(const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return unicode::to_lower(text);
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return unicode::to_ascii_lower(text);
 }
 
 // [SECTION] Scanning

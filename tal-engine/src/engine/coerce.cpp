@@ -1,4 +1,4 @@
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -1,11 +1,11 @@
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 
 #include <fmt/format.h>
 
 #include <cmath>
 
-#include "tal/coerce.hpp"
 #include "tal/engine.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 

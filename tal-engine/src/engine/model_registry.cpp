@@ -1,4 +1,4 @@
-#include "tal/model_registry.hpp"
+#include "tal/engine/model_registry.hpp"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "tal/relation_branch.hpp"
+#include "tal/engine/relation_branch.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "tal/coerce.hpp"
 #include "tal/engine.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/py/repr.hpp"
 #include "tal/text.hpp"

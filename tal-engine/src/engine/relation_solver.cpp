@@ -1,4 +1,4 @@
-#include "tal/relation_solver.hpp"
+#include "tal/engine/relation_solver.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include <exception>
 #include <limits>
 
-#include "tal/coerce.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/relation_branch.hpp"
 #include "tal/num.hpp"
-#include "tal/relation_branch.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
 

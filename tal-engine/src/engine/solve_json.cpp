@@ -1,4 +1,4 @@
-#include "tal/solve_json.hpp"
+#include "tal/engine/solve_json.hpp"
 
 #include <fmt/format.h>
 

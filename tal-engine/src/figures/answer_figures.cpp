@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
 #include "tal/figures/labels.hpp"

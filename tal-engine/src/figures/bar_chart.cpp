@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/sweep.hpp"
 #include "tal/num.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/answer_figures.hpp"
 #include "tal/figures/choice.hpp"
 #include "tal/figures/complex_roots.hpp"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tal/coerce.hpp"
 #include "tal/engine.hpp"
-#include "tal/figure_services.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/logic.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"

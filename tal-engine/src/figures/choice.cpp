@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/num.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/figures/line_plot.hpp"
 #include "tal/figures/sweep.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/figures/sweep.hpp"

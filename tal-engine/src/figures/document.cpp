@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "figure_data.hpp"
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"

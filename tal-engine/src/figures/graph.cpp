@@ -6,11 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "tal/coerce.hpp"
-#include "tal/figure_services.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/figure_services.hpp"
+#include "tal/engine/outcome.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/num.hpp"
-#include "tal/outcome.hpp"
 #include "tal/text.hpp"
 
 namespace tal {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
@@ -81,13 +82,12 @@ std::vector<double> tick_values(const FigureAxis& axis, const TickRules& rules) 
 std::string sig4(double x) { return format_significant(4, x); }
 
 std::variant<std::vector<LetterPair>, LetterPairsFault> read_letter_pairs(std::string_view text) {
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    if (text.empty() || text.size() % 2 != 0 || !std::all_of(text.begin(), text.end(), letter))
+    using text::ascii_upper;
+    if (text.empty() || text.size() % 2 != 0 || !std::all_of(text.begin(), text.end(), text::is_ascii_letter))
         return LetterPairsFault{};
     std::vector<LetterPair> pairs;
     for (size_t i = 0; i < text.size(); i += 2) {
-        if (upper(text[i]) != upper(text[i + 1])) return LetterPairsFault{true, text[i], text[i + 1]};
+        if (ascii_upper(text[i]) != ascii_upper(text[i + 1])) return LetterPairsFault{true, text[i], text[i + 1]};
         pairs.emplace_back(text[i], text[i + 1]);
     }
     return pairs;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -87,9 +87,7 @@ std::string capitalize_first(std::string_view s) {
     text::Decoded first = text::decode_at(s, 0);
     std::string rest(s.substr(first.length));
     if (first.code_point < first_non_ascii_cased) {
-        char c = s[0];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return std::string(1, c) + rest;
+        return std::string(1, text::ascii_upper(s[0])) + rest;
     }
     return text::to_upper(s.substr(0, first.length)) + rest;
 }
@@ -113,8 +111,8 @@ std::string lowercase_first_word(std::string_view s) {
     while (end < s.size()) {
         text::Decoded d = text::decode_at(s, end);
         if (text::is_white_space(d.code_point)) break;
-        bool ascii_upper = d.code_point >= 'A' && d.code_point <= 'Z';
-        bool ascii_lower = d.code_point >= 'a' && d.code_point <= 'z';
+        bool ascii_upper = text::is_ascii_upper(d.code_point);
+        bool ascii_lower = text::is_ascii_lower(d.code_point);
         if (count == 0) first_upper = ascii_upper || (text::is_uppercase(d.code_point) && text::is_alphabetic(d.code_point));
         else rest_lower = rest_lower && (ascii_lower || (text::is_lowercase(d.code_point) && text::is_alphabetic(d.code_point)));
         ++count;

@@ -9,7 +9,7 @@ namespace tal {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 using tal::text::is_digit;
 bool starts_name(char c) { return is_ascii_letter(c) || c == '_'; }
 bool continues_name(char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; }
@@ -17,12 +17,7 @@ bool continues_name(char c) { return is_ascii_letter(c) || is_digit(c) || c == '
 bool is_ascii_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool is_separator(char c) { return is_ascii_blank(c) || c == ',' || c == ';'; }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using tal::text::to_ascii_lower;
 
 size_t skip_blanks(std::string_view s, size_t i) {
     while (i < s.size() && is_ascii_blank(s[i])) ++i;
@@ -54,7 +49,7 @@ bool is_formula_space(char32_t c) {
 }  // namespace
 
 bool assignment_word_is_true(std::string_view word) {
-    std::string lower = ascii_lower(word);
+    std::string lower = to_ascii_lower(word);
     return lower == "true" || lower == "1" || lower == "t";
 }
 
@@ -75,7 +70,7 @@ std::optional<std::vector<Assignment>> read_assignments(std::string_view s) {
         size_t value_start = i;
         while (i < s.size() && (is_ascii_letter(s[i]) || is_digit(s[i]))) ++i;
         if (i == value_start) return std::nullopt;
-        std::string word = ascii_lower(s.substr(value_start, i - value_start));
+        std::string word = to_ascii_lower(s.substr(value_start, i - value_start));
         if (word != "true" && word != "false" && word != "1" && word != "0" && word != "t" && word != "f")
             return std::nullopt;
         for (const Assignment& a : list)
@@ -98,7 +93,7 @@ std::optional<LogicFormula> scan_logic_formula(std::string_view s) {
             size_t start = i++;
             while (i < s.size() && continues_name(s[i])) ++i;
             std::string_view word = s.substr(start, i - start);
-            std::string lower = ascii_lower(word);
+            std::string lower = to_ascii_lower(word);
             if (is_operator_word(lower)) ++operators;
             else if (lower != "true" && lower != "false") formula.tokens.push_back(FormulaToken{start, i, std::string(word)});
             continue;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <variant>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
 #include "tal/figures/kit.hpp"
@@ -24,8 +24,8 @@ constexpr size_t min_grid_cells = 4;
 constexpr size_t bar_title_length = 50;
 constexpr size_t grid_title_length = 40;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using text::ascii_lower;
+using text::ascii_upper;
 
 std::optional<double> evaluated_quantity(FigureBudget& budget, const InputList& inputs, const QuantityRef& target) {
     std::optional<SolveOutcome> outcome = evaluate_point(budget, inputs);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 

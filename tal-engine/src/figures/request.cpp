@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "tal/engine/solve_json.hpp"
 #include "tal/num.hpp"
-#include "tal/solve_json.hpp"
 
 namespace tal {
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <limits>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/heat_map.hpp"
 #include "tal/figures/labels.hpp"
@@ -27,7 +27,7 @@ constexpr size_t title_length = 50;
 constexpr size_t max_shift_positions = 40;
 constexpr size_t max_shift_letters = 400;
 
-bool ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using text::is_ascii_letter;
 
 std::string prefix_of(std::string_view s, size_t k) { return std::string(text::char_slice(s, 0, k)); }
 
@@ -118,11 +118,11 @@ std::optional<DrawnFigure> prefix_grid(const EngineFigureContext& context, Figur
 std::u32string letters_of(std::string_view s) {
     std::u32string out;
     for (char32_t c : text::code_points(s))
-        if (ascii_letter(c)) out.push_back(c);
+        if (is_ascii_letter(c)) out.push_back(c);
     return out;
 }
 
-char32_t upper(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+char32_t upper(char32_t c) { return text::ascii_upper(c); }
 
 }  // namespace
 
@@ -160,7 +160,7 @@ std::vector<std::pair<std::string, std::string>> prefix_text_inputs(const InputL
         if (count < min_prefix_text || count > max_prefix_text) continue;
         bool letters = true;
         for (char32_t c : text::code_points(*s))
-            letters = letters && (ascii_letter(c) || c == U' ' || (c >= 0xAA && text::is_alphabetic(c)));
+            letters = letters && (is_ascii_letter(c) || c == U' ' || (c >= 0xAA && text::is_alphabetic(c)));
         if (letters) found.emplace_back(name, std::move(*s));
     }
     return found;

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <utility>
 
-#include "tal/figure_services.hpp"
+#include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/figures/readings.hpp"
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
@@ -32,13 +33,8 @@ struct FormulaInput {
     std::vector<FormulaToken> tokens;
 };
 
-bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
+using text::is_ascii_upper;
 
-std::string ascii_upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool row_bit(size_t row, size_t n, size_t i) { return ((row >> (n - 1 - i)) & 1U) != 0; }
 
@@ -326,7 +322,7 @@ std::string rewrite_assignment(std::string_view text, const std::vector<Assignme
             word = on ? "1" : "0";
         } else {
             word = written.size() == 1 ? (on ? "t" : "f") : (on ? "true" : "false");
-            if (std::all_of(written.begin(), written.end(), is_ascii_upper)) word = ascii_upper(word);
+            if (std::all_of(written.begin(), written.end(), is_ascii_upper)) word = text::to_ascii_upper(word);
             else if (is_ascii_upper(written.front())) word = capitalize_first(word);
         }
         out += word;

@@ -34,7 +34,7 @@ ValueVector set_union(const ValueVector& snapshot, std::vector<ValueVector>& oth
     return std::move(out.items);
 }
 
-ValueVector set_intersection(const ValueVector& snapshot, const std::vector<ValueVector>& others) {
+ValueVector set_intersection(const ValueVector& snapshot, std::vector<ValueVector>& others) {
     std::vector<PyValue> lookups;
     for (const ValueVector& other : others) lookups.push_back(indexed(other));
     ValueVector out;
@@ -44,7 +44,7 @@ ValueVector set_intersection(const ValueVector& snapshot, const std::vector<Valu
     return out;
 }
 
-ValueVector set_difference(const ValueVector& snapshot, const std::vector<ValueVector>& others) {
+ValueVector set_difference(const ValueVector& snapshot, std::vector<ValueVector>& others) {
     std::vector<PyValue> lookups;
     for (const ValueVector& other : others) lookups.push_back(indexed(other));
     ValueVector out;
@@ -54,111 +54,162 @@ ValueVector set_difference(const ValueVector& snapshot, const std::vector<ValueV
     return out;
 }
 
-}  // namespace
+using Args = std::span<const PyValue>;
 
-ValueResult set_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
+// add, remove and discard work on one element and read no iterable.
+ValueResult set_add(const PyValue& receiver, std::string_view, Args args) {
     auto& set = receiver.as<PySet>();
-    if (name == "add" || name == "remove" || name == "discard") {
-        PyValue x = TRY(method_argument(args, 0, name));
-        if (name == "add") {
-            bool present;
-            {
-                SharedBorrow borrow(set.borrow);
-                present = set.contains(x);
-            }
-            if (!present) {
-                ExclusiveBorrow borrow(set.borrow);
-                set.add(std::move(x));
-            }
-            return PyValue();
-        }
-        size_t at;
-        {
-            SharedBorrow borrow(set.borrow);
-            at = set.find(x);
-        }
-        if (at == KeyIndex::npos) {
-            if (name == "remove") return PyError{ErrorKind::Key, repr_value(x)};
-            return PyValue();
-        }
-        ValueVector items;
-        {
-            SharedBorrow borrow(set.borrow);
-            items = set.items;
-        }
-        items.erase(items.begin() + static_cast<ptrdiff_t>(at));
-        replace_items(set, std::move(items));
-        return PyValue();
-    }
-
-    ValueVector snapshot;
+    const PyValue& x = args[0];
+    bool present;
     {
         SharedBorrow borrow(set.borrow);
-        snapshot = set.items;
+        present = set.contains(x);
     }
-    std::vector<ValueVector> others;
-    others.reserve(args.size());
-    for (const PyValue& arg : args) others.push_back(TRY(collect_items(arg)));
-    auto needs_one = [&]() -> PyResult<void> {
-        if (others.empty()) return type_error(fill(msg::missing_method_argument, name));
-        return {};
-    };
-
-    if (name == "pop") {
-        if (snapshot.empty()) return PyError{ErrorKind::Key, std::string(msg::pop_empty_set)};
-        PyValue first = snapshot.front();
-        snapshot.erase(snapshot.begin());
-        replace_items(set, std::move(snapshot));
-        return first;
+    if (!present) {
+        ExclusiveBorrow borrow(set.borrow);
+        set.add(x);
     }
-    if (name == "copy") return make_set(std::move(snapshot));
-    if (name == "clear") {
-        replace_items(set, {});
-        return PyValue();
-    }
-    if (name == "union") return make_set(set_union(snapshot, others));
-    if (name == "update") {
-        replace_items(set, set_union(snapshot, others));
-        return PyValue();
-    }
-    if (name == "intersection") return make_set(set_intersection(snapshot, others));
-    if (name == "intersection_update") {
-        replace_items(set, set_intersection(snapshot, others));
-        return PyValue();
-    }
-    if (name == "difference") return make_set(set_difference(snapshot, others));
-    if (name == "difference_update") {
-        replace_items(set, set_difference(snapshot, others));
-        return PyValue();
-    }
-    if (name == "symmetric_difference") {
-        TRY(needs_one());
-        PyValue mine = make_set(snapshot);
-        PyValue theirs = make_set(dedup_values(std::move(others[0])));
-        ValueVector out;
-        for (const PyValue& x : snapshot)
-            if (!is_in(theirs.as<PySet>(), x)) out.push_back(x);
-        for (const PyValue& x : theirs.as<PySet>().items)
-            if (!is_in(mine.as<PySet>(), x)) out.push_back(x);
-        return make_set(std::move(out));
-    }
-    if (name == "issubset" || name == "isdisjoint") {
-        TRY(needs_one());
-        PyValue first = indexed(others[0]);
-        const auto& lookup = first.as<PySet>();
-        bool subset = name == "issubset";
-        for (const PyValue& x : snapshot)
-            if (is_in(lookup, x) != subset) return make_bool(false);
-        return make_bool(true);
-    }
-    if (name == "issuperset") {
-        TRY(needs_one());
-        PyValue mine = make_set(snapshot);
-        for (const PyValue& x : others[0])
-            if (!is_in(mine.as<PySet>(), x)) return make_bool(false);
-        return make_bool(true);
-    }
-    return unsupported(fill(msg::unknown_set_method, name));
+    return PyValue();
 }
+
+// remove refuses an element that is not there; discard does nothing then.
+enum class WhenMissing { Refuse, Ignore };
+
+ValueResult set_remove_element(PySet& set, const PyValue& x, WhenMissing missing) {
+    size_t at;
+    {
+        SharedBorrow borrow(set.borrow);
+        at = set.find(x);
+    }
+    if (at == KeyIndex::npos) {
+        if (missing == WhenMissing::Refuse) return PyError{ErrorKind::Key, repr_value(x)};
+        return PyValue();
+    }
+    ValueVector items;
+    {
+        SharedBorrow borrow(set.borrow);
+        items = set.items;
+    }
+    items.erase(items.begin() + static_cast<ptrdiff_t>(at));
+    replace_items(set, std::move(items));
+    return PyValue();
+}
+
+ValueResult set_remove(const PyValue& receiver, std::string_view, Args args) {
+    return set_remove_element(receiver.as<PySet>(), args[0], WhenMissing::Refuse);
+}
+
+ValueResult set_discard(const PyValue& receiver, std::string_view, Args args) {
+    return set_remove_element(receiver.as<PySet>(), args[0], WhenMissing::Ignore);
+}
+
+// Every other method reads the receiver's elements and the items of each argument first, so an
+// argument that is not iterable is refused whatever the method would do with it.
+struct SetCall {
+    PySet& set;
+    ValueVector snapshot;
+    std::vector<ValueVector> others;
+};
+
+PyResult<SetCall> read_call(const PyValue& receiver, Args args) {
+    SetCall call{receiver.as<PySet>(), {}, {}};
+    {
+        SharedBorrow borrow(call.set.borrow);
+        call.snapshot = call.set.items;
+    }
+    call.others.reserve(args.size());
+    for (const PyValue& arg : args) call.others.push_back(TRY(collect_items(arg)));
+    return call;
+}
+
+ValueResult set_pop(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    if (call.snapshot.empty()) return PyError{ErrorKind::Key, std::string(msg::pop_empty_set)};
+    PyValue first = call.snapshot.front();
+    call.snapshot.erase(call.snapshot.begin());
+    replace_items(call.set, std::move(call.snapshot));
+    return first;
+}
+
+ValueResult set_copy(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    return make_set(std::move(call.snapshot));
+}
+
+ValueResult set_clear(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    replace_items(call.set, {});
+    return PyValue();
+}
+
+// The combining methods: s.union(...) makes a new set, s.update(...) replaces s's elements.
+using Combine = ValueVector (*)(const ValueVector& snapshot, std::vector<ValueVector>& others);
+
+template <Combine combine>
+ValueResult set_combined(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    return make_set(combine(call.snapshot, call.others));
+}
+
+template <Combine combine>
+ValueResult set_combine_update(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    replace_items(call.set, combine(call.snapshot, call.others));
+    return PyValue();
+}
+
+ValueResult set_symmetric_difference(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    PyValue mine = make_set(call.snapshot);
+    PyValue theirs = make_set(dedup_values(std::move(call.others[0])));
+    ValueVector out;
+    for (const PyValue& x : call.snapshot)
+        if (!is_in(theirs.as<PySet>(), x)) out.push_back(x);
+    for (const PyValue& x : theirs.as<PySet>().items)
+        if (!is_in(mine.as<PySet>(), x)) out.push_back(x);
+    return make_set(std::move(out));
+}
+
+// issubset: every element is in the argument; isdisjoint: none is.
+template <bool subset>
+ValueResult set_each_in_other(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    PyValue first = indexed(call.others[0]);
+    const auto& lookup = first.as<PySet>();
+    for (const PyValue& x : call.snapshot)
+        if (is_in(lookup, x) != subset) return make_bool(false);
+    return make_bool(true);
+}
+
+ValueResult set_issuperset(const PyValue& receiver, std::string_view, Args args) {
+    SetCall call = TRY(read_call(receiver, args));
+    PyValue mine = make_set(call.snapshot);
+    for (const PyValue& x : call.others[0])
+        if (!is_in(mine.as<PySet>(), x)) return make_bool(false);
+    return make_bool(true);
+}
+
+constexpr Method methods[] = {
+    {"add", set_add, 1},
+    {"remove", set_remove, 1},
+    {"discard", set_discard, 1},
+    {"pop", set_pop, 0},
+    {"copy", set_copy, 0},
+    {"clear", set_clear, 0},
+    {"union", set_combined<set_union>, 0},
+    {"update", set_combine_update<set_union>, 0},
+    {"intersection", set_combined<set_intersection>, 0},
+    {"intersection_update", set_combine_update<set_intersection>, 0},
+    {"difference", set_combined<set_difference>, 0},
+    {"difference_update", set_combine_update<set_difference>, 0},
+    {"symmetric_difference", set_symmetric_difference, 1},
+    {"issubset", set_each_in_other<true>, 1},
+    {"isdisjoint", set_each_in_other<false>, 1},
+    {"issuperset", set_issuperset, 1},
+};
+
+}  // namespace
+
+std::span<const Method> set_methods() { return methods; }
 
 }  // namespace tal::py

@@ -14,7 +14,7 @@ namespace tal::pyre {
 namespace {
 
 using tal::text::is_digit;
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 
 // A template read once: literal text, or a group whose text is inserted.
 struct TemplatePiece {

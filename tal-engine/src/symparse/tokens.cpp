@@ -10,7 +10,7 @@ namespace tal::sym {
 
 namespace {
 
-bool ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using tal::text::is_ascii_letter;
 using tal::text::is_digit;
 bool hex_digit(char c) { return is_digit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
 bool string_prefix(char32_t c) {
@@ -101,16 +101,16 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view input
             while (i < chars.size()) {
                 char32_t d = chars[i];
                 bool sign_after_e = (d == '+' || d == '-') && (chars[i - 1] == 'e' || chars[i - 1] == 'E');
-                if (!(ascii_letter(d) || is_digit(d) || d == '.' || d == '_' || sign_after_e)) break;
+                if (!(is_ascii_letter(d) || is_digit(d) || d == '.' || d == '_' || sign_after_e)) break;
                 ++i;
             }
             tokens.push_back({TokenKind::Number, utf8_of(chars, start, i)});
-        } else if (ascii_letter(c) || c == '_' || (c >= 0x80 && text::is_alphabetic(c))) {
+        } else if (is_ascii_letter(c) || c == '_' || (c >= 0x80 && text::is_alphabetic(c))) {
             size_t start = i++;
             while (i < chars.size()) {
                 char32_t d = chars[i];
                 bool beyond = d >= 0x80 && (text::is_alphabetic(d) || text::is_numeric(d));
-                if (!(ascii_letter(d) || is_digit(d) || d == '_' || beyond)) break;
+                if (!(is_ascii_letter(d) || is_digit(d) || d == '_' || beyond)) break;
                 ++i;
             }
             bool prefix = i - start <= 2 && i < chars.size() && (chars[i] == '\'' || chars[i] == '"');
@@ -160,9 +160,7 @@ std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view input
 }
 
 std::optional<NumberLiteral> read_number_literal(std::string_view input) {
-    std::string s(input);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string s = text::to_ascii_lower(input);
     if (!s.empty() && s.back() == 'j') {
         if (!read_number_literal(std::string_view(s).substr(0, s.size() - 1))) return std::nullopt;
         return NumberLiteral{NumberLiteral::Kind::Imaginary, {}, 0.0};

@@ -12,7 +12,7 @@
 
 #include "tal/ask/phrase.hpp"
 #include "tal/ask/search_index.hpp"
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal::ask {

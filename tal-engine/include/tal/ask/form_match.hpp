@@ -10,7 +10,7 @@
 
 #include "tal/ask/documented_form.hpp"
 #include "tal/ask/words.hpp"
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 
 namespace tal::ask {
 

@@ -10,7 +10,7 @@
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/search_index.hpp"
 #include "tal/ask/words.hpp"
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal::ask {

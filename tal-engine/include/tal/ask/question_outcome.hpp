@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/json.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal::ask {

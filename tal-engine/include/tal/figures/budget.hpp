@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tal/outcome.hpp"
+#include "tal/engine/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {

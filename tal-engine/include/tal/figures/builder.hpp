@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/entry.hpp"
 #include "tal/figures/budget.hpp"
 #include "tal/figures/candidates.hpp"
 #include "tal/figures/readings.hpp"
 #include "tal/figures/records.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {

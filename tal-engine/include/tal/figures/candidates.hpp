@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/figures/readings.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 #include "tal/typed_input.hpp"
 

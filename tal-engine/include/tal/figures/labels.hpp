@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/figures/candidates.hpp"
 #include "tal/figures/readings.hpp"
-#include "tal/outcome.hpp"
 
 namespace tal {
 

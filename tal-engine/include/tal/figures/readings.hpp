@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "tal/engine/outcome.hpp"
 #include "tal/expr.hpp"  // Complex
 #include "tal/json.hpp"
-#include "tal/outcome.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tal/engine/figure_services.hpp"
 #include "tal/entry.hpp"
-#include "tal/figure_services.hpp"
 
 namespace tal {
 

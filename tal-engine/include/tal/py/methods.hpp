@@ -1,6 +1,7 @@
 #pragma once
-// py/methods: obj.name(args) by name for every kind, with positional arguments only. A name that
-// the receiver's kind does not know is an Unsupported error, never a fallback to another kind.
+// py/methods: obj.name(args) by name for every kind, with positional arguments only. Each kind lists
+// its methods once, in a table of name, function and arity; a name that the receiver's kind does not
+// list is an Unsupported error, never a fallback to another kind.
 #include "tal/py/value.hpp"
 
 #include <span>
@@ -10,8 +11,17 @@ namespace tal::py {
 
 ValueResult call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 
+// One method of a kind. A call with fewer than `arity` arguments is a Type "{name}() missing an
+// argument" before the function runs; arguments past those the method reads are ignored. The
+// function is given the name it was called by, for its own messages.
+struct Method {
+    std::string_view name;
+    ValueResult (*function)(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+    size_t arity;
+};
+
 // The methods of a Set receiver.
-ValueResult set_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+std::span<const Method> set_methods();
 
 // str.translate(table): table a dict from code points to a code point, a str or None.
 ValueResult translate_str(std::string_view text, const PyValue& table);

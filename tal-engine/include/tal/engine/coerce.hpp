@@ -1,0 +1,62 @@
+#pragma once
+// coerce: reading a raw input by the type its pack declares (integer, text, choice, boolean,
+// vector, matrix, edges) into a TypedInput. People type these values by hand, so each reader takes
+// several written forms, and every refusal is a sentence that begins with the input's symbol and
+// quotes the value. Everything here is a pure function of its arguments.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tal/engine/outcome.hpp"
+#include "tal/pack.hpp"
+#include "tal/result.hpp"
+#include "tal/typed_input.hpp"
+
+namespace tal {
+
+// A refusal with its sentence (the solve adds the final ".").
+struct CoerceFailure {
+    std::string message;
+    bool operator==(const CoerceFailure&) const = default;
+};
+// The value's form does not suit the type at all; the solve words the message itself.
+struct CoerceMismatch {
+    bool operator==(const CoerceMismatch&) const = default;
+};
+using Coerced = std::variant<TypedInput, CoerceFailure, CoerceMismatch>;
+
+Coerced coerce_input(const ProcedureInput& input, const InputValue& value);
+
+// A finite double, or a Value error whose text is the refusal ("v: 'x' is not a number").
+Result<double> read_finite_number(std::string_view name, const InputValue& value);
+
+// "[1, 2, 3]", "1 2 3", "1;2;3": the non-empty pieces between white space, "," and ";".
+std::vector<std::string> split_list_text(std::string_view text);
+
+// An optional sign ("+", "-" or U+2212), a digit, then only digits, "," and "_".
+bool is_whole_number_text(std::string_view text);
+
+// The elements of a JSON list (each read as a raw input) or the keys of a JSON object; nothing
+// for any other value.
+std::optional<std::vector<InputValue>> input_list_items(const InputValue& value);
+
+// A message quotes at most this many characters of what a person typed, then "…", so that a
+// refusal of a huge input stays small.
+inline constexpr size_t message_quote_limit = 80;
+
+// The text cut after message_quote_limit characters, with "…" when something was cut.
+std::string clip_for_message(std::string_view text);
+// The quoted text (the runtime's str repr) of a clipped text: how messages quote a user's text.
+std::string quote_for_message(std::string_view text);
+
+// Texts of a raw value in messages (clipped as above): repr quotes a text, plain does not.
+std::string input_value_repr(const InputValue& value);
+std::string input_value_plain(const InputValue& value);
+std::string input_list_repr(const std::vector<InputValue>& values);
+
+// "INVALID_INPUT" for a quantity whose number or unit cannot be read.
+SolveOutcome unreadable_quantity_outcome(std::string_view name, const InputValue& value, const UnitKind& kind);
+
+}  // namespace tal
