@@ -14,7 +14,7 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
-#include "app/options.hpp"
+#include "app/app_options.hpp"
 #include "base/renderer.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
@@ -119,7 +119,7 @@ struct App {
     // The work of the jobs (tests hand in fakes) and the window's wake call.
     JobBodies jobs;
     std::shared_ptr<Waker> waker;
-    StartOptions options;
+    AppOptions options;
     std::shared_ptr<ToolkitState> toolkit;  // none without a window
     std::function<void(const std::string&)> set_clipboard;  // the window's clipboard; none without one
     bool close_requested = false;
@@ -145,8 +145,9 @@ bool result_is_current(const App& app, const JobResult& result);
 
 // The start of the App after the window opened with `renderer` (the toolkit's fonts, zoom and
 // theme are the window's part): the log line, the crash-test switch, the job channel, the warm-up,
-// and the command line's --open and --ask. `jobs` replaces the real job bodies (tests).
-void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
-               std::optional<JobBodies> jobs = std::nullopt);
+// and the command line's --open and --ask. `jobs` replaces the real job bodies (tests); `driver`
+// says what drives the window (the window side starts that run itself).
+void start_app(App& app, AppOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
+               std::optional<JobBodies> jobs = std::nullopt, Driver driver = Driver::Nobody);
 
 }  // namespace talvio

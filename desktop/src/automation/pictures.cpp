@@ -14,7 +14,6 @@ namespace {
 
 namespace msg {
 constexpr auto could_not_save = "could not save {}: {}";
-constexpr auto could_not_write = "could not write {}: {}";
 constexpr auto only_png = "only .png pictures can be written";
 constexpr auto png_failed = "the picture could not be encoded";
 }  // namespace msg
@@ -45,10 +44,6 @@ tal::json::Value file_result(const std::filesystem::path& path) {
     tal::json::Value result = tal::json::Value::object();
     result.add("file", tal::json::Value::string(path.string()));
     return result;
-}
-
-std::string write_error_text(const std::filesystem::path& path, std::string_view reason) {
-    return fmt::format(msg::could_not_write, path.string(), reason);
 }
 
 std::vector<std::string> describe_plan(const std::vector<Action>& actions) {
@@ -96,12 +91,6 @@ tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem
     bytes.resize(size);
     std::string reason = replace_file_or_reason(path, bytes);
     if (!reason.empty()) return failed(reason);
-    return {};
-}
-
-tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path) {
-    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
-    if (!reason.empty()) return fail(write_error_text(path, reason));
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
+#include "base/safe_file.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
 #include "tal/text.hpp"

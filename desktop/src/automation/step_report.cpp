@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/options.hpp"
+#include "app/app_options.hpp"
 
 namespace talvio {
 

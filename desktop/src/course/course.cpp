@@ -126,7 +126,7 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     summary.add("lessons", Value::array(std::move(results)));
     summary.add("total_seconds", Value::number(total));
     summary.add("ok", Value::boolean(all_ok));
-    (void)write_json_document(summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
+    (void)write_json_file(summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
 
     Value done = Value::object();
     done.add("done", Value::boolean(true));

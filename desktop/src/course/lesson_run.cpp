@@ -242,7 +242,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     fs::create_directories(folder, ec);
     if (ec) return failure(fmt::format(msg::could_not_make, folder.string(), ec.message()));
     const fs::path script_path = folder / (slug + ".script.json");
-    if (auto written = write_json_document(composed->script, script_path.string()); !written) return written.error();
+    if (auto written = write_json_file(composed->script, script_path.string()); !written) return written.error();
 
     std::string program;
     if (programs.child) {

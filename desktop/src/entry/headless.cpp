@@ -1,4 +1,4 @@
-#include "app/headless.hpp"
+#include "entry/headless.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/entry.hpp"
+#include "entry/entry.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "base/crash.hpp"
 #include "course/course.hpp"
-#include "app/headless.hpp"
+#include "entry/headless.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "data/index.hpp"

@@ -1,4 +1,4 @@
-#include "app/options.hpp"
+#include "entry/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,8 +12,6 @@
 #include "tal/text.hpp"
 
 namespace talvio {
-
-std::atomic<int> exit_status{0};
 
 namespace {
 
@@ -98,27 +96,6 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
     auto h = read_f32(tal::text::trim(text.substr(x + 1)));
     if (!w || !h) return std::nullopt;
     return std::pair{*w, *h};
-}
-
-int window_extent(float points, int fallback) {
-    // Checked before the conversion: a float outside the int range (or NaN) has no int value.
-    if (std::isnan(points)) return fallback;
-    float rounded = points + 0.5f;
-    if (!(rounded < float(max_window_extent))) return max_window_extent;
-    return std::max(1, int(rounded));
-}
-
-WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<int, int>> screen) {
-    int most_w = max_window_width, most_h = max_window_height;
-    if (screen) {
-        most_w = std::clamp(screen->first, min_window_width, most_w);
-        most_h = std::clamp(screen->second, min_window_height, most_h);
-    }
-    WindowPixels size;
-    size.width = std::clamp(width, min_window_width, most_w);
-    size.height = std::clamp(height, min_window_height, most_h);
-    size.clamped = size.width != width || size.height != height;
-    return size;
 }
 
 std::optional<float> read_scale(std::string_view text) {
