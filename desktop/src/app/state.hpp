@@ -21,7 +21,7 @@
 #include "data/description.hpp"
 #include "figures.hpp"
 #include "question.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/panel_memory.hpp"
 
 namespace talvio {
@@ -131,7 +131,7 @@ struct App {
     // The frame: actions queued by widgets and keys, this frame's and the previous frame's layout
     // record, the pending scroll request, and what the panels keep beyond the toolkit's memory.
     std::vector<Action> pending_actions;
-    FrameRecord frame_record, last_frame_record;
+    FrameNotes frame_notes, last_frame_notes;
     std::optional<ScrollRequest> scroll_request;
     PanelMemory panels;
 };

@@ -84,7 +84,7 @@ Outcome open(App& app, const act::Open& a) {
     if (!key) return key.error();
     std::string payload = fmt::format("{}/{}", *model, *key);
     bool on_screen = false;
-    for (const ScreenItem& item : app.last_frame_record.screen_items)
+    for (const ScreenItem& item : app.last_frame_notes.screen_items)
         if (item.visible && item.payload == payload) on_screen = true;
     open_capability_now(app, *model, *key);
     // A row already on screen is neither opened again in the tree nor scrolled to.
@@ -145,7 +145,7 @@ Outcome close(App& app) {
 }
 
 Outcome scroll(App& app, const act::Scroll& a) {
-    if (!app.last_frame_record.scroll_offsets.count(a.region))
+    if (!app.last_frame_notes.scroll_offsets.count(a.region))
         return failure(fmt::format(msg::not_on_screen, a.region));
     ScrollRequest request{a.region, ScrollMode::By, 0};
     if (const float* points = std::get_if<float>(&a.amount))

@@ -54,7 +54,7 @@ std::optional<std::string> figure_name(const App& app, const Target& target, std
 }
 
 std::optional<std::string> candidate_name(const App& app, const Action& action) {
-    const auto& regions = app.last_frame_record.regions;
+    const auto& regions = app.last_frame_notes.regions;
     return std::visit(
         Overload{
             [](const act::Home&) -> std::optional<std::string> { return "home_button"; },
@@ -111,13 +111,13 @@ uint32_t to_u32(float value) {
 
 std::optional<std::string> target_id(const App& app, const Action& action) {
     std::optional<std::string> name = candidate_name(app, action);
-    if (name && app.last_frame_record.regions.count(*name)) return name;
+    if (name && app.last_frame_notes.regions.count(*name)) return name;
     return std::nullopt;
 }
 
 tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, uint32_t picture_width,
                                          uint32_t picture_height, float pixels_per_point) {
-    const auto& regions = app.last_frame_record.regions;
+    const auto& regions = app.last_frame_notes.regions;
     float x, y, w, h;
     if (auto it = regions.find(name); it != regions.end()) {
         const Rect& r = it->second;
