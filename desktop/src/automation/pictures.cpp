@@ -18,8 +18,6 @@ constexpr auto only_png = "only .png pictures can be written";
 constexpr auto png_failed = "the picture could not be encoded";
 }  // namespace msg
 
-tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 bool names_png(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
     if (ext.size() != 4) return false;
@@ -71,7 +69,7 @@ RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
 }
 
 tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path) {
-    auto failed = [&](std::string_view reason) { return fail(fmt::format(msg::could_not_save, path.string(), reason)); };
+    auto failed = [&](std::string_view reason) { return tal::other_error(fmt::format(msg::could_not_save, path.string(), reason)); };
     if (!names_png(path)) return failed(msg::only_png);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

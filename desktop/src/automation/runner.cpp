@@ -349,7 +349,7 @@ struct Call {
         if (text.front() == '{' || text.front() == '"') {
             tal::json::ParseResult json = tal::json::parse(text);
             if (!json.ok())
-                return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::not_json, json.error.message)};
+                return tal::other_error(fmt::format(msg::not_json, json.error.message));
             return parse_step(*json.value);
         }
         Action action = TRY(parse_action_text(text));

@@ -17,8 +17,6 @@ constexpr std::string_view outside = "the region \"{}\" is outside the window";
 
 namespace {
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 template <class... Fs>
 struct Overload : Fs... {
     using Fs::operator()...;
@@ -142,7 +140,7 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
                 if (!names.empty()) names += ", ";
                 names += key;
             }
-            return failure(fmt::format(msg::no_region, name, names));
+            return tal::other_error(fmt::format(msg::no_region, name, names));
         }
         x = numbers[0];
         y = numbers[1];
@@ -156,7 +154,7 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
     const uint32_t ph = to_u32(h < 1 ? 1.0f : h);
     const uint32_t width = std::min(picture_width > px ? picture_width - px : 0u, pw);
     const uint32_t height = std::min(picture_height > py ? picture_height - py : 0u, ph);
-    if (width == 0 || height == 0) return failure(fmt::format(msg::outside, name));
+    if (width == 0 || height == 0) return tal::other_error(fmt::format(msg::outside, name));
     return PixelRect{px, py, width, height};
 }
 

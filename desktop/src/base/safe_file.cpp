@@ -148,7 +148,7 @@ bool replace_file(const fs::path& file, std::string_view text) { return replace_
 
 tal::Result<void> write_json_file(const tal::json::Value& value, const fs::path& path) {
     std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
-    if (!reason.empty()) return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::could_not_write, path.string(), reason)};
+    if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path.string(), reason));
     return {};
 }
 

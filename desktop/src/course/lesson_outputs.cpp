@@ -110,7 +110,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
 
     // Pictures first: a lesson without them is not finished.
     const std::string video = (folder / file_name(slug, ".mp4")).string();
-    if (!ffmpeg) return tal::PyError{tal::ErrorKind::Other, std::string(msg::no_ffmpeg)};
+    if (!ffmpeg) return tal::other_error(std::string(msg::no_ffmpeg));
     // ffmpeg gives no frame after the start of the last one, so no grab asks for a later one.
     std::optional<uint64_t> last_ms;
     if (auto frames = count_member(summary, "frames"), fps = count_member(summary, "fps"); frames && fps)

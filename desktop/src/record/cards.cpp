@@ -32,8 +32,6 @@ constexpr CardColours dark_card{"#0b0b10", "#eeedf3", "#a4a1ad", "#f0347a"};
 
 constexpr std::string_view svg_root = R"(<svg xmlns="http://www.w3.org/2000/svg")";
 
-tal::PyError failure(std::string_view text) { return tal::PyError{tal::ErrorKind::Other, std::string(text)}; }
-
 uint64_t at_least_one(uint64_t n) { return std::max<uint64_t>(1, n); }
 
 // Emits the frames up to `until` (none when it has passed).
@@ -98,7 +96,7 @@ tal::Result<void> set_caption(Recording& rec, std::string_view text, float secon
         R"({} width="{}" height="{}"><rect x="0" y="0" width="{}" height="{}" rx="{}" fill="#0b0b10" fill-opacity="0.86" stroke="#f0347a" stroke-opacity="0.55" stroke-width="{}"/>{}</svg>)",
         svg_root, box_width, box_height, box_width, box_height, l.radius, l.stroke, body);
     auto picture = svg_to_pixels(svg, pixels(box_width), pixels(box_height));
-    if (!picture) return failure(msg::caption_not_drawn);
+    if (!picture) return tal::other_error(std::string(msg::caption_not_drawn));
 
     CaptionOverlay cap;
     cap.picture = std::move(*picture);
@@ -166,7 +164,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
         fmt::format(R"({} width="{}" height="{}"><rect width="{}" height="{}" fill="{}"/>{}</svg>)", svg_root,
                     rec.width, rec.height, rec.width, rec.height, colours.background, body);
     auto drawn = svg_to_pixels(svg, rec.width, rec.height);
-    if (!drawn) return failure(msg::card_not_drawn);
+    if (!drawn) return tal::other_error(std::string(msg::card_not_drawn));
     RgbaPicture card = std::move(*drawn);
 
     const uint64_t n = at_least_one(frames_for_seconds(seconds, rec.fps));
@@ -179,7 +177,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
     // The picture under the card does not change while it shows: it is made once.
     std::vector<uint8_t> background;
     if (first) {
-        if (rec.width == 0 || rec.height == 0) return failure(msg::frame_size);
+        if (rec.width == 0 || rec.height == 0) return tal::other_error(std::string(msg::frame_size));
         background.resize(size_t(rec.width) * rec.height * 4, 0);
         for (size_t i = 3; i < background.size(); i += 4) background[i] = 255;
     } else if (rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width && rec.picture_height == rec.height) {

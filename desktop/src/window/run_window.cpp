@@ -34,8 +34,6 @@ namespace {
 constexpr int default_width = 1320;
 constexpr int default_height = 860;
 
-tal::PyError window_error(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 std::string sdl_error() {
     const char* e = SDL_GetError();
     return e && *e ? e : "unknown error";
@@ -105,14 +103,14 @@ public:
 
     tal::Result<void> run(Renderer renderer, const StartOptions& options) {
         switch (renderer) {
-        case Renderer::Dx12: return window_error("Direct3D 12 is not available on Linux");
+        case Renderer::Dx12: return tal::other_error("Direct3D 12 is not available on Linux");
         case Renderer::Vulkan:
             // The toolkit's Vulkan back end cannot show the figure textures; the OpenGL renderers follow.
-            return window_error("the Vulkan back end of this build cannot show textures");
+            return tal::other_error("the Vulkan back end of this build cannot show textures");
         case Renderer::Gl: return run_gl(renderer, options, true);
         case Renderer::Glow: return run_gl(renderer, options, false);
         }
-        return window_error("unknown renderer");
+        return tal::other_error("unknown renderer");
     }
 
 private:
@@ -124,7 +122,7 @@ private:
         SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str());
         // Only a real display counts: the toolkit's off-screen driver would "open" a window nobody sees.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return window_error(sdl_error());
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tal::other_error(sdl_error());
         m_sdl = true;
 
         if (es) {
@@ -158,7 +156,7 @@ private:
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!m_window) return window_error(sdl_error());
+        if (!m_window) return tal::other_error(sdl_error());
         SDL_SetWindowMinimumSize(m_window, 640, 480);
         if (auto icon = decode_icon()) {
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height,
@@ -169,7 +167,7 @@ private:
             }
         }
         m_gl = SDL_GL_CreateContext(m_window);
-        if (!m_gl) return window_error(sdl_error());
+        if (!m_gl) return tal::other_error(sdl_error());
         SDL_GL_MakeCurrent(m_window, m_gl);
         SDL_GL_SetSwapInterval(1);
 
@@ -180,16 +178,16 @@ private:
         gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
         gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
         if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store)
-            return window_error("the OpenGL functions are missing");
+            return tal::other_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();
         m_imgui = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;  // nothing is saved
         ImGui::GetIO().LogFilename = nullptr;
-        if (!ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl)) return window_error("the window toolkit did not start");
+        if (!ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl)) return tal::other_error("the window toolkit did not start");
         m_imgui_sdl = true;
         if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 150"))
-            return window_error("the OpenGL renderer did not start");
+            return tal::other_error("the OpenGL renderer did not start");
         m_imgui_gl = true;
 
         // Jobs wake the loop with an event of our own; once the window closes they no longer can.
@@ -330,7 +328,7 @@ tal::Result<void> run_window(StartOptions options) {
     log_line(fmt::format("start {} {}; renderers to try: {}", app_title(), program_version,
                          join_renderer_names(plan.order)));
 
-    tal::PyError last = window_error("no renderer to try");
+    tal::PyError last = tal::other_error("no renderer to try");
     for (Renderer renderer : plan.order) {
         set_current_renderer(renderer);
         tal::Result<void> outcome = [&] {
