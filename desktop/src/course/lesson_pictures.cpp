@@ -15,6 +15,7 @@
 
 #include "base/safe_file.hpp"
 #include "record/svg_text.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
 
@@ -265,12 +266,12 @@ std::string thumbnail_svg(std::string_view title, std::string_view kicker) {
     std::string body = fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
         "letter-spacing=\"1\">{}</text>",
-        y_text(layout.top - 34.0f), record::card_family, record::xml_escape(tal::text::to_upper(kicker)));
+        y_text(layout.top - 34.0f), record::card_family, tal::escape_markup(tal::text::to_upper(kicker)));
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         body += fmt::format(
             "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",
             y_text(float(i) * layout.line_height + s * 0.9f + layout.top), record::card_family, layout.font_size,
-            record::xml_escape(layout.lines[i]));
+            tal::escape_markup(layout.lines[i]));
     }
     body += fmt::format("<rect x=\"64\" y=\"{}\" width=\"120\" height=\"8\" rx=\"4\" fill=\"#f0347a\"/>",
                         y_text(layout.block_height + layout.top + 26.0f));

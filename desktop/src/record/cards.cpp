@@ -9,6 +9,7 @@
 
 #include "record/compose.hpp"
 #include "record/svg_text.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
@@ -90,7 +91,7 @@ tal::Result<void> set_caption(Recording& rec, std::string_view text, float secon
         const float baseline = float(j) * l.line_height + l.inset_y + 0.98f * l.font;
         body += fmt::format(
             R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" fill="#ffffff">{}</text>)", x,
-            baseline, card_family, l.font, xml_escape(lines[j]));
+            baseline, card_family, l.font, tal::escape_markup(lines[j]));
     }
     const std::string svg = fmt::format(
         R"({} width="{}" height="{}"><rect x="0" y="0" width="{}" height="{}" rx="{}" fill="#0b0b10" fill-opacity="0.86" stroke="#f0347a" stroke-opacity="0.55" stroke-width="{}"/>{}</svg>)",
@@ -144,7 +145,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
         const float x = (W - text_width(line, true, l.title)) / 2;
         body += fmt::format(
             R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" font-weight="700" fill="{}">{}</text>)",
-            x, y + 0.95f * l.title, card_family, l.title, colours.title, xml_escape(line));
+            x, y + 0.95f * l.title, card_family, l.title, colours.title, tal::escape_markup(line));
         y += 1.18f * l.title;
     }
     if (!under_lines.empty()) {
@@ -156,7 +157,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
             const float x = (W - text_width(line, false, l.under)) / 2;
             body += fmt::format(
                 R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" fill="{}">{}</text>)", x,
-                top + 0.95f * l.under, card_family, l.under, colours.under, xml_escape(line));
+                top + 0.95f * l.under, card_family, l.under, colours.under, tal::escape_markup(line));
             top += 1.35f * l.under;
         }
     }
