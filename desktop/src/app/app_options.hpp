@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/exit_codes.hpp"
+
 namespace talvio {
 
 struct AppOptions {

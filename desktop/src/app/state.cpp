@@ -69,7 +69,7 @@ void start_app(App& app, AppOptions options, Renderer renderer, bool dark, std::
     // A script run counts as failed until it ends well; the window side builds the run itself.
     app.driven = driver != Driver::Nobody;
     app.focus_ask = !app.driven;
-    if (driver == Driver::Script) exit_status.store(1);
+    if (driver == Driver::Script) exit_status.store(exit_failure);
     app.pending_enlarge = app.options.enlarge;
 
     start_warm_up(app.jobs);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "action/arguments.hpp"
+#include "base/exit_codes.hpp"
 #include "base/safe_file.hpp"
 #include "tal/coerce.hpp"
 #include "tal/num.hpp"
@@ -14,6 +15,13 @@
 namespace talvio {
 
 namespace {
+
+namespace msg {
+constexpr auto not_utf8 = "stream did not contain valid UTF-8";
+constexpr auto could_not_read = "could not read the script {}: {}";
+constexpr auto script_error = "{}: {}";
+constexpr auto narration_error = "{}: narration: {}";
+}  // namespace msg
 
 // Far more than any script needs; a larger file is refused rather than read into memory.
 constexpr size_t max_script_bytes = size_t{64} << 20;
@@ -31,7 +39,7 @@ FileText read_text_file(const std::string& path) {
     if (!read.text) {
         out.error = read.error;
     } else if (!tal::text::is_valid_utf8(*read.text)) {
-        out.error = "stream did not contain valid UTF-8";
+        out.error = msg::not_utf8;
     } else {
         out.text = std::move(*read.text);
     }
@@ -137,13 +145,13 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
     if (script_file) {
         FileText file = read_text_file(*script_file);
         if (!file.error.empty())
-            return EarlyExit{fmt::format("could not read the script {}: {}", tal::clip_for_message(*script_file), file.error), 2};
+            return EarlyExit{fmt::format(msg::could_not_read, tal::clip_for_message(*script_file), file.error), exit_unusable};
         auto script = load_script(file.text);
-        if (!script) return EarlyExit{fmt::format("{}: {}", tal::clip_for_message(*script_file), script.error().message), 2};
+        if (!script) return EarlyExit{fmt::format(msg::script_error, tal::clip_for_message(*script_file), script.error().message), exit_unusable};
         Script s = std::move(script).value();
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
         auto settings = record::read_narration_settings(narration, folder_of(*script_file));
-        if (!settings) return EarlyExit{fmt::format("{}: narration: {}", tal::clip_for_message(*script_file), settings.error().message), 2};
+        if (!settings) return EarlyExit{fmt::format(msg::narration_error, tal::clip_for_message(*script_file), settings.error().message), exit_unusable};
         record::NarrationSettings narration_settings = std::move(settings).value();
         if (!narration_settings.cache_dir) narration_settings.cache_dir = std::filesystem::path(out) / "tts-cache";
         if (cli_record) {

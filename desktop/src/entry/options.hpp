@@ -29,8 +29,11 @@ struct EarlyExit {
     int status;
 };
 
-// Steps 9 to 11 of the start: the window options and the automation source. A script that
-// cannot be read or parsed gives an EarlyExit with status 2.
+// The start options after the early modes, the headless restart and the crash hook: the window's
+// options from the command line, then the script (read and parsed, with its narration settings),
+// the control lines or the sentence that drives the window, and --open, --ask and --enlarge. A
+// script that cannot be read or parsed, or whose narration cannot be set up, gives an EarlyExit with
+// exit_unusable.
 std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::string>& args);
 
 // Whether a window mode with automation was asked for (script, control, screenshot or sentence).
