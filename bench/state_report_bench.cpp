@@ -39,8 +39,8 @@ struct Page {
             item.payload = "computational_biology/cap" + std::to_string(i);
             item.rect = Rect{0, float(40 - i) * 24, 280, float(41 - i) * 24};
             item.visible = true;
-            app.last_frame_record.screen_items.push_back(std::move(item));
-            app.last_frame_record.regions["capability:cap" + std::to_string(i)] = item.rect;
+            app.last_frame_notes.screen_items.push_back(std::move(item));
+            app.last_frame_notes.regions["capability:cap" + std::to_string(i)] = item.rect;
         }
     }
 };

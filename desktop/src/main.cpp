@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/entry.hpp"
+#include "entry/entry.hpp"
 #include "selftest/selftest.hpp"
 #include "tal/memory.hpp"
 #include "window/run_window.hpp"

@@ -74,7 +74,7 @@ protected:
     }
     std::vector<std::string> log() const { return test::log_messages(data_folder() / "talvio.log"); }
 
-    void start(StartOptions options = {}) { start_app(app, std::move(options), Renderer::Glow, true, waker, bodies); }
+    void start(AppOptions options = {}) { start_app(app, std::move(options), Renderer::Glow, true, waker, bodies); }
 
     std::vector<JobResult> drain() {
         std::vector<JobResult> out;
@@ -116,7 +116,7 @@ TEST_F(AppTest, OpenOptionChoosesTheView) {
     };
     for (const auto& c : cases) {
         App fresh;
-        StartOptions options;
+        AppOptions options;
         options.open = c.open;
         start_app(fresh, options, Renderer::Glow, true, waker, bodies);
         EXPECT_EQ(fresh.view.index(), c.view_index) << c.open;
@@ -129,7 +129,7 @@ TEST_F(AppTest, OpenOptionChoosesTheView) {
 }
 
 TEST_F(AppTest, OpenAndAskComputesThenSubmits) {
-    StartOptions options;
+    AppOptions options;
     options.open = "computational_biology/bio_ace";
     options.ask = "  what is ace?  ";
     options.enlarge = 2;
@@ -159,7 +159,7 @@ TEST_F(AppTest, OpenAndAskComputesThenSubmits) {
 
 TEST_F(AppTest, WithoutAReaderTheQuestionWaitsInTheAskBox) {
     bodies.read_question = nullptr;
-    StartOptions options;
+    AppOptions options;
     options.ask = "a question";
     start(options);
     EXPECT_EQ(app.ask_text, "a question");

@@ -85,15 +85,15 @@ TEST(AskBox, TakesTheFocusAtStartAndRecordsItsRegions) {
     f.settle();
     EXPECT_TRUE(f.input.ask_focused);
     EXPECT_FALSE(f.app.focus_ask);
-    const Rect box = f.app.frame_record.regions.at("ask_box");
-    const Rect button = f.app.frame_record.regions.at("ask_button");
+    const Rect box = f.app.frame_notes.regions.at("ask_box");
+    const Rect button = f.app.frame_notes.regions.at("ask_button");
     EXPECT_GT(box.width(), 900);
     EXPECT_FLOAT_EQ(button.width(), 96);
     EXPECT_FLOAT_EQ(button.height(), 42);
     EXPECT_GE(button.x0, box.x0);
     EXPECT_LE(button.x1, box.x1);
     // The content panel ends where the ask box's panel begins.
-    EXPECT_LT(f.app.frame_record.regions.at("content").y1, box.y0);
+    EXPECT_LT(f.app.frame_notes.regions.at("content").y1, box.y0);
 }
 
 TEST(AskBox, TypingFillsTheTextAndEnterQueuesItWhole) {

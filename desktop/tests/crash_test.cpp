@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/entry.hpp"
+#include "entry/entry.hpp"
 #include "base/renderer.hpp"
 #include "tal/thread.hpp"
 #include "process_helpers.hpp"

@@ -55,7 +55,7 @@ struct Frame {
     void run() {
         ui.frame([&] { update_frame(app, input); });
     }
-    const std::map<std::string, Rect, std::less<>>& regions() const { return app.frame_record.regions; }
+    const std::map<std::string, Rect, std::less<>>& regions() const { return app.frame_notes.regions; }
     void click(const std::string& region) {
         ASSERT_TRUE(regions().count(region)) << region;
         const Rect r = regions().at(region);
@@ -86,7 +86,7 @@ TEST(FiguresPanel, AGridOfFiguresWithTheirRegionsAndRequests) {
         const Rect r = f.regions().at(name);
         EXPECT_NEAR(r.height() / r.width(), 340.0 / 520.0, 0.02) << name;
     }
-    EXPECT_FALSE(f.app.frame_record.figures_one_at_a_time);
+    EXPECT_FALSE(f.app.frame_notes.figures_one_at_a_time);
     EXPECT_EQ(f.regions().count("figure_tab:1"), 0u);
     // Each drawn figure asked once for a raster of its shown width, however many frames.
     EXPECT_EQ(f.started, 3u);
@@ -140,8 +140,8 @@ TEST(FiguresPanel, NarrowPanelsShowOneFigureUnderChips) {
     f.app.page()->tab = PageTab::Figures;  // the narrow layout shows the figures under their tab
     f.run();
     f.run();
-    ASSERT_TRUE(f.regions().count("figures")) << f.app.frame_record.layout;
-    ASSERT_TRUE(f.app.frame_record.figures_one_at_a_time) << f.regions().at("figures").width();
+    ASSERT_TRUE(f.regions().count("figures")) << f.app.frame_notes.layout;
+    ASSERT_TRUE(f.app.frame_notes.figures_one_at_a_time) << f.regions().at("figures").width();
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(f.regions().count(fmt::format("figure_tab:{}", i))) << i;
     EXPECT_TRUE(f.regions().count("figure:1"));
     EXPECT_FALSE(f.regions().count("figure:2"));

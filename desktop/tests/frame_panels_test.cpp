@@ -35,7 +35,7 @@ struct Frame {
     void run() {
         ui.frame([&] { update_frame(app, input); });
     }
-    const FrameRecord& record() const { return app.frame_record; }
+    const FrameNotes& record() const { return app.frame_notes; }
 };
 
 TEST(WindowFrame, StartViewPanelsStandWhereTheyShould) {
@@ -136,7 +136,7 @@ TEST(WindowFrame, EnterWithNothingFocusedQueuesCompute) {
     f.run();
     f.ui.press_key(SDL_SCANCODE_RETURN);
     f.ui.frame([&] {
-        start_frame_record(f.app.frame_record, f.app.last_frame_record);
+        start_frame_notes(f.app.frame_notes, f.app.last_frame_notes);
         draw_window(f.app, make_palette(true), f.input, handle_frame_keys(f.app, f.input));
     });
     ASSERT_EQ(f.app.pending_actions.size(), 1u);
@@ -268,7 +268,7 @@ TEST(PerformAction, SearchSetsTheTextAndResetsTheSelection) {
 
 TEST(PerformAction, ScrollOfADrawnAreaIsPending) {
     App app;
-    record_scroll_offset(app.last_frame_record, "model", 12);
+    record_scroll_offset(app.last_frame_notes, "model", 12);
     ASSERT_TRUE(perform_action(app, ActionContext{1320}, act::Scroll{"model", ScrollBottom{}}));
     ASSERT_TRUE(app.scroll_request);
     EXPECT_EQ(app.scroll_request->mode, ScrollMode::Bottom);

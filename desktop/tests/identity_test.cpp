@@ -4,7 +4,7 @@
 
 #include "case_names.hpp"
 
-#include "app/headless.hpp"
+#include "entry/headless.hpp"
 #include "data/index.hpp"
 
 namespace {

@@ -27,7 +27,7 @@ struct Nav {
     }
     void draw() {
         ui.frame([&] {
-            start_frame_record(app.frame_record, app.last_frame_record);
+            start_frame_notes(app.frame_notes, app.last_frame_notes);
             begin_fixed_panel("nav", ImVec2(0, 52), ImVec2(280, 808), p.panel, p.border, 1, ImVec4(12, 10, 14, 10));
             show_navigation(app, p);
             ImGui::End();
@@ -74,15 +74,15 @@ TEST(NavigationPanel, BlankSearchShowsTheTree) {
     Nav n;
     n.app.search_text = "   ";
     n.draw();
-    const auto& items = n.app.frame_record.screen_items;
+    const auto& items = n.app.frame_notes.screen_items;
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].kind, "overview");
     EXPECT_EQ(items[0].label, fmt::format("Overview \u00b7 {} capabilities", capability_count()));
     EXPECT_EQ(items[0].payload, "computational_biology");
     EXPECT_EQ(items[1].kind, "topic");
     EXPECT_EQ(items[1].expanded, Expanded::No);
-    EXPECT_TRUE(n.app.frame_record.regions.count("search_box"));
-    EXPECT_TRUE(n.app.frame_record.scroll_offsets.count("navigation"));
+    EXPECT_TRUE(n.app.frame_notes.regions.count("search_box"));
+    EXPECT_TRUE(n.app.frame_notes.scroll_offsets.count("navigation"));
 }
 
 TEST(NavigationPanel, OpeningACapabilityRevealsItsRowOnce) {
@@ -95,7 +95,7 @@ TEST(NavigationPanel, OpeningACapabilityRevealsItsRowOnce) {
     n.draw();
     EXPECT_EQ(n.app.current_capability->second, "");  // the reveal request was taken
     bool topic_open = false, row_selected = false;
-    for (const ScreenItem& item : n.app.frame_record.screen_items) {
+    for (const ScreenItem& item : n.app.frame_notes.screen_items) {
         if (item.kind == "topic" && item.label == topic.name) topic_open = item.expanded == Expanded::Yes;
         if (item.kind == "capability" && item.payload == "computational_biology/" + key) row_selected = item.selected;
     }
@@ -103,7 +103,7 @@ TEST(NavigationPanel, OpeningACapabilityRevealsItsRowOnce) {
     EXPECT_TRUE(row_selected);
     // The row was scrolled to the middle of the list: it is visible on the next frame.
     n.draw();
-    for (const ScreenItem& item : n.app.frame_record.screen_items)
+    for (const ScreenItem& item : n.app.frame_notes.screen_items)
         if (item.kind == "capability" && item.payload == "computational_biology/" + key) EXPECT_TRUE(item.visible);
 }
 
@@ -112,11 +112,11 @@ TEST(NavigationPanel, ResultsAreRowsWithRegions) {
     n.app.search_text = "alignment";
     prime_hits(n.app.search_text, 3);
     n.draw();
-    const auto& regions = n.app.frame_record.regions;
+    const auto& regions = n.app.frame_notes.regions;
     ASSERT_TRUE(regions.count("result:1"));
     EXPECT_FLOAT_EQ(regions.at("result:1").height(), 46);
     EXPECT_FALSE(regions.count("result:0"));
-    EXPECT_TRUE(n.app.frame_record.screen_items.empty());
+    EXPECT_TRUE(n.app.frame_notes.screen_items.empty());
 }
 
 TEST(NavigationPanel, NoHitsShowOnlyTheLine) {
@@ -124,7 +124,7 @@ TEST(NavigationPanel, NoHitsShowOnlyTheLine) {
     n.app.search_text = "qqqqzzzzxxxx";
     prime_hits(n.app.search_text, 0);
     n.draw();
-    EXPECT_FALSE(n.app.frame_record.regions.count("result:1"));
+    EXPECT_FALSE(n.app.frame_notes.regions.count("result:1"));
 }
 
 TEST(NavigationPanel, ArrowKeysMoveTheSelectionWithinTheHits) {

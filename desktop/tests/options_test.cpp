@@ -1,4 +1,4 @@
-#include "app/options.hpp"
+#include "entry/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@ namespace {
 using namespace talvio;
 
 struct Store {
-    FrameRecord record, last;
+    FrameNotes record, last;
     std::optional<ScrollRequest> scroll;
     std::vector<Action> pending;
     OverviewStore view() { return OverviewStore{&record, &last, &scroll, &pending}; }
@@ -92,7 +92,7 @@ TEST(OverviewPage, TooLowForTheBodyCardRecordsOnlyTheHeader) {
 }
 
 struct BarRun {
-    FrameRecord record;
+    FrameNotes record;
     std::vector<Action> pending;
 };
 

@@ -58,19 +58,19 @@ struct Frame {
     }
     std::string reading_text(float width = 1000) {
         std::vector<Action> actions;
-        FrameRecord record;
+        FrameNotes record;
         const QuestionReading& r = *app.question_reading;
         const bool same = r.capability.key == app.page()->key;
         return written([&] { show_question_reading(palette, app.last_question, r, same, *app.page(), record, actions); },
                        width);
     }
     std::string notice_text() {
-        FrameRecord record;
+        FrameNotes record;
         NoticeRequests requests;
         return written([&] { show_not_read_notice(palette, app, *app.not_read_notice, record, requests); });
     }
-    bool has(const char* name) const { return app.frame_record.regions.count(name) > 0; }
-    Rect region(const char* name) const { return app.frame_record.regions.at(name); }
+    bool has(const char* name) const { return app.frame_notes.regions.count(name) > 0; }
+    Rect region(const char* name) const { return app.frame_notes.regions.at(name); }
     void click_at(float x, float y) {
         ui.mouse_at(x, y);
         run();

@@ -298,15 +298,30 @@ TEST(TitleCard, WaitsForAnEarlierNarrationButNotItsOwn) {
     EXPECT_EQ(rec.frames, 27u);
 }
 
-TEST(TitleCard, TextWithMarkupCharactersIsDrawn) {
+// Characters that mean something to SVG, or that XML forbids, are drawn as text: the card's
+// document still parses.
+struct CardTextCase {
+    const char* name;
+    const char* title;
+    const char* under;
+};
+class CardText : public ::testing::TestWithParam<CardTextCase> {};
+TEST_P(CardText, IsDrawn) {
     Recording rec = off_recording(320, 180, 10, true);
-    ASSERT_TRUE(draw_title_card(rec, R"(a & b < c > "d" 'e')", "<under> & </under>", 0.1f, std::nullopt).has_value());
+    auto drawn = draw_title_card(rec, GetParam().title, GetParam().under, 0.1f, std::nullopt);
+    ASSERT_TRUE(drawn.has_value()) << drawn.error().message;
     const auto& px = rec.fade->picture.pixels;
     EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)), (std::vector<uint8_t>{0x0b, 0x0b, 0x10, 255}));
     bool light_text = false;
     for (size_t i = 0; i < px.size(); i += 4) light_text = light_text || px[i] > 0xc0;
     EXPECT_TRUE(light_text);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CardText,
+    ::testing::Values(CardTextCase{"markup_characters", R"(a & b < c > "d" 'e')", "<under> & </under>"},
+                      CardTextCase{"control_character_in_the_title", "Step\x01one", ""},
+                      CardTextCase{"escape_sequence_in_the_title", "\x1b[31mred", "under"},
+                      CardTextCase{"control_character_under_the_title", "Title", "a\x7f" "b\x02"}));
 
 TEST(TitleCard, OpeningCardOnAnEmptyFrameFails) {
     Recording rec;

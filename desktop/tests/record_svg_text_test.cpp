@@ -10,6 +10,7 @@
 #include "case_names.hpp"
 #include "card_fonts.hpp"
 #include "figures.hpp"
+#include "tal/figures/document.hpp"
 
 namespace {
 
@@ -23,16 +24,17 @@ struct EscapeCase {
     const char* text;
     const char* escaped;
 };
-class XmlEscape : public ::testing::TestWithParam<EscapeCase> {};
-TEST_P(XmlEscape, MarkupCharactersBecomeEntitiesApostrophesStay) {
-    EXPECT_EQ(xml_escape(GetParam().text), GetParam().escaped);
+class MarkupEscape : public ::testing::TestWithParam<EscapeCase> {};
+TEST_P(MarkupEscape, MarkupCharactersBecomeEntitiesApostrophesStay) {
+    EXPECT_EQ(tal::escape_markup(GetParam().text), GetParam().escaped);
 }
 INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlEscape,
+    Cases, MarkupEscape,
     ::testing::Values(EscapeCase{"all_kinds", R"(a & b < c > "d" 'e')", R"(a &amp; b &lt; c &gt; &quot;d&quot; 'e')"},
                       EscapeCase{"entity_text_escaped_again", "&amp;", "&amp;amp;"},
                       EscapeCase{"plain", "Welcome", "Welcome"}, EscapeCase{"empty", "", ""},
-                      EscapeCase{"non_ascii_kept", "Zürich – ok", "Zürich – ok"}));
+                      EscapeCase{"non_ascii_kept", "Zürich – ok", "Zürich – ok"},
+                      EscapeCase{"control_character_replaced", "a\x01" "b", "a\xef\xbf\xbd" "b"}));
 
 TEST(CardFonts, AreInTheCurrentFontSet) {
     figure_raster_options();
@@ -66,10 +68,11 @@ TEST(TextWidth, MarkupCharactersAreMeasuredAsText) {
     EXPECT_GT(text_width("<b>bold</b> & \"so\"", false, 20), text_width("bold", false, 20));
 }
 
-TEST(TextWidth, FallsBackToCharactersWhenTheTextCannotBeRead) {
-    // A control character is not allowed in XML: the measuring document cannot be read.
-    EXPECT_FLOAT_EQ(text_width("a\x01" "b", false, 20), 3 * 20 * 0.55f);
-    EXPECT_FLOAT_EQ(text_width("\xc3\xa9\x01", true, 10), 2 * 10 * 0.55f);
+TEST(TextWidth, AControlCharacterIsMeasuredAsTheReplacementCharacter) {
+    // XML forbids it, so the measuring document holds U+FFFD in its place and can still be read.
+    EXPECT_FLOAT_EQ(text_width("a\x01" "b", false, 20), text_width("a\xef\xbf\xbd" "b", false, 20));
+    EXPECT_FLOAT_EQ(text_width("\xc3\xa9\x01", true, 10), text_width("\xc3\xa9\xef\xbf\xbd", true, 10));
+    EXPECT_NE(text_width("a\x01" "b", false, 20), 3 * 20 * 0.55f);
 }
 
 struct WrapCase {

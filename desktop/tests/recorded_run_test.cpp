@@ -119,7 +119,7 @@ class PointAtTarget : public ::testing::TestWithParam<GlideCase> {};
 TEST_P(PointAtTarget, GlidesRingsClicksAndHolds) {
     const GlideCase& c = GetParam();
     App app;
-    app.last_frame_record.regions["home_button"] = Rect{100, 100, 200, 140};
+    app.last_frame_notes.regions["home_button"] = Rect{100, 100, 200, 140};
     ActionContext ctx{640, 480, 1.0f, nullptr};
     record::Recording rec = record::start_recording(grey_picture(640, 480), "", false, c.fps, true, false).value();
     ASSERT_TRUE(record::hold_frames(rec, 1.0f));
@@ -148,7 +148,7 @@ TEST(PointAtTarget, NothingWithoutPointerOrTarget) {
     ActionContext ctx{640, 480, 1.0f, nullptr};
     record::Recording rec = record::start_recording(grey_picture(640, 480), "", false, 30, true, false).value();
     ASSERT_TRUE(point_at_target(rec, app, ctx, act::Home{}));  // nothing on screen
-    app.last_frame_record.regions["home_button"] = Rect{0, 0, 10, 10};
+    app.last_frame_notes.regions["home_button"] = Rect{0, 0, 10, 10};
     rec.pointer_enabled = false;
     ASSERT_TRUE(point_at_target(rec, app, ctx, act::Home{}));
     EXPECT_EQ(rec.frames, 0u);
@@ -157,8 +157,8 @@ TEST(PointAtTarget, NothingWithoutPointerOrTarget) {
 
 TEST(PointAtTarget, SearchAimsRightOfCentreAndTheNextGlideStartsThere) {
     App app;
-    app.last_frame_record.regions["search_box"] = Rect{0, 0, 100, 20};
-    app.last_frame_record.regions["home_button"] = Rect{0, 0, 100, 20};
+    app.last_frame_notes.regions["search_box"] = Rect{0, 0, 100, 20};
+    app.last_frame_notes.regions["home_button"] = Rect{0, 0, 100, 20};
     ActionContext ctx{640, 480, 1.0f, nullptr};
     record::Recording rec = record::start_recording(grey_picture(640, 480), "", false, 10, true, false).value();
     ASSERT_TRUE(point_at_target(rec, app, ctx, act::Search{"ace"}));

@@ -132,8 +132,8 @@ TEST(StateReport, WindowMeasuresAndRectanglesInPixels) {
     EXPECT_EQ(json(f.report().find("window")->find("navigation")), "true");
 
     f.ctx = ActionContext{800, 600, 1.5f, {}};
-    f.app.last_frame_record.regions["answer"] = Rect{10, 20, 110, 50};
-    f.app.last_frame_record.regions["ask_box"] = Rect{0, 0, 1, 1};
+    f.app.last_frame_notes.regions["answer"] = Rect{10, 20, 110, 50};
+    f.app.last_frame_notes.regions["ask_box"] = Rect{0, 0, 1, 1};
     r = f.report();
     EXPECT_EQ(json(r.find("window")->find("pixels_per_point")), "1.5");
     EXPECT_EQ(json(r.find("rects")), R"({"answer":[15.0,30.0,150.0,45.0],"ask_box":[0.0,0.0,2.0,2.0]})");
@@ -157,7 +157,7 @@ TEST(StateReport, NavigationRowsOnlyWithoutSearchText) {
     ScreenItem overview = item("overview", "Overview", 0.0f, true);
     overview.payload = "computational_biology";
     ScreenItem above = item("topic", "Above", -0.0f, true);
-    f.app.last_frame_record.screen_items = {cap, overview, topic, item("topic", "Hidden", 80, false), above};
+    f.app.last_frame_notes.screen_items = {cap, overview, topic, item("topic", "Hidden", 80, false), above};
     f.app.search_text = " \u00a0 ";
     EXPECT_EQ(json(f.report().find("navigation")),
               R"({"shown":true,"rows":[{"kind":"topic","text":"Above"},)"
@@ -286,7 +286,7 @@ TEST_P(StateTab, FollowTheLayoutThatWasDrawn) {
     const TabCase& c = GetParam();
     Fixture f;
     CapabilityPage& page = f.open();
-    f.app.last_frame_record.layout = c.layout;
+    f.app.last_frame_notes.layout = c.layout;
     page.tab = c.tab;
     page.wide_tab = c.wide;
     const Value r = f.report();
@@ -348,7 +348,7 @@ TEST(CapabilityState, ReadingOnItsOwnPageAndOnAnAlternative) {
 TEST(CapabilityState, FiguresAndTheEnlargedOne) {
     Fixture f;
     CapabilityPage& page = f.open();
-    f.app.last_frame_record.figures_one_at_a_time = true;
+    f.app.last_frame_notes.figures_one_at_a_time = true;
     EXPECT_EQ(json(f.report().find("figures")), R"({"count":0,"shown":"none","current":1,"items":[]})");
     for (const char* title : {"Richness", "Rank abundance"}) {
         FigureView v;
@@ -361,7 +361,7 @@ TEST(CapabilityState, FiguresAndTheEnlargedOne) {
     EXPECT_EQ(json(f.report().find("figures")),
               R"({"count":2,"shown":"one at a time","current":2,"items":[{"index":1,"title":"Richness","kind":"bars",)"
               R"("caption":"Richness."},{"index":2,"title":"Rank abundance","kind":"bars","caption":"Rank abundance."}]})");
-    f.app.last_frame_record.figures_one_at_a_time = false;
+    f.app.last_frame_notes.figures_one_at_a_time = false;
     EXPECT_EQ(json(f.report().find("figures")->find("current")), "null");
     EXPECT_EQ(json(f.report().find("figures")->find("shown")), R"("all")");
 

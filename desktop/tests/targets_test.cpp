@@ -35,9 +35,9 @@ class RegionInPicture : public ::testing::TestWithParam<RegionCase> {};
 TEST_P(RegionInPicture, NamedOrNumbersClippedToThePicture) {
     const RegionCase& c = GetParam();
     App app;
-    app.last_frame_record.regions["answer"] = Rect{10, 20, 110, 50};
-    app.last_frame_record.regions["ask_box"] = Rect{0.25f, 0, 10.5f, 5};
-    app.last_frame_record.regions["tail"] = Rect{190, 90, 260, 400};
+    app.last_frame_notes.regions["answer"] = Rect{10, 20, 110, 50};
+    app.last_frame_notes.regions["ask_box"] = Rect{0.25f, 0, 10.5f, 5};
+    app.last_frame_notes.regions["tail"] = Rect{190, 90, 260, 400};
     auto r = region_in_picture(c.region, app, 200, 100, c.pixels_per_point);
     if (*c.message) {
         ASSERT_FALSE(r);
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RegionInWindow, TheWindowIsThePicture) {
     App app;
-    app.last_frame_record.regions["answer"] = Rect{10, 20, 110, 50};
+    app.last_frame_notes.regions["answer"] = Rect{10, 20, 110, 50};
     ActionContext ctx{800, 600, 1.5f, {}};
     EXPECT_EQ(region_in_window(app, ctx, "answer").value(), (PixelRect{15, 30, 150, 45}));
     EXPECT_EQ(region_in_window(app, ctx, "1190,0,50,50").value(), (PixelRect{1190, 0, 10, 50}));
@@ -157,7 +157,7 @@ TEST_P(TargetId, OnlyRectanglesTheLastFrameDrew) {
     }
     for (const char* name : {"compute_button", "input:S_obs", "figure_tab:2", "figure:1", "reading:2", "closest:3",
                              "tab:figures", "search_box", "capability:bio_ace", "result:1"})
-        app.last_frame_record.regions[name] = Rect{0, 0, 10, 10};
+        app.last_frame_notes.regions[name] = Rect{0, 0, 10, 10};
     auto id = target_id(app, c.action);
     EXPECT_EQ(id.value_or(""), c.id);
 }

@@ -22,7 +22,6 @@ constexpr auto bad_step = "step {}: {}";
 
 using tal::json::Value;
 
-tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
 // A JSON number whose text reads as a finite double.
 std::optional<double> finite_number(const Value& v) {
@@ -38,7 +37,7 @@ tal::Result<RecordSettings> read_record(const Value& v) {
         r.file = v.text();
         return r;
     }
-    if (!v.is_object()) return fail(msg::bad_record);
+    if (!v.is_object()) return tal::other_error(msg::bad_record);
     if (const Value* fps = v.find("fps")) r.fps = TRY(parse_fps(tal::json::write(*fps)));
     if (const Value* hold = v.find("hold"); hold && finite_number(*hold))
         r.hold = float(std::clamp(*finite_number(*hold), 0.0, 600.0));
@@ -56,7 +55,7 @@ tal::Result<std::vector<Step>> read_steps(const Value& list) {
         // A comment keeps its number, so messages count elements as the author sees them.
         if (item.is_string() && tal::text::trim_start(item.text()).starts_with('#')) continue;
         auto step = parse_step(item);
-        if (!step) return fail(fmt::format(msg::bad_step, number, step.error().message));
+        if (!step) return tal::other_error(fmt::format(msg::bad_step, number, step.error().message));
         steps.push_back(std::move(step).value());
     }
     return steps;
@@ -66,14 +65,14 @@ tal::Result<std::vector<Step>> read_steps(const Value& list) {
 
 tal::Result<Script> load_script(std::string_view text) {
     tal::json::ParseResult parsed = tal::json::parse(text);
-    if (!parsed.ok()) return fail(fmt::format(msg::not_json, parsed.error.message));
+    if (!parsed.ok()) return tal::other_error(fmt::format(msg::not_json, parsed.error.message));
     const Value& doc = *parsed.value;
     Script script;
     if (doc.is_array()) {
         script.steps = TRY(read_steps(doc));
         return script;
     }
-    if (!doc.is_object()) return fail(msg::not_a_script);
+    if (!doc.is_object()) return tal::other_error(msg::not_a_script);
 
     // The keys are read in this fixed order: the first fault in it is the one reported.
     if (const Value* size = doc.find("size"); size && size->is_string())
@@ -91,11 +90,11 @@ tal::Result<Script> load_script(std::string_view text) {
     if (const Value* record = doc.find("record")) script.record = TRY(read_record(*record));
     if (const Value* scale = doc.find("scale")) {
         auto x = finite_number(*scale);
-        if (!x || *x < 0.5 || *x > 4.0) return fail(msg::bad_scale);
+        if (!x || *x < 0.5 || *x > 4.0) return tal::other_error(msg::bad_scale);
         script.scale = float(*x);
     }
     const Value* steps = doc.find("steps");
-    if (!steps || !steps->is_array()) return fail(msg::no_steps);
+    if (!steps || !steps->is_array()) return tal::other_error(msg::no_steps);
     script.steps = TRY(read_steps(*steps));
     return script;
 }

@@ -113,7 +113,7 @@ void deliver(const JobSender& sender, JobResult result) {
 void start_or_deliver(const JobBodies& bodies, std::function<void()> body, const JobSender& sender,
                       const std::function<JobResult()>& aborted) {
     auto started = bodies.start_thread ? bodies.start_thread(std::move(body))
-                                       : tal::Result<void>(tal::PyError{tal::ErrorKind::Other, "no thread starter"});
+                                       : tal::Result<void>(tal::other_error("no thread starter"));
     if (started) return;
     log_line(fmt::format("a worker thread did not start: {}", started.error().message));
     deliver(sender, aborted());
@@ -165,7 +165,7 @@ bool start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJo
                                        job.dark, job.generation});
     };
     auto started = bodies.start_thread ? bodies.start_thread(std::move(body))
-                                       : tal::Result<void>(tal::PyError{tal::ErrorKind::Other, "no thread starter"});
+                                       : tal::Result<void>(tal::other_error("no thread starter"));
     if (started) return true;
     log_line(fmt::format("a worker thread did not start: {}", started.error().message));
     return false;

@@ -52,8 +52,8 @@ bool result_is_current(const App& app, const JobResult& result) {
     return std::get<FigureRendered>(result).computation == app.compute_counter;
 }
 
-void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
-               std::optional<JobBodies> jobs) {
+void start_app(App& app, AppOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
+               std::optional<JobBodies> jobs, Driver driver) {
     app.options = std::move(options);
     app.renderer = renderer;
     app.dark_theme = dark;
@@ -67,9 +67,9 @@ void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std
     if (jobs) app.jobs = std::move(*jobs);
 
     // A script run counts as failed until it ends well; the window side builds the run itself.
-    app.driven = !std::holds_alternative<std::monostate>(app.options.automation);
+    app.driven = driver != Driver::Nobody;
     app.focus_ask = !app.driven;
-    if (std::holds_alternative<ScriptSource>(app.options.automation)) exit_status.store(1);
+    if (driver == Driver::Script) exit_status.store(exit_failure);
     app.pending_enlarge = app.options.enlarge;
 
     start_warm_up(app.jobs);

@@ -14,14 +14,14 @@
 
 #include "action/action.hpp"
 #include "app/jobs.hpp"
-#include "app/options.hpp"
+#include "app/app_options.hpp"
 #include "base/renderer.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"
 #include "figures.hpp"
 #include "question.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/panel_memory.hpp"
 
 namespace talvio {
@@ -119,7 +119,7 @@ struct App {
     // The work of the jobs (tests hand in fakes) and the window's wake call.
     JobBodies jobs;
     std::shared_ptr<Waker> waker;
-    StartOptions options;
+    AppOptions options;
     std::shared_ptr<ToolkitState> toolkit;  // none without a window
     std::function<void(const std::string&)> set_clipboard;  // the window's clipboard; none without one
     bool close_requested = false;
@@ -131,7 +131,7 @@ struct App {
     // The frame: actions queued by widgets and keys, this frame's and the previous frame's layout
     // record, the pending scroll request, and what the panels keep beyond the toolkit's memory.
     std::vector<Action> pending_actions;
-    FrameRecord frame_record, last_frame_record;
+    FrameNotes frame_notes, last_frame_notes;
     std::optional<ScrollRequest> scroll_request;
     PanelMemory panels;
 };
@@ -145,8 +145,9 @@ bool result_is_current(const App& app, const JobResult& result);
 
 // The start of the App after the window opened with `renderer` (the toolkit's fonts, zoom and
 // theme are the window's part): the log line, the crash-test switch, the job channel, the warm-up,
-// and the command line's --open and --ask. `jobs` replaces the real job bodies (tests).
-void start_app(App& app, StartOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
-               std::optional<JobBodies> jobs = std::nullopt);
+// and the command line's --open and --ask. `jobs` replaces the real job bodies (tests); `driver`
+// says what drives the window (the window side starts that run itself).
+void start_app(App& app, AppOptions options, Renderer renderer, bool dark, std::shared_ptr<Waker> waker,
+               std::optional<JobBodies> jobs = std::nullopt, Driver driver = Driver::Nobody);
 
 }  // namespace talvio

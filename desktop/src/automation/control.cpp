@@ -131,7 +131,7 @@ tal::Result<void> start_control_thread(ControlSender sender, std::function<void(
         ::pthread_setname_np(thread.native_handle(), "control-input");
         thread.detach();
     } catch (const std::system_error& e) {
-        return tal::PyError{tal::ErrorKind::Other, std::string("cannot start a thread: ") + e.what()};
+        return tal::other_error(std::string("cannot start a thread: ") + e.what());
     }
     return {};
 }

@@ -44,8 +44,6 @@ using Outcome = tal::Result<Value>;
 
 using tal::Overload;
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 void go_home(App& app) {
     app.view = StartView{};
     app.not_read_notice.reset();
@@ -61,8 +59,8 @@ Outcome search(App& app, const act::Search& a) {
 Outcome choose(App& app, const act::Choose& a) {
     std::vector<SearchHit> hits = search_model(app.search_text, search_limit);
     if (a.index == 0 || a.index - 1 >= hits.size()) {
-        if (hits.empty()) return failure(std::string(msg::no_results));
-        return failure(fmt::format(msg::results_not, hits.size(), a.index));
+        if (hits.empty()) return tal::other_error(std::string(msg::no_results));
+        return tal::other_error(fmt::format(msg::results_not, hits.size(), a.index));
     }
     app.selected_search_result = size_t(a.index - 1);
     const SearchHit& hit = hits[app.selected_search_result];
@@ -82,7 +80,7 @@ Outcome open(App& app, const act::Open& a) {
     if (!key) return key.error();
     std::string payload = fmt::format("{}/{}", *model, *key);
     bool on_screen = false;
-    for (const ScreenItem& item : app.last_frame_record.screen_items)
+    for (const ScreenItem& item : app.last_frame_notes.screen_items)
         if (item.visible && item.payload == payload) on_screen = true;
     open_capability_now(app, *model, *key);
     // A row already on screen is neither opened again in the tree nor scrolled to.
@@ -92,7 +90,7 @@ Outcome open(App& app, const act::Open& a) {
 
 Outcome select_tab(App& app, Tab tab) {
     CapabilityPage* page = app.page();
-    if (!page) return failure(std::string(msg::no_page));
+    if (!page) return tal::other_error(std::string(msg::no_page));
     switch (tab) {
     case Tab::Inputs: page->tab = PageTab::Inputs; break;
     case Tab::Figures:
@@ -139,12 +137,12 @@ Outcome close(App& app) {
         app.about_open = false;
         return Value::null();
     }
-    return failure(std::string(msg::nothing_to_close));
+    return tal::other_error(std::string(msg::nothing_to_close));
 }
 
 Outcome scroll(App& app, const act::Scroll& a) {
-    if (!app.last_frame_record.scroll_offsets.count(a.region))
-        return failure(fmt::format(msg::not_on_screen, a.region));
+    if (!app.last_frame_notes.scroll_offsets.count(a.region))
+        return tal::other_error(fmt::format(msg::not_on_screen, a.region));
     ScrollRequest request{a.region, ScrollMode::By, 0};
     if (const float* points = std::get_if<float>(&a.amount))
         request.amount = *points;
@@ -164,20 +162,20 @@ Outcome open_reading(App& app, const act::Reading& a) {
         std::vector<std::string> titles;
         for (const SearchHit& hit : closest) titles.push_back(hit.name);
         auto pick = pick_target(a.target, titles);
-        if (!pick) return failure(fmt::format(msg::closest, pick.error().message));
+        if (!pick) return tal::other_error(fmt::format(msg::closest, pick.error().message));
         const SearchHit hit = closest[*pick];
         // The notice stays, so that the next one can be tried.
         open_capability(app, hit.model_id, hit.key, true);
         return Value::null();
     }
     const QuestionReading* reading = reading_on_screen(app);
-    if (!reading) return failure(std::string(msg::no_reading));
+    if (!reading) return tal::other_error(std::string(msg::no_reading));
     const CapabilityPage& page = *app.page();
     const std::vector<const SearchHit*> others = find_on_screen(*reading, page.data.model, page.key);
     std::vector<std::string> titles;
     for (const SearchHit* hit : others) titles.push_back(hit->name);
     auto pick = pick_target(a.target, titles);
-    if (!pick) return failure(fmt::format(msg::other_readings, pick.error().message));
+    if (!pick) return tal::other_error(fmt::format(msg::other_readings, pick.error().message));
     const std::string model(others[*pick]->model_id), key = others[*pick]->key;
     choose_capability(app, model, key);
     return Value::null();
@@ -210,11 +208,11 @@ std::pair<std::string, std::string> split_value_and_unit(const act::Set& a, cons
 
 Outcome set_input(App& app, const act::Set& a) {
     CapabilityPage* page = app.page();
-    if (!page) return failure(std::string(msg::no_page));
+    if (!page) return tal::other_error(std::string(msg::no_page));
     CapabilityData& data = page->data;
     // The input being solved for is not in the form.
     FormInput* row = find_row(data.inputs, a.input, data.target);
-    if (!row) return failure(fmt::format(msg::no_input, a.input));
+    if (!row) return tal::other_error(fmt::format(msg::no_input, a.input));
     auto [value, unit] = split_value_and_unit(a, *row);
 
     if (row->type == "boolean" || row->type == "choice") {
@@ -229,13 +227,13 @@ Outcome set_input(App& app, const act::Set& a) {
         } else {
             std::string list;
             for (const std::string& c : allowed) list += (list.empty() ? "" : ", ") + c;
-            return failure(fmt::format(msg::one_of, a.input, list));
+            return tal::other_error(fmt::format(msg::one_of, a.input, list));
         }
     } else {
         row->value_text = value;
         if (!has_unit(row->unit)) {
             // The value stays in its box, as typed, but it counts as no edit.
-            if (!unit.empty()) return failure(fmt::format(msg::no_unit, a.input));
+            if (!unit.empty()) return tal::other_error(fmt::format(msg::no_unit, a.input));
         } else if (!unit.empty()) {
             row->unit_text = unit;
         }
@@ -247,10 +245,10 @@ Outcome set_input(App& app, const act::Set& a) {
 
 Outcome find_symbol(App& app, const act::Find& a) {
     CapabilityPage* page = app.page();
-    if (!page) return failure(std::string(msg::no_page));
-    if (!page->data.relation) return failure(std::string(msg::procedure));
+    if (!page) return tal::other_error(std::string(msg::no_page));
+    if (!page->data.relation) return tal::other_error(std::string(msg::procedure));
     const FormInput* row = find_row(page->data.inputs, a.symbol, std::nullopt);
-    if (!row) return failure(fmt::format(msg::no_symbol, a.symbol));
+    if (!row) return tal::other_error(fmt::format(msg::no_symbol, a.symbol));
     page->data.target = row->symbol;
     mark_edit(app, *page);
     return Value::null();
@@ -260,8 +258,8 @@ Outcome find_symbol(App& app, const act::Find& a) {
 
 tal::Result<std::vector<std::string>> figure_titles(const App& app) {
     const CapabilityPage* page = app.page();
-    if (!page) return failure(std::string(msg::no_capability));
-    if (page->figures.empty()) return failure(std::string(msg::no_figure));
+    if (!page) return tal::other_error(std::string(msg::no_capability));
+    if (page->figures.empty()) return tal::other_error(std::string(msg::no_figure));
     std::vector<std::string> titles;
     for (const FigureView& f : page->figures) titles.push_back(f.entry.title);
     return titles;
@@ -282,13 +280,13 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             [&](const act::Choose& a) -> Outcome { return choose(app, a); },
             [&](const act::Open& a) -> Outcome { return open(app, a); },
             [&](const act::Ask& a) -> Outcome {
-                if (tal::text::trim(a.question).empty()) return failure(std::string(msg::give_question));
+                if (tal::text::trim(a.question).empty()) return tal::other_error(std::string(msg::give_question));
                 app.ask_text = a.question;
                 submit_question(app);
                 return Value::null();
             },
             [&](const act::Compute&) -> Outcome {
-                if (!app.page()) return failure(std::string(msg::no_page));
+                if (!app.page()) return tal::other_error(std::string(msg::no_page));
                 start_computation(app);
                 return Value::null();
             },
@@ -324,13 +322,13 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
                     app.reading_choice.reset();
                     return Value::null();
                 }
-                return failure(std::string(msg::no_banner));
+                return tal::other_error(std::string(msg::no_banner));
             },
             [&](const act::Set& a) -> Outcome { return set_input(app, a); },
             [&](const act::Find& a) -> Outcome { return find_symbol(app, a); },
             [&](const act::Reset&) -> Outcome {
                 CapabilityPage* page = app.page();
-                if (!page) return failure(std::string(msg::no_page));
+                if (!page) return tal::other_error(std::string(msg::no_page));
                 for (FormInput& in : page->data.inputs) {
                     in.value_text = in.example_value;
                     in.unit_text = in.example_unit;
@@ -342,9 +340,9 @@ Outcome perform_action(App& app, const ActionContext& ctx, const Action& action)
             },
             [&](const act::CopyAnswer&) -> Outcome {
                 const CapabilityPage* page = app.page();
-                if (!page) return failure(std::string(msg::no_capability));
+                if (!page) return tal::other_error(std::string(msg::no_capability));
                 if (!page->answer || !page->answer->solved || page->answer->rows.empty())
-                    return failure(std::string(msg::no_answer));
+                    return tal::other_error(std::string(msg::no_answer));
                 const AnswerRow& row = page->answer->rows.front();
                 std::string text = row.unit.empty() ? row.exact : row.exact + " " + row.unit;
                 if (app.set_clipboard) app.set_clipboard(text);

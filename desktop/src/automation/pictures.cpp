@@ -15,12 +15,9 @@ namespace {
 
 namespace msg {
 constexpr auto could_not_save = "could not save {}: {}";
-constexpr auto could_not_write = "could not write {}: {}";
 constexpr auto only_png = "only .png pictures can be written";
 constexpr auto png_failed = "the picture could not be encoded";
 }  // namespace msg
-
-tal::PyError fail(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
 bool names_png(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -43,10 +40,6 @@ tal::json::Value file_result(const std::filesystem::path& path) {
     tal::json::Value result = tal::json::Value::object();
     result.add("file", tal::json::Value::string(path.string()));
     return result;
-}
-
-std::string write_error_text(const std::filesystem::path& path, std::string_view reason) {
-    return fmt::format(msg::could_not_write, path.string(), reason);
 }
 
 std::vector<std::string> describe_plan(const std::vector<Action>& actions) {
@@ -74,7 +67,7 @@ RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
 }
 
 tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path) {
-    auto failed = [&](std::string_view reason) { return fail(fmt::format(msg::could_not_save, path.string(), reason)); };
+    auto failed = [&](std::string_view reason) { return tal::other_error(fmt::format(msg::could_not_save, path.string(), reason)); };
     if (!names_png(path)) return failed(msg::only_png);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -94,12 +87,6 @@ tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem
     bytes.resize(size);
     std::string reason = replace_file_or_reason(path, bytes);
     if (!reason.empty()) return failed(reason);
-    return {};
-}
-
-tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path) {
-    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
-    if (!reason.empty()) return fail(write_error_text(path, reason));
     return {};
 }
 

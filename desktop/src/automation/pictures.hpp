@@ -22,9 +22,6 @@ std::filesystem::path output_path(const std::filesystem::path& out_folder, std::
 // {"file": path}
 tal::json::Value file_result(const std::filesystem::path& path);
 
-// "could not write {path}: {reason}"
-std::string write_error_text(const std::filesystem::path& path, std::string_view reason);
-
 // The describing text of each planned action, in order.
 std::vector<std::string> describe_plan(const std::vector<Action>& actions);
 
@@ -35,10 +32,5 @@ RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect);
 // Saves the picture as PNG (".png" in any letter case) by a temporary file renamed into place, so
 // a failed save leaves an old file whole. The message is "could not save {path}: {reason}".
 tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path);
-
-// The JSON indented by two blanks a level, with a final line feed, written in place of the file.
-// The message is write_error_text's.
-tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path);
-
 
 }  // namespace talvio

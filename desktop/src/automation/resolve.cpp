@@ -11,9 +11,13 @@
 namespace talvio {
 
 namespace {
-
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
+namespace msg {
+constexpr auto no_model = "no model \"{}\" in this app";
+constexpr auto no_index = "this model has no index";
+constexpr auto no_capability = "no capability \"{}\" in {}";
+constexpr auto no_number = "there is no number {}: {} on screen";
+constexpr auto no_title = "nothing titled \"{}\" on screen";
+}  // namespace msg
 }  // namespace
 
 std::string normalise_name(std::string_view text) {
@@ -33,12 +37,12 @@ tal::Result<std::string> resolve_model(std::string_view text) {
     if (const IndexModel* row = find_index_model(load_model_index(), model_id);
         row && normalise_name(row->display) == wanted)
         return std::string(model_id);
-    return failure(fmt::format("no model \"{}\" in this app", text));
+    return tal::other_error(fmt::format(msg::no_model, text));
 }
 
 tal::Result<std::string> resolve_capability(std::string_view model, std::string_view text) {
     const IndexModel* row = find_index_model(load_model_index(), model);
-    if (!row) return failure("this model has no index");
+    if (!row) return tal::other_error(msg::no_index);
     std::string wanted = normalise_name(text);
     for (const IndexTopic& topic : row->topics)
         for (const CapabilityTriple& cap : topic.caps)
@@ -46,14 +50,14 @@ tal::Result<std::string> resolve_capability(std::string_view model, std::string_
     for (const IndexTopic& topic : row->topics)
         for (const CapabilityTriple& cap : topic.caps)
             if (normalise_name(cap.title) == wanted) return cap.id;
-    return failure(fmt::format("no capability \"{}\" in {}", text, row->display));
+    return tal::other_error(fmt::format(msg::no_capability, text, row->display));
 }
 
 tal::Result<size_t> pick_target(const std::variant<uint64_t, std::string>& target,
                                 const std::vector<std::string>& titles) {
     if (const uint64_t* n = std::get_if<uint64_t>(&target)) {
         if (*n >= 1 && *n <= titles.size()) return size_t(*n - 1);
-        return failure(fmt::format("there is no number {}: {} on screen", *n, titles.size()));
+        return tal::other_error(fmt::format(msg::no_number, *n, titles.size()));
     }
     const std::string& title = std::get<std::string>(target);
     const std::string wanted = tal::text::to_lower(title);
@@ -76,7 +80,7 @@ tal::Result<size_t> pick_target(const std::variant<uint64_t, std::string>& targe
                                      [&](const std::string& w) { return lowered[i].find(w) != std::string::npos; });
         if (all) return i;
     }
-    return failure(fmt::format("nothing titled \"{}\" on screen", title));
+    return tal::other_error(fmt::format(msg::no_title, title));
 }
 
 }  // namespace talvio

@@ -12,6 +12,7 @@
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
+#include "base/safe_file.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
 #include "tal/overload.hpp"
@@ -344,7 +345,7 @@ struct Call {
         if (text.front() == '{' || text.front() == '"') {
             tal::json::ParseResult json = tal::json::parse(text);
             if (!json.ok())
-                return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::not_json, json.error.message)};
+                return tal::other_error(fmt::format(msg::not_json, json.error.message));
             return parse_step(*json.value);
         }
         Action action = TRY(parse_action_text(text));

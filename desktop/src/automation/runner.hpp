@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "automation/run.hpp"
-#include "app/options.hpp"
+#include "automation/start_options.hpp"
 
 namespace talvio {
 

@@ -98,7 +98,7 @@ Value navigation_json(const App& app, const ActionContext& ctx) {
     std::vector<Value> rows;
     if (shown && tal::text::trim(app.search_text).empty()) {
         std::vector<const ScreenItem*> items;
-        for (const ScreenItem& item : app.last_frame_record.screen_items)
+        for (const ScreenItem& item : app.last_frame_notes.screen_items)
             if (item.visible) items.push_back(&item);
         std::stable_sort(items.begin(), items.end(), [](const ScreenItem* a, const ScreenItem* b) {
             return total_order_key(a->rect.y0) < total_order_key(b->rect.y0);
@@ -130,7 +130,7 @@ Value model_page_json(const App& app, const IndexModel& row) {
         for (const CapabilityTriple& cap : topic.caps)
             caps.push_back(object({{"name", text(cap.title)},
                                    {"open", text(open_text(row.id, cap.id))},
-                                   {"visible", flag(app.last_frame_record.regions.count("capability:" + cap.id) > 0)}}));
+                                   {"visible", flag(app.last_frame_notes.regions.count("capability:" + cap.id) > 0)}}));
         topics.push_back(object({{"name", text(topic.name)}, {"capabilities", Value::array(std::move(caps))}}));
     }
     return object({{"name", text(row.display)},
@@ -144,7 +144,7 @@ Value model_page_json(const App& app, const IndexModel& row) {
 Value rects_json(const App& app, const ActionContext& ctx) {
     const float p = ctx.pixels_per_point;
     Members out;
-    for (const auto& [name, r] : app.last_frame_record.regions)
+    for (const auto& [name, r] : app.last_frame_notes.regions)
         out.emplace_back(name, Value::array({measure(rounded(r.x0 * p)), measure(rounded(r.y0 * p)),
                                              measure(rounded((r.x1 - r.x0) * p)), measure(rounded((r.y1 - r.y0) * p))}));
     return object(std::move(out));
@@ -170,7 +170,7 @@ bool same_place(const SearchHit& hit, const CapabilityPage& page) {
 }
 
 Value tab_json(const App& app, const CapabilityPage& page) {
-    const std::string_view layout = app.last_frame_record.layout;
+    const std::string_view layout = app.last_frame_notes.layout;
     if (layout == "narrow") {
         switch (page.tab) {
         case PageTab::Inputs: return text("inputs");
@@ -192,7 +192,7 @@ Value capability_json(const App& app, const CapabilityPage& page) {
                    {"open", text(open_text(page.data.model, page.key))},
                    {"purpose", text(purpose(page))},
                    {"worked_example", flag(!page.edited)},
-                   {"layout", text(app.last_frame_record.layout)},
+                   {"layout", text(app.last_frame_notes.layout)},
                    {"tab", tab_json(app, page)}});
 }
 
@@ -273,7 +273,7 @@ Value inputs_json(const CapabilityPage& page) {
 }
 
 Value figures_json(const App& app, const CapabilityPage& page) {
-    const bool one_at_a_time = app.last_frame_record.figures_one_at_a_time;
+    const bool one_at_a_time = app.last_frame_notes.figures_one_at_a_time;
     const size_t n = page.figures.size();
     std::vector<Value> items;
     for (size_t i = 0; i < n; ++i) {

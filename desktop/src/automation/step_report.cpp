@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/options.hpp"
+#include "app/app_options.hpp"
 
 namespace talvio {
 
@@ -87,7 +87,7 @@ void finish_run(AutomationRun& run, WindowSide& window) {
         line.add("steps", Value::number_text(std::to_string(run.step_number)));
         line.add("ok", Value::boolean(!run.failed));
         emit(run, line);
-        (void)exit_status.exchange(run.failed ? 1 : 0);
+        (void)exit_status.exchange(run.failed ? exit_failure : exit_success);
     }
     run.phase = phase::Finished{};
     window.close_requested = true;

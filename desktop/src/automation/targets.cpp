@@ -18,9 +18,6 @@ constexpr std::string_view outside = "the region \"{}\" is outside the window";
 
 namespace {
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
-using tal::Overload;
 
 using tal::text::ascii_equal_ignoring_case;
 
@@ -43,7 +40,7 @@ std::optional<std::string> figure_name(const App& app, const Target& target, std
 }
 
 std::optional<std::string> candidate_name(const App& app, const Action& action) {
-    const auto& regions = app.last_frame_record.regions;
+    const auto& regions = app.last_frame_notes.regions;
     return std::visit(
         Overload{
             [](const act::Home&) -> std::optional<std::string> { return "home_button"; },
@@ -100,13 +97,13 @@ uint32_t to_u32(float value) {
 
 std::optional<std::string> target_id(const App& app, const Action& action) {
     std::optional<std::string> name = candidate_name(app, action);
-    if (name && app.last_frame_record.regions.count(*name)) return name;
+    if (name && app.last_frame_notes.regions.count(*name)) return name;
     return std::nullopt;
 }
 
 tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, uint32_t picture_width,
                                          uint32_t picture_height, float pixels_per_point) {
-    const auto& regions = app.last_frame_record.regions;
+    const auto& regions = app.last_frame_notes.regions;
     float x, y, w, h;
     if (auto it = regions.find(name); it != regions.end()) {
         const Rect& r = it->second;
@@ -131,7 +128,7 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
                 if (!names.empty()) names += ", ";
                 names += key;
             }
-            return failure(fmt::format(msg::no_region, name, names));
+            return tal::other_error(fmt::format(msg::no_region, name, names));
         }
         x = numbers[0];
         y = numbers[1];
@@ -145,7 +142,7 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
     const uint32_t ph = to_u32(h < 1 ? 1.0f : h);
     const uint32_t width = std::min(picture_width > px ? picture_width - px : 0u, pw);
     const uint32_t height = std::min(picture_height > py ? picture_height - py : 0u, ph);
-    if (width == 0 || height == 0) return failure(fmt::format(msg::outside, name));
+    if (width == 0 || height == 0) return tal::other_error(fmt::format(msg::outside, name));
     return PixelRect{px, py, width, height};
 }
 

@@ -29,7 +29,7 @@ tal::Result<RgbaPicture> picture_to_rgba(uint64_t width, uint64_t height, const 
     if (__builtin_mul_overflow(width, uint64_t(4), &row) || __builtin_mul_overflow(row, height, &needed) ||
         needed > pixels.size() || width > std::numeric_limits<uint32_t>::max() ||
         height > std::numeric_limits<uint32_t>::max())
-        return tal::PyError{tal::ErrorKind::Other, std::string(msg::no_pixels)};
+        return tal::other_error(std::string(msg::no_pixels));
     RgbaPicture picture;
     picture.width = uint32_t(width);
     picture.height = uint32_t(height);

@@ -11,6 +11,12 @@
 
 namespace talvio {
 
+namespace {
+namespace msg {
+constexpr std::string_view could_not_write = "could not write {}: {}";
+}  // namespace msg
+}  // namespace
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,5 +145,11 @@ std::string replace_file_or_reason(const fs::path& file, std::string_view text) 
 }
 
 bool replace_file(const fs::path& file, std::string_view text) { return replace_file_or_reason(file, text).empty(); }
+
+tal::Result<void> write_json_file(const tal::json::Value& value, const fs::path& path) {
+    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
+    if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path.string(), reason));
+    return {};
+}
 
 }  // namespace talvio

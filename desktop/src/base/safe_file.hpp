@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "tal/json.hpp"
+#include "tal/result.hpp"
+
 namespace talvio {
 
 struct FileRead {
@@ -34,5 +37,9 @@ std::optional<std::filesystem::path> create_new_file(const std::filesystem::path
 bool replace_file(const std::filesystem::path& file, std::string_view text);
 // The same, giving the system's reason when it failed and an empty text when it did not.
 std::string replace_file_or_reason(const std::filesystem::path& file, std::string_view text);
+
+// The JSON indented by two blanks a level, with a final line feed, in place of the file as
+// replace_file writes it; "could not write {path}: {reason}" when it fails.
+tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path);
 
 }  // namespace talvio

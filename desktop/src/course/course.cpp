@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/exit_codes.hpp"
 #include "course/lesson_outputs.hpp"
 #include "base/safe_file.hpp"
 #include "tal/json.hpp"
@@ -69,25 +70,25 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     FileRead read = read_regular_file(course_file, largest_course_file);
     if (!read.text) {
         run.err(fmt::format(msg::could_not_read, course_file, read.error));
-        return 2;
+        return exit_unusable;
     }
     tal::json::ParseResult parsed = tal::json::parse(*read.text);
     if (!parsed.ok()) {
         run.err(fmt::format(msg::could_not_read, course_file, parsed.error.message));
-        return 2;
+        return exit_unusable;
     }
     const Value& course = *parsed.value;
     const std::string course_folder = course_folder_of(course_file);
     const Value* lessons = course.find("lessons");
     if (!lessons || !lessons->is_array()) {
         run.err(fmt::format(msg::no_lessons, course_file));
-        return 2;
+        return exit_unusable;
     }
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) {
         run.err(fmt::format(msg::could_not_make, out, ec.message()));
-        return 2;
+        return exit_unusable;
     }
     const std::string output_folder = canonical_or_unchanged(out);
 
@@ -126,7 +127,7 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     summary.add("lessons", Value::array(std::move(results)));
     summary.add("total_seconds", Value::number(total));
     summary.add("ok", Value::boolean(all_ok));
-    (void)write_json_document(summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
+    (void)write_json_file(summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
 
     Value done = Value::object();
     done.add("done", Value::boolean(true));
@@ -134,7 +135,7 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     done.add("total_seconds", Value::number(total));
     done.add("ok", Value::boolean(all_ok));
     run.out(tal::json::write(done) + "\n");
-    return all_ok ? 0 : 1;
+    return all_ok ? exit_success : exit_failure;
 }
 
 }  // namespace talvio::course

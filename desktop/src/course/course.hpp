@@ -11,7 +11,8 @@
 namespace talvio::course {
 
 // Runs the course file's lessons (only those in `only`, when not empty) into `out`; the exit
-// status: 0 all went well, 1 a lesson failed, 2 the course could not be read.
+// status: exit_success when all went well, exit_failure when a lesson failed, exit_unusable when
+// the course could not be read.
 int run_course(const std::string& course_file, const std::string& out, bool headless,
                const std::vector<std::string>& only);
 

@@ -19,7 +19,6 @@ namespace msg {
 constexpr std::string_view no_ffmpeg = "ffmpeg is needed for a course (thumbnails, contact sheets)";
 constexpr std::string_view kicker = "Lesson {} of {}";
 constexpr std::string_view chapters_heading = "\n\nChapters\n";
-constexpr std::string_view could_not_write = "could not write {}: {}";
 }  // namespace msg
 
 namespace {
@@ -58,12 +57,6 @@ double seconds_of(const Value& summary) {
 std::string file_name(const std::string& slug, std::string_view suffix) { return slug + std::string(suffix); }
 
 }  // namespace
-
-tal::Result<void> write_json_document(const Value& value, const std::string& path) {
-    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
-    if (!reason.empty()) return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::could_not_write, path, reason)};
-    return {};
-}
 
 std::string lesson_description(std::string_view description, std::string_view chapters_text, bool chapters_accepted,
                                std::string_view footer) {
@@ -117,7 +110,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
 
     // Pictures first: a lesson without them is not finished.
     const std::string video = (folder / file_name(slug, ".mp4")).string();
-    if (!ffmpeg) return tal::PyError{tal::ErrorKind::Other, std::string(msg::no_ffmpeg)};
+    if (!ffmpeg) return tal::other_error(std::string(msg::no_ffmpeg));
     // ffmpeg gives no frame after the start of the last one, so no grab asks for a later one.
     std::optional<uint64_t> last_ms;
     if (auto frames = count_member(summary, "frames"), fps = count_member(summary, "fps"); frames && fps)
@@ -189,7 +182,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
     metadata.add("video", std::move(video_facts));
     metadata.add("render_seconds", Value::number(rendered));
     metadata.add("made_with", Value::string(fmt::format("{} {}", app_title(), program_version)));
-    if (auto written = write_json_document(metadata, (folder / file_name(slug, ".metadata.json")).string()); !written)
+    if (auto written = write_json_file(metadata, (folder / file_name(slug, ".metadata.json")).string()); !written)
         return written.error();
 
     Value result = Value::object();

@@ -25,10 +25,6 @@ double thumbnail_time(const tal::json::Value& lesson, double seconds);
 // Seconds of a duration rounded to one decimal, halves away from zero.
 double render_seconds(std::chrono::nanoseconds render_time);
 
-// The JSON indented by two blanks a level with one final line feed, in place of the file (renamed
-// into place); "could not write {path}: {reason}" when it fails.
-tal::Result<void> write_json_document(const tal::json::Value& value, const std::string& path);
-
 // Makes the pictures and the metadata file and gives the lesson result, or the lesson's error.
 tal::Result<tal::json::Value> finish_lesson(const tal::json::Value& course, const tal::json::Value& lesson,
                                             uint64_t number, uint64_t count, const std::string& slug,

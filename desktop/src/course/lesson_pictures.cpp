@@ -15,6 +15,7 @@
 
 #include "base/safe_file.hpp"
 #include "record/svg_text.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
 
@@ -36,8 +37,6 @@ constexpr std::string_view labels_not_drawn = "the labels could not be drawn";
 namespace {
 
 namespace fs = std::filesystem;
-
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
 
 // A grab's files are handed to ffmpeg as absolute paths, so that a name beginning with "-" or
 // holding "tcp:" is never read as an option or a protocol.
@@ -134,15 +133,15 @@ std::string y_text(float y) { return fmt::format("{:.0f}", double(y)); }
 
 tal::Result<RgbaPicture> read_picture(const std::string& path) {
     FileRead file = read_regular_file(path, largest_picture_file);
-    if (!file.text) return failure(fmt::format(msg::could_not_read, path, file.error));
+    if (!file.text) return tal::other_error(fmt::format(msg::could_not_read, path, file.error));
     const std::string& bytes = *file.text;
     // The size a PNG declares is looked at before libpng allocates anything for it.
     static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 24 && std::memcmp(bytes.data(), signature, 8) == 0 && bytes.compare(12, 4, "IHDR") == 0) {
         uint64_t width = big_endian_32(bytes, 16), height = big_endian_32(bytes, 20);
-        if (width == 0 || height == 0) return failure(std::string(msg::empty_picture));
+        if (width == 0 || height == 0) return tal::other_error(std::string(msg::empty_picture));
         if (width * 4 >= largest_picture_bytes || width * height * 4 > largest_picture_bytes)
-            return failure(std::string(msg::picture));
+            return tal::other_error(std::string(msg::picture));
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -150,11 +149,11 @@ tal::Result<RgbaPicture> read_picture(const std::string& path) {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         std::string reason = image.message;
         png_image_free(&image);
-        return failure(fmt::format(msg::could_not_read, path, reason));
+        return tal::other_error(fmt::format(msg::could_not_read, path, reason));
     }
     if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
-        return failure(std::string(msg::empty_picture));
+        return tal::other_error(std::string(msg::empty_picture));
     }
     image.format = PNG_FORMAT_RGBA;
     RgbaPicture picture;
@@ -164,7 +163,7 @@ tal::Result<RgbaPicture> read_picture(const std::string& path) {
     if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
         std::string reason = image.message;
         png_image_free(&image);
-        return failure(fmt::format(msg::could_not_read, path, reason));
+        return tal::other_error(fmt::format(msg::could_not_read, path, reason));
     }
     return picture;
 }
@@ -172,16 +171,16 @@ tal::Result<RgbaPicture> read_picture(const std::string& path) {
 tal::Result<void> write_picture(const RgbaPicture& picture, const std::string& path) {
     if (picture.pixels.empty() || picture.width == 0 || picture.height == 0 ||
         picture.pixels.size() / 4 / picture.width < picture.height)
-        return failure(std::string(msg::picture_size));
+        return tal::other_error(std::string(msg::picture_size));
     FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file) return failure(fmt::format(msg::could_not_write, path, std::strerror(errno)));
+    if (!file) return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(errno)));
     PngWriteState state;
     bool encoded = encode_png(file, picture, state);
     bool flushed = std::fflush(file) == 0;
     int flush_error = errno;
     bool closed = std::fclose(file) == 0;
-    if (!encoded) return failure(fmt::format(msg::could_not_write, path, state.message));
-    if (!flushed || !closed) return failure(fmt::format(msg::could_not_write, path, std::strerror(flush_error)));
+    if (!encoded) return tal::other_error(fmt::format(msg::could_not_write, path, state.message));
+    if (!flushed || !closed) return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(flush_error)));
     return {};
 }
 
@@ -218,14 +217,14 @@ tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto process = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
-    if (!process) return failure(fmt::format(msg::could_not_start, start_reason(process.error().message, program)));
+    if (!process) return tal::other_error(fmt::format(msg::could_not_start, start_reason(process.error().message, program)));
     auto output = process->communicate_within({}, limit);
-    if (!output) return failure(fmt::format(msg::ffmpeg_failed, output.error().message));
+    if (!output) return tal::other_error(fmt::format(msg::ffmpeg_failed, output.error().message));
     if (output->timed_out)
-        return failure(fmt::format(msg::ffmpeg_failed,
+        return tal::other_error(fmt::format(msg::ffmpeg_failed,
                                    fmt::format(msg::timed_out, std::chrono::duration<double>(limit).count())));
     if (output->status.success()) return {};
-    return failure(fmt::format(msg::ffmpeg_failed, last_error_line(output->err)));
+    return tal::other_error(fmt::format(msg::ffmpeg_failed, last_error_line(output->err)));
 }
 
 std::vector<std::string> grab_arguments(double seconds, const std::string& video, uint32_t width, uint32_t height,
@@ -266,12 +265,12 @@ std::string thumbnail_svg(std::string_view title, std::string_view kicker) {
     std::string body = fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
         "letter-spacing=\"1\">{}</text>",
-        y_text(layout.top - 34.0f), record::card_family, record::xml_escape(tal::text::to_upper(kicker)));
+        y_text(layout.top - 34.0f), record::card_family, tal::escape_markup(tal::text::to_upper(kicker)));
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         body += fmt::format(
             "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",
             y_text(float(i) * layout.line_height + s * 0.9f + layout.top), record::card_family, layout.font_size,
-            record::xml_escape(layout.lines[i]));
+            tal::escape_markup(layout.lines[i]));
     }
     body += fmt::format("<rect x=\"64\" y=\"{}\" width=\"120\" height=\"8\" rx=\"4\" fill=\"#f0347a\"/>",
                         y_text(layout.block_height + layout.top + 26.0f));
@@ -326,7 +325,7 @@ tal::Result<void> make_thumbnail(const std::string& ffmpeg, const std::string& v
     auto frame = grab_frame(ffmpeg, time, video, 1280, 720, frame_file);
     if (!frame) return frame.error();
     auto layer = record::svg_to_pixels(thumbnail_svg(title, kicker), 1280, 720);
-    if (!layer) return failure(std::string(msg::thumbnail_not_drawn));
+    if (!layer) return tal::other_error(std::string(msg::thumbnail_not_drawn));
     draw_over(*frame, *layer, 0, 0, LayerAlpha::Premultiplied);
     return write_picture(*frame, output);
 }
@@ -360,7 +359,7 @@ tal::Result<void> make_contact_sheet(const std::string& ffmpeg, const std::strin
     const std::string svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2360\" height=\"1024\">" + labels + "</svg>";
     auto layer = record::svg_to_pixels(svg, width, height);
-    if (!layer) return failure(std::string(msg::labels_not_drawn));
+    if (!layer) return tal::other_error(std::string(msg::labels_not_drawn));
     draw_over(canvas, *layer, 0, 0, LayerAlpha::Premultiplied);
     return write_picture(canvas, output);
 }

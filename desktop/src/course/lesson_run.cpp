@@ -43,8 +43,6 @@ using tal::json::Value;
 constexpr size_t largest_script_file = size_t{64} << 20;
 constexpr size_t read_buffer_size = 8192;
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 // The process helper words its errors "{what}: {reason}"; the lesson's messages quote the reason.
 std::string reason_of(const std::string& message) {
     size_t cut = message.find(": ");
@@ -104,16 +102,16 @@ tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& 
     if (const Value* file = lesson.find("script"); file && file->is_string()) {
         const std::string path = resolve_course_path(course_folder, file->text());
         FileRead read = read_regular_file(path, largest_script_file);
-        if (!read.text) return failure(fmt::format(msg::could_not_read, slug, path, read.error));
+        if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, slug, path, read.error));
         tal::json::ParseResult parsed = tal::json::parse(*read.text);
-        if (!parsed.ok()) return failure(fmt::format(msg::bad_json, slug, path, parsed.error.message));
+        if (!parsed.ok()) return tal::other_error(fmt::format(msg::bad_json, slug, path, parsed.error.message));
         Value script = std::move(*parsed.value);
         if (script.is_array()) script = Value::object({{"steps", std::move(script)}});
         return ScriptSource{std::move(script), fs::path(path).parent_path().string()};
     }
     if (const Value* steps = lesson.find("steps"); steps && steps->is_array())
         return ScriptSource{Value::object({{"steps", *steps}}), course_folder};
-    return failure(fmt::format(msg::no_source, slug));
+    return tal::other_error(fmt::format(msg::no_source, slug));
 }
 
 const Value& member_or(const Value& object, std::string_view key, const Value& fallback) {
@@ -178,7 +176,7 @@ Value merge_objects(const Value& base, const Value& overrides) {
 tal::Result<ComposedScript> compose_lesson_script(const Value& course, const Value& lesson,
                                                   const std::string& course_folder, const std::string& output_folder) {
     const Value* id = lesson.find("id");
-    if (!id || !id->is_string()) return failure(std::string(msg::no_id));
+    if (!id || !id->is_string()) return tal::other_error(std::string(msg::no_id));
     const std::string slug = lesson_slug(id->text());
     const Value no_members = Value::object();
     const Value& defaults = member_or(course, "defaults", no_members);
@@ -213,7 +211,7 @@ tal::Result<ComposedScript> compose_lesson_script(const Value& course, const Val
     composed.add("narration", std::move(narration));
 
     const Value* steps = script.is_object() ? script.find("steps") : nullptr;
-    if (!steps) return failure(fmt::format(msg::no_steps, slug));
+    if (!steps) return tal::other_error(fmt::format(msg::no_steps, slug));
     composed.add("steps", *steps);
     return ComposedScript{slug, std::move(composed)};
 }
@@ -221,7 +219,7 @@ tal::Result<ComposedScript> compose_lesson_script(const Value& course, const Val
 tal::Result<std::string> own_program() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return failure(fmt::format(msg::where_is_program, ec.message()));
+    if (ec) return tal::other_error(fmt::format(msg::where_is_program, ec.message()));
     return exe.string();
 }
 
@@ -240,9 +238,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     const fs::path folder = fs::path(output_folder) / slug;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return failure(fmt::format(msg::could_not_make, folder.string(), ec.message()));
+    if (ec) return tal::other_error(fmt::format(msg::could_not_make, folder.string(), ec.message()));
     const fs::path script_path = folder / (slug + ".script.json");
-    if (auto written = write_json_document(composed->script, script_path.string()); !written) return written.error();
+    if (auto written = write_json_file(composed->script, script_path.string()); !written) return written.error();
 
     std::string program;
     if (programs.child) {
@@ -257,12 +255,12 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const auto start = std::chrono::steady_clock::now();
     auto child = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit});
-    if (!child) return failure(fmt::format(msg::could_not_run, reason_of(child.error().message)));
+    if (!child) return tal::other_error(fmt::format(msg::could_not_run, reason_of(child.error().message)));
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.
     int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (log < 0) return failure(fmt::format(msg::could_not_write, log_path.string(), std::strerror(errno)));
+    if (log < 0) return tal::other_error(fmt::format(msg::could_not_write, log_path.string(), std::strerror(errno)));
 
     StepFollower follower(log);
     std::string pending;
@@ -271,7 +269,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
         auto n = child->read_stdout_some(buffer, sizeof buffer);
         if (!n) {
             ::close(log);
-            return failure(std::string(msg::no_output));
+            return tal::other_error(std::string(msg::no_output));
         }
         if (*n == 0) break;
         pending.append(buffer, *n);
@@ -284,10 +282,10 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     ::close(log);
 
     auto status = child->wait();
-    if (!status) return failure(fmt::format(msg::wait_failed, reason_of(status.error().message)));
-    if (follower.failure_text) return failure(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
+    if (!status) return tal::other_error(fmt::format(msg::wait_failed, reason_of(status.error().message)));
+    if (follower.failure_text) return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (!status->success() || !follower.summary)
-        return failure(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
+        return tal::other_error(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;
     if (programs.ffmpeg)
         return finish_lesson_with(*programs.ffmpeg, course, lesson, number, count, slug, folder.string(),

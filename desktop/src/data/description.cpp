@@ -4,12 +4,12 @@
 
 #include "base/crash.hpp"
 #include "bio/lib.hpp"
-#include "data/record_reader.hpp"
+#include "data/doc_reader.hpp"
 #include "desktop_data.hpp"
 
 namespace talvio {
 
-using record::Field;
+using doc::Field;
 using tal::Result;
 using tal::json::Value;
 
@@ -17,7 +17,7 @@ namespace {
 
 template <typename T, typename F>
 Result<void> read_map(const Value& v, std::unordered_map<std::string, T>& out, F read_one) {
-    if (!v.is_object()) return record::invalid_type(v, "a map");
+    if (!v.is_object()) return doc::invalid_type(v, "a map");
     for (const auto& [key, value] : v.members()) {
         T item = TRY(read_one(value));
         out.insert_or_assign(key, std::move(item));
@@ -27,7 +27,7 @@ Result<void> read_map(const Value& v, std::unordered_map<std::string, T>& out, F
 
 template <typename T, typename F>
 Result<void> read_list(const Value& v, std::vector<T>& out, F read_one) {
-    if (!v.is_array()) return record::invalid_type(v, "a sequence");
+    if (!v.is_array()) return doc::invalid_type(v, "a sequence");
     for (const auto& item : v.items()) {
         T one = TRY(read_one(item));
         out.push_back(std::move(one));
@@ -36,29 +36,29 @@ Result<void> read_list(const Value& v, std::vector<T>& out, F read_one) {
 }
 
 Result<EqRun> read_eq_run(const Value& v) {
-    if (!v.is_array()) return record::invalid_type(v, "a tuple of size 2");
+    if (!v.is_array()) return doc::invalid_type(v, "a tuple of size 2");
     const auto& items = v.items();
     if (items.size() != 2)
-        return record::fault(fmt::format("invalid length {}, expected a tuple of size 2", items.size()));
+        return doc::fault(fmt::format("invalid length {}, expected a tuple of size 2", items.size()));
     EqRun run;
-    run.text = TRY(record::read_text(items[0]));
-    run.style = TRY(record::read_u8(items[1]));
+    run.text = TRY(doc::read_text(items[0]));
+    run.style = TRY(doc::read_u8(items[1]));
     return run;
 }
 
 Result<ExamplePair> read_example_pair(const Value& v) {
-    auto texts = TRY(record::read_text_tuple(v, 2));
+    auto texts = TRY(doc::read_text_tuple(v, 2));
     return ExamplePair{std::move(texts[0]), std::move(texts[1])};
 }
 
 Result<Output> read_output(const Value& v) {
     Output out;
     std::vector<Field> fields{
-        {"symbol", false, [&](const Value& x) -> Result<void> { out.symbol = TRY(record::read_text(x)); return {}; }},
-        {"meaning", false, [&](const Value& x) -> Result<void> { out.meaning = TRY(record::read_text(x)); return {}; }},
-        {"unit", false, [&](const Value& x) -> Result<void> { out.unit = TRY(record::read_text(x)); return {}; }},
+        {"symbol", false, [&](const Value& x) -> Result<void> { out.symbol = TRY(doc::read_text(x)); return {}; }},
+        {"meaning", false, [&](const Value& x) -> Result<void> { out.meaning = TRY(doc::read_text(x)); return {}; }},
+        {"unit", false, [&](const Value& x) -> Result<void> { out.unit = TRY(doc::read_text(x)); return {}; }},
     };
-    TRY(record::read_record(v, "struct Output", fields));
+    TRY(doc::read_record(v, "struct Output", fields));
     return out;
 }
 
@@ -66,11 +66,11 @@ Result<Explain> read_explain(const Value& v) {
     Explain out;
     std::vector<Field> fields{
         {"standard", false,
-         [&](const Value& x) -> Result<void> { out.standard = TRY(record::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> { out.standard = TRY(doc::read_optional_text(x)); return {}; }},
         {"short", false,
-         [&](const Value& x) -> Result<void> { out.short_text = TRY(record::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> { out.short_text = TRY(doc::read_optional_text(x)); return {}; }},
     };
-    TRY(record::read_record(v, "struct Explain", fields));
+    TRY(doc::read_record(v, "struct Explain", fields));
     return out;
 }
 
@@ -78,7 +78,7 @@ Result<CapData> read_cap_data(const Value& v) {
     CapData cap;
     auto text_field = [](std::string& target) {
         return [&target](const Value& x) -> Result<void> {
-            target = TRY(record::read_text(x));
+            target = TRY(doc::read_text(x));
             return {};
         };
     };
@@ -107,20 +107,20 @@ Result<CapData> read_cap_data(const Value& v) {
         {"outputs", false, [&](const Value& x) { cap.outputs.clear(); return read_list(x, cap.outputs, read_output); }},
         {"question", false, text_field(cap.question)},
         {"target", false,
-         [&](const Value& x) -> Result<void> { cap.target = TRY(record::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> { cap.target = TRY(doc::read_optional_text(x)); return {}; }},
         {"example", false,
          [&](const Value& x) { cap.example.clear(); return read_map(x, cap.example, read_example_pair); }},
     };
-    TRY(record::read_record(v, "struct CapData", fields));
+    TRY(doc::read_record(v, "struct CapData", fields));
     return cap;
 }
 
 Result<ModelDescription> read_description(const Value& root) {
-    if (!root.is_object()) return record::invalid_type(root, "struct ModelDescription");
+    if (!root.is_object()) return doc::invalid_type(root, "struct ModelDescription");
     ModelDescription d;
     auto text_field = [](std::string& target) {
         return [&target](const Value& x) -> Result<void> {
-            target = TRY(record::read_text(x));
+            target = TRY(doc::read_text(x));
             return {};
         };
     };
@@ -133,7 +133,7 @@ Result<ModelDescription> read_description(const Value& root) {
         {"caps", true, [&](const Value& x) { return read_map(x, d.caps, read_cap_data); }},
         {"explain", false, [&](const Value& x) { return read_map(x, d.explain, read_explain); }},
     };
-    TRY(record::read_record(root, "struct ModelDescription", fields));
+    TRY(doc::read_record(root, "struct ModelDescription", fields));
     return d;
 }
 
@@ -150,10 +150,10 @@ const Explain* ModelDescription::find_explain(std::string_view key) const {
 }
 
 Result<ModelDescription> parse_model_description(std::string_view text) {
-    auto parsed = tal::json::parse(text, record::max_nesting_depth + 1);
-    if (!parsed.ok()) return record::fault(parsed.error.message);
-    if (record::nesting_depth(*parsed.value) > record::max_nesting_depth)
-        return record::fault("recursion limit exceeded");
+    auto parsed = tal::json::parse(text, doc::max_nesting_depth + 1);
+    if (!parsed.ok()) return doc::fault(parsed.error.message);
+    if (doc::nesting_depth(*parsed.value) > doc::max_nesting_depth)
+        return doc::fault("recursion limit exceeded");
     return read_description(*parsed.value);
 }
 

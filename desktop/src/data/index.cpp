@@ -4,12 +4,12 @@
 
 #include "base/crash.hpp"
 #include "base/identity.hpp"
-#include "data/record_reader.hpp"
+#include "data/doc_reader.hpp"
 #include "desktop_data.hpp"
 
 namespace talvio {
 
-using record::Field;
+using doc::Field;
 using tal::Result;
 using tal::json::Value;
 
@@ -17,13 +17,13 @@ namespace {
 
 auto text_field(std::string& target) {
     return [&target](const Value& x) -> Result<void> {
-        target = TRY(record::read_text(x));
+        target = TRY(doc::read_text(x));
         return {};
     };
 }
 
 Result<CapabilityTriple> read_triple(const Value& v) {
-    auto texts = TRY(record::read_text_tuple(v, 3));
+    auto texts = TRY(doc::read_text_tuple(v, 3));
     return CapabilityTriple{std::move(texts[0]), std::move(texts[1]), std::move(texts[2])};
 }
 
@@ -33,7 +33,7 @@ Result<IndexTopic> read_topic(const Value& v) {
         {"name", true, text_field(topic.name)},
         {"caps", true,
          [&](const Value& x) -> Result<void> {
-             if (!x.is_array()) return record::invalid_type(x, "a sequence");
+             if (!x.is_array()) return doc::invalid_type(x, "a sequence");
              topic.caps.clear();
              for (const auto& item : x.items()) {
                  auto triple = TRY(read_triple(item));
@@ -42,7 +42,7 @@ Result<IndexTopic> read_topic(const Value& v) {
              return {};
          }},
     };
-    TRY(record::read_record(v, "struct IndexTopic", fields));
+    TRY(doc::read_record(v, "struct IndexTopic", fields));
     return topic;
 }
 
@@ -56,7 +56,7 @@ Result<IndexModel> read_model(const Value& v) {
         {"version", true, text_field(m.version)},
         {"topics", true,
          [&](const Value& x) -> Result<void> {
-             if (!x.is_array()) return record::invalid_type(x, "a sequence");
+             if (!x.is_array()) return doc::invalid_type(x, "a sequence");
              m.topics.clear();
              for (const auto& item : x.items()) {
                  auto topic = TRY(read_topic(item));
@@ -65,18 +65,18 @@ Result<IndexModel> read_model(const Value& v) {
              return {};
          }},
     };
-    TRY(record::read_record(v, "struct IndexModel", fields));
+    TRY(doc::read_record(v, "struct IndexModel", fields));
     return m;
 }
 
 }  // namespace
 
 Result<std::vector<IndexModel>> parse_model_index(std::string_view text) {
-    auto parsed = tal::json::parse(text, record::max_nesting_depth + 1);
-    if (!parsed.ok()) return record::fault(parsed.error.message);
+    auto parsed = tal::json::parse(text, doc::max_nesting_depth + 1);
+    if (!parsed.ok()) return doc::fault(parsed.error.message);
     const Value& root = *parsed.value;
-    if (record::nesting_depth(root) > record::max_nesting_depth) return record::fault("recursion limit exceeded");
-    if (!root.is_array()) return record::invalid_type(root, "a sequence");
+    if (doc::nesting_depth(root) > doc::max_nesting_depth) return doc::fault("recursion limit exceeded");
+    if (!root.is_array()) return doc::invalid_type(root, "a sequence");
     std::vector<IndexModel> models;
     for (const auto& item : root.items()) {
         auto model = TRY(read_model(item));

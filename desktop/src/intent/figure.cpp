@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "action/arguments.hpp"
-#include "app/options.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "action/arguments.hpp"
-#include "app/options.hpp"
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 

@@ -9,6 +9,7 @@
 
 #include "record/compose.hpp"
 #include "record/svg_text.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
@@ -31,8 +32,6 @@ constexpr CardColours light_card{"#f6f4ef", "#19171f", "#57545f", "#c8155a"};
 constexpr CardColours dark_card{"#0b0b10", "#eeedf3", "#a4a1ad", "#f0347a"};
 
 constexpr std::string_view svg_root = R"(<svg xmlns="http://www.w3.org/2000/svg")";
-
-tal::PyError failure(std::string_view text) { return tal::PyError{tal::ErrorKind::Other, std::string(text)}; }
 
 uint64_t at_least_one(uint64_t n) { return std::max<uint64_t>(1, n); }
 
@@ -92,13 +91,13 @@ tal::Result<void> set_caption(Recording& rec, std::string_view text, float secon
         const float baseline = float(j) * l.line_height + l.inset_y + 0.98f * l.font;
         body += fmt::format(
             R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" fill="#ffffff">{}</text>)", x,
-            baseline, card_family, l.font, xml_escape(lines[j]));
+            baseline, card_family, l.font, tal::escape_markup(lines[j]));
     }
     const std::string svg = fmt::format(
         R"({} width="{}" height="{}"><rect x="0" y="0" width="{}" height="{}" rx="{}" fill="#0b0b10" fill-opacity="0.86" stroke="#f0347a" stroke-opacity="0.55" stroke-width="{}"/>{}</svg>)",
         svg_root, box_width, box_height, box_width, box_height, l.radius, l.stroke, body);
     auto picture = svg_to_pixels(svg, pixels(box_width), pixels(box_height));
-    if (!picture) return failure(msg::caption_not_drawn);
+    if (!picture) return tal::other_error(std::string(msg::caption_not_drawn));
 
     CaptionOverlay cap;
     cap.picture = std::move(*picture);
@@ -146,7 +145,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
         const float x = (W - text_width(line, true, l.title)) / 2;
         body += fmt::format(
             R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" font-weight="700" fill="{}">{}</text>)",
-            x, y + 0.95f * l.title, card_family, l.title, colours.title, xml_escape(line));
+            x, y + 0.95f * l.title, card_family, l.title, colours.title, tal::escape_markup(line));
         y += 1.18f * l.title;
     }
     if (!under_lines.empty()) {
@@ -158,7 +157,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
             const float x = (W - text_width(line, false, l.under)) / 2;
             body += fmt::format(
                 R"(<text x="{:.1f}" y="{:.1f}" font-family="{}, DejaVu Sans" font-size="{}" fill="{}">{}</text>)", x,
-                top + 0.95f * l.under, card_family, l.under, colours.under, xml_escape(line));
+                top + 0.95f * l.under, card_family, l.under, colours.under, tal::escape_markup(line));
             top += 1.35f * l.under;
         }
     }
@@ -166,7 +165,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
         fmt::format(R"({} width="{}" height="{}"><rect width="{}" height="{}" fill="{}"/>{}</svg>)", svg_root,
                     rec.width, rec.height, rec.width, rec.height, colours.background, body);
     auto drawn = svg_to_pixels(svg, rec.width, rec.height);
-    if (!drawn) return failure(msg::card_not_drawn);
+    if (!drawn) return tal::other_error(std::string(msg::card_not_drawn));
     RgbaPicture card = std::move(*drawn);
 
     const uint64_t n = at_least_one(frames_for_seconds(seconds, rec.fps));
@@ -179,7 +178,7 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
     // The picture under the card does not change while it shows: it is made once.
     std::vector<uint8_t> background;
     if (first) {
-        if (rec.width == 0 || rec.height == 0) return failure(msg::frame_size);
+        if (rec.width == 0 || rec.height == 0) return tal::other_error(std::string(msg::frame_size));
         background.resize(size_t(rec.width) * rec.height * 4, 0);
         for (size_t i = 3; i < background.size(); i += 4) background[i] = 255;
     } else if (rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width && rec.picture_height == rec.height) {

@@ -58,8 +58,6 @@ constexpr uint64_t fnv_prime = 0x100000001b3ULL;
 // The largest clip read back: far beyond the time limit of a speech program at any usual rate.
 constexpr size_t max_clip_bytes = size_t(1) << 30;
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 // The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
@@ -120,7 +118,7 @@ tal::Result<fs::path> clip_cache_folder(const NarrationSettings& settings) {
     if (settings.cache_dir) {
         std::error_code ec;
         fs::create_directories(*settings.cache_dir, ec);
-        if (ec) return failure(fmt::format(msg::could_not_make, settings.cache_dir->string(), ec.message()));
+        if (ec) return tal::other_error(fmt::format(msg::could_not_make, settings.cache_dir->string(), ec.message()));
         return *settings.cache_dir;
     }
     // The shared temporary folder: another user could plant a link or a folder of their own there
@@ -129,12 +127,12 @@ tal::Result<fs::path> clip_cache_folder(const NarrationSettings& settings) {
     const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "talvio-tts-cache";
     if (::mkdir(folder.c_str(), 0700) != 0) {
         const int code = errno;
-        if (code != EEXIST) return failure(fmt::format(msg::could_not_make, folder.string(), system_text(code)));
+        if (code != EEXIST) return tal::other_error(fmt::format(msg::could_not_make, folder.string(), system_text(code)));
         struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0)
-            return failure(fmt::format(msg::could_not_make, folder.string(), system_text(errno)));
+            return tal::other_error(fmt::format(msg::could_not_make, folder.string(), system_text(errno)));
         if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
-            return failure(fmt::format(msg::could_not_make, folder.string(), msg::not_private));
+            return tal::other_error(fmt::format(msg::could_not_make, folder.string(), msg::not_private));
     }
     return folder;
 }
@@ -159,29 +157,29 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     }
     auto started = tal::Process::start(argv, {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe});
     if (!started)
-        return failure(fmt::format(msg::could_not_start, command.front(),
+        return tal::other_error(fmt::format(msg::could_not_start, command.front(),
                                    reason_after(started.error().message, "cannot start " + command.front())));
     std::string input(spoken);
     input += '\n';
     auto ran = started->communicate_within(input, limit);
-    if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
+    if (!ran) return tal::other_error(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
     if (ran->timed_out)
-        return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(ran->err)));
+        return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(ran->err)));
     // A program that left its input unread is judged by what it made; any other write failure is ours.
     if (!ran->input_error.empty() && ran->input_error != std::strerror(EPIPE))
-        return failure(fmt::format(msg::did_not_take, ran->input_error));
+        return tal::other_error(fmt::format(msg::did_not_take, ran->input_error));
     if (!ran->status.success() || !fs::exists(part, ec))
-        return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(ran->err)));
+        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(ran->err)));
     fs::rename(part, clip, ec);
-    if (ec) return failure(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
+    if (ec) return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
     return {};
 }
 
 tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
     const uint64_t size = b.size();
     if (size < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return failure(std::string(msg::not_wav));
-    if (size < 20) return failure(std::string(msg::no_fmt));
+        return tal::other_error(std::string(msg::not_wav));
+    if (size < 20) return tal::other_error(std::string(msg::no_fmt));
     struct Format {
         uint16_t tag, channels, bits;
         uint32_t rate;
@@ -194,7 +192,7 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
         const uint64_t length = u32(b, size_t(at + 4));
         const uint64_t body_end = body + length;
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-            if (body + 16 > size) return failure(std::string(msg::bad_fmt));
+            if (body + 16 > size) return tal::other_error(std::string(msg::bad_fmt));
             format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)), u32(b, size_t(body + 4))};
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
             data = std::make_pair(body, std::min(body_end, size));
@@ -202,13 +200,13 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
             if (body_end >= size) break;
         }
         // A chunk whose body runs past the end of the file leaves no place for the next header.
-        if (body_end > size) return failure(std::string(msg::bad_chunk));
+        if (body_end > size) return tal::other_error(std::string(msg::bad_chunk));
         at = body_end + (length & 1);
     }
-    if (!format) return failure(std::string(msg::no_fmt));
-    if (!data) return failure(std::string(msg::no_data));
+    if (!format) return tal::other_error(std::string(msg::no_fmt));
+    if (!data) return tal::other_error(std::string(msg::no_data));
     if ((format->tag != 1 && format->tag != 65534) || format->channels < 1 || format->bits != 16)
-        return failure(fmt::format(msg::not_pcm16, format->tag, format->bits));
+        return tal::other_error(fmt::format(msg::not_pcm16, format->tag, format->bits));
     WavSound sound;
     sound.rate = format->rate;
     const uint64_t frame_bytes = uint64_t(format->channels) * 2;
@@ -245,12 +243,12 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         std::error_code ec;
         if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
         FileRead read = read_regular_file(file, max_clip_bytes);
-        if (!read.text) return failure(fmt::format(msg::could_not_read, file.string(), read.error));
+        if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, file.string(), read.error));
         auto sound = read_wav(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
-        if (!sound) return failure(fmt::format(msg::clip_error, file.string(), sound.error().message));
+        if (!sound) return tal::other_error(fmt::format(msg::clip_error, file.string(), sound.error().message));
         clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
     }
-    if (!rec) return failure(std::string(msg::not_recording));
+    if (!rec) return tal::other_error(std::string(msg::not_recording));
 
     uint64_t target = rec->narration_end;
     if (rec->caption) target = std::max(target, rec->caption->end);

@@ -40,8 +40,6 @@ using tal::json::Value;
 constexpr std::chrono::seconds probe_limit{10};
 constexpr size_t max_table_bytes = size_t(16) << 20;
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
@@ -73,10 +71,10 @@ tal::Result<void> read_pronunciation_settings(const Value& narration, const fs::
     if (const Value* file = narration.find("pronunciations"); file && file->is_string()) {
         const fs::path path = resolve_script_path(base, file->text());
         FileRead read = read_regular_file(path, max_table_bytes);
-        if (!read.text) return failure(fmt::format(msg::could_not_read, path.string(), read.error));
+        if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, path.string(), read.error));
         const std::string& text = *read.text;
         auto parsed = tal::json::parse(text);
-        if (!parsed.ok()) return failure(fmt::format(msg::bad_json, path.string(), parsed.error.message));
+        if (!parsed.ok()) return tal::other_error(fmt::format(msg::bad_json, path.string(), parsed.error.message));
         out.pronunciations = TRY(read_pronunciations(*parsed.value));
     } else if (const Value* inline_list = narration.find("pronunciation")) {
         out.pronunciations = TRY(read_pronunciations(*inline_list));
@@ -102,12 +100,12 @@ std::string voice_name_from_path(const fs::path& path) {
 tal::Result<NarrationSettings> read_narration_settings(const Value* narration, const fs::path& base) {
     const Value empty = Value::object();
     const Value& n = narration ? *narration : empty;
-    if (!n.is_object()) return failure(std::string(msg::not_object));
+    if (!n.is_object()) return tal::other_error(std::string(msg::not_object));
     NarrationSettings out;
 
     if (const Value* pad = n.find("pad")) {
         const double x = pad->is_number() ? pad->as_double() : NAN;
-        if (!(std::isfinite(x) && x >= 0 && x <= 5)) return failure(std::string(msg::bad_pad));
+        if (!(std::isfinite(x) && x >= 0 && x <= 5)) return tal::other_error(std::string(msg::bad_pad));
         out.pad = float(x);
     }
     if (const Value* loudness = n.find("loudness")) {
@@ -115,7 +113,7 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
             out.loudness_target.reset();
         } else {
             const double x = loudness->is_number() ? loudness->as_double() : NAN;
-            if (!(std::isfinite(x) && x >= -40 && x <= -5)) return failure(std::string(msg::bad_loudness));
+            if (!(std::isfinite(x) && x >= -40 && x <= -5)) return tal::other_error(std::string(msg::bad_loudness));
             out.loudness_target = float(x);
         }
     }
@@ -130,7 +128,7 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
         std::vector<std::string> words;
         for (const Value& item : command->items())
             if (item.is_string()) words.push_back(item.text());
-        if (words.empty()) return failure(std::string(msg::bad_command));
+        if (words.empty()) return tal::other_error(std::string(msg::bad_command));
         out.voice_name = named_voice ? voice_name->text() : words.front();
         out.tts_command = std::move(words);
         return out;

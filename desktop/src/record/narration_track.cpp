@@ -36,8 +36,6 @@ constexpr float true_peak = -1.5f;
 constexpr float loudness_range = 11.0f;
 constexpr const char* resample = "aresample=48000";
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 std::string reason_after(const std::string& message, const std::string& prefix) {
     if (message.starts_with(prefix + ": ")) return message.substr(prefix.size() + 2);
     return message;
@@ -143,7 +141,7 @@ tal::Result<std::optional<std::string>> write_narration_track(const Recording& r
     const std::string path = side_file_path(video_path, "narration.wav");
     const std::string bytes = wav_bytes(mix_clips(rec.narration_clips, rec.frames, rec.fps));
     std::string reason = replace_file_or_reason(fs::path(path), bytes);
-    if (!reason.empty()) return failure(fmt::format(msg::could_not_write, path, reason));
+    if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path, reason));
     return std::optional<std::string>(path);
 }
 
@@ -164,14 +162,14 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto started = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
-    if (!started) return failure(fmt::format(msg::could_not_start, reason_after(started.error().message, "cannot start " + program)));
+    if (!started) return tal::other_error(fmt::format(msg::could_not_start, reason_after(started.error().message, "cannot start " + program)));
     // Its error output is read to the end while it runs: a long one would otherwise fill the pipe.
     auto ran = started->communicate_within({}, limit);
-    if (!ran) return failure(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
+    if (!ran) return tal::other_error(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
     std::string err = tal::text::lossy_utf8(ran->err);
     if (ran->timed_out)
-        return failure(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
-    if (!ran->status.success()) return failure(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));
+        return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
+    if (!ran->status.success()) return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));
     return err;
 }
 
@@ -210,13 +208,13 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
             program, {"-hide_banner", "-nostats", "-i", track_arg, "-af", measure_filter(*target), "-f", "null", "-"},
             limit));
         auto measurement = last_json_object(out);
-        if (!measurement) return failure(std::string(msg::no_measurement));
+        if (!measurement) return tal::other_error(std::string(msg::no_measurement));
         std::array<double, 5> m{};
         static constexpr std::string_view keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
         bool finite = true;
         for (size_t i = 0; i < 5; ++i) {
             auto value = measured_number(*measurement, keys[i]);
-            if (!value) return failure(fmt::format(msg::no_member, keys[i]));
+            if (!value) return tal::other_error(fmt::format(msg::no_member, keys[i]));
             m[i] = *value;
             finite = finite && std::isfinite(*value);
         }
@@ -234,15 +232,15 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
                    limit));
     std::error_code ec;
     fs::rename(mux, video_path, ec);
-    if (ec) return failure(fmt::format(msg::could_not_replace, video_path, ec.message()));
+    if (ec) return tal::other_error(fmt::format(msg::could_not_replace, video_path, ec.message()));
     if (!measure_after) return std::optional<double>();
     const std::string out = TRY(run_ffmpeg(
         program, {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af", measure_filter(-16.0f), "-f", "null", "-"},
         limit));
     auto measurement = last_json_object(out);
-    if (!measurement) return failure(std::string(msg::no_measurement));
+    if (!measurement) return tal::other_error(std::string(msg::no_measurement));
     auto loudness = measured_number(*measurement, "input_i");
-    if (!loudness) return failure(std::string(msg::no_measurement));
+    if (!loudness) return tal::other_error(std::string(msg::no_measurement));
     return std::optional<double>(*loudness);
 }
 

@@ -16,8 +16,6 @@ constexpr std::string_view not_a_list = "a pronunciation list is an object {\"wr
 
 namespace {
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 bool is_word_char(char32_t c) { return tal::text::is_alphanumeric(c); }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -29,17 +27,17 @@ tal::Result<Pronunciations> read_pronunciations(const tal::json::Value& table) {
         for (const tal::json::Value& entry : table.items()) {
             if (!entry.is_array() || entry.items().size() != 2 || !entry.items()[0].is_string() ||
                 !entry.items()[1].is_string())
-                return failure(std::string(msg::entry_pair));
+                return tal::other_error(std::string(msg::entry_pair));
             list.emplace_back(entry.items()[0].text(), entry.items()[1].text());
         }
     } else if (table.is_object()) {
         for (const auto& [key, value] : table.members()) {
             if (key.starts_with('_')) continue;
-            if (!value.is_string()) return failure(fmt::format(msg::spoken_is_text, key));
+            if (!value.is_string()) return tal::other_error(fmt::format(msg::spoken_is_text, key));
             list.emplace_back(key, value.text());
         }
     } else {
-        return failure(std::string(msg::not_a_list));
+        return tal::other_error(std::string(msg::not_a_list));
     }
     std::erase_if(list, [](const auto& p) { return p.first.empty(); });
     std::vector<std::pair<size_t, size_t>> keyed;  // (characters, position)

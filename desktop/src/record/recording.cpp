@@ -45,8 +45,6 @@ namespace fs = std::filesystem;
 constexpr uint64_t prime = 0x100000001b3ULL;
 constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 // The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
 std::string reason_of(const std::string& message, std::string_view prefix) {
     if (message.starts_with(prefix) && message.size() > prefix.size() + 1 &&
@@ -120,9 +118,9 @@ tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vect
     }
     ++list.files_written;
     const std::string name = frame_file_name(list.files_written);
-    if (frame.size() / 4 / rec.width < rec.height) return failure(std::string(msg::frame_size));
+    if (frame.size() / 4 / rec.width < rec.height) return tal::other_error(std::string(msg::frame_size));
     if (auto error = write_png(fs::path(list.folder) / name, frame.data(), rec.width, rec.height))
-        return failure(fmt::format(msg::could_not_write, name, *error));
+        return tal::other_error(fmt::format(msg::could_not_write, name, *error));
     list.list += fmt::format("file '{}'\n", name);
     list.pending = std::make_pair(hash, uint64_t(1));
     return {};
@@ -192,7 +190,7 @@ std::string frames_folder_for(const std::string& output_path) {
 tal::Result<Recording> start_recording(const RgbaPicture& first, const std::string& output_path, bool dark,
                                        uint32_t fps, bool pointer, bool keep_frames) {
     if (first.width == 0 || first.height == 0 || first.pixels.size() / 4 / first.width < first.height)
-        return failure(std::string(msg::no_pixels));
+        return tal::other_error(std::string(msg::no_pixels));
     Recording rec;
     rec.fps = fps == 0 ? 1 : fps;
     rec.pointer_enabled = pointer;
@@ -208,7 +206,7 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
             auto process = tal::Process::start(encoder_arguments(*program, rec.width, rec.height, rec.fps, output_path),
                                                {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Inherit});
             if (!process)
-                return failure(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
+                return tal::other_error(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
             // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
             process->grow_stdin_pipe(encoder_pipe_bytes);
             rec.sink = EncoderPipe{output_path, std::move(*process), true};
@@ -219,7 +217,7 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
             list.ffmpeg_missing = !program;
             std::error_code ec;
             fs::create_directories(list.folder, ec);
-            if (ec) return failure(fmt::format(msg::could_not_make, list.folder, ec.message()));
+            if (ec) return tal::other_error(fmt::format(msg::could_not_make, list.folder, ec.message()));
             rec.sink = std::move(list);
         }
     }
@@ -233,10 +231,10 @@ namespace {
 // The frame's bytes to the sink.
 tal::Result<void> send(Recording& rec, const std::vector<uint8_t>& frame, uint64_t hash) {
     if (auto* pipe = std::get_if<EncoderPipe>(&rec.sink)) {
-        if (!pipe->open) return failure(std::string(msg::closed));
+        if (!pipe->open) return tal::other_error(std::string(msg::closed));
         auto written = pipe->process.write_stdin(
             std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
-        if (!written) return failure(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
+        if (!written) return tal::other_error(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
     } else if (auto* list = std::get_if<FrameList>(&rec.sink)) {
         return write_to_list(rec, *list, frame, hash);
     }
@@ -259,7 +257,7 @@ tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::s
 }
 
 tal::Result<void> write_last_frame_again(Recording& rec) {
-    if (!rec.last_frame) return failure(std::string(msg::frame_size));
+    if (!rec.last_frame) return tal::other_error(std::string(msg::frame_size));
     rec.digest = next_digest(rec.digest, rec.last_hash);
     TRY(send(rec, *rec.last_frame, rec.last_hash));
     ++rec.frames;
@@ -312,14 +310,14 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         pipe->process.close_stdin();
         pipe->open = false;
         auto status = pipe->process.wait();
-        if (!status) return failure(fmt::format(msg::wait_failed, status.error().message));
-        if (!status->success()) return failure(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
+        if (!status) return tal::other_error(fmt::format(msg::wait_failed, status.error().message));
+        if (!status->success()) return tal::other_error(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
         summary.add("file", Value::string(pipe->path));
         TRY(write_side_files(rec, pipe->path, summary));
         auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
             std::optional<std::string> program = find_ffmpeg();
-            if (!program) return failure(std::string(msg::ffmpeg_gone));
+            if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
             const double seconds = double(rec.frames) / double(rec.fps);
             auto loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds));
             std::error_code ec;
@@ -345,7 +343,7 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
         }
         if (auto error = write_whole_file(fs::path(list->folder) / "frames.txt", list->list))
-            return failure(fmt::format(msg::list_failed, *error));
+            return tal::other_error(fmt::format(msg::list_failed, *error));
         summary.add("frames_folder", Value::string(list->folder));
         summary.add("frames_written", Value::number_text(std::to_string(list->files_written)));
         summary.add("make_video", Value::string(make_video_command(rec.fps, list->path)));

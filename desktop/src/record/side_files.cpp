@@ -33,8 +33,6 @@ using tal::json::Value;
 constexpr size_t cue_chars = 84;
 constexpr size_t line_chars = 42;
 
-tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
 
 std::vector<std::string_view> words_of(std::string_view text) {
@@ -99,7 +97,7 @@ std::string vtt_escape(std::string_view text) {
 
 tal::Result<void> write_text(const std::string& path, std::string_view text) {
     std::string reason = replace_file_or_reason(fs::path(path), text);
-    if (!reason.empty()) return failure(fmt::format(msg::could_not_write, path, reason));
+    if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path, reason));
     return {};
 }
 

@@ -9,7 +9,9 @@
 
 #include "card_fonts.hpp"
 #include "figures.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/text.hpp"
+#include "ui/text_fit.hpp"
 
 namespace talvio::record {
 
@@ -100,7 +102,7 @@ float text_width(std::string_view text, bool bold, float font_size) {
     if (tal::text::trim(text).empty()) return 0;
     const std::string svg = fmt::format(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="{}"><text x="0" y="{}" font-family="{}, DejaVu Sans" font-size="{}" font-weight="{}">{}</text></svg>)",
-        3 * font_size, 2 * font_size, card_family, font_size, bold ? 700 : 400, xml_escape(text));
+        3 * font_size, 2 * font_size, card_family, font_size, bold ? 700 : 400, tal::escape_markup(text));
     Document doc(svg);
     RsvgRectangle ink{}, logical{};
     GError* error = nullptr;
@@ -114,53 +116,20 @@ float text_width(std::string_view text, bool bold, float font_size) {
 }
 
 std::vector<std::string> wrap_text(std::string_view text, bool bold, float font_size, float max_width) {
-    std::vector<std::string> words;
-    std::string word;
+    std::vector<std::string_view> words;
+    size_t word_start = 0;
     for (size_t i = 0; i < text.size();) {
         const tal::text::Decoded d = tal::text::decode_at(text, i);
         const size_t length = std::max<size_t>(1, d.length);
         if (tal::text::is_white_space(d.code_point)) {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.append(text.substr(i, length));
+            if (i > word_start) words.push_back(text.substr(word_start, i - word_start));
+            word_start = i + length;
         }
         i += length;
     }
-    if (!word.empty()) words.push_back(std::move(word));
-
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::string& w : words) {
-        if (line.empty()) {
-            line = std::move(w);
-            continue;
-        }
-        std::string candidate = fmt::format("{} {}", line, w);
-        if (text_width(candidate, bold, font_size) > max_width) {
-            lines.push_back(std::move(line));
-            line = std::move(w);
-        } else {
-            line = std::move(candidate);
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
-}
-
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
+    if (text.size() > word_start) words.push_back(text.substr(word_start));
+    return pack_words(words, max_width, LongWords::Keep,
+                      [&](std::string_view line) { return text_width(line, bold, font_size); });
 }
 
 }  // namespace talvio::record

@@ -23,7 +23,5 @@ float text_width(std::string_view text, bool bold, float font_size);
 // The words of `text` (split at white space) gathered greedily into lines no wider than
 // `max_width`; a longer word stands alone, unbroken.
 std::vector<std::string> wrap_text(std::string_view text, bool bold, float font_size, float max_width);
-// "&", "<", ">" and the double quote as entities; apostrophes stay.
-std::string xml_escape(std::string_view text);
 
 }  // namespace talvio::record

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/crash.hpp"
+#include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "data/index.hpp"
 #include "selftest/report.hpp"
@@ -138,7 +139,7 @@ int run_self_test(const SelfTestSetup& setup) {
     const unsigned threads = self_test_workers(setup.parallelism);
     SelfTestShared shared;
     shared.verbose = setup.verbose;
-    if (!run_workers(setup, threads, shared)) return 1;
+    if (!run_workers(setup, threads, shared)) return exit_failure;
 
     std::vector<SelfTestReport> reports = std::move(shared.reports);
     std::stable_sort(reports.begin(), reports.end(),
@@ -159,7 +160,7 @@ int run_self_test(const SelfTestSetup& setup) {
     const bool passed = self_test_passed(totals, math.failures.size());
     const double seconds = elapsed_ms(start, Clock::now()) / 1000.0;
     setup.print(summary_line(models, totals, seconds, threads, passed));
-    return passed ? 0 : 1;
+    return passed ? exit_success : exit_failure;
 }
 
 int self_test() {

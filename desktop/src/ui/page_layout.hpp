@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 
 namespace talvio {
 

@@ -82,11 +82,21 @@ std::vector<std::string> cut_run(std::string_view run, float limit, const std::f
 
 void wrap_paragraph(std::string_view paragraph, float limit, const std::function<float(std::string_view)>& measure,
                     std::vector<std::string>& lines) {
+    std::vector<std::string> packed = pack_words(unbreakable_runs(paragraph), limit, LongWords::Cut, measure);
+    if (packed.empty()) packed.emplace_back();  // an empty paragraph is an empty line
+    for (std::string& line : packed) lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::vector<std::string> pack_words(const std::vector<std::string_view>& words, float limit, LongWords long_words,
+                                    const std::function<float(std::string_view)>& measure) {
+    std::vector<std::string> lines;
     std::string line;
     bool open = false;
-    for (std::string_view run : unbreakable_runs(paragraph)) {
+    for (std::string_view word : words) {
         if (open) {
-            std::string longer = line + " " + std::string(run);
+            std::string longer = line + " " + std::string(word);
             if (measure(longer) <= limit) {
                 line = std::move(longer);
                 continue;
@@ -95,20 +105,19 @@ void wrap_paragraph(std::string_view paragraph, float limit, const std::function
             line.clear();
             open = false;
         }
-        if (measure(run) <= limit) {
-            line = std::string(run);
-            open = true;
+        open = true;
+        // A kept word is never measured alone: it takes the line whatever its width.
+        if (long_words == LongWords::Keep || measure(word) <= limit) {
+            line = std::string(word);
             continue;
         }
-        std::vector<std::string> pieces = cut_run(run, limit, measure);
+        std::vector<std::string> pieces = cut_run(word, limit, measure);
         for (size_t i = 0; i + 1 < pieces.size(); ++i) lines.push_back(std::move(pieces[i]));
         line = std::move(pieces.back());
-        open = true;
     }
-    lines.push_back(std::move(line));
+    if (open) lines.push_back(std::move(line));
+    return lines;
 }
-
-}  // namespace
 
 std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
     const float limit = std::max(max_width, min_line_width);

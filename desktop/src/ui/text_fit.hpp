@@ -22,4 +22,13 @@ std::string fit_one_line(std::string_view text, float max_width, const std::func
 std::vector<std::string> wrap_lines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);
 
+// What becomes of a word wider than a whole line.
+enum class LongWords { Cut, Keep };
+
+// The words gathered greedily into lines no wider than `limit`, one blank between two words: a word
+// that does not fit after the words of a line begins the next one. A word wider than a whole line
+// is cut between characters (Cut) or stands alone on its line, unbroken (Keep). No words, no lines.
+std::vector<std::string> pack_words(const std::vector<std::string_view>& words, float limit, LongWords long_words,
+                                    const std::function<float(std::string_view)>& measure);
+
 }  // namespace talvio

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "action/action.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {

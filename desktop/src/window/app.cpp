@@ -20,19 +20,20 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
 
     // The copied answer goes to the system clipboard through the window's library.
     app.set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
-    start_app(app, std::move(options), renderer, dark, std::move(waker));
+    Driver driver = driver_of(options.automation);
+    start_app(app, options, renderer, dark, std::move(waker), std::nullopt, driver);
     if (!app.driven) return;
 
     // A driven window holds still between frames: nothing glides or fades on its own.
     disable_animations();
     ControlChannel channel = make_control_channel();
-    if (std::holds_alternative<ControlSource>(app.options.automation)) {
+    if (driver == Driver::ControlLines) {
         // Each line wakes the window; a thread that cannot start leaves the channel closed, which
         // ends the run at its first step.
         auto started = start_control_thread(std::move(channel.sender), [w = app.waker] { w->request_repaint(); });
         if (!started) log_line(started.error().message);
     }
-    if (auto run = make_run(app.options, std::move(channel.receiver)))
+    if (auto run = make_run(options, std::move(channel.receiver)))
         app.automation = std::make_shared<AutomationRun>(std::move(*run));
 }
 

@@ -3,7 +3,7 @@
 // itself, its operations and jobs live in app/state.hpp, app/operations.hpp and app/jobs.hpp.
 #include <memory>
 
-#include "app/options.hpp"
+#include "automation/start_options.hpp"
 #include "base/renderer.hpp"
 #include "app/state.hpp"
 #include "window/fonts.hpp"

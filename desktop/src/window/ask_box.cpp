@@ -122,7 +122,7 @@ bool show_ask_box(App& app, AskBoxInput& in) {
                                  ask_button_height);
     if (ask.hovered) ImGui::SetTooltip("Enter");
     if (ask.clicked) in.submit = true;
-    record_pixel_region(app.frame_record, "ask_button", ask.min, ask.max);
+    record_pixel_region(app.frame_notes, "ask_button", ask.min, ask.max);
 
     const ImVec2 card_max(card_min.x + column.width * z, card_min.y + (10 + 10) * z + row_h);
     painter->ChannelsSetCurrent(0);
@@ -133,7 +133,7 @@ bool show_ask_box(App& app, AskBoxInput& in) {
     else
         painter->AddRect(card_min, card_max, to_imgui(p.border), 16 * z, 0, 1.0f * z);
     painter->ChannelsMerge();
-    record_pixel_region(app.frame_record, "ask_box", card_min, card_max);
+    record_pixel_region(app.frame_notes, "ask_box", card_min, card_max);
     ImGui::SetCursorScreenPos(ImVec2(card_min.x, card_max.y));
     ImGui::Dummy(ImVec2(column.width * z, 0));
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
@@ -19,8 +19,8 @@ struct CardNames {
 };
 
 struct CardRecord {
-    FrameRecord* record = nullptr;
-    FrameRecord* last_record = nullptr;
+    FrameNotes* record = nullptr;
+    FrameNotes* last_record = nullptr;
     std::optional<ScrollRequest>* scroll_request = nullptr;
 };
 

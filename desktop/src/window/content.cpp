@@ -55,7 +55,7 @@ void show_tab_strip(App& app, const Palette& p, const Rect& strip, const std::ve
         ImGui::PushID(number);
         ImGui::SetCursorScreenPos(ImVec2(x, (strip.y0 + strip.y1) / 2 * z - 14 * z));
         Response r = chip(p, label, number == selected);
-        record_item_region(app.frame_record, fmt::format("tab:{}", names[number]));
+        record_item_region(app.frame_notes, fmt::format("tab:{}", names[number]));
         if (r.clicked) out.actions.push_back(act::SelectTab{Tab(number)});
         x = r.max.x + ImGui::GetStyle().ItemSpacing.x;
         ImGui::PopID();
@@ -73,7 +73,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     const IndexModel* model = find_index_model(load_model_index(), page.data.model);
     small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
     label_one_line(page.name, p.text, "bold", 23, width);
-    record_item_region(app.frame_record, "capability_name");
+    record_item_region(app.frame_notes, "capability_name");
     const bool reading = reading_on_screen(app) != nullptr;
     const bool has_purpose = page.description && !page.description->purpose.empty();
     if (purpose_shown(has_purpose, (max.y - body_min.y) / z, reading)) {
@@ -99,7 +99,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     const bool explanation_tab = page.wide_tab == WideTab::Explanation;
     PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, estimate, figures, int(page.tab),
                                    explanation_tab);
-    app.frame_record.layout = g.layout;
+    app.frame_notes.layout = g.layout;
     // When a panel cannot have its least height the panels scroll together below the heading, so
     // that no card is squeezed to a strip; the rectangles are laid out again in the scroll area,
     // whose origin moves with its scroll and whose width gives way to the scroll bar.
@@ -122,7 +122,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     else if (g.strip == TabStrip::Wide)
         show_tab_strip(app, p, g.tab_strip, {{figures_tab, 1}, {"What this means", 2}},
                        page.wide_tab == WideTab::Explanation ? 2 : 1, out);
-    CardRecord store{&app.frame_record, &app.last_frame_record, &app.scroll_request};
+    CardRecord store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request};
     const bool driven = app.driven;
     draw_card(
         p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
@@ -139,13 +139,13 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             [&] {
                 ReportedRegions head;
                 show_inputs_head(p, form, head);
-                for (const auto& [name, r] : head) record_visible_region(app.frame_record, name, r, clip_rect_points());
+                for (const auto& [name, r] : head) record_visible_region(app.frame_notes, name, r, clip_rect_points());
             },
             [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); },
             page.data.relation ? std::function<void()>([&] {
                 ReportedRegions find;
                 show_find_row(p, page.data, form, find);
-                for (const auto& [name, r] : find) record_visible_region(app.frame_record, name, r, clip_rect_points());
+                for (const auto& [name, r] : find) record_visible_region(app.frame_notes, name, r, clip_rect_points());
             })
                                : std::function<void()>());
         out.edited = out.edited || form.edited;
@@ -178,7 +178,7 @@ void show_content(App& app, const Palette& p) {
     show_not_read_card(app, p);
     ImVec2 body_min = ImGui::GetCursorScreenPos();
 
-    OverviewStore store{&app.frame_record, &app.last_frame_record, &app.scroll_request, &app.pending_actions};
+    OverviewStore store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request, &app.pending_actions};
     if (std::holds_alternative<StartView>(app.view)) {
         show_overview_page(store, p, model_id, body_min, max);
         return;

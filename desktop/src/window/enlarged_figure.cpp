@@ -74,7 +74,7 @@ void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float 
         ImGui::PushID(int(k));
         const Response r = outline_button(p.border, p.text_muted, buttons[k].text);
         ImGui::PopID();
-        record_visible_region(app.frame_record, buttons[k].region, to_points(r.min, r.max), clip_rect_points());
+        record_visible_region(app.frame_notes, buttons[k].region, to_points(r.min, r.max), clip_rect_points());
         if (r.clicked) action = buttons[k].action;
     }
     if (!position.empty()) {
@@ -119,7 +119,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
         }
         const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
         if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);
-        record_visible_region(app.frame_record, "enlarged_figure", to_points(a, b), clip_rect_points());
+        record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
     } else {
         plain_text(figure_not_drawn, p.bad, "proportional", 14);
     }

@@ -101,7 +101,7 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
     ImGui::PopID();
-    record_visible_region(app.frame_record, fmt::format("figure:{}", i + 1), I, clip_rect_points());
+    record_visible_region(app.frame_notes, fmt::format("figure:{}", i + 1), I, clip_rect_points());
 
     const ImVec2 fmin = to_pixels(place.frame.x0, place.frame.y0), fmax = to_pixels(place.frame.x1, place.frame.y1);
     painter->AddRectFilled(fmin, fmax, to_imgui(p.raised), 10 * z);
@@ -148,7 +148,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
     CapabilityPage* page = app.page();
     if (!page || !has_area(rect)) return;
     const float z = zoom_factor();
-    record_visible_region(app.frame_record, "figures", rect, clip_rect_points());
+    record_visible_region(app.frame_notes, "figures", rect, clip_rect_points());
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 pmin = to_pixels(rect.x0, rect.y0), pmax = to_pixels(rect.x1, rect.y1);
     painter->AddRectFilled(pmin, pmax, to_imgui(p.card), 14 * z);
@@ -174,7 +174,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
     }
     const float q = page->figures[0].natural_height / page->figures[0].natural_width;
     const FigureGrid grid = figure_grid(n, q, area.width(), area.height());
-    app.frame_record.figures_one_at_a_time = grid.one_at_a_time;
+    app.frame_notes.figures_one_at_a_time = grid.one_at_a_time;
     if (grid.one_at_a_time) {
         const size_t shown = shown_figure(page->selected_figure, n);
         float x = area.x0 * z, y = area.y0 * z, row_bottom = y;
@@ -189,7 +189,7 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
             const Response r = chip(p, text, k == page->selected_figure);
             if (text != page->figures[k].entry.title) wrapped_tooltip(page->figures[k].entry.title);
             ImGui::PopID();
-            record_visible_region(app.frame_record, fmt::format("figure_tab:{}", k + 1), to_points(r.min, r.max),
+            record_visible_region(app.frame_notes, fmt::format("figure_tab:{}", k + 1), to_points(r.min, r.max),
                                   clip_rect_points());
             if (r.clicked) actions.push_back(act::Figure{uint64_t(k + 1)});
             x = r.max.x + ImGui::GetStyle().ItemSpacing.x;

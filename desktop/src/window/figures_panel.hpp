@@ -7,7 +7,7 @@
 
 #include "action/action.hpp"
 #include "app/state.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {

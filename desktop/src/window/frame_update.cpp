@@ -69,7 +69,7 @@ void update_frame(App& app, FrameInput& input) {
     drain_job_results(app, &load_raster_texture);
 
     // 2. This frame's record becomes the previous one.
-    start_frame_record(app.frame_record, app.last_frame_record);
+    start_frame_notes(app.frame_notes, app.last_frame_notes);
 
     // 3. The automation step, with the run out of the App for the call.
     if (app.automation) {

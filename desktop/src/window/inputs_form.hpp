@@ -7,7 +7,7 @@
 
 #include "action/action.hpp"
 #include "data/capability.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 #include "window/cards.hpp"
 

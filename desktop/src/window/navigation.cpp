@@ -51,7 +51,7 @@ SearchKeys show_search_field(App& app, const Palette& p, std::vector<NavigationH
     ImVec2 max(min.x + ImGui::GetContentRegionAvail().x, min.y + frame_h);
     painter->AddRectFilled(min, max, to_imgui(p.raised), 10 * z);
     painter->AddRect(min, max, to_imgui(p.border), 10 * z, 0, 1.0f);
-    record_pixel_region(app.frame_record, "search_box", min, max);
+    record_pixel_region(app.frame_notes, "search_box", min, max);
     paint_search_icon(painter, ImVec2(min.x + 10 * z + 8 * z, min.y + frame_h / 2), p.text_faint);
 
     ImGui::SetCursorScreenPos(ImVec2(min.x + 10 * z + 16 * z + ImGui::GetStyle().ItemSpacing.x, min.y + 2 * z));
@@ -107,7 +107,7 @@ void show_topic_rows(App& app, const Palette& p, const IndexModel& model, const 
         ImGui::PushID(cap.id.c_str());
         bool selected = page_shows(app, model.id, cap.id);
         Response row = list_row(p, cap.title, selected, false, width);
-        record_screen_item(app.frame_record, clip_rect_points(),
+        record_screen_item(app.frame_notes, clip_rect_points(),
                            ScreenItem{"capability", cap.title, fmt::format("{}/{}", model.id, cap.id),
                                       Expanded::NotApplicable, selected, item_rect_points()});
         if (selected && revealing) ImGui::SetScrollHereY(0.5f);
@@ -130,7 +130,7 @@ void show_topic_tree(App& app, const Palette& p, float width) {
 
     if (list_row(p, overview_row_text(capabilities), false, true, width).clicked)
         app.pending_actions.push_back(act::Open{model->id, std::nullopt});
-    record_screen_item(app.frame_record, clip_rect_points(),
+    record_screen_item(app.frame_notes, clip_rect_points(),
                        ScreenItem{"overview", overview_row_text(capabilities), model->id, Expanded::NotApplicable, false,
                                   item_rect_points()});
 
@@ -148,7 +148,7 @@ void show_topic_tree(App& app, const Palette& p, float width) {
             open = ImGui::CollapsingHeader(label.c_str());
             ImGui::PopStyleColor(2);
         }
-        record_screen_item(app.frame_record, clip_rect_points(),
+        record_screen_item(app.frame_notes, clip_rect_points(),
                            ScreenItem{"topic", topic.name, std::nullopt, open ? Expanded::Yes : Expanded::No, false,
                                       item_rect_points()});
         if (open) {
@@ -174,7 +174,7 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
         ImGui::PopID();
         bool hovered = ImGui::IsItemHovered();
         if (ImGui::IsItemClicked()) clicked = i + 1;
-        record_item_region(app.frame_record, fmt::format("result:{}", i + 1));
+        record_item_region(app.frame_notes, fmt::format("result:{}", i + 1));
         bool selected = i == app.selected_search_result;
         if (ImGui::IsItemVisible()) {
             ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
@@ -216,7 +216,7 @@ void show_navigation(App& app, const Palette& p) {
     SearchKeys keys = show_search_field(app, p, hits);
     ImGui::Dummy(ImVec2(0, 8 * z - ImGui::GetStyle().ItemSpacing.y));
 
-    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_record, "navigation"))
+    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "navigation"))
         ImGui::SetNextWindowScroll(ImVec2(-1.0f, *offset * z));
     ImVec2 size = ImGui::GetContentRegionAvail();
     if (size.x <= 0 || size.y <= 0) return;
@@ -231,7 +231,7 @@ void show_navigation(App& app, const Palette& p) {
         else
             show_results(app, p, hits, keys, list_w);
         ImGui::PopStyleVar();
-        record_scroll_offset(app.frame_record, "navigation", ImGui::GetScrollY() / z);
+        record_scroll_offset(app.frame_notes, "navigation", ImGui::GetScrollY() / z);
     }
     ImGui::EndChild();
 }

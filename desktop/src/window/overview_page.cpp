@@ -31,7 +31,7 @@ float line_height(std::string_view family, float points) {
 }
 
 // One topic card at the cursor, as wide as the column; gives the clicked capability's id.
-const CapabilityTriple* show_topic_card(const IndexTopic& topic, const Palette& p, FrameRecord& record) {
+const CapabilityTriple* show_topic_card(const IndexTopic& topic, const Palette& p, FrameNotes& record) {
     const float z = zoom_factor();
     const float width = ImGui::GetContentRegionAvail().x;
     const float title_h = line_height("bold", 14.5f);
@@ -59,7 +59,7 @@ const CapabilityTriple* show_topic_card(const IndexTopic& topic, const Palette& 
 }
 
 // The scroll content: the topic cards dealt into equal columns.
-const CapabilityTriple* show_topic_columns(const IndexModel& model, const Palette& p, FrameRecord& record) {
+const CapabilityTriple* show_topic_columns(const IndexModel& model, const Palette& p, FrameNotes& record) {
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x / z;
     const float content = std::max(avail - 6, 1.0f);
@@ -84,7 +84,7 @@ void show_overview_page(const OverviewStore& store, const Palette& p, std::strin
     const IndexModel* model = find_index_model(load_model_index(), model_id);
     if (!model || body_max.x <= body_min.x || body_max.y <= body_min.y) return;
     const float z = zoom_factor();
-    FrameRecord& record = *store.frame_record;
+    FrameNotes& record = *store.frame_notes;
     size_t capabilities = 0;
     for (const IndexTopic& topic : model->topics) capabilities += topic.caps.size();
 
@@ -112,7 +112,7 @@ void show_overview_page(const OverviewStore& store, const Palette& p, std::strin
     if (area_size.x <= 0 || area_size.y <= 0) return;
 
     ImGui::SetCursorScreenPos(area_min);
-    if (auto offset = take_scroll_request(*store.scroll_request, *store.last_frame_record, "model"))
+    if (auto offset = take_scroll_request(*store.scroll_request, *store.last_frame_notes, "model"))
         ImGui::SetNextWindowScroll(ImVec2(-1.0f, *offset * z));
     std::string id = "model:" + std::string(model_id);
     const CapabilityTriple* clicked = nullptr;

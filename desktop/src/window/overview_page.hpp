@@ -9,14 +9,14 @@
 #include <imgui.h>
 
 #include "action/action.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
 
 struct OverviewStore {
-    FrameRecord* frame_record;
-    const FrameRecord* last_frame_record;
+    FrameNotes* frame_notes;
+    const FrameNotes* last_frame_notes;
     std::optional<ScrollRequest>* scroll_request;
     std::vector<Action>* pending_actions;
 };

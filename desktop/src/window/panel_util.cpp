@@ -32,11 +32,11 @@ Rect clip_rect_points() {
 
 Rect item_rect_points() { return to_points(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
 
-void record_item_region(FrameRecord& record, std::string_view name) {
+void record_item_region(FrameNotes& record, std::string_view name) {
     record_visible_region(record, name, item_rect_points(), clip_rect_points());
 }
 
-void record_pixel_region(FrameRecord& record, std::string_view name, ImVec2 min, ImVec2 max) {
+void record_pixel_region(FrameNotes& record, std::string_view name, ImVec2 min, ImVec2 max) {
     record_visible_region(record, name, to_points(min, max), clip_rect_points());
 }
 

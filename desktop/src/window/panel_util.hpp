@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
@@ -22,9 +22,9 @@ Rect clip_rect_points();
 Rect item_rect_points();
 
 // Records the last item's rectangle under `name`, clipped to the current clip rectangle.
-void record_item_region(FrameRecord& record, std::string_view name);
+void record_item_region(FrameNotes& record, std::string_view name);
 // Records a pixel rectangle under `name`, clipped to the current clip rectangle.
-void record_pixel_region(FrameRecord& record, std::string_view name, ImVec2 min, ImVec2 max);
+void record_pixel_region(FrameNotes& record, std::string_view name, ImVec2 min, ImVec2 max);
 
 // A fixed, undecorated toolkit window at a pixel rectangle with a fill, a border colour and inner
 // margins in points. Always paired with ImGui::End(), whatever it returns.

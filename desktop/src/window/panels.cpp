@@ -29,7 +29,7 @@ Rect window_rect_points() {
 
 // Records a panel's rectangle, clipped to the window.
 void record_panel(App& app, std::string_view name, ImVec2 min, ImVec2 max) {
-    record_visible_region(app.frame_record, name, to_points(min, max), window_rect_points());
+    record_visible_region(app.frame_notes, name, to_points(min, max), window_rect_points());
 }
 
 // The slide's progress towards the wanted state; instant while a run drives the window.
@@ -155,7 +155,7 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
         std::optional<std::string> name;
         if (const CapabilityPage* page = app.page()) name = page->name;
         TopBarInput in{&p, wide, app.dark_theme, name, window};
-        show_top_bar(in, app.pending_actions, app.frame_record);
+        show_top_bar(in, app.pending_actions, app.frame_notes);
     }
     ImGui::End();
     record_panel(app, "top_bar", ImVec2(0, 0), ImVec2(display.x, top_h));

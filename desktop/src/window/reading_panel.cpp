@@ -129,7 +129,7 @@ float chip_width(std::string_view text) {
     return text_size_x(text, "proportional", 13) + ImGui::GetStyle().FramePadding.x * 2;
 }
 
-void readings_menu(const Palette& p, const std::vector<std::string>& labels, FrameRecord& record,
+void readings_menu(const Palette& p, const std::vector<std::string>& labels, FrameNotes& record,
                    std::vector<Action>& actions, Flow& flow) {
     const float z = zoom_factor();
     const std::string text = fmt::format("{} more \u25be", labels.size());
@@ -171,7 +171,7 @@ void readings_menu(const Palette& p, const std::vector<std::string>& labels, Fra
 }  // namespace
 
 void show_question_reading(const Palette& p, const std::string& question, const QuestionReading& reading,
-                           bool same_capability, const CapabilityPage& page, FrameRecord& record,
+                           bool same_capability, const CapabilityPage& page, FrameNotes& record,
                            std::vector<Action>& actions) {
     const float z = zoom_factor();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4 * z));
@@ -252,12 +252,12 @@ void show_reading_card(App& app, const Palette& p, std::vector<Action>& actions)
     if (!reading || !page) return;
     const bool same = reading->capability.model_id == page->data.model && reading->capability.key == page->key;
     auto [min, max] = framed(FrameLook{p.card, p.border, 12, ImVec4(16, 16, 8, 8)}, 10, [&] {
-        show_question_reading(p, app.last_question, *reading, same, *page, app.frame_record, actions);
+        show_question_reading(p, app.last_question, *reading, same, *page, app.frame_notes, actions);
     });
-    record_pixel_region(app.frame_record, "reading", min, max);
+    record_pixel_region(app.frame_notes, "reading", min, max);
 }
 
-void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice& notice, FrameRecord& record,
+void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice& notice, FrameNotes& record,
                           NoticeRequests& requests) {
     const float z = zoom_factor();
     const float left = ImGui::GetCursorScreenPos().x;
@@ -302,9 +302,9 @@ void show_not_read_card(App& app, const Palette& p) {
     const NotReadNotice notice = *app.not_read_notice;
     NoticeRequests requests;
     auto [min, max] = framed(FrameLook{p.bad_soft, weaken(p.bad, 0.35f), 12, ImVec4(16, 16, 12, 12)}, 10, [&] {
-        show_not_read_notice(p, app, notice, app.frame_record, requests);
+        show_not_read_notice(p, app, notice, app.frame_notes, requests);
     });
-    record_pixel_region(app.frame_record, "not_read", min, max);
+    record_pixel_region(app.frame_notes, "not_read", min, max);
     if (requests.close) app.pending_actions.push_back(act::CloseReading{});
     if (requests.chosen) app.pending_actions.push_back(act::Reading{uint64_t(*requests.chosen)});
 }

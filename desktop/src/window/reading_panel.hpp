@@ -16,7 +16,7 @@ namespace talvio {
 // The panel's rows in the current region: `same_capability` tells whether the open page is the
 // reading's own capability. Records "reading:{}" or "readings_menu"; queues into `actions`.
 void show_question_reading(const Palette& p, const std::string& question, const QuestionReading& reading,
-                           bool same_capability, const CapabilityPage& page, FrameRecord& record,
+                           bool same_capability, const CapabilityPage& page, FrameNotes& record,
                            std::vector<Action>& actions);
 
 // The panel in its frame at the cursor, as wide as the region, recorded as "reading", with 10
@@ -30,7 +30,7 @@ struct NoticeRequests {
 };
 
 // The notice's rows in the current region; records "closest:{}".
-void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice& notice, FrameRecord& record,
+void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice& notice, FrameNotes& record,
                           NoticeRequests& requests);
 
 // The notice in its error-coloured frame at the cursor, recorded as "not_read", with 10 points

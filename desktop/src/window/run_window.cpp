@@ -34,8 +34,6 @@ namespace {
 constexpr int default_width = 1320;
 constexpr int default_height = 860;
 
-tal::PyError window_error(std::string message) { return tal::PyError{tal::ErrorKind::Other, std::move(message)}; }
-
 std::string sdl_error() {
     const char* e = SDL_GetError();
     return e && *e ? e : "unknown error";
@@ -90,33 +88,64 @@ std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, in
     return picture;
 }
 
-// Everything one attempt holds; released in reverse order whatever happened.
+// After input the toolkit needs a few frames to settle hover and layout; otherwise the loop sleeps
+// until the next event or the next repaint a frame asked for.
+constexpr int settle_frames = 3;
+
+// What the frame loop carries from one frame to the next.
+struct FrameLoop {
+    int frames_left = settle_frames;
+    bool running = true;
+    KeyPump pump;
+    FrameInput input;
+    bool atlas_released = false;
+    // A picture read back after one frame is handed to the runner with the next one.
+    std::shared_ptr<const WindowPicture> picture_for_next;
+};
+
+void to_toolkit(SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    // The back end reads the modifiers as they are now; a key that waited for its frame reads them
+    // as they were when it was pressed.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        io.KeySuper = (event.key.keysym.mod & KMOD_GUI) != 0;
+    }
+}
+
+// Everything one attempt holds: set up in order, run, and torn down in reverse order whatever
+// happened.
 class Attempt {
 public:
-    ~Attempt() {
-        if (m_waker) m_waker->shut_down();
-        if (m_imgui_gl) ImGui_ImplOpenGL3_Shutdown();
-        if (m_imgui_sdl) ImGui_ImplSDL2_Shutdown();
-        if (m_imgui) ImGui::DestroyContext(m_imgui);
-        if (m_gl) SDL_GL_DeleteContext(m_gl);
-        if (m_window) SDL_DestroyWindow(m_window);
-        if (m_sdl) SDL_Quit();
-    }
+    ~Attempt() { tear_down(); }
 
     tal::Result<void> run(Renderer renderer, const StartOptions& options) {
         switch (renderer) {
-        case Renderer::Dx12: return window_error("Direct3D 12 is not available on Linux");
+        case Renderer::Dx12: return tal::other_error("Direct3D 12 is not available on Linux");
         case Renderer::Vulkan:
             // The toolkit's Vulkan back end cannot show the figure textures; the OpenGL renderers follow.
-            return window_error("the Vulkan back end of this build cannot show textures");
+            return tal::other_error("the Vulkan back end of this build cannot show textures");
         case Renderer::Gl: return run_gl(renderer, options, true);
         case Renderer::Glow: return run_gl(renderer, options, false);
         }
-        return window_error("unknown renderer");
+        return tal::other_error("unknown renderer");
     }
 
 private:
     tal::Result<void> run_gl(Renderer renderer, const StartOptions& options, bool es) {
+        TRY(open_window(options, es));
+        GlCalls gl = TRY(start_gl(es));
+        auto app = std::make_unique<App>();
+        create_app(*app, options, renderer, m_waker);
+        run_frames(*app, gl);
+        return {};
+    }
+
+    // SDL with a real display, the window at its size with its icon.
+    tal::Result<void> open_window(const StartOptions& options, bool es) {
         std::string title = app_title();
         std::string app_id = program_name();
         SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
@@ -124,7 +153,7 @@ private:
         SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str());
         // Only a real display counts: the toolkit's off-screen driver would "open" a window nobody sees.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return window_error(sdl_error());
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tal::other_error(sdl_error());
         m_sdl = true;
 
         if (es) {
@@ -158,7 +187,7 @@ private:
         }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!m_window) return window_error(sdl_error());
+        if (!m_window) return tal::other_error(sdl_error());
         SDL_SetWindowMinimumSize(m_window, 640, 480);
         if (auto icon = decode_icon()) {
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height,
@@ -168,8 +197,13 @@ private:
                 SDL_FreeSurface(surface);
             }
         }
+        return {};
+    }
+
+    // The GL context with the calls the frame needs, the toolkit on it, and the jobs' wake call.
+    tal::Result<GlCalls> start_gl(bool es) {
         m_gl = SDL_GL_CreateContext(m_window);
-        if (!m_gl) return window_error(sdl_error());
+        if (!m_gl) return tal::other_error(sdl_error());
         SDL_GL_MakeCurrent(m_window, m_gl);
         SDL_GL_SetSwapInterval(1);
 
@@ -180,16 +214,16 @@ private:
         gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
         gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
         if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store)
-            return window_error("the OpenGL functions are missing");
+            return tal::other_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();
         m_imgui = ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;  // nothing is saved
         ImGui::GetIO().LogFilename = nullptr;
-        if (!ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl)) return window_error("the window toolkit did not start");
+        if (!ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl)) return tal::other_error("the window toolkit did not start");
         m_imgui_sdl = true;
         if (!ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 150"))
-            return window_error("the OpenGL renderer did not start");
+            return tal::other_error("the OpenGL renderer did not start");
         m_imgui_gl = true;
 
         // Jobs wake the loop with an event of our own; once the window closes they no longer can.
@@ -200,112 +234,108 @@ private:
             event.type = wake_event;
             SDL_PushEvent(&event);
         });
-        auto app = std::make_unique<App>();
-        create_app(*app, options, renderer, m_waker);
+        return gl;
+    }
 
-        // After input the toolkit needs a few frames to settle hover and layout; otherwise the
-        // loop sleeps until the next event or the next repaint a frame asked for.
-        const int settle_frames = 3;
-        int frames_left = settle_frames;
-        bool running = true;
-        KeyPump pump;
-        FrameInput input;
-        bool atlas_released = false;
-        // A picture read back after one frame is handed to the runner with the next one.
-        std::shared_ptr<const WindowPicture> picture_for_next;
-        auto to_toolkit = [](SDL_Event& event) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            // The back end reads the modifiers as they are now; a key that waited for its frame
-            // reads them as they were when it was pressed.
-            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-                ImGuiIO& io = ImGui::GetIO();
-                io.KeyShift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-                io.KeyCtrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
-                io.KeyAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
-                io.KeySuper = (event.key.keysym.mod & KMOD_GUI) != 0;
-            }
-        };
-        auto handle = [&](SDL_Event& event) {
-            if (pump.filter(event, *app, input)) to_toolkit(event);
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-                event.window.windowID == SDL_GetWindowID(m_window))
-                running = false;
-            frames_left = settle_frames;
-        };
-        while (running) {
+    // Frames until the window closes: each waits for input (or polls while frames settle), then
+    // draws.
+    void run_frames(App& app, const GlCalls& gl) {
+        FrameLoop loop;
+        while (loop.running) {
             SDL_Event event;
             bool got;
-            if (input.repaint_at && *input.repaint_at <= Clock::now()) {
-                input.repaint_at.reset();
-                frames_left = std::max(frames_left, 1);
+            if (loop.input.repaint_at && *loop.input.repaint_at <= Clock::now()) {
+                loop.input.repaint_at.reset();
+                loop.frames_left = std::max(loop.frames_left, 1);
             }
-            if (frames_left > 0) {
+            if (loop.frames_left > 0) {
                 got = SDL_PollEvent(&event);
-            } else if (input.repaint_at) {
-                auto wait = std::chrono::ceil<std::chrono::milliseconds>(*input.repaint_at - Clock::now()).count();
+            } else if (loop.input.repaint_at) {
+                auto wait = std::chrono::ceil<std::chrono::milliseconds>(*loop.input.repaint_at - Clock::now()).count();
                 got = SDL_WaitEventTimeout(&event, int(std::clamp<long long>(wait, 1, 60000)));
             } else {
                 got = SDL_WaitEvent(&event);
             }
             while (got) {
-                handle(event);
+                handle(event, app, loop);
                 got = SDL_PollEvent(&event);
             }
-            if (!running) break;
-            if (frames_left <= 0) continue;
-            --frames_left;
-
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL2_NewFrame();
-            // While input waits, the pointer is where this frame's mouse events left it, not where
-            // the waiting ones have moved it since (the back end reads the position as it is now).
-            ImGuiIO& frame_io = ImGui::GetIO();
-            if (auto mouse = pump.mouse_position(); mouse && pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
-                frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
-            ImGui::NewFrame();
-            input.window.picture = std::move(picture_for_next);
-            picture_for_next.reset();
-            update_frame(*app, input);
-            input.window.picture.reset();
-            // A resize step asks for an inner size in points; the window's coordinates are pixels.
-            if (auto size = std::exchange(input.inner_size, std::nullopt)) {
-                SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
-                                  int(std::lround(size->second * zoom_factor())));
-                frames_left = std::max(frames_left, 1);
-            }
-            ImGui::Render();
-            ImGuiIO& io = ImGui::GetIO();
-            int frame_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);
-            int frame_height = int(io.DisplaySize.y * io.DisplayFramebufferScale.y);
-            gl.viewport(0, 0, frame_width, frame_height);
-            Palette p = make_palette(app->dark_theme);
-            gl.clear_color(p.window.r / 255.0f, p.window.g / 255.0f, p.window.b / 255.0f, 1.0f);
-            gl.clear(0x00004000);  // the colour buffer
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            if (input.window.picture_requested) {
-                input.window.picture_requested = false;
-                picture_for_next = read_frame(gl, frame_width, frame_height);
-                frames_left = std::max(frames_left, 1);
-            }
-            SDL_GL_SwapWindow(m_window);
-            // The first frame copied the font atlas into a texture; the process's own copies of its
-            // pixels (one byte and four bytes a pixel) are not read again, and the memory the
-            // start-up used and freed goes back to the system.
-            if (!atlas_released) {
-                ImGui::GetIO().Fonts->ClearTexData();
-                tal::release_freed_memory();
-                atlas_released = true;
-            }
-            pump.frame_done(*app);
-            for (SDL_Event& held : pump.take_held_releases()) {
-                to_toolkit(held);
-                frames_left = std::max(frames_left, 1);
-            }
-            for (SDL_Event& waiting : pump.take_waiting()) handle(waiting);
-            if (app->close_requested) running = false;
+            if (!loop.running) break;
+            if (loop.frames_left <= 0) continue;
+            --loop.frames_left;
+            draw_frame(app, gl, loop);
         }
-        return {};
+    }
+
+    void handle(SDL_Event& event, App& app, FrameLoop& loop) {
+        if (loop.pump.filter(event, app, loop.input)) to_toolkit(event);
+        if (event.type == SDL_QUIT) loop.running = false;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == SDL_GetWindowID(m_window))
+            loop.running = false;
+        loop.frames_left = settle_frames;
+    }
+
+    void draw_frame(App& app, const GlCalls& gl, FrameLoop& loop) {
+        FrameInput& input = loop.input;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        // While input waits, the pointer is where this frame's mouse events left it, not where
+        // the waiting ones have moved it since (the back end reads the position as it is now).
+        ImGuiIO& frame_io = ImGui::GetIO();
+        if (auto mouse = loop.pump.mouse_position(); mouse && loop.pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
+            frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
+        ImGui::NewFrame();
+        input.window.picture = std::move(loop.picture_for_next);
+        loop.picture_for_next.reset();
+        update_frame(app, input);
+        input.window.picture.reset();
+        // A resize step asks for an inner size in points; the window's coordinates are pixels.
+        if (auto size = std::exchange(input.inner_size, std::nullopt)) {
+            SDL_SetWindowSize(m_window, int(std::lround(size->first * zoom_factor())),
+                              int(std::lround(size->second * zoom_factor())));
+            loop.frames_left = std::max(loop.frames_left, 1);
+        }
+        ImGui::Render();
+        ImGuiIO& io = ImGui::GetIO();
+        int frame_width = int(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+        int frame_height = int(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+        gl.viewport(0, 0, frame_width, frame_height);
+        Palette p = make_palette(app.dark_theme);
+        gl.clear_color(p.window.r / 255.0f, p.window.g / 255.0f, p.window.b / 255.0f, 1.0f);
+        gl.clear(0x00004000);  // the colour buffer
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (input.window.picture_requested) {
+            input.window.picture_requested = false;
+            loop.picture_for_next = read_frame(gl, frame_width, frame_height);
+            loop.frames_left = std::max(loop.frames_left, 1);
+        }
+        SDL_GL_SwapWindow(m_window);
+        // The first frame copied the font atlas into a texture; the process's own copies of its
+        // pixels (one byte and four bytes a pixel) are not read again, and the memory the
+        // start-up used and freed goes back to the system.
+        if (!loop.atlas_released) {
+            ImGui::GetIO().Fonts->ClearTexData();
+            tal::release_freed_memory();
+            loop.atlas_released = true;
+        }
+        loop.pump.frame_done(app);
+        for (SDL_Event& held : loop.pump.take_held_releases()) {
+            to_toolkit(held);
+            loop.frames_left = std::max(loop.frames_left, 1);
+        }
+        for (SDL_Event& waiting : loop.pump.take_waiting()) handle(waiting, app, loop);
+        if (app.close_requested) loop.running = false;
+    }
+
+    void tear_down() {
+        if (m_waker) m_waker->shut_down();
+        if (m_imgui_gl) ImGui_ImplOpenGL3_Shutdown();
+        if (m_imgui_sdl) ImGui_ImplSDL2_Shutdown();
+        if (m_imgui) ImGui::DestroyContext(m_imgui);
+        if (m_gl) SDL_GL_DeleteContext(m_gl);
+        if (m_window) SDL_DestroyWindow(m_window);
+        if (m_sdl) SDL_Quit();
     }
 
     bool m_sdl = false;
@@ -330,7 +360,7 @@ tal::Result<void> run_window(StartOptions options) {
     log_line(fmt::format("start {} {}; renderers to try: {}", app_title(), program_version,
                          join_renderer_names(plan.order)));
 
-    tal::PyError last = window_error("no renderer to try");
+    tal::PyError last = tal::other_error("no renderer to try");
     for (Renderer renderer : plan.order) {
         set_current_renderer(renderer);
         tal::Result<void> outcome = [&] {

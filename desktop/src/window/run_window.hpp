@@ -1,7 +1,7 @@
 #pragma once
 // run_window: opens the application window with the first renderer that starts and runs it
 // until it closes. Every attempt and its outcome go to the log.
-#include "app/options.hpp"
+#include "automation/start_options.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {

@@ -43,13 +43,13 @@ float outline_button_width(std::string_view text) {
     return size.x + ImGui::GetStyle().FramePadding.x * 2;
 }
 
-void record_in_window(FrameRecord& record, std::string_view name, const Rect& window) {
+void record_in_window(FrameNotes& record, std::string_view name, const Rect& window) {
     record_visible_region(record, name, item_rect_points(), window);
 }
 
 }  // namespace
 
-void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameRecord& record) {
+void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNotes& record) {
     const Palette& p = *in.palette;
     const float z = zoom_factor();
 

@@ -8,7 +8,7 @@
 
 #include "action/action.hpp"
 #include "base/renderer.hpp"
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
@@ -22,7 +22,7 @@ struct TopBarInput {
 };
 
 // The bar's row, drawn into the current toolkit window (the top panel).
-void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameRecord& record);
+void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNotes& record);
 
 // The about box's content; true when its Close button was clicked this frame.
 bool show_about(const Palette& p, Renderer renderer);

@@ -22,6 +22,11 @@ struct PyError {
 
 std::string_view error_kind_name(ErrorKind kind);
 
+// An error of the program's own rather than of the language: a file that could not be read or
+// written, an outside program that failed, a step that cannot be carried out. Its kind is Other, so
+// it never passes for one of Python's exceptions.
+inline PyError other_error(std::string message) { return PyError{ErrorKind::Other, std::move(message)}; }
+
 // Runs the crash hook and throws Defect.
 [[noreturn]] void panic_at(std::string message, const char* file, int line, int column = 0);
 

@@ -1,5 +1,5 @@
 #pragma once
-// record_reader: reads JSON values into typed records with the rules of the embedded documents.
+// doc_reader: reads JSON values into typed records with the rules of the embedded documents.
 // A record comes as an object (keys matched exactly, other keys skipped, a repeated field key an
 // error, missing required fields an error) or as an array of its fields in declared order (missing
 // trailing fields take their defaults). Messages follow the document reader's wording:
@@ -15,7 +15,7 @@
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
-namespace talvio::record {
+namespace talvio::doc {
 
 using tal::Result;
 using tal::json::Value;
@@ -47,4 +47,4 @@ Result<void> read_record(const Value& v, std::string_view name, std::vector<Fiel
 size_t nesting_depth(const Value& v);
 inline constexpr size_t max_nesting_depth = 127;
 
-}  // namespace talvio::record
+}  // namespace talvio::doc

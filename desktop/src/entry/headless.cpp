@@ -1,10 +1,11 @@
-#include "app/headless.hpp"
+#include "entry/headless.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 
+#include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
@@ -34,7 +35,7 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     auto self = own_executable_path();
     if (!self) {
         tal::write_error_lines(msg::no_own_path);
-        return 2;
+        return exit_unusable;
     }
     // Whatever this process wrote so far comes before the child's lines.
     std::fflush(stdout);
@@ -45,10 +46,10 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         std::string_view reason = child.error().message;
         if (size_t colon = reason.find(": "); colon != std::string_view::npos) reason.remove_prefix(colon + 2);
         tal::write_error_lines(fmt::format(msg::no_xvfb, reason));
-        return 2;
+        return exit_unusable;
     }
     auto status = child->wait();
-    if (!status || !status->exited) return 1;
+    if (!status || !status->exited) return exit_failure;
     return status->code;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.hpp"
+#include "entry/options.hpp"
 #include "tal/result.hpp"
 
 namespace talvio {

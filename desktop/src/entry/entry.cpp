@@ -1,12 +1,13 @@
-#include "app/entry.hpp"
+#include "entry/entry.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
 
 #include "base/crash.hpp"
+#include "base/exit_codes.hpp"
 #include "course/course.hpp"
-#include "app/headless.hpp"
+#include "entry/headless.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "data/index.hpp"
@@ -16,6 +17,12 @@
 namespace talvio {
 
 namespace {
+
+namespace msg {
+constexpr auto argument_not_utf8 = "{}: an argument is not valid UTF-8 text\n";
+constexpr auto window_not_open_log = "the window could not open: {}";
+constexpr auto window_not_open = "TALVIO could not open its window: {}\n";
+}  // namespace msg
 
 void print_to(FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -27,17 +34,17 @@ void print_to(FILE* stream, const std::string& text) {
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
-            tal::write_error_lines(fmt::format("{}: an argument is not valid UTF-8 text\n", program_name()));
-            return 2;
+            tal::write_error_lines(fmt::format(msg::argument_not_utf8, program_name()));
+            return exit_unusable;
         }
     }
     if (has_flag(args, "-V") || has_flag(args, "--version")) {
         print_to(stdout, version_line() + "\n");
-        return 0;
+        return exit_success;
     }
     if (has_flag(args, "-h") || has_flag(args, "--help")) {
         print_to(stdout, usage_text());
-        return 0;
+        return exit_success;
     }
     if (has_flag(args, "--selftest")) return run_self_test();
     if (auto course = option_value(args, "--course")) {
@@ -57,9 +64,9 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     }
     auto result = run_window(std::get<StartOptions>(std::move(read)));
     if (!result) {
-        log_line(fmt::format("the window could not open: {}", result.error().message));
-        tal::write_error_lines(fmt::format("TALVIO could not open its window: {}\n", result.error().message));
-        return 1;
+        log_line(fmt::format(msg::window_not_open_log, result.error().message));
+        tal::write_error_lines(fmt::format(msg::window_not_open, result.error().message));
+        return exit_failure;
     }
     return exit_status.load();
 }

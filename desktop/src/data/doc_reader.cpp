@@ -1,8 +1,8 @@
-#include "data/record_reader.hpp"
+#include "data/doc_reader.hpp"
 
 #include <fmt/format.h>
 
-namespace talvio::record {
+namespace talvio::doc {
 
 tal::PyError fault(std::string message) { return tal::PyError{tal::ErrorKind::Value, std::move(message)}; }
 
@@ -110,4 +110,4 @@ size_t nesting_depth(const Value& v) {
     return 0;
 }
 
-}  // namespace talvio::record
+}  // namespace talvio::doc

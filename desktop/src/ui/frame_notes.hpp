@@ -1,8 +1,8 @@
 #pragma once
-// frame_record: what the panels note while they draw a frame (labelled rows, scroll offsets, the
+// frame_notes: what the panels note while they draw a frame (labelled rows, scroll offsets, the
 // page layout's name, named rectangles) and the pending scroll request that a named scroll area
-// applies the next time it is drawn. The App keeps this frame's record and the previous one; the
-// automation reads the previous one, because the current one is complete only after drawing.
+// applies the next time it is drawn. The App keeps this frame's notes and the previous frame's; the
+// automation reads the previous frame's, because the current ones are complete only after drawing.
 #include <map>
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ struct ScreenItem {
     bool visible = false;  // the rectangle meets the panel's clip rectangle
 };
 
-struct FrameRecord {
+struct FrameNotes {
     std::vector<ScreenItem> screen_items;
     std::map<std::string, float, std::less<>> scroll_offsets;
     std::string_view layout;  // "narrow", "wide", "wide, figures and explanation as tabs" or empty
@@ -57,20 +57,20 @@ struct ScrollRequest {
 // The offset that means "the end" to the toolkit, which clamps it to the content.
 inline constexpr float scroll_to_end_offset = 10000000.0f;
 
-// Frame start: the current record becomes the previous one and a new empty record begins.
-void start_frame_record(FrameRecord& frame_record, FrameRecord& last_frame_record);
+// Frame start: the current notes become the previous ones and new empty notes begin.
+void start_frame_notes(FrameNotes& frame_notes, FrameNotes& last_frame_notes);
 
 // Stores the rectangle under the name; a second rectangle under one name replaces the first.
-void record_region(FrameRecord& record, std::string_view name, const Rect& rect);
+void record_region(FrameNotes& notes, std::string_view name, const Rect& rect);
 // Records the part of `rect` inside `clip`, only when that part has positive width and height.
-void record_visible_region(FrameRecord& record, std::string_view name, const Rect& rect, const Rect& clip);
+void record_visible_region(FrameNotes& notes, std::string_view name, const Rect& rect, const Rect& clip);
 // Appends the row with its visibility: whether its rectangle meets the clip rectangle.
-void record_screen_item(FrameRecord& record, const Rect& clip, ScreenItem item);
-void record_scroll_offset(FrameRecord& record, std::string_view area, float offset);
+void record_screen_item(FrameNotes& notes, const Rect& clip, ScreenItem item);
+void record_scroll_offset(FrameNotes& notes, std::string_view area, float offset);
 
 // When the pending request names `area`, takes it and gives the area's new vertical offset,
 // measured from the area's offset in the previous frame (0 when it was not drawn then).
-std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameRecord& last_frame_record,
+std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameNotes& last_frame_notes,
                                          std::string_view area);
 
 }  // namespace talvio

@@ -1,4 +1,4 @@
-#include "app/options.hpp"
+#include "entry/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "action/arguments.hpp"
+#include "base/exit_codes.hpp"
 #include "base/safe_file.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
@@ -13,9 +14,14 @@
 
 namespace talvio {
 
-std::atomic<int> exit_status{0};
-
 namespace {
+
+namespace msg {
+constexpr auto not_utf8 = "stream did not contain valid UTF-8";
+constexpr auto could_not_read = "could not read the script {}: {}";
+constexpr auto script_error = "{}: {}";
+constexpr auto narration_error = "{}: narration: {}";
+}  // namespace msg
 
 // Far more than any script needs; a larger file is refused rather than read into memory.
 constexpr size_t max_script_bytes = size_t{64} << 20;
@@ -33,7 +39,7 @@ FileText read_text_file(const std::string& path) {
     if (!read.text) {
         out.error = read.error;
     } else if (!tal::text::is_valid_utf8(*read.text)) {
-        out.error = "stream did not contain valid UTF-8";
+        out.error = msg::not_utf8;
     } else {
         out.text = std::move(*read.text);
     }
@@ -100,27 +106,6 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
     return std::pair{*w, *h};
 }
 
-int window_extent(float points, int fallback) {
-    // Checked before the conversion: a float outside the int range (or NaN) has no int value.
-    if (std::isnan(points)) return fallback;
-    float rounded = points + 0.5f;
-    if (!(rounded < float(max_window_extent))) return max_window_extent;
-    return std::max(1, int(rounded));
-}
-
-WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<int, int>> screen) {
-    int most_w = max_window_width, most_h = max_window_height;
-    if (screen) {
-        most_w = std::clamp(screen->first, min_window_width, most_w);
-        most_h = std::clamp(screen->second, min_window_height, most_h);
-    }
-    WindowPixels size;
-    size.width = std::clamp(width, min_window_width, most_w);
-    size.height = std::clamp(height, min_window_height, most_h);
-    size.clamped = size.width != width || size.height != height;
-    return size;
-}
-
 std::optional<float> read_scale(std::string_view text) {
     auto s = read_f32(text);
     if (s && *s >= 0.5f && *s <= 4.0f) return s;
@@ -160,13 +145,13 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
     if (script_file) {
         FileText file = read_text_file(*script_file);
         if (!file.error.empty())
-            return EarlyExit{fmt::format("could not read the script {}: {}", tal::clip_for_message(*script_file), file.error), 2};
+            return EarlyExit{fmt::format(msg::could_not_read, tal::clip_for_message(*script_file), file.error), exit_unusable};
         auto script = load_script(file.text);
-        if (!script) return EarlyExit{fmt::format("{}: {}", tal::clip_for_message(*script_file), script.error().message), 2};
+        if (!script) return EarlyExit{fmt::format(msg::script_error, tal::clip_for_message(*script_file), script.error().message), exit_unusable};
         Script s = std::move(script).value();
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
         auto settings = record::read_narration_settings(narration, folder_of(*script_file));
-        if (!settings) return EarlyExit{fmt::format("{}: narration: {}", tal::clip_for_message(*script_file), settings.error().message), 2};
+        if (!settings) return EarlyExit{fmt::format(msg::narration_error, tal::clip_for_message(*script_file), settings.error().message), exit_unusable};
         record::NarrationSettings narration_settings = std::move(settings).value();
         if (!narration_settings.cache_dir) narration_settings.cache_dir = std::filesystem::path(out) / "tts-cache";
         if (cli_record) {

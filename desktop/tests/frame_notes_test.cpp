@@ -1,6 +1,6 @@
 // The frame's layout record: regions replace by name and are recorded only where visible, rows
 // carry their visibility, and scroll requests move from the previous frame's offsets.
-#include "ui/frame_record.hpp"
+#include "ui/frame_notes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class ScrollRequests : public ::testing::TestWithParam<ScrollCase> {};
 
 TEST_P(ScrollRequests, MoveFromThePreviousOffset) {
     const auto& c = GetParam();
-    FrameRecord last;
+    FrameNotes last;
     if (c.drawn_before) record_scroll_offset(last, "answer", 150);
     std::optional<ScrollRequest> pending = c.request;
     EXPECT_EQ(take_scroll_request(pending, last, c.area), c.offset);
@@ -47,19 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScrollRequests, NoRequestLeavesTheAreaAlone) {
     std::optional<ScrollRequest> pending;
-    EXPECT_EQ(take_scroll_request(pending, FrameRecord{}, "model"), std::nullopt);
+    EXPECT_EQ(take_scroll_request(pending, FrameNotes{}, "model"), std::nullopt);
 }
 
-TEST(FrameRecord, SecondRegionUnderOneNameWins) {
-    FrameRecord r;
+TEST(FrameNotes, SecondRegionUnderOneNameWins) {
+    FrameNotes r;
     record_region(r, "answer", {0, 0, 10, 10});
     record_region(r, "answer", {5, 5, 20, 20});
     ASSERT_EQ(r.regions.size(), 1u);
     EXPECT_EQ(r.regions.at("answer"), (Rect{5, 5, 20, 20}));
 }
 
-TEST(FrameRecord, RegionsAreClippedAndEmptyOnesSkipped) {
-    FrameRecord r;
+TEST(FrameNotes, RegionsAreClippedAndEmptyOnesSkipped) {
+    FrameNotes r;
     Rect window{0, 0, 100, 100};
     record_visible_region(r, "part", {50, 50, 150, 80}, window);
     record_visible_region(r, "outside", {120, 0, 150, 10}, window);
@@ -69,8 +69,8 @@ TEST(FrameRecord, RegionsAreClippedAndEmptyOnesSkipped) {
     EXPECT_EQ(r.regions.at("part"), (Rect{50, 50, 100, 80}));
 }
 
-TEST(FrameRecord, RowsAreRecordedVisibleOrNot) {
-    FrameRecord r;
+TEST(FrameNotes, RowsAreRecordedVisibleOrNot) {
+    FrameNotes r;
     Rect clip{0, 0, 100, 100};
     record_screen_item(r, clip, ScreenItem{"capability", "a", "m/a", Expanded::NotApplicable, false, {0, 90, 100, 117}});
     record_screen_item(r, clip, ScreenItem{"capability", "b", "m/b", Expanded::NotApplicable, true, {0, 117, 100, 144}});
@@ -80,14 +80,14 @@ TEST(FrameRecord, RowsAreRecordedVisibleOrNot) {
     EXPECT_TRUE(r.screen_items[1].selected);
 }
 
-TEST(FrameRecord, FrameStartMovesTheRecordAndStartsEmpty) {
-    FrameRecord current, last;
+TEST(FrameNotes, FrameStartMovesTheRecordAndStartsEmpty) {
+    FrameNotes current, last;
     current.layout = "wide";
     record_region(current, "content", {0, 0, 1, 1});
     record_scroll_offset(current, "model", 12);
     record_scroll_offset(current, "model", 30);
     current.figures_one_at_a_time = true;
-    start_frame_record(current, last);
+    start_frame_notes(current, last);
     EXPECT_EQ(last.layout, "wide");
     EXPECT_EQ(last.scroll_offsets.at("model"), 30);
     EXPECT_TRUE(last.figures_one_at_a_time);
@@ -96,7 +96,7 @@ TEST(FrameRecord, FrameStartMovesTheRecordAndStartsEmpty) {
     EXPECT_TRUE(current.scroll_offsets.empty());
     EXPECT_FALSE(current.figures_one_at_a_time);
     // A frame in which no panel names a layout leaves the name empty for the next reader.
-    start_frame_record(current, last);
+    start_frame_notes(current, last);
     EXPECT_TRUE(last.layout.empty());
 }
 
