@@ -199,7 +199,7 @@ struct Call {
         auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
         if (!rgba) return fail(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
-                                               item.keep_frames);
+                                               item.keep_frames, run.ffmpeg_limits);
         if (!started) return fail(started.error().message);
         record::Recording recording = std::move(started).value();
         recording.narration = record::clone_narration_settings(run.narration);
