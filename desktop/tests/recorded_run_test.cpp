@@ -513,4 +513,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "ffmpeg could not write {video} (timed out after 0.3 s)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a control line without an end ----
+
+TEST_F(RecordedRun, OverlongControlLineIsReportedOnceAndTheNextLineRuns) {
+    AutomationRun run = control_run();
+    ASSERT_TRUE(sender.send(ControlTooLong{"aaaa"}));
+    ASSERT_TRUE(sender.send(ControlLine{"home"}));
+    frames_until_lines(run, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"step":1,"action":"aaaa...","ok":false,"error":"the control line is longer than )"
+                        R"(1048576 bytes: it is skipped up to its line break"})");
+    EXPECT_EQ(member(lines[1], "ok"), "true");
+    EXPECT_EQ(member(lines[1], "step"), "2");
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ constexpr auto no_picture = "the renderer gave no picture of the window";
 constexpr auto missed_size = "the window could not take that size here (the screen may be smaller)";
 constexpr auto recording_already = "a recording is running already (record stop first)";
 constexpr auto nothing_recorded = "nothing is being recorded";
+constexpr auto line_too_long = "the control line is longer than {} bytes: it is skipped up to its line break";
 }  // namespace msg
 
 using namespace std::chrono_literals;
@@ -327,6 +328,11 @@ struct Call {
         } else {
             auto message = std::get<ControlReceiver>(run.source).try_receive();
             if (!message) return;
+            if (auto* too_long = std::get_if<ControlTooLong>(&*message)) {
+                run.step_number += 1;
+                run.description = too_long->start + "...";
+                return fail(fmt::format(msg::line_too_long, largest_control_line));
+            }
             auto* line = std::get_if<ControlLine>(&*message);
             if (!line) return finish_run(run, window);
             std::string text(tal::text::trim(line->text));
