@@ -521,8 +521,10 @@ TEST_F(RecordedRun, OverlongControlLineIsReportedOnceAndTheNextLineRuns) {
     ASSERT_TRUE(sender.send(ControlLine{"home"}));
     frames_until_lines(run, 2);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"step":1,"action":"aaaa...","ok":false,"error":"the control line is longer than )"
-                        R"(1048576 bytes: it is skipped up to its line break"})");
+    EXPECT_EQ(member(lines[0], "action"), R"("aaaa...")");
+    EXPECT_EQ(member(lines[0], "ok"), "false");
+    EXPECT_EQ(member(lines[0], "error"),
+              R"("the control line is longer than 1048576 bytes: it is skipped up to its line break")");
     EXPECT_EQ(member(lines[1], "ok"), "true");
     EXPECT_EQ(member(lines[1], "step"), "2");
 }

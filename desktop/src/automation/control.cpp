@@ -38,6 +38,13 @@ struct SenderLife {
     }
 };
 
+// A refused line is named by its first characters, whole ones only.
+ControlTooLong refusal(std::string_view line) {
+    size_t cut = std::min(refused_start_bytes, line.size());
+    while (cut > 0 && cut < line.size() && (uint8_t(line[cut]) & 0xc0) == 0x80) --cut;
+    return ControlTooLong{lossy_utf8(line.substr(0, cut))};
+}
+
 }  // namespace
 
 bool ControlSender::send(ControlMessage message) const {
@@ -137,15 +144,18 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
                 break;
             }
             if (!last && line.ends_with('\r')) line.remove_suffix(1);
+            // A line whose break came in the same read as its excess is refused all the same.
+            if (line.size() > largest_control_line) {
+                if (!deliver(refusal(line))) return;
+                continue;
+            }
             if (!deliver(ControlLine{std::string(line)})) return;
         }
         pending.erase(0, start);
         searched = pending.size();
         // A "\r" that may yet turn out to end the line with its "\n" is not counted.
         if (pending.size() - (pending.ends_with('\r') ? 1 : 0) > largest_control_line) {
-            size_t cut = refused_start_bytes;
-            while (cut > 0 && (uint8_t(pending[cut]) & 0xc0) == 0x80) --cut;  // whole characters only
-            ControlTooLong refused{lossy_utf8(std::string_view(pending).substr(0, cut))};
+            ControlTooLong refused = refusal(pending);
             pending.clear();
             searched = 0;
             skipping = true;
