@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,28 +43,8 @@ protected:
         std::ofstream(work / "in.txt", std::ios::binary) << input;
         std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow"};
         argv.insert(argv.end(), args.begin(), args.end());
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, (work / "in.txt").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> env_text;
-        for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-        std::vector<char*> argp, envp;
-        for (auto& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome o;
-        if (rc != 0) return o;
-        o.status = test::wait_status(pid);
-        o.out = test::read_file(work / "out.txt");
-        o.err = test::read_file(work / "err.txt");
-        return o;
+        const test::Run r = test::run_command(argv, env, work, work / "out.txt", work / "err.txt", work / "in.txt");
+        return Outcome{r.status, r.out, r.err};
     }
 
     std::string script(const std::string& text) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_names.hpp"
+#include "process_helpers.hpp"
 
 namespace {
 
@@ -34,6 +37,8 @@ Heard read_all(const std::string& input) {
     while (auto message = channel.receiver.try_receive()) {
         if (auto* line = std::get_if<ControlLine>(&*message)) {
             heard.messages.push_back(line->text);
+        } else if (auto* refused = std::get_if<ControlTooLong>(&*message)) {
+            heard.messages.push_back("<too long: " + refused->start + ">");
         } else {
             heard.messages.push_back("<end>");
             break;
@@ -74,6 +79,82 @@ TEST(Control, LongLineIsSentWhole) {
     Heard heard = read_all(line + "\n");
     ASSERT_EQ(heard.messages.size(), 2u);
     EXPECT_EQ(heard.messages[0], line);
+}
+
+// Lines around the longest one taken: a line one byte longer is refused once, by its start, and
+// skipped to its break; what follows still comes.
+TEST(Control, LineBeyondTheLongestIsRefusedAndSkipped) {
+    const std::string longest(largest_control_line, 'a');
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> messages;
+    };
+    const std::string start = "<too long: " + std::string(40, 'a') + ">";
+    const Case cases[] = {
+        {"longest_is_taken", longest + "\nhome\n", {longest, "home", "<end>"}},
+        {"longest_with_crlf_is_taken", longest + "\r\nhome\n", {longest, "home", "<end>"}},
+        {"one_byte_more", longest + "a\nhome\n", {start, "home", "<end>"}},
+        {"until_the_end", "home\n" + longest + "aaaa", {"home", start, "<end>"}},
+        {"whole_characters_named", "\u00e9" + longest + "\nquit", {"<too long: " + std::string("\u00e9") +
+                                                                       std::string(38, 'a') + ">", "quit", "<end>"}},
+    };
+    for (const Case& c : cases) {
+        // Written by a thread of its own: the input is more than a pipe holds.
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            for (size_t at = 0; at < c.input.size();) {
+                ssize_t n = ::write(fds[1], c.input.data() + at, c.input.size() - at);
+                if (n <= 0) break;
+                at += size_t(n);
+            }
+            ::close(fds[1]);
+        });
+        ControlChannel channel = make_control_channel();
+        int repaints = 0;
+        read_control_input(std::move(channel.sender), fds[0], [&] { ++repaints; });
+        writer.join();
+        ::close(fds[0]);
+        std::vector<std::string> heard;
+        while (auto message = channel.receiver.try_receive()) {
+            if (auto* line = std::get_if<ControlLine>(&*message)) heard.push_back(line->text);
+            else if (auto* refused = std::get_if<ControlTooLong>(&*message)) heard.push_back("<too long: " + refused->start + ">");
+            else { heard.push_back("<end>"); break; }
+        }
+        EXPECT_EQ(heard, c.messages) << c.name;
+        EXPECT_EQ(repaints, int(c.messages.size())) << c.name;
+    }
+}
+
+// 64 MB without a line break: refused once, held in no more than twice the longest line, and the
+// next line still comes.
+TEST(Control, SixtyFourMegabytesWithoutABreakStayWithinTwiceTheLongestLine) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak
+    const long before = test::memory_kib("VmRSS");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        const std::string block(size_t{64} << 10, 'x');
+        for (int i = 0; i < 1024; ++i)
+            if (::write(fds[1], block.data(), block.size()) != ssize_t(block.size())) break;
+        (void)!::write(fds[1], "\nhome\n", 6);
+        ::close(fds[1]);
+    });
+    ControlChannel channel = make_control_channel();
+    read_control_input(std::move(channel.sender), fds[0], nullptr);
+    writer.join();
+    ::close(fds[0]);
+    const long peak = test::memory_kib("VmHWM");
+    std::vector<std::string> heard;
+    while (auto message = channel.receiver.try_receive()) {
+        if (auto* line = std::get_if<ControlLine>(&*message)) heard.push_back(line->text);
+        else if (std::holds_alternative<ControlTooLong>(*message)) heard.push_back("<too long>");
+        else { heard.push_back("<end>"); break; }
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"<too long>", "home", "<end>"}));
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, long(2 * largest_control_line / 1024)) << "peak " << peak << " KiB, before " << before;
 }
 
 TEST(Control, GoneReceiverEndsTheReaderSilently) {

@@ -4,8 +4,6 @@
 // a stand-in for piper around espeak-ng that also notes what it was given to say.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-
 #include "course_fixture.hpp"
 
 namespace {
@@ -20,28 +18,7 @@ test::Run run_in(const fs::path& folder, const std::vector<std::string>& args, c
                  const fs::path& work) {
     std::vector<std::string> argv{TALVIO_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path out = work / "stdout.txt", err = work / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env_text;
-    for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-    std::vector<char*> cargs, envp;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargs.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    test::Run r;
-    r.status = rc == 0 ? test::wait_status(pid) : -3;
-    r.out = test::read_file(out);
-    r.err = test::read_file(err);
-    return r;
+    return test::run_command(argv, env, folder, work / "stdout.txt", work / "stderr.txt");
 }
 
 const char* piper_stand_in = R"(#!/bin/sh

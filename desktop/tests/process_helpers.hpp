@@ -1,9 +1,6 @@
 #pragma once
 // Runs the program (or another command) from an argument vector with a chosen environment and
 // collects its status and output, for the end-to-end tests.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tal/process.hpp"
 
 namespace test {
 
@@ -46,31 +45,44 @@ inline std::map<std::string, std::string> base_env(const fs::path& home) {
     return env;
 }
 
-inline pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                   const fs::path& out_file, const fs::path& err_file, bool search_path = false) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Starts argv (looked up on the PATH when its name has no "/") with exactly the environment `env`,
+// in `folder` (empty: this one), its standard input from `in_file` (empty: /dev/null) and its output
+// and error output into files. A program that cannot start gives a Process without a pid.
+inline tal::Process spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                          const fs::path& out_file, const fs::path& err_file, const fs::path& folder = {},
+                          const fs::path& in_file = {}) {
+    tal::ProcessOptions options{in_file.empty() ? tal::Stdio::Null : tal::Stdio::File, tal::Stdio::File,
+                                tal::Stdio::File};
+    options.in_file = in_file.string();
+    options.out_file = out_file.string();
+    options.err_file = err_file.string();
+    options.folder = folder.string();
     std::vector<std::string> env_text;
     for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = search_path ? posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data())
-                         : posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    options.environment = std::move(env_text);
+    auto started = tal::Process::start(argv, options);
+    return started ? std::move(*started) : tal::Process();
 }
 
-inline int wait_status(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The exit status; -1 when ended by a signal, -2 when nothing was started.
+inline int wait_status(tal::Process& process) {
+    if (process.pid() <= 0) return -2;
+    auto status = process.wait();
+    if (!status) return -2;
+    return status->exited ? status->code : -1;
+}
+inline int wait_status(tal::Process&& process) { return wait_status(process); }
+
+// Runs a command as spawn() starts it and waits; its output and error output are read back.
+inline Run run_command(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                       const fs::path& folder, const fs::path& out_file, const fs::path& err_file,
+                       const fs::path& in_file = {}) {
+    Run r;
+    tal::Process process = spawn(argv, env, out_file, err_file, folder, in_file);
+    r.status = process.pid() > 0 ? wait_status(process) : -3;
+    r.out = read_file(out_file);
+    r.err = read_file(err_file);
+    return r;
 }
 
 // Runs the program with the arguments and the environment; waits for it.
@@ -78,12 +90,18 @@ inline Run run_program(const std::vector<std::string>& args, const std::map<std:
                        const fs::path& work) {
     std::vector<std::string> argv{TALVIO_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    fs::path out = work / "stdout.txt", err = work / "stderr.txt";
-    Run r;
-    r.status = wait_status(spawn(argv, env, out, err));
-    r.out = read_file(out);
-    r.err = read_file(err);
+    Run r = run_command(argv, env, {}, work / "stdout.txt", work / "stderr.txt");
+    if (r.status == -3) r.status = -2;
     return r;
+}
+
+// A size in KiB from /proc/self/status, e.g. "VmRSS" or "VmHWM" (the peak resident size, which
+// writing "5" to /proc/self/clear_refs resets); -1 when not found.
+inline long memory_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 inline bool program_on_path(const std::string& name) {

@@ -243,7 +243,7 @@ TEST_F(XvfbTest, CrashTestLeavesAReport) {
     std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24 -nolisten tcp", TALVIO_PROGRAM,
                                   "--renderer", "glow"};
     fs::path out = work / "stdout.txt", err = work / "stderr.txt";
-    int status = test::wait_status(test::spawn(argv, env, out, err, true));
+    int status = test::wait_status(test::spawn(argv, env, out, err));
     EXPECT_NE(status, 0);
     EXPECT_NE(test::read_file(err).find("crash test (TALVIO_CRASH_TEST=panic)"), std::string::npos)
         << test::read_file(err);

@@ -156,6 +156,20 @@ TEST_F(NarrationSpeech, LongTextAndLongErrorOutputDoNotStall) {
     ASSERT_TRUE(make_clip({program, "{wav}"}, std::string(500000, 'a'), clip()));
 }
 
+// 1 GB of error output: the run ends with the last line, and only the tail of it is ever held.
+TEST_F(NarrationSpeech, FloodOfErrorOutputKeepsOnlyItsTail) {
+    const std::string program = script(
+        "speak", "cat >/dev/null; { head -c 1000000000 /dev/zero | tr '\\0' x; printf '\\nthe voice gave up\\n'; } >&2; exit 1");
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak of the resident memory
+    const long before = test::memory_kib("VmRSS");
+    auto made = make_clip({program, "{wav}"}, "Hello", clip());
+    const long peak = test::memory_kib("VmHWM");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().message, "the text-to-speech program failed (exit status: 1): the voice gave up");
+    ASSERT_GT(before, 0);
+    EXPECT_LT(peak - before, 100 * 1024) << "peak " << peak << " KiB, before " << before << " KiB";
+}
+
 TEST_F(NarrationSpeech, ProgramPastItsTimeLimitIsKilled) {
     const std::string program = script("speak", "echo thinking >&2; exec sleep 30");
     auto made = make_clip({program, "{wav}"}, "Hello", clip(), std::chrono::milliseconds(1000));
@@ -336,15 +350,59 @@ TEST_F(NarrationPlacing, WithoutARecordingTheClipIsStillCached) {
     EXPECT_EQ(test::read_file(counter), "run\nrun\n");
 }
 
-TEST_F(NarrationPlacing, BrokenClipNamesItsPath) {
-    Recording rec = recording(30, 0.45f);
-    NarrationSettings settings = cached("Hi", 1.0);
-    const fs::path file = dir_ / "cache" / clip_file_name(clip_cache_key(*settings.tts_command, "Hi"));
-    touch("cache/" + file.filename().string(), test::wav_file(3, 1, 22050, 32, std::string(8, '\0')));
-    auto result = narrate_step(&rec, settings, notice, "Hi", std::nullopt, false);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().message, file.string() + ": only 16-bit PCM is read (format 3, 32 bits)");
-    EXPECT_TRUE(rec.narration_cues.empty());
+struct ClipCase {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // after the clip's path
+};
+
+// A clip whose header does not describe plausible speech leaves its narration silent, with a note
+// naming the clip and why, and the video as long as a silent narration of the text makes it.
+TEST_F(NarrationPlacing, ImplausibleClipIsSilentWithItsNote) {
+    const std::string two_samples = test::pcm16({1000, -1000});
+    std::string past_the_end = test::wav_file(1, 1, 22050, 16, two_samples);
+    past_the_end[40] = char(0xe8);  // the data chunk says 1000 bytes
+    past_the_end[41] = char(0x03);
+    const ClipCase cases[] = {
+        {"rate_zero", test::wav_file(1, 1, 0, 16, two_samples), "a rate of 0 Hz is not speech (8000 to 192000 Hz are read)"},
+        {"rate_one", test::wav_file(1, 1, 1, 16, two_samples), "a rate of 1 Hz is not speech (8000 to 192000 Hz are read)"},
+        {"rate_most", test::wav_file(1, 1, 4294967295u, 16, two_samples),
+         "a rate of 4294967295 Hz is not speech (8000 to 192000 Hz are read)"},
+        {"no_channels", test::wav_file(1, 0, 22050, 16, two_samples), "only one or two channels are read (0 channels)"},
+        {"nine_channels", test::wav_file(1, 9, 22050, 16, std::string(36, '\0')),
+         "only one or two channels are read (9 channels)"},
+        {"eight_bit", test::wav_file(1, 1, 22050, 8, "ab"), "only 16-bit PCM is read (format 1, 8 bits)"},
+        {"float", test::wav_file(3, 1, 22050, 32, std::string(8, '\0')), "only 16-bit PCM is read (format 3, 32 bits)"},
+        {"data_past_the_end", past_the_end, "the data chunk says 1000 bytes, the file holds 4"},
+        {"an_hour", test::wav_file(1, 1, 8000, 16, std::string(size_t(8000) * 2 * 3600, '\0')),
+         "the clip lasts 3600 s, more than the 600 s a narration may"},
+        {"not_a_wav", "plain text", "not a WAV file"},
+    };
+    for (const ClipCase& c : cases) {
+        Recording rec = recording(10, 0.45f);
+        NarrationSettings settings = cached("Hi there", 1.0);
+        const fs::path file = dir_ / "cache" / clip_file_name(clip_cache_key(*settings.tts_command, "Hi there"));
+        touch("cache/" + file.filename().string(), c.bytes);
+        bool printed = false;
+        ::testing::internal::CaptureStderr();
+        auto result = narrate_step(&rec, settings, printed, "Hi there", std::nullopt, false);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(result) << c.name << ": " << result.error().message;
+        const std::string reason = file.string() + ": " + c.reason;
+        const std::string note = reason + ": the video stays silent here; the text goes into the subtitles and the "
+                                          "narration script";
+        EXPECT_EQ(tal::json::write(*result), fmt::format(R"({{"seconds":1.25,"spoken":false,"note":{}}})",
+                                                         tal::json::write(tal::json::Value::string(note))))
+            << c.name;
+        EXPECT_EQ(err, "narration: " + reason + "; the video is made silent, with subtitles and a narration script\n")
+            << c.name;
+        EXPECT_EQ(rec.silent_count, 1u) << c.name;
+        EXPECT_TRUE(rec.narration_clips.empty()) << c.name;
+        // Two words take the shortest silent time, 0.8 s, and the pad 0.45 s: 13 frames at 10 a second.
+        auto summary = finish_recording(std::move(rec));
+        ASSERT_TRUE(summary) << c.name << ": " << summary.error().message;
+        EXPECT_EQ(summary->find("frames")->text(), "13") << c.name;
+    }
 }
 
 }  // namespace

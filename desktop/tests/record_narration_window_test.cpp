@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 
 #include <cmath>
 #include <filesystem>
@@ -74,30 +73,9 @@ protected:
         if (!HasFailure()) fs::remove_all(work);
     }
 
-    Outcome spawn(std::vector<std::string> argv, const fs::path& folder, bool search_path = false) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> env_text;
-        for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-        std::vector<char*> argp, envp;
-        for (auto& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        int rc = search_path ? posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data())
-                             : posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome o;
-        if (rc != 0) return o;
-        o.status = test::wait_status(pid);
-        o.out = test::read_file(work / "out.txt");
-        o.err = test::read_file(work / "err.txt");
-        return o;
+    Outcome spawn(std::vector<std::string> argv, const fs::path& folder) {
+        const test::Run r = test::run_command(argv, env, folder, work / "out.txt", work / "err.txt");
+        return Outcome{r.status, r.out, r.err};
     }
 
     // The stand-in speech program: logs the text it read and each run, then speaks it with
@@ -134,7 +112,7 @@ protected:
     std::string streams(const fs::path& video) {
         return spawn({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,sample_rate,channels",
                       "-of", "compact", video.string()},
-                     work, true)
+                     work)
             .out;
     }
 
@@ -155,7 +133,7 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
     // The video: h264 with every frame, one AAC stream at 48000 Hz in stereo.
     Outcome frames = spawn({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                             "stream=codec_name,nb_read_frames", "-of", "default=noprint_wrappers=1", "o/tour.mp4"},
-                           work, true);
+                           work);
     EXPECT_EQ(frames.out, fmt::format("codec_name=h264\nnb_read_frames={}\n", json(summary->find("frames"))));
     EXPECT_EQ(streams(work / "o/tour.mp4"), "stream|codec_name=h264|codec_type=video\n"
                                             "stream|codec_name=aac|codec_type=audio|sample_rate=48000|channels=2\n");
@@ -167,7 +145,7 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
     const double lufs = number(audio->find("loudness_lufs"));
     EXPECT_NEAR(lufs, -16.0, 1.5) << json(audio);
     Outcome ebur = spawn({"ffmpeg", "-hide_banner", "-nostats", "-i", "o/tour.mp4", "-af", "ebur128", "-f", "null", "-"},
-                         work, true);
+                         work);
     std::smatch m;
     const std::string tail = ebur.err.substr(std::min(ebur.err.size(), ebur.err.rfind("Summary:")));
     ASSERT_TRUE(std::regex_search(tail, m, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << ebur.err;
@@ -178,7 +156,7 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
 
     // Beside it: subtitles that ffprobe reads, chapters and the narration script.
     for (const char* name : {"o/tour.srt", "o/tour.vtt"})
-        EXPECT_EQ(spawn({"ffprobe", "-v", "error", name}, work, true).status, 0) << name;
+        EXPECT_EQ(spawn({"ffprobe", "-v", "error", name}, work).status, 0) << name;
     const Value* first = line_of(lines, "narrate The GC");
     ASSERT_TRUE(first) << o.out;
     const double seconds = number(first->find("seconds"));

@@ -150,19 +150,19 @@ using FindFfmpeg = test::RecordEnv;
 
 TEST_F(FindFfmpeg, NamedExistingFileWins) {
     const std::string named = stand_in("exit 0");
-    EXPECT_EQ(find_ffmpeg(), named);
+    EXPECT_EQ(find_ffmpeg().value(), named);
 }
 
 TEST_F(FindFfmpeg, MissingNamedFileFallsBackToThePath) {
     if (!have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     ::setenv("TALVIO_FFMPEG", (dir_ / "missing").c_str(), 1);
-    EXPECT_EQ(find_ffmpeg(), "ffmpeg");
+    EXPECT_EQ(find_ffmpeg().value(), "ffmpeg");
 }
 
 TEST_F(FindFfmpeg, NoneWithoutEither) {
     hide_ffmpeg();
     ::setenv("TALVIO_FFMPEG", (dir_ / "missing").c_str(), 1);
-    EXPECT_EQ(find_ffmpeg(), std::nullopt);
+    EXPECT_EQ(find_ffmpeg().value(), std::nullopt);
 }
 
 TEST_F(FindFfmpeg, PathProgramThatFailsIsNone) {
@@ -170,7 +170,7 @@ TEST_F(FindFfmpeg, PathProgramThatFailsIsNone) {
     const auto fake = dir_ / "empty-bin" / "ffmpeg";
     std::ofstream(fake) << "#!/bin/sh\nexit 1\n";
     ::chmod(fake.c_str(), 0755);
-    EXPECT_EQ(find_ffmpeg(), std::nullopt);
+    EXPECT_EQ(find_ffmpeg().value(), std::nullopt);
 }
 
 // Frames with keys of their own, written straight to the sink.

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/operations.hpp"
 #include "app/state.hpp"
@@ -428,6 +434,99 @@ TEST_F(RecordedRun, WholeScriptRecordingStopsAtTheEnd) {
     EXPECT_TRUE(member(lines[2], "recording").starts_with(R"({"frames":2,"fps":10,)")) << lines[2];
     EXPECT_EQ(lines[3], R"({"done":true,"steps":3,"ok":true})");
     EXPECT_EQ(exit_status.load(), 0);
+}
+
+// ---- an ffmpeg that hangs ----
+
+// A stand-in ffmpeg that notes its pid, then hangs at one of the three waits. Each run goes on
+// past it within the (shortened) limit with a message naming ffmpeg, and the stand-in is gone.
+struct HangCase {
+    const char* name;
+    bool on_path;  // found by "ffmpeg -version" on the PATH rather than named by TALVIO_FFMPEG
+    const char* body;
+    std::vector<std::string> lines;  // sent one by one, then "home"
+    size_t failed;                   // the report that fails
+    std::string error;               // its message; "{video}" is the video's path
+};
+
+class HangingFfmpeg : public RecordedRun, public ::testing::WithParamInterface<HangCase> {
+protected:
+    void SetUp() override {
+        RecordedRun::SetUp();
+        for (const char* name : {"PATH", "TALVIO_FFMPEG"})
+            if (const char* v = std::getenv(name)) saved[name] = v;
+    }
+    void TearDown() override {
+        for (const char* name : {"PATH", "TALVIO_FFMPEG"}) {
+            if (saved.count(name)) ::setenv(name, saved[name].c_str(), 1);
+            else ::unsetenv(name);
+        }
+        RecordedRun::TearDown();
+    }
+    std::map<std::string, std::string> saved;
+};
+
+TEST_P(HangingFfmpeg, RecordingFailsWithinItsLimitAndTheRunGoesOn) {
+    const HangCase& c = GetParam();
+    const fs::path bin = work / "bin", pid_file = work / "ffmpeg.pid";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\n" << c.body << "\n";
+    ::chmod((bin / "ffmpeg").c_str(), 0755);
+    if (c.on_path) {
+        ::setenv("PATH", (bin.string() + ":" + saved["PATH"]).c_str(), 1);
+        ::unsetenv("TALVIO_FFMPEG");
+    } else {
+        ::setenv("TALVIO_FFMPEG", (bin / "ffmpeg").c_str(), 1);
+    }
+    AutomationRun run = control_run();
+    run.ffmpeg_limits = record::FfmpegLimits{300ms, 300ms, 300ms, 0ms};
+    for (const std::string& line : c.lines) ASSERT_TRUE(sender.send(ControlLine{line}));
+    ASSERT_TRUE(sender.send(ControlLine{"home"}));
+    frames_until_lines(run, c.lines.size() + 1);
+    ASSERT_EQ(lines.size(), c.lines.size() + 1) << ::testing::PrintToString(lines);
+    std::string error = c.error;
+    if (size_t at = error.find("{video}"); at != std::string::npos) error.replace(at, 7, (work / "v.mp4").string());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool fails = i == c.failed || (i > c.failed && i + 1 < lines.size());
+        EXPECT_EQ(member(lines[i], "ok"), fails ? "false" : "true") << lines[i];
+        if (fails) {
+            EXPECT_EQ(member(lines[i], "error"), tal::json::write(tal::json::Value::string(error)));
+        }
+    }
+    // The stand-in was killed and reaped: its pid names no process, not even a zombie.
+    const pid_t pid = std::atoi(test::read_file(pid_file).c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, HangingFfmpeg,
+    ::testing::Values(
+        HangCase{"version_never_ends", true, "exec sleep 1000", {"record start v.mp4 10"}, 0,
+                 "ffmpeg did not answer -version within 0.3 s"},
+        // A frame of 640 x 480 is more than the encoder's pipe holds.
+        HangCase{"encoder_never_reads", false, "exec sleep 1000", {"record start v.mp4 10", "wait 1000", "record stop"}, 1,
+                 "ffmpeg took no frames for 0.3 s; the recording is stopped"},
+        HangCase{"encoder_never_exits", false, "cat >/dev/null\nexec sleep 1000",
+                 {"record start v.mp4 10", "wait 1000", "record stop"}, 2,
+                 "ffmpeg could not write {video} (timed out after 0.3 s)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a control line without an end ----
+
+TEST_F(RecordedRun, OverlongControlLineIsReportedOnceAndTheNextLineRuns) {
+    AutomationRun run = control_run();
+    ASSERT_TRUE(sender.send(ControlTooLong{"aaaa"}));
+    ASSERT_TRUE(sender.send(ControlLine{"home"}));
+    frames_until_lines(run, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(member(lines[0], "action"), R"("aaaa...")");
+    EXPECT_EQ(member(lines[0], "ok"), "false");
+    EXPECT_EQ(member(lines[0], "error"),
+              R"("the control line is longer than 1048576 bytes: it is skipped up to its line break")");
+    EXPECT_EQ(member(lines[1], "ok"), "true");
+    EXPECT_EQ(member(lines[1], "step"), "2");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 
 #include <cmath>
 #include <filesystem>
@@ -56,31 +55,11 @@ protected:
 
     // Runs a command in the work folder with the standard input from `input`.
     Outcome spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& environment,
-                  const fs::path& folder, const std::string& input = "", bool search_path = false) {
+                  const fs::path& folder, const std::string& input = "") {
         std::ofstream(work / "in.txt", std::ios::binary) << input;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, (work / "in.txt").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (work / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> env_text;
-        for (const auto& [k, v] : environment) env_text.push_back(k + "=" + v);
-        std::vector<char*> argp, envp;
-        for (auto& a : argv) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        int rc = search_path ? posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data())
-                             : posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome o;
-        if (rc != 0) return o;
-        o.status = test::wait_status(pid);
-        o.out = test::read_file(work / "out.txt");
-        o.err = test::read_file(work / "err.txt");
-        return o;
+        const test::Run r = test::run_command(argv, environment, folder, work / "out.txt", work / "err.txt",
+                                              work / "in.txt");
+        return Outcome{r.status, r.out, r.err};
     }
 
     Outcome program(std::vector<std::string> args, const std::string& input = "") {
@@ -99,7 +78,7 @@ protected:
         Outcome o = spawn({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                            "stream=codec_name,pix_fmt,r_frame_rate,width,height,nb_read_frames", "-of",
                            "default=noprint_wrappers=1", video.string()},
-                          env, work, "", true);
+                          env, work);
         std::map<std::string, std::string> fields;
         for (const std::string& line : test::lines_of(o.out)) {
             size_t eq = line.find('=');
@@ -114,7 +93,7 @@ protected:
         Outcome o = spawn({"ffmpeg", "-v", "error", "-y", "-i", video.string(), "-vf",
                            "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
                            "gray", raw.string()},
-                          env, work, "", true);
+                          env, work);
         std::string bytes = test::read_file(raw);
         if (o.status != 0 || bytes.empty()) return {NAN, NAN};
         double sum = 0, dark = 0;

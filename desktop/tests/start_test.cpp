@@ -32,7 +32,7 @@ protected:
                 if (e.path().filename().string().rfind("crash-", 0) == 0) found.push_back(e.path());
         return found;
     }
-    pid_t spawn(const Args& args) {
+    tal::Process spawn(const Args& args) {
         Args argv{TALVIO_PROGRAM, "--renderer", "glow"};
         argv.insert(argv.end(), args.begin(), args.end());
         return test::spawn(argv, env, work / "out.txt", work / "err.txt");
@@ -47,13 +47,13 @@ struct StartCase {
 class StartsAndCloses : public WindowStart, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
-    pid_t program = spawn(GetParam().args);
-    ASSERT_GT(program, 0);
+    tal::Process program = spawn(GetParam().args);
+    ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(data() / "talvio.log", "window open (renderer glow)"))
         << test::read_file(work / "err.txt");
     // The start-up computation runs on its job while the window draws.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(program, SIGTERM);
+    ::kill(program.pid(), SIGTERM);
     EXPECT_EQ(test::wait_status(program), 0);
     auto log = test::log_messages(data() / "talvio.log");
     ASSERT_FALSE(log.empty());
@@ -76,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFault) {
     env["TALVIO_CRASH_TEST"] = "native";
-    pid_t program = spawn({});
-    ASSERT_GT(program, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(program, &status, 0), program);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    tal::Process program = spawn({});
+    ASSERT_GT(program.pid(), 0);
+    auto status = program.wait();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_FALSE(status->exited);
+    EXPECT_EQ(status->signal, SIGSEGV);
     EXPECT_TRUE(reports().empty());
 }
 

@@ -39,10 +39,7 @@ public:
     WindowSession& operator=(const WindowSession&) = delete;
     // A program still running is killed; the work folder stays for a look when the test failed.
     ~WindowSession() {
-        if (program > 0) {
-            ::kill(program, SIGKILL);
-            wait_status(program);
-        }
+        if (program.pid() > 0) (void)program.kill_and_wait();
         if (!::testing::Test::HasFailure() && !work.empty()) std::filesystem::remove_all(work);
     }
 
@@ -65,7 +62,7 @@ public:
         std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", renderer};
         argv.insert(argv.end(), args.begin(), args.end());
         program = spawn(argv, env, work / "out.txt", work / "err.txt");
-        if (program <= 0) return ::testing::AssertionFailure() << "the program did not start";
+        if (program.pid() <= 0) return ::testing::AssertionFailure() << "the program did not start";
         if (!wait_for_text(log, "window open (renderer " + renderer + ")"))
             return ::testing::AssertionFailure() << "no window: " << read_file(work / "err.txt");
         return ::testing::AssertionSuccess();
@@ -74,9 +71,9 @@ public:
     // SIGTERM ends the program as a desktop session does: status 0, the closing line last in the log,
     // and no crash report.
     void close_normally() {
-        ::kill(program, SIGTERM);
+        ::kill(program.pid(), SIGTERM);
         EXPECT_EQ(wait_status(program), 0);
-        program = -1;
+        program = tal::Process();
         std::vector<std::string> messages = log_messages(log);
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(), "closed normally (renderer " + renderer + ")");
@@ -89,7 +86,7 @@ public:
     Picture dump(const std::string& name = "window") {
         std::filesystem::path file = work / "window.xwd";
         int status = wait_status(spawn({"xwd", "-root", "-silent", "-display", x.display, "-out", file.string()}, env,
-                                       work / "xwd.out", work / "xwd.err", true));
+                                       work / "xwd.out", work / "xwd.err"));
         EXPECT_EQ(status, 0) << read_file(work / "xwd.err");
         if (const char* keep = std::getenv("TALVIO_SCREENSHOT_DIR")) {
             std::string test_name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -114,7 +111,7 @@ public:
 
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        int status = wait_status(spawn(args, env, work / "xdotool.out", work / "xdotool.err", true));
+        int status = wait_status(spawn(args, env, work / "xdotool.out", work / "xdotool.err"));
         ASSERT_EQ(status, 0) << read_file(work / "xdotool.err");
     }
     void click(int px, int py) { xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"}); }
@@ -122,7 +119,7 @@ public:
     std::filesystem::path work, log;
     VirtualDisplay x;
     std::map<std::string, std::string> env;
-    pid_t program = -1;
+    tal::Process program;
     std::string renderer = "glow";
 };
 

@@ -45,7 +45,7 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
 
     if (test::program_on_path("xwininfo")) {
         int tree = test::wait_status(test::spawn({"xwininfo", "-root", "-tree", "-display", w.x.display}, w.env,
-                                                 w.work / "tree.txt", w.work / "tree.err", true));
+                                                 w.work / "tree.txt", w.work / "tree.err"));
         EXPECT_EQ(tree, 0);
         EXPECT_NE(test::read_file(w.work / "tree.txt").find("\"TALVIO Computational Biology\""), std::string::npos);
     }

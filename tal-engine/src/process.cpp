@@ -1,5 +1,7 @@
 #include "tal/process.hpp"
 
+#include "tal/text.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,13 +56,23 @@ ssize_t write_without_sigpipe(int fd, const char* data, size_t size) {
     return n;
 }
 
-Result<std::string> read_until_end(int fd) {
+// Appends to `kept` and drops its front beyond `keep` bytes: the tail is what messages quote.
+void append_tail(std::string& kept, const char* data, size_t size, size_t keep) {
+    if (size >= keep) {
+        kept.assign(data + (size - keep), keep);
+        return;
+    }
+    kept.append(data, size);
+    if (kept.size() > keep) kept.erase(0, kept.size() - keep);
+}
+
+Result<std::string> read_until_end(int fd, size_t keep) {
     std::string out;
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            out.append(buffer, static_cast<size_t>(n));
+            append_tail(out, buffer, static_cast<size_t>(n), keep);
         } else if (n == 0) {
             return out;
         } else if (errno != EINTR) {
@@ -69,11 +81,13 @@ Result<std::string> read_until_end(int fd) {
     }
 }
 
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
 }  // namespace
 
 Process::Process(Process&& other) noexcept
     : m_pid(other.m_pid), m_in(other.m_in), m_out(other.m_out), m_err(other.m_err), m_waited(other.m_waited),
-      m_status(other.m_status) {
+      m_own_group(other.m_own_group), m_keep(other.m_keep), m_status(other.m_status) {
     other.m_pid = -1;
     other.m_in = other.m_out = other.m_err = -1;
 }
@@ -89,12 +103,19 @@ Process& Process::operator=(Process&& other) noexcept {
 Process::~Process() {
     close_all();
     if (m_pid > 0 && !m_waited) {
-        kill(m_pid, SIGKILL);
+        kill_child();
         int status = 0;
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
     m_pid = -1;
+}
+
+void Process::kill_child() {
+    if (m_pid <= 0 || m_waited) return;
+    // The group is named by the leader's pid, which stays reserved until the leader is reaped.
+    if (m_own_group) kill(-m_pid, SIGKILL);
+    kill(m_pid, SIGKILL);
 }
 
 void Process::close_all() {
@@ -124,14 +145,20 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    const std::string* files[3] = {&options.in_file, &options.out_file, &options.err_file};
     for (int i = 0; i < 3; ++i) {
         if (modes[i] == Stdio::Pipe) {
             int child_end = i == 0 ? pipes[i][0] : pipes[i][1];
             posix_spawn_file_actions_adddup2(&actions, child_end, i);
         } else if (modes[i] == Stdio::Null) {
             posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+        } else if (modes[i] == Stdio::File) {
+            posix_spawn_file_actions_addopen(&actions, i, files[i]->c_str(),
+                                             i == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0666);
         }
     }
+    // After the files, so that their names keep meaning what they meant to the caller.
+    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     // The program ignores SIGPIPE and may block signals in threads; a child starts with neither.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -141,15 +168,26 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     sigaddset(&default_signals, SIGPIPE);
     posix_spawnattr_setsigmask(&attr, &no_signals);
     posix_spawnattr_setsigdefault(&attr, &default_signals);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.own_group) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    if (options.environment) {
+        env.reserve(options.environment->size() + 1);
+        for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+    }
 
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), options.environment ? env.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -159,6 +197,8 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
 
     Process process;
     process.m_pid = pid;
+    process.m_own_group = options.own_group;
+    process.m_keep = options.keep == 0 ? 1 : options.keep;
     if (modes[0] == Stdio::Pipe) {
         process.m_in = pipes[0][1];
         close_fd(pipes[0][0]);
@@ -175,16 +215,36 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
 }
 
 Result<void> Process::write_stdin(std::string_view data) {
+    TRY(write_stdin_within(data, std::chrono::milliseconds::max()));
+    return {};
+}
+
+Result<bool> Process::write_stdin_within(std::string_view data, std::chrono::milliseconds stall) {
+    using Clock = std::chrono::steady_clock;
     if (m_in < 0) return PyError{ErrorKind::Other, "cannot write to a program: its input is not a pipe"};
+    const bool bounded = stall != std::chrono::milliseconds::max();
+    // Non-blocking, so that a child that stops reading is noticed and no write hangs for good.
+    set_nonblocking(m_in);
+    Clock::time_point deadline = bounded ? Clock::now() + stall : Clock::time_point::max();
     while (!data.empty()) {
         ssize_t n = write_without_sigpipe(m_in, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_error("cannot write to a program", errno);
+        if (n > 0) {
+            data.remove_prefix(static_cast<size_t>(n));
+            if (bounded) deadline = Clock::now() + stall;
+            continue;
         }
-        data.remove_prefix(static_cast<size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return os_error("cannot write to a program", errno);
+        int wait_ms = -1;
+        if (bounded) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            wait_ms = left > 1000000 ? 1000000 : static_cast<int>(left);
+        }
+        struct pollfd fd {m_in, POLLOUT, 0};
+        if (poll(&fd, 1, wait_ms) < 0 && errno != EINTR) return os_error("cannot write to a program", errno);
     }
-    return {};
+    return true;
 }
 
 void Process::close_stdin() { close_fd(m_in); }
@@ -199,14 +259,14 @@ void Process::grow_stdin_pipe(size_t bytes) {
 
 Result<std::string> Process::read_stdout() {
     if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};
-    auto text = read_until_end(m_out);
+    auto text = read_until_end(m_out, m_keep);
     close_fd(m_out);
     return text;
 }
 
 Result<std::string> Process::read_stderr() {
     if (m_err < 0) return PyError{ErrorKind::Other, "cannot read from a program: its error output is not a pipe"};
-    auto text = read_until_end(m_err);
+    auto text = read_until_end(m_err, m_keep);
     close_fd(m_err);
     return text;
 }
@@ -246,7 +306,7 @@ Result<ProcessOutput> Process::communicate_within(std::string_view input, std::c
         return left > 1000000 ? 1000000 : static_cast<int>(left);
     };
     ProcessOutput output;
-    if (m_in >= 0) fcntl(m_in, F_SETFL, fcntl(m_in, F_GETFL) | O_NONBLOCK);
+    if (m_in >= 0) set_nonblocking(m_in);
     if (m_in >= 0 && input.empty()) close_fd(m_in);
     char buffer[65536];
     while (m_in >= 0 || m_out >= 0 || m_err >= 0) {
@@ -284,7 +344,7 @@ Result<ProcessOutput> Process::communicate_within(std::string_view input, std::c
             } else {
                 ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n > 0) {
-                    (fd == m_out ? output.out : output.err).append(buffer, static_cast<size_t>(n));
+                    append_tail(fd == m_out ? output.out : output.err, buffer, static_cast<size_t>(n), m_keep);
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     close_fd(fd == m_out ? m_out : m_err);
                 }
@@ -339,7 +399,7 @@ Result<std::optional<ExitStatus>> Process::wait_for(std::chrono::milliseconds li
 }
 
 Result<ExitStatus> Process::kill_and_wait() {
-    if (m_pid > 0 && !m_waited) kill(m_pid, SIGKILL);
+    kill_child();
     return wait();
 }
 
@@ -359,9 +419,27 @@ Result<ExitStatus> Process::wait() {
     return m_status;
 }
 
-Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input) {
-    Process process = TRY(Process::start(argv, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}));
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input, size_t keep) {
+    ProcessOptions options{Stdio::Pipe, Stdio::Pipe, Stdio::Pipe};
+    options.keep = keep;
+    Process process = TRY(Process::start(argv, options));
     return process.communicate(input);
+}
+
+std::string error_reason(const std::string& message, std::string_view what) {
+    if (message.size() > what.size() + 1 && message.starts_with(what) && message.compare(what.size(), 2, ": ") == 0)
+        return message.substr(what.size() + 2);
+    return message;
+}
+
+std::string last_output_line(std::string_view output) {
+    std::string text;
+    text.reserve(output.size());
+    for (char32_t c : text::code_points(output)) text::append_utf8(text, c);
+    std::string_view trimmed = text::trim(text);
+    const size_t cut = trimmed.find_last_of('\n');
+    // A line ended by "\r\n" keeps no carriage return.
+    return std::string(text::trim(cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1)));
 }
 
 }  // namespace tal

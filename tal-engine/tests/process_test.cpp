@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -58,7 +67,7 @@ TEST(Process, EmptyArgumentVectorIsAnError) {
 TEST(Process, LargeInputAndOutputDoNotStall) {
     std::string input(4 << 20, 'x');
     for (size_t i = 0; i < input.size(); i += 100) input[i] = '\n';
-    auto result = tal::run_process({"/bin/cat"}, input);
+    auto result = tal::run_process({"/bin/cat"}, input, tal::keep_all_output);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->out.size(), input.size());
     EXPECT_TRUE(result->out == input);
@@ -170,7 +179,9 @@ TEST(Process, TimeLimitCoversAChildWithClosedStreams) {
 }
 
 TEST(Process, WithinTheLimitIsAnOrdinaryRun) {
-    auto process = tal::Process::start({"/bin/sh", "-c", "cat; exit 3"}, {tal::Stdio::Pipe, tal::Stdio::Pipe, tal::Stdio::Null});
+    tal::ProcessOptions options{tal::Stdio::Pipe, tal::Stdio::Pipe, tal::Stdio::Null};
+    options.keep = tal::keep_all_output;
+    auto process = tal::Process::start({"/bin/sh", "-c", "cat; exit 3"}, options);
     ASSERT_TRUE(process.has_value());
     auto result = process->communicate_within(std::string(1 << 20, 'z'), std::chrono::seconds(60));
     ASSERT_TRUE(result.has_value());
@@ -194,6 +205,159 @@ TEST(Process, WaitForGivesNothingWhileTheChildRuns) {
     auto ended = quick->wait_for(std::chrono::seconds(30));
     ASSERT_TRUE(ended.has_value() && ended->has_value());
     EXPECT_TRUE((*ended)->success());
+}
+
+// ---- what is kept of a child's output ----
+
+// A flood is cut to its tail on every collecting path, so the last line is still there to quote.
+TEST(Process, FloodKeepsOnlyTheTail) {
+    const std::string flood = "head -c 5000000 /dev/zero | tr '\\0' x; printf '\\nthe last line\\n'";
+    auto both = tal::run_process({"/bin/sh", "-c", "{ " + flood + "; } >&2; " + flood});
+    ASSERT_TRUE(both.has_value()) << both.error().message;
+    for (const std::string* kept : {&both->out, &both->err}) {
+        EXPECT_EQ(kept->size(), tal::kept_output_bytes);
+        EXPECT_TRUE(kept->ends_with("x\nthe last line\n"));
+        EXPECT_EQ(tal::last_output_line(*kept), "the last line");
+    }
+    auto one = tal::Process::start({"/bin/sh", "-c", flood}, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Null});
+    ASSERT_TRUE(one.has_value());
+    auto read = one->read_stdout();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->size(), tal::kept_output_bytes);
+    EXPECT_TRUE(read->ends_with("the last line\n"));
+    EXPECT_TRUE(one->wait()->success());
+}
+
+struct LineCase {
+    const char* name;
+    std::string output;
+    std::string line;
+};
+
+TEST(Process, LastOutputLineIsTrimmedAndWholeText) {
+    const LineCase cases[] = {
+        {"last_of_several", "one\nInvalid argument\n", "Invalid argument"},
+        {"none", "", ""},
+        {"blank", " \n\t\n", ""},
+        {"carriage_returns", "x\r\nbad input\r\n", "bad input"},
+        {"indented", "a\n   b  \n", "b"},
+        {"not_utf8", "bad \xff\n", "bad \xEF\xBF\xBD"},
+    };
+    for (const LineCase& c : cases) EXPECT_EQ(tal::last_output_line(c.output), c.line) << c.name;
+}
+
+TEST(Process, ErrorReasonIsTheTextAfterWhat) {
+    EXPECT_EQ(tal::error_reason("cannot start ffmpeg: No such file or directory", "cannot start ffmpeg"),
+              "No such file or directory");
+    EXPECT_EQ(tal::error_reason("cannot start a: b: c", "cannot start a: b"), "c");
+    EXPECT_EQ(tal::error_reason("cannot start x", "cannot start x"), "cannot start x");
+    EXPECT_EQ(tal::error_reason("other: text", "cannot start x"), "other: text");
+}
+
+// ---- environment, folder and files ----
+
+class ProcessFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "talvio-process-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ProcessFiles, EnvironmentFolderAndFilesAreTheChildsOwn) {
+    std::ofstream(dir / "in.txt") << "from the file";
+    tal::ProcessOptions options{tal::Stdio::File, tal::Stdio::File, tal::Stdio::File};
+    options.in_file = (dir / "in.txt").string();
+    options.out_file = (dir / "out.txt").string();
+    options.err_file = (dir / "err.txt").string();
+    options.environment = std::vector<std::string>{"TALVIO_ONE=1 2", "TALVIO_TWO="};
+    options.folder = (dir / "sub").string();
+    std::filesystem::create_directories(dir / "sub");
+    auto child = tal::Process::start(
+        {"/bin/sh", "-c", "pwd; echo \"$TALVIO_ONE|${TALVIO_TWO-unset}|${HOME-unset}\"; cat; echo oops >&2"}, options);
+    ASSERT_TRUE(child.has_value()) << child.error().message;
+    ASSERT_TRUE(child->wait()->success());
+    EXPECT_EQ(read(dir / "out.txt"), (dir / "sub").string() + "\n1 2||unset\nfrom the file");
+    EXPECT_EQ(read(dir / "err.txt"), "oops\n");
+    // Without them the child has this program's environment and folder.
+    auto plain = tal::run_process({"/bin/sh", "-c", "pwd; echo \"${PATH:+has a path}\""});
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->out, std::filesystem::current_path().string() + "\nhas a path\n");
+}
+
+TEST_F(ProcessFiles, MissingFolderOrInputFileIsAStartError) {
+    tal::ProcessOptions in_folder{tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null};
+    in_folder.folder = (dir / "none").string();
+    auto no_folder = tal::Process::start({"/bin/true"}, in_folder);
+    ASSERT_FALSE(no_folder.has_value());
+    EXPECT_EQ(no_folder.error().message, "cannot start /bin/true: No such file or directory");
+    tal::ProcessOptions from_file{tal::Stdio::File, tal::Stdio::Null, tal::Stdio::Null};
+    from_file.in_file = (dir / "none.txt").string();
+    EXPECT_FALSE(tal::Process::start({"/bin/true"}, from_file).has_value());
+}
+
+// ---- time limits reach the whole group ----
+
+// Whether the process is gone: reaped, or a zombie left to whoever adopted it.
+bool gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+bool gone_within(pid_t pid, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!gone(pid)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(ProcessFiles, TimeLimitKillsTheWholeGroup) {
+    const std::string pid_file = (dir / "pid").string();
+    tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe};
+    options.own_group = true;
+    // A wrapper script whose own child would outlive it if only the script were killed.
+    auto child = tal::Process::start({"/bin/sh", "-c", "sleep 30 & echo $! > '" + pid_file + "'; echo waiting >&2; wait"},
+                                     options);
+    ASSERT_TRUE(child.has_value());
+    const pid_t script = child->pid();
+    auto ran = child->communicate_within({}, std::chrono::milliseconds(300));
+    ASSERT_TRUE(ran.has_value());
+    EXPECT_TRUE(ran->timed_out);
+    EXPECT_EQ(ran->err, "waiting\n");
+    EXPECT_TRUE(gone(script));
+    const pid_t grandchild = std::atoi(read(pid_file).c_str());
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(gone_within(grandchild, std::chrono::seconds(30)));
+}
+
+TEST(Process, WriteThatMakesNoProgressGivesUp) {
+    auto child = tal::Process::start({"/bin/sleep", "30"}, {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(child.has_value());
+    const std::string block(4 << 20, 'f');  // more than any pipe holds
+    auto written = child->write_stdin_within(block, std::chrono::milliseconds(200));
+    ASSERT_TRUE(written.has_value()) << written.error().message;
+    EXPECT_FALSE(*written);
+    // A reader that takes everything is written to whole, however slowly it starts.
+    auto reader = tal::Process::start({"/bin/sh", "-c", "sleep 0.1; exec cat >/dev/null"},
+                                      {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(reader.has_value());
+    auto whole = reader->write_stdin_within(block, std::chrono::seconds(60));
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(*whole);
+    reader->close_stdin();
+    EXPECT_TRUE(reader->wait()->success());
 }
 
 }  // namespace

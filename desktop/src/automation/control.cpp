@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -22,6 +23,10 @@ struct ControlQueue {
 
 namespace {
 
+constexpr size_t read_size = 4096;
+// How much of a refused line names it in the report.
+constexpr size_t refused_start_bytes = 40;
+
 // Marks the sender gone when the last copy of its state is released, so a receiver sees the end
 // even when the reader thread died without sending it.
 struct SenderLife {
@@ -31,6 +36,13 @@ struct SenderLife {
         queue->sender_gone = true;
     }
 };
+
+// A refused line is named by its first characters, whole ones only.
+ControlTooLong refusal(std::string_view line) {
+    size_t cut = std::min(refused_start_bytes, line.size());
+    while (cut > 0 && cut < line.size() && (uint8_t(line[cut]) & 0xc0) == 0x80) --cut;
+    return ControlTooLong{tal::text::lossy_utf8(line.substr(0, cut))};
+}
 
 }  // namespace
 
@@ -84,22 +96,40 @@ ControlChannel make_control_channel() {
 }
 
 void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint) {
+    // `pending` holds the start of a line not yet ended, never more than the longest line taken;
+    // `searched` of its bytes are known to hold no line break.
     std::string pending;
+    pending.reserve(largest_control_line + read_size);
+    size_t searched = 0;
+    bool skipping = false;  // inside a refused line, up to its break
     bool open = true;
-    char buffer[4096];
+    char buffer[read_size];
+    auto deliver = [&](ControlMessage message) {
+        if (!sender.send(std::move(message))) return false;
+        if (repaint) repaint();
+        return true;
+    };
     while (open) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        std::string_view got;
         if (n <= 0) {
             // The end of the input, or an error that ends it alike; a last line without "\n" still counts.
             open = false;
             if (pending.empty()) break;
         } else {
-            pending.append(buffer, size_t(n));
+            got = std::string_view(buffer, size_t(n));
         }
+        if (skipping) {
+            const size_t newline = got.find('\n');
+            if (newline == std::string_view::npos) continue;
+            got.remove_prefix(newline + 1);
+            skipping = false;
+        }
+        pending.append(got);
         size_t start = 0;
         for (;;) {
-            size_t newline = pending.find('\n', start);
+            size_t newline = pending.find('\n', std::max(start, searched));
             bool last = newline == std::string::npos && !open && start < pending.size();
             if (newline == std::string::npos && !last) break;
             size_t end = last ? pending.size() : newline;
@@ -113,10 +143,23 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
                 break;
             }
             if (!last && line.ends_with('\r')) line.remove_suffix(1);
-            if (!sender.send(ControlLine{std::string(line)})) return;
-            if (repaint) repaint();
+            // A line whose break came in the same read as its excess is refused all the same.
+            if (line.size() > largest_control_line) {
+                if (!deliver(refusal(line))) return;
+                continue;
+            }
+            if (!deliver(ControlLine{std::string(line)})) return;
         }
         pending.erase(0, start);
+        searched = pending.size();
+        // A "\r" that may yet turn out to end the line with its "\n" is not counted.
+        if (pending.size() - (pending.ends_with('\r') ? 1 : 0) > largest_control_line) {
+            ControlTooLong refused = refusal(pending);
+            pending.clear();
+            searched = 0;
+            skipping = true;
+            if (!deliver(std::move(refused))) return;
+        }
         if (!open) break;
     }
     (void)sender.send(ControlEnd{});

@@ -2,6 +2,7 @@
 // control: control lines read from standard input on a thread of their own ("control-input") and
 // handed to the window thread over an unbounded channel, each followed by a wake-up of the window.
 // The reader never waits on the window, and the window never waits on the reader.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,15 @@ struct ControlLine {
     std::string text;  // without its "\n" or "\r\n"; may be empty
 };
 struct ControlEnd {};  // no more lines will come
-using ControlMessage = std::variant<ControlLine, ControlEnd>;
+// A line longer than largest_control_line: refused once, its bytes skipped up to its line break.
+struct ControlTooLong {
+    std::string start;  // its first characters, to name it by (ill-formed UTF-8 replaced)
+};
+using ControlMessage = std::variant<ControlLine, ControlEnd, ControlTooLong>;
+
+// The longest control line taken, without its line break: far beyond any step, and what the reader
+// holds at most, however long a line without a break goes on.
+inline constexpr size_t largest_control_line = size_t{1} << 20;
 
 struct ControlQueue;
 struct ControlChannel;
@@ -59,8 +68,9 @@ struct ControlChannel {
 ControlChannel make_control_channel();
 
 // The thread's body: reads `fd` line by line until its end, a reading error or bytes that are not
-// UTF-8, sending each line and calling `repaint` after it; then the end message and a last repaint.
-// A gone receiver ends it at once, silently.
+// UTF-8, sending each line (or the refusal of a line that is too long) and calling `repaint` after
+// it; then the end message and a last repaint. A gone receiver ends it at once, silently. Each byte
+// is searched for the line break once.
 void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint);
 
 // Starts the "control-input" thread on standard input; it is never joined (it may block in a read

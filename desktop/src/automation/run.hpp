@@ -130,6 +130,7 @@ struct AutomationRun {
 
     RunClock now = [] { return SteadyClock::now(); };
     LineSink write_line;  // none: standard output
+    record::FfmpegLimits ffmpeg_limits;  // how long a recording waits for ffmpeg; tests shorten them
 };
 
 }  // namespace talvio

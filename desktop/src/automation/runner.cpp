@@ -29,6 +29,7 @@ constexpr auto no_picture = "the renderer gave no picture of the window";
 constexpr auto missed_size = "the window could not take that size here (the screen may be smaller)";
 constexpr auto recording_already = "a recording is running already (record stop first)";
 constexpr auto nothing_recorded = "nothing is being recorded";
+constexpr auto line_too_long = "the control line is longer than {} bytes: it is skipped up to its line break";
 }  // namespace msg
 
 using namespace std::chrono_literals;
@@ -196,7 +197,7 @@ struct Call {
         auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
         if (!rgba) return fail(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
-                                               item.keep_frames);
+                                               item.keep_frames, run.ffmpeg_limits);
         if (!started) return fail(started.error().message);
         record::Recording recording = std::move(started).value();
         recording.narration = record::clone_narration_settings(run.narration);
@@ -324,6 +325,11 @@ struct Call {
         } else {
             auto message = std::get<ControlReceiver>(run.source).try_receive();
             if (!message) return;
+            if (auto* too_long = std::get_if<ControlTooLong>(&*message)) {
+                run.step_number += 1;
+                run.description = too_long->start + "...";
+                return fail(fmt::format(msg::line_too_long, largest_control_line));
+            }
             auto* line = std::get_if<ControlLine>(&*message);
             if (!line) return finish_run(run, window);
             std::string text(tal::text::trim(line->text));

@@ -10,7 +10,7 @@
 #include "base/safe_file.hpp"
 #include "course/lesson_pictures.hpp"
 #include "data/index.hpp"
-#include "record/recording.hpp"
+#include "record/ffmpeg.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::course {
@@ -96,8 +96,9 @@ double render_seconds(std::chrono::nanoseconds render_time) {
 tal::Result<Value> finish_lesson(const Value& course, const Value& lesson, uint64_t number, uint64_t count,
                                  const std::string& slug, const std::string& lesson_folder, const Value& summary,
                                  std::chrono::nanoseconds render_time) {
-    return finish_lesson_with(record::find_ffmpeg(), course, lesson, number, count, slug, lesson_folder, summary,
-                              render_time);
+    auto ffmpeg = record::find_ffmpeg();
+    if (!ffmpeg) return ffmpeg.error();
+    return finish_lesson_with(*ffmpeg, course, lesson, number, count, slug, lesson_folder, summary, render_time);
 }
 
 tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, const Value& course,

@@ -14,9 +14,8 @@
 #include <fmt/format.h>
 
 #include "base/safe_file.hpp"
+#include "record/ffmpeg.hpp"
 #include "record/svg_text.hpp"
-#include "tal/figures/document.hpp"
-#include "tal/process.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::course {
@@ -27,9 +26,7 @@ constexpr std::string_view could_not_write = "could not write {}: {}";
 constexpr std::string_view empty_picture = "empty picture";
 constexpr std::string_view picture = "picture";
 constexpr std::string_view picture_size = "picture size";
-constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
 constexpr std::string_view ffmpeg_failed = "ffmpeg failed: {}";
-constexpr std::string_view timed_out = "timed out after {} s";
 constexpr std::string_view thumbnail_not_drawn = "the thumbnail could not be drawn";
 constexpr std::string_view labels_not_drawn = "the labels could not be drawn";
 }  // namespace msg
@@ -37,15 +34,6 @@ constexpr std::string_view labels_not_drawn = "the labels could not be drawn";
 namespace {
 
 namespace fs = std::filesystem;
-
-// A grab's files are handed to ffmpeg as absolute paths, so that a name beginning with "-" or
-// holding "tcp:" is never read as an option or a protocol.
-std::string absolute_text(const std::string& path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(fs::path(path), ec);
-    if (ec) return path;
-    return absolute.string();
-}
 
 // A picture file is refused before decoding when it declares more than this many bytes of pixels.
 constexpr uint64_t largest_picture_bytes = uint64_t{1} << 31;
@@ -95,27 +83,10 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
     return true;
 }
 
-// The captured error output's last line, trimmed; invalid UTF-8 is replaced.
-std::string last_error_line(std::string_view err) {
-    std::string text = tal::text::lossy_utf8(err);
-    std::string_view trimmed = tal::text::trim(text);
-    size_t cut = trimmed.find_last_of('\n');
-    std::string_view last = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);
-    // A line ended by "\r\n" keeps no carriage return.
-    return std::string(tal::text::trim(last));
-}
-
-// The process helper words a start failure "cannot start {program}: {reason}"; only the reason is quoted.
-std::string start_reason(const std::string& message, const std::string& program) {
-    std::string prefix = "cannot start " + program + ": ";
-    if (message.starts_with(prefix)) return message.substr(prefix.size());
-    return message;
-}
-
 tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video,
                                     uint32_t width, uint32_t height, const std::string& frame_file) {
-    if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, absolute_text(video), width, height,
-                                                           absolute_text(frame_file)));
+    if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width,
+                                                           height, record::ffmpeg_file_argument(frame_file)));
         !ran)
         return ran.error();
     auto frame = read_picture(frame_file);
@@ -214,17 +185,10 @@ void draw_over(RgbaPicture& picture, const RgbaPicture& layer, int64_t x, int64_
 
 tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector<std::string>& arguments,
                                    std::chrono::milliseconds limit) {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto process = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
-    if (!process) return tal::other_error(fmt::format(msg::could_not_start, start_reason(process.error().message, program)));
-    auto output = process->communicate_within({}, limit);
-    if (!output) return tal::other_error(fmt::format(msg::ffmpeg_failed, output.error().message));
-    if (output->timed_out)
-        return tal::other_error(fmt::format(msg::ffmpeg_failed,
-                                   fmt::format(msg::timed_out, std::chrono::duration<double>(limit).count())));
-    if (output->status.success()) return {};
-    return tal::other_error(fmt::format(msg::ffmpeg_failed, last_error_line(output->err)));
+    const record::FfmpegRun run = TRY(record::run_ffmpeg_pass(program, arguments, limit));
+    if (run.timed_out) return tal::other_error(fmt::format(msg::ffmpeg_failed, record::timed_out_text(limit)));
+    if (!run.status.success()) return tal::other_error(fmt::format(msg::ffmpeg_failed, run.last_line()));
+    return {};
 }
 
 std::vector<std::string> grab_arguments(double seconds, const std::string& video, uint32_t width, uint32_t height,

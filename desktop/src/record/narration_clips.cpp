@@ -40,6 +40,10 @@ constexpr std::string_view bad_chunk = "bad chunk";
 constexpr std::string_view bad_fmt = "bad fmt";
 constexpr std::string_view no_data = "no data chunk";
 constexpr std::string_view not_pcm16 = "only 16-bit PCM is read (format {}, {} bits)";
+constexpr std::string_view channels = "only one or two channels are read ({} channels)";
+constexpr std::string_view rate = "a rate of {} Hz is not speech (8000 to 192000 Hz are read)";
+constexpr std::string_view data_past_end = "the data chunk says {} bytes, the file holds {}";
+constexpr std::string_view too_long = "the clip lasts {} s, more than the {} s a narration may";
 constexpr std::string_view no_program = "no text-to-speech program";
 constexpr std::string_view silent_note =
     "{}: the video stays silent here; the text goes into the subtitles and the narration script";
@@ -57,23 +61,15 @@ constexpr uint64_t fnv_offset = 0xcbf29ce484222325ULL;
 constexpr uint64_t fnv_prime = 0x100000001b3ULL;
 // The largest clip read back: far beyond the time limit of a speech program at any usual rate.
 constexpr size_t max_clip_bytes = size_t(1) << 30;
+// A clip is used only when its header describes plausible speech; anything else (a rate of 1 Hz
+// would make a video of days, one of 4 GHz a track of terabytes) leaves the narration silent.
+constexpr uint32_t lowest_rate = 8000, highest_rate = 192000;
+constexpr uint16_t most_channels = 2;
+constexpr uint64_t longest_clip_seconds = 600;
+// The data size that streamed WAV output writes when it cannot know the length: "to the end".
+constexpr uint32_t unknown_data_size = 0xffffffffU;
 
 std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
-
-// The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
-std::string reason_after(const std::string& message, const std::string& prefix) {
-    if (message.starts_with(prefix + ": ")) return message.substr(prefix.size() + 2);
-    return message;
-}
-
-// The last line of a child's error output, white space trimmed; "" when there is none.
-std::string last_line(const std::string& output) {
-    std::string text(tal::text::trim(tal::text::lossy_utf8(output)));
-    const size_t cut = text.rfind('\n');
-    if (cut != std::string::npos) text.erase(0, cut + 1);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    return text;
-}
 
 uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 uint32_t u32(std::span<const uint8_t> b, size_t at) {
@@ -155,21 +151,26 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
             arg.replace(at, 5, part.native());
         argv.push_back(std::move(arg));
     }
-    auto started = tal::Process::start(argv, {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe});
+    // A group of its own: a wrapper script's children (the voice itself) go with it on the time limit.
+    tal::ProcessOptions options{tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe};
+    options.own_group = true;
+    auto started = tal::Process::start(argv, options);
     if (!started)
         return tal::other_error(fmt::format(msg::could_not_start, command.front(),
-                                   reason_after(started.error().message, "cannot start " + command.front())));
+                                   tal::error_reason(started.error().message, "cannot start " + command.front())));
     std::string input(spoken);
     input += '\n';
     auto ran = started->communicate_within(input, limit);
-    if (!ran) return tal::other_error(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
+    if (!ran)
+        return tal::other_error(fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
     if (ran->timed_out)
-        return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(ran->err)));
+        return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000),
+                                   tal::last_output_line(ran->err)));
     // A program that left its input unread is judged by what it made; any other write failure is ours.
     if (!ran->input_error.empty() && ran->input_error != std::strerror(EPIPE))
         return tal::other_error(fmt::format(msg::did_not_take, ran->input_error));
     if (!ran->status.success() || !fs::exists(part, ec))
-        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(ran->err)));
+        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
     fs::rename(part, clip, ec);
     if (ec) return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
     return {};
@@ -195,6 +196,8 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
             if (body + 16 > size) return tal::other_error(std::string(msg::bad_fmt));
             format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)), u32(b, size_t(body + 4))};
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+            if (body_end > size && length != unknown_data_size)
+                return tal::other_error(fmt::format(msg::data_past_end, length, size - body));
             data = std::make_pair(body, std::min(body_end, size));
             // A data chunk that runs to the end of the file (as streamed WAV output does) ends the walk.
             if (body_end >= size) break;
@@ -205,12 +208,17 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
     }
     if (!format) return tal::other_error(std::string(msg::no_fmt));
     if (!data) return tal::other_error(std::string(msg::no_data));
-    if ((format->tag != 1 && format->tag != 65534) || format->channels < 1 || format->bits != 16)
+    if ((format->tag != 1 && format->tag != 65534) || format->bits != 16)
         return tal::other_error(fmt::format(msg::not_pcm16, format->tag, format->bits));
+    if (format->channels < 1 || format->channels > most_channels)
+        return tal::other_error(fmt::format(msg::channels, format->channels));
+    if (format->rate < lowest_rate || format->rate > highest_rate) return tal::other_error(fmt::format(msg::rate, format->rate));
     WavSound sound;
     sound.rate = format->rate;
     const uint64_t frame_bytes = uint64_t(format->channels) * 2;
     const uint64_t count = (data->second - data->first) / frame_bytes;
+    if (count > longest_clip_seconds * format->rate)
+        return tal::other_error(fmt::format(msg::too_long, count / format->rate, longest_clip_seconds));
     sound.samples.reserve(size_t(count));
     for (uint64_t f = 0; f < count; ++f) {
         int32_t sum = 0;
@@ -235,6 +243,7 @@ std::vector<int16_t> trim_silence(std::vector<int16_t> samples, uint32_t rate) {
 tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& settings, bool& silent_notice_printed,
                                 std::string_view text, std::optional<std::string_view> caption, bool block) {
     std::optional<NarrationClip> clip;
+    std::optional<std::string> reason;
     if (settings.tts_command) {
         const std::vector<std::string>& command = *settings.tts_command;
         const std::string spoken = apply_pronunciations(settings.pronunciations, text);
@@ -245,8 +254,9 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         FileRead read = read_regular_file(file, max_clip_bytes);
         if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, file.string(), read.error));
         auto sound = read_wav(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
-        if (!sound) return tal::other_error(fmt::format(msg::clip_error, file.string(), sound.error().message));
-        clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
+        // A clip that is not plausible speech is not used: the narration is silent and says why.
+        if (sound) clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
+        else reason = fmt::format(msg::clip_error, file.string(), sound.error().message);
     }
     if (!rec) return tal::other_error(std::string(msg::not_recording));
 
@@ -255,11 +265,10 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
     TRY(emit_until(*rec, target));
 
     float d = 0;
-    std::optional<std::string> reason;
     if (clip) {
         d = float(clip->samples.size()) / float(std::max<uint32_t>(clip->rate, 1));
     } else {
-        reason = settings.unavailable_reason.value_or(std::string(msg::no_program));
+        if (!reason) reason = settings.unavailable_reason.value_or(std::string(msg::no_program));
         ++rec->silent_count;
         d = std::max(float(word_count(text)) / 2.5f, 0.8f);
     }

@@ -11,17 +11,12 @@
 #include "record/recording.hpp"
 #include "record/side_files.hpp"
 #include "tal/num.hpp"
-#include "tal/process.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
 
 namespace msg {
 constexpr std::string_view could_not_write = "could not write {}: {}";
-constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
-constexpr std::string_view failed = "ffmpeg failed ({}): {}";
-constexpr std::string_view timed_out = "timed out after {} s";
-constexpr std::string_view wait_failed = "ffmpeg: {}";
 constexpr std::string_view no_measurement = "loudnorm gave no measurement";
 constexpr std::string_view no_member = "loudnorm gave no {}";
 constexpr std::string_view could_not_replace = "could not replace {}: {}";
@@ -35,26 +30,6 @@ using tal::json::Value;
 constexpr float true_peak = -1.5f;
 constexpr float loudness_range = 11.0f;
 constexpr const char* resample = "aresample=48000";
-
-std::string reason_after(const std::string& message, const std::string& prefix) {
-    if (message.starts_with(prefix + ": ")) return message.substr(prefix.size() + 2);
-    return message;
-}
-
-std::string last_line(const std::string& output) {
-    std::string text(tal::text::trim(output));
-    const size_t cut = text.rfind('\n');
-    if (cut != std::string::npos) text.erase(0, cut + 1);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    return text;
-}
-
-// ffmpeg gets absolute paths, so that a name starting with "-" or holding "tcp:" stays a file.
-std::string absolute(const std::string& path) {
-    std::error_code ec;
-    fs::path a = fs::absolute(fs::path(path), ec);
-    return ec ? path : a.string();
-}
 
 // A member that is a number, or a text holding one ("-inf" for silence included).
 std::optional<double> measured_number(const Value& object, std::string_view key) {
@@ -149,30 +124,6 @@ std::string mux_path(const std::string& video_path) {
     return fs::path(video_path).replace_extension("mux.mp4").string();
 }
 
-std::chrono::milliseconds ffmpeg_time_limit(double video_seconds) {
-    const double extra = std::ceil(std::max(video_seconds, 0.0) * 10.0);
-    const double seconds = std::min(120.0 + extra, 1e9);
-    return std::chrono::milliseconds(int64_t(seconds) * 1000);
-}
-
-tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
-                                    std::chrono::milliseconds limit) {
-    std::vector<std::string> argv;
-    argv.reserve(arguments.size() + 1);
-    argv.push_back(program);
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto started = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe});
-    if (!started) return tal::other_error(fmt::format(msg::could_not_start, reason_after(started.error().message, "cannot start " + program)));
-    // Its error output is read to the end while it runs: a long one would otherwise fill the pipe.
-    auto ran = started->communicate_within({}, limit);
-    if (!ran) return tal::other_error(fmt::format(msg::wait_failed, reason_after(ran.error().message, "cannot wait for a program")));
-    std::string err = tal::text::lossy_utf8(ran->err);
-    if (ran->timed_out)
-        return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000), last_line(err)));
-    if (!ran->status.success()) return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), last_line(err)));
-    return err;
-}
-
 std::optional<Value> last_json_object(std::string_view text) {
     const size_t open = text.rfind('{');
     if (open == std::string_view::npos) return std::nullopt;
@@ -197,10 +148,11 @@ std::string normalise_filter(float target, const std::array<double, 5>& m) {
 
 tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
                                                  const std::string& track_path, std::optional<float> target,
-                                                 double video_seconds) {
+                                                 double video_seconds, const FfmpegLimits& limits) {
     const std::string mux = mux_path(video_path);
-    const std::string video_arg = absolute(video_path), track_arg = absolute(track_path), mux_arg = absolute(mux);
-    const std::chrono::milliseconds limit = ffmpeg_time_limit(video_seconds);
+    const std::string video_arg = ffmpeg_file_argument(video_path), track_arg = ffmpeg_file_argument(track_path),
+                      mux_arg = ffmpeg_file_argument(mux);
+    const std::chrono::milliseconds limit = limits.for_video(video_seconds);
     std::string filter = resample;
     bool measure_after = false;
     if (target) {

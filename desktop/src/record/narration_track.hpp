@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "record/ffmpeg.hpp"
 #include "record/narration_clips.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
@@ -33,13 +34,6 @@ tal::Result<std::optional<std::string>> write_narration_track(const Recording& r
 // "{video without extension}.mux.mp4".
 std::string mux_path(const std::string& video_path);
 
-// ffmpeg's error output when it exits 0; started from the argument vector with nothing on its
-// standard input and output. It is killed after `limit`.
-tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
-                                    std::chrono::milliseconds limit);
-// The time an ffmpeg pass over a video of this length may take: 120 s and 10 s per video second.
-std::chrono::milliseconds ffmpeg_time_limit(double video_seconds);
-
 // The text from the last "{" to the first "}" after it, read as JSON.
 std::optional<tal::json::Value> last_json_object(std::string_view text);
 
@@ -49,9 +43,9 @@ std::string normalise_filter(float target, const std::array<double, 5>& measured
 
 // Muxes the track into the video (which it replaces), normalised to `target` when given: then the
 // result is the finished video's integrated loudness, or none when the track measured silent
-// (not finite), which is muxed only resampled.
+// (not finite), which is muxed only resampled. Each ffmpeg pass is held to `limits` for the video.
 tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
                                                  const std::string& track_path, std::optional<float> target,
-                                                 double video_seconds);
+                                                 double video_seconds, const FfmpegLimits& limits = {});
 
 }  // namespace talvio::record

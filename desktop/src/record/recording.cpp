@@ -23,14 +23,9 @@
 namespace talvio::record {
 
 namespace msg {
-constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
 constexpr std::string_view could_not_make = "could not make {}: {}";
-constexpr std::string_view closed = "ffmpeg is closed";
-constexpr std::string_view stopped = "ffmpeg stopped taking frames: {}";
 constexpr std::string_view frame_size = "frame size";
 constexpr std::string_view could_not_write = "could not write {}: {}";
-constexpr std::string_view wait_failed = "ffmpeg: {}";
-constexpr std::string_view encoder_failed = "ffmpeg could not write {} ({})";
 constexpr std::string_view list_failed = "could not write frames.txt: {}";
 constexpr std::string_view not_found =
     "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder";
@@ -43,19 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t prime = 0x100000001b3ULL;
-constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
-
-// The process helper words its errors "{what}: {reason}"; the messages here quote only the reason.
-std::string reason_of(const std::string& message, std::string_view prefix) {
-    if (message.starts_with(prefix) && message.size() > prefix.size() + 1 &&
-        message.compare(prefix.size(), 2, ": ") == 0)
-        return message.substr(prefix.size() + 2);
-    return message;
-}
-
-std::string status_text(const tal::ExitStatus& status) {
-    return status.exited ? fmt::format("exit status: {}", status.code) : fmt::format("signal: {}", status.signal);
-}
 
 std::string single_quoted(std::string_view text) {
     std::string out = "'";
@@ -144,31 +126,6 @@ uint64_t frame_hash(std::span<const uint8_t> bytes) {
 
 uint64_t next_digest(uint64_t digest, uint64_t hash) { return (digest ^ hash) * prime; }
 
-std::optional<std::string> find_ffmpeg() {
-    if (const char* named = std::getenv("TALVIO_FFMPEG"); named && tal::text::is_valid_utf8(named)) {
-        std::error_code ec;
-        (void)fs::status(named, ec);
-        if (!ec) return std::string(named);
-    }
-    auto probe = tal::Process::start({"ffmpeg", "-version"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
-    if (!probe) return std::nullopt;
-    auto status = probe->wait();
-    if (status && status->success()) return std::string("ffmpeg");
-    return std::nullopt;
-}
-
-std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
-                                           uint32_t fps, const std::string& output_path) {
-    std::error_code ec;
-    fs::path absolute = fs::absolute(fs::path(output_path), ec);
-    if (ec) absolute = fs::current_path(ec) / output_path;
-    return {program, "-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-            fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}", fps), "-i", "-", "-vf",
-            "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
-            "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v",
-            "+bitexact", absolute.string()};
-}
-
 std::string make_video_command(uint32_t fps, const std::string& output_path) {
     std::string name = fs::path(output_path).filename().string();
     if (name.empty()) name = "video.mp4";
@@ -188,7 +145,7 @@ std::string frames_folder_for(const std::string& output_path) {
 }
 
 tal::Result<Recording> start_recording(const RgbaPicture& first, const std::string& output_path, bool dark,
-                                       uint32_t fps, bool pointer, bool keep_frames) {
+                                       uint32_t fps, bool pointer, bool keep_frames, const FfmpegLimits& limits) {
     if (first.width == 0 || first.height == 0 || first.pixels.size() / 4 / first.width < first.height)
         return tal::other_error(std::string(msg::no_pixels));
     Recording rec;
@@ -197,19 +154,14 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
     rec.dark = dark;
     rec.width = first.width;
     rec.height = first.height;
+    rec.ffmpeg_limits = limits;
     if (!output_path.empty()) {
-        std::optional<std::string> program = find_ffmpeg();
+        std::optional<std::string> program = TRY(find_ffmpeg(limits.probe));
         if (program && !keep_frames) {
             std::error_code ec;
             const fs::path parent = fs::path(output_path).parent_path();
             if (!parent.empty()) fs::create_directories(parent, ec);  // best effort: ffmpeg names the fault
-            auto process = tal::Process::start(encoder_arguments(*program, rec.width, rec.height, rec.fps, output_path),
-                                               {tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Inherit});
-            if (!process)
-                return tal::other_error(fmt::format(msg::could_not_start, reason_of(process.error().message, "cannot start " + *program)));
-            // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
-            process->grow_stdin_pipe(encoder_pipe_bytes);
-            rec.sink = EncoderPipe{output_path, std::move(*process), true};
+            rec.sink = TRY(start_encoder(*program, rec.width, rec.height, rec.fps, output_path));
         } else {
             FrameList list;
             list.path = output_path;
@@ -230,11 +182,8 @@ namespace {
 
 // The frame's bytes to the sink.
 tal::Result<void> send(Recording& rec, const std::vector<uint8_t>& frame, uint64_t hash) {
-    if (auto* pipe = std::get_if<EncoderPipe>(&rec.sink)) {
-        if (!pipe->open) return tal::other_error(std::string(msg::closed));
-        auto written = pipe->process.write_stdin(
-            std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
-        if (!written) return tal::other_error(fmt::format(msg::stopped, reason_of(written.error().message, "cannot write to a program")));
+    if (auto* encoder = std::get_if<FfmpegEncoder>(&rec.sink)) {
+        return send_frame(*encoder, frame, rec.ffmpeg_limits.frame_write);
     } else if (auto* list = std::get_if<FrameList>(&rec.sink)) {
         return write_to_list(rec, *list, frame, hash);
     }
@@ -305,21 +254,18 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
     summary.add("distinct_frames", Value::number_text(std::to_string(rec.distinct_frames)));
     summary.add("digest", Value::string(fmt::format("{:016x}", rec.digest)));
     FrameSink sink = std::exchange(rec.sink, SinkOff{});
-    if (auto* pipe = std::get_if<EncoderPipe>(&sink)) {
+    if (auto* pipe = std::get_if<FfmpegEncoder>(&sink)) {
+        const double seconds = double(rec.frames) / double(rec.fps);
         // The video is complete before anything else reads it.
-        pipe->process.close_stdin();
-        pipe->open = false;
-        auto status = pipe->process.wait();
-        if (!status) return tal::other_error(fmt::format(msg::wait_failed, status.error().message));
-        if (!status->success()) return tal::other_error(fmt::format(msg::encoder_failed, pipe->path, status_text(*status)));
+        TRY(finish_encoder(*pipe, rec.ffmpeg_limits.for_video(seconds)));
         summary.add("file", Value::string(pipe->path));
         TRY(write_side_files(rec, pipe->path, summary));
         auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
-            std::optional<std::string> program = find_ffmpeg();
+            std::optional<std::string> program = TRY(find_ffmpeg(rec.ffmpeg_limits.probe));
             if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
-            const double seconds = double(rec.frames) / double(rec.fps);
-            auto loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds));
+            auto loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds,
+                                              rec.ffmpeg_limits));
             std::error_code ec;
             fs::remove(*track, ec);
             Value audio = Value::object();

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/picture.hpp"
+#include "record/ffmpeg.hpp"
 #include "record/narration_clips.hpp"
 #include "record/narration_settings.hpp"
 #include "tal/json.hpp"
-#include "tal/process.hpp"
 #include "tal/result.hpp"
 
 namespace talvio::record {
@@ -59,11 +59,6 @@ struct FadeOverlay {
     uint64_t start = 0;
 };
 
-struct EncoderPipe {
-    std::string path;
-    tal::Process process;
-    bool open = true;
-};
 struct FrameList {
     std::string path;
     std::string folder;
@@ -73,12 +68,13 @@ struct FrameList {
     bool ffmpeg_missing = false;
 };
 struct SinkOff {};
-using FrameSink = std::variant<SinkOff, EncoderPipe, FrameList>;
+using FrameSink = std::variant<SinkOff, FfmpegEncoder, FrameList>;
 
 using View = std::array<float, 4>;  // left, top, width, height
 
 struct Recording {
     FrameSink sink;
+    FfmpegLimits ffmpeg_limits;
     uint32_t fps = 30;
     bool pointer_enabled = true;
     bool dark = false;
@@ -109,15 +105,6 @@ struct Recording {
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap
 };
 
-// ffmpeg: TALVIO_FFMPEG when it names an existing entry, else "ffmpeg" when "ffmpeg -version" runs
-// and succeeds from the PATH. Nothing is remembered between calls.
-std::optional<std::string> find_ffmpeg();
-
-// The encoder's argument vector, program first. The output path is made absolute, so that a name
-// beginning with "-" or holding "tcp:" is never read as an option or a protocol.
-std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
-                                           uint32_t fps, const std::string& output_path);
-
 // The command, run inside the frames folder, that encodes a frame list.
 std::string make_video_command(uint32_t fps, const std::string& output_path);
 // "f{:06}.png".
@@ -125,9 +112,11 @@ std::string frame_file_name(uint64_t number);
 // The folder a frame list goes to: "{stem}_frames" beside the output file ("video" without a name).
 std::string frames_folder_for(const std::string& output_path);
 
-// A new recording of `first` (a picture of at least one pixel) into `output_path` (empty: nowhere).
+// A new recording of `first` (a picture of at least one pixel) into `output_path` (empty: nowhere);
+// ffmpeg is waited for within `limits` all through the recording.
 tal::Result<Recording> start_recording(const RgbaPicture& first, const std::string& output_path, bool dark,
-                                       uint32_t fps, bool pointer, bool keep_frames);
+                                       uint32_t fps, bool pointer, bool keep_frames,
+                                       const FfmpegLimits& limits = {});
 
 // Sends one frame of width x height RGBA bytes with its composition key to the sink.
 tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key);

@@ -1,7 +1,10 @@
 #pragma once
 // process: starts an outside program from an argument vector (never through a shell), with its
-// standard streams inherited, sent to /dev/null, or connected to pipes.
+// standard streams inherited, sent to /dev/null or a file, or connected to pipes, and with its own
+// environment and working folder when asked. Of what a child writes into a pipe only the tail is
+// kept, so a child that floods its output cannot exhaust this program's memory.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +16,33 @@
 
 namespace tal {
 
-enum class Stdio : uint8_t { Inherit, Null, Pipe };
+enum class Stdio : uint8_t { Inherit, Null, Pipe, File };
+
+// What is kept of a piped output or error stream that is collected whole: its last 64 KiB. Messages
+// quote only the last line, and a flood of output stays a bounded amount of memory.
+inline constexpr size_t kept_output_bytes = size_t{64} << 10;
+// For the rare caller that needs every byte (and trusts the child).
+inline constexpr size_t keep_all_output = SIZE_MAX;
 
 struct ProcessOptions {
-    Stdio in = Stdio::Inherit;
-    Stdio out = Stdio::Inherit;
-    Stdio err = Stdio::Inherit;
+    ProcessOptions(Stdio in_mode = Stdio::Inherit, Stdio out_mode = Stdio::Inherit, Stdio err_mode = Stdio::Inherit)
+        : in(in_mode), out(out_mode), err(err_mode) {}
+
+    Stdio in;
+    Stdio out;
+    Stdio err;
+    // With Stdio::File: the file read as the standard input, and the files created (or emptied) for
+    // the output and the error output. Relative names are taken in this program's working folder.
+    std::string in_file, out_file, err_file;
+    // The child's whole environment as "NAME=value" entries; none: this program's own.
+    std::optional<std::vector<std::string>> environment;
+    // The folder the child starts in; empty: this program's working folder.
+    std::string folder;
+    // The child leads a process group of its own, and a kill (a time limit, the destructor) reaches
+    // the whole group, so a wrapper script's own children go with it.
+    bool own_group = false;
+    // How much of each piped stream the collecting calls keep (the last bytes).
+    size_t keep = kept_output_bytes;
 };
 
 struct ExitStatus {
@@ -33,7 +57,7 @@ std::string describe_exit(const ExitStatus& status);
 
 struct ProcessOutput {
     ExitStatus status;
-    std::string out;
+    std::string out;  // the last `keep` bytes of each piped stream
     std::string err;
     bool timed_out = false;   // the time limit ran out and the child was killed
     std::string input_error;  // why not all of the input was given (empty when it was)
@@ -57,11 +81,13 @@ public:
 
     // Writes all of data to the child's piped stdin; a child that closed it gives an error.
     Result<void> write_stdin(std::string_view data);
+    // The same, giving up when no byte goes through for `stall`: false then, with the rest unwritten.
+    Result<bool> write_stdin_within(std::string_view data, std::chrono::milliseconds stall);
     void close_stdin();
     // Asks for a piped stdin that holds `bytes` at once (the system may give less, or keep its
     // own size): a child fed large blocks is woken less often. Best effort, no error.
     void grow_stdin_pipe(size_t bytes);
-    // Reads the piped stream until the child closes it. With both out and err piped, prefer
+    // Reads the piped stream until the child closes it (its last `keep` bytes). With both out and err piped, prefer
     // communicate(), which reads them together so that a full pipe cannot stall the child.
     Result<std::string> read_stdout();
     Result<std::string> read_stderr();
@@ -77,18 +103,31 @@ public:
     Result<ExitStatus> wait();
     // Waits at most `limit`; none while the child still runs.
     Result<std::optional<ExitStatus>> wait_for(std::chrono::milliseconds limit);
-    // Kills the child (SIGKILL) and reaps it.
+    // Kills the child (SIGKILL; its whole group when it leads one) and reaps it.
     Result<ExitStatus> kill_and_wait();
 
 private:
     pid_t m_pid = -1;
     int m_in = -1, m_out = -1, m_err = -1;
     bool m_waited = false;
+    bool m_own_group = false;
+    size_t m_keep = kept_output_bytes;
     ExitStatus m_status;
     void close_all();
+    void kill_child();
 };
 
-// Starts argv with every stream piped, sends input and returns what the program wrote and its status.
-Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input = {});
+// Starts argv with every stream piped, sends input and returns what the program wrote (the last
+// `keep` bytes of each stream) and its status.
+Result<ProcessOutput> run_process(const std::vector<std::string>& argv, std::string_view input = {},
+                                  size_t keep = kept_output_bytes);
+
+// The system's reason in an error of this helper worded "{what}: {reason}" ("cannot start ffmpeg:
+// No such file or directory" with what = "cannot start ffmpeg"); the whole message otherwise.
+std::string error_reason(const std::string& message, std::string_view what);
+
+// The last line of a child's output, white space trimmed at both ends and ill-formed UTF-8
+// replaced: what a message about the child quotes. "" when there is none.
+std::string last_output_line(std::string_view output);
 
 }  // namespace tal

@@ -1,0 +1,162 @@
+#include "record/ffmpeg.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "tal/text.hpp"
+
+namespace talvio::record {
+
+namespace msg {
+constexpr std::string_view could_not_start = "could not start ffmpeg: {}";
+constexpr std::string_view wait_failed = "ffmpeg: {}";
+constexpr std::string_view failed = "ffmpeg failed ({}): {}";
+constexpr std::string_view timed_out = "timed out after {} s";
+constexpr std::string_view probe_timed_out = "ffmpeg did not answer -version within {} s";
+constexpr std::string_view closed = "ffmpeg is closed";
+constexpr std::string_view stopped = "ffmpeg stopped taking frames: {}";
+constexpr std::string_view stalled = "ffmpeg took no frames for {} s; the recording is stopped";
+constexpr std::string_view encoder_failed = "ffmpeg could not write {} ({})";
+}  // namespace msg
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+    return fmt::format("{}", std::chrono::duration<double>(limit).count());
+}
+
+// The encoder's status as its message has always given it: the signal by number alone.
+std::string status_text(const tal::ExitStatus& status) {
+    return status.exited ? fmt::format("exit status: {}", status.code) : fmt::format("signal: {}", status.signal);
+}
+
+// Each ffmpeg leads a process group, so that a stand-in script's own children die with it.
+tal::ProcessOptions ffmpeg_options(tal::Stdio in, tal::Stdio err) {
+    tal::ProcessOptions options{in, tal::Stdio::Null, err};
+    options.own_group = true;
+    return options;
+}
+
+}  // namespace
+
+std::chrono::milliseconds FfmpegLimits::for_video(double video_seconds) const {
+    // The allowance for the video's length is counted in whole seconds.
+    const double video = std::isnan(video_seconds) ? 0.0 : std::max(video_seconds, 0.0);
+    const double extra = std::ceil(video * std::chrono::duration<double>(per_video_second).count());
+    const double seconds = std::min(std::chrono::duration<double>(pass).count() + extra, 1e9);
+    return std::chrono::milliseconds(int64_t(std::llround(seconds * 1000.0)));
+}
+
+std::chrono::milliseconds ffmpeg_time_limit(double video_seconds) { return FfmpegLimits{}.for_video(video_seconds); }
+
+tal::Result<std::optional<std::string>> find_ffmpeg(std::chrono::milliseconds probe) {
+    if (const char* named = std::getenv("TALVIO_FFMPEG"); named && tal::text::is_valid_utf8(named)) {
+        std::error_code ec;
+        (void)fs::status(named, ec);
+        if (!ec) return std::optional<std::string>(named);
+    }
+    auto started = tal::Process::start({"ffmpeg", "-version"}, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Null));
+    if (!started) return std::optional<std::string>();
+    auto ended = started->wait_for(probe);
+    if (ended && *ended) {
+        if ((*ended)->success()) return std::optional<std::string>("ffmpeg");
+        return std::optional<std::string>();
+    }
+    (void)started->kill_and_wait();
+    if (!ended) return std::optional<std::string>();
+    return tal::other_error(fmt::format(msg::probe_timed_out, seconds_text(probe)));
+}
+
+std::string ffmpeg_file_argument(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec) absolute = fs::current_path(ec) / path;
+    return ec ? path : absolute.string();
+}
+
+std::string timed_out_text(std::chrono::milliseconds limit) { return fmt::format(msg::timed_out, seconds_text(limit)); }
+
+tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::vector<std::string>& arguments,
+                                       std::chrono::milliseconds limit) {
+    std::vector<std::string> argv;
+    argv.reserve(arguments.size() + 1);
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto started = tal::Process::start(argv, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Pipe));
+    if (!started)
+        return tal::other_error(fmt::format(msg::could_not_start, tal::error_reason(started.error().message, "cannot start " + program)));
+    // Its error output is read while it runs: a long one would otherwise fill the pipe.
+    auto ran = started->communicate_within({}, limit);
+    if (!ran)
+        return tal::other_error(fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
+    return FfmpegRun{ran->status, ran->timed_out, tal::text::lossy_utf8(ran->err)};
+}
+
+tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
+                                    std::chrono::milliseconds limit) {
+    FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
+    if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
+    if (!run.status.success()) return tal::other_error(fmt::format(msg::failed, tal::describe_exit(run.status), run.last_line()));
+    return std::move(run.err);
+}
+
+// ---- the recording's encoder ----
+
+std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
+                                           uint32_t fps, const std::string& output_path) {
+    return {program, "-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+            fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}", fps), "-i", "-", "-vf",
+            "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
+            "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v",
+            "+bitexact", ffmpeg_file_argument(output_path)};
+}
+
+tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
+                                         const std::string& output_path) {
+    auto process = tal::Process::start(encoder_arguments(program, width, height, fps, output_path),
+                                       ffmpeg_options(tal::Stdio::Pipe, tal::Stdio::Inherit));
+    if (!process)
+        return tal::other_error(fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
+    // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
+    constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
+    process->grow_stdin_pipe(encoder_pipe_bytes);
+    return FfmpegEncoder{output_path, std::move(*process), true, std::nullopt};
+}
+
+tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {
+    if (encoder.stopped) return tal::other_error(*encoder.stopped);
+    if (!encoder.open) return tal::other_error(std::string(msg::closed));
+    auto written = encoder.process.write_stdin_within(
+        std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()), stall);
+    if (!written)
+        return tal::other_error(fmt::format(msg::stopped, tal::error_reason(written.error().message, "cannot write to a program")));
+    if (*written) return {};
+    // An encoder that takes nothing more is given up on at once; the run goes on without it.
+    (void)encoder.process.kill_and_wait();
+    encoder.open = false;
+    encoder.stopped = fmt::format(msg::stalled, seconds_text(stall));
+    return tal::other_error(*encoder.stopped);
+}
+
+tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::milliseconds limit) {
+    if (encoder.stopped) return tal::other_error(*encoder.stopped);
+    encoder.process.close_stdin();
+    encoder.open = false;
+    auto status = encoder.process.wait_for(limit);
+    if (!status) return tal::other_error(fmt::format(msg::wait_failed, status.error().message));
+    if (!*status) {
+        (void)encoder.process.kill_and_wait();
+        return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, timed_out_text(limit)));
+    }
+    if (!(*status)->success()) return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
+    return {};
+}
+
+}  // namespace talvio::record

@@ -1,0 +1,84 @@
+#pragma once
+// ffmpeg: finding the program and running it, always within a time limit, for the recording's
+// encoder, the narration track's passes and the course pictures' frame grabs; one way to quote its
+// failures and one guard for the file names it is handed.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tal/process.hpp"
+#include "tal/result.hpp"
+
+namespace talvio::record {
+
+// How long ffmpeg is waited for. The program uses the defaults; tests shorten them.
+struct FfmpegLimits {
+    std::chrono::milliseconds probe{10'000};        // "ffmpeg -version" while ffmpeg is looked for
+    std::chrono::milliseconds frame_write{60'000};  // a write of frames to the encoder that makes no progress
+    std::chrono::milliseconds pass{120'000};        // a pass over a whole video (the encoder's end, a mux) ...
+    std::chrono::milliseconds per_video_second{10'000};  // ... and this much more per second of the video
+
+    std::chrono::milliseconds for_video(double video_seconds) const;
+};
+
+// ffmpeg: TALVIO_FFMPEG when it names an existing entry, else "ffmpeg" when "ffmpeg -version" runs
+// and succeeds from the PATH within `probe`; none when neither. A lookup that runs out of time is
+// an error naming ffmpeg (the program is killed). Nothing is remembered between calls.
+tal::Result<std::optional<std::string>> find_ffmpeg(std::chrono::milliseconds probe = FfmpegLimits{}.probe);
+
+// The default limit of a pass over a video of this length: 120 s and 10 s per video second.
+std::chrono::milliseconds ffmpeg_time_limit(double video_seconds);
+
+// A file name as ffmpeg is handed it: absolute, so that a name beginning with "-" or holding "tcp:"
+// is never read as an option or a protocol.
+std::string ffmpeg_file_argument(const std::string& path);
+
+// "timed out after {} s", the seconds without needless decimals.
+std::string timed_out_text(std::chrono::milliseconds limit);
+
+// One finished run of ffmpeg: its status, or that it ran out of time (it was then killed with its
+// whole process group and reaped), and the tail of its error output, ill-formed UTF-8 replaced.
+struct FfmpegRun {
+    tal::ExitStatus status;
+    bool timed_out = false;
+    std::string err;
+
+    bool ok() const { return !timed_out && status.success(); }
+    std::string last_line() const { return tal::last_output_line(err); }
+};
+// Runs the program with nothing on its standard input and output and its error output collected.
+// Fails only when it cannot be started ("could not start ffmpeg: {reason}") or waited for.
+tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::vector<std::string>& arguments,
+                                       std::chrono::milliseconds limit);
+// The same as one step of a larger job: the error output when it exits 0, else the failure
+// "ffmpeg failed ({status, or timed out after N s}): {its last line}".
+tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
+                                    std::chrono::milliseconds limit);
+
+// ---- the recording's encoder ----
+
+// The encoder's argument vector, program first; the output path goes through ffmpeg_file_argument.
+std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
+                                           uint32_t fps, const std::string& output_path);
+
+// An encoder taking raw RGBA frames on its standard input.
+struct FfmpegEncoder {
+    std::string path;
+    tal::Process process;
+    bool open = true;
+    // Once the encoder has been given up on: the message every later use of it gives.
+    std::optional<std::string> stopped;
+};
+tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
+                                         const std::string& output_path);
+// Sends one frame. An encoder that takes nothing for `stall` is killed and the recording fails
+// with a message naming ffmpeg; so do later frames.
+tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall);
+// Closes the input and waits at most `limit` for the video to be complete; an encoder that does
+// not finish in time is killed and the recording fails.
+tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::milliseconds limit);
+
+}  // namespace talvio::record
