@@ -46,11 +46,13 @@ inline std::map<std::string, std::string> base_env(const fs::path& home) {
     return env;
 }
 
+// Standard input is the null device, or `input` (a descriptor the caller keeps) when given.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                   const fs::path& out_file, const fs::path& err_file, bool search_path = false) {
+                   const fs::path& out_file, const fs::path& err_file, bool search_path = false, int input = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> env_text;
@@ -73,6 +75,37 @@ inline int wait_status(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the program in `folder` with its standard input read from `input`, its output and error
+// output in files in `work`; waits for it.
+inline Run run_in(const fs::path& folder, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, const fs::path& work,
+                  const fs::path& input = "/dev/null") {
+    std::vector<std::string> argv{TALVIO_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out = work / "stdout.txt", err = work / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    std::vector<char*> cargs, envp;
+    for (auto& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargs.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Run r;
+    r.status = rc == 0 ? wait_status(pid) : -3;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    return r;
+}
+
 // Runs the program with the arguments and the environment; waits for it.
 inline Run run_program(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                        const fs::path& work) {
@@ -86,20 +119,23 @@ inline Run run_program(const std::vector<std::string>& args, const std::map<std:
     return r;
 }
 
-inline bool program_on_path(const std::string& name) {
+// The program's path as the PATH finds it, or "" when it is not there.
+inline std::string path_of_program(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path) return {};
     std::string p = path;
     size_t start = 0;
     while (start <= p.size()) {
         size_t end = p.find(':', start);
         std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
+        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return (fs::path(dir) / name).string();
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return false;
+    return {};
 }
+
+inline bool program_on_path(const std::string& name) { return !path_of_program(name).empty(); }
 
 // Polls until the file holds the text; false after a generous limit (not a speed check).
 inline bool wait_for_text(const fs::path& file, const std::string& text, int limit_seconds = 120) {
