@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "base/log.hpp"
@@ -44,7 +45,9 @@ TEST(ComputeDriver, AceWorkedExample) {
     ComputeRequest request = ace_example();
     EXPECT_EQ(talvio::build_solve_request(request).text,
               R"({"key":"bio_ace","inputs":{"counts":"1, 1, 2, 3, 5, 8, 20, 50","rare_threshold":"10"},"target":null})");
+    const auto before = std::chrono::steady_clock::now();
     Answer answer = talvio::compute_capability(biology(), request);
+    const double call_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
     EXPECT_EQ(answer.outcome, "SOLVED");
     EXPECT_TRUE(answer.solved);
     ASSERT_FALSE(answer.rows.empty());
@@ -53,7 +56,9 @@ TEST(ComputeDriver, AceWorkedExample) {
     EXPECT_EQ(answer.rows[0].exact, "9.719298245614034");
     EXPECT_EQ(answer.rows[0].display, "9.7193");
     EXPECT_EQ(answer.rows[0].unit, "");
-    EXPECT_GE(answer.elapsed_ms, 0.0);
+    // The time shown is the solve's own, in milliseconds, measured within the call.
+    EXPECT_GT(answer.elapsed_ms, 0.0);
+    EXPECT_LE(answer.elapsed_ms, call_ms);
     EXPECT_EQ(answer.request_text, talvio::build_solve_request(request).text);
     // The standard explanation fills, so it is the one shown.
     ASSERT_TRUE(answer.explanation.has_value());

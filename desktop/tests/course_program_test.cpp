@@ -13,14 +13,6 @@ using tal::json::Value;
 using course_test::parse;
 using course_test::write_text;
 
-// Runs the program in `folder` with its output and error output in files; waits for it.
-test::Run run_in(const fs::path& folder, const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                 const fs::path& work) {
-    std::vector<std::string> argv{TALVIO_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::run_command(argv, env, folder, work / "stdout.txt", work / "stderr.txt");
-}
-
 const char* piper_stand_in = R"(#!/bin/sh
 # piper's command line: --model VOICE --output_file WAV --quiet ...; the text comes on standard input.
 while [ $# -gt 0 ]; do
@@ -65,10 +57,8 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
   ]})");
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
-    test::Run r = run_in(course, {"--course", "course.json", "--out", "../o", "--headless"}, env, work);
+    test::Run r = test::run_in(course, {"--course", "course.json", "--out", "../o", "--headless"}, env, work);
     const fs::path o = fs::canonical(work / "o");
-    if (test::read_file(o / "basics" / "basics.log.jsonl").find("not built yet") != std::string::npos)
-        GTEST_SKIP() << "recording from the step runner is not built yet";
 
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     auto lines = test::lines_of(r.out);
@@ -142,15 +132,15 @@ TEST_F(CourseProgram, CoursesThatCannotRunEndWithStatusTwo) {
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
     fs::create_directories(course);
-    test::Run missing = run_in(course, {"--course", "missing.json"}, env, work);
+    test::Run missing = test::run_in(course, {"--course", "missing.json"}, env, work);
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "could not read the course missing.json: No such file or directory\n");
     write_text(course / "nolessons.json", "{}");
-    test::Run none = run_in(course, {"--course", "nolessons.json", "--out", "o"}, env, work);
+    test::Run none = test::run_in(course, {"--course", "nolessons.json", "--out", "o"}, env, work);
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "nolessons.json: the course has no \"lessons\" list\n");
     write_text(course / "empty.json", R"({"lessons": [{"id": "a", "steps": []}]})");
-    test::Run only = run_in(course, {"--course", "empty.json", "--only", "nothing"}, env, work);
+    test::Run only = test::run_in(course, {"--course", "empty.json", "--only", "nothing"}, env, work);
     EXPECT_EQ(only.status, 0);
     EXPECT_EQ(only.out, course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
     EXPECT_TRUE(fs::exists(course / "course" / "course.json"));  // the default output folder

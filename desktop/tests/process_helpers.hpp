@@ -85,6 +85,15 @@ inline Run run_command(const std::vector<std::string>& argv, const std::map<std:
     return r;
 }
 
+// Runs the program in `folder` with its standard input read from `input` (empty: /dev/null), its
+// output and error output in files in `work`; waits for it.
+inline Run run_in(const fs::path& folder, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, const fs::path& work, const fs::path& input = {}) {
+    std::vector<std::string> argv{TALVIO_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_command(argv, env, folder, work / "stdout.txt", work / "stderr.txt", input);
+}
+
 // Runs the program with the arguments and the environment; waits for it.
 inline Run run_program(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                        const fs::path& work) {
@@ -104,20 +113,23 @@ inline long memory_kib(const std::string& field) {
     return -1;
 }
 
-inline bool program_on_path(const std::string& name) {
+// The program's path as the PATH finds it, or "" when it is not there.
+inline std::string path_of_program(const std::string& name) {
     const char* path = std::getenv("PATH");
-    if (!path) return false;
+    if (!path) return {};
     std::string p = path;
     size_t start = 0;
     while (start <= p.size()) {
         size_t end = p.find(':', start);
         std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
+        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return (fs::path(dir) / name).string();
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return false;
+    return {};
 }
+
+inline bool program_on_path(const std::string& name) { return !path_of_program(name).empty(); }
 
 // Polls until the file holds the text; false after a generous limit (not a speed check).
 inline bool wait_for_text(const fs::path& file, const std::string& text, int limit_seconds = 120) {

@@ -1,14 +1,16 @@
 // The window's start on a private virtual X server: the command line's capability and question
-// are computed at start, and the window closes normally afterwards; the crash-test switch.
+// are computed at start (the state the window reports once settled shows the answer), and the
+// window closes normally afterwards; the crash-test switch.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include "case_names.hpp"
+#include "tal/json.hpp"
 #include "window_session.hpp"
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 TALVIO_PRINT_CASES_BY_NAME
 
 namespace fs = std::filesystem;
+using tal::json::Value;
 using Args = std::vector<std::string>;
 
 class WindowStart : public ::testing::Test, protected test::WindowSession {
@@ -32,29 +35,69 @@ protected:
                 if (e.path().filename().string().rfind("crash-", 0) == 0) found.push_back(e.path());
         return found;
     }
-    tal::Process spawn(const Args& args) {
+    // With `control`, the standard input is a pipe the test writes control lines into.
+    tal::Process spawn(const Args& args, bool control = false) {
         Args argv{TALVIO_PROGRAM, "--renderer", "glow"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return test::spawn(argv, env, work / "out.txt", work / "err.txt");
+        if (control) argv.push_back("--control");
+        tal::ProcessOptions options{control ? tal::Stdio::Pipe : tal::Stdio::Null, tal::Stdio::File, tal::Stdio::File};
+        options.out_file = (work / "out.txt").string();
+        options.err_file = (work / "err.txt").string();
+        for (const auto& [k, v] : env) options.environment.push_back(k + "=" + v);
+        auto started = tal::Process::start(argv, options);
+        return started ? std::move(*started) : tal::Process();
     }
 };
 
 struct StartCase {
     const char* name;
     Args args;
+    const char* view;        // "capability" or "model"
+    const char* capability;  // the id of the open capability; "" for none
+    const char* answer;      // the answer card's state, with its first value; "" for no card
+    const char* question;    // the question the answer was read from; "" for none
 };
 
 class StartsAndCloses : public WindowStart, public ::testing::WithParamInterface<StartCase> {};
 
+// The text of a member, "" when there is none.
+std::string text_of(const Value* object, std::string_view key) {
+    const Value* member = object && object->is_object() ? object->find(key) : nullptr;
+    return member && member->is_string() ? member->text() : "";
+}
+
+// The answer card in a few words: "answer 9.7193" (its state and first value).
+std::string answer_words(const Value& state) {
+    const Value* answer = state.find("answer");
+    if (!answer) return "";
+    std::string words = text_of(answer, "state");
+    if (const Value* rows = answer->find("values"); rows && rows->is_array() && !rows->items().empty())
+        words += " " + text_of(&rows->items().front(), "value");
+    return words;
+}
+
 TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
-    tal::Process program = spawn(GetParam().args);
+    // Driven by control lines, the window reports its state once the start-up work has settled.
+    Args args = GetParam().args;
+    program = spawn(args, true);
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(data() / "talvio.log", "window open (renderer glow)"))
         << test::read_file(work / "err.txt");
-    // The start-up computation runs on its job while the window draws.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const bool sent = program.write_stdin("wait idle\n").has_value();
+    const bool reported = sent && test::wait_for_text(work / "out.txt", "\n");
+    ASSERT_TRUE(reported) << test::read_file(work / "err.txt");
+    auto report = tal::json::parse(test::lines_of(test::read_file(work / "out.txt")).front());
+    ASSERT_TRUE(report.ok() && report.value->find("state")) << test::read_file(work / "out.txt");
+    const Value& state = *report.value->find("state");
+    EXPECT_EQ(tal::json::write(*state.find("idle")), "true");
+    EXPECT_EQ(text_of(&state, "view"), GetParam().view);
+    EXPECT_EQ(text_of(state.find("capability"), "id"), GetParam().capability);
+    EXPECT_EQ(answer_words(state), GetParam().answer);
+    EXPECT_EQ(text_of(state.find("reading"), "question"), GetParam().question);
+
     ::kill(program.pid(), SIGTERM);
     EXPECT_EQ(test::wait_status(program), 0);
+    program.close_stdin();
     auto log = test::log_messages(data() / "talvio.log");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "closed normally (renderer glow)");
@@ -62,16 +105,19 @@ TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
     EXPECT_EQ(test::read_file(work / "err.txt").find("panicked"), std::string::npos) << test::read_file(work / "err.txt");
 }
 
+constexpr const char* ace_question = "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10";
+
 INSTANTIATE_TEST_SUITE_P(
     Start, StartsAndCloses,
     ::testing::Values(
-        StartCase{"capability_and_question",
-                  {"--open", "computational_biology/bio_ace", "--ask",
-                   "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"}},
-        StartCase{"alignment", {"--open", "computational_biology/bio_global_alignment_score"}},
-        StartCase{"model_page", {"--open", "computational_biology/"}},
-        StartCase{"unknown_model", {"--open", "other_model/bio_ace"}},
-        StartCase{"unknown_key_blank_question", {"--open", "computational_biology/bio_nothing", "--ask", "   "}}),
+        StartCase{"capability_and_question", {"--open", "computational_biology/bio_ace", "--ask", ace_question},
+                  "capability", "bio_ace", "answer 9.7193", ace_question},
+        StartCase{"alignment", {"--open", "computational_biology/bio_global_alignment_score"}, "capability",
+                  "bio_global_alignment_score", "answer 0", ""},
+        StartCase{"model_page", {"--open", "computational_biology/"}, "model", "", "", ""},
+        StartCase{"unknown_model", {"--open", "other_model/bio_ace"}, "model", "", "", ""},
+        StartCase{"unknown_key_blank_question", {"--open", "computational_biology/bio_nothing", "--ask", "   "}, "model",
+                  "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFault) {
