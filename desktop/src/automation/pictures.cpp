@@ -94,13 +94,13 @@ tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem
         return failed(msg::png_failed);
     }
     bytes.resize(size);
-    std::string reason = replace_file_or_reason(path, bytes);
+    std::string reason = replace_file_or_reason(path, bytes, FileAccess::Shared);
     if (!reason.empty()) return failed(reason);
     return {};
 }
 
 tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path) {
-    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
+    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n", FileAccess::Shared);
     if (!reason.empty()) return fail(write_error_text(path, reason));
     return {};
 }

@@ -60,7 +60,7 @@ std::string file_name(const std::string& slug, std::string_view suffix) { return
 }  // namespace
 
 tal::Result<void> write_json_document(const Value& value, const std::string& path) {
-    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n");
+    std::string reason = replace_file_or_reason(path, tal::json::write_indented(value) + "\n", FileAccess::Shared);
     if (!reason.empty()) return tal::PyError{tal::ErrorKind::Other, fmt::format(msg::could_not_write, path, reason)};
     return {};
 }

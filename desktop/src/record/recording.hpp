@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/picture.hpp"
+#include "base/safe_file.hpp"
 #include "record/narration_clips.hpp"
 #include "record/narration_settings.hpp"
 #include "tal/json.hpp"
@@ -61,6 +62,7 @@ struct FadeOverlay {
 
 struct EncoderPipe {
     std::string path;
+    PendingFile video;  // what ffmpeg writes, moved to `path` when it is complete; dropped after ffmpeg ends
     tal::Process process;
     bool open = true;
 };
