@@ -66,7 +66,8 @@ const std::vector<std::filesystem::path>& card_face_files() {
             const std::filesystem::path file = *folder / face.file;
             const std::string_view bytes = face.bytes();
             const FileRead present = read_regular_file(file, bytes.size());
-            if (!(present.text && *present.text == bytes) && !replace_file(file, bytes)) return std::vector<std::filesystem::path>{};
+            if (!(present.text && *present.text == bytes) && !replace_file(file, bytes, FileAccess::Private))
+                return std::vector<std::filesystem::path>{};
             out.push_back(file);
         }
         return out;

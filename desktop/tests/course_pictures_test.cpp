@@ -263,6 +263,14 @@ protected:
     }
 };
 
+// ffmpeg writes each grab under a fresh name beside the wanted one: ".{stem}.{8 letters}{extension}".
+bool fresh_name_of(const fs::path& given, const fs::path& wanted) {
+    const std::string name = given.filename().string(), stem = "." + wanted.stem().string() + ".";
+    const std::string extension = wanted.extension().string();
+    return given.parent_path() == wanted.parent_path() && name.size() == stem.size() + 8 + extension.size() &&
+           name.starts_with(stem) && name.ends_with(extension);
+}
+
 const uint8_t* pixel(const RgbaPicture& p, uint32_t x, uint32_t y) { return p.pixels.data() + (size_t(y) * p.width + x) * 4; }
 
 TEST_F(CourseMakers, ContactSheetOfAShortVideoHasEveryTile) {
@@ -284,7 +292,9 @@ TEST_F(CourseMakers, ContactSheetOfAShortVideoHasEveryTile) {
     for (uint32_t k = 0; k < 24; ++k) {
         ASSERT_EQ(noted[k].items().size(), 13u);
         EXPECT_EQ(noted[k].items()[11].text(), "scale=384:216");
-        EXPECT_EQ(noted[k].items()[12].text(), (dir / fmt::format("sheet{:02}.png", k)).string());
+        EXPECT_TRUE(fresh_name_of(noted[k].items()[12].text(), dir / fmt::format("sheet{:02}.png", k)))
+            << noted[k].items()[12].text();
+        EXPECT_FALSE(fs::exists(noted[k].items()[12].text()));
         EXPECT_FALSE(fs::exists(dir / fmt::format("sheet{:02}.png", k)));
     }
     // Tiles 19 to 23 (t >= 0.406 s) take the last frame, at 0.4 s.
@@ -312,7 +322,8 @@ TEST_F(CourseMakers, ThumbnailIsDarkenedFromTheLeft) {
     ASSERT_EQ(noted[0].items().size(), 13u);
     EXPECT_EQ(noted[0].items()[5].text(), "0.200");
     EXPECT_EQ(noted[0].items()[11].text(), "scale=1280:720");
-    EXPECT_EQ(noted[0].items()[12].text(), (dir / "thumb-frame.png").string());
+    EXPECT_TRUE(fresh_name_of(noted[0].items()[12].text(), dir / "thumb-frame.png")) << noted[0].items()[12].text();
+    EXPECT_FALSE(fs::exists(noted[0].items()[12].text()));
     EXPECT_FALSE(fs::exists(dir / "thumb-frame.png"));
 }
 

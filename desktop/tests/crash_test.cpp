@@ -1,6 +1,7 @@
 #include "base/crash.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "case_names.hpp"
 
@@ -60,8 +61,11 @@ TEST_P(CrashReport, WritesReportLogLineAndDefaultMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto& c = GetParam();
     fs::path home = shared_dir(c.variable);
+    // A mask that lets others read the user's files: the report and the log still stay private.
+    const mode_t mask = ::umask(022);
     EXPECT_EXIT(panic_with_hook(home, c.on_worker), ::testing::ExitedWithCode(0),
                 std::string("thread '") + c.thread + "' panicked at .*crash_test.cpp:[0-9]+:[0-9]+:\ndeliberate test panic");
+    ::umask(mask);
 
     fs::path folder = home / "talvio";
     std::vector<fs::path> reports;
@@ -69,6 +73,8 @@ TEST_P(CrashReport, WritesReportLogLineAndDefaultMessage) {
         if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("crash-[0-9]{14}\\.log")));
+    for (const fs::path& file : {reports[0], folder / "talvio.log"})
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
 
     auto lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 10u);

@@ -194,7 +194,7 @@ TEST_F(NarrationSpeech, SharedCacheFolderIsPrivate) {
     auto linked = clip_cache_folder(settings);
     ASSERT_FALSE(linked);
     EXPECT_EQ(linked.error().message,
-              "could not make " + folder->string() + ": it is not a folder of this user's own");
+              "could not make " + folder->string() + ": it is a link");
 
     settings.cache_dir = dir_ / "file" / "sub";
     touch("file");

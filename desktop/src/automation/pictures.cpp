@@ -85,7 +85,7 @@ tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem
         return failed(msg::png_failed);
     }
     bytes.resize(size);
-    std::string reason = replace_file_or_reason(path, bytes);
+    std::string reason = replace_file_or_reason(path, bytes, FileAccess::Shared);
     if (!reason.empty()) return failed(reason);
     return {};
 }

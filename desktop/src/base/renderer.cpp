@@ -129,7 +129,7 @@ std::string read_renderer_file(const std::filesystem::path& file) {
     return {};
 }
 
-void reset_renderer_file(const std::filesystem::path& file) { replace_file(file, "avoid=\n"); }
+void reset_renderer_file(const std::filesystem::path& file) { replace_file(file, "avoid=\n", FileAccess::Private); }
 
 std::optional<Renderer> current_renderer() {
     int value = g_current_renderer.load();

@@ -1,6 +1,7 @@
 #include "course/lesson_pictures.hpp"
 
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -83,17 +84,20 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
     return true;
 }
 
+// ffmpeg writes the frame under a fresh name beside `frame_file`, read only while it still holds the
+// file begun for it and removed after: nothing planted in the folder is written through or read.
 tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video,
                                     uint32_t width, uint32_t height, const std::string& frame_file) {
+    PendingFile grabbed(fs::path(frame_file), FileAccess::Private);
+    if (!grabbed.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
+    const std::string grabbed_file = grabbed.path().string();
     if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width,
-                                                           height, record::ffmpeg_file_argument(frame_file)));
+                                                           height, record::ffmpeg_file_argument(grabbed_file)));
         !ran)
         return ran.error();
-    auto frame = read_picture(frame_file);
-    if (!frame) return frame.error();
-    std::error_code ec;
-    fs::remove(frame_file, ec);
-    return frame;
+    if (std::string problem = grabbed.check(); !problem.empty())
+        return tal::other_error(fmt::format(msg::could_not_read, grabbed_file, problem));
+    return read_picture(grabbed_file);
 }
 
 std::string y_text(float y) { return fmt::format("{:.0f}", double(y)); }
@@ -143,8 +147,17 @@ tal::Result<void> write_picture(const RgbaPicture& picture, const std::string& p
     if (picture.pixels.empty() || picture.width == 0 || picture.height == 0 ||
         picture.pixels.size() / 4 / picture.width < picture.height)
         return tal::other_error(std::string(msg::picture_size));
-    FILE* file = std::fopen(path.c_str(), "wbe");
-    if (!file) return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(errno)));
+    // Written beside the picture and moved over it when complete: an older picture stays until then,
+    // and a link in its place is replaced, never written through.
+    PendingFile pending(fs::path(path), FileAccess::Shared);
+    if (!pending.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, path, pending.error()));
+    const int fd = ::dup(pending.fd());
+    FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!file) {
+        const int code = errno;
+        if (fd >= 0) ::close(fd);
+        return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(code)));
+    }
     PngWriteState state;
     bool encoded = encode_png(file, picture, state);
     bool flushed = std::fflush(file) == 0;
@@ -152,6 +165,8 @@ tal::Result<void> write_picture(const RgbaPicture& picture, const std::string& p
     bool closed = std::fclose(file) == 0;
     if (!encoded) return tal::other_error(fmt::format(msg::could_not_write, path, state.message));
     if (!flushed || !closed) return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(flush_error)));
+    if (std::string problem = pending.place(); !problem.empty())
+        return tal::other_error(fmt::format(msg::could_not_write, path, problem));
     return {};
 }
 

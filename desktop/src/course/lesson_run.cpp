@@ -1,6 +1,5 @@
 #include "course/lesson_run.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -236,9 +235,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     const std::string& slug = composed->slug;
 
     const fs::path folder = fs::path(output_folder) / slug;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return tal::other_error(fmt::format(msg::could_not_make, folder.string(), ec.message()));
+    // Everything of the lesson is written in this folder: a link in its place would lead it elsewhere.
+    if (auto problem = make_own_folder(folder, FileAccess::Shared))
+        return tal::other_error(fmt::format(msg::could_not_make, folder.string(), *problem));
     const fs::path script_path = folder / (slug + ".script.json");
     if (auto written = write_json_file(composed->script, script_path.string()); !written) return written.error();
 
@@ -259,7 +258,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.
-    int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int log = open_new_in_place(log_path, FileAccess::Shared);
     if (log < 0) return tal::other_error(fmt::format(msg::could_not_write, log_path.string(), std::strerror(errno)));
 
     StepFollower follower(log);

@@ -22,6 +22,7 @@ constexpr std::string_view closed = "ffmpeg is closed";
 constexpr std::string_view stopped = "ffmpeg stopped taking frames: {}";
 constexpr std::string_view stalled = "ffmpeg took no frames for {} s; the recording is stopped";
 constexpr std::string_view encoder_failed = "ffmpeg could not write {} ({})";
+constexpr std::string_view could_not_write = "could not write {}: {}";
 }  // namespace msg
 
 namespace {
@@ -120,14 +121,18 @@ std::vector<std::string> encoder_arguments(const std::string& program, uint32_t 
 
 tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
                                          const std::string& output_path) {
-    auto process = tal::Process::start(encoder_arguments(program, width, height, fps, output_path),
+    // ffmpeg writes under a fresh name and the finish moves the video into place: a link planted
+    // under the video's name is replaced, never written through.
+    PendingFile video(std::filesystem::path(output_path), FileAccess::Shared);
+    if (!video.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, output_path, video.error()));
+    auto process = tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()),
                                        ffmpeg_options(tal::Stdio::Pipe, tal::Stdio::Inherit));
     if (!process)
         return tal::other_error(fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
     process->grow_stdin_pipe(encoder_pipe_bytes);
-    return FfmpegEncoder{output_path, std::move(*process), true, std::nullopt};
+    return FfmpegEncoder{output_path, std::move(video), std::move(*process), true, std::nullopt};
 }
 
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {
@@ -156,6 +161,8 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, timed_out_text(limit)));
     }
     if (!(*status)->success()) return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
+    if (std::string problem = encoder.video.place(); !problem.empty())
+        return tal::other_error(fmt::format(msg::could_not_write, encoder.path, problem));
     return {};
 }
 

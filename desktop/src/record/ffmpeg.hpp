@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/safe_file.hpp"
 #include "tal/process.hpp"
 #include "tal/result.hpp"
 
@@ -67,6 +68,7 @@ std::vector<std::string> encoder_arguments(const std::string& program, uint32_t 
 // An encoder taking raw RGBA frames on its standard input.
 struct FfmpegEncoder {
     std::string path;
+    PendingFile video;  // what ffmpeg writes, moved to `path` when it is complete
     tal::Process process;
     bool open = true;
     // Once the encoder has been given up on: the message every later use of it gives.

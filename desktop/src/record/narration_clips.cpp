@@ -1,8 +1,5 @@
 #include "record/narration_clips.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -49,7 +46,6 @@ constexpr std::string_view silent_note =
     "{}: the video stays silent here; the text goes into the subtitles and the narration script";
 constexpr std::string_view silent_notice =
     "narration: {}; the video is made silent, with subtitles and a narration script\n";
-constexpr std::string_view not_private = "it is not a folder of this user's own";
 }  // namespace msg
 
 namespace {
@@ -111,25 +107,15 @@ uint64_t clip_cache_key(const std::vector<std::string>& command, std::string_vie
 std::string clip_file_name(uint64_t key) { return fmt::format("{:016x}.wav", key); }
 
 tal::Result<fs::path> clip_cache_folder(const NarrationSettings& settings) {
-    if (settings.cache_dir) {
-        std::error_code ec;
-        fs::create_directories(*settings.cache_dir, ec);
-        if (ec) return tal::other_error(fmt::format(msg::could_not_make, settings.cache_dir->string(), ec.message()));
-        return *settings.cache_dir;
-    }
-    // The shared temporary folder: another user could plant a link or a folder of their own there
-    // to read or replace our clips.
+    // A cache named in the settings (a course's lies in its output folder) is used only as a folder
+    // of this user, so a link planted in its place cannot send the clips elsewhere. The shared
+    // temporary folder's is for this user alone: another user could plant a link or a folder of
+    // their own there to read or replace our clips.
     const char* tmp = std::getenv("TMPDIR");
-    const fs::path folder = fs::path(tmp && *tmp ? tmp : "/tmp") / "talvio-tts-cache";
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-        const int code = errno;
-        if (code != EEXIST) return tal::other_error(fmt::format(msg::could_not_make, folder.string(), system_text(code)));
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) != 0)
-            return tal::other_error(fmt::format(msg::could_not_make, folder.string(), system_text(errno)));
-        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
-            return tal::other_error(fmt::format(msg::could_not_make, folder.string(), msg::not_private));
-    }
+    const fs::path folder = settings.cache_dir ? *settings.cache_dir
+                                               : fs::path(tmp && *tmp ? tmp : "/tmp") / "talvio-tts-cache";
+    if (auto problem = make_own_folder(folder, settings.cache_dir ? FileAccess::Shared : FileAccess::Private))
+        return tal::other_error(fmt::format(msg::could_not_make, folder.string(), *problem));
     return folder;
 }
 

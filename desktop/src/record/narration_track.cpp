@@ -115,7 +115,7 @@ tal::Result<std::optional<std::string>> write_narration_track(const Recording& r
     if (rec.narration_clips.empty()) return std::optional<std::string>();
     const std::string path = side_file_path(video_path, "narration.wav");
     const std::string bytes = wav_bytes(mix_clips(rec.narration_clips, rec.frames, rec.fps));
-    std::string reason = replace_file_or_reason(fs::path(path), bytes);
+    std::string reason = replace_file_or_reason(fs::path(path), bytes, FileAccess::Shared);
     if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path, reason));
     return std::optional<std::string>(path);
 }
@@ -149,9 +149,13 @@ std::string normalise_filter(float target, const std::array<double, 5>& m) {
 tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
                                                  const std::string& track_path, std::optional<float> target,
                                                  double video_seconds, const FfmpegLimits& limits) {
-    const std::string mux = mux_path(video_path);
+    // The mux gets a name nobody can have planted a link under, and is moved over the video only
+    // while it still holds the file begun here: the video is never a link.
+    const std::string mux_name = mux_path(video_path);
+    PendingFile mux(fs::path(video_path), FileAccess::Shared, fs::path(mux_name));
+    if (!mux.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, mux_name, mux.error()));
     const std::string video_arg = ffmpeg_file_argument(video_path), track_arg = ffmpeg_file_argument(track_path),
-                      mux_arg = ffmpeg_file_argument(mux);
+                      mux_arg = ffmpeg_file_argument(mux.path().string());
     const std::chrono::milliseconds limit = limits.for_video(video_seconds);
     std::string filter = resample;
     bool measure_after = false;
@@ -182,9 +186,8 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
                     "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact", "-movflags",
                     "+faststart", mux_arg},
                    limit));
-    std::error_code ec;
-    fs::rename(mux, video_path, ec);
-    if (ec) return tal::other_error(fmt::format(msg::could_not_replace, video_path, ec.message()));
+    if (std::string problem = mux.place(); !problem.empty())
+        return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
     if (!measure_after) return std::optional<double>();
     const std::string out = TRY(run_ffmpeg(
         program, {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af", measure_filter(-16.0f), "-f", "null", "-"},

@@ -1,6 +1,5 @@
 #include "record/recording.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -15,6 +14,7 @@
 #include <fmt/format.h>
 #include <png.h>
 
+#include "base/safe_file.hpp"
 #include "record/compose.hpp"
 #include "record/narration_track.hpp"
 #include "record/side_files.hpp"
@@ -49,10 +49,17 @@ std::string single_quoted(std::string_view text) {
     return out;
 }
 
-// Writes an 8-bit RGBA PNG through an 8 KiB buffer; the error is the reason alone.
+// Writes an 8-bit RGBA PNG through an 8 KiB buffer, as a new file in place of anything planted under
+// its name; the error is the reason alone.
 std::optional<std::string> write_png(const fs::path& file, const uint8_t* pixels, uint32_t width, uint32_t height) {
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return std::string(std::strerror(errno));
+    const int fd = open_new_in_place(file, FileAccess::Shared);
+    if (fd < 0) return std::string(std::strerror(errno));
+    FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        const int code = errno;
+        ::close(fd);
+        return std::string(std::strerror(code));
+    }
     static thread_local char buffer[8192];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     png_image image;
@@ -69,24 +76,6 @@ std::optional<std::string> write_png(const fs::path& file, const uint8_t* pixels
     const bool closed = std::fclose(out) == 0;
     if (!error && !(flushed && closed)) error = std::string(std::strerror(flushed ? errno : flush_errno));
     return error;
-}
-
-// Creates or truncates the file and writes all of text; the error is the reason alone.
-std::optional<std::string> write_whole_file(const fs::path& file, std::string_view text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::string(std::strerror(errno));
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int code = errno;
-            ::close(fd);
-            return std::string(std::strerror(code));
-        }
-        text.remove_prefix(size_t(n));
-    }
-    if (::close(fd) != 0) return std::string(std::strerror(errno));
-    return std::nullopt;
 }
 
 tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vector<uint8_t>& frame, uint64_t hash) {
@@ -167,9 +156,8 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
             list.path = output_path;
             list.folder = frames_folder_for(output_path);
             list.ffmpeg_missing = !program;
-            std::error_code ec;
-            fs::create_directories(list.folder, ec);
-            if (ec) return tal::other_error(fmt::format(msg::could_not_make, list.folder, ec.message()));
+            if (auto problem = make_own_folder(list.folder, FileAccess::Shared))
+                return tal::other_error(fmt::format(msg::could_not_make, list.folder, *problem));
             rec.sink = std::move(list);
         }
     }
@@ -288,8 +276,9 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             list->list += fmt::format("duration {:.6f}\n", double(list->pending->second) / double(rec.fps));
             list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
         }
-        if (auto error = write_whole_file(fs::path(list->folder) / "frames.txt", list->list))
-            return tal::other_error(fmt::format(msg::list_failed, *error));
+        if (std::string error = replace_file_or_reason(fs::path(list->folder) / "frames.txt", list->list, FileAccess::Shared);
+            !error.empty())
+            return tal::other_error(fmt::format(msg::list_failed, error));
         summary.add("frames_folder", Value::string(list->folder));
         summary.add("frames_written", Value::number_text(std::to_string(list->files_written)));
         summary.add("make_video", Value::string(make_video_command(rec.fps, list->path)));

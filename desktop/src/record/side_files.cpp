@@ -96,7 +96,7 @@ std::string vtt_escape(std::string_view text) {
 }
 
 tal::Result<void> write_text(const std::string& path, std::string_view text) {
-    std::string reason = replace_file_or_reason(fs::path(path), text);
+    std::string reason = replace_file_or_reason(fs::path(path), text, FileAccess::Shared);
     if (!reason.empty()) return tal::other_error(fmt::format(msg::could_not_write, path, reason));
     return {};
 }
