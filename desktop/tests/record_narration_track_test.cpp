@@ -248,7 +248,9 @@ TEST_F(NarrationMux, LongErrorOutputIsReadAndSlowRunsAreKilled) {
     const std::string chatty = script("chatty", "head -c 1000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo end >&2");
     auto out = run_ffmpeg(chatty, {}, std::chrono::seconds(60));
     ASSERT_TRUE(out) << out.error().message;
-    EXPECT_EQ(out->size(), 1000005u);
+    // Read to its end without stalling; only its tail, where the loudness measurement is, is kept.
+    EXPECT_EQ(out->size(), tal::kept_output_bytes);
+    EXPECT_TRUE(out->ends_with("xxx\nend\n"));
     const std::string slow = script("slow", "echo working >&2; exec sleep 30");
     auto stopped = run_ffmpeg(slow, {}, std::chrono::milliseconds(1000));
     ASSERT_FALSE(stopped);
