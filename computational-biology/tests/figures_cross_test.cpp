@@ -114,7 +114,7 @@ TEST_P(GridGeometry, CellsFontAndHeight) {
     EXPECT_EQ(cells[0].at("x"), c.first_cell_x);
     EXPECT_EQ(cells[0].at("width"), c.cell_width);
     // A label too wide for its cell at the class's size is set in the monospace class instead.
-    std::vector<Element> labels = elements_of(drawn.body, "text", "talp-lt");
+    std::vector<Element> labels = elements_of(drawn.body, "text", "talp-hc");
     for (const Element& e : elements_of(drawn.body, "text", "talp-ht")) labels.push_back(e);
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels[0].at("font-size"), c.font);
@@ -140,7 +140,7 @@ TEST(FiguresCross, MonohybridHeadersAndCells) {
     EXPECT_EQ(headers[0].at("y"), "72.4");
     EXPECT_EQ(headers[2].at("x"), "196.0");
     std::vector<std::string> texts;
-    for (const Element& t : elements_of(body, "text", "talp-lt")) texts.push_back(t.text);
+    for (const Element& t : elements_of(body, "text", "talp-hc")) texts.push_back(t.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"AA", "Aa", "Aa", "aa"}));
     EXPECT_EQ(elements_of(body, "rect", "talp-b").size(), 2u);
     EXPECT_EQ(elements_of(body, "rect", "talp-f").size(), 4u);

@@ -513,8 +513,10 @@ TEST(FiguresPopgen, SexRatioField) {
     EXPECT_EQ(label[0].at("x"), "260.0");
     EXPECT_EQ(label[0].at("text-anchor"), "start");
     // No iso-line label within 30 x 22 px of the marker.
-    for (const Element& t : elements_of(figure->svg, "text", "talp-t"))
-        if (t.at("font-size") == "11" && t.at("x") != "458.0") {
+    const std::vector<Element> level_labels = elements_of(figure->svg, "text", "talp-ht");
+    EXPECT_FALSE(level_labels.empty());
+    for (const Element& t : level_labels)
+        if (t.at("x") != "458.0") {
             EXPECT_TRUE(std::fabs(t.number("x") - 248) > 30 || std::fabs(t.number("y") + 3 - 159) > 22) << t.text;
         }
 }

@@ -241,6 +241,9 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         replace_all(out, "#85828f", "#b4b1bf");
         replace_all(out, "#7f7c8a", "#b9b6c4");
         replace_all(out, "#8a8794", "#a19eac");
+        // The ink of numbers and labels on coloured cells: near black on the light card, near white
+        // on the dark one, so that it stands out from every cell as drawn.
+        replace_all(out, "#0c0b10", "#fbfaff");
     }
     return out;
 }

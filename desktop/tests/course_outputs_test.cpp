@@ -168,6 +168,29 @@ TEST_F(CourseFinish, FullSummaryIsCarriedOver) {
     EXPECT_EQ(tal::json::write(*m.find("audio")), course_test::compact(R"({"codec": "aac", "loudness_lufs": -16.1})"));
 }
 
+// Every file name of the metadata is relative to the lesson folder: the narration script too, which
+// the recording names by the path it wrote; a script outside the folder keeps its path.
+TEST_F(CourseFinish, FileNamesAreRelativeToTheLessonFolder) {
+    course_test::write_text(dir / "spoken" / "spoken.narration.txt", "[0:00 - 0:01] Hello\n");
+    course_test::write_text(dir / "spoken" / "spoken.srt", "1\n");
+    const std::string script = (dir / "spoken" / "spoken.narration.txt").string();
+    auto result = finish("{}", R"({"id": "spoken"})", "spoken",
+                         R"({"seconds": 1, "frames": 10, "fps": 10, "narration": {"texts": 1, "script": ")" + script +
+                             R"(", "spoken": 1, "voice": null}})");
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    const Value m = metadata("spoken");
+    EXPECT_EQ(tal::json::write(*m.find("narration")),
+              course_test::compact(R"({"texts": 1, "script": "spoken.narration.txt", "spoken": 1, "voice": null})"));
+    for (const auto& [key, name] : course_test::get(m, "files").members())
+        if (name.is_string()) EXPECT_FALSE(fs::path(name.text()).is_absolute()) << key;
+    EXPECT_EQ(course_test::get(course_test::get(m, "files"), "narration_script").text(), "spoken.narration.txt");
+
+    auto elsewhere = finish("{}", R"({"id": "other"})", "other",
+                            R"({"seconds": 1, "frames": 10, "fps": 10, "narration": {"script": ")" + script + R"("}})");
+    ASSERT_TRUE(elsewhere.has_value()) << elsewhere.error().message;
+    EXPECT_EQ(course_test::get(course_test::get(metadata("other"), "narration"), "script").text(), script);
+}
+
 TEST_F(CourseFinish, NoTagsAnywhereGiveAnEmptyList) {
     auto result = finish("{}", R"({"id": "a"})", "a", R"({"seconds": 1, "frames": 10, "fps": 10})");
     ASSERT_TRUE(result.has_value()) << result.error().message;

@@ -90,9 +90,9 @@ TEST(FigureSvg, AttributePass) {
     for (const auto& c : cases) EXPECT_EQ(clean_figure_svg(c.in, false), c.out) << c.in;
 }
 
-TEST(FigureSvg, DarkThemeLightensThreeGreysInOrder) {
-    const std::string in = "#85828f #7f7c8a #8a8794 #85828F";
-    EXPECT_EQ(clean_figure_svg(in, true), "#b4b1bf #b9b6c4 #a19eac #85828F");
+TEST(FigureSvg, DarkThemeLightensThreeGreysAndTheCellInkInOrder) {
+    const std::string in = "#85828f #7f7c8a #8a8794 #0c0b10 #85828F #0C0B10";
+    EXPECT_EQ(clean_figure_svg(in, true), "#b4b1bf #b9b6c4 #a19eac #fbfaff #85828F #0C0B10");
     EXPECT_EQ(clean_figure_svg(in, false), in);
 }
 

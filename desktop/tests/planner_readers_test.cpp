@@ -166,39 +166,47 @@ TEST(OpenReader, LiveModelOpensGcContent) {
               "open computational_biology/bio_gc_content");
 }
 
+// A stand-in for the model's answers: solved, with these figure titles.
+intent::PlannedAnswer solved_with_titles(std::vector<std::string> titles) {
+    intent::PlannedAnswer answer;
+    answer.solved = true;
+    answer.figure_titles = std::move(titles);
+    return answer;
+}
+
 TEST(FigureTitles, RecomputedOncePerPlannedChange) {
     int calls = 0;
-    intent::ScopedFigureTitleSource source([&](std::string_view key, const std::vector<intent::ViewField>& fields) {
+    const intent::AnswerSource answers = [&](std::string_view key, const std::vector<intent::ViewField>& fields) {
         ++calls;
         EXPECT_EQ(key, "bio_gc_content");
         EXPECT_EQ(fields.size(), 1u);
-        return std::optional<std::vector<std::string>>({"GC content", "GC skew"});
-    });
+        return std::optional(solved_with_titles({"GC content", "GC skew"}));
+    };
     PlannerView view = page_with_figures({"old"});
     view.fields = {intent::ViewField{"seq", "sequence", "ATGC", "", "text", {}, false}};
     intent::apply_to_view(view, talvio::act::Set{"seq", "GGCC", std::nullopt});
-    auto first = intent::find_figure_reference(words("the skew graph"), view);
-    auto second = intent::find_figure_reference(words("the second graph"), view);
+    auto first = intent::find_figure_reference(words("the skew graph"), view, answers);
+    auto second = intent::find_figure_reference(words("the second graph"), view, answers);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(std::get<uint64_t>(first), 2u);
     EXPECT_EQ(std::get<uint64_t>(second), 2u);
     intent::apply_to_view(view, talvio::act::Set{"seq", "AAAA", std::nullopt});
-    (void)intent::find_figure_reference(words("show me the seq"), view);
+    (void)intent::find_figure_reference(words("show me the seq"), view, answers);
     EXPECT_EQ(calls, 2);
 }
 
 TEST(FigureTitles, APlannedSentenceRecomputesOnceAfterItsChange) {
     int calls = 0;
-    intent::ScopedFigureTitleSource source([&](std::string_view, const std::vector<intent::ViewField>& fields) {
+    const intent::AnswerSource answers = [&](std::string_view, const std::vector<intent::ViewField>& fields) {
         ++calls;
         EXPECT_EQ(fields.at(0).value, "GGCC");
-        return std::optional<std::vector<std::string>>({"GC content", "GC skew"});
-    });
+        return std::optional(solved_with_titles({"GC content", "GC skew"}));
+    };
     auto state = tal::json::parse(R"({"view": "capability", "capability": {"open": "computational_biology/bio_gc_content"},
         "inputs": {"fields": [{"symbol": "seq", "meaning": "DNA or RNA sequence", "value": "ATGC", "type": "text"}]},
         "figures": {"items": [{"title": "old"}]}})");
-    auto result = talvio::plan_sentence("show the old graph, set seq to GGCC, show the skew graph and enlarge the second graph",
-                                        *state.value);
+    auto result = talvio::plan_sentence(
+        "show the old graph, set seq to GGCC, show the skew graph and enlarge the second graph", *state.value, answers);
     ASSERT_TRUE(std::holds_alternative<talvio::Plan>(result)) << std::get<std::string>(result);
     std::string plan;
     for (const auto& action : std::get<talvio::Plan>(result).actions) plan += talvio::describe_action(action) + "; ";
@@ -206,26 +214,42 @@ TEST(FigureTitles, APlannedSentenceRecomputesOnceAfterItsChange) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(FigureTitles, NoRecomputeForAnotherModel) {
-    int calls = 0;
-    intent::ScopedFigureTitleSource source([&](std::string_view, const std::vector<intent::ViewField>&) {
-        ++calls;
-        return std::optional<std::vector<std::string>>();
-    });
-    PlannerView view = page_with_figures({"a"});
-    view.open_capability = "other_model/key";
-    view.titles_pending = true;
-    (void)intent::find_figure_reference(words("the graph"), view);
-    EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(view.titles_pending);
+TEST(FigureTitles, ARefusedAnswerKeepsTheTitlesAndSaysWhy) {
+    const intent::AnswerSource answers = [](std::string_view, const std::vector<intent::ViewField>&) {
+        intent::PlannedAnswer refused;
+        refused.message = "the sequence is empty";
+        return std::optional(refused);
+    };
+    PlannerView view = page_with_figures({"a", "b"});
+    view.answer_pending = true;
+    EXPECT_EQ(std::get<uint64_t>(intent::find_figure_reference(words("the second graph"), view, answers)), 2u);
+    EXPECT_EQ(view.figure_titles, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(view.answer_state, "refused");
+    EXPECT_EQ(view.answer_message, "the sequence is empty");
 }
 
-TEST(FigureTitles, LiveModelGivesTheTitlesOfTheComputedAnswer) {
+TEST(FigureTitles, NoRecomputeForAnotherModel) {
+    int calls = 0;
+    const intent::AnswerSource answers = [&](std::string_view, const std::vector<intent::ViewField>&) {
+        ++calls;
+        return std::optional<intent::PlannedAnswer>();
+    };
+    PlannerView view = page_with_figures({"a"});
+    view.open_capability = "other_model/key";
+    view.answer_pending = true;
+    (void)intent::find_figure_reference(words("the graph"), view, answers);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(view.answer_pending);
+}
+
+TEST(FigureTitles, LiveModelGivesTheTitlesAndValuesOfTheComputedAnswer) {
     PlannerView view;
     intent::apply_open_to_view(view, "computational_biology", "bio_gc_content");
-    intent::load_figure_titles(view);
-    EXPECT_FALSE(view.titles_pending);
+    intent::load_planned_answer(view, intent::model_answers());
+    EXPECT_FALSE(view.answer_pending);
     EXPECT_FALSE(view.figure_titles.empty());
+    EXPECT_EQ(view.answer_state, "answer");
+    EXPECT_FALSE(view.answer_values.empty());
 }
 
 TEST(FigureReferences, NumbersOrdinalsAndTitles) {

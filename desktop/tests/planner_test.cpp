@@ -1,14 +1,19 @@
-// Sentences planned against fixture state reports: the actions each plans (as their describing
-// texts), the reply it says, or the message that refuses it.
+// Sentences planned against state reports, most of them made by the program's own writer of the
+// report for pages of this model, some frozen: the actions each plans (as their describing texts),
+// the reply it says, or the message that refuses it.
 #include "intent/plan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
+#include "base/identity.hpp"
 #include "case_names.hpp"
 #include "intent/help.hpp"
+#include "planner_reports.hpp"
 
 namespace {
 
@@ -22,15 +27,39 @@ Value parsed(std::string_view text) {
     return result.ok() ? *result.value : Value::object();
 }
 
-// A fixture report with some top-level members replaced or added.
-Value report(std::string_view fixture, std::string_view changes = "{}") {
+// A page's report: "page:{key}" is the writer's report of that capability at its worked example,
+// "page:{key}?{symbol}={value}" with one input changed, "search:{words}" the writer's report of the
+// home page with words in the search box; any other name is a frozen report of tests/data/planner.
+// Writer-made reports are made once per name.
+Value base_report(const std::string& name) {
+    static std::map<std::string, Value> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
     Value state = Value::object();
-    if (!fixture.empty()) {
-        std::ifstream in(std::string(TAL_TEST_DATA) + "/planner/" + std::string(fixture) + ".json");
+    if (name.starts_with("page:")) {
+        std::string key = name.substr(5);
+        std::vector<std::pair<std::string, std::string>> values;
+        if (size_t q = key.find('?'); q != std::string::npos) {
+            const std::string change = key.substr(q + 1);
+            key.resize(q);
+            const size_t eq = change.find('=');
+            values.emplace_back(change.substr(0, eq), change.substr(eq + 1));
+        }
+        state = talvio::planner_test::ReportedApp().open(key, values).report();
+    } else if (name.starts_with("search:")) {
+        state = talvio::planner_test::home_report(name.substr(7));
+    } else if (!name.empty()) {
+        std::ifstream in(std::string(TAL_TEST_DATA) + "/planner/" + name + ".json");
         std::stringstream text;
         text << in.rdbuf();
         state = parsed(text.str());
     }
+    made.emplace(name, state);
+    return state;
+}
+
+// A report with some top-level members replaced or added.
+Value report(std::string_view fixture, std::string_view changes = "{}") {
+    Value state = base_report(std::string(fixture));
     Value patch = parsed(changes);
     for (auto& [key, value] : patch.members()) {
         bool replaced = false;
@@ -82,15 +111,20 @@ TEST_P(Planning, GivesThePlanOrMessage) {
     EXPECT_EQ(outcome(c.sentence, report(c.fixture, c.changes)), expand(c.expected)) << c.sentence;
 }
 
+// Writer-made reports of pages of this model.
+constexpr const char* gc_page = "page:bio_gc_content";
+constexpr const char* hw_page = "page:bio_hardy_weinberg_test";
+constexpr const char* hw_refused = "page:bio_hardy_weinberg_test?n_AA=-1";
+constexpr const char* mm_time_page = "page:bio_michaelis_menten_time";
+constexpr const char* moran_page = "page:bio_moran_fixation";
+constexpr const char* many_results = "search:genetics";
+
 constexpr const char* three_results =
     R"({"search": {"text": "x", "results": [{"name": "A", "open": "computational_biology/bio_gc_content"},
         {"name": "B", "open": "computational_biology/bio_gc_content"},
         {"name": "C", "open": "computational_biology/bio_gc_content"}]}})";
 constexpr const char* two_readings = R"({"reading": {"other_readings": [{"name": "x"}, {"name": "y"}]}})";
 constexpr const char* closest_ab = R"({"not_read": {"closest": [{"name": "a"}, {"name": "b"}]}})";
-constexpr const char* refused_answer = R"({"answer": {"state": "refused", "message": "R1 must be positive",
-    "values": [{"symbol": "IC", "meaning": "collector current", "value": "none", "unit": "mA"},
-               {"symbol": "IB", "meaning": "base current", "value": "none", "unit": "mA"}]}})";
 
 INSTANTIATE_TEST_SUITE_P(
     SentencePlan, Planning,
@@ -140,64 +174,64 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"about", "home", "{}", "show the about box", "about"},
         PlanCase{"version", "home", "{}", "what version is this", " say: This is TALVIO 1.5.0."},
         PlanCase{"screenshot", "home", "{}", "take a screenshot", "screenshot screenshot.png"},
-        PlanCase{"screenshot_answer_as_file", "circuit", "{}", "screenshot of the answer as result.png",
+        PlanCase{"screenshot_answer_as_file", gc_page, "{}", "screenshot of the answer as result.png",
                  "screenshot result.png answer"},
-        PlanCase{"screenshot_figure", "circuit", R"({"rects": {"figure:2": {}}})", "screenshot of figure 2",
+        PlanCase{"screenshot_figure", gc_page, R"({"rects": {"figure:2": {}}})", "screenshot of figure 2",
                  "screenshot screenshot-figure-2.png figure:2"},
-        PlanCase{"screenshot_enlarged_figure", "circuit",
+        PlanCase{"screenshot_enlarged_figure", gc_page,
                  R"({"enlarged": {"index": 2}, "rects": {"enlarged_figure": {}}})", "screenshot of figure 2",
                  "screenshot screenshot-enlarged-figure.png enlarged_figure"},
-        PlanCase{"screenshot_whole_window", "circuit", "{}", "screenshot of the whole window",
+        PlanCase{"screenshot_whole_window", gc_page, "{}", "screenshot of the whole window",
                  "screenshot screenshot.png"},
-        PlanCase{"screenshot_search_box", "circuit", "{}", "snapshot search", "screenshot screenshot-search-box.png search_box"},
+        PlanCase{"screenshot_search_box", gc_page, "{}", "snapshot search", "screenshot screenshot-search-box.png search_box"},
         PlanCase{"screenshot_sky", "home", "{}", "screenshot of the sky",
                  "error: no part of the window is called \"the sky\"; a picture can show the window, the answer, "
                  "the inputs, the figures, one figure or the explanation"},
-        PlanCase{"screenshot_region_off_screen", "circuit", R"({"rects": {"answer": {}}})",
+        PlanCase{"screenshot_region_off_screen", gc_page, R"({"rects": {"answer": {}}})",
                  "take a screenshot of the inputs", "error: the inputs is not on screen now"},
-        PlanCase{"screenshot_after_home_unchecked", "circuit", R"({"rects": {"answer": {}}})",
+        PlanCase{"screenshot_after_home_unchecked", gc_page, R"({"rects": {"answer": {}}})",
                  "go home and take a screenshot of the inputs", "home | screenshot screenshot-inputs.png inputs"},
         PlanCase{"screenshot_figure_on_home", "home", "{}", "screenshot of figure 2", "error: there are 0 figures, not 2"},
         PlanCase{"copy_on_home", "home", "{}", "copy the answer",
                  "error: there is no answer to copy (open a capability first)"},
-        PlanCase{"copy_on_page", "circuit", "{}", "copy the answer", "copy answer"},
-        PlanCase{"back_on_capability", "circuit", "{}", "back", "open computational_biology"},
+        PlanCase{"copy_on_page", gc_page, "{}", "copy the answer", "copy answer"},
+        PlanCase{"back_on_capability", gc_page, "{}", "back", "open computational_biology"},
         PlanCase{"back_on_model_page", "home", "{}", "back", "home"},
         PlanCase{"back_on_home_view", "home", R"({"view": "home"})", "go back", " say: This is the home page already."},
-        PlanCase{"close_with_nothing_open", "circuit", "{}", "close",
+        PlanCase{"close_with_nothing_open", gc_page, "{}", "close",
                  "error: nothing to close: no figure is enlarged and the About box is not open"},
-        PlanCase{"close_enlarged", "circuit", R"({"enlarged": {"index": 1}})", "close", "close"},
-        PlanCase{"close_banner_missing", "circuit", "{}", "close the banner", "error: no question's banner is on screen"},
-        PlanCase{"close_banner", "circuit", R"({"reading": {}})", "close the banner", "close reading"},
-        PlanCase{"never_mind_with_about", "circuit", R"({"about": {}})", "never mind", "close"}));
+        PlanCase{"close_enlarged", gc_page, R"({"enlarged": {"index": 1}})", "close", "close"},
+        PlanCase{"close_banner_missing", gc_page, "{}", "close the banner", "error: no question's banner is on screen"},
+        PlanCase{"close_banner", gc_page, R"({"reading": {}})", "close the banner", "close reading"},
+        PlanCase{"never_mind_with_about", gc_page, R"({"about": {}})", "never mind", "close"}));
 
 INSTANTIATE_TEST_SUITE_P(
     StateQuestions, Planning,
     ::testing::Values(
         PlanCase{"where_am_i", "home", "{}", "where am i?", " say: On screen: Computational Biology."},
         PlanCase{"where_am_i_no_path", "home", R"({"path": []})", "where am i", " say: On screen: the home page."},
-        PlanCase{"what_is_open", "circuit", "{}", "what is open",
-                 " say: On screen: Computational Biology / Transistor bias."},
-        PlanCase{"light_theme", "circuit", R"({"window": {"theme": "light"}})", "what mode", " say: The light theme."},
+        PlanCase{"what_is_open", hw_page, "{}", "what is open",
+                 " say: On screen: Computational Biology / Hardy-Weinberg chi-square test."},
+        PlanCase{"light_theme", hw_page, R"({"window": {"theme": "light"}})", "what mode", " say: The light theme."},
         PlanCase{"answer_on_home_is_asked", "home", "{}", "what is the answer", "ask what is the answer"},
-        PlanCase{"refused_answer", "circuit", refused_answer, "what is it",
-                 " say: There is no number: R1 must be positive"},
-        PlanCase{"first_value", "circuit", "{}", "what is it", " say: Collector current IC is 2.1 mA."},
-        PlanCase{"named_value", "circuit", "{}", "what is the collector current?",
-                 " say: Collector current IC is 2.1 mA."},
-        PlanCase{"value_by_symbol", "circuit", "{}", "what is IB", " say: Base current IB is 0.02 mA."},
-        PlanCase{"several_values", "circuit", "{}", "what is the current",
-                 " say: Which one: collector current (IC), base current (IB)?"},
-        PlanCase{"refused_named_value", "circuit", refused_answer, "what is the base current",
-                 " say: There is no base current for these inputs: R1 must be positive"},
+        PlanCase{"refused_answer", hw_refused, "{}", "what is it",
+                 " say: There is no number: n_AA: must be at least 0, got -1."},
+        PlanCase{"first_value", hw_page, "{}", "what is it", " say: Frequency of allele A p is 0.5425."},
+        PlanCase{"named_value", hw_page, "{}", "what is the chi-square statistic?",
+                 " say: Chi-square statistic chi2 is 0.22149."},
+        PlanCase{"value_by_symbol", hw_page, "{}", "what is Ho", " say: Observed heterozygosity Ho is 0.489."},
+        PlanCase{"several_values", hw_page, "{}", "what is the heterozygosity",
+                 " say: Which one: observed heterozygosity (Ho), expected heterozygosity 2pq (He)?"},
+        PlanCase{"refused_named_value", hw_refused, "{}", "what is the observed heterozygosity",
+                 " say: There is no observed heterozygosity for these inputs: n_AA: must be at least 0, got -1."},
         PlanCase{"refused_output_of_the_description", "gc_content",
                  R"({"answer": {"state": "refused", "message": "the sequence is empty"}})", "what is gc_count",
                  " say: There is no number of G and C bases for these inputs: the sequence is empty"},
         PlanCase{"refused_output_by_symbol", "gc_content",
                  R"({"answer": {"state": "refused", "message": "the sequence is empty"}})", "what is gc_fraction",
                  " say: There is no fraction of G + C for these inputs: the sequence is empty"},
-        PlanCase{"input_value", "circuit", "{}", "how much is R1", " say: R1 (base resistor) is set to 120 kohm."},
-        PlanCase{"input_without_unit", "circuit", "{}", "what is seq", " say: seq (sequence) is set to ATGC."}));
+        PlanCase{"input_value", hw_page, "{}", "how much is n_Aa", " say: n_Aa (number of Aa individuals) is set to 489."},
+        PlanCase{"input_without_unit", gc_page, "{}", "what is seq", " say: seq (DNA or RNA sequence) is set to ATGCGCGA."}));
 
 INSTANTIATE_TEST_SUITE_P(
     SearchAndChoose, Planning,
@@ -212,12 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"pick_out_of_range", "home", three_results, "pick number 4", "error: there are 3 search results, not 4"},
         PlanCase{"pick_zero", "home", three_results, "pick number 0", "error: there are 3 search results, not 0"},
         PlanCase{"no_results", "home", "{}", "show the results", "error: there are no search results (search first)"},
-        PlanCase{"next_reading", "circuit", two_readings, "the next reading", "reading 1"},
-        PlanCase{"second_reading", "circuit", two_readings, "the second reading", "reading 2"},
-        PlanCase{"third_reading", "circuit", two_readings, "the third reading",
+        PlanCase{"next_reading", gc_page, two_readings, "the next reading", "reading 1"},
+        PlanCase{"second_reading", gc_page, two_readings, "the second reading", "reading 2"},
+        PlanCase{"third_reading", gc_page, two_readings, "the third reading",
                  "error: there are 2 other readings, not 3"},
-        PlanCase{"which_reading", "circuit", two_readings, "the reading", "error: which reading: x; y"},
-        PlanCase{"no_reading", "circuit", "{}", "another reading",
+        PlanCase{"which_reading", gc_page, two_readings, "the reading", "error: which reading: x; y"},
+        PlanCase{"no_reading", gc_page, "{}", "another reading",
                  "error: no other reading is on screen (ask a question first)"},
         PlanCase{"closest_without_position", "home", closest_ab, "open the closest", "error: which reading: a; b"},
         PlanCase{"choose_from_closest", "home", closest_ab, "choose the first", "reading 1"},
@@ -230,26 +264,29 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ComputeAndReset, Planning,
     ::testing::Values(
-        PlanCase{"compute", "circuit", "{}", "compute", "compute"},
-        PlanCase{"go_computes", "circuit", "{}", "go", "compute"},
+        PlanCase{"compute", gc_page, "{}", "compute", "compute"},
+        PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
         PlanCase{"compute_on_home", "home", "{}", "compute", "error: no capability is open (open one first)"},
-        PlanCase{"reset_to_default", "circuit", "{}", "reset to default", "reset"},
-        PlanCase{"calculate_the_answer", "circuit", "{}", "calculate the answer", "compute"},
-        PlanCase{"solve_for", "circuit", R"({"inputs": {"find": {"symbol": ""}, "fields": [
+        PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
+        PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer", "compute"},
+        PlanCase{"solve_for", gc_page, R"({"inputs": {"find": {"symbol": ""}, "fields": [
             {"symbol": "R1", "meaning": "base resistor", "value": "120", "unit": "kohm", "unit_default": "kohm"}]}})",
                  "solve for R1", "find R1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TabsScrollSizeWait, Planning,
     ::testing::Values(
-        PlanCase{"show_the_graphs", "circuit", "{}", "show the graphs", "tab figures"},
+        PlanCase{"show_the_graphs", gc_page, "{}", "show the graphs", "tab figures"},
         PlanCase{"why_on_home", "home", "{}", "why", "error: no capability is open (open one first)"},
-        PlanCase{"explain_it", "circuit", "{}", "explain it",
-                 "tab explanation say: The collector current follows from the base current."},
-        PlanCase{"page_down", "circuit", "{}", "page down", "scroll inputs 300"},
-        PlanCase{"scroll_sidebar_bottom", "circuit", "{}", "scroll the sidebar to the bottom", "scroll navigation bottom"},
-        PlanCase{"scroll_up", "circuit", "{}", "scroll up", "scroll inputs -300"},
-        PlanCase{"scroll_up_to_top", "circuit", "{}", "scroll up to the top", "scroll inputs top"},
+        PlanCase{"explain_it", gc_page, "{}", "explain it",
+                 "tab explanation say: This calculation determines the proportion of guanine and cytosine bases within "
+                 "the provided nucleic acid sequence. Counting the occurrences of these specific bases, which totals 5, "
+                 "and dividing by the total length of the sequence gives a GC fraction of 0.625. This metric serves as "
+                 "an indicator of the thermal stability and structural properties of the DNA or RNA molecule."},
+        PlanCase{"page_down", gc_page, "{}", "page down", "scroll inputs 300"},
+        PlanCase{"scroll_sidebar_bottom", gc_page, "{}", "scroll the sidebar to the bottom", "scroll navigation bottom"},
+        PlanCase{"scroll_up", gc_page, "{}", "scroll up", "scroll inputs -300"},
+        PlanCase{"scroll_up_to_top", gc_page, "{}", "scroll up to the top", "scroll inputs top"},
         PlanCase{"scroll_model_page", "home", "{}", "scroll down", "scroll model 300"},
         PlanCase{"resize_by", "home", "{}", "resize the window to 1600 by 1000", "resize 1600x1000"},
         PlanCase{"resize_x", "home", "{}", "resize to 1600x1000", "resize 1600x1000"},
@@ -265,30 +302,30 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Figures, Planning,
     ::testing::Values(
-        PlanCase{"figure_by_title", "circuit", "{}", "show the gc content graph", "enlarge 1"},
-        PlanCase{"level_titles", "circuit",
+        PlanCase{"figure_by_title", gc_page, "{}", "show the gc content graph", "enlarge 2"},
+        PlanCase{"level_titles", gc_page,
                  R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
                  "show the gc content graph", "error: more than one figure fits: GC content DNA; GC content RNA"},
-        PlanCase{"zoom_in", "circuit", "{}", "zoom in", "enlarge 1"},
-        PlanCase{"make_it_bigger_is_a_change_where_inputs_are", "circuit", "{}", "make it bigger",
-                 "error: which input? The inputs are R1, R2, VCC, f, n, mode, log, seq"},
-        PlanCase{"make_it_bigger_without_inputs", "circuit",
+        PlanCase{"zoom_in", gc_page, "{}", "zoom in", "enlarge 1"},
+        PlanCase{"make_it_bigger_is_a_change_where_inputs_are", gc_page, "{}", "make it bigger",
+                 "error: which input? The inputs are seq"},
+        PlanCase{"make_it_bigger_without_inputs", gc_page,
                  R"({"inputs": null, "figures": {"items": [{"title": "a"}, {"title": "b"}], "current": 2}})",
                  "make it bigger", "enlarge 2"},
-        PlanCase{"show_second_one_at_a_time", "circuit",
+        PlanCase{"show_second_one_at_a_time", gc_page,
                  R"({"figures": {"items": [{"title": "a"}, {"title": "b"}], "shown": "one at a time", "current": 1}})",
                  "show the second plot", "figure 2"},
-        PlanCase{"enlarge_second_one_at_a_time", "circuit",
+        PlanCase{"enlarge_second_one_at_a_time", gc_page,
                  R"({"figures": {"items": [{"title": "a"}, {"title": "b"}], "shown": "one at a time", "current": 1}})",
                  "enlarge the second plot", "enlarge 2"},
-        PlanCase{"figure_out_of_range", "circuit", "{}", "show figure 7", "error: there are 2 figures, not 7"},
+        PlanCase{"figure_out_of_range", gc_page, "{}", "show figure 7", "error: there are 4 figures, not 7"},
         PlanCase{"graph_on_home", "home", "{}", "show the graph",
                  "error: there is no figure on screen (open a capability first)"},
         PlanCase{"enlarge_on_home", "home", "{}", "enlarge figure 2", "error: there are 0 figures, not 2"},
-        PlanCase{"next", "circuit", "{}", "next", "next figure"},
+        PlanCase{"next", gc_page, "{}", "next", "next figure"},
         PlanCase{"next_without_figures", "home", "{}", "next", "error: there is no figure on screen"},
-        PlanCase{"previous_figure", "circuit", "{}", "previous figure", "previous figure"},
-        PlanCase{"no_figures_in_answer", "circuit", R"({"figures": {"items": []}})", "enlarge the graph",
+        PlanCase{"previous_figure", gc_page, "{}", "previous figure", "previous figure"},
+        PlanCase{"no_figures_in_answer", gc_page, R"({"figures": {"items": []}})", "enlarge the graph",
                  "error: there is no figure on screen now (the answer has none)"}));
 
 constexpr const char* petersen_page = R"({"capability": {"open": "computational_biology/bio_petersen_estimate"},
@@ -321,17 +358,94 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero", "error: dividing by zero is not a value"},
         PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
                  "error: R is a pure number: it takes no unit (V)"},
-        PlanCase{"change_reads_the_planned_value", "circuit", "{}", "set R1 to 5 and double R1",
-                 "set R1 5 kohm | set R1 10 kohm"},
+        PlanCase{"change_reads_the_planned_value", moran_page, "{}", "set N to 5 and double N", "set N 5 | set N 10"},
         PlanCase{"double_it_without_a_set", "gc_content", petersen_page, "double it",
                  "error: which input? The inputs are M, C, R"}));
 
+// Symbols named with their exact case, ordinals written with digits, questions that name their
+// subject by symbol or by the head of an output's name, and a change beyond an integer's range.
+INSTANTIATE_TEST_SUITE_P(
+    OwnPages, Planning,
+    ::testing::Values(
+        PlanCase{"exact_case_n_Aa", hw_page, "{}", "set n_Aa to 7", "set n_Aa 7"},
+        PlanCase{"exact_case_n_aa", hw_page, "{}", "set n_aa to 200", "set n_aa 200"},
+        PlanCase{"exact_case_n_AA", hw_page, "{}", "set n_AA to 3", "set n_AA 3"},
+        PlanCase{"no_exact_case_falls_back", hw_page, "{}", "set N_AA to 3", "set n_AA 3"},
+        PlanCase{"exact_case_change", hw_page, "{}", "double n_aa", "set n_aa 426"},
+        PlanCase{"exact_case_w_Aa", "page:bio_heterozygote_advantage", "{}", "set w_Aa to 0.9", "set w_Aa 0.9"},
+        PlanCase{"exact_case_n_aB", "page:bio_linkage_disequilibrium", "{}", "set n_aB to 3", "set n_aB 3"},
+        PlanCase{"open_3rd_result", many_results, "{}", "open the 3rd result", "choose 3"},
+        PlanCase{"choose_1st", many_results, "{}", "choose the 1st", "choose 1"},
+        PlanCase{"choose_2nd", many_results, "{}", "pick the 2nd one", "choose 2"},
+        PlanCase{"choose_21st", many_results, "{}", "choose the 21st", "choose 21"},
+        PlanCase{"choose_10th", many_results, "{}", "choose the 10th", "choose 10"},
+        PlanCase{"input_symbol_before_meaning", mm_time_page, "{}", "how much is Vmax",
+                 " say: Vmax (maximum rate (concentration per time)) is set to 1."},
+        PlanCase{"output_by_the_head_of_its_name", mm_time_page, "{}", "what is the time",
+                 " say: Time (time unit of Vmax) t is 6.38629."},
+        PlanCase{"question_after_a_set", mm_time_page, "{}", "set S0 to 20 and what is the time",
+                 "set S0 20 say: Time (time unit of Vmax) t is 11.3863."},
+        PlanCase{"integer_beyond_range", moran_page, "{}", "multiply N by 1e20",
+                 "error: the new value of N is beyond the whole numbers it takes"},
+        PlanCase{"integer_beyond_range_below", moran_page, "{}", "multiply N by -1e20",
+                 "error: the new value of N is beyond the whole numbers it takes"},
+        PlanCase{"integer_in_range", moran_page, "{}", "multiply N by 1e17", "set N 1000000000000000000"}));
+
+// The examples that the help text and the usage line quote, each planned on a page where it applies.
+struct ExampleCase {
+    const char* example;
+    const char* fixture;
+    const char* expected;
+};
+
+constexpr ExampleCase help_examples[] = {
+    {"open GC content", "home", "open computational_biology/bio_gc_content"},
+    {"set seq to GATTACA", gc_page, "set seq GATTACA"},
+    {"double N", moran_page, "set N 20"},
+    {"make Km smaller", mm_time_page, "set Km 1"},
+    {"increase Vmax by 10%", mm_time_page, "set Vmax 1.1"},
+    {"search for Hardy-Weinberg", "home", "search Hardy-Weinberg"},
+    {"show me the Punnett square bigger", "page:bio_cross_genotype_probability", "enlarge 2"},
+    {"take a screenshot of the figures", gc_page, "screenshot screenshot-figures.png figures"},
+    {"what is the fixation probability?", moran_page, " say: Fixation probability rho is 0.1."},
+    {"open GC content and set seq to GATTACA", "home", "open computational_biology/bio_gc_content | set seq GATTACA"},
+};
+
+// The quoted examples of a text, in order.
+std::vector<std::string> quoted_examples(std::string_view text) {
+    static const std::regex quote("\"([^\"]+)\"");
+    std::vector<std::string> found;
+    const std::string t(text);
+    for (std::sregex_iterator it(t.begin(), t.end(), quote), end; it != end; ++it) found.push_back((*it)[1].str());
+    return found;
+}
+
+TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
+    std::vector<std::string> examples = quoted_examples(help());
+    for (const std::string& line : quoted_examples(talvio::usage_text()))
+        if (line.find(' ') != std::string::npos) examples.push_back(line);  // not "question"
+    EXPECT_EQ(examples.size(), std::size(help_examples));
+    for (const std::string& example : examples) {
+        const ExampleCase* c = nullptr;
+        for (const ExampleCase& known : help_examples)
+            if (example == known.example) c = &known;
+        ASSERT_NE(c, nullptr) << "no planned case for the example \"" << example << "\"";
+        EXPECT_EQ(outcome(example, report(c->fixture)), c->expected) << example;
+    }
+}
+
+TEST(Planning, HelpAndUsageSpeakOfThisProgram) {
+    const std::string texts = help() + "\n" + talvio::usage_text();
+    for (const char* word : {"BJT", "R1", "ohm", "VCC", "RC", "Bode", "circuit", "collector", "transistor",
+                             "resistor", "voltage", "current"})
+        EXPECT_EQ(texts.find(word), std::string::npos) << word;
+}
+
 TEST(Planning, SameSentenceSameReportSamePlan) {
-    const Value state = report("circuit");
-    const std::string sentence = "compute, then take a screenshot of figure 2 and what is the collector current";
+    const Value state = report(hw_page);
+    const std::string sentence = "compute, then take a screenshot of figure 2 and what is the chi-square statistic";
     EXPECT_EQ(outcome(sentence, state), outcome(sentence, state));
 }
 
-TEST(Planning, HelpTextIsItsFixedLength) { EXPECT_EQ(help().size(), 604u); }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/identity.hpp"
+#include "planner_fixture.hpp"
+#include "planner_reports.hpp"
+
 namespace {
 
 using talvio::intent::PlannerView;
@@ -18,6 +22,12 @@ Value parsed(std::string_view text) {
     auto result = tal::json::parse(text);
     EXPECT_TRUE(result.ok()) << result.error.message;
     return result.ok() ? *result.value : Value();
+}
+
+// The writer's report of the Hardy-Weinberg test at its worked example.
+Value hardy_weinberg() {
+    static const Value report = talvio::planner_test::page_report("bio_hardy_weinberg_test");
+    return report;
 }
 
 Value fixture(std::string_view name) {
@@ -33,7 +43,7 @@ TEST(PlannerView, EmptyReportReadsAsEmptyValues) {
     EXPECT_TRUE(view.fields.empty());
     EXPECT_TRUE(view.search_results.empty());
     EXPECT_TRUE(view.dark);
-    EXPECT_FALSE(view.find_offered || view.titles_pending || view.figures_one_at_a_time || view.about_open ||
+    EXPECT_FALSE(view.find_offered || view.answer_pending || view.figures_one_at_a_time || view.about_open ||
                  view.banner_shown || view.regions_stale || view.tabs_shown);
     EXPECT_FALSE(view.model_id || view.open_capability || view.explanation_text || view.current_figure ||
                  view.enlarged_figure);
@@ -77,49 +87,65 @@ TEST(PlannerView, OptionalMembersKeepTheirTypes) {
     EXPECT_TRUE(view.tabs_shown);
 }
 
-TEST(PlannerView, CapabilityPageFixture) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
+TEST(PlannerView, ThePagesOwnReport) {
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
     EXPECT_EQ(view.view, "capability");
-    EXPECT_EQ(view.open_capability, "computational_biology/bio_bias");
-    EXPECT_EQ(view.fields.size(), 8u);
-    EXPECT_EQ(view.answer_values.size(), 2u);
-    EXPECT_EQ(view.figure_titles.size(), 2u);
-    EXPECT_EQ(view.path_names, (std::vector<std::string>{"Computational Biology", "Transistor bias"}));
-    EXPECT_EQ(view.app_version, "1.5.0");
+    EXPECT_EQ(view.open_capability, "computational_biology/bio_hardy_weinberg_test");
+    EXPECT_EQ(view.capability_name, "Hardy-Weinberg chi-square test");
+    ASSERT_EQ(view.fields.size(), 3u);
+    EXPECT_EQ(view.fields[1].symbol, "n_Aa");
+    EXPECT_FALSE(view.fields[1].value.empty());
+    EXPECT_EQ(view.fields[1].type, "integer");
+    EXPECT_EQ(view.answer_state, "answer");
+    ASSERT_FALSE(view.answer_values.empty());
+    EXPECT_EQ(view.answer_values[0].symbol, "p");
+    EXPECT_EQ(view.answer_values[0].meaning, "frequency of allele A");
+    EXPECT_FALSE(view.figure_titles.empty());
+    EXPECT_FALSE(view.figure_titles[0].empty());
+    EXPECT_TRUE(view.explanation_text);
+    EXPECT_EQ(view.path_names, (std::vector<std::string>{"Computational Biology", "Hardy-Weinberg chi-square test"}));
+    EXPECT_EQ(view.app_version, talvio::program_version);
+    EXPECT_TRUE(view.dark);
 }
 
 TEST(PlannerView, SetChangesTheFieldAndForgetsTheAnswer) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
-    intent::apply_to_view(view, act::Set{"R1", "5", std::nullopt});
-    EXPECT_EQ(view.fields[0].value, "5");
-    EXPECT_EQ(view.fields[0].unit, "kohm");
-    EXPECT_EQ(view.last_set_symbol, "R1");
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
+    intent::apply_to_view(view, act::Set{"n_Aa", "5", std::nullopt});
+    EXPECT_EQ(view.fields[1].value, "5");
+    EXPECT_EQ(view.last_set_symbol, "n_Aa");
     EXPECT_TRUE(view.answer_values.empty());
-    EXPECT_TRUE(view.titles_pending);
-    intent::apply_to_view(view, act::Set{"R1", "470", std::string("ohm")});
-    EXPECT_EQ(view.fields[0].unit, "ohm");
+    EXPECT_TRUE(view.answer_pending);
     intent::apply_to_view(view, act::Set{"Rx", "1", std::nullopt});
     EXPECT_EQ(view.last_set_symbol, "Rx");
 }
 
+// No input of this model has a unit: the unit a set carries is shown on a page of inputs with units.
+TEST(PlannerView, SetTakesTheUnitItCarries) {
+    PlannerView view = talvio::planner_test::circuit_view();
+    intent::apply_to_view(view, act::Set{"R1", "5", std::nullopt});
+    EXPECT_EQ(view.fields[0].unit, "kohm");
+    intent::apply_to_view(view, act::Set{"R1", "470", std::string("ohm")});
+    EXPECT_EQ(view.fields[0].unit, "ohm");
+}
+
 TEST(PlannerView, HomeAndModelKeepThemeAndVersion) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
     view.dark = false;
     intent::apply_to_view(view, act::Home{});
     EXPECT_EQ(view.view, "home");
     EXPECT_FALSE(view.dark);
-    EXPECT_EQ(view.app_version, "1.5.0");
+    EXPECT_EQ(view.app_version, talvio::program_version);
     EXPECT_TRUE(view.regions_stale);
     EXPECT_TRUE(view.fields.empty());
     EXPECT_FALSE(view.open_capability);
     intent::apply_to_view(view, act::Open{"computational_biology", std::nullopt});
     EXPECT_EQ(view.view, "model");
     EXPECT_EQ(view.model_id, "computational_biology");
-    EXPECT_EQ(view.app_version, "1.5.0");
+    EXPECT_EQ(view.app_version, talvio::program_version);
 }
 
 TEST(PlannerView, ThemeTogglesTwiceToWhereItWas) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
     intent::apply_to_view(view, act::Theme{talvio::ThemeChoice::Toggle});
     EXPECT_FALSE(view.dark);
     intent::apply_to_view(view, act::Theme{talvio::ThemeChoice::Toggle});
@@ -145,7 +171,7 @@ TEST(PlannerView, CloseAboutEnlargeAndBanner) {
 }
 
 TEST(PlannerView, OpeningACapabilityFillsItsForm) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
     intent::apply_to_view(view, act::Open{"computational_biology", std::string("bio_gc_content")});
     EXPECT_EQ(view.view, "capability");
     EXPECT_EQ(view.open_capability, "computational_biology/bio_gc_content");
@@ -155,12 +181,12 @@ TEST(PlannerView, OpeningACapabilityFillsItsForm) {
     EXPECT_TRUE(view.answer_values.empty());
     EXPECT_TRUE(view.figure_titles.empty());
     EXPECT_FALSE(view.explanation_text);
-    EXPECT_TRUE(view.titles_pending);
+    EXPECT_TRUE(view.answer_pending);
     EXPECT_TRUE(view.regions_stale);
 }
 
 TEST(PlannerView, UnknownCapabilityLeavesNoFields) {
-    PlannerView view = intent::read_planner_view(fixture("circuit.json"));
+    PlannerView view = intent::read_planner_view(hardy_weinberg());
     intent::apply_to_view(view, act::Open{"computational_biology", std::string("no_such_key")});
     EXPECT_TRUE(view.fields.empty());
     EXPECT_EQ(view.view, "capability");

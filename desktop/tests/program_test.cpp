@@ -38,7 +38,7 @@ const char* const usage =
     "[--size WxH] [--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n"
     "       talvio-computational-biology --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] "
     "[--frames]]\n"
-    "       talvio-computational-biology --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open "
+    "       talvio-computational-biology --do \"open GC content and set seq to GATTACA\" [--plan] [--open "
     "<model>/<capability>] [--headless]\n"
     "       talvio-computational-biology --control [--out <folder>] [--headless]\n"
     "       talvio-computational-biology --course course.json --out <folder> [--headless] [--only <lesson id>]\n"

@@ -155,6 +155,7 @@ TEST(SideFileChapters, ProblemsForVideoSites) {
     const char* two = "2 chapters; YouTube shows chapters from three";
     const ProblemCase cases[] = {
         {"two", {{"Start", 0}, {"Open", 30}}, 60, {two}},
+        {"one", {{"Start", 0}}, 60, {"1 chapter; YouTube shows chapters from three"}},
         {"late_first", {{"A", 1}, {"B", 20}, {"C", 40}}, 60, {"the first chapter starts at 0:01, not 0:00"}},
         {"nearly_zero", {{"A", 0.9}, {"B", 20}, {"C", 40}}, 60, {}},
         {"short_last", {{"A", 0}, {"B", 20}, {"Title", 50.2}}, 59.7, {"\"Title\" is shorter than 10 s"}},

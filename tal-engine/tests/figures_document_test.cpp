@@ -14,7 +14,7 @@ namespace {
 
 using tal::FigureAxis;
 
-TEST(FigureStyleSheet, IsTheThirtyTwoRulesExactly) {
+TEST(FigureStyleSheet, IsItsRulesExactly) {
     const std::pair<const char*, const char*> rules[] = {
         {".talp-g", "stroke:#8a879455;stroke-width:1"},
         {".talp-f", "fill:none;stroke:#8a8794"},
@@ -47,12 +47,13 @@ TEST(FigureStyleSheet, IsTheThirtyTwoRulesExactly) {
         {".talp-vt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px"},
         {".talp-hp", "fill:#e0306f"},
         {".talp-hn", "fill:#7a5cf0"},
-        {".talp-ht", "fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace"},
+        {".talp-ht", "fill:#0c0b10;font-family:ui-monospace,Menlo,Consolas,monospace"},
+        {".talp-hc", "fill:#0c0b10;font-size:13px"},
     };
     std::string expected;
     for (const auto& [selector, declarations] : rules) expected += std::string(selector) + "{" + declarations + "}";
     EXPECT_EQ(tal::figure_style_sheet(), expected);
-    EXPECT_EQ(tal::figure_style_sheet().size(), 1351u);
+    EXPECT_EQ(tal::figure_style_sheet().size(), 1388u);
 }
 
 TEST(EscapeMarkup, EntitiesAndForbiddenCharacters) {

@@ -303,8 +303,10 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         if (std::optional<Point> at = label_place(candidates, text, placed, marker)) placed.push_back({*at, text});
     }
     s += "</g>";
+    // The levels' labels lie on the shaded field: they take the ink of text on cells, at the size of
+    // the tick labels they were set in before.
     for (const PlacedLabel& l : placed)
-        s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
+        s += fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"14\">{}</text>",
                          fixed1(l.at.first), fixed1(l.at.second - 3), figs::svg_escape(l.text));
     for (double t : tal::tick_values(g.x_axis, tal::model_ticks))
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"318\" text-anchor=\"middle\">{}</text>", fixed1(g.px(t)),

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "action/state_keys.hpp"
 #include "app/operations.hpp"
 #include "base/identity.hpp"
 #include "base/renderer.hpp"
@@ -30,6 +31,7 @@ constexpr std::string_view answer_title = "Answer";
 namespace {
 
 using tal::json::Value;
+namespace key = state_keys;
 using Members = std::vector<tal::json::Member>;
 
 Value text(std::string_view s) { return Value::string(std::string(s)); }
@@ -70,7 +72,7 @@ Value window_json(const App& app, const ActionContext& ctx) {
     return object({{"width", measure(rounded(ctx.window_width))},
                    {"height", measure(rounded(ctx.window_height))},
                    {"pixels_per_point", measure(ctx.pixels_per_point)},
-                   {"theme", text(app.dark_theme ? "dark" : "light")},
+                   {key::theme, text(app.dark_theme ? std::string_view("dark") : key::light)},
                    {"navigation", flag(navigation_shown(app, ctx))},
                    {"renderer", text(renderer_report_name())}});
 }
@@ -84,7 +86,7 @@ Value search_json(const App& app) {
         if (i == app.selected_search_result) hit.add("selected", flag(true));
         out.push_back(std::move(hit));
     }
-    return object({{"text", text(app.search_text)}, {"results", Value::array(std::move(out))}});
+    return object({{key::text, text(app.search_text)}, {key::results, Value::array(std::move(out))}});
 }
 
 // A key that orders floats as IEEE 754's total order does: -0 before +0, every value a place.
@@ -104,21 +106,21 @@ Value navigation_json(const App& app, const ActionContext& ctx) {
             return total_order_key(a->rect.y0) < total_order_key(b->rect.y0);
         });
         for (const ScreenItem* item : items) {
-            Members row{{"kind", text(item->kind)}, {"text", text(item->label)}};
-            if (item->payload) row.emplace_back("open", text(*item->payload));
+            Members row{{"kind", text(item->kind)}, {key::text, text(item->label)}};
+            if (item->payload) row.emplace_back(key::open, text(*item->payload));
             if (item->expanded != Expanded::NotApplicable) row.emplace_back("expanded", flag(item->expanded == Expanded::Yes));
             if (item->selected) row.emplace_back("selected", flag(true));
             rows.push_back(object(std::move(row)));
         }
     }
-    return object({{"shown", flag(shown)}, {"rows", Value::array(std::move(rows))}});
+    return object({{key::shown, flag(shown)}, {"rows", Value::array(std::move(rows))}});
 }
 
 Value not_read_json(const App& app) {
     if (!app.not_read_notice) return Value::null();
     return object({{"question", text(app.last_question)},
-                   {"message", text(app.not_read_notice->message)},
-                   {"closest", hit_list(app.not_read_notice->closest)}});
+                   {key::message, text(app.not_read_notice->message)},
+                   {key::closest, hit_list(app.not_read_notice->closest)}});
 }
 
 Value model_page_json(const App& app, const IndexModel& row) {
@@ -128,15 +130,15 @@ Value model_page_json(const App& app, const IndexModel& row) {
         total += topic.caps.size();
         std::vector<Value> caps;
         for (const CapabilityTriple& cap : topic.caps)
-            caps.push_back(object({{"name", text(cap.title)},
-                                   {"open", text(open_text(row.id, cap.id))},
+            caps.push_back(object({{key::name, text(cap.title)},
+                                   {key::open, text(open_text(row.id, cap.id))},
                                    {"visible", flag(app.last_frame_notes.regions.count("capability:" + cap.id) > 0)}}));
-        topics.push_back(object({{"name", text(topic.name)}, {"capabilities", Value::array(std::move(caps))}}));
+        topics.push_back(object({{key::name, text(topic.name)}, {"capabilities", Value::array(std::move(caps))}}));
     }
-    return object({{"name", text(row.display)},
+    return object({{key::name, text(row.display)},
                    {"field", text(row.field)},
                    {"summary", text(row.summary)},
-                   {"version", text(row.version)},
+                   {key::version, text(row.version)},
                    {"capabilities", count(total)},
                    {"topics", Value::array(std::move(topics))}});
 }
@@ -186,14 +188,14 @@ Value tab_json(const App& app, const CapabilityPage& page) {
 std::string purpose(const CapabilityPage& page) { return page.description ? page.description->purpose : std::string(); }
 
 Value capability_json(const App& app, const CapabilityPage& page) {
-    return object({{"id", text(page.key)},
-                   {"name", text(page.name)},
+    return object({{key::id, text(page.key)},
+                   {key::name, text(page.name)},
                    {"topic", text(page.topic)},
-                   {"open", text(open_text(page.data.model, page.key))},
+                   {key::open, text(open_text(page.data.model, page.key))},
                    {"purpose", text(purpose(page))},
                    {"worked_example", flag(!page.edited)},
                    {"layout", text(app.last_frame_notes.layout)},
-                   {"tab", tab_json(app, page)}});
+                   {key::tab, tab_json(app, page)}});
 }
 
 Value reading_json(const App& app, const CapabilityPage& page) {
@@ -204,53 +206,56 @@ Value reading_json(const App& app, const CapabilityPage& page) {
     std::vector<Value> values;
     if (own)
         for (const ReadValue& v : reading->values)
-            values.push_back(object({{"symbol", text(v.symbol)}, {"value", text(drop_point_zero(v.value))}, {"unit", text(v.unit)}}));
+            values.push_back(object({{key::symbol, text(v.symbol)}, {key::value, text(drop_point_zero(v.value))}, {key::unit, text(v.unit)}}));
     std::vector<Value> others;
     const std::vector<const SearchHit*> hits = find_on_screen(*reading, page.data.model, page.key);
     for (size_t i = 0; i < hits.size(); ++i) others.push_back(search_hit_json(*hits[i], i));
     return object({{"question", text(app.last_question)},
                    {"status", text(own && !reading->has_answer && incomplete ? "closest match" : "read as")},
-                   {"capability", text(page.name)},
+                   {key::capability, text(page.name)},
                    {"your_choice", flag(!own)},
-                   {"values", Value::array(std::move(values))},
-                   {"message", reading_message_shown(own, *reading, page.answer) ? text(reading->message) : Value::null()},
-                   {"other_readings", Value::array(std::move(others))}});
+                   {key::values, Value::array(std::move(values))},
+                   {key::message, reading_message_shown(own, *reading, page.answer) ? text(reading->message) : Value::null()},
+                   {key::other_readings, Value::array(std::move(others))}});
 }
 
 Value answer_json(const CapabilityPage& page) {
-    if (!page.answer) return object({{"state", text("computing")}, {"title", text(msg::computing_title)}});
+    if (!page.answer) return object({{key::state, text("computing")}, {key::title, text(msg::computing_title)}});
     const Answer& a = *page.answer;
-    Members out{{"state", text(page.computing ? "computing" : a.solved ? "answer" : "refused")},
-                {"title", text(a.solved ? msg::answer_title : outcome_headline(a.outcome))},
+    const std::string_view state = page.computing ? std::string_view("computing")
+                                   : a.solved     ? key::answered
+                                                  : key::refused;
+    Members out{{key::state, text(state)},
+                {key::title, text(a.solved ? msg::answer_title : outcome_headline(a.outcome))},
                 {"outcome", text(a.outcome)},
                 {"worked_example", flag(!page.edited)}};
     if (a.solved) {
         std::vector<Value> rows;
         for (const AnswerRow& r : a.rows)
-            rows.push_back(object({{"symbol", text(r.name)},
-                                   {"meaning", text(r.label)},
-                                   {"value", text(r.display)},
-                                   {"unit", text(r.unit)},
+            rows.push_back(object({{key::symbol, text(r.name)},
+                                   {key::meaning, text(r.label)},
+                                   {key::value, text(r.display)},
+                                   {key::unit, text(r.unit)},
                                    {"digits", text(r.exact)}}));
-        out.emplace_back("values", Value::array(std::move(rows)));
+        out.emplace_back(key::values, Value::array(std::move(rows)));
         out.emplace_back("method", text(a.formula_line));
         out.emplace_back("assumptions", texts(a.assumptions));
     } else {
-        out.emplace_back("message", text(a.message));
+        out.emplace_back(key::message, text(a.message));
     }
     return object(std::move(out));
 }
 
 Value input_field_json(const FormInput& in) {
     const bool unitless = !has_unit(in.unit);
-    return object({{"symbol", text(in.symbol)},
-                   {"meaning", text(in.label)},
-                   {"value", text(in.value_text)},
-                   {"unit", text(unitless ? std::string() : in.unit_text)},
-                   {"unit_default", text(unitless ? std::string() : in.unit)},
-                   {"type", text(in.type)},
+    return object({{key::symbol, text(in.symbol)},
+                   {key::meaning, text(in.label)},
+                   {key::value, text(in.value_text)},
+                   {key::unit, text(unitless ? std::string() : in.unit_text)},
+                   {key::unit_default, text(unitless ? std::string() : in.unit)},
+                   {key::type, text(in.type)},
                    {"optional", flag(!in.required)},
-                   {"choices", texts(in.type == "choice" ? in.choices : std::vector<std::string>())}});
+                   {key::choices, texts(in.type == "choice" ? in.choices : std::vector<std::string>())}});
 }
 
 Value inputs_json(const CapabilityPage& page) {
@@ -264,12 +269,12 @@ Value inputs_json(const CapabilityPage& page) {
                 meaning = in.label;
                 break;
             }
-        find = object({{"symbol", text(symbol)}, {"meaning", text(meaning)}});
+        find = object({{key::symbol, text(symbol)}, {key::meaning, text(meaning)}});
     }
     std::vector<Value> fields;
     for (const FormInput& in : data.inputs)
         if (!(data.target && *data.target == in.symbol)) fields.push_back(input_field_json(in));
-    return object({{"find", std::move(find)}, {"fields", Value::array(std::move(fields))}});
+    return object({{key::find, std::move(find)}, {key::fields, Value::array(std::move(fields))}});
 }
 
 Value figures_json(const App& app, const CapabilityPage& page) {
@@ -278,15 +283,17 @@ Value figures_json(const App& app, const CapabilityPage& page) {
     std::vector<Value> items;
     for (size_t i = 0; i < n; ++i) {
         const FigureView& f = page.figures[i];
-        items.push_back(object({{"index", count(i + 1)},
-                                {"title", text(f.entry.title)},
+        items.push_back(object({{key::index, count(i + 1)},
+                                {key::title, text(f.entry.title)},
                                 {"kind", text(f.entry.kind)},
                                 {"caption", text(f.entry.caption)}}));
     }
     return object({{"count", count(n)},
-                   {"shown", text(n == 0 ? "none" : one_at_a_time ? "one at a time" : "all")},
-                   {"current", one_at_a_time ? count(page.selected_figure + 1) : Value::null()},
-                   {"items", Value::array(std::move(items))}});
+                   {key::shown, text(n == 0 ? std::string_view("none")
+                                     : one_at_a_time ? key::one_at_a_time
+                                                     : std::string_view("all"))},
+                   {key::current, one_at_a_time ? count(page.selected_figure + 1) : Value::null()},
+                   {key::items, Value::array(std::move(items))}});
 }
 
 Value formula_json(const CapabilityPage& page) {
@@ -310,7 +317,7 @@ Value explanation_json(const CapabilityPage& page) {
     if (page.description)
         for (const Value& c : page.description->conditions)
             holds.push_back(c.is_string() ? c.text() : tal::json::write(c));
-    return object({{"text", has_text ? text(*page.answer->explanation) : Value::null()},
+    return object({{key::text, has_text ? text(*page.answer->explanation) : Value::null()},
                    {"formula", formula_json(page)},
                    {"purpose", text(purpose(page))},
                    {"holds_when", texts(holds)}});
@@ -319,9 +326,9 @@ Value explanation_json(const CapabilityPage& page) {
 Value enlarged_json(const App& app, const CapabilityPage& page) {
     if (!app.enlarged_index || *app.enlarged_index >= page.figures.size()) return Value::null();
     const FigureView& f = page.figures[*app.enlarged_index];
-    return object({{"index", count(*app.enlarged_index + 1)},
+    return object({{key::index, count(*app.enlarged_index + 1)},
                    {"of", count(page.figures.size())},
-                   {"title", text(f.entry.title)},
+                   {key::title, text(f.entry.title)},
                    {"caption", text(f.entry.caption)}});
 }
 
@@ -342,11 +349,11 @@ std::string renderer_report_name() {
 }
 
 Value search_hit_json(const SearchHit& hit, size_t position) {
-    return object({{"index", count(position + 1)},
-                   {"name", text(hit.name)},
-                   {"model", text(hit.model_display)},
+    return object({{key::index, count(position + 1)},
+                   {key::name, text(hit.name)},
+                   {key::model, text(hit.model_display)},
                    {"topic", text(hit.topic)},
-                   {"open", text(open_text(hit.model_id, hit.key))}});
+                   {key::open, text(open_text(hit.model_id, hit.key))}});
 }
 
 Value state_report(const App& app, const ActionContext& ctx) {
@@ -358,39 +365,40 @@ Value state_report(const App& app, const ActionContext& ctx) {
 
     Members doc;
     doc.reserve(20);
-    doc.emplace_back("app", object({{"title", text(title)}, {"version", text(program_version)}, {"models", count(1)}}));
-    doc.emplace_back("window", window_json(app, ctx));
-    doc.emplace_back("view", text(page ? "capability" : "model"));
-    doc.emplace_back("model", object({{"id", text(model)},
-                                      {"name", text(model_name)},
+    doc.emplace_back(key::app,
+                     object({{key::title, text(title)}, {key::version, text(program_version)}, {"models", count(1)}}));
+    doc.emplace_back(key::window, window_json(app, ctx));
+    doc.emplace_back(key::view, text(page ? "capability" : "model"));
+    doc.emplace_back(key::model, object({{key::id, text(model)},
+                                      {key::name, text(model_name)},
                                       {"field", row ? text(row->field) : Value::null()},
-                                      {"version", row ? text(row->version) : Value::null()}}));
-    if (page) doc.emplace_back("capability", capability_json(app, *page));
-    std::vector<Value> path{object({{"name", text(model_name)}, {"open", text(model)}})};
-    if (page) path.push_back(object({{"name", text(page->name)}, {"open", text(open_text(page->data.model, page->key))}}));
-    doc.emplace_back("path", Value::array(std::move(path)));
-    doc.emplace_back("search", search_json(app));
+                                      {key::version, row ? text(row->version) : Value::null()}}));
+    if (page) doc.emplace_back(key::capability, capability_json(app, *page));
+    std::vector<Value> path{object({{key::name, text(model_name)}, {key::open, text(model)}})};
+    if (page) path.push_back(object({{key::name, text(page->name)}, {key::open, text(open_text(page->data.model, page->key))}}));
+    doc.emplace_back(key::path, Value::array(std::move(path)));
+    doc.emplace_back(key::search, search_json(app));
     doc.emplace_back("navigation", navigation_json(app, ctx));
-    doc.emplace_back("ask", object({{"text", text(app.ask_text)},
+    doc.emplace_back("ask", object({{key::text, text(app.ask_text)},
                                     {"placeholder", text(fmt::format(msg::placeholder, ask_box_hint(app)))},
-                                    {"reading", flag(app.reading_in_progress)}}));
-    doc.emplace_back("not_read", not_read_json(app));
+                                    {key::reading, flag(app.reading_in_progress)}}));
+    doc.emplace_back(key::not_read, not_read_json(app));
     if (page) {
-        doc.emplace_back("reading", reading_json(app, *page));
-        doc.emplace_back("answer", answer_json(*page));
-        doc.emplace_back("inputs", inputs_json(*page));
-        doc.emplace_back("figures", figures_json(app, *page));
-        doc.emplace_back("explanation", explanation_json(*page));
-        doc.emplace_back("enlarged", enlarged_json(app, *page));
+        doc.emplace_back(key::reading, reading_json(app, *page));
+        doc.emplace_back(key::answer, answer_json(*page));
+        doc.emplace_back(key::inputs, inputs_json(*page));
+        doc.emplace_back(key::figures, figures_json(app, *page));
+        doc.emplace_back(key::explanation, explanation_json(*page));
+        doc.emplace_back(key::enlarged, enlarged_json(app, *page));
     } else if (row) {
         doc.emplace_back("model_page", model_page_json(app, *row));
     }
-    doc.emplace_back("about", app.about_open ? object({{"title", text(title)},
-                                                       {"version", text(program_version)},
+    doc.emplace_back(key::about, app.about_open ? object({{key::title, text(title)},
+                                                       {key::version, text(program_version)},
                                                        {"renderer", text(renderer_report_name())}})
                                              : Value::null());
     doc.emplace_back("idle", flag(idle(app)));
-    doc.emplace_back("rects", rects_json(app, ctx));
+    doc.emplace_back(key::rects, rects_json(app, ctx));
     return object(std::move(doc));
 }
 

@@ -12,7 +12,7 @@ std::string usage_text() {
         "usage: {0} [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
         "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n"
         "       {0} --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n"
-        "       {0} --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] "
+        "       {0} --do \"open GC content and set seq to GATTACA\" [--plan] [--open <model>/<capability>] "
         "[--headless]\n"
         "       {0} --control [--out <folder>] [--headless]\n"
         "       {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n"

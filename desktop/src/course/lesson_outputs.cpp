@@ -56,6 +56,23 @@ double seconds_of(const Value& summary) {
 
 std::string file_name(const std::string& slug, std::string_view suffix) { return slug + std::string(suffix); }
 
+// The summary's narration, with its script named as the lesson's other files are: relative to the
+// lesson folder, not by a path of the machine that made it. A script outside the folder keeps its path.
+Value narration_with_relative_script(const Value* narration, const fs::path& lesson_folder) {
+    if (!narration) return Value::null();
+    Value copy = *narration;
+    if (!copy.is_object()) return copy;
+    for (auto& [key, value] : copy.members()) {
+        if (key != "script" || !value.is_string()) continue;
+        const fs::path script(value.text());
+        std::error_code ec_script, ec_folder;
+        const fs::path script_folder = fs::weakly_canonical(script.parent_path(), ec_script);
+        const fs::path folder = fs::weakly_canonical(lesson_folder, ec_folder);
+        if (!ec_script && !ec_folder && script_folder == folder) value = Value::string(script.filename().string());
+    }
+    return copy;
+}
+
 }  // namespace
 
 std::string lesson_description(std::string_view description, std::string_view chapters_text, bool chapters_accepted,
@@ -178,7 +195,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
     metadata.add("chapters", copy_or(member(summary, "chapters", "list"), Value::array()));
     metadata.add("chapters_youtube_ok", Value::boolean(accepted));
     metadata.add("chapter_problems", copy_or(member(summary, "chapters", "problems"), Value::array()));
-    metadata.add("narration", copy_or(member(summary, "narration"), Value::null()));
+    metadata.add("narration", narration_with_relative_script(member(summary, "narration"), lesson_folder));
     metadata.add("audio", copy_or(member(summary, "audio"), Value::null()));
     metadata.add("video", std::move(video_facts));
     metadata.add("render_seconds", Value::number(rendered));

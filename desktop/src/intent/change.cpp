@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
-#include <span>
 #include <utility>
 
 #include "intent/names.hpp"
 #include "intent/numbers.hpp"
+#include "intent/phrases.hpp"
 #include "intent/set.hpp"
 #include "intent/units.hpp"
 #include "tal/num.hpp"
@@ -21,11 +21,10 @@ constexpr std::string_view which_input = "which input? The inputs are {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
 constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
 constexpr std::string_view not_finite = "the new value of {} is not a finite number";
+constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
 }  // namespace msg
 
 namespace {
-
-using List = std::span<const std::string_view>;
 
 constexpr std::array<std::pair<std::string_view, double>, 6> factor_words{{
     {"double", 2}, {"twice", 2}, {"triple", 3}, {"treble", 3}, {"quadruple", 4}, {"halve", 0.5},
@@ -50,12 +49,6 @@ constexpr std::string_view filler_words[] = {
     "push",  "pull", "can",    "you",   "would",  "could",   "get",      "rather",   "somewhat", "even",
     "percent", "%",  "factor", "fold",  "away",   "off",     "x"};
 
-bool in(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
-
-bool any_in(const std::vector<Word>& words, List list) {
-    return std::any_of(words.begin(), words.end(), [&](const Word& w) { return in(w.lower, list); });
-}
-
 std::optional<double> factor_of(const std::vector<Word>& words) {
     for (const auto& [word, factor] : factor_words)
         for (const Word& w : words)
@@ -68,23 +61,27 @@ bool is_factor_word(std::string_view word) {
     return std::any_of(factor_words.begin(), factor_words.end(), [&](const auto& row) { return row.first == word; });
 }
 
-// The new value as the input form takes it: whole numbers for integer inputs, halves away from zero.
-std::string value_text(double value, const ViewField& field) {
-    if (field.type == "integer") return std::to_string(tal::saturating_i64(std::round(value)));
-    return number_text(value);
+// The new value as the input form takes it: whole numbers for integer inputs, halves away from zero;
+// none for a whole number beyond 64 bits, which no integer input holds.
+std::optional<std::string> value_text(double value, const ViewField& field) {
+    if (field.type != "integer") return number_text(value);
+    const double whole = std::round(value);
+    constexpr double bound = 9223372036854775808.0;  // 2^63
+    if (!(whole >= -bound && whole < bound)) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(whole));
 }
 
 }  // namespace
 
 ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
     std::optional<double> factor = factor_of(words);
-    bool multiply = any_in(words, multiply_words);
-    bool divide = any_in(words, divide_words);
-    bool plus = any_in(words, plus_words);
-    bool minus = any_in(words, minus_words);
-    bool increase = any_in(words, increase_words);
-    bool decrease = any_in(words, decrease_words);
-    bool reference = any_in(words, reference_words);
+    bool multiply = has_any(words, multiply_words);
+    bool divide = has_any(words, divide_words);
+    bool plus = has_any(words, plus_words);
+    bool minus = has_any(words, minus_words);
+    bool increase = has_any(words, increase_words);
+    bool decrease = has_any(words, decrease_words);
+    bool reference = has_any(words, reference_words);
     if (increase && decrease) return NotRead{};
     if (!factor && !multiply && !divide && !plus && !minus && !increase && !decrease) return NotRead{};
 
@@ -97,7 +94,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             continue;
         }
         const std::string& w = words[i].lower;
-        if (!in(w, increase_words) && !in(w, decrease_words) && !is_factor_word(w) && !in(w, filler_words))
+        if (!is_in(w, increase_words) && !is_in(w, decrease_words) && !is_factor_word(w) && !is_in(w, filler_words))
             name.push_back(words[i]);
         ++i;
     }
@@ -135,8 +132,8 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         if (quantity->value == 0) return std::string(division_message);
         v /= quantity->value;
     } else if (!quantity) {
-        bool small = any_in(words, small_step_words);
-        bool large = any_in(words, large_step_words);
+        bool small = has_any(words, small_step_words);
+        bool large = has_any(words, large_step_words);
         if (increase) v *= small ? 1.1 : large ? 10 : 2;
         else if (decrease) v *= small ? 0.9 : large ? 0.1 : 0.5;
         else return NotRead{};
@@ -164,10 +161,12 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     // A huge value doubled, or a figure beyond range, must not be set as a number it is not.
     if (!std::isfinite(v)) return fmt::format(msg::not_finite, field->symbol);
 
+    std::optional<std::string> text = value_text(v, *field);
+    if (!text) return fmt::format(msg::beyond_whole, field->symbol);
     std::optional<std::string> unit;
     if (field->has_unit && !field->unit.empty()) unit = field->unit;
     PlanPiece piece;
-    piece.actions.push_back(set_action(*field, value_text(v, *field), std::move(unit)));
+    piece.actions.push_back(set_action(*field, std::move(*text), std::move(unit)));
     return piece;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// change: a clause that changes an input relative to the value on screen ("double RC",
-// "increase VCC by 10%").
+// change: a clause that changes an input relative to the value on screen ("double N",
+// "increase Vmax by 10%").
 #include <vector>
 
 #include "intent/reader.hpp"

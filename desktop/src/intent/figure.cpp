@@ -1,18 +1,12 @@
 #include "intent/figure.hpp"
 
 #include <algorithm>
-#include <utility>
 
 #include "action/arguments.hpp"
-#include "compute.hpp"
-#include "data/capability.hpp"
-#include "data/description.hpp"
 #include "intent/names.hpp"
 #include "intent/numbers.hpp"
 #include "intent/ordinal.hpp"
 #include "intent/phrases.hpp"
-#include "tal/figures.hpp"
-#include "tal/json.hpp"
 
 namespace talvio::intent {
 
@@ -25,8 +19,6 @@ constexpr std::string_view none_on_screen = "there is no figure on screen";
 constexpr std::string_view none_in_answer = "there is no figure on screen now (the answer has none)";
 constexpr std::string_view no_capability = "there is no figure on screen (open a capability first)";
 }  // namespace msg
-
-constexpr std::string_view own_model = "computational_biology";
 
 constexpr std::string_view figure_nouns[] = {"plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
 constexpr std::string_view numbered_nouns[] = {"plot", "graph", "chart", "figure"};
@@ -50,39 +42,6 @@ constexpr std::string_view zoom_phrases[] = {"full screen", "blow up", "close up
 constexpr std::string_view show_verbs[] = {"go", "see", "show", "open", "view", "look", "display"};
 constexpr std::string_view plural_figure_words[] = {"plots", "graphs", "figures"};
 constexpr std::string_view window_words[] = {"font", "text", "window"};
-
-// The titles of the figures of the capability computed with the form's values.
-std::optional<std::vector<std::string>> model_figure_titles(std::string_view key, const std::vector<ViewField>& fields) {
-    auto data = load_capability(key);
-    if (!data) return std::nullopt;
-    for (const ViewField& field : fields) {
-        for (FormInput& input : data->inputs) {
-            if (input.symbol != field.symbol) continue;
-            input.value_text = field.value;
-            if (field.has_unit) input.unit_text = field.unit;
-            break;
-        }
-    }
-    const ModelRegistration& registration = model_registrations().front();
-    Answer answer = compute_capability(registration, ComputeRequest{data->key, data->inputs, data->target});
-    if (!answer.solved) return std::nullopt;
-    const tal::Model& model = registration.entry();  // builds the model entry when it is not there yet
-    auto parsed = tal::json::parse(tal::figures_for_request(model, answer.request_text));
-    std::vector<std::string> titles;
-    if (!parsed.ok() || !parsed.value->is_array()) return titles;
-    for (const tal::json::Value& record : parsed.value->items()) {
-        const tal::json::Value* title = record.is_object() ? record.find("title") : nullptr;
-        if (title == nullptr || title->is_null()) titles.emplace_back();
-        else if (title->is_string()) titles.push_back(title->text());
-        else titles.push_back(tal::json::write(*title));
-    }
-    return titles;
-}
-
-FigureTitleSource& title_source() {
-    static FigureTitleSource source = model_figure_titles;
-    return source;
-}
 
 FigureReference numbered(uint64_t k, size_t n) {
     if (k >= 1 && k <= n) return k;
@@ -140,23 +99,9 @@ uint64_t default_figure(const PlannerView& view) {
 
 }  // namespace
 
-ScopedFigureTitleSource::ScopedFigureTitleSource(FigureTitleSource source)
-    : m_previous(std::exchange(title_source(), std::move(source))) {}
-ScopedFigureTitleSource::~ScopedFigureTitleSource() { title_source() = std::move(m_previous); }
-
-void load_figure_titles(PlannerView& view) {
-    if (!view.titles_pending) return;
-    view.titles_pending = false;
-    if (!view.open_capability) return;
-    std::string_view open = *view.open_capability;
-    size_t slash = open.find('/');
-    if (slash == std::string_view::npos || open.substr(0, slash) != own_model) return;
-    if (auto titles = title_source()(open.substr(slash + 1), view.fields)) view.figure_titles = std::move(*titles);
-}
-
-FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view) {
+FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     auto noun = std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, figure_nouns); });
-    load_figure_titles(view);
+    load_planned_answer(view, answers);
     if (noun != words.end()) {
         const size_t n = view.figure_titles.size();
         if (auto k = find_ordinal(words, n)) return numbered(*k, n);
@@ -168,12 +113,12 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
     return title_reference(words, view);
 }
 
-ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view) {
+ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     const bool next = has_any(words, next_words);
     const bool previous = has_any(words, previous_words);
     const bool figure_word = has_any(words, figure_words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
-        load_figure_titles(view);
+        load_planned_answer(view, answers);
         if (view.figure_titles.empty()) return std::string(msg::none_on_screen);
         if (next) return PlanPiece{{act::NextFigure{}}, std::nullopt};
         return PlanPiece{{act::PreviousFigure{}}, std::nullopt};
@@ -188,7 +133,7 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     if (!targets) return NotRead{};
     if (has_any(words, window_words)) return NotRead{};
 
-    FigureReference reference = find_figure_reference(words, view);
+    FigureReference reference = find_figure_reference(words, view, answers);
     if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
     const uint64_t* named = std::get_if<uint64_t>(&reference);
 

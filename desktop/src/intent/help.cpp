@@ -5,12 +5,12 @@ namespace talvio::intent {
 namespace {
 namespace msg {
 constexpr std::string_view help =
-    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), change "
-    "one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, reset to "
-    "the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show me the "
-    "circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or hide the "
-    "navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on "
-    "screen (\"what is the collector current?\") and ask a science question in words.";
+    "It understands: open a capability or a model (\"open GC content\"), set an input (\"set seq to GATTACA\"), "
+    "change one from its value on screen (\"double N\", \"make Km smaller\", \"increase Vmax by 10%\"), compute, "
+    "reset to the worked example, search (\"search for Hardy-Weinberg\"), choose a result, enlarge a figure "
+    "(\"show me the Punnett square bigger\"), next or previous figure, close, go home, switch to light or dark "
+    "mode, show or hide the navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the "
+    "answer, say a value on screen (\"what is the fixation probability?\") and ask a science question in words.";
 }  // namespace msg
 }  // namespace
 

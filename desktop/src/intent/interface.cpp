@@ -160,7 +160,7 @@ ClauseOutcome plan_version(const std::vector<Word>& words, std::string_view clau
     return PlanPiece{{}, fill(msg::version, {view.app_version})};
 }
 
-ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view) {
+ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     const bool trigger =
         has_any(words, shot_words) || (has_any(words, picture_nouns) && has_any(words, picture_verbs));
     if (!trigger) return NotRead{};
@@ -175,7 +175,7 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view)
     std::vector<Word> region = region_words(words);
     std::optional<std::string> name;
     if (!region.empty() && !has_any(region, whole_window)) {
-        FigureReference reference = find_figure_reference(region, view);
+        FigureReference reference = find_figure_reference(region, view, answers);
         if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
         if (const auto* number = std::get_if<uint64_t>(&reference)) {
             if (view.enlarged_figure == *number) name = "enlarged_figure";

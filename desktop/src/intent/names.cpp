@@ -27,7 +27,19 @@ bool is_name_character(char32_t c) {
     return c > 0xA9 && tal::text::is_alphanumeric(c);
 }
 
-// The phrase's content words, cut at every "-", as stems.
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A symbol is named with its exact case; a symbol of several characters also without case, but
+// only when no word names any input exactly: "n_Aa" must not land in n_AA.
+bool names_symbol(const Word& word, const std::string& symbol, bool ignoring_case) {
+    if (!ignoring_case) return word.text == symbol;
+    return tal::text::char_count(symbol) > 1 && tal::text::to_lower(symbol) == word.lower;
+}
+
+}  // namespace
+
 std::vector<std::string> phrase_stems(const std::vector<Word>& words) {
     std::vector<std::string> stems;
     for (const std::string& word : content_words(words)) {
@@ -42,17 +54,6 @@ std::vector<std::string> phrase_stems(const std::vector<Word>& words) {
     }
     return stems;
 }
-
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-bool names_symbol(const Word& word, const std::string& symbol) {
-    if (tal::text::char_count(symbol) == 1) return word.text == symbol;
-    return tal::text::to_lower(symbol) == word.lower;
-}
-
-}  // namespace
 
 std::vector<std::string> text_stems(std::string_view text) {
     std::vector<std::string> stems;
@@ -74,15 +75,17 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
     std::vector<std::string> phrase = phrase_stems(words);
 
     // A symbol anywhere in the phrase decides; the other words must then all describe that input.
-    for (const Word& word : words) {
-        for (const ViewField& field : fields) {
-            if (!names_symbol(word, field.symbol)) continue;
-            std::string symbol_stem = word_stem(field.symbol);
-            std::vector<std::string> meaning = text_stems(field.meaning);
-            for (const std::string& stem : phrase)
-                if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value")
-                    return NoInput{};
-            return &field;
+    for (bool ignoring_case : {false, true}) {
+        for (const Word& word : words) {
+            for (const ViewField& field : fields) {
+                if (!names_symbol(word, field.symbol, ignoring_case)) continue;
+                std::string symbol_stem = word_stem(field.symbol);
+                std::vector<std::string> meaning = text_stems(field.meaning);
+                for (const std::string& stem : phrase)
+                    if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value")
+                        return NoInput{};
+                return &field;
+            }
         }
     }
     if (phrase.empty()) return NoInput{};

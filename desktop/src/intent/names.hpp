@@ -18,6 +18,8 @@ using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
 std::vector<std::string> text_stems(std::string_view text);
+// The stems a phrase is matched by: its content words, cut at every "-".
+std::vector<std::string> phrase_stems(const std::vector<Word>& words);
 // The first word that looks like an input symbol ("R1", "VCC"), as typed.
 std::optional<std::string> first_symbol_word(const std::vector<Word>& words);
 // Exactly one short word that holds a digit or is all capitals; no unit test.

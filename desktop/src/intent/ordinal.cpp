@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tal/text.hpp"
+
 namespace talvio::intent {
 
 namespace {
@@ -38,11 +40,31 @@ bool is_marker(std::string_view word) {
 
 }  // namespace
 
+std::optional<uint64_t> digit_ordinal(std::string_view word) {
+    if (word.size() < 3) return std::nullopt;
+    std::string_view digits = word.substr(0, word.size() - 2);
+    if (digits.starts_with('+')) return std::nullopt;
+    auto number = unsigned_number(digits);
+    if (!number) return std::nullopt;
+    const std::string suffix = tal::text::to_lower(word.substr(word.size() - 2));
+    // 1st, 2nd, 3rd, but 11th, 12th, 13th; every other number takes "th".
+    const uint64_t last_two = *number % 100;
+    std::string_view expected = "th";
+    if (last_two < 11 || last_two > 13) {
+        if (*number % 10 == 1) expected = "st";
+        else if (*number % 10 == 2) expected = "nd";
+        else if (*number % 10 == 3) expected = "rd";
+    }
+    if (suffix != expected) return std::nullopt;
+    return number;
+}
+
 std::optional<uint64_t> find_ordinal(const std::vector<Word>& words, uint64_t last) {
     for (size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i].lower;
         for (const auto& [name, position] : ordinal_words)
             if (word == name) return position;
+        if (auto position = digit_ordinal(word)) return position;
         if (word == "last" || word == "bottom") {
             if (last == 0) return std::nullopt;
             return last;

@@ -13,6 +13,7 @@
 #include "intent/open.hpp"
 #include "intent/page_moves.hpp"
 #include "intent/phrases.hpp"
+#include "intent/planned_answer.hpp"
 #include "intent/question_shape.hpp"
 #include "intent/set.hpp"
 #include "intent/state_question.hpp"
@@ -88,7 +89,7 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
 
 // The readers of one clause in their fixed order; the first outcome other than not read decides.
 ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
-                          PlannerView& view) {
+                          PlannerView& view, const AnswerSource& answers) {
     const std::string text = clause_text(clause);
     if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
     const std::function<ClauseOutcome()> readers[] = {
@@ -98,16 +99,16 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
         [&] { return plan_theme(clause); },
         [&] { return plan_about(text); },
         [&] { return plan_version(clause, text, view); },
-        [&] { return plan_screenshot(clause, view); },
+        [&] { return plan_screenshot(clause, view, answers); },
         [&] { return plan_copy(clause, view); },
         [&] { return plan_close(text, view); },
         [&] { return plan_compute_or_reset(clause, view.view); },
         [&] { return plan_tab_request(clause, view); },
-        [&] { return answer_state_question(clause, view); },
+        [&] { return answer_state_question(clause, view, answers); },
         [&] { return plan_choose(clause, view); },
         [&] { return plan_relative_change(clause, view); },
         [&] { return plan_set(clause, view); },
-        [&] { return plan_figure_request(clause, view); },
+        [&] { return plan_figure_request(clause, view, answers); },
         [&] { return plan_scroll(clause, view.view); },
         [&] { return plan_resize(clause); },
         [&] { return plan_wait(clause); },
@@ -133,6 +134,10 @@ std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& cla
 }  // namespace
 
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state) {
+    return plan_sentence(sentence, state, model_answers());
+}
+
+PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state, const AnswerSource& answers) {
     const std::string_view trimmed = tal::text::trim(sentence);
     if (trimmed.empty()) return std::string(msg::empty) + std::string(help_text());
     const std::vector<Word> words = strip_politeness(sentence_words(trimmed));
@@ -144,7 +149,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     if (clauses.empty()) return fallback(words, trimmed);
     Plan plan;
     for (size_t c = 0; c < clauses.size(); ++c) {
-        ClauseOutcome outcome = read_clause(clauses[c], symbols_after(clauses, c), view);
+        ClauseOutcome outcome = read_clause(clauses[c], symbols_after(clauses, c), view, answers);
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed);

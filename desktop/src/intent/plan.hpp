@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "action/action.hpp"
+#include "intent/planned_answer.hpp"
 #include "tal/json.hpp"
 
 namespace talvio {
@@ -22,5 +23,9 @@ struct Plan {
 using PlanResult = std::variant<Plan, std::string>;
 
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state);
+// The same, with the answers of the open capability after planned changes taken from `answers`
+// rather than computed by the model.
+PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state,
+                         const intent::AnswerSource& answers);
 
 }  // namespace talvio

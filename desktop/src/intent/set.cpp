@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <span>
 
 #include "intent/names.hpp"
+#include "intent/phrases.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
 
@@ -24,8 +24,6 @@ constexpr std::string_view which_input = "which input? The inputs are {}";
 
 namespace {
 
-using List = std::span<const std::string_view>;
-
 constexpr std::string_view non_setting_first[] = {"a", "an", "how", "why", "what", "find", "which", "compute", "calculate", "determine"};
 constexpr std::string_view leading_words[] = {"a",    "an",    "the",  "set",  "put",    "use",    "let",    "try",   "make",
                                 "type", "give",  "fill", "enter", "change", "assign", "update", "switch"};
@@ -38,8 +36,6 @@ constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
-
-bool in(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
 std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
     from = std::min(from, words.size());
@@ -105,7 +101,7 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
 ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vector<ViewField>& fields, size_t skipped,
                                   bool verb) {
     size_t k = 0;
-    while (k < words.size() && !in(words[k].lower, connectors)) ++k;
+    while (k < words.size() && !is_in(words[k].lower, connectors)) ++k;
     if (k < words.size()) {
         NamedInput named = name_input(fields, slice(words, skipped, k));
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
@@ -141,10 +137,10 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
     const std::vector<ViewField>& fields = view.fields;
-    if (words.empty() || in(words.front().lower, non_setting_first)) return NotRead{};
+    if (words.empty() || is_in(words.front().lower, non_setting_first)) return NotRead{};
     size_t skipped = 0;
-    while (skipped < words.size() && in(words[skipped].lower, leading_words)) ++skipped;
-    bool verb = skipped > 0 && in(words.front().lower, setting_verbs);
+    while (skipped < words.size() && is_in(words[skipped].lower, leading_words)) ++skipped;
+    bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
 
     if (auto outcome = read_for_form(words, fields, skipped, verb)) return std::move(*outcome);
 
@@ -156,11 +152,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
 
     std::vector<Word> name;
     for (size_t i = skipped; i < c; ++i)
-        if (!in(words[i].lower, connectors) && !in(words[i].lower, dropped_extra)) name.push_back(words[i]);
+        if (!is_in(words[i].lower, connectors) && !is_in(words[i].lower, dropped_extra)) name.push_back(words[i]);
     for (size_t i = c + value->words; i < words.size(); ++i)
-        if (!in(words[i].lower, closing_words)) return NotRead{};
+        if (!is_in(words[i].lower, closing_words)) return NotRead{};
 
-    bool one_pronoun = name.size() == 1 && in(name.front().lower, pronouns);
+    bool one_pronoun = name.size() == 1 && is_in(name.front().lower, pronouns);
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named)) {
@@ -213,9 +209,9 @@ std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, 
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
     if (field.type == "boolean") {
         for (const Word& word : words)
-            if (in(word.lower, true_words)) return "true";
+            if (is_in(word.lower, true_words)) return "true";
         for (const Word& word : words)
-            if (in(word.lower, false_words)) return "false";
+            if (is_in(word.lower, false_words)) return "false";
         return std::nullopt;
     }
     std::vector<const std::string*> choices;

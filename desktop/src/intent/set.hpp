@@ -1,5 +1,5 @@
 #pragma once
-// set: a clause that gives an input of the open capability a new value ("set R1 to 120 ohm").
+// set: a clause that gives an input of the open capability a new value ("set S0 to 20").
 #include <optional>
 #include <string>
 #include <variant>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "action/state_keys.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"
 #include "intent/names.hpp"
@@ -58,31 +59,38 @@ std::string value_sentence(const ViewValue& value) {
 
 PlanPiece say(std::string text) { return PlanPiece{{}, std::move(text)}; }
 
+std::string input_sentence(const ViewField& field) {
+    return fill(msg::input_value, {field.symbol, field.meaning, field.value, unit_part(field.unit)});
+}
+
 bool contains_all(const std::vector<std::string>& stems, const std::vector<std::string>& wanted) {
     return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& s) {
         return std::find(stems.begin(), stems.end(), s) != stems.end();
     });
 }
 
-// The stems a phrase is matched by: its content words cut at hyphens.
-std::vector<std::string> subject_stems(const std::vector<Word>& words) {
-    std::vector<std::string> stems;
-    for (const std::string& word : content_words(words)) {
-        std::string_view rest = word;
-        for (;;) {
-            size_t dash = rest.find('-');
-            std::string stem = word_stem(rest.substr(0, dash));
-            if (!stem.empty()) stems.push_back(std::move(stem));
-            if (dash == std::string_view::npos) break;
-            rest.remove_prefix(dash + 1);
-        }
-    }
-    return stems;
-}
-
-bool names_symbol(const std::vector<Word>& rest, std::string_view symbol) {
+// Whether a word of the rest is the symbol, with its exact case or ignoring case.
+bool names_symbol(const std::vector<Word>& rest, std::string_view symbol, bool ignoring_case) {
+    if (!ignoring_case) return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.text == symbol; });
     const std::string lower = tal::text::to_lower(symbol);
     return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.lower == lower; });
+}
+
+// The first item whose symbol a word of the rest names: exactly first, then, for symbols of several
+// characters, without case ("n_Aa" is not n_AA, and "a" is not "A").
+template <typename Item>
+const Item* named_by_symbol(const std::vector<Word>& rest, const std::vector<Item>& items) {
+    for (const Item& item : items)
+        if (names_symbol(rest, item.symbol, false)) return &item;
+    for (const Item& item : items)
+        if (tal::text::char_count(item.symbol) > 1 && names_symbol(rest, item.symbol, true)) return &item;
+    return nullptr;
+}
+
+// The stems of the head of a quantity's name: its meaning before any parenthesis ("time" of
+// "time (time unit of Vmax)").
+std::vector<std::string> head_stems(std::string_view meaning) {
+    return text_stems(meaning.substr(0, meaning.find('(')));
 }
 
 std::string strip_articles(std::string subject) {
@@ -91,9 +99,15 @@ std::string strip_articles(std::string subject) {
     return subject;
 }
 
+// An answer value's sentence, or why there is none when the inputs were refused.
+PlanPiece say_value(const ViewValue& value, const PlannerView& view) {
+    if (view.answer_state == state_keys::refused) return say(fill(msg::no_value, {value.meaning, view.answer_message}));
+    return say(value_sentence(value));
+}
+
 }  // namespace
 
-ClauseOutcome answer_state_question(const std::vector<Word>& words, const PlannerView& view) {
+ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     std::vector<Word> asked;
     for (const Word& word : words)
         if (word.lower != "?") asked.push_back(word);
@@ -113,7 +127,8 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, const Planne
     if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
     if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
     if (view.view != "capability") return NotRead{};
-    const bool refused = view.answer_state == "refused";
+    load_planned_answer(view, answers);  // a planned change has cleared the answer on screen
+    const bool refused = view.answer_state == state_keys::refused;
 
     if (is_in(subject, {"it", "answer", "result", "output"})) {
         if (refused) return say(fill(msg::no_number, {view.answer_message}));
@@ -121,29 +136,29 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, const Planne
         return NotRead{};
     }
 
-    const std::vector<std::string> stems = subject_stems(rest);
-    const ViewValue* symbol_hit = nullptr;
-    for (const ViewValue& value : view.answer_values)
-        if (names_symbol(rest, value.symbol)) {
-            symbol_hit = &value;
-            break;
-        }
+    const std::vector<std::string> stems = phrase_stems(rest);
+    // A symbol says which quantity is meant before any meaning that merely mentions the word.
+    if (const ViewValue* value = named_by_symbol(rest, view.answer_values)) return say_value(*value, view);
+    if (const ViewField* field = named_by_symbol(rest, view.fields)) return say(input_sentence(*field));
+
     std::vector<const ViewValue*> matches;
     std::vector<const ViewValue*> exact;
+    std::vector<const ViewValue*> headed;
     if (!stems.empty()) {
         for (const ViewValue& value : view.answer_values) {
             const std::vector<std::string> meaning = text_stems(value.meaning);
             if (!contains_all(meaning, stems)) continue;
             matches.push_back(&value);
             if (meaning == stems) exact.push_back(&value);
+            if (head_stems(value.meaning) == stems) headed.push_back(&value);
         }
     }
 
-    const ViewValue* chosen = nullptr;
-    if (matches.size() == 1) chosen = symbol_hit != nullptr ? symbol_hit : matches.front();
-    else if (matches.size() > 1 && exact.size() == 1) chosen = symbol_hit != nullptr ? symbol_hit : exact.front();
-    else if (matches.empty()) chosen = symbol_hit;
-    else {
+    if (matches.size() == 1) return say_value(*matches.front(), view);
+    if (matches.size() > 1 && exact.size() == 1) return say_value(*exact.front(), view);
+    // "the time": the quantity whose name the word heads, not another whose meaning holds it.
+    if (matches.size() > 1 && headed.size() == 1) return say_value(*headed.front(), view);
+    if (matches.size() > 1) {
         std::string list;
         for (size_t i = 0; i < matches.size(); ++i) {
             if (i > 0) list += ", ";
@@ -151,23 +166,24 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, const Planne
         }
         return say(fill(msg::which_one, {list}));
     }
-    if (chosen != nullptr) {
-        if (refused) return say(fill(msg::no_value, {chosen->meaning, view.answer_message}));
-        return say(value_sentence(*chosen));
-    }
 
-    if (refused && !stems.empty() && view.open_capability) {
+    const CapData* cap = nullptr;
+    if (!stems.empty() && view.open_capability) {
         std::string_view open = *view.open_capability;
         size_t slash = open.find('/');
-        if (slash != std::string_view::npos)
-            if (const CapData* cap = find_cap_data(open.substr(0, slash), open.substr(slash + 1)))
-                for (const Output& output : cap->outputs)
-                    if (contains_all(text_stems(output.meaning), stems) || names_symbol(rest, output.symbol))
-                        return say(fill(msg::no_value, {output.meaning, view.answer_message}));
+        if (slash != std::string_view::npos) cap = find_cap_data(open.substr(0, slash), open.substr(slash + 1));
     }
+    if (refused && cap != nullptr)
+        for (const Output& output : cap->outputs)
+            if (contains_all(text_stems(output.meaning), stems) || names_symbol(rest, output.symbol, true))
+                return say(fill(msg::no_value, {output.meaning, view.answer_message}));
+    // An output named by the head of its name has no value on screen: no input that merely
+    // mentions the word answers in its place.
+    if (cap != nullptr)
+        for (const Output& output : cap->outputs)
+            if (head_stems(output.meaning) == stems) return NotRead{};
     NamedInput named = name_input(view.fields, rest);
-    if (const auto* const* field = std::get_if<const ViewField*>(&named))
-        return say(fill(msg::input_value, {(*field)->symbol, (*field)->meaning, (*field)->value, unit_part((*field)->unit)}));
+    if (const auto* const* field = std::get_if<const ViewField*>(&named)) return say(input_sentence(**field));
     return NotRead{};
 }
 

@@ -3,12 +3,15 @@
 // much is R1"), answered with a say text from the planner's view.
 #include <vector>
 
+#include "intent/planned_answer.hpp"
 #include "intent/reader.hpp"
 #include "intent/view.hpp"
 #include "intent/words.hpp"
 
 namespace talvio::intent {
 
-ClauseOutcome answer_state_question(const std::vector<Word>& words, const PlannerView& view);
+// A question about an answer that planned changes have cleared computes it with `answers`.
+ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view,
+                                    const AnswerSource& answers = model_answers());
 
 }  // namespace talvio::intent

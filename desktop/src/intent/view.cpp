@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "action/state_keys.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"
 #include "data/search.hpp"
@@ -17,6 +18,7 @@ constexpr std::string_view own_model = "computational_biology";
 constexpr size_t search_list_limit = 60;
 
 using tal::json::Value;
+namespace key = state_keys;
 
 const Value* member(const Value* value, std::string_view key) {
     if (value == nullptr || !value->is_object()) return nullptr;
@@ -49,21 +51,21 @@ std::optional<std::string> string_member(const Value* value) {
 
 std::vector<std::string> names_of(const Value* array) {
     std::vector<std::string> names;
-    for (const Value& item : array_items(array)) names.push_back(value_text(member(&item, "name")));
+    for (const Value& item : array_items(array)) names.push_back(value_text(member(&item, key::name)));
     return names;
 }
 
 ViewField read_field(const Value& item) {
     ViewField field;
-    field.symbol = value_text(member(&item, "symbol"));
-    field.meaning = value_text(member(&item, "meaning"));
-    field.value = value_text(member(&item, "value"));
-    std::string unit = value_text(member(&item, "unit"));
-    std::string unit_default = value_text(member(&item, "unit_default"));
+    field.symbol = value_text(member(&item, key::symbol));
+    field.meaning = value_text(member(&item, key::meaning));
+    field.value = value_text(member(&item, key::value));
+    std::string unit = value_text(member(&item, key::unit));
+    std::string unit_default = value_text(member(&item, key::unit_default));
     field.has_unit = !unit.empty() || !unit_default.empty();
     field.unit = unit.empty() ? std::move(unit_default) : std::move(unit);
-    field.type = value_text(member(&item, "type"));
-    for (const Value& choice : array_items(member(&item, "choices"))) field.choices.push_back(value_text(&choice));
+    field.type = value_text(member(&item, key::type));
+    for (const Value& choice : array_items(member(&item, key::choices))) field.choices.push_back(value_text(&choice));
     return field;
 }
 
@@ -89,50 +91,52 @@ void open_model_key(PlannerView& view, std::string_view open) {
 PlannerView read_planner_view(const Value& state) {
     PlannerView view;
     const Value* root = &state;
-    const Value* figures = member(root, "figures");
-    const Value* capability = member(root, "capability");
-    const Value* inputs = member(root, "inputs");
-    const Value* answer = member(root, "answer");
-    const Value* search = member(root, "search");
+    const Value* figures = member(root, key::figures);
+    const Value* capability = member(root, key::capability);
+    const Value* inputs = member(root, key::inputs);
+    const Value* answer = member(root, key::answer);
+    const Value* search = member(root, key::search);
 
-    view.current_figure = whole_number(member(figures, "current"));
-    view.enlarged_figure = whole_number(member(member(root, "enlarged"), "index"));
-    view.view = value_text(member(root, "view"));
-    view.capability_name = value_text(member(capability, "name"));
-    for (const Value& item : array_items(member(inputs, "fields"))) view.fields.push_back(read_field(item));
-    view.answer_state = value_text(member(answer, "state"));
-    for (const Value& item : array_items(member(answer, "values")))
-        view.answer_values.push_back(ViewValue{value_text(member(&item, "symbol")), value_text(member(&item, "meaning")),
-                                               value_text(member(&item, "value")), value_text(member(&item, "unit"))});
-    view.answer_message = value_text(member(answer, "message"));
-    for (const Value& item : array_items(member(figures, "items")))
-        view.figure_titles.push_back(value_text(member(&item, "title")));
-    view.search_text = value_text(member(search, "text"));
-    for (const Value& item : array_items(member(search, "results")))
+    view.current_figure = whole_number(member(figures, key::current));
+    view.enlarged_figure = whole_number(member(member(root, key::enlarged), key::index));
+    view.view = value_text(member(root, key::view));
+    view.capability_name = value_text(member(capability, key::name));
+    for (const Value& item : array_items(member(inputs, key::fields))) view.fields.push_back(read_field(item));
+    view.answer_state = value_text(member(answer, key::state));
+    for (const Value& item : array_items(member(answer, key::values)))
+        view.answer_values.push_back(ViewValue{value_text(member(&item, key::symbol)),
+                                               value_text(member(&item, key::meaning)),
+                                               value_text(member(&item, key::value)),
+                                               value_text(member(&item, key::unit))});
+    view.answer_message = value_text(member(answer, key::message));
+    for (const Value& item : array_items(member(figures, key::items)))
+        view.figure_titles.push_back(value_text(member(&item, key::title)));
+    view.search_text = value_text(member(search, key::text));
+    for (const Value& item : array_items(member(search, key::results)))
         view.search_results.push_back(
-            ViewSearchResult{value_text(member(&item, "name")), value_text(member(&item, "open"))});
-    const Value* reading = member(root, "reading");
-    const Value* not_read = member(root, "not_read");
-    view.other_readings = names_of(member(reading, "other_readings"));
-    view.closest = names_of(member(not_read, "closest"));
-    if (const Value* rects = member(root, "rects"); rects != nullptr && rects->is_object())
+            ViewSearchResult{value_text(member(&item, key::name)), value_text(member(&item, key::open))});
+    const Value* reading = member(root, key::reading);
+    const Value* not_read = member(root, key::not_read);
+    view.other_readings = names_of(member(reading, key::other_readings));
+    view.closest = names_of(member(not_read, key::closest));
+    if (const Value* rects = member(root, key::rects); rects != nullptr && rects->is_object())
         for (const auto& entry : rects->members()) view.regions.push_back(entry.first);
-    view.app_version = value_text(member(member(root, "app"), "version"));
-    view.path_names = names_of(member(root, "path"));
-    view.model_id = string_member(member(member(root, "model"), "id"));
-    view.open_capability = string_member(member(capability, "open"));
-    if (auto text = string_member(member(member(root, "explanation"), "text")); text && !text->empty())
+    view.app_version = value_text(member(member(root, key::app), key::version));
+    view.path_names = names_of(member(root, key::path));
+    view.model_id = string_member(member(member(root, key::model), key::id));
+    view.open_capability = string_member(member(capability, key::open));
+    if (auto text = string_member(member(member(root, key::explanation), key::text)); text && !text->empty())
         view.explanation_text = std::move(text);
-    const Value* find = member(inputs, "find");
+    const Value* find = member(inputs, key::find);
     view.find_offered = find != nullptr && find->is_object();
-    const Value* shown = member(figures, "shown");
-    view.figures_one_at_a_time = shown != nullptr && shown->is_string() && shown->text() == "one at a time";
-    const Value* theme = member(member(root, "window"), "theme");
-    view.dark = !(theme != nullptr && theme->is_string() && theme->text() == "light");
-    const Value* about = member(root, "about");
+    const Value* shown = member(figures, key::shown);
+    view.figures_one_at_a_time = shown != nullptr && shown->is_string() && shown->text() == key::one_at_a_time;
+    const Value* theme = member(member(root, key::window), key::theme);
+    view.dark = !(theme != nullptr && theme->is_string() && theme->text() == key::light);
+    const Value* about = member(root, key::about);
     view.about_open = about != nullptr && about->is_object();
     view.banner_shown = (reading != nullptr && reading->is_object()) || (not_read != nullptr && not_read->is_object());
-    const Value* tab = member(capability, "tab");
+    const Value* tab = member(capability, key::tab);
     view.tabs_shown = tab != nullptr && tab->is_string();
     return view;
 }
@@ -165,7 +169,7 @@ void apply_open_to_view(PlannerView& view, std::string_view model_id, std::strin
     view.figure_titles.clear();
     view.explanation_text.reset();
     view.enlarged_figure.reset();
-    view.titles_pending = true;
+    view.answer_pending = true;
     view.regions_stale = true;
     view.banner_shown = false;
 }
@@ -203,7 +207,7 @@ void apply_to_view(PlannerView& view, const Action& action) {
         view.last_set_symbol = set->input;
         view.answer_values.clear();
         view.answer_state.clear();
-        view.titles_pending = true;
+        view.answer_pending = true;
     } else if (std::holds_alternative<act::Reset>(action)) {
         if (view.open_capability) {
             std::string open = *view.open_capability;

@@ -56,7 +56,7 @@ struct PlannerView {
     std::optional<std::string> explanation_text;
     std::optional<std::string> last_set_symbol;
     bool find_offered = false;
-    bool titles_pending = false;
+    bool answer_pending = false;
     bool figures_one_at_a_time = false;
     bool dark = true;
     bool about_open = false;

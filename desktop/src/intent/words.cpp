@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "intent/help.hpp"
+#include "intent/ordinal.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -136,7 +137,8 @@ void add_piece_words(std::string_view piece, std::vector<Word>& words) {
         return;
     }
 
-    size_t number = number_prefix_length(piece);
+    // "3rd" is an ordinal, read as one word, not the number 3 with a unit "rd".
+    size_t number = digit_ordinal(piece) ? 0 : number_prefix_length(piece);
     if (number > 0 && number < piece.size() && looks_like_number(piece.substr(0, number))) {
         bool all_unit = true;
         for (char32_t c : tal::text::code_points(piece.substr(number)))

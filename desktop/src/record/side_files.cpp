@@ -17,6 +17,7 @@ namespace talvio::record {
 namespace msg {
 constexpr std::string_view could_not_write = "could not write {}: {}";
 constexpr std::string_view first_not_at_zero = "the first chapter starts at {}, not 0:00";
+constexpr std::string_view one_chapter = "1 chapter; YouTube shows chapters from three";
 constexpr std::string_view too_few = "{} chapters; YouTube shows chapters from three";
 constexpr std::string_view too_short = "\"{}\" is shorter than 10 s";
 constexpr std::string_view no_program = "no text-to-speech program";
@@ -216,7 +217,8 @@ std::vector<std::string> chapter_problems(const std::vector<std::pair<std::strin
     if (chapters.empty()) return problems;
     if (std::floor(chapters.front().second) > 0)
         problems.push_back(fmt::format(msg::first_not_at_zero, chapter_time(chapters.front().second)));
-    if (chapters.size() < 3) problems.push_back(fmt::format(msg::too_few, chapters.size()));
+    if (chapters.size() == 1) problems.emplace_back(msg::one_chapter);
+    else if (chapters.size() < 3) problems.push_back(fmt::format(msg::too_few, chapters.size()));
     for (size_t i = 0; i < chapters.size(); ++i) {
         const double next = i + 1 < chapters.size() ? chapters[i + 1].second : video_seconds;
         if (std::floor(next) - std::floor(chapters[i].second) < 10)

@@ -26,10 +26,16 @@ constexpr size_t max_labels = 16;
 constexpr size_t row_label_length = 10;
 constexpr size_t title_length = 70;
 
-// A column's label: whole when the fonts set it inside its columns, else its last characters.
-std::string column_label(const std::string& label, double width, double font_px, size_t tail) {
-    if (figure_text_width(label, std::round(font_px)) <= width - 4) return label;
-    return shorten_tail(label, tail);
+// The labels under the columns, all by one rule: whole when the fonts set every drawn one inside its
+// columns, else each cut to its last characters alike, so that one row never mixes whole and cut labels.
+std::vector<std::string> column_labels_drawn(const std::vector<std::string>& labels, size_t step, double width,
+                                             double font_px, size_t tail) {
+    bool all_fit = true;
+    for (size_t j = 0; j < labels.size(); j += step)
+        if (figure_text_width(labels[j], std::round(font_px)) > width - 4) all_fit = false;
+    std::vector<std::string> drawn;
+    for (const std::string& label : labels) drawn.push_back(all_fit ? label : shorten_tail(label, tail));
+    return drawn;
 }
 
 }  // namespace
@@ -77,10 +83,12 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
                            fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
                            escape_markup(shorten_text(row_labels[j], row_label_length)));
     size_t tail = static_cast<size_t>(std::clamp(std::trunc(s * static_cast<double>(column_step) / 7.5), 2.0, 8.0));
-    for (size_t j = 0; j < column_labels.size(); j += column_step)
+    const std::vector<std::string> drawn =
+        column_labels_drawn(column_labels, column_step, s * static_cast<double>(column_step), g, tail);
+    for (size_t j = 0; j < drawn.size(); j += column_step)
         svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
                            fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
-                           escape_markup(column_label(column_labels[j], s * static_cast<double>(column_step), g, tail)));
+                           escape_markup(drawn[j]));
     return svg;
 }
 

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"overflow_refused", Page::Huge, "double R1", "message: the new value of R1 is not a finite number"},
         ChangeCase{"infinite_amount_refused", Page::Circuit, "multiply R1 by 1e999",
                    "message: the new value of R1 is not a finite number"},
-        ChangeCase{"integer_saturates", Page::Huge, "double n", "set n 9223372036854775807"}));
+        ChangeCase{"integer_beyond_range_refused", Page::Huge, "double n",
+                   "message: the new value of n is beyond the whole numbers it takes"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LivePages, PlanRelativeChange,

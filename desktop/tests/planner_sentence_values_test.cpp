@@ -1,10 +1,7 @@
-// Values, units and inputs read from sentences as the word cutter gives them, against the circuit
-// page's state report: the relative-change reader first, then the set reader, as the planner tries
-// them, with each planned set shown to the next clause.
+// Values, units and inputs read from sentences as the word cutter gives them, against a page of
+// inputs with units (no input of this model has one): the relative-change reader first, then the
+// set reader, as the planner tries them, with each planned set shown to the next clause.
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "case_names.hpp"
 #include "intent/change.hpp"
@@ -20,13 +17,12 @@ TALVIO_PRINT_CASES_BY_NAME
 using namespace talvio::intent;
 using talvio::planner_test::outcome_text;
 
+// Its number of stages below zero, so that a halving rounds away from zero.
 PlannerView circuit_report() {
-    std::ifstream in(std::string(TAL_TEST_DATA) + "/planner/circuit.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = tal::json::parse(text.str());
-    EXPECT_TRUE(parsed.ok());
-    return read_planner_view(parsed.ok() ? *parsed.value : tal::json::Value());
+    PlannerView view = talvio::planner_test::circuit_view();
+    for (ViewField& field : view.fields)
+        if (field.symbol == "n") field.value = "-5";
+    return view;
 }
 
 ClauseOutcome read_clause(const std::vector<Word>& words, const PlannerView& view) {

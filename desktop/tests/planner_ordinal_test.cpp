@@ -46,6 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
                       OrdinalCase{"beyond_list_unchecked", "result 40", 5, 40},
                       OrdinalCase{"overflow", "number 99999999999999999999", 5, std::nullopt},
                       OrdinalCase{"marker_at_end", "the result", 5, std::nullopt},
-                      OrdinalCase{"empty", "", 5, std::nullopt}));
+                      OrdinalCase{"empty", "", 5, std::nullopt},
+                      OrdinalCase{"twenty_first", "the 21st", 5, 21}, OrdinalCase{"twenty_second", "the 22nd", 5, 22},
+                      OrdinalCase{"eleventh_takes_th", "the 11th", 5, 11},
+                      OrdinalCase{"wrong_ending", "the 11st", 5, std::nullopt},
+                      OrdinalCase{"capital_ending", "the 3RD", 5, 3}));
+
+// An ordinal written with digits stays one word, so the ordinal reader sees it whole.
+TEST(DigitOrdinals, AreOneWordOfTheSentence) {
+    for (const char* ordinal : {"1st", "2nd", "3rd", "21st", "10th", "113th"}) {
+        const std::vector<Word> cut = sentence_words(std::string("open the ") + ordinal + " result");
+        ASSERT_EQ(cut.size(), 4u) << ordinal;
+        EXPECT_EQ(cut[2].text, ordinal);
+    }
+    EXPECT_EQ(sentence_words("5m").size(), 2u);  // a number with a unit still splits
+}
 
 }  // namespace

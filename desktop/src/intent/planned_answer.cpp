@@ -1,0 +1,75 @@
+#include "intent/planned_answer.hpp"
+
+#include "action/state_keys.hpp"
+#include "compute.hpp"
+#include "data/capability.hpp"
+#include "data/description.hpp"
+#include "tal/figures.hpp"
+#include "tal/json.hpp"
+
+namespace talvio::intent {
+
+namespace {
+
+constexpr std::string_view own_model = "computational_biology";
+
+std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
+    auto data = load_capability(key);
+    if (!data) return std::nullopt;
+    for (const ViewField& field : fields) {
+        for (FormInput& input : data->inputs) {
+            if (input.symbol != field.symbol) continue;
+            input.value_text = field.value;
+            if (field.has_unit) input.unit_text = field.unit;
+            break;
+        }
+    }
+    const ModelRegistration& registration = model_registrations().front();
+    Answer answer = compute_capability(registration, ComputeRequest{data->key, data->inputs, data->target});
+    PlannedAnswer planned;
+    planned.solved = answer.solved;
+    if (!answer.solved) {
+        planned.message = answer.message;
+        return planned;
+    }
+    for (const AnswerRow& row : answer.rows)
+        planned.values.push_back(ViewValue{row.name, row.label, row.display, row.unit});
+    const tal::Model& model = registration.entry();  // builds the model entry when it is not there yet
+    auto parsed = tal::json::parse(tal::figures_for_request(model, answer.request_text));
+    if (!parsed.ok() || !parsed.value->is_array()) return planned;
+    for (const tal::json::Value& record : parsed.value->items()) {
+        const tal::json::Value* title = record.is_object() ? record.find("title") : nullptr;
+        if (title == nullptr || title->is_null()) planned.figure_titles.emplace_back();
+        else if (title->is_string()) planned.figure_titles.push_back(title->text());
+        else planned.figure_titles.push_back(tal::json::write(*title));
+    }
+    return planned;
+}
+
+}  // namespace
+
+const AnswerSource& model_answers() {
+    static const AnswerSource source = compute_with_fields;
+    return source;
+}
+
+void load_planned_answer(PlannerView& view, const AnswerSource& answers) {
+    if (!view.answer_pending) return;
+    view.answer_pending = false;
+    if (!view.open_capability) return;
+    std::string_view open = *view.open_capability;
+    size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != own_model) return;
+    std::optional<PlannedAnswer> planned = answers(open.substr(slash + 1), view.fields);
+    if (!planned) return;
+    view.answer_message = std::move(planned->message);
+    view.answer_values = std::move(planned->values);
+    if (!planned->solved) {
+        view.answer_state = std::string(state_keys::refused);
+        return;
+    }
+    view.answer_state = std::string(state_keys::answered);
+    view.figure_titles = std::move(planned->figure_titles);
+}
+
+}  // namespace talvio::intent

@@ -1,0 +1,83 @@
+#pragma once
+// State reports of this program's own pages, made by the program's own writer of the report: an
+// App opens a capability of the model at its worked example, computes it in place (its figures
+// with their titles, not drawn), and reports what it shows. Planner tests plan on these, so a
+// change of the writer reaches them as it reaches the running program.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/frame_results.hpp"
+#include "app/jobs.hpp"
+#include "app/operations.hpp"
+#include "app/state.hpp"
+#include "automation/state_report.hpp"
+#include "base/identity.hpp"
+#include "data/description.hpp"
+#include "figures.hpp"
+#include "tal/figures.hpp"
+#include "tal/json.hpp"
+
+namespace talvio::planner_test {
+
+// The figures of an answer with their slugs, titles and captions: the pictures are not drawn.
+inline std::vector<FigureEntry> figure_titles_only(const ModelRegistration& registration, std::string_view request,
+                                                   bool) {
+    std::vector<FigureEntry> entries;
+    auto records = tal::json::parse(tal::figures_for_request(registration.entry(), request));
+    if (!records.ok() || !records.value->is_array()) return entries;
+    for (const tal::json::Value& record : records.value->items()) {
+        FigureEntry entry;
+        auto text_of = [&](std::string_view key) {
+            const tal::json::Value* v = record.is_object() ? record.find(key) : nullptr;
+            return v != nullptr && v->is_string() ? v->text() : std::string();
+        };
+        entry.slug = text_of("slug");
+        entry.title = text_of("title");
+        entry.caption = text_of("caption");
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// An App whose jobs run in place, on the caller's thread.
+struct ReportedApp {
+    App app;
+    ReportedApp() {
+        JobChannel channel = make_job_channel(std::make_shared<Waker>());
+        app.job_sender = std::move(channel.sender);
+        app.job_receiver = std::move(channel.receiver);
+        app.jobs.start_thread = [](std::function<void()> body) -> tal::Result<void> {
+            body();
+            return {};
+        };
+        app.jobs.figures = figure_titles_only;
+    }
+    // Opens a capability of the model and computes its worked example, with some inputs changed.
+    ReportedApp& open(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values = {}) {
+        open_capability(app, model_id, key, values.empty());
+        if (!values.empty()) {
+            for (const auto& [symbol, value] : values)
+                for (FormInput& input : app.page()->data.inputs)
+                    if (input.symbol == symbol) input.value_text = value;
+            start_computation(app);
+        }
+        drain_job_results(app, [](const std::string&, const FigureRaster&) { return std::shared_ptr<Texture>(); });
+        return *this;
+    }
+    tal::json::Value report() const { return state_report(app, ActionContext{1200, 800, 1.0f, {}}); }
+};
+
+// The report of a capability page of the model at its worked example.
+inline tal::json::Value page_report(std::string_view key) { return ReportedApp().open(key).report(); }
+
+// The report of the model's home page, with words in its search box.
+inline tal::json::Value home_report(std::string_view search_text = "") {
+    ReportedApp reported;
+    reported.app.search_text = std::string(search_text);
+    return reported.report();
+}
+
+}  // namespace talvio::planner_test
