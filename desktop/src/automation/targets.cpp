@@ -18,7 +18,7 @@ constexpr std::string_view outside = "the region \"{}\" is outside the window";
 
 namespace {
 
-
+using tal::Overload;
 using tal::text::ascii_equal_ignoring_case;
 
 std::string_view tab_word(Tab tab) {

@@ -17,6 +17,7 @@
 #include "base/safe_file.hpp"
 #include "record/ffmpeg.hpp"
 #include "record/svg_text.hpp"
+#include "tal/figures/document.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::course {
