@@ -88,8 +88,8 @@ std::vector<fs::path> video(const fs::path& folder) {
 }
 
 std::vector<fs::path> lesson_files(const fs::path& folder) {
-    EXPECT_TRUE(talvio::course::write_json_document(Value::object(), (folder / "a.metadata.json").string()));
-    EXPECT_TRUE(talvio::course::write_json_document(Value::object(), (folder / "course.json").string()));
+    EXPECT_TRUE(talvio::write_json_file(Value::object(), folder / "a.metadata.json"));
+    EXPECT_TRUE(talvio::write_json_file(Value::object(), folder / "course.json"));
     EXPECT_TRUE(talvio::course::write_picture(test::solid_picture(4, 3, 1, 2, 3), (folder / "a.thumbnail.png").string()));
     return {folder / "a.metadata.json", folder / "course.json", folder / "a.thumbnail.png"};
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "tal/num.hpp"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -91,7 +92,7 @@ struct FloatCase {
 
 class Float32Text : public ::testing::TestWithParam<FloatCase> {};
 
-TEST_P(Float32Text, ShortestFixedText) { EXPECT_EQ(float32_text(GetParam().value), GetParam().text); }
+TEST_P(Float32Text, ShortestFixedText) { EXPECT_EQ(tal::plain_decimal(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     SelfTest, Float32Text,

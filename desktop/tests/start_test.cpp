@@ -43,7 +43,9 @@ protected:
         tal::ProcessOptions options{control ? tal::Stdio::Pipe : tal::Stdio::Null, tal::Stdio::File, tal::Stdio::File};
         options.out_file = (work / "out.txt").string();
         options.err_file = (work / "err.txt").string();
-        for (const auto& [k, v] : env) options.environment.push_back(k + "=" + v);
+        std::vector<std::string> environment;
+        for (const auto& [k, v] : env) environment.push_back(k + "=" + v);
+        options.environment = std::move(environment);
         auto started = tal::Process::start(argv, options);
         return started ? std::move(*started) : tal::Process();
     }

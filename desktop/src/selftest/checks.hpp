@@ -37,10 +37,6 @@ struct FormulaSize {
 std::variant<FormulaSize, std::string> check_formula(const tal::json::Value& tree, const math::MathFonts& fonts,
                                                      float size);
 
-// The shortest text without exponent that reads back as the same 32-bit float: "0", "1.5",
-// "0.1"; "NaN", "inf" and "-inf" for the non-finite ones.
-std::string float32_text(float x);
-
 struct MathCounts {
     uint64_t formulas = 0;
     uint64_t typeset = 0;
