@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "case_names.hpp"
 #include "narration_fixture.hpp"
 #include "record/recording.hpp"
@@ -183,11 +185,20 @@ TEST_F(NarrationMux, NormalisedInTwoPassesAndMeasuredAfter) {
         fmt::format("-y -hide_banner -loglevel error -i {} -i {} -map 0:v -map 1:a -c:v copy -af "
                     "loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-27.61:measured_TP=-6.02:measured_LRA=3.40:"
                     "measured_thresh=-38.12:offset=0.53:linear=true,aresample=48000 -c:a aac -b:a 160k -ar 48000 -ac 2 "
-                    "-shortest -map_metadata -1 -fflags +bitexact -flags:a +bitexact -movflags +faststart {}",
-                    v, t, mux_path(v)),
+                    "-shortest -map_metadata -1 -fflags +bitexact -flags:a +bitexact -movflags +faststart {{mux}}",
+                    v, t),
         fmt::format("-hide_banner -nostats -i {} -vn -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -", v),
     };
-    EXPECT_EQ(runs(), want);
+    std::vector<std::string> got = runs();
+    ASSERT_EQ(got.size(), 3u);
+    // The mux is written under a fresh name beside the video, ".tour.mux.{8 letters}.mp4", and moved over it.
+    const size_t cut = got[1].rfind(' ');
+    const fs::path mux = got[1].substr(cut + 1);
+    EXPECT_EQ(mux.parent_path(), fs::path(v).parent_path());
+    EXPECT_TRUE(std::regex_match(mux.filename().string(), std::regex(R"(\.tour\.mux\.[A-Za-z0-9]{8}\.mp4)"))) << mux;
+    EXPECT_FALSE(fs::exists(mux));
+    got[1] = got[1].substr(0, cut + 1) + "{mux}";
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(NarrationMux, RelativePathsReachFfmpegAbsolute) {
