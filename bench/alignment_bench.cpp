@@ -59,29 +59,29 @@ void solve_loop(benchmark::State& state, const std::string& text) {
 
 void BM_SolveGlobalAffine1000(benchmark::State& state) {
     solve_loop(state, request("bio_global_alignment_affine", {{"seq1", letters(1, 1000)},
-                                                               {"seq2", letters(2, 1000)},
-                                                               {"match", "2"},
-                                                               {"mismatch", "-1"},
-                                                               {"open", "-5"},
-                                                               {"extend", "-1"}}));
+                                                              {"seq2", letters(2, 1000)},
+                                                              {"match", "2"},
+                                                              {"mismatch", "-1"},
+                                                              {"open", "-5"},
+                                                              {"extend", "-1"}}));
 }
 BENCHMARK(BM_SolveGlobalAffine1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_SolveSemiglobal100000x10(benchmark::State& state) {
     solve_loop(state, request("bio_semiglobal_alignment_score", {{"seq1", letters(3, 100000)},
-                                                                  {"seq2", letters(4, 10)},
-                                                                  {"match", "1"},
-                                                                  {"mismatch", "-1"},
-                                                                  {"gap", "-1"}}));
+                                                                 {"seq2", letters(4, 10)},
+                                                                 {"match", "1"},
+                                                                 {"mismatch", "-1"},
+                                                                 {"gap", "-1"}}));
 }
 BENCHMARK(BM_SolveSemiglobal100000x10)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_SolveLocalBlosum62_1000(benchmark::State& state) {
     constexpr std::string_view amino_acids = "ACDEFGHIKLMNPQRSTVWY";
     solve_loop(state, request("bio_protein_local_blosum62", {{"seq1", letters(5, 1000, amino_acids)},
-                                                              {"seq2", letters(6, 1000, amino_acids)},
-                                                              {"open", "-11"},
-                                                              {"extend", "-1"}}));
+                                                             {"seq2", letters(6, 1000, amino_acids)},
+                                                             {"open", "-11"},
+                                                             {"extend", "-1"}}));
 }
 BENCHMARK(BM_SolveLocalBlosum62_1000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

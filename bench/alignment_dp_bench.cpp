@@ -29,11 +29,12 @@ std::string dna(size_t n, uint64_t seed) {
 }
 
 PyValue make_match_scorer(PyValue match, PyValue mismatch) {
-    return PyValue::adopt(Kind::Function, new PyFunction([match, mismatch](std::span<const PyValue> args) -> ValueResult {
-        PyValue a = args.size() > 0 ? args[0] : PyValue();
-        PyValue b = args.size() > 1 ? args[1] : PyValue();
-        return values_equal(a, b) ? match : mismatch;
-    }));
+    return PyValue::adopt(Kind::Function,
+                          new PyFunction([match, mismatch](std::span<const PyValue> args) -> ValueResult {
+                              PyValue a = args.size() > 0 ? args[0] : PyValue();
+                              PyValue b = args.size() > 1 ? args[1] : PyValue();
+                              return values_equal(a, b) ? match : mismatch;
+                          }));
 }
 
 // max(x, y, ...): the first of the greatest, each step one runtime comparison.
@@ -123,7 +124,7 @@ void BM_AlignmentGlobalAffine1000x1000(benchmark::State& state) {
         score = r.as_float();
         benchmark::DoNotOptimize(score);
     }
-    state.counters["score"] = score;   // the Python twin prints the same score
+    state.counters["score"] = score;  // the Python twin prints the same score
 }
 BENCHMARK(BM_AlignmentGlobalAffine1000x1000)->Unit(benchmark::kMillisecond);
 

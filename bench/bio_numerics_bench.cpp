@@ -15,11 +15,11 @@
 
 namespace {
 
-using tal::py::PyValue;
-using tal::py::ValueVector;
 using tal::py::make_float;
 using tal::py::make_int;
 using tal::py::make_list;
+using tal::py::PyValue;
+using tal::py::ValueVector;
 
 // A bounded steady-state programme of m metabolites and n reactions in the procedure's standard
 // form; v = 0 is always feasible.
@@ -47,7 +47,8 @@ Programme random_programme(int m, int n, uint64_t seed) {
         rows.push_back(make_list(std::move(row)));
         rhs.push_back(bio::exact_fraction(make_float(1 + next() % 20 * 0.5)).value());
     }
-    for (int j = 0; j < 2 * n; ++j) costs.push_back(bio::exact_fraction(make_float(j < n ? (next() - 500) / 100.0 : 0.0)).value());
+    for (int j = 0; j < 2 * n; ++j)
+        costs.push_back(bio::exact_fraction(make_float(j < n ? (next() - 500) / 100.0 : 0.0)).value());
     return {make_list(std::move(rows)), make_list(std::move(rhs)), make_list(std::move(costs))};
 }
 
@@ -62,8 +63,8 @@ void BM_FluxLp(benchmark::State& state) {
 BENCHMARK(BM_FluxLp)->Args({5, 8})->Args({15, 20})->Unit(benchmark::kMillisecond);
 
 void BM_CompetitiveFit(benchmark::State& state) {
-    PyValue S = make_list({make_float(0.5), make_int(1), make_int(2), make_int(4), make_int(8), make_float(0.5), make_int(1),
-                           make_int(2), make_int(4), make_int(8)});
+    PyValue S = make_list({make_float(0.5), make_int(1), make_int(2), make_int(4), make_int(8), make_float(0.5),
+                           make_int(1), make_int(2), make_int(4), make_int(8)});
     PyValue I = make_list({make_int(0), make_int(0), make_int(0), make_int(0), make_int(0), make_int(2), make_int(2),
                            make_int(2), make_int(2), make_int(2)});
     PyValue model = bio::make_competitive_model(S, I);

@@ -39,8 +39,8 @@ BENCHMARK(BM_Sorted100k)->Unit(benchmark::kMillisecond);
 void BM_SortedKey100k(benchmark::State& state) {
     PyValue list = random_ints(100'000);
     PyValue key = PyValue::adopt(Kind::Function, new PyFunction([](std::span<const PyValue> a) -> ValueResult {
-        return make_int(-a[0].as_int());
-    }));
+                                     return make_int(-a[0].as_int());
+                                 }));
     for (auto _ : state) benchmark::DoNotOptimize(MUST(sorted_key(list, key, true)));
 }
 BENCHMARK(BM_SortedKey100k)->Unit(benchmark::kMillisecond);
@@ -97,8 +97,7 @@ BENCHMARK(BM_StrSubscriptLoop20k)->Unit(benchmark::kMillisecond);
 void BM_StrSliceLoop20k(benchmark::State& state) {
     PyValue text = make_str(random_dna(20'000));
     for (auto _ : state) {
-        for (int64_t i = 0; i < 20'000; ++i)
-            benchmark::DoNotOptimize(MUST(slice_value(text, i, i + 3, std::nullopt)));
+        for (int64_t i = 0; i < 20'000; ++i) benchmark::DoNotOptimize(MUST(slice_value(text, i, i + 3, std::nullopt)));
     }
 }
 BENCHMARK(BM_StrSliceLoop20k)->Unit(benchmark::kMillisecond);

@@ -100,9 +100,8 @@ void job_round_trip(benchmark::State& state, bool empty_body) {
     auto channel = talvio::make_job_channel(app.waker);
     app.job_sender = std::move(channel.sender);
     app.job_receiver = std::move(channel.receiver);
-    if (empty_body) app.jobs.compute = [](const talvio::ModelRegistration&, const ComputeRequest&) {
-        return talvio::Answer{};
-    };
+    if (empty_body)
+        app.jobs.compute = [](const talvio::ModelRegistration&, const ComputeRequest&) { return talvio::Answer{}; };
     talvio::open_capability(app, "computational_biology", "bio_ace", false);
     const talvio::CapabilityPage& page = *app.page();
     const ComputeRequest alone{page.key, page.data.inputs, page.data.target};

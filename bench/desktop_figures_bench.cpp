@@ -50,7 +50,8 @@ void BM_BareLibrsvgRender(benchmark::State& state) {
     if (svg.empty()) return state.SkipWithError("the engine drew no figure");
     figure_raster_options();  // the same fonts
     for (auto _ : state) {
-        RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
+        RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(),
+                                                       nullptr);
         double w = 0, h = 0;
         rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * 2), int(h * 2));

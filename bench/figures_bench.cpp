@@ -27,8 +27,12 @@ const Example& example(int which) {
         {"bio_gc_content", {{"seq", text("ATGCGCGA")}}},
         {"bio_ace", {{"counts", text("1, 1, 2, 3, 5, 8, 20, 50")}, {"rare_threshold", text("10")}}},
         {"bio_global_alignment_affine",
-         {{"seq1", text("ACGTTTACG")}, {"seq2", text("ACGACG")}, {"match", text("2")}, {"mismatch", text("-1")},
-          {"open", text("-5")}, {"extend", text("-1")}}},
+         {{"seq1", text("ACGTTTACG")},
+          {"seq2", text("ACGACG")},
+          {"match", text("2")},
+          {"mismatch", text("-1")},
+          {"open", text("-5")},
+          {"extend", text("-1")}}},
     };
     return examples[which];
 }
@@ -66,8 +70,8 @@ tal::InputList long_alignment() {
         a += letters[(i * 7 + i / 13) % 4];
         b += letters[(i * 5 + i / 11) % 4];
     }
-    return {{"seq1", text(a)}, {"seq2", text(b)}, {"match", text("2")}, {"mismatch", text("-1")},
-            {"open", text("-5")}, {"extend", text("-1")}};
+    return {{"seq1", text(a)},        {"seq2", text(b)},    {"match", text("2")},
+            {"mismatch", text("-1")}, {"open", text("-5")}, {"extend", text("-1")}};
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -137,7 +141,11 @@ void BM_FiguresOfAnAnswer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SolveAsCached)->DenseRange(0, figure_request_count - 1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiguresOfAnAnswer)->DenseRange(0, figure_request_count - 1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresOfAnAnswer)
+    ->DenseRange(0, figure_request_count - 1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -59,10 +59,10 @@ void BM_CompetitiveInhibitionLargest(benchmark::State& state) {
     auto inhibitor = [](int i) { return i < 100 ? 0.0 : 2.0; };
     std::string S = typed_list(200, [&](int i) { return number(s(i)); });
     std::string I = typed_list(200, [&](int i) { return number(inhibitor(i)); });
-    std::string v = typed_list(200, [&](int i) {
-        return number(10 * s(i) / (2 * (1 + inhibitor(i)) + s(i)) * (1 + 0.01 * std::sin(i)));
-    });
-    solve(state, request("bio_competitive_inhibition_fit", R"("S":")" + S + R"(","I":")" + I + R"(","v":")" + v + R"(")"));
+    std::string v = typed_list(
+        200, [&](int i) { return number(10 * s(i) / (2 * (1 + inhibitor(i)) + s(i)) * (1 + 0.01 * std::sin(i))); });
+    solve(state,
+          request("bio_competitive_inhibition_fit", R"("S":")" + S + R"(","I":")" + I + R"(","v":")" + v + R"(")"));
 }
 BENCHMARK(BM_CompetitiveInhibitionLargest)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +88,8 @@ void BM_LeslieProjectionLargest(benchmark::State& state) {
     std::string F = typed_list(20, [](int i) { return i < 2 ? std::string("0") : std::string("0.3"); });
     std::string S = typed_list(19, [](int) { return std::string("0.9"); });
     std::string n0 = typed_list(20, [](int) { return std::string("100"); });
-    solve(state, request("bio_leslie_projection", R"("F":")" + F + R"(","S":")" + S + R"(","n0":")" + n0 + R"(","t":"500")"));
+    solve(state,
+          request("bio_leslie_projection", R"("F":")" + F + R"(","S":")" + S + R"(","n0":")" + n0 + R"(","t":"500")"));
 }
 BENCHMARK(BM_LeslieProjectionLargest)->Unit(benchmark::kMillisecond);
 

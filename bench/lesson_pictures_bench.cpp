@@ -29,12 +29,14 @@ bool run_quietly(const std::vector<std::string>& argv) {
 double bare_grabs(const std::string& video, double seconds, const fs::path& folder) {
     auto t0 = Clock::now();
     std::vector<std::string> thumb{"ffmpeg"};
-    for (auto& a : grab_arguments(seconds * 0.4, video, 1280, 720, (folder / "thumb-frame.png").string())) thumb.push_back(a);
+    for (auto& a : grab_arguments(seconds * 0.4, video, 1280, 720, (folder / "thumb-frame.png").string()))
+        thumb.push_back(a);
     run_quietly(thumb);
     const auto times = sheet_times(seconds);
     for (size_t k = 0; k < times.size(); ++k) {
         std::vector<std::string> grab{"ffmpeg"};
-        for (auto& a : grab_arguments(times[k], video, 384, 216, (folder / ("sheet" + std::to_string(k) + ".png")).string()))
+        for (auto& a :
+             grab_arguments(times[k], video, 384, 216, (folder / ("sheet" + std::to_string(k) + ".png")).string()))
             grab.push_back(a);
         run_quietly(grab);
     }
@@ -59,7 +61,8 @@ void BM_LessonPicturesOverBareGrabs(benchmark::State& state) {
             auto t0 = Clock::now();
             auto thumb = make_thumbnail("ffmpeg", video, "Counting GC in a sequence", seconds * 0.4, "Lesson 1 of 4",
                                         dir.string(), (dir / "lesson.thumbnail.png").string());
-            auto sheet = make_contact_sheet("ffmpeg", video, seconds, dir.string(), (dir / "lesson.contact.png").string());
+            auto sheet = make_contact_sheet("ffmpeg", video, seconds, dir.string(),
+                                            (dir / "lesson.contact.png").string());
             if (!thumb || !sheet) state.SkipWithError((thumb ? sheet.error() : thumb.error()).message.c_str());
             return std::chrono::duration<double>(Clock::now() - t0).count();
         };

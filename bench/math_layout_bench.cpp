@@ -75,8 +75,7 @@ void BM_LayoutEveryFormulaAndCondition(benchmark::State& state) {
             if (cap.math) benchmark::DoNotOptimize(layout_math(ctx, *cap.math, formula_style));
             for (const auto& tree : cap.cond_math)
                 if (tree && !tree->is_null())
-                    benchmark::DoNotOptimize(
-                        layout_math(ctx, *tree, MathStyle{condition_size, condition_size, false}));
+                    benchmark::DoNotOptimize(layout_math(ctx, *tree, MathStyle{condition_size, condition_size, false}));
         }
     }
 }

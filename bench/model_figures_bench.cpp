@@ -43,7 +43,8 @@ const Case& figure_case(int which) {
           {"seq2", text(sequence(16, "WYACDEFGHIKLMNPQRSTV", 20))},
           {"open", text("-10")},
           {"extend", text("-1")}}},
-        {"bio_michaelis_menten_progress", {{"S0", text("10")}, {"Vmax", text("1")}, {"Km", text("2")}, {"t", text("5")}}},
+        {"bio_michaelis_menten_progress",
+         {{"S0", text("10")}, {"Vmax", text("1")}, {"Km", text("2")}, {"t", text("5")}}},
         {"bio_chemostat_steady_state",
          {{"mu_max", text("1")}, {"Ks", text("1")}, {"Y", text("0.5")}, {"D", text("0.5")}, {"S0", text("10")}}},
     };
@@ -55,7 +56,8 @@ const Case& figure_case(int which) {
 std::vector<tal::InputList> baseline_inputs(const Case& c) {
     auto with = [&](std::vector<std::pair<const char*, double>> changes) {
         tal::InputList inputs;
-        for (const auto& [name, value] : c.inputs) inputs.emplace_back(name, tal::InputValue::text(std::get<std::string>(value.value)));
+        for (const auto& [name, value] : c.inputs)
+            inputs.emplace_back(name, tal::InputValue::text(std::get<std::string>(value.value)));
         for (const auto& [name, x] : changes)
             for (auto& input : inputs)
                 if (input.first == name) input.second = tal::InputValue::number(x);

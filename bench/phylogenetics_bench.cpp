@@ -77,7 +77,8 @@ BENCHMARK(BM_RobinsonFouldsDeepest)->Unit(benchmark::kMillisecond);
 void BM_FaithPd2000Leaves(benchmark::State& state) {
     std::string taxa;
     for (size_t i = 0; i < 2000; ++i) taxa += (i > 0 ? " " : "") + leaf_name(i);
-    solve(state, request("bio_faith_pd", R"("tree":")" + random_tree(2000, 3, 4, ":.1") + R"(","taxa":")" + taxa + "\""));
+    solve(state,
+          request("bio_faith_pd", R"("tree":")" + random_tree(2000, 3, 4, ":.1") + R"(","taxa":")" + taxa + "\""));
 }
 BENCHMARK(BM_FaithPd2000Leaves)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +103,8 @@ void BM_FitchManyLeaves(benchmark::State& state) {
         for (size_t s = 0; s < 40; ++s) letters.push_back("ACGT"[random() % 4]);
         states += (i > 0 ? " " : "") + leaf_name(i) + ":" + letters;
     }
-    solve(state, request("bio_fitch_parsimony", R"("tree":")" + random_tree(2000, 5, 2) + R"(","states":")" + states + "\""));
+    solve(state,
+          request("bio_fitch_parsimony", R"("tree":")" + random_tree(2000, 5, 2) + R"(","states":")" + states + "\""));
 }
 BENCHMARK(BM_FitchManyLeaves)->Unit(benchmark::kMillisecond);
 
@@ -142,7 +144,9 @@ void BM_KimuraLongest(benchmark::State& state) {
 }
 BENCHMARK(BM_KimuraLongest)->Unit(benchmark::kMillisecond);
 
-void BM_TreeCount100(benchmark::State& state) { solve(state, request("bio_tree_count", R"("n":"100","rooted":"rooted")")); }
+void BM_TreeCount100(benchmark::State& state) {
+    solve(state, request("bio_tree_count", R"("n":"100","rooted":"rooted")"));
+}
 BENCHMARK(BM_TreeCount100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

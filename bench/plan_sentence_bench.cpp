@@ -16,7 +16,8 @@ constexpr const char* home_page = R"({"view": "model", "window": {"theme": "dark
   "path": [{"name": "Computational Biology"}], "model": {"id": "computational_biology"},
   "search": {"text": "", "results": []}, "rects": {"navigation": {}, "search_box": {}, "home": {}}})";
 
-constexpr const char* gc_content_page = R"({"view": "capability", "window": {"theme": "dark"}, "app": {"version": "1.5.0"},
+constexpr const char* gc_content_page =
+    R"({"view": "capability", "window": {"theme": "dark"}, "app": {"version": "1.5.0"},
   "path": [{"name": "Computational Biology"}, {"name": "GC content of a nucleic acid"}],
   "model": {"id": "computational_biology"},
   "capability": {"open": "computational_biology/bio_gc_content", "name": "GC content of a nucleic acid"},
@@ -42,7 +43,8 @@ BENCHMARK_CAPTURE(BM_PlanSentence, open_and_set, home_page, "open GC content and
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlanSentence, politeness_and_open, home_page, "please can you open the BJT for me thanks")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PlanSentence, three_clauses, gc_content_page, "compute, then take a screenshot; after that go home")
+BENCHMARK_CAPTURE(BM_PlanSentence, three_clauses, gc_content_page,
+                  "compute, then take a screenshot; after that go home")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlanSentence, help_and_version, home_page, "what can you do and what version is this")
     ->Unit(benchmark::kMicrosecond);

@@ -84,8 +84,8 @@ const fs::path& one_frame_file() {
     static const fs::path file = [] {
         fs::path f = bench_folder() / "still.rgba";
         RgbaPicture picture = window_picture();
-        std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(picture.pixels.data()),
-                                                  std::streamsize(picture.pixels.size()));
+        std::ofstream(f, std::ios::binary)
+            .write(reinterpret_cast<const char*>(picture.pixels.data()), std::streamsize(picture.pixels.size()));
         return f;
     }();
     return file;

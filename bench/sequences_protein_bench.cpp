@@ -45,11 +45,19 @@ void BM_EditDistance100000x40(benchmark::State& state) {
 void BM_Hamming100000(benchmark::State& state) {
     solve(state, pair_request("bio_hamming_distance", dna(100000, 3), dna(100000, 7)));
 }
-void BM_IsoelectricPoint100000(benchmark::State& state) { solve(state, seq_request("bio_isoelectric_point", protein(100000))); }
-void BM_Composition100000(benchmark::State& state) { solve(state, seq_request("bio_amino_acid_composition", protein(100000))); }
-void BM_Instability100000(benchmark::State& state) { solve(state, seq_request("bio_instability_index", protein(100000))); }
+void BM_IsoelectricPoint100000(benchmark::State& state) {
+    solve(state, seq_request("bio_isoelectric_point", protein(100000)));
+}
+void BM_Composition100000(benchmark::State& state) {
+    solve(state, seq_request("bio_amino_acid_composition", protein(100000)));
+}
+void BM_Instability100000(benchmark::State& state) {
+    solve(state, seq_request("bio_instability_index", protein(100000)));
+}
 void BM_Gravy100000(benchmark::State& state) { solve(state, seq_request("bio_gravy", protein(100000))); }
-void BM_Extinction100000(benchmark::State& state) { solve(state, seq_request("bio_protein_extinction", protein(100000))); }
+void BM_Extinction100000(benchmark::State& state) {
+    solve(state, seq_request("bio_protein_extinction", protein(100000)));
+}
 void BM_NucleicAcidMassDouble100000(benchmark::State& state) {
     solve(state, std::string(R"({"key":"bio_nucleic_acid_mass","inputs":{"seq":")") + dna(100000, 3) +
                      R"(","molecule":"DNA","strands":"double"}})");

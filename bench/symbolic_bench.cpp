@@ -22,7 +22,8 @@ BENCHMARK(BM_ReadLongestExpression)->Unit(benchmark::kMicrosecond);
 void BM_SumOf2000Terms(benchmark::State& state) {
     std::vector<ExprRef> items;
     for (int i = 0; i < 2000; ++i)
-        items.push_back(expr_mul2(make_int(i % 7 + 1), expr_pow(make_symbol("x" + std::to_string(i % 500)), make_int(i % 3 + 1))));
+        items.push_back(
+            expr_mul2(make_int(i % 7 + 1), expr_pow(make_symbol("x" + std::to_string(i % 500)), make_int(i % 3 + 1))));
     for (auto _ : state) benchmark::DoNotOptimize(expr_add(items));
 }
 BENCHMARK(BM_SumOf2000Terms)->Unit(benchmark::kMillisecond);

@@ -25,14 +25,16 @@ tal::Result<std::string> assemble_pack(std::string_view joined) {
     };
     tal::json::Value* procedures = list_of("procedures");
     tal::json::Value* forms = list_of("forms");
-    if (procedures == nullptr || forms == nullptr) return damaged("the base fragment lacks its procedures or forms list");
+    if (procedures == nullptr || forms == nullptr)
+        return damaged("the base fragment lacks its procedures or forms list");
     for (size_t i = 1; i < parts.items().size(); ++i) {
         tal::json::Value& topic = parts.items()[i];
         if (!topic.is_object()) return damaged("pack fragment " + std::to_string(i) + " is not an object");
         for (auto& [name, value] : topic.members()) {
             tal::json::Value* target = name == "procedures" ? procedures : name == "forms" ? forms : nullptr;
             if (target == nullptr) return damaged("pack fragment " + std::to_string(i) + " holds the key " + name);
-            if (!value.is_array()) return damaged("pack fragment " + std::to_string(i) + ": " + name + " is not a list");
+            if (!value.is_array())
+                return damaged("pack fragment " + std::to_string(i) + ": " + name + " is not a list");
             for (tal::json::Value& item : value.items()) target->push_back(std::move(item));
         }
     }

@@ -70,19 +70,19 @@ TEST_P(AlignScore, GivesTheOptimalScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, AlignScore,
-    ::testing::Values(
-        EngineCase{"one_match_global", "A", "A", -2, -2, "global", Repr("1.0")},
-        EngineCase{"one_end_gap_global", "AC", "A", -2, -2, "global", Repr("-1.0")},
-        EngineCase{"inner_pair_global", "ACGT", "CG", -2, -2, "global", Repr("-2.0")},
-        EngineCase{"inner_pair_local", "ACGT", "CG", -2, -2, "local", Repr("2.0")},
-        EngineCase{"inner_pair_semiglobal", "ACGT", "CG", -2, -2, "semiglobal", Repr("2.0")},
-        EngineCase{"no_match_global", "AAAA", "TTTT", -2, -2, "global", Repr("-4.0")},
-        EngineCase{"no_match_local_is_float_zero", "AAAA", "TTTT", -2, -2, "local", Repr("0.0")},
-        EngineCase{"no_match_semiglobal_aligns_nothing", "AAAA", "TTTT", -2, -2, "semiglobal", Repr("0.0")},
-        EngineCase{"one_gap_of_three", "AAAAA", "AA", -5, -1, "global", Repr("-5.0")},
-        // With open above extend every inner gap position scores open: -1 three times, not -1 - 3 - 3.
-        EngineCase{"open_above_extend_scores_open_inside", "TAAAT", "TT", -1, -3, "global", Repr("-1.0")},
-        EngineCase{"case_matters_to_the_scorer", "a", "A", -2, -2, "global", Repr("-1.0")}),
+    ::testing::Values(EngineCase{"one_match_global", "A", "A", -2, -2, "global", Repr("1.0")},
+                      EngineCase{"one_end_gap_global", "AC", "A", -2, -2, "global", Repr("-1.0")},
+                      EngineCase{"inner_pair_global", "ACGT", "CG", -2, -2, "global", Repr("-2.0")},
+                      EngineCase{"inner_pair_local", "ACGT", "CG", -2, -2, "local", Repr("2.0")},
+                      EngineCase{"inner_pair_semiglobal", "ACGT", "CG", -2, -2, "semiglobal", Repr("2.0")},
+                      EngineCase{"no_match_global", "AAAA", "TTTT", -2, -2, "global", Repr("-4.0")},
+                      EngineCase{"no_match_local_is_float_zero", "AAAA", "TTTT", -2, -2, "local", Repr("0.0")},
+                      EngineCase{"no_match_semiglobal_aligns_nothing", "AAAA", "TTTT", -2, -2, "semiglobal",
+                                 Repr("0.0")},
+                      EngineCase{"one_gap_of_three", "AAAAA", "AA", -5, -1, "global", Repr("-5.0")},
+                      // With open above extend every inner gap position scores open: -1 three times, not -1 - 3 - 3.
+                      EngineCase{"open_above_extend_scores_open_inside", "TAAAT", "TT", -1, -3, "global", Repr("-1.0")},
+                      EngineCase{"case_matters_to_the_scorer", "a", "A", -2, -2, "global", Repr("-1.0")}),
     row_name<EngineCase>);
 
 TEST(AlignScore, IntScoresStayInts) {
@@ -152,14 +152,13 @@ TEST_P(AlignScoreForms, AgreeOnValueKindAndWork) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scores, AlignScoreForms,
-    ::testing::Values(TwoFormsCase{"floats", F(2.0), F(-1.0), F(-5.0), F(-1.0)},
-                      TwoFormsCase{"ints", I(2), I(-1), I(-3), I(-1)},
-                      TwoFormsCase{"int_scores_float_gaps", I(1), I(-2), F(-0.5), F(-0.25)},
-                      TwoFormsCase{"float_scores_int_gaps", F(1.5), F(-1.0), I(-2), I(0)},
-                      TwoFormsCase{"open_above_extend", I(1), I(-1), I(-1), I(-3)}),
-    row_name<TwoFormsCase>);
+INSTANTIATE_TEST_SUITE_P(Scores, AlignScoreForms,
+                         ::testing::Values(TwoFormsCase{"floats", F(2.0), F(-1.0), F(-5.0), F(-1.0)},
+                                           TwoFormsCase{"ints", I(2), I(-1), I(-3), I(-1)},
+                                           TwoFormsCase{"int_scores_float_gaps", I(1), I(-2), F(-0.5), F(-0.25)},
+                                           TwoFormsCase{"float_scores_int_gaps", F(1.5), F(-1.0), I(-2), I(0)},
+                                           TwoFormsCase{"open_above_extend", I(1), I(-1), I(-1), I(-3)}),
+                         row_name<TwoFormsCase>);
 
 TEST(AlignScoreForms, ProteinScoresAgree) {
     PyValue plain_scorer = bio::tables::blosum62_pair_score();
@@ -214,8 +213,9 @@ class CheckAlignmentSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(CheckAlignmentSize, GuardsSizeThenParameters) {
     const auto& c = GetParam();
-    expect_result(bio::check_alignment_size(S(std::string(c.n, 'A').c_str()), S(std::string(c.m, 'C').c_str()), c.params),
-                  c.expected);
+    expect_result(
+        bio::check_alignment_size(S(std::string(c.n, 'A').c_str()), S(std::string(c.m, 'C').c_str()), c.params),
+        c.expected);
 }
 
 const double inf = std::numeric_limits<double>::infinity();
@@ -223,20 +223,19 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Guard, CheckAlignmentSize,
-    ::testing::Values(
-        SizeCase{"product_at_the_bound", 1000, 1000, D({{S("gap"), F(-1)}}), Repr("None")},
-        SizeCase{"long_against_short_at_the_bound", 100000, 10, D({{S("gap"), F(-1)}}), Repr("None")},
-        SizeCase{"product_past_the_bound", 1000, 1001, D({{S("gap"), F(-1)}}),
-                 Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
-        SizeCase{"size_before_parameters", 1001, 1000, D({{S("gap"), F(inf)}}),
-                 Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
-        SizeCase{"second_parameter_named", 3, 3, D({{S("open"), F(-1)}, {S("extend"), F(nan)}}),
-                 Fails(ErrorKind::Value, "extend must be a finite number")},
-        SizeCase{"first_of_two_bad_parameters", 3, 3, D({{S("match"), F(-inf)}, {S("gap"), F(nan)}}),
-                 Fails(ErrorKind::Value, "match must be a finite number")},
-        SizeCase{"a_bool_is_no_number", 3, 3, D({{S("gap"), B(false)}}),
-                 Fails(ErrorKind::Value, "gap must be a finite number")},
-        SizeCase{"an_int_is_a_number", 3, 3, D({{S("gap"), I(-1)}}), Repr("None")}),
+    ::testing::Values(SizeCase{"product_at_the_bound", 1000, 1000, D({{S("gap"), F(-1)}}), Repr("None")},
+                      SizeCase{"long_against_short_at_the_bound", 100000, 10, D({{S("gap"), F(-1)}}), Repr("None")},
+                      SizeCase{"product_past_the_bound", 1000, 1001, D({{S("gap"), F(-1)}}),
+                               Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
+                      SizeCase{"size_before_parameters", 1001, 1000, D({{S("gap"), F(inf)}}),
+                               Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
+                      SizeCase{"second_parameter_named", 3, 3, D({{S("open"), F(-1)}, {S("extend"), F(nan)}}),
+                               Fails(ErrorKind::Value, "extend must be a finite number")},
+                      SizeCase{"first_of_two_bad_parameters", 3, 3, D({{S("match"), F(-inf)}, {S("gap"), F(nan)}}),
+                               Fails(ErrorKind::Value, "match must be a finite number")},
+                      SizeCase{"a_bool_is_no_number", 3, 3, D({{S("gap"), B(false)}}),
+                               Fails(ErrorKind::Value, "gap must be a finite number")},
+                      SizeCase{"an_int_is_a_number", 3, 3, D({{S("gap"), I(-1)}}), Repr("None")}),
     row_name<SizeCase>);
 
 TEST(Blosum62, TheTableAndItsLookups) {
@@ -252,10 +251,10 @@ TEST(Blosum62, TheTableAndItsLookups) {
 struct SolveCase {
     const char* name;
     const char* key;
-    std::vector<std::pair<std::string, std::string>> inputs;   // as the user types them
+    std::vector<std::pair<std::string, std::string>> inputs;  // as the user types them
     const char* outcome;
-    std::string expected;   // the value's JSON text when solved, else the procedure's message
-    bool engine_message = false;   // expected is a message of the engine's own input checks, whole
+    std::string expected;         // the value's JSON text when solved, else the procedure's message
+    bool engine_message = false;  // expected is a message of the engine's own input checks, whole
 };
 
 std::string inputs_of(const SolveCase& c) {
@@ -356,31 +355,43 @@ INSTANTIATE_TEST_SUITE_P(
                   "mismatch='nan' is not a number.", true},
         SolveCase{"engine_refuses_empty_seq1", global, linear("", "ACGT", "1", "-1", "-1"), "INVALID_INPUT",
                   "seq1: needs at least 1 entries, got 0.", true},
-        SolveCase{"engine_refuses_long_seq1", global,
-                  {{"seq1", std::string(100001, 'A')}, {"seq2", "A"}, {"match", "1"}, {"mismatch", "-1"}, {"gap", "-1"}},
-                  "INVALID_INPUT", "seq1: allows at most 100000 entries, got 100001.", true},
+        SolveCase{
+            "engine_refuses_long_seq1",
+            global,
+            {{"seq1", std::string(100001, 'A')}, {"seq2", "A"}, {"match", "1"}, {"mismatch", "-1"}, {"gap", "-1"}},
+            "INVALID_INPUT",
+            "seq1: allows at most 100000 entries, got 100001.",
+            true},
         SolveCase{"overflowing_match_refused", global, linear("ACGT", "ACGT", "1e308", "-1", "-1"), "INVALID_INPUT",
                   "match too large: the alignment score would overflow"},
-        SolveCase{"size_before_gap_sign", global,
-                  {{"seq1", std::string(1000, 'A')}, {"seq2", std::string(1001, 'C')}, {"match", "1"},
-                   {"mismatch", "-1"}, {"gap", "2"}},
-                  "INVALID_INPUT", too_long}),
+        SolveCase{"size_before_gap_sign",
+                  global,
+                  {{"seq1", std::string(1000, 'A')},
+                   {"seq2", std::string(1001, 'C')},
+                   {"match", "1"},
+                   {"mismatch", "-1"},
+                   {"gap", "2"}},
+                  "INVALID_INPUT",
+                  too_long}),
     row_name<SolveCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Affine, SolveAlignment,
     ::testing::Values(
-        SolveCase{"global_example", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-1", "-5", "-1"), "SOLVED", "5.0"},
+        SolveCase{"global_example", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-1", "-5", "-1"), "SOLVED",
+                  "5.0"},
         SolveCase{"global_match_3", global_affine, affine("ACGTTTACG", "ACGACG", "3", "-1", "-5", "-1"), "SOLVED",
                   "11.0"},
-        SolveCase{"global_open_6", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-1", "-6", "-1"), "SOLVED", "4.0"},
+        SolveCase{"global_open_6", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-1", "-6", "-1"), "SOLVED",
+                  "4.0"},
         SolveCase{"global_extend_2", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-1", "-5", "-2"), "SOLVED",
                   "3.0"},
         SolveCase{"global_mismatch_2", global_affine, affine("ACGTTTACG", "ACGACG", "2", "-2", "-5", "-1"), "SOLVED",
                   "5.0"},
         SolveCase{"global_one_gap_of_two", global_affine, affine("AAAA", "AA", "1", "-1", "-2", "-0.5"), "SOLVED",
                   "-0.5"},
-        SolveCase{"global_extend_079", global_affine, affine("AAAA", "AA", "1", "-1", "-2", "-0.79"), "SOLVED", "-0.79"},
+        SolveCase{"global_extend_079", global_affine, affine("AAAA", "AA", "1", "-1", "-2", "-0.79"), "SOLVED",
+                  "-0.79"},
         SolveCase{"global_rounded_to_12_digits", global_affine, affine("AAA", "AAA", "0.1", "-1", "-1", "-1"), "SOLVED",
                   "0.3"},
         SolveCase{"global_lower_case", global_affine, affine("acgt", "ACGT", "1", "-1", "-1", "-1"), "SOLVED", "4.0"},
@@ -407,10 +418,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "INVALID_INPUT", gaps_sign},
         SolveCase{"gap_character_refused", local_affine, affine("AC-GT", "ACGT", "1", "-1", "-1", "-1"),
                   "INVALID_INPUT", "seq1 must be letters only"},
-        SolveCase{"size_limit", global_affine,
-                  {{"seq1", std::string(1000, 'A')}, {"seq2", std::string(1001, 'C')}, {"match", "1"},
-                   {"mismatch", "-1"}, {"open", "-1"}, {"extend", "-1"}},
-                  "INVALID_INPUT", too_long}),
+        SolveCase{"size_limit",
+                  global_affine,
+                  {{"seq1", std::string(1000, 'A')},
+                   {"seq2", std::string(1001, 'C')},
+                   {"match", "1"},
+                   {"mismatch", "-1"},
+                   {"open", "-1"},
+                   {"extend", "-1"}},
+                  "INVALID_INPUT",
+                  too_long}),
     row_name<SolveCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,13 +455,14 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"open_positive_refused", local_blosum, protein("HEAGAWGHEE", "PAWHEAE", "1", "-1"), "INVALID_INPUT",
                   gaps_sign},
         SolveCase{"nonstandard_letter_refused", global_blosum, protein("HEAGAWGHEB", "PAWHEAE", "-10", "-1"),
-                  "INVALID_INPUT",
-                  "seq1 must be a protein sequence of the 20 standard one-letter amino-acid codes"},
+                  "INVALID_INPUT", "seq1 must be a protein sequence of the 20 standard one-letter amino-acid codes"},
         SolveCase{"stop_in_seq2_refused", local_blosum, protein("HEAGAWGHEE", "PAW*", "-10", "-1"), "INVALID_INPUT",
                   "seq2 must be a protein sequence of the 20 standard one-letter amino-acid codes"},
-        SolveCase{"size_before_gap_sign", local_blosum,
+        SolveCase{"size_before_gap_sign",
+                  local_blosum,
                   {{"seq1", std::string(1001, 'W')}, {"seq2", std::string(1000, 'P')}, {"open", "1"}, {"extend", "1"}},
-                  "INVALID_INPUT", too_long}),
+                  "INVALID_INPUT",
+                  too_long}),
     row_name<SolveCase>);
 
 // [SECTION] the compute functions called directly, for the checks the engine would answer first
@@ -493,65 +511,111 @@ PyValue text(const std::string& s) { return tal::py::make_str(s); }
 
 INSTANTIATE_TEST_SUITE_P(
     Direct, ComputeAlignment,
-    ::testing::Values(
-        DirectCase{"empty_seq1", global_linear, {S(""), S("ACGT"), F(1), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "seq1 must be a sequence of letters")},
-        DirectCase{"number_as_seq2", local_linear, {S("ACGT"), F(3), F(1), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "seq2 must be a sequence of letters")},
-        DirectCase{"seq1_too_long_even_with_bad_letters", semiglobal_linear,
-                   {text(std::string(100000, 'A') + "1"), S("A"), F(1), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "seq1: at most 100000 letters")},
-        DirectCase{"long_against_short_at_the_bound", semiglobal_linear,
-                   {text(std::string(100000, 'A')), text(std::string(10, 'A')), F(1), F(-1), F(-1)}, Repr("{'score': 10.0}")},
-        DirectCase{"match_not_finite", global_linear, {S("A"), S("A"), F(inf), F(nan), F(inf)},
-                   Fails(ErrorKind::Value, "match must be a finite number")},
-        DirectCase{"mismatch_not_finite", global_linear, {S("A"), S("A"), F(1), F(nan), F(inf)},
-                   Fails(ErrorKind::Value, "mismatch must be a finite number")},
-        DirectCase{"gap_not_finite_before_its_sign", local_linear, {S("A"), S("A"), F(0), F(-1), F(inf)},
-                   Fails(ErrorKind::Value, "gap must be a finite number")},
-        DirectCase{"extend_not_finite", local_aff, {S("A"), S("A"), F(1), F(-1), F(1), F(-nan)},
-                   Fails(ErrorKind::Value, "extend must be a finite number")},
-        DirectCase{"open_not_finite", global_b62, {S("W"), S("W"), F(-inf), F(-1)},
-                   Fails(ErrorKind::Value, "open must be a finite number")},
-        DirectCase{"protein_empty_seq2", local_b62, {S("W"), S(""), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "seq2 must be a sequence of letters")},
-        DirectCase{"protein_seq2_too_long", global_b62, {S("W"), text(std::string(100001, 'W')), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "seq2: at most 100000 letters")},
-        DirectCase{"size_message_before_non_finite", global_aff,
-                   {text(std::string(1000, 'A')), text(std::string(1001, 'A')), F(nan), F(-1), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
-        // Scores whose sums would leave the float range are refused, naming the largest, instead
-        // of answering with no number.
-        DirectCase{"match_overflows", global_linear, {S("ACGT"), S("ACGT"), F(1e308), F(-1), F(-1)},
-                   Fails(ErrorKind::Value, "match too large: the alignment score would overflow")},
-        DirectCase{"gap_overflows", semiglobal_linear, {S("AC"), S("GT"), F(1), F(-1), F(-1e308)},
-                   Fails(ErrorKind::Value, "gap too large: the alignment score would overflow")},
-        DirectCase{"mismatch_overflows_local", local_linear, {S("AC"), S("GT"), F(1), F(-1e308), F(-1)},
-                   Fails(ErrorKind::Value, "mismatch too large: the alignment score would overflow")},
-        DirectCase{"extend_overflows", global_aff, {S("AAAA"), S("A"), F(1), F(-1), F(-1), F(-1e308)},
-                   Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
-        DirectCase{"open_overflows_local", local_aff, {S("A"), S("A"), F(1), F(-1), F(-1e308), F(-1)},
-                   Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
-        DirectCase{"protein_open_overflows", global_b62, {S("W"), S("W"), F(-1e308), F(-1)},
-                   Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
-        DirectCase{"protein_extend_overflows_local", local_b62, {S("WW"), S("W"), F(-1), F(-1e308)},
-                   Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
-        DirectCase{"large_scores_that_fit", global_linear, {S("A"), S("A"), F(1e300), F(-1), F(-1)},
-                   Repr("{'score': 1e+300}")},
-        // Frozen from bench/alignment_bench.py (the same engine in plain Python) and Biopython's
-        // PairwiseAligner, which agree on all of them.
-        DirectCase{"random_dna_1000_global_affine", global_aff,
-                   {text(letters(1, 1000)), text(letters(2, 1000)), F(2), F(-1), F(-5), F(-1)}, Repr("{'score': 180.0}")},
-        DirectCase{"random_dna_local_affine", local_aff,
-                   {text(letters(3, 200)), text(letters(4, 150)), F(2), F(-1), F(-3), F(-1)}, Repr("{'score': 68.0}")},
-        DirectCase{"random_dna_semiglobal", semiglobal_linear,
-                   {text(letters(3, 200)), text(letters(4, 150)), F(1), F(-1), F(-1)}, Repr("{'score': 17.0}")},
-        DirectCase{"random_protein_global", global_b62,
-                   {text(letters(5, 120, amino_acids)), text(letters(6, 90, amino_acids)), F(-11), F(-1)},
-                   Repr("{'score': -76.0}")},
-        DirectCase{"random_protein_local", local_b62,
-                   {text(letters(5, 120, amino_acids)), text(letters(6, 90, amino_acids)), F(-11), F(-1)},
-                   Repr("{'score': 30.0}")}),
+    ::testing::Values(DirectCase{"empty_seq1",
+                                 global_linear,
+                                 {S(""), S("ACGT"), F(1), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "seq1 must be a sequence of letters")},
+                      DirectCase{"number_as_seq2",
+                                 local_linear,
+                                 {S("ACGT"), F(3), F(1), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "seq2 must be a sequence of letters")},
+                      DirectCase{"seq1_too_long_even_with_bad_letters",
+                                 semiglobal_linear,
+                                 {text(std::string(100000, 'A') + "1"), S("A"), F(1), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "seq1: at most 100000 letters")},
+                      DirectCase{"long_against_short_at_the_bound",
+                                 semiglobal_linear,
+                                 {text(std::string(100000, 'A')), text(std::string(10, 'A')), F(1), F(-1), F(-1)},
+                                 Repr("{'score': 10.0}")},
+                      DirectCase{"match_not_finite",
+                                 global_linear,
+                                 {S("A"), S("A"), F(inf), F(nan), F(inf)},
+                                 Fails(ErrorKind::Value, "match must be a finite number")},
+                      DirectCase{"mismatch_not_finite",
+                                 global_linear,
+                                 {S("A"), S("A"), F(1), F(nan), F(inf)},
+                                 Fails(ErrorKind::Value, "mismatch must be a finite number")},
+                      DirectCase{"gap_not_finite_before_its_sign",
+                                 local_linear,
+                                 {S("A"), S("A"), F(0), F(-1), F(inf)},
+                                 Fails(ErrorKind::Value, "gap must be a finite number")},
+                      DirectCase{"extend_not_finite",
+                                 local_aff,
+                                 {S("A"), S("A"), F(1), F(-1), F(1), F(-nan)},
+                                 Fails(ErrorKind::Value, "extend must be a finite number")},
+                      DirectCase{"open_not_finite",
+                                 global_b62,
+                                 {S("W"), S("W"), F(-inf), F(-1)},
+                                 Fails(ErrorKind::Value, "open must be a finite number")},
+                      DirectCase{"protein_empty_seq2",
+                                 local_b62,
+                                 {S("W"), S(""), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "seq2 must be a sequence of letters")},
+                      DirectCase{"protein_seq2_too_long",
+                                 global_b62,
+                                 {S("W"), text(std::string(100001, 'W')), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "seq2: at most 100000 letters")},
+                      DirectCase{
+                          "size_message_before_non_finite",
+                          global_aff,
+                          {text(std::string(1000, 'A')), text(std::string(1001, 'A')), F(nan), F(-1), F(-1), F(-1)},
+                          Fails(ErrorKind::Value, "sequences too long (length product at most 1 000 000)")},
+                      // Scores whose sums would leave the float range are refused, naming the largest, instead
+                      // of answering with no number.
+                      DirectCase{"match_overflows",
+                                 global_linear,
+                                 {S("ACGT"), S("ACGT"), F(1e308), F(-1), F(-1)},
+                                 Fails(ErrorKind::Value, "match too large: the alignment score would overflow")},
+                      DirectCase{"gap_overflows",
+                                 semiglobal_linear,
+                                 {S("AC"), S("GT"), F(1), F(-1), F(-1e308)},
+                                 Fails(ErrorKind::Value, "gap too large: the alignment score would overflow")},
+                      DirectCase{"mismatch_overflows_local",
+                                 local_linear,
+                                 {S("AC"), S("GT"), F(1), F(-1e308), F(-1)},
+                                 Fails(ErrorKind::Value, "mismatch too large: the alignment score would overflow")},
+                      DirectCase{"extend_overflows",
+                                 global_aff,
+                                 {S("AAAA"), S("A"), F(1), F(-1), F(-1), F(-1e308)},
+                                 Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
+                      DirectCase{"open_overflows_local",
+                                 local_aff,
+                                 {S("A"), S("A"), F(1), F(-1), F(-1e308), F(-1)},
+                                 Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
+                      DirectCase{"protein_open_overflows",
+                                 global_b62,
+                                 {S("W"), S("W"), F(-1e308), F(-1)},
+                                 Fails(ErrorKind::Value, "open too large: the alignment score would overflow")},
+                      DirectCase{"protein_extend_overflows_local",
+                                 local_b62,
+                                 {S("WW"), S("W"), F(-1), F(-1e308)},
+                                 Fails(ErrorKind::Value, "extend too large: the alignment score would overflow")},
+                      DirectCase{"large_scores_that_fit",
+                                 global_linear,
+                                 {S("A"), S("A"), F(1e300), F(-1), F(-1)},
+                                 Repr("{'score': 1e+300}")},
+                      // Frozen from bench/alignment_bench.py (the same engine in plain Python) and Biopython's
+                      // PairwiseAligner, which agree on all of them.
+                      DirectCase{"random_dna_1000_global_affine",
+                                 global_aff,
+                                 {text(letters(1, 1000)), text(letters(2, 1000)), F(2), F(-1), F(-5), F(-1)},
+                                 Repr("{'score': 180.0}")},
+                      DirectCase{"random_dna_local_affine",
+                                 local_aff,
+                                 {text(letters(3, 200)), text(letters(4, 150)), F(2), F(-1), F(-3), F(-1)},
+                                 Repr("{'score': 68.0}")},
+                      DirectCase{"random_dna_semiglobal",
+                                 semiglobal_linear,
+                                 {text(letters(3, 200)), text(letters(4, 150)), F(1), F(-1), F(-1)},
+                                 Repr("{'score': 17.0}")},
+                      DirectCase{"random_protein_global",
+                                 global_b62,
+                                 {text(letters(5, 120, amino_acids)), text(letters(6, 90, amino_acids)), F(-11), F(-1)},
+                                 Repr("{'score': -76.0}")},
+                      DirectCase{"random_protein_local",
+                                 local_b62,
+                                 {text(letters(5, 120, amino_acids)), text(letters(6, 90, amino_acids)), F(-11), F(-1)},
+                                 Repr("{'score': 30.0}")}),
     row_name<DirectCase>);
 
 // [SECTION] the pack's records: every documented answer and its check variants solve
@@ -559,8 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct TemplateCase {
     const char* name;
     const char* key;
-    size_t index;            // which template
-    const char* expected;    // the value's JSON text
+    size_t index;          // which template
+    const char* expected;  // the value's JSON text
 };
 
 class DocumentedTemplates : public ::testing::TestWithParam<TemplateCase> {
@@ -605,21 +669,22 @@ TEST_P(DocumentedTemplates, SolveWithTheirDocumentedInputs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pack, DocumentedTemplates,
-    ::testing::Values(TemplateCase{"global_first", global, 0, "0.0"}, TemplateCase{"global_second", global, 1, "4.0"},
-                      TemplateCase{"local_first", local, 0, "13.0"}, TemplateCase{"local_second", local, 1, "0.0"},
-                      TemplateCase{"semiglobal_first", semiglobal, 0, "6.0"},
-                      TemplateCase{"semiglobal_second", semiglobal, 1, "1.0"},
-                      TemplateCase{"global_affine_first", global_affine, 0, "5.0"},
-                      TemplateCase{"global_affine_second", global_affine, 1, "-0.5"},
-                      TemplateCase{"local_affine_first", local_affine, 0, "13.0"},
-                      TemplateCase{"local_affine_second", local_affine, 1, "0.0"},
-                      TemplateCase{"global_blosum62_first", global_blosum, 0, "3.0"},
-                      TemplateCase{"global_blosum62_second", global_blosum, 1, "39.0"},
-                      TemplateCase{"local_blosum62_first", local_blosum, 0, "20.0"},
-                      TemplateCase{"local_blosum62_second", local_blosum, 1, "22.0"}),
-    row_name<TemplateCase>);
+INSTANTIATE_TEST_SUITE_P(Pack, DocumentedTemplates,
+                         ::testing::Values(TemplateCase{"global_first", global, 0, "0.0"},
+                                           TemplateCase{"global_second", global, 1, "4.0"},
+                                           TemplateCase{"local_first", local, 0, "13.0"},
+                                           TemplateCase{"local_second", local, 1, "0.0"},
+                                           TemplateCase{"semiglobal_first", semiglobal, 0, "6.0"},
+                                           TemplateCase{"semiglobal_second", semiglobal, 1, "1.0"},
+                                           TemplateCase{"global_affine_first", global_affine, 0, "5.0"},
+                                           TemplateCase{"global_affine_second", global_affine, 1, "-0.5"},
+                                           TemplateCase{"local_affine_first", local_affine, 0, "13.0"},
+                                           TemplateCase{"local_affine_second", local_affine, 1, "0.0"},
+                                           TemplateCase{"global_blosum62_first", global_blosum, 0, "3.0"},
+                                           TemplateCase{"global_blosum62_second", global_blosum, 1, "39.0"},
+                                           TemplateCase{"local_blosum62_first", local_blosum, 0, "20.0"},
+                                           TemplateCase{"local_blosum62_second", local_blosum, 1, "22.0"}),
+                         row_name<TemplateCase>);
 
 TEST(DocumentedTemplates, InputsFollowTheDispatchRows) {
     const tal::Model& model = bio::model_entry();
@@ -672,7 +737,8 @@ TEST(DescriptionRecords, AgreeWithThePack) {
             for (auto it = std::sregex_iterator(t.begin(), t.end(), placeholder); it != std::sregex_iterator(); ++it) {
                 std::string kind = (*it)[1], name = (*it)[2];
                 bool known = kind == "out" ? name == p.primary : false;
-                for (const tal::ProcedureInput& input : p.inputs) known = known || (kind != "out" && name == input.symbol);
+                for (const tal::ProcedureInput& input : p.inputs)
+                    known = known || (kind != "out" && name == input.symbol);
                 EXPECT_TRUE(known) << p.key << " " << which << ": " << (*it)[0];
             }
         }

@@ -38,7 +38,8 @@ TEST(PackSearchIndex, IndexesEveryProcedureWithSevenFields) {
     EXPECT_EQ(index->forms.size(), model().forms.size());
     EXPECT_EQ(tal::ask::search_index(model()), index);
 
-    auto gc = std::find_if(index->entries.begin(), index->entries.end(), [](const auto& e) { return e.key == "bio_gc_content"; });
+    auto gc = std::find_if(index->entries.begin(), index->entries.end(),
+                           [](const auto& e) { return e.key == "bio_gc_content"; });
     ASSERT_NE(gc, index->entries.end());
     for (const char* word : {"bio", "gc", "content"}) EXPECT_TRUE(gc->fields[1].words.contains(word)) << word;
 }
@@ -66,8 +67,8 @@ TEST(PackSearch, RanksTheCapabilityAUserMeansFirst) {
         {"Bio GC Content", "bio_gc_content"},
         {"bio_gc_content", ""},  // one word that no index word matches: the key boost needs a match first
         {"shannon diversity", "bio_shannon_diversity"},
-        {"shanon diversty", "bio_shannon_diversity"},   // misspelt
-        {"isoelec", "bio_isoelectric_point"},            // still being typed
+        {"shanon diversty", "bio_shannon_diversity"},  // misspelt
+        {"isoelec", "bio_isoelectric_point"},          // still being typed
         {"ACE richness", "bio_ace"},
         {"needleman wunsch", "bio_global_alignment_score"},
         {"smith-waterman", "bio_local_alignment_score"},
@@ -78,7 +79,8 @@ TEST(PackSearch, RanksTheCapabilityAUserMeansFirst) {
 }
 
 TEST(PackSearch, FindsEveryCapabilityByItsName) {
-    for (const tal::Procedure& procedure : model().procedures) EXPECT_EQ(first_key(procedure.name), procedure.key) << procedure.name;
+    for (const tal::Procedure& procedure : model().procedures)
+        EXPECT_EQ(first_key(procedure.name), procedure.key) << procedure.name;
 }
 
 TEST(PackSearch, AddsTenForTheExactKey) {

@@ -98,9 +98,10 @@ TEST(AskPack, ChangedNumbersAreRead) {
 
 TEST(AskPack, AceQuestionOutcome) {
     const tal::Model& model = bio::model_entry();
-    Value out = tal::ask::read_question(model, "ACE richness estimator: counts = [1, 2, 3, 4, 5, 6, 20, 50], rare_threshold = 12");
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request", "reading",
-                                                      "outcome", "message", "answer"}));
+    Value out = tal::ask::read_question(
+        model, "ACE richness estimator: counts = [1, 2, 3, 4, 5, 6, 20, 50], rare_threshold = 12");
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request",
+                                                      "reading", "outcome", "message", "answer"}));
     EXPECT_EQ(member(out, "request"),
               R"({"key":"bio_ace","inputs":{"counts":[1,2,3,4,5,6,20,50],"rare_threshold":12},"target":null})");
     // The asked output is read from the question; the engine is not asked for it.
@@ -111,8 +112,9 @@ TEST(AskPack, AceQuestionOutcome) {
 
 TEST(AskPack, KeylessDocumentedQuestion) {
     Value out = tal::ask::read_question(bio::model_entry(), "ACE richness estimator: rare_threshold = 10");
-    EXPECT_EQ(tal::json::write(out),
-              R"({"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability's guide for what it computes.","reading":"form"})");
+    EXPECT_EQ(
+        tal::json::write(out),
+        R"({"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability's guide for what it computes.","reading":"form"})");
 }
 
 // A documented question that is both answered by a capability and documented as refused: the

@@ -36,11 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PackTarget,
     ::testing::Values(
         TargetCase{"chao1", "bio_chao1", "Chao1: counts = [1, 1, 1, 2, 2, 5, 10], form = classic", "chao1"},
-        TargetCase{"ace", "bio_ace", "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10", "ace"},
+        TargetCase{"ace", "bio_ace", "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10",
+                   "ace"},
         TargetCase{"kmer", "bio_kmer_counts", "k-mer counts: seq = ATATAT, k = 2", "max_count"},
         TargetCase{"p_distance", "bio_hamming_distance", "p-distance: seq1 = ACGT, seq2 = ACGT", "p_distance"},
         TargetCase{"proportion_tied", "bio_hamming_distance", "what is the proportion?", std::nullopt},
-        TargetCase{"shannon_none", "bio_shannon_diversity", "Shannon diversity: counts = [10, 10, 10, 10], base = e", std::nullopt},
+        TargetCase{"shannon_none", "bio_shannon_diversity", "Shannon diversity: counts = [10, 10, 10, 10], base = e",
+                   std::nullopt},
         TargetCase{"shannon_verify", "bio_shannon_diversity", "verify Shannon index counts [1, 2, 3] with base 2", "H"},
         TargetCase{"distinct_kmers", "bio_kmer_counts", "what are the distinct k-mers of ATAT?", "distinct"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,7 +58,8 @@ tal::json::Value read(std::string_view question) {
 TEST(PackCandidates, IgnoreChangesTheMeaning) {
     tal::json::Value outcome = read("Chao1 estimate for counts 1, 1, 2, 5 and 9 with form classic, ignore singletons");
     EXPECT_EQ(outcome.find("outcome")->text(), "NEEDS_INPUT");
-    EXPECT_NE(outcome.find("message")->text().find("the word 'ignore' changes the meaning in a way this reader does not read"),
+    EXPECT_NE(outcome.find("message")->text().find(
+                  "the word 'ignore' changes the meaning in a way this reader does not read"),
               std::string::npos)
         << outcome.find("message")->text();
 }
@@ -64,12 +67,14 @@ TEST(PackCandidates, IgnoreChangesTheMeaning) {
 TEST(PackCandidates, WordsOfNoCapability) {
     tal::json::Value outcome = read("xyzzy plugh");
     EXPECT_EQ(outcome.find("outcome")->text(), "UNRECOGNIZED_FORMAT");
-    EXPECT_EQ(outcome.find("message")->text(),
-              "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
+    EXPECT_EQ(
+        outcome.find("message")->text(),
+        "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
 }
 
 TEST(PackCandidates, PlainQuestionIsSolved) {
-    tal::json::Value outcome = read("What is the Chao1 estimated species richness of [1, 1, 2, 5, 9] with the classic form?");
+    tal::json::Value outcome = read(
+        "What is the Chao1 estimated species richness of [1, 1, 2, 5, 9] with the classic form?");
     EXPECT_EQ(outcome.find("capability")->text(), "bio_chao1") << tal::json::write(outcome);
     EXPECT_EQ(outcome.find("outcome")->text(), "SOLVED") << tal::json::write(outcome);
 }

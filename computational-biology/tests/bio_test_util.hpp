@@ -67,18 +67,14 @@ public:
 
 // Test names show the row's name.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-std::string row_name(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
+requires requires(const Case& c) { c.name; }
+std::string row_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 }  // namespace bio::test
 
 // Test names in ctest and failure reports show a row's name rather than its bytes. Expanded inside
 // the namespace of the rows' types, where GoogleTest looks for PrintTo.
-#define BIO_PRINT_ROWS_BY_NAME()                                   \
-    template <typename Case>                                       \
-        requires requires(const Case& c) { c.name; }               \
-    [[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { \
-        *os << c.name;                                             \
-    }
+#define BIO_PRINT_ROWS_BY_NAME()                 \
+    template <typename Case>                     \
+    requires requires(const Case& c) { c.name; } \
+    [[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -114,13 +114,12 @@ TEST_P(UnknownKey, FailsWithoutRunning) {
     EXPECT_TRUE(failed(run(GetParam().key, inputs)));
     EXPECT_EQ(g_calls, 0);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, UnknownKey,
-    ::testing::Values(UnknownKeyCase{"empty", ""}, UnknownKeyCase{"six_bytes", "bio_ac"},
-                      UnknownKeyCase{"thirty_three_bytes", std::string(33, 'b')},
-                      UnknownKeyCase{"seven_bytes_not_in_table", "bio_xyz"},
-                      UnknownKeyCase{"other_letter_case", "BIO_ACE"}),
-    row_name<UnknownKeyCase>);
+INSTANTIATE_TEST_SUITE_P(Dispatch, UnknownKey,
+                         ::testing::Values(UnknownKeyCase{"empty", ""}, UnknownKeyCase{"six_bytes", "bio_ac"},
+                                           UnknownKeyCase{"thirty_three_bytes", std::string(33, 'b')},
+                                           UnknownKeyCase{"seven_bytes_not_in_table", "bio_xyz"},
+                                           UnknownKeyCase{"other_letter_case", "BIO_ACE"}),
+                         row_name<UnknownKeyCase>);
 
 TEST(Dispatch, MissingInputRunsNoProcedure) {
     g_calls = 0;
@@ -159,13 +158,12 @@ TEST_P(OptionPassed, DefaultInBothRuns) {
     ASSERT_EQ(g_last_args.size(), 2u);
     EXPECT_EQ(tal::py::repr_value(g_last_args[1]), c.option_repr);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, OptionPassed,
-    ::testing::Values(OptionCase{"upgma_average", "bio_upgma", "D", "'average'"},
-                      OptionCase{"tajima_true", "bio_tajima_d", "seqs", "True"},
-                      OptionCase{"secondary_structure_tuple", "bio_secondary_structure_fraction", "seq",
-                                 "('helix', 'turn', 'sheet')"}),
-    row_name<OptionCase>);
+INSTANTIATE_TEST_SUITE_P(Dispatch, OptionPassed,
+                         ::testing::Values(OptionCase{"upgma_average", "bio_upgma", "D", "'average'"},
+                                           OptionCase{"tajima_true", "bio_tajima_d", "seqs", "True"},
+                                           OptionCase{"secondary_structure_tuple", "bio_secondary_structure_fraction",
+                                                      "seq", "('helix', 'turn', 'sheet')"}),
+                         row_name<OptionCase>);
 
 TEST(OptionTable, TwentyNineProceduresWithTheirDefaults) {
     std::set<std::string_view> keys;
@@ -242,11 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtremeCase{"overflow_huge_number", "bio_overflow", {{"x", TypedInput::number(1e300)}}, "x"},
         ExtremeCase{"overflow_plain_numbers", "bio_overflow", plain_numbers, nullptr},
-        ExtremeCase{"zero_division_subnormal_in_a_list", "bio_divide",
-                    {{"a", TypedInput::vector({1.0, 5e-324})}, {"b", TypedInput::number(3.0)}}, "a"},
+        ExtremeCase{"zero_division_subnormal_in_a_list",
+                    "bio_divide",
+                    {{"a", TypedInput::vector({1.0, 5e-324})}, {"b", TypedInput::number(3.0)}},
+                    "a"},
         ExtremeCase{"zero_division_plain_numbers", "bio_divide", plain_numbers, nullptr},
         ExtremeCase{"type_error_stays_a_defect", "bio_type_error", {{"x", TypedInput::number(1e300)}}, nullptr},
-        ExtremeCase{"not_a_number_names_every_extreme_input", "bio_not_a_number",
+        ExtremeCase{"not_a_number_names_every_extreme_input",
+                    "bio_not_a_number",
                     {{"F", TypedInput::vector({1e-310})},
                      {"M", TypedInput::matrix({{1.0, 2.0}, {-1e200, 0.0}})},
                      {"n", TypedInput::integer(5)},
@@ -331,26 +332,47 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Wrapper, Distance,
-    ::testing::Values(
-        DistanceCase{"int_and_equal_float", [] { return I(3); }, [] { return F(3.0); }, 0.0},
-        DistanceCase{"two_ints", [] { return I(2); }, [] { return I(3); }, 0.3333333333333333},
-        DistanceCase{"both_below_1e_15", [] { return F(1e-16); }, [] { return F(2e-16); }, 0.0},
-        DistanceCase{"zero_and_1e_16", [] { return F(0.0); }, [] { return F(1e-16); }, 0.0},
-        DistanceCase{"zero_and_1e_15", [] { return F(0.0); }, [] { return F(1e-15); }, 1.0},
-        DistanceCase{"two_nans", [] { return F(nan); }, [] { return F(nan); }, inf},
-        DistanceCase{"two_infinities", [] { return F(inf); }, [] { return F(inf); }, 0.0},
-        DistanceCase{"str_and_int", [] { return S("a"); }, [] { return I(1); }, inf},
-        DistanceCase{"two_nones", [] { return N(); }, [] { return N(); }, 0.0},
-        DistanceCase{"none_and_zero", [] { return N(); }, [] { return I(0); }, inf},
-        DistanceCase{"list_and_equal_tuple", [] { return L({F(1.0), F(2.0)}); }, [] { return T({F(1.0), F(2.0)}); },
-                     0.0},
-        DistanceCase{"lists_of_other_lengths", [] { return L({F(1.0)}); }, [] { return L({F(1.0), F(2.0)}); }, inf},
-        DistanceCase{"dicts_keys_in_other_order", [] { return D({{S("a"), I(1)}, {S("b"), I(2)}}); },
-                     [] { return D({{S("b"), I(2)}, {S("a"), I(1)}}); }, inf},
-        DistanceCase{"dicts_largest_member", [] { return D({{S("a"), I(1)}, {S("b"), I(2)}}); },
-                     [] { return D({{S("a"), I(1)}, {S("b"), I(3)}}); }, 0.3333333333333333},
-        DistanceCase{"two_complex_numbers", [] { return tal::py::make_complex(1, 1); },
-                     [] { return tal::py::make_complex(1, 1); }, inf}),
+    ::testing::Values(DistanceCase{"int_and_equal_float", [] { return I(3); }, [] { return F(3.0); }, 0.0},
+                      DistanceCase{"two_ints", [] { return I(2); }, [] { return I(3); }, 0.3333333333333333},
+                      DistanceCase{"both_below_1e_15", [] { return F(1e-16); }, [] { return F(2e-16); }, 0.0},
+                      DistanceCase{"zero_and_1e_16", [] { return F(0.0); }, [] { return F(1e-16); }, 0.0},
+                      DistanceCase{"zero_and_1e_15", [] { return F(0.0); }, [] { return F(1e-15); }, 1.0},
+                      DistanceCase{"two_nans", [] { return F(nan); }, [] { return F(nan); }, inf},
+                      DistanceCase{"two_infinities", [] { return F(inf); }, [] { return F(inf); }, 0.0},
+                      DistanceCase{"str_and_int", [] { return S("a"); }, [] { return I(1); }, inf},
+                      DistanceCase{"two_nones", [] { return N(); }, [] { return N(); }, 0.0},
+                      DistanceCase{"none_and_zero", [] { return N(); }, [] { return I(0); }, inf},
+                      DistanceCase{"list_and_equal_tuple",
+                                   [] {
+                                       return L({F(1.0), F(2.0)});
+                                   },
+                                   [] {
+                                       return T({F(1.0), F(2.0)});
+                                   },
+                                   0.0},
+                      DistanceCase{"lists_of_other_lengths", [] { return L({F(1.0)}); },
+                                   [] {
+                                       return L({F(1.0), F(2.0)});
+                                   },
+                                   inf},
+                      DistanceCase{"dicts_keys_in_other_order",
+                                   [] {
+                                       return D({{S("a"), I(1)}, {S("b"), I(2)}});
+                                   },
+                                   [] {
+                                       return D({{S("b"), I(2)}, {S("a"), I(1)}});
+                                   },
+                                   inf},
+                      DistanceCase{"dicts_largest_member",
+                                   [] {
+                                       return D({{S("a"), I(1)}, {S("b"), I(2)}});
+                                   },
+                                   [] {
+                                       return D({{S("a"), I(1)}, {S("b"), I(3)}});
+                                   },
+                                   0.3333333333333333},
+                      DistanceCase{"two_complex_numbers", [] { return tal::py::make_complex(1, 1); },
+                                   [] { return tal::py::make_complex(1, 1); }, inf}),
     row_name<DistanceCase>);
 
 TEST(Wrapper, FractionAgainstItsTwelveDigitFloat) {
@@ -370,13 +392,14 @@ TEST_P(DebugForm, NameAndEscapedText) {
     bio::format_error_debug(GetParam().error, sink);
     EXPECT_EQ(sink, GetParam().text);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Wrapper, DebugForm,
-    ::testing::Values(DebugFormCase{"key_repr", {ErrorKind::Key, "'U'"}, "Key(\"'U'\")"},
-                      DebugFormCase{"index_without_number", {ErrorKind::Index, "3"}, "Index"},
-                      DebugFormCase{"overflow", {ErrorKind::Overflow, ""}, "Overflow"},
-                      DebugFormCase{"escapes", {ErrorKind::Other, "a\"b\\c\nd\x01"}, "Other(\"a\\\"b\\\\c\\nd\\u{1}\")"}),
-    row_name<DebugFormCase>);
+INSTANTIATE_TEST_SUITE_P(Wrapper, DebugForm,
+                         ::testing::Values(DebugFormCase{"key_repr", {ErrorKind::Key, "'U'"}, "Key(\"'U'\")"},
+                                           DebugFormCase{"index_without_number", {ErrorKind::Index, "3"}, "Index"},
+                                           DebugFormCase{"overflow", {ErrorKind::Overflow, ""}, "Overflow"},
+                                           DebugFormCase{"escapes",
+                                                         {ErrorKind::Other, "a\"b\\c\nd\x01"},
+                                                         "Other(\"a\\\"b\\\\c\\nd\\u{1}\")"}),
+                         row_name<DebugFormCase>);
 
 // ---- the model record ----
 
@@ -425,7 +448,7 @@ TEST(ModelEntry, RegisteredWithTheEngine) {
 struct AssembleCase {
     const char* name;
     const char* joined;
-    const char* expected;   // the document, or the error text
+    const char* expected;  // the document, or the error text
     bool ok;
 };
 class Assemble : public ::testing::TestWithParam<AssembleCase> {};
@@ -445,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"forms":[{"q":1.50},{"q":2}],"model":"m","procedures":[{"key":"a"},{"key":"b"}]})", true},
         AssembleCase{"foreign_key", R"([{"forms": [], "procedures": []}, {"labels": {}}])",
                      "pack fragment 1 holds the key labels", false},
-        AssembleCase{"base_without_lists", R"([{"forms": []}])",
-                     "the base fragment lacks its procedures or forms list", false}),
+        AssembleCase{"base_without_lists", R"([{"forms": []}])", "the base fragment lacks its procedures or forms list",
+                     false}),
     row_name<AssembleCase>);
 
 }  // namespace

@@ -73,8 +73,9 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
              ASSERT_EQ(f.size(), 2u);
              EXPECT_EQ(f[0].kind, "series");
              EXPECT_EQ(f[0].title, "Fraction of G + C for growing prefixes of seq");
-             EXPECT_EQ(f[0].caption, "Fraction of G + C for the first 1, 2, ... letters of seq; the last point is your "
-                                     "full input (gc_fraction = 0.625). Your inputs: seq = ATGCGCGA.");
+             EXPECT_EQ(f[0].caption,
+                       "Fraction of G + C for the first 1, 2, ... letters of seq; the last point is your "
+                       "full input (gc_fraction = 0.625). Your inputs: seq = ATGCGCGA.");
              EXPECT_EQ(f[1].kind, "bars");
              EXPECT_EQ(f[1].title, "The computed values side by side");
          }},
@@ -92,16 +93,17 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
          [](const std::vector<Figure>& f) {
              const Figure* bars = nullptr;
              for (const Figure& figure : f)
-                 if (figure.title == "Shannon index H' in the stated base for each choice of logarithm base: e "
-                                     "(nats), 2 (bits) or 10")
+                 if (figure.title ==
+                     "Shannon index H' in the stated base for each choice of logarithm base: e "
+                     "(nats), 2 (bits) or 10")
                      bars = &figure;
              ASSERT_NE(bars, nullptr);
              std::string values;
              for (const char* base : {"e", "2", "10"}) {
                  if (!values.empty()) values += "; ";
                  values += std::string(base) + ": " +
-                           solved_value("bio_shannon_diversity", std::string(R"({"counts": "[50, 30, 20]", "base": ")") +
-                                                                     base + "\"}");
+                           solved_value("bio_shannon_diversity",
+                                        std::string(R"({"counts": "[50, 30, 20]", "base": ")") + base + "\"}");
              }
              EXPECT_TRUE(has(bars->caption, values)) << values << "\n" << bars->caption;
              EXPECT_EQ(count_of(bars->svg, "<rect class=\"talp-b\""), 1u);
@@ -134,7 +136,8 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
          [](const std::vector<Figure>& f) {
              bool found = false;
              for (const Figure& figure : f)
-                 found |= has(figure.caption, "Every entry of positions as computed for your inputs (2 entries: 4, 12).");
+                 found |= has(figure.caption,
+                              "Every entry of positions as computed for your inputs (2 entries: 4, 12).");
              EXPECT_TRUE(found);
          }},
         {"bio_amino_acid_composition", R"({"seq": "MAAAK"})",

@@ -88,13 +88,15 @@ inline void check_builder_case(const BuilderCase& c) {
     for (const std::string& text : c.svg_has) EXPECT_NE(figure->svg.find(text), std::string::npos) << text;
 }
 
-inline std::function<tal::FigureContext()> solved(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
-                                           uint32_t runs_made = 0) {
+inline std::function<tal::FigureContext()> solved(std::string key,
+                                                  std::vector<std::pair<std::string, std::string>> inputs,
+                                                  uint32_t runs_made = 0) {
     return [=] { return solved_context(key, typed(inputs), runs_made); };
 }
 
-inline std::function<tal::FigureContext()> answered(std::string key, std::vector<std::pair<std::string, std::string>> inputs,
-                                             std::vector<std::pair<std::string, tal::json::Value>> values) {
+inline std::function<tal::FigureContext()> answered(std::string key,
+                                                    std::vector<std::pair<std::string, std::string>> inputs,
+                                                    std::vector<std::pair<std::string, tal::json::Value>> values) {
     return [=] { return answered_context(key, typed(inputs), values); };
 }
 

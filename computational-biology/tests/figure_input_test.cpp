@@ -37,16 +37,16 @@ std::string blanks_between(size_t letters) {
 
 INSTANTIATE_TEST_SUITE_P(
     FigureInput, Letters,
-    ::testing::Values(
-        LettersCase{"blanks_and_digits_skipped", tal::TypedInput::text("ac gt-12"), 60, U"ACGT"},
-        LettersCase{"sixty_letters", tal::TypedInput::text(blanks_between(60)), 60, std::u32string(60, U'A')},
-        LettersCase{"sixty_one_letters", tal::TypedInput::text(blanks_between(61)), 60, std::nullopt},
-        LettersCase{"accented_letter_kept", tal::TypedInput::text("a\xC3\xA9"), 60, U"A\u00E9"},
-        LettersCase{"sharp_s_kept", tal::TypedInput::text("\xC3\x9F"), 60, U"\u00DF"},
-        LettersCase{"no_letters", tal::TypedInput::text("12 -"), 60, std::nullopt},
-        LettersCase{"empty", tal::TypedInput::text(""), 60, std::nullopt},
-        LettersCase{"number_input", tal::TypedInput::number(3.0), 60, std::nullopt},
-        LettersCase{"no_input", std::nullopt, 60, std::nullopt}),
+    ::testing::Values(LettersCase{"blanks_and_digits_skipped", tal::TypedInput::text("ac gt-12"), 60, U"ACGT"},
+                      LettersCase{"sixty_letters", tal::TypedInput::text(blanks_between(60)), 60,
+                                  std::u32string(60, U'A')},
+                      LettersCase{"sixty_one_letters", tal::TypedInput::text(blanks_between(61)), 60, std::nullopt},
+                      LettersCase{"accented_letter_kept", tal::TypedInput::text("a\xC3\xA9"), 60, U"A\u00E9"},
+                      LettersCase{"sharp_s_kept", tal::TypedInput::text("\xC3\x9F"), 60, U"\u00DF"},
+                      LettersCase{"no_letters", tal::TypedInput::text("12 -"), 60, std::nullopt},
+                      LettersCase{"empty", tal::TypedInput::text(""), 60, std::nullopt},
+                      LettersCase{"number_input", tal::TypedInput::number(3.0), 60, std::nullopt},
+                      LettersCase{"no_input", std::nullopt, 60, std::nullopt}),
     row_name<LettersCase>);
 
 // Through the figure context: the capability's pack input read by its type from the raw inputs.
@@ -84,11 +84,11 @@ TEST_P(FromContext, ReadsThePackInput) {
 }
 INSTANTIATE_TEST_SUITE_P(
     FigureInput, FromContext,
-    ::testing::Values(ContextCase{"text_input", "seq", {{"seq", tal::InputValue::text("gattaca")}}, U"GATTACA"},
-                      ContextCase{"not_given", "seq", {{"k", tal::InputValue::integer(3)}}, std::nullopt},
-                      ContextCase{"not_an_input_of_the_capability", "seq2", {{"seq2", tal::InputValue::text("ac")}},
-                                  std::nullopt},
-                      ContextCase{"integer_input", "k", {{"k", tal::InputValue::integer(3)}}, std::nullopt}),
+    ::testing::Values(
+        ContextCase{"text_input", "seq", {{"seq", tal::InputValue::text("gattaca")}}, U"GATTACA"},
+        ContextCase{"not_given", "seq", {{"k", tal::InputValue::integer(3)}}, std::nullopt},
+        ContextCase{"not_an_input_of_the_capability", "seq2", {{"seq2", tal::InputValue::text("ac")}}, std::nullopt},
+        ContextCase{"integer_input", "k", {{"k", tal::InputValue::integer(3)}}, std::nullopt}),
     row_name<ContextCase>);
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST_P(DpTable, Drawn) {
 }
 
 const std::string sixteen = "ACGTACGTACGTACGT";
-const std::vector<std::pair<std::string, std::string>> linear_costs = {{"match", "1"}, {"mismatch", "-1"}, {"gap", "-2"}};
+const std::vector<std::pair<std::string, std::string>> linear_costs = {
+    {"match", "1"}, {"mismatch", "-1"}, {"gap", "-2"}};
 
 std::vector<std::pair<std::string, std::string>> with(std::vector<std::pair<std::string, std::string>> seqs,
                                                       const std::vector<std::pair<std::string, std::string>>& rest) {
@@ -58,23 +59,59 @@ std::vector<std::pair<std::string, std::string>> with(std::vector<std::pair<std:
 INSTANTIATE_TEST_SUITE_P(
     FiguresAlign, DpTable,
     ::testing::Values(
-        TableCase{"kitten_sitting", "bio_edit_distance", DpTableMode::EditDistance,
-                  {{"seq1", "KITTEN"}, {"seq2", "SITTING"}}, 0, true, 42,
+        TableCase{"kitten_sitting",
+                  "bio_edit_distance",
+                  DpTableMode::EditDistance,
+                  {{"seq1", "KITTEN"}, {"seq2", "SITTING"}},
+                  0,
+                  true,
+                  42,
                   "(42 runs); the top row and left column are the distances to the empty string. The outlined cells "
                   "trace one optimal path back through cells that satisfy the recurrence; the ringed bottom-right cell "
                   "is the returned distance 3. Your inputs",
-                  56, -1},
-        TableCase{"trace_compares_as_typed", "bio_edit_distance", DpTableMode::EditDistance,
-                  {{"seq1", "kitten"}, {"seq2", "KITTEN"}}, 0, true, 36,
+                  56,
+                  -1},
+        TableCase{"trace_compares_as_typed",
+                  "bio_edit_distance",
+                  DpTableMode::EditDistance,
+                  {{"seq1", "kitten"}, {"seq2", "KITTEN"}},
+                  0,
+                  true,
+                  36,
                   "(36 runs); the top row and left column are the distances to the empty string. The ringed "
                   "bottom-right cell is the returned distance 0. Your inputs",
-                  49, 0},
-        TableCase{"sixteen_by_sixteen", "bio_edit_distance", DpTableMode::EditDistance,
-                  {{"seq1", sixteen}, {"seq2", sixteen}}, 400 - 258, true, 256, "(256 runs)", 289, 17},
-        TableCase{"too_few_runs_left", "bio_edit_distance", DpTableMode::EditDistance,
-                  {{"seq1", sixteen}, {"seq2", sixteen}}, 400 - 257, false, 0, "", 0, 0},
-        TableCase{"seventeen_characters", "bio_edit_distance", DpTableMode::EditDistance,
-                  {{"seq1", sixteen + "A"}, {"seq2", "A"}}, 0, false, 0, "", 0, 0},
+                  49,
+                  0},
+        TableCase{"sixteen_by_sixteen",
+                  "bio_edit_distance",
+                  DpTableMode::EditDistance,
+                  {{"seq1", sixteen}, {"seq2", sixteen}},
+                  400 - 258,
+                  true,
+                  256,
+                  "(256 runs)",
+                  289,
+                  17},
+        TableCase{"too_few_runs_left",
+                  "bio_edit_distance",
+                  DpTableMode::EditDistance,
+                  {{"seq1", sixteen}, {"seq2", sixteen}},
+                  400 - 257,
+                  false,
+                  0,
+                  "",
+                  0,
+                  0},
+        TableCase{"seventeen_characters",
+                  "bio_edit_distance",
+                  DpTableMode::EditDistance,
+                  {{"seq1", sixteen + "A"}, {"seq2", "A"}},
+                  0,
+                  false,
+                  0,
+                  "",
+                  0,
+                  0},
         TableCase{"global_linear_path", "bio_global_alignment_score", DpTableMode::GlobalLinear,
                   with({{"seq1", "GATTACA"}, {"seq2", "GCATGCU"}}, linear_costs), 0, true, 49,
                   "(49 runs); the top row and left column are the all-gap scores. The outlined cells trace one optimal "

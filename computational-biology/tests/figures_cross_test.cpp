@@ -51,23 +51,22 @@ TEST_P(ReadGenotype, AsTheCrossesReadIt) {
     EXPECT_EQ(bio::genotype_text(*g), *c.genotype);
     EXPECT_EQ(g->size(), c.genes);
 }
-INSTANTIATE_TEST_SUITE_P(
-    FiguresCross, ReadGenotype,
-    ::testing::Values(GenotypeCase{"cross_sign_x_is_a_letter", "Aa x aa", std::nullopt, 0},
-                      GenotypeCase{"blank_between_genes", "Aa Bb", std::nullopt, 0},
-                      GenotypeCase{"one_gene_spaced", "A a", std::nullopt, 0},
-                      GenotypeCase{"four_genes", "AaBbCcDd", std::nullopt, 0},
-                      GenotypeCase{"two_genes_in_one_pair", "Ab", std::nullopt, 0},
-                      GenotypeCase{"slash_and_digits", "Aa/Bb 2", std::nullopt, 0},
-                      GenotypeCase{"one_gene_twice", "AaAa", std::nullopt, 0},
-                      GenotypeCase{"two_genes", "AaBb", "AaBb", 2},
-                      GenotypeCase{"lower_first_is_written_upper_first", "aA", "Aa", 1},
-                      GenotypeCase{"three_genes", "AaBbCc", "AaBbCc", 3},
-                      GenotypeCase{"odd_count", "AaB", std::nullopt, 0},
-                      GenotypeCase{"no_letters", "12 ", std::nullopt, 0},
-                      GenotypeCase{"letters_beyond_ascii", "\xC3\xA9\xC3\xA9", std::nullopt, 0},
-                      GenotypeCase{"accented_case_differs", "\xC3\x89\xC3\xA9", std::nullopt, 0}),
-    row_name<GenotypeCase>);
+INSTANTIATE_TEST_SUITE_P(FiguresCross, ReadGenotype,
+                         ::testing::Values(GenotypeCase{"cross_sign_x_is_a_letter", "Aa x aa", std::nullopt, 0},
+                                           GenotypeCase{"blank_between_genes", "Aa Bb", std::nullopt, 0},
+                                           GenotypeCase{"one_gene_spaced", "A a", std::nullopt, 0},
+                                           GenotypeCase{"four_genes", "AaBbCcDd", std::nullopt, 0},
+                                           GenotypeCase{"two_genes_in_one_pair", "Ab", std::nullopt, 0},
+                                           GenotypeCase{"slash_and_digits", "Aa/Bb 2", std::nullopt, 0},
+                                           GenotypeCase{"one_gene_twice", "AaAa", std::nullopt, 0},
+                                           GenotypeCase{"two_genes", "AaBb", "AaBb", 2},
+                                           GenotypeCase{"lower_first_is_written_upper_first", "aA", "Aa", 1},
+                                           GenotypeCase{"three_genes", "AaBbCc", "AaBbCc", 3},
+                                           GenotypeCase{"odd_count", "AaB", std::nullopt, 0},
+                                           GenotypeCase{"no_letters", "12 ", std::nullopt, 0},
+                                           GenotypeCase{"letters_beyond_ascii", "\xC3\xA9\xC3\xA9", std::nullopt, 0},
+                                           GenotypeCase{"accented_case_differs", "\xC3\x89\xC3\xA9", std::nullopt, 0}),
+                         row_name<GenotypeCase>);
 
 TEST(FiguresCross, AllelesKeepTheirWrittenOrder) {
     std::optional<bio::FigureGenotype> g = bio::read_figure_genotype("aA");
@@ -84,8 +83,8 @@ TEST(FiguresCross, GametesLastGeneFastest) {
 TEST(FiguresCross, GridNeedsTheSameGenes) {
     EXPECT_FALSE(bio::punnett_grid(*bio::read_figure_genotype("Aa"), *bio::read_figure_genotype("Bb")));
     EXPECT_FALSE(bio::punnett_grid(*bio::read_figure_genotype("Aa"), *bio::read_figure_genotype("AaBb")));
-    std::optional<bio::PunnettGrid> grid =
-        bio::punnett_grid(*bio::read_figure_genotype("Aa"), *bio::read_figure_genotype("aA"));
+    std::optional<bio::PunnettGrid> grid = bio::punnett_grid(*bio::read_figure_genotype("Aa"),
+                                                             *bio::read_figure_genotype("aA"));
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->cells, (std::vector<std::vector<std::string>>{{"Aa", "AA"}, {"aa", "Aa"}}));
     EXPECT_EQ(bio::count_matching_cells(grid->cells, "Aa"), 2u);
@@ -189,90 +188,187 @@ TEST_P(CrossBuilders, FigureRunsAndTexts) { bio::test::check_builder_case(GetPar
 INSTANTIATE_TEST_SUITE_P(
     FiguresCross, CrossBuilders,
     ::testing::Values(
-        BuilderCase{"offspring_mono", bio::offspring_genotypes_figure, solved("bio_cross_genotype_probability", mono),
-                    true, 3, {"each bar a run of the model: AA 0.25, Aa 0.5, aa 0.25; together they sum to 1. "
-                              "Highlighted: the asked genotype, Aa."},
+        BuilderCase{"offspring_mono",
+                    bio::offspring_genotypes_figure,
+                    solved("bio_cross_genotype_probability", mono),
+                    true,
+                    3,
+                    {"each bar a run of the model: AA 0.25, Aa 0.5, aa 0.25; together they sum to 1. "
+                     "Highlighted: the asked genotype, Aa."},
                     {">sum = 1<"}},
-        BuilderCase{"offspring_dihybrid_nine_bars", bio::offspring_genotypes_figure,
-                    solved("bio_cross_genotype_probability", {{"parent1", "AaBb"}, {"parent2", "AaBb"}, {"offspring", "AaBB"}}),
-                    true, 9, {"AABB 0.0625, AABb 0.125,", "Highlighted: the asked genotype, AaBB."}, {}},
-        BuilderCase{"offspring_one_run_left", bio::offspring_genotypes_figure,
-                    solved("bio_cross_genotype_probability", mono, 399), true, 1, {": AA 0.25; together they sum to 0.25."},
+        BuilderCase{
+            "offspring_dihybrid_nine_bars",
+            bio::offspring_genotypes_figure,
+            solved("bio_cross_genotype_probability", {{"parent1", "AaBb"}, {"parent2", "AaBb"}, {"offspring", "AaBB"}}),
+            true,
+            9,
+            {"AABB 0.0625, AABb 0.125,", "Highlighted: the asked genotype, AaBB."},
+            {}},
+        BuilderCase{"offspring_one_run_left",
+                    bio::offspring_genotypes_figure,
+                    solved("bio_cross_genotype_probability", mono, 399),
+                    true,
+                    1,
+                    {": AA 0.25; together they sum to 0.25."},
                     {">sum = 0.25<"}},
-        BuilderCase{"offspring_no_run_left", bio::offspring_genotypes_figure,
-                    solved("bio_cross_genotype_probability", mono, 400), false, 0, {}, {}},
-        BuilderCase{"offspring_cross_sign", bio::offspring_genotypes_figure,
-                    answered("bio_cross_genotype_probability", {{"parent1", "Aa x aa"}, {"parent2", "Aa"}, {"offspring", "Aa"}},
+        BuilderCase{"offspring_no_run_left",
+                    bio::offspring_genotypes_figure,
+                    solved("bio_cross_genotype_probability", mono, 400),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"offspring_cross_sign",
+                    bio::offspring_genotypes_figure,
+                    answered("bio_cross_genotype_probability",
+                             {{"parent1", "Aa x aa"}, {"parent2", "Aa"}, {"offspring", "Aa"}},
                              {{"probability", Value::number(0.5)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"punnett_mono", bio::genotype_punnett_figure, solved("bio_cross_genotype_probability", mono), true, 0,
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"punnett_mono",
+                    bio::genotype_punnett_figure,
+                    solved("bio_cross_genotype_probability", mono),
+                    true,
+                    0,
                     {"cells of the asked genotype Aa are shaded (2 of 4). The model returns probability = 0.5 (1/2)."},
                     {">P(Aa) = 0.5<", "height=\"236\""}},
-        BuilderCase{"punnett_asked_lower_first", bio::genotype_punnett_figure,
-                    solved("bio_cross_genotype_probability", {{"parent1", "Aa"}, {"parent2", "Aa"}, {"offspring", "aA"}}),
-                    true, 0, {"(2 of 4)"}, {">P(Aa) = 0.5<"}},
-        BuilderCase{"punnett_probability_disagrees", bio::genotype_punnett_figure,
-                    answered("bio_cross_genotype_probability", mono, {{"probability", Value::number(0.25)}}), false, 0,
-                    {}, {}},
-        BuilderCase{"punnett_genes_differ", bio::genotype_punnett_figure,
-                    answered("bio_cross_genotype_probability", {{"parent1", "Aa"}, {"parent2", "Bb"}, {"offspring", "Aa"}},
+        BuilderCase{
+            "punnett_asked_lower_first",
+            bio::genotype_punnett_figure,
+            solved("bio_cross_genotype_probability", {{"parent1", "Aa"}, {"parent2", "Aa"}, {"offspring", "aA"}}),
+            true,
+            0,
+            {"(2 of 4)"},
+            {">P(Aa) = 0.5<"}},
+        BuilderCase{"punnett_probability_disagrees",
+                    bio::genotype_punnett_figure,
+                    answered("bio_cross_genotype_probability", mono, {{"probability", Value::number(0.25)}}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"punnett_genes_differ",
+                    bio::genotype_punnett_figure,
+                    answered("bio_cross_genotype_probability",
+                             {{"parent1", "Aa"}, {"parent2", "Bb"}, {"offspring", "Aa"}},
                              {{"probability", Value::number(0.5)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"punnett_trihybrid", bio::genotype_punnett_figure,
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"punnett_trihybrid",
+                    bio::genotype_punnett_figure,
                     solved("bio_cross_genotype_probability",
                            {{"parent1", "AaBbCc"}, {"parent2", "AaBbCc"}, {"offspring", "AaBbCc"}}),
-                    true, 0, {"(8 of 64)"}, {"height=\"424\"", "class=\"talp-ht\"", "font-size=\"10\""}},
-        BuilderCase{"phenotype_dihybrid", bio::phenotype_punnett_figure,
-                    solved("bio_cross_phenotype_ratio", {{"parent1", "AaBb"}, {"parent2", "AaBb"}}), true, 0,
+                    true,
+                    0,
+                    {"(8 of 64)"},
+                    {"height=\"424\"", "class=\"talp-ht\"", "font-size=\"10\""}},
+        BuilderCase{"phenotype_dihybrid",
+                    bio::phenotype_punnett_figure,
+                    solved("bio_cross_phenotype_ratio", {{"parent1", "AaBb"}, {"parent2", "AaBb"}}),
+                    true,
+                    0,
                     {"The model returns ratio = 9:3:3:1, p_all_dominant = 0.5625, p_all_recessive = 0.0625."},
                     {">phenotype ratio 9:3:3:1<", ">ratio 9:3:3:1, 9 genotypes, 4 phenotypes<"}},
-        BuilderCase{"phenotype_one_class", bio::phenotype_punnett_figure,
-                    solved("bio_cross_phenotype_ratio", {{"parent1", "AA"}, {"parent2", "aa"}}), true, 0,
-                    {"ratio = 1,"}, {">A_ (4)<"}},
-        BuilderCase{"phenotype_ratio_with_blanks", bio::phenotype_punnett_figure,
+        BuilderCase{"phenotype_one_class",
+                    bio::phenotype_punnett_figure,
+                    solved("bio_cross_phenotype_ratio", {{"parent1", "AA"}, {"parent2", "aa"}}),
+                    true,
+                    0,
+                    {"ratio = 1,"},
+                    {">A_ (4)<"}},
+        BuilderCase{"phenotype_ratio_with_blanks",
+                    bio::phenotype_punnett_figure,
                     answered("bio_cross_phenotype_ratio", {{"parent1", "Aa"}, {"parent2", "Aa"}},
-                             {{"ratio", Value::string("3 : 1")}, {"n_genotypes", Value::number(3.0)},
-                              {"n_phenotypes", Value::number(2.0)}, {"p_all_dominant", Value::number(0.75)},
+                             {{"ratio", Value::string("3 : 1")},
+                              {"n_genotypes", Value::number(3.0)},
+                              {"n_phenotypes", Value::number(2.0)},
+                              {"p_all_dominant", Value::number(0.75)},
                               {"p_all_recessive", Value::number(0.25)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"phenotype_ratio_trimmed", bio::phenotype_punnett_figure,
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"phenotype_ratio_trimmed",
+                    bio::phenotype_punnett_figure,
                     answered("bio_cross_phenotype_ratio", {{"parent1", "Aa"}, {"parent2", "Aa"}},
-                             {{"ratio", Value::string(" 3:1 ")}, {"n_genotypes", Value::number(3.0)},
-                              {"n_phenotypes", Value::number(2.0)}, {"p_all_dominant", Value::number(0.75)},
+                             {{"ratio", Value::string(" 3:1 ")},
+                              {"n_genotypes", Value::number(3.0)},
+                              {"n_phenotypes", Value::number(2.0)},
+                              {"p_all_dominant", Value::number(0.75)},
                               {"p_all_recessive", Value::number(0.25)}}),
-                    true, 0, {}, {">phenotype ratio  3:1 <"}},
-        BuilderCase{"phenotype_without_counts", bio::phenotype_punnett_figure,
+                    true,
+                    0,
+                    {},
+                    {">phenotype ratio  3:1 <"}},
+        BuilderCase{"phenotype_without_counts",
+                    bio::phenotype_punnett_figure,
                     answered("bio_cross_phenotype_ratio", {{"parent1", "Aa"}, {"parent2", "Aa"}},
-                             {{"ratio", Value::string("3:1")}, {"p_all_dominant", Value::number(0.75)},
+                             {{"ratio", Value::string("3:1")},
+                              {"p_all_dominant", Value::number(0.75)},
                               {"p_all_recessive", Value::number(0.25)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"haplotypes", bio::haplotype_table_figure,
-                    solved("bio_linkage_disequilibrium", {{"n_AB", "40"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "40"}}),
-                    true, 0, {"AB = 40, Ab = 10, aB = 10, ab = 40.", "D = 0.15, D' = 0.6, r2 = 0.36."},
-                    {">D = 0.15, D' = 0.6, r2 = 0.36<", ">first locus<", ">second locus<"}},
-        BuilderCase{"haplotypes_without_r2", bio::haplotype_table_figure,
-                    answered("bio_linkage_disequilibrium", {{"n_AB", "30"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "30"}},
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{
+            "haplotypes",
+            bio::haplotype_table_figure,
+            solved("bio_linkage_disequilibrium", {{"n_AB", "40"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "40"}}),
+            true,
+            0,
+            {"AB = 40, Ab = 10, aB = 10, ab = 40.", "D = 0.15, D' = 0.6, r2 = 0.36."},
+            {">D = 0.15, D' = 0.6, r2 = 0.36<", ">first locus<", ">second locus<"}},
+        BuilderCase{"haplotypes_without_r2",
+                    bio::haplotype_table_figure,
+                    answered("bio_linkage_disequilibrium",
+                             {{"n_AB", "30"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "30"}},
                              {{"D", Value::number(0.125)}, {"D_prime", Value::number(0.5)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"kinds_full_sibs_shuffled", bio::inbreeding_kinds_figure,
-                    solved("bio_pedigree_inbreeding", full_sibs_shuffled), true, 5,
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"kinds_full_sibs_shuffled",
+                    bio::inbreeding_kinds_figure,
+                    solved("bio_pedigree_inbreeding", full_sibs_shuffled),
+                    true,
+                    5,
                     {"parent offspring: P-S, Q-S, P-X, S-X; full sibs:",
                      "Highlighted: the given pedigree (S-X, P-S, D-X, Q-S, P-D, Q-D)."},
                     {">given pedigree: F = 0.25<"}},
-        BuilderCase{"kinds_after_399_runs", bio::inbreeding_kinds_figure,
-                    solved("bio_pedigree_inbreeding", full_sibs_shuffled, 399), true, 1, {}, {">given<"}},
-        BuilderCase{"pedigree_four_pairs", bio::pedigree_figure,
-                    solved("bio_pedigree_inbreeding", {{"pedigree", "A-C, B-C, C-E, D-E"}, {"individual", "E"}}), true, 0,
+        BuilderCase{"kinds_after_399_runs",
+                    bio::inbreeding_kinds_figure,
+                    solved("bio_pedigree_inbreeding", full_sibs_shuffled, 399),
+                    true,
+                    1,
+                    {},
+                    {">given<"}},
+        BuilderCase{"pedigree_four_pairs",
+                    bio::pedigree_figure,
+                    solved("bio_pedigree_inbreeding", {{"pedigree", "A-C, B-C, C-E, D-E"}, {"individual", "E"}}),
+                    true,
+                    0,
                     {"The pedigree A-C, B-C, C-E, D-E drawn by generation", "(read from the pedigree: none)",
                      "coefficient F = 0."},
                     {">F(E) = 0<", "height=\"310\""}},
-        BuilderCase{"pedigree_individual_absent", bio::pedigree_figure,
+        BuilderCase{"pedigree_individual_absent",
+                    bio::pedigree_figure,
                     answered("bio_pedigree_inbreeding", {{"pedigree", "A-C, B-C"}, {"individual", "Z"}},
                              {{"F", Value::number(0.0)}}),
-                    false, 0, {}, {}},
-        BuilderCase{"pedigree_without_f", bio::pedigree_figure,
-                    answered("bio_pedigree_inbreeding", {{"pedigree", "A-C, B-C"}, {"individual", "C"}}, {}), false, 0,
-                    {}, {}}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"pedigree_without_f",
+                    bio::pedigree_figure,
+                    answered("bio_pedigree_inbreeding", {{"pedigree", "A-C, B-C"}, {"individual", "C"}}, {}),
+                    false,
+                    0,
+                    {},
+                    {}}),
     row_name<BuilderCase>);
 
 // ---- What the figures show ----
@@ -289,7 +385,8 @@ TEST(FiguresCross, OffspringBarsHighlightTheAskedGenotype) {
     bio::Figure figure = bio::offspring_genotypes_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "Offspring genotype probabilities of Aa x Aa");
-    EXPECT_EQ(classes_of(figure->svg, {"talp-b", "talp-b4"}), (std::vector<std::string>{"talp-b4", "talp-b", "talp-b4"}));
+    EXPECT_EQ(classes_of(figure->svg, {"talp-b", "talp-b4"}),
+              (std::vector<std::string>{"talp-b4", "talp-b", "talp-b4"}));
     std::vector<std::string> labels;
     for (const Element& t : elements_of(figure->svg, "text", "talp-t"))
         if (t.at("y") == "298.0") labels.push_back(t.text);
@@ -297,8 +394,8 @@ TEST(FiguresCross, OffspringBarsHighlightTheAskedGenotype) {
 }
 
 TEST(FiguresCross, OffspringOutsideTheCrossHighlightsNothing) {
-    auto context =
-        solved_context("bio_cross_genotype_probability", typed({{"parent1", "AA"}, {"parent2", "aa"}, {"offspring", "aa"}}));
+    auto context = solved_context("bio_cross_genotype_probability",
+                                  typed({{"parent1", "AA"}, {"parent2", "aa"}, {"offspring", "aa"}}));
     bio::Figure figure = bio::offspring_genotypes_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(classes_of(figure->svg, {"talp-b", "talp-b4"}), (std::vector<std::string>{"talp-b"}));  // one bar, Aa
@@ -341,7 +438,8 @@ std::map<std::string, Element> node_texts(const std::string& svg) {
 }
 
 TEST(FiguresCross, PedigreeByGeneration) {
-    auto context = solved_context("bio_pedigree_inbreeding", typed({{"pedigree", "A-C, B-C, C-E, D-E"}, {"individual", "E"}}));
+    auto context = solved_context("bio_pedigree_inbreeding",
+                                  typed({{"pedigree", "A-C, B-C, C-E, D-E"}, {"individual", "E"}}));
     bio::Figure figure = bio::pedigree_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "Pedigree of E with its inbreeding coefficient");
@@ -400,7 +498,8 @@ struct LimitCase {
 class PedigreeLimits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(PedigreeLimits, DrawnWithinLimits) {
     const LimitCase& c = GetParam();
-    auto context = answered_context("bio_pedigree_inbreeding", typed({{"pedigree", c.pedigree}, {"individual", c.individual}}),
+    auto context = answered_context("bio_pedigree_inbreeding",
+                                    typed({{"pedigree", c.pedigree}, {"individual", c.individual}}),
                                     {{"F", Value::number(0.0)}});
     EXPECT_EQ(bio::pedigree_figure(context).has_value(), c.drawn);
 }
@@ -435,7 +534,8 @@ TEST(FiguresCross, PedigreeTextReading) {
 }
 
 TEST(FiguresCross, PedigreeEdgeWeightsIgnored) {
-    auto context = answered_context("bio_pedigree_inbreeding", typed({{"pedigree", "A-C 1, B-C 2"}, {"individual", "C"}}),
+    auto context = answered_context("bio_pedigree_inbreeding",
+                                    typed({{"pedigree", "A-C 1, B-C 2"}, {"individual", "C"}}),
                                     {{"F", Value::number(0.0)}});
     std::optional<std::vector<bio::PedigreePair>> pairs = bio::pedigree_pairs(context);
     ASSERT_TRUE(pairs);
@@ -486,16 +586,23 @@ TEST_P(CrossTitles, InOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(
     FiguresCross, CrossTitles,
-    ::testing::Values(
-        TitlesCase{"genotype_probability", "bio_cross_genotype_probability", mono,
-                   {"Offspring genotype probabilities of Aa x Aa", "Punnett square: probability of Aa"}},
-        TitlesCase{"phenotype_ratio", "bio_cross_phenotype_ratio", {{"parent1", "AaBb"}, {"parent2", "AaBb"}},
-                   {"Punnett square of AaBb x AaBb: phenotype classes"}},
-        TitlesCase{"pedigree_inbreeding", "bio_pedigree_inbreeding",
-                   {{"pedigree", "P-S, Q-S, P-D, Q-D, S-X, D-X"}, {"individual", "X"}},
-                   {"Inbreeding coefficient for kinds of related parents", "Pedigree of X with its inbreeding coefficient"}},
-        TitlesCase{"linkage", "bio_linkage_disequilibrium",
-                   {{"n_AB", "40"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "40"}}, {"Haplotype counts of two loci"}}),
+    ::testing::Values(TitlesCase{"genotype_probability",
+                                 "bio_cross_genotype_probability",
+                                 mono,
+                                 {"Offspring genotype probabilities of Aa x Aa", "Punnett square: probability of Aa"}},
+                      TitlesCase{"phenotype_ratio",
+                                 "bio_cross_phenotype_ratio",
+                                 {{"parent1", "AaBb"}, {"parent2", "AaBb"}},
+                                 {"Punnett square of AaBb x AaBb: phenotype classes"}},
+                      TitlesCase{"pedigree_inbreeding",
+                                 "bio_pedigree_inbreeding",
+                                 {{"pedigree", "P-S, Q-S, P-D, Q-D, S-X, D-X"}, {"individual", "X"}},
+                                 {"Inbreeding coefficient for kinds of related parents",
+                                  "Pedigree of X with its inbreeding coefficient"}},
+                      TitlesCase{"linkage",
+                                 "bio_linkage_disequilibrium",
+                                 {{"n_AB", "40"}, {"n_Ab", "10"}, {"n_aB", "10"}, {"n_ab", "40"}},
+                                 {"Haplotype counts of two loci"}}),
     row_name<TitlesCase>);
 
 }  // namespace

@@ -45,20 +45,16 @@ TEST_P(AxisRange, WidensPadsAndTicks) {
 }
 INSTANTIATE_TEST_SUITE_P(
     FigsCommon, AxisRange,
-    ::testing::Values(RangeCase{"equal_ends_padded", {5, 5}, false, true, 4.45, 5.55, {"4.6", "4.8", "5", "5.2", "5.4"}},
-                      RangeCase{"zero_range_padded", {0, 0}, false, true, -1.1, 1.1, {"-1", "-0.5", "0", "0.5", "1"}},
-                      RangeCase{"unit_padded_first_tick_zero",
-                                {1, 0},
-                                false,
-                                true,
-                                -0.05,
-                                1.05,
-                                {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
-                      RangeCase{"log_six_decades", {1, 1e6}, true, false, 1, 1e6, {"1", "100", "1e+04", "1e+06"}},
-                      RangeCase{"log_one_power_inside", {2, 50}, true, false, 2, 50, {"2", "5", "10", "20", "50"}},
-                      RangeCase{"log_no_tick", {3, 4}, true, false, 3, 4, {}},
-                      RangeCase{"log_low_not_positive", {0, 100}, true, false, 1, 100, {"1", "10", "100"}},
-                      RangeCase{"log_equal_ends_padded", {10, 10}, true, true, 0.8, 125, {"1", "10", "100"}}),
+    ::testing::Values(
+        RangeCase{"equal_ends_padded", {5, 5}, false, true, 4.45, 5.55, {"4.6", "4.8", "5", "5.2", "5.4"}},
+        RangeCase{"zero_range_padded", {0, 0}, false, true, -1.1, 1.1, {"-1", "-0.5", "0", "0.5", "1"}},
+        RangeCase{
+            "unit_padded_first_tick_zero", {1, 0}, false, true, -0.05, 1.05, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+        RangeCase{"log_six_decades", {1, 1e6}, true, false, 1, 1e6, {"1", "100", "1e+04", "1e+06"}},
+        RangeCase{"log_one_power_inside", {2, 50}, true, false, 2, 50, {"2", "5", "10", "20", "50"}},
+        RangeCase{"log_no_tick", {3, 4}, true, false, 3, 4, {}},
+        RangeCase{"log_low_not_positive", {0, 100}, true, false, 1, 100, {"1", "10", "100"}},
+        RangeCase{"log_equal_ends_padded", {10, 10}, true, true, 0.8, 125, {"1", "10", "100"}}),
     row_name<RangeCase>);
 
 struct TicksCase {
@@ -154,14 +150,15 @@ TEST_P(Marker, LabelBesideTheRing) {
 }
 // Data x = px − 84 and y = 280 − py on this plot.
 INSTANTIATE_TEST_SUITE_P(FigsCommon, Marker,
-                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "end", 470, 150},
+                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "end", 470,
+                                                      150},
                                            MarkerCase{"below_when_near_the_top", 100, 220, "ab", "start", 194, 80},
                                            MarkerCase{"above_otherwise", 100, 100, "ab", "start", 194, 170}),
                          row_name<MarkerCase>);
 
 TEST(FigsCommon, LabelsStayOnTheCanvas) {
     Plot plot;
-    draw_label(plot, "middle", "talp-lt", std::string(5, 'a'), 10, 2);    // w = 38
+    draw_label(plot, "middle", "talp-lt", std::string(5, 'a'), 10, 2);     // w = 38
     draw_label(plot, "start", "talp-mt", std::string(10, 'a'), 480, 400);  // w = 90
     draw_label(plot, "end", "talp-t", "", 100, 100);
     auto labels = elements_of(plot.body, "text");
@@ -316,13 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"truncate", tal::shorten_text("abcdefgh", 5), "ab..."},
         TextCase{"truncate_exact", tal::shorten_text("abc", 3), "abc"},
         TextCase{"truncate_to_dots", tal::shorten_text("abcd", 2), "..."},
-        TextCase{"truncate_counts_characters", tal::shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4), "\xC3\xA9..."},
-        TextCase{"whole_number", format_number(4, 2.0), "2"},
-        TextCase{"fraction", format_number(4, 2.5), "2.5"},
-        TextCase{"small", format_number(4, 1.5e-5), "1.5e-05"},
-        TextCase{"billion", format_number(4, 1e9), "1e+09"},
-        TextCase{"negative_zero", format_number(6, -0.0), "0"},
-        TextCase{"not_a_number", format_number(4, nan), "nan"},
+        TextCase{"truncate_counts_characters", tal::shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4),
+                 "\xC3\xA9..."},
+        TextCase{"whole_number", format_number(4, 2.0), "2"}, TextCase{"fraction", format_number(4, 2.5), "2.5"},
+        TextCase{"small", format_number(4, 1.5e-5), "1.5e-05"}, TextCase{"billion", format_number(4, 1e9), "1e+09"},
+        TextCase{"negative_zero", format_number(6, -0.0), "0"}, TextCase{"not_a_number", format_number(4, nan), "nan"},
         TextCase{"list", format_list(std::vector<double>{1, 2.5, 1e-7}), "[1, 2.5, 1e-07]"},
         TextCase{"empty_list", format_list(std::vector<double>{}), "[]"},
         TextCase{"list_sig4", format_list_sig4(std::vector<double>{1, 2, 0.333333}), "[1, 2, 0.3333]"},
@@ -349,7 +344,8 @@ class Strip : public ::testing::TestWithParam<StripCase> {};
 TEST_P(Strip, Layout) {
     const StripCase& c = GetParam();
     std::vector<char32_t> letters(c.letters, U'A');
-    Drawn strip = residue_strip(letters, c.per_row, [](size_t i, char32_t) { return i == 0 ? "talp-b" : ""; }, 10);
+    Drawn strip = residue_strip(
+        letters, c.per_row, [](size_t i, char32_t) { return i == 0 ? "talp-b" : ""; }, 10);
     auto cells = elements_of(strip.body, "rect");
     ASSERT_EQ(cells.size(), c.letters);
     EXPECT_EQ(cells[0].at("class"), "talp-b");
@@ -362,12 +358,13 @@ TEST_P(Strip, Layout) {
     EXPECT_EQ(numbers, c.row_numbers);
     EXPECT_DOUBLE_EQ(strip.y, c.next_y);
 }
-INSTANTIATE_TEST_SUITE_P(FigsCommon, Strip,
-                         ::testing::Values(StripCase{"hundred_at_forty", 100, 40, "9.0", "8", {"1", "41", "81"}, 10 + 3 * 15},
-                                           StripCase{"twenty_at_sixty", 20, 60, "20.0", "12.100000000000001", {}, 36},
-                                           StripCase{"ten_at_sixty", 10, 60, "28.0", "15", {}, 44},
-                                           StripCase{"zero_a_row_counts_as_one", 2, 0, "28.0", "15", {"1", "2"}, 78}),
-                         row_name<StripCase>);
+INSTANTIATE_TEST_SUITE_P(
+    FigsCommon, Strip,
+    ::testing::Values(StripCase{"hundred_at_forty", 100, 40, "9.0", "8", {"1", "41", "81"}, 10 + 3 * 15},
+                      StripCase{"twenty_at_sixty", 20, 60, "20.0", "12.100000000000001", {}, 36},
+                      StripCase{"ten_at_sixty", 10, 60, "28.0", "15", {}, 44},
+                      StripCase{"zero_a_row_counts_as_one", 2, 0, "28.0", "15", {"1", "2"}, 78}),
+    row_name<StripCase>);
 
 TEST(FigsCommon, StripOfNothingAndEscapedLetters) {
     Drawn none = residue_strip({}, 10, nullptr, 12);

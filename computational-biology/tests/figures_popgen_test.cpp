@@ -89,14 +89,15 @@ TEST_P(FieldAxisValues, Values) {
 }
 INSTANTIATE_TEST_SUITE_P(
     FiguresPopgen, FieldAxisValues,
-    ::testing::Values(AxisCase{"all_whole_numbers", 21, true, 2, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                      AxisCase{"no_whole_number", 21, true, 2.5, 2.9, {}},
-                      AxisCase{"real", 15, false, 0, 14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-                      AxisCase{"males_around_10", 21, true, 5, 15, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-                      AxisCase{"females_around_90", 15, true, 45, 135,
-                               {45, 51, 58, 64, 71, 77, 84, 90, 96, 103, 109, 116, 122, 129, 135}},
-                      AxisCase{"repeats_merged", 5, true, 0, 5, {0, 1, 3, 4, 5}},
-                      AxisCase{"real_steps_from_the_low_end", 3, false, 1, 2, {1, 1.5, 2}}),
+    ::testing::Values(
+        AxisCase{"all_whole_numbers", 21, true, 2, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        AxisCase{"no_whole_number", 21, true, 2.5, 2.9, {}},
+        AxisCase{"real", 15, false, 0, 14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        AxisCase{"males_around_10", 21, true, 5, 15, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        AxisCase{
+            "females_around_90", 15, true, 45, 135, {45, 51, 58, 64, 71, 77, 84, 90, 96, 103, 109, 116, 122, 129, 135}},
+        AxisCase{"repeats_merged", 5, true, 0, 5, {0, 1, 3, 4, 5}},
+        AxisCase{"real_steps_from_the_low_end", 3, false, 1, 2, {1, 1.5, 2}}),
     row_name<AxisCase>);
 
 TEST(FiguresPopgen, FieldAxisValuesRoundHalvesAwayFromZero) {
@@ -211,111 +212,218 @@ class PopgenBuilders : public ::testing::TestWithParam<BuilderCase> {};
 TEST_P(PopgenBuilders, FigureRunsAndTexts) { bio::test::check_builder_case(GetParam()); }
 
 const std::vector<std::pair<std::string, std::string>> hw_counts = {{"n_AA", "298"}, {"n_Aa", "489"}, {"n_aa", "213"}};
-const std::vector<std::pair<std::string, std::string>> exact_30_40_30 = {{"n_AA", "30"}, {"n_Aa", "40"}, {"n_aa", "30"}};
+const std::vector<std::pair<std::string, std::string>> exact_30_40_30 = {
+    {"n_AA", "30"}, {"n_Aa", "40"}, {"n_aa", "30"}};
 
 std::vector<std::pair<std::string, Value>> hw_answer() {
-    return {{"p", Value::number(0.5)},      {"q", Value::number(0.5)},       {"exp_AA", Value::number(1.0)},
-            {"exp_Aa", Value::number(2.0)}, {"exp_aa", Value::number(1.0)}, {"chi2", Value::number(0.0)},
-            {"p_value", Value::number(1.0)}, {"Ho", Value::number(0.5)},     {"He", Value::number(0.5)},
-            {"F", Value::number(0.0)},      {"p_observed", Value::number(0.5)}};
+    return {{"p", Value::number(0.5)},       {"q", Value::number(0.5)},         {"exp_AA", Value::number(1.0)},
+            {"exp_Aa", Value::number(2.0)},  {"exp_aa", Value::number(1.0)},    {"chi2", Value::number(0.0)},
+            {"p_value", Value::number(1.0)}, {"Ho", Value::number(0.5)},        {"He", Value::number(0.5)},
+            {"F", Value::number(0.0)},       {"p_observed", Value::number(0.5)}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FiguresPopgen, PopgenBuilders,
     ::testing::Values(
-        BuilderCase{"hw_bars", bio::hardy_weinberg_bars_figure, solved("bio_hardy_weinberg_test", hw_counts), true, 0,
+        BuilderCase{"hw_bars",
+                    bio::hardy_weinberg_bars_figure,
+                    solved("bio_hardy_weinberg_test", hw_counts),
+                    true,
+                    0,
                     {"Observed genotype counts AA = 298, Aa = 489, aa = 213 beside",
                      "p = 0.5425, q = 0.4575: 294.3, 496.4, 209.3. chi2 = 0.2215, p-value 0.6379; observed "
                      "heterozygosity 0.489 against expected 0.4964 (F = 0.01488)."},
                     {">chi2 = 0.2215, p-value 0.6379<", ">observed<", ">expected<", ">genotype<"}},
-        BuilderCase{"hw_bars_without_chi2", bio::hardy_weinberg_bars_figure,
-                    answered("bio_hardy_weinberg_test", hw_counts, {{"exp_AA", Value::number(1.0)}}), false, 0, {}, {}},
-        BuilderCase{"de_finetti", bio::de_finetti_figure, solved("bio_hardy_weinberg_test", hw_counts), true, 51,
+        BuilderCase{"hw_bars_without_chi2",
+                    bio::hardy_weinberg_bars_figure,
+                    answered("bio_hardy_weinberg_test", hw_counts, {{"exp_AA", Value::number(1.0)}}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"de_finetti",
+                    bio::de_finetti_figure,
+                    solved("bio_hardy_weinberg_test", hw_counts),
+                    true,
+                    51,
                     {"(populations of 1000 at 49 allele frequencies)",
                      "AA = 298, Aa = 489, aa = 213 (observed frequencies) beside their expected point (294.3, 496.4, "
                      "209.3)."},
                     {"height=\"410\"", "d=\"M90.0,360.0 L430.0,360.0 L260.0,65.6 Z\"", ">observed (298, 489, 213)<",
                      ">curve: Hardy-Weinberg<"}},
-        BuilderCase{"de_finetti_all_zero", bio::de_finetti_figure,
-                    answered("bio_hardy_weinberg_test", {{"n_AA", "0"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()), false,
-                    0, {}, {}},
-        BuilderCase{"de_finetti_runs_refused", bio::de_finetti_figure,
-                    solved("bio_hardy_weinberg_test", hw_counts, 400 - 3), false, 3, {}, {}},
-        BuilderCase{"exact_test", bio::hw_exact_test_figure, solved("bio_hardy_weinberg_exact_test", exact_30_40_30), true,
-                    51,
-                    {"Exact Hardy-Weinberg test for 100 individuals carrying 100 copies of allele A:",
-                     "Marked: the most probable count, 50, 0.1586. The given counts (AA 30, Aa 40, aa 30) give p-value "
-                     "0.04686 (highlighted bar)."},
-                    {">given Aa = 40: p-value 0.04686<", ">two-sided p-value<", ">probability (bars)<", ">50: 0.1586<"}},
-        BuilderCase{"exact_test_101_configurations", bio::hw_exact_test_figure,
-                    solved("bio_hardy_weinberg_exact_test", {{"n_AA", "0"}, {"n_Aa", "200"}, {"n_aa", "0"}}), false, 0, {},
+        BuilderCase{"de_finetti_all_zero",
+                    bio::de_finetti_figure,
+                    answered("bio_hardy_weinberg_test", {{"n_AA", "0"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()),
+                    false,
+                    0,
+                    {},
                     {}},
-        BuilderCase{"exact_test_all_zero", bio::hw_exact_test_figure,
-                    answered("bio_hardy_weinberg_exact_test", {{"n_AA", "0"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()),
-                    false, 0, {}, {}},
-        BuilderCase{"exact_test_one_configuration", bio::hw_exact_test_figure,
-                    answered("bio_hardy_weinberg_exact_test", {{"n_AA", "2"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()),
-                    false, 0, {}, {}},
+        BuilderCase{"de_finetti_runs_refused",
+                    bio::de_finetti_figure,
+                    solved("bio_hardy_weinberg_test", hw_counts, 400 - 3),
+                    false,
+                    3,
+                    {},
+                    {}},
+        BuilderCase{
+            "exact_test",
+            bio::hw_exact_test_figure,
+            solved("bio_hardy_weinberg_exact_test", exact_30_40_30),
+            true,
+            51,
+            {"Exact Hardy-Weinberg test for 100 individuals carrying 100 copies of allele A:",
+             "Marked: the most probable count, 50, 0.1586. The given counts (AA 30, Aa 40, aa 30) give p-value "
+             "0.04686 (highlighted bar)."},
+            {">given Aa = 40: p-value 0.04686<", ">two-sided p-value<", ">probability (bars)<", ">50: 0.1586<"}},
+        BuilderCase{"exact_test_101_configurations",
+                    bio::hw_exact_test_figure,
+                    solved("bio_hardy_weinberg_exact_test", {{"n_AA", "0"}, {"n_Aa", "200"}, {"n_aa", "0"}}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{
+            "exact_test_all_zero",
+            bio::hw_exact_test_figure,
+            answered("bio_hardy_weinberg_exact_test", {{"n_AA", "0"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()),
+            false,
+            0,
+            {},
+            {}},
+        BuilderCase{
+            "exact_test_one_configuration",
+            bio::hw_exact_test_figure,
+            answered("bio_hardy_weinberg_exact_test", {{"n_AA", "2"}, {"n_Aa", "0"}, {"n_aa", "0"}}, hw_answer()),
+            false,
+            0,
+            {},
+            {}},
         // Saturated counts: sums beyond 64 bits give too many configurations, not an overflow.
-        BuilderCase{"exact_test_saturated_counts", bio::hw_exact_test_figure,
-                    answered("bio_hardy_weinberg_exact_test", {{"n_AA", max_int64}, {"n_Aa", max_int64}, {"n_aa", max_int64}},
-                             hw_answer()),
-                    false, 0, {}, {}},
+        BuilderCase{"exact_test_saturated_counts",
+                    bio::hw_exact_test_figure,
+                    answered("bio_hardy_weinberg_exact_test",
+                             {{"n_AA", max_int64}, {"n_Aa", max_int64}, {"n_aa", max_int64}}, hw_answer()),
+                    false,
+                    0,
+                    {},
+                    {}},
         // Few configurations but aa counts beyond 64 bits for k < 40: those are never passed on.
-        BuilderCase{"exact_test_aa_beyond_64_bits", bio::hw_exact_test_figure,
+        BuilderCase{"exact_test_aa_beyond_64_bits",
+                    bio::hw_exact_test_figure,
                     answered("bio_hardy_weinberg_exact_test", {{"n_AA", "30"}, {"n_Aa", "40"}, {"n_aa", max_int64}},
                              hw_answer()),
-                    false, 31, {}, {}},
-        BuilderCase{"drift", bio::drift_heterozygosity_figure,
-                    solved("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}), true, 36,
+                    false,
+                    31,
+                    {},
+                    {}},
+        BuilderCase{"drift",
+                    bio::drift_heterozygosity_figure,
+                    solved("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}),
+                    true,
+                    36,
                     {"for population sizes 5, 10, 25, 50, 100, 250 (rows) after 1, 10, 25, 50, 100, 200 generations",
                      "Ringed: the inputs given, N = 10, t = 1, retained = 0.95."},
                     {">N = 10, t = 1: retained 0.95<", ">population size N<", ">generations t<"}},
-        BuilderCase{"drift_30_10", bio::drift_heterozygosity_figure,
-                    solved("bio_drift_heterozygosity", {{"N", "30"}, {"i", "30"}, {"t", "10"}}), true, 35,
-                    {"sizes 5, 10, 25, 30, 50, 100, 250 (rows) after 10, 25, 50, 100, 200 generations"}, {">N 30<"}},
-        BuilderCase{"drift_one_run_left", bio::drift_heterozygosity_figure,
-                    solved("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}, 399), false, 1, {}, {}},
-        BuilderCase{"drift_without_retained", bio::drift_heterozygosity_figure,
-                    answered("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}, {}), false, 0, {}, {}},
-        BuilderCase{"fst", bio::fst_figure, solved("bio_fst", {{"p", "[0.2, 0.8]"}}), true, 36,
+        BuilderCase{"drift_30_10",
+                    bio::drift_heterozygosity_figure,
+                    solved("bio_drift_heterozygosity", {{"N", "30"}, {"i", "30"}, {"t", "10"}}),
+                    true,
+                    35,
+                    {"sizes 5, 10, 25, 30, 50, 100, 250 (rows) after 10, 25, 50, 100, 200 generations"},
+                    {">N 30<"}},
+        BuilderCase{"drift_one_run_left",
+                    bio::drift_heterozygosity_figure,
+                    solved("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}, 399),
+                    false,
+                    1,
+                    {},
+                    {}},
+        BuilderCase{"drift_without_retained",
+                    bio::drift_heterozygosity_figure,
+                    answered("bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}, {}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"fst",
+                    bio::fst_figure,
+                    solved("bio_fst", {{"p", "[0.2, 0.8]"}}),
+                    true,
+                    36,
                     {"The given p = [0.2, 0.8] gives HS = 0.32, HT = 0.5, FST = 0.36."},
                     {">given p = [0.2, 0.8]: FST = 0.36<", ">allele frequency, subpopulation 2<"}},
-        BuilderCase{"fst_three_frequencies", bio::fst_figure, solved("bio_fst", {{"p", "[0.1, 0.3, 0.5]"}}), true, 25,
-                    {}, {}},
-        BuilderCase{"het_advantage", bio::heterozygote_advantage_figure,
-                    solved("bio_heterozygote_advantage", {{"w_AA", "0.8"}, {"w_Aa", "1"}, {"w_aa", "0.6"}}), true, 36,
+        BuilderCase{
+            "fst_three_frequencies", bio::fst_figure, solved("bio_fst", {{"p", "[0.1, 0.3, 0.5]"}}), true, 25, {}, {}},
+        BuilderCase{"het_advantage",
+                    bio::heterozygote_advantage_figure,
+                    solved("bio_heterozygote_advantage", {{"w_AA", "0.8"}, {"w_Aa", "1"}, {"w_aa", "0.6"}}),
+                    true,
+                    36,
                     {"(w_Aa = 1)", "The inputs given, w_AA = 0.8, w_aa = 0.6, give p_eq = 0.6667."},
                     {">w_AA = 0.8, w_aa = 0.6: p_eq = 0.6667<", ">fitness w_AA<", ">fitness w_aa<"}},
-        BuilderCase{"haploid_selection", bio::haploid_selection_figure,
-                    solved("bio_haploid_selection", {{"p0", "0.5"}, {"s", "1"}, {"t", "1"}}), true, 160,
-                    {"from p0 = 0.5 for selection coefficients 0.25, 0.5, 1, 2 (the given s = 1 among them): each curve "
-                     "is p_t the model returns at 40 times up to 40 generations",
-                     "Marked: the inputs given, t = 1, p = 0.6667."},
-                    {">p0 = 0.5, s = 1<", ">s = 1 (given)<", ">t = 1, p = 0.6667<", ">generations t<"}},
-        BuilderCase{"haploid_selection_s_0_3", bio::haploid_selection_figure,
-                    solved("bio_haploid_selection", {{"p0", "0.1"}, {"s", "0.3"}, {"t", "10"}}), true, 200,
-                    {"coefficients 0.25, 0.3, 0.5, 1, 2 (the given s = 0.3 among them)"}, {">s = 0.3 (given)<"}},
-        BuilderCase{"haploid_selection_without_p_t", bio::haploid_selection_figure,
-                    answered("bio_haploid_selection", {{"p0", "0.5"}, {"s", "1"}, {"t", "1"}}, {}), false, 0, {}, {}},
-        BuilderCase{"recessive_lethal_0_2", bio::recessive_lethal_figure,
-                    solved("bio_recessive_lethal", {{"q0", "0.2"}, {"t", "1"}}), true, 120,
+        BuilderCase{
+            "haploid_selection",
+            bio::haploid_selection_figure,
+            solved("bio_haploid_selection", {{"p0", "0.5"}, {"s", "1"}, {"t", "1"}}),
+            true,
+            160,
+            {"from p0 = 0.5 for selection coefficients 0.25, 0.5, 1, 2 (the given s = 1 among them): each curve "
+             "is p_t the model returns at 40 times up to 40 generations",
+             "Marked: the inputs given, t = 1, p = 0.6667."},
+            {">p0 = 0.5, s = 1<", ">s = 1 (given)<", ">t = 1, p = 0.6667<", ">generations t<"}},
+        BuilderCase{"haploid_selection_s_0_3",
+                    bio::haploid_selection_figure,
+                    solved("bio_haploid_selection", {{"p0", "0.1"}, {"s", "0.3"}, {"t", "10"}}),
+                    true,
+                    200,
+                    {"coefficients 0.25, 0.3, 0.5, 1, 2 (the given s = 0.3 among them)"},
+                    {">s = 0.3 (given)<"}},
+        BuilderCase{"haploid_selection_without_p_t",
+                    bio::haploid_selection_figure,
+                    answered("bio_haploid_selection", {{"p0", "0.5"}, {"s", "1"}, {"t", "1"}}, {}),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"recessive_lethal_0_2",
+                    bio::recessive_lethal_figure,
+                    solved("bio_recessive_lethal", {{"q0", "0.2"}, {"t", "1"}}),
+                    true,
+                    120,
                     {"from q0 = 0.2, 0.05: each curve is q_t the model returns for t = 1 to 60",
                      "Marked: the inputs given, q0 = 0.2, t = 1, q_t = 0.1667."},
                     {">q0 = 0.2 (given)<", ">q0 = 0.05<", ">t = 1, q = 0.1667<"}},
-        BuilderCase{"recessive_lethal_0_5", bio::recessive_lethal_figure,
-                    solved("bio_recessive_lethal", {{"q0", "0.5"}, {"t", "1000"}}), true, 180,
-                    {"from q0 = 0.5, 0.2, 0.05: each curve is q_t the model returns for t = 1 to 1000"}, {}},
-        BuilderCase{"sex_ratio", bio::ne_sex_ratio_figure, solved("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "90"}}),
-                    true, 165,
-                    {"Ne (effective population size) over N_m from 5 to 15 and N_f from 45 to 135: each of the 11 x 15 "
-                     "cells is one run of the model, shaded by its value (light 18 to dark 54); iso-lines at Ne = 20, "
-                     "30, 40, 50. Marked: the inputs given, N_m = 10, N_f = 90, Ne = 36."},
-                    {">number of breeding males, N_m<", ">number of breeding females, N_f<", ">Ne = 36<", "height=\"360\""}},
-        BuilderCase{"sex_ratio_164_runs_left", bio::ne_sex_ratio_figure,
-                    solved("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "90"}}, 400 - 164), false, 0, {}, {}},
-        BuilderCase{"sex_ratio_without_ne", bio::ne_sex_ratio_figure,
-                    answered("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "text"}}, {}), false, 0, {}, {}}),
+        BuilderCase{"recessive_lethal_0_5",
+                    bio::recessive_lethal_figure,
+                    solved("bio_recessive_lethal", {{"q0", "0.5"}, {"t", "1000"}}),
+                    true,
+                    180,
+                    {"from q0 = 0.5, 0.2, 0.05: each curve is q_t the model returns for t = 1 to 1000"},
+                    {}},
+        BuilderCase{
+            "sex_ratio",
+            bio::ne_sex_ratio_figure,
+            solved("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "90"}}),
+            true,
+            165,
+            {"Ne (effective population size) over N_m from 5 to 15 and N_f from 45 to 135: each of the 11 x 15 "
+             "cells is one run of the model, shaded by its value (light 18 to dark 54); iso-lines at Ne = 20, "
+             "30, 40, 50. Marked: the inputs given, N_m = 10, N_f = 90, Ne = 36."},
+            {">number of breeding males, N_m<", ">number of breeding females, N_f<", ">Ne = 36<", "height=\"360\""}},
+        BuilderCase{"sex_ratio_164_runs_left",
+                    bio::ne_sex_ratio_figure,
+                    solved("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "90"}}, 400 - 164),
+                    false,
+                    0,
+                    {},
+                    {}},
+        BuilderCase{"sex_ratio_without_ne",
+                    bio::ne_sex_ratio_figure,
+                    answered("bio_ne_sex_ratio", {{"N_m", "10"}, {"N_f", "text"}}, {}),
+                    false,
+                    0,
+                    {},
+                    {}}),
     row_name<BuilderCase>);
 
 // ---- Builders: what the drawings hold ----
@@ -342,7 +450,8 @@ TEST(FiguresPopgen, DeFinettiCornersAndCurve) {
     const std::string& d = curve[0].at("d");
     EXPECT_EQ(d.back(), ' ');  // the path data as polyline_path_data writes it
     std::vector<double> xs;
-    for (size_t at = 0; (at = d.find_first_of("ML", at)) != std::string::npos; ++at) xs.push_back(std::stod(d.substr(at + 1)));
+    for (size_t at = 0; (at = d.find_first_of("ML", at)) != std::string::npos; ++at)
+        xs.push_back(std::stod(d.substr(at + 1)));
     ASSERT_EQ(xs.size(), 49u);
     EXPECT_GT(xs.front(), 400);
     EXPECT_LT(xs.back(), 120);
@@ -372,7 +481,8 @@ TEST(FiguresPopgen, ExactTestBars) {
 }
 
 TEST(FiguresPopgen, ExactTestOddHeterozygotes) {
-    auto context = solved_context("bio_hardy_weinberg_exact_test", typed({{"n_AA", "2"}, {"n_Aa", "1"}, {"n_aa", "2"}}));
+    auto context = solved_context("bio_hardy_weinberg_exact_test",
+                                  typed({{"n_AA", "2"}, {"n_Aa", "1"}, {"n_aa", "2"}}));
     bio::Figure figure = bio::hw_exact_test_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(context.runs, 3u);  // k = 1, 3, 5
@@ -414,7 +524,8 @@ TEST(FiguresPopgen, FstGridAddsEachFrequencyToItsAxis) {
     bio::Figure figure = bio::fst_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(table_labels(figure->svg, "end"), (std::vector<std::string>{"0.1", "0.2", "0.3", "0.5", "0.7", "0.9"}));
-    EXPECT_EQ(table_labels(figure->svg, "middle"), (std::vector<std::string>{"0.1", "0.3", "0.5", "0.7", "0.8", "0.9"}));
+    EXPECT_EQ(table_labels(figure->svg, "middle"),
+              (std::vector<std::string>{"0.1", "0.3", "0.5", "0.7", "0.8", "0.9"}));
     EXPECT_EQ(elements_of(figure->svg, "rect", "talp-c2").size(), 1u);
     for (const char* p : {"[0.1, 0.3, 0.5]", "[0.2, 1.5]"}) {
         auto plain = solved_context("bio_fst", typed({{"p", p}}));
@@ -429,8 +540,8 @@ TEST(FiguresPopgen, FstGridAddsEachFrequencyToItsAxis) {
 }
 
 TEST(FiguresPopgen, HeterozygoteAdvantageRing) {
-    auto context =
-        solved_context("bio_heterozygote_advantage", typed({{"w_AA", "0.8"}, {"w_Aa", "1"}, {"w_aa", "0.6"}}));
+    auto context = solved_context("bio_heterozygote_advantage",
+                                  typed({{"w_AA", "0.8"}, {"w_Aa", "1"}, {"w_aa", "0.6"}}));
     bio::Figure figure = bio::heterozygote_advantage_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_EQ(table_labels(figure->svg, "end"), (std::vector<std::string>{"0.5", "0.6", "0.7", "0.8", "0.9", "0.95"}));
@@ -465,7 +576,8 @@ TEST(FiguresPopgen, HaploidSelectionCurves) {
     const Element first = elements_of(spread->svg, "path", "talp-c2").front();
     std::vector<double> xs;
     const std::string& d = first.at("d");
-    for (size_t at = 0; (at = d.find_first_of("ML", at)) != std::string::npos; ++at) xs.push_back(std::stod(d.substr(at + 1)));
+    for (size_t at = 0; (at = d.find_first_of("ML", at)) != std::string::npos; ++at)
+        xs.push_back(std::stod(d.substr(at + 1)));
     ASSERT_EQ(xs.size(), 41u);
     const double times[] = {0, 3, 5, 8, 10};
     for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(xs[k], 84 + 416 * times[k] / 100, 0.06) << k;

@@ -76,7 +76,8 @@ TEST(Fitter, CompetitiveFitMatchesThePythonCopyBitForBit) {
 TEST(Fitter, VariantAndNoisyFitsMatchThePythonCopy) {
     auto ref = reference();
     PyValue variant = bio::make_inhibition_variant_model(S_list(), I_list());
-    ValueResult fitted = bio::fit_least_squares(variant, start(), floats(ref["variant_observations"]), bio::params_positive());
+    ValueResult fitted = bio::fit_least_squares(variant, start(), floats(ref["variant_observations"]),
+                                                bio::params_positive());
     ASSERT_TRUE(fitted.has_value()) << repr_of(fitted);
     EXPECT_EQ(doubles(*fitted), ref["variant_fit"]);
 
@@ -124,21 +125,26 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Fitter, FitEdge,
     ::testing::Values(
-        FitCase{"start_at_the_truth_unchanged",
-                [] {
-                    PyValue model = bio::make_competitive_model(S_list(), I_list());
-                    PyValue truth = L({I(10), I(2), F(1.5)});
-                    PyValue y = tal::py::get_item(*tal::py::call_value(model, std::vector<PyValue>{truth}), I(0)).value();
-                    return bio::fit_least_squares(model, truth, y, bio::params_positive());
-                },
-                Repr("[10.0, 2.0, 1.5]")},
+        FitCase{
+            "start_at_the_truth_unchanged",
+            [] {
+                PyValue model = bio::make_competitive_model(S_list(), I_list());
+                PyValue truth = L({I(10), I(2), F(1.5)});
+                PyValue y = tal::py::get_item(*tal::py::call_value(model, std::vector<PyValue>{truth}), I(0)).value();
+                return bio::fit_least_squares(model, truth, y, bio::params_positive());
+            },
+            Repr("[10.0, 2.0, 1.5]")},
         FitCase{"no_observations",
-                [] { return bio::fit_least_squares(linear_model(L({}), false), L({F(1.0), F(2.0), F(3.0)}), L({}), always_feasible()); },
+                [] {
+                    return bio::fit_least_squares(linear_model(L({}), false), L({F(1.0), F(2.0), F(3.0)}), L({}),
+                                                  always_feasible());
+                },
                 Repr("[1.0, 2.0, 3.0]")},
         FitCase{"parameter_the_model_ignores",
                 [] {
-                    return bio::fit_least_squares(linear_model(L({I(1), I(2), I(3)}), true), L({F(1.0), F(2.0), F(3.0)}),
-                                                  L({F(5.0), F(7.0), F(8.0)}), always_feasible());
+                    return bio::fit_least_squares(linear_model(L({I(1), I(2), I(3)}), true),
+                                                  L({F(1.0), F(2.0), F(3.0)}), L({F(5.0), F(7.0), F(8.0)}),
+                                                  always_feasible());
                 },
                 Repr("[1.0, 2.0, 3.0]")},
         FitCase{"cost_nan_at_the_start",
@@ -163,41 +169,48 @@ INSTANTIATE_TEST_SUITE_P(
                 Fails(ErrorKind::Value, "unpack")},
         FitCase{"zero_column_is_singular",
                 [] {
-                    return bio::solve_normal_equations(L({L({F(1.0), F(0.0), F(2.0)}), L({F(3.0), F(0.0), F(1.0)}),
-                                                          L({F(1.0), F(0.0), F(1.0)})}),
-                                                       L({F(1.0), F(1.0), F(1.0)}));
+                    return bio::solve_normal_equations(
+                        L({L({F(1.0), F(0.0), F(2.0)}), L({F(3.0), F(0.0), F(1.0)}), L({F(1.0), F(0.0), F(1.0)})}),
+                        L({F(1.0), F(1.0), F(1.0)}));
                 },
                 Fails(ErrorKind::Value, "singular normal equations")},
         // Choosing the lower of the two rows of magnitude 2.2 would give 380.9999999999998, ...
         FitCase{"equal_pivots_upper_row_wins",
                 [] {
-                    return bio::solve_normal_equations(L({L({F(-2.2), F(2.1), F(1.6)}), L({F(2.2), F(-1.5), F(-0.0)}),
-                                                          L({F(-0.1), F(0.3), F(0.6)})}),
-                                                       L({F(-2.4), F(-2.8), F(2.0)}));
+                    return bio::solve_normal_equations(
+                        L({L({F(-2.2), F(2.1), F(1.6)}), L({F(2.2), F(-1.5), F(-0.0)}), L({F(-0.1), F(0.3), F(0.6)})}),
+                        L({F(-2.4), F(-2.8), F(2.0)}));
                 },
                 Repr("[381.0000000000021, 560.6666666666698, -213.5000000000012]")},
         FitCase{"final_pivot_below_1e_300",
                 [] {
-                    return bio::solve_normal_equations(L({L({F(1.0), F(0.0), F(0.0)}), L({F(0.0), F(1.0), F(0.0)}),
-                                                          L({F(0.0), F(0.0), F(1e-301)})}),
-                                                       L({F(1.0), F(1.0), F(0.0)}));
+                    return bio::solve_normal_equations(
+                        L({L({F(1.0), F(0.0), F(0.0)}), L({F(0.0), F(1.0), F(0.0)}), L({F(0.0), F(0.0), F(1e-301)})}),
+                        L({F(1.0), F(1.0), F(0.0)}));
                 },
                 Fails(ErrorKind::Value, "singular normal equations")},
         FitCase{"final_pivot_exactly_1e_300",
                 [] {
-                    return bio::solve_normal_equations(L({L({F(1.0), F(0.0), F(0.0)}), L({F(0.0), F(1.0), F(0.0)}),
-                                                          L({F(0.0), F(0.0), F(1e-300)})}),
-                                                       L({F(1.0), F(1.0), F(0.0)}));
+                    return bio::solve_normal_equations(
+                        L({L({F(1.0), F(0.0), F(0.0)}), L({F(0.0), F(1.0), F(0.0)}), L({F(0.0), F(0.0), F(1e-300)})}),
+                        L({F(1.0), F(1.0), F(0.0)}));
                 },
                 Repr("[1.0, 1.0, 0.0]")},
         FitCase{"params_positive_zero_ki",
-                [] { return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({I(1), I(1), I(0)})}); },
+                [] {
+                    return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({I(1), I(1), I(0)})});
+                },
                 Repr("False")},
-        FitCase{"params_positive_tiny_vmax",
-                [] { return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({F(1e-300), I(1), I(1)})}); },
-                Repr("True")},
+        FitCase{
+            "params_positive_tiny_vmax",
+            [] {
+                return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({F(1e-300), I(1), I(1)})});
+            },
+            Repr("True")},
         FitCase{"params_positive_nan",
-                [] { return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({F(nan), I(1), I(1)})}); },
+                [] {
+                    return tal::py::call_value(bio::params_positive(), std::vector<PyValue>{L({F(nan), I(1), I(1)})});
+                },
                 Repr("False")},
         FitCase{"no_inhibitor_competitive",
                 [] {
@@ -222,11 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Fitter, NormalEquationsMatchThePythonCopy) {
     auto ref = reference();
     ValueResult x = bio::solve_normal_equations(
-        L({L({F(4.0), F(1.0), F(2.0)}), L({F(1.0), F(5.0), F(1.0)}), L({F(2.0), F(1.0), F(6.0)})}), L({F(1.0), F(2.0), F(3.0)}));
+        L({L({F(4.0), F(1.0), F(2.0)}), L({F(1.0), F(5.0), F(1.0)}), L({F(2.0), F(1.0), F(6.0)})}),
+        L({F(1.0), F(2.0), F(3.0)}));
     ASSERT_TRUE(x.has_value());
     EXPECT_EQ(doubles(*x), ref["solve"]);
     ValueResult tie = bio::solve_normal_equations(
-        L({L({F(2.0), F(1.0), F(0.0)}), L({F(-2.0), F(3.0), F(1.0)}), L({F(0.0), F(1.0), F(4.0)})}), L({F(1.0), F(1.0), F(1.0)}));
+        L({L({F(2.0), F(1.0), F(0.0)}), L({F(-2.0), F(3.0), F(1.0)}), L({F(0.0), F(1.0), F(4.0)})}),
+        L({F(1.0), F(1.0), F(1.0)}));
     ASSERT_TRUE(tie.has_value());
     EXPECT_EQ(doubles(*tie), ref["solve_equal_pivots"]);
 }

@@ -33,11 +33,17 @@ TEST_P(Lp, ExactValueOrMessage) { expect_result(GetParam().run(), GetParam().exp
 INSTANTIATE_TEST_SUITE_P(
     FluxLp, Lp,
     ::testing::Values(
-        LpCase{"one_row_three_columns", [] { return bio::solve_flux_lp(L({L({I(1), I(1), I(1)})}), L({I(1)}), L({I(1), I(1), I(0)})); },
+        LpCase{"one_row_three_columns",
+               [] {
+                   return bio::solve_flux_lp(L({L({I(1), I(1), I(1)})}), L({I(1)}), L({I(1), I(1), I(0)}));
+               },
                Repr("Fraction(1, 1)")},
         LpCase{"negative_rhs_infeasible", [] { return bio::solve_flux_lp(L({L({I(1)})}), L({I(-1)}), L({I(1)})); },
                Fails(ErrorKind::Value, infeasible)},
-        LpCase{"unbounded", [] { return bio::solve_flux_lp(L({L({I(1), I(-1)})}), L({I(0)}), L({I(0), I(1)})); },
+        LpCase{"unbounded",
+               [] {
+                   return bio::solve_flux_lp(L({L({I(1), I(-1)})}), L({I(0)}), L({I(0), I(1)}));
+               },
                Fails(ErrorKind::Value, "the objective is unbounded")},
         LpCase{"duplicated_row",
                [] {
@@ -51,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              L({I(1), I(3), I(0)}));
                },
                Repr("Fraction(5, 1)")},
-        LpCase{"all_zero_objective", [] { return bio::solve_flux_lp(L({L({I(1), I(1)})}), L({I(2)}), L({I(0), I(0)})); },
+        LpCase{"all_zero_objective",
+               [] {
+                   return bio::solve_flux_lp(L({L({I(1), I(1)})}), L({I(2)}), L({I(0), I(0)}));
+               },
                Repr("Fraction(0, 1)")},
         LpCase{"empty_programme", [] { return bio::solve_flux_lp(L({}), L({}), L({})); }, Fails(ErrorKind::Index, "0")},
         LpCase{"exact_tenth", [] { return bio::exact_fraction(F(0.1)); }, Repr("Fraction(1, 10)")},

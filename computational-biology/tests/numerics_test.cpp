@@ -27,14 +27,12 @@ TEST_P(Range, MatchesPython) {
     const RangeCase& c = GetParam();
     EXPECT_EQ(tal::py::repr_value(tal::py::make_list(bio::range_values(c.start, c.stop, c.step))), c.repr);
 }
-INSTANTIATE_TEST_SUITE_P(Numerics, Range,
-                         ::testing::Values(RangeCase{"up_by_two", 0, 5, 2, "[0, 2, 4]"},
-                                           RangeCase{"down_by_two", 5, 0, -2, "[5, 3, 1]"},
-                                           RangeCase{"step_zero", 0, 5, 0, "[]"},
-                                           RangeCase{"start_is_stop", 3, 3, 1, "[]"},
-                                           RangeCase{"last_pivot_row", 2, 3, 1, "[2]"},
-                                           RangeCase{"wrong_direction", 5, 0, 1, "[]"}),
-                         row_name<RangeCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Numerics, Range,
+    ::testing::Values(RangeCase{"up_by_two", 0, 5, 2, "[0, 2, 4]"}, RangeCase{"down_by_two", 5, 0, -2, "[5, 3, 1]"},
+                      RangeCase{"step_zero", 0, 5, 0, "[]"}, RangeCase{"start_is_stop", 3, 3, 1, "[]"},
+                      RangeCase{"last_pivot_row", 2, 3, 1, "[2]"}, RangeCase{"wrong_direction", 5, 0, 1, "[]"}),
+    row_name<RangeCase>);
 
 // A function value of one variable that counts its calls.
 struct CountingFunction {

@@ -40,7 +40,8 @@ TEST(PackAgainstDispatch, EveryRowHasAPackRecord) {
 // separated by ", ", a matrix as rows separated by "; " with numbers separated by blanks, a quoted
 // word without its quotes.
 std::string typed_text(std::string_view literal) {
-    if (literal.size() >= 2 && (literal.front() == '\'' || literal.front() == '"')) return std::string(literal.substr(1, literal.size() - 2));
+    if (literal.size() >= 2 && (literal.front() == '\'' || literal.front() == '"'))
+        return std::string(literal.substr(1, literal.size() - 2));
     if (literal.starts_with("[[")) {
         std::string out;
         std::string_view rest = literal.substr(1, literal.size() - 2);

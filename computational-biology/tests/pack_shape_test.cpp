@@ -54,8 +54,13 @@ TEST(PackShape, JoinedPackHasItsShape) {
     // unreadable ones) and five more that the records written in full document.
     EXPECT_EQ(model.forms.size(), 420u);
     EXPECT_EQ(inputs, 191u);
-    EXPECT_EQ(input_types, (std::map<std::string, int>{{"text", 56}, {"number", 51}, {"vector", 41}, {"integer", 28},
-                                                       {"choice", 11}, {"matrix", 3}, {"edges", 1}}));
+    EXPECT_EQ(input_types, (std::map<std::string, int>{{"text", 56},
+                                                       {"number", 51},
+                                                       {"vector", 41},
+                                                       {"integer", 28},
+                                                       {"choice", 11},
+                                                       {"matrix", 3},
+                                                       {"edges", 1}}));
     EXPECT_EQ(outputs, 167u);
     EXPECT_EQ(output_kinds, (std::map<std::string, int>{{"number", 160}, {"text", 7}}));
     EXPECT_EQ(topics.size(), 43u);

@@ -44,7 +44,8 @@ std::string number_text(const PyValue& v) {
 }
 
 // A table rendered in the dump's line format, in the table's own insertion order.
-std::vector<std::string> render(const ValueResult& table, const std::function<std::string(const tal::py::ValuePair&)>& line) {
+std::vector<std::string> render(const ValueResult& table,
+                                const std::function<std::string(const tal::py::ValuePair&)>& line) {
     std::vector<std::string> lines;
     for (const auto& entry : entries_of(*table)) lines.push_back(line(entry));
     return lines;
@@ -80,14 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         DumpCase{"blosum62", "blosum62",
                  [] {
-                     ValueResult table = bio::tables::init_blosum62() != nullptr ? *init_blosum62() : ValueResult(PyValue());
+                     ValueResult table = bio::tables::init_blosum62() != nullptr ? *init_blosum62()
+                                                                                 : ValueResult(PyValue());
                      return render(table, [](const tal::py::ValuePair& e) {
                          return str_of(tuple_items(e.first)[0]) + " " + str_of(tuple_items(e.first)[1]) + " " +
                                 number_text(e.second);
                      });
                  }},
         DumpCase{"codon_table", "codon",
-                 [] { return render(CODON_TABLE(), [](const auto& e) { return str_of(e.first) + " " + str_of(e.second); }); }},
+                 [] {
+                     return render(CODON_TABLE(),
+                                   [](const auto& e) { return str_of(e.first) + " " + str_of(e.second); });
+                 }},
         DumpCase{"restriction_enzymes", "enzyme",
                  [] {
                      return render(RESTRICTION_ENZYMES(), [](const auto& e) {
@@ -143,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"mass_one_unit_exact", [] { return chain_mass(S("A"), *DNA_MASSES()); }, Repr("331.2218")},
         ValueCase{"mass_u_not_dna", [] { return chain_mass(S("U"), *DNA_MASSES()); }, Fails(ErrorKind::Key, "'U'")},
         ValueCase{"mass_t_not_rna", [] { return chain_mass(S("AT"), *RNA_MASSES()); }, Fails(ErrorKind::Key, "'T'")},
-        ValueCase{"translate_show", [] { return translate_codons(S("ATGGCCATTGTAATGGGCCGCTGA"), *CODON_TABLE(), B(false)); },
+        ValueCase{"translate_show",
+                  [] { return translate_codons(S("ATGGCCATTGTAATGGGCCGCTGA"), *CODON_TABLE(), B(false)); },
                   Repr("'MAIVMGR*'")},
         ValueCase{"translate_truncate",
                   [] { return translate_codons(S("ATGGCCATTGTAATGGGCCGCTGA"), *CODON_TABLE(), B(true)); },
                   Repr("'MAIVMGR'")},
-        ValueCase{"translate_after_stop_dropped", [] { return translate_codons(S("ATGTTTTGGTAAGGC"), *CODON_TABLE(), B(true)); },
-                  Repr("'MFW'")},
+        ValueCase{"translate_after_stop_dropped",
+                  [] { return translate_codons(S("ATGTTTTGGTAAGGC"), *CODON_TABLE(), B(true)); }, Repr("'MFW'")},
         ValueCase{"translate_first_codon_stop", [] { return translate_codons(S("TAAATG"), *CODON_TABLE(), B(true)); },
                   Repr("''")},
         ValueCase{"translate_stop_shown", [] { return translate_codons(S("TAAATG"), *CODON_TABLE(), B(false)); },
@@ -167,15 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"helix_group", [] { return HELIX_RESIDUES(); }, Repr("'EMALK'")},
         ValueCase{"turn_group", [] { return TURN_RESIDUES(); }, Repr("'NPGSD'")},
         ValueCase{"sheet_group", [] { return SHEET_RESIDUES(); }, Repr("'VIYFWLT'")},
-        ValueCase{"diwv_fy", [] { return tal::py::get_item(*tal::py::get_item(*DIWV(), S("F")), S("Y")); }, Repr("33.601")},
-        ValueCase{"diwv_kq", [] { return tal::py::get_item(*tal::py::get_item(*DIWV(), S("K")), S("Q")); }, Repr("24.64")},
-        ValueCase{"diwv_two_letters", [] { return tal::py::get_item(*DIWV(), S("AC")); }, Fails(ErrorKind::Key, "'AC'")},
-        ValueCase{"kyte_lower_case", [] { return tal::py::get_item(*KYTE_DOOLITTLE(), S("a")); }, Fails(ErrorKind::Key, "'a'")},
-        ValueCase{"enzyme_noti", [] { return tal::py::get_item(*RESTRICTION_ENZYMES(), S("NotI")); }, Repr("('GCGGCCGC', 2)")},
+        ValueCase{"diwv_fy", [] { return tal::py::get_item(*tal::py::get_item(*DIWV(), S("F")), S("Y")); },
+                  Repr("33.601")},
+        ValueCase{"diwv_kq", [] { return tal::py::get_item(*tal::py::get_item(*DIWV(), S("K")), S("Q")); },
+                  Repr("24.64")},
+        ValueCase{"diwv_two_letters", [] { return tal::py::get_item(*DIWV(), S("AC")); },
+                  Fails(ErrorKind::Key, "'AC'")},
+        ValueCase{"kyte_lower_case", [] { return tal::py::get_item(*KYTE_DOOLITTLE(), S("a")); },
+                  Fails(ErrorKind::Key, "'a'")},
+        ValueCase{"enzyme_noti", [] { return tal::py::get_item(*RESTRICTION_ENZYMES(), S("NotI")); },
+                  Repr("('GCGGCCGC', 2)")},
         ValueCase{"enzyme_exact_name", [] { return tal::py::get_item(*RESTRICTION_ENZYMES(), S("ECORI")); },
                   Fails(ErrorKind::Key, "'ECORI'")},
-        ValueCase{"tm_published", [] { return tm("CGTTCCAAAGATGTGGGCATGAGCTTAC", 50, 25, 25, true); }, Repr("60.3209194992")},
-        ValueCase{"tm_without_salt", [] { return tm("CGTTCCAAAGATGTGGGCATGAGCTTAC", 50, 25, 25, false); }, Repr("75.8628100788")},
+        ValueCase{"tm_published", [] { return tm("CGTTCCAAAGATGTGGGCATGAGCTTAC", 50, 25, 25, true); },
+                  Repr("60.3209194992")},
+        ValueCase{"tm_without_salt", [] { return tm("CGTTCCAAAGATGTGGGCATGAGCTTAC", 50, 25, 25, false); },
+                  Repr("75.8628100788")},
         ValueCase{"tm_self_complementary", [] { return tm("GCGAATTCGC", 100, 500, 0, true); }, Repr("39.5272675469")},
         ValueCase{"tm_molar_sodium", [] { return tm("ACGTTGCA", 1000, 200, 100, true); }, Repr("34.302109424")},
         ValueCase{"tm_t_start_a_end", [] { return tm("TTTTAAAA", 50, 25, 25, true); }, Repr("-10.2663749186")},
@@ -187,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"blosum_ra", [] { return blosum62_score(S("R"), S("A")); }, Repr("-1.0")},
         ValueCase{"blosum_vi", [] { return blosum62_score(S("V"), S("I")); }, Repr("3.0")},
         ValueCase{"blosum_dl", [] { return blosum62_score(S("D"), S("L")); }, Repr("-4.0")},
-        ValueCase{"blosum_lower_case", [] { return blosum62_score(S("a"), S("A")); }, Fails(ErrorKind::Key, "('a', 'A')")},
+        ValueCase{"blosum_lower_case", [] { return blosum62_score(S("a"), S("A")); },
+                  Fails(ErrorKind::Key, "('a', 'A')")},
         ValueCase{"blosum_b", [] { return blosum62_score(S("B"), S("A")); }, Fails(ErrorKind::Key, "('B', 'A')")},
         ValueCase{"blosum_one_argument", [] { return pair_score({S("A")}); }, Fails(ErrorKind::Key, "('A', None)")},
         ValueCase{"blosum_third_ignored", [] { return pair_score({S("C"), S("C"), S("X")}); }, Repr("9.0")}),

@@ -50,10 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"dna_lower_case_upper_cased", S("acgt"), "DNA", Repr("'ACGT'")},
         CheckCase{"dna_mixed_case", S("AcGt"), "DNA", Repr("'ACGT'")},
-        CheckCase{"empty_text", S(""), "DNA", not_letters()},
-        CheckCase{"number", I(5), "DNA", not_letters()},
-        CheckCase{"list", L({S("A")}), "ANY", not_letters()},
-        CheckCase{"none", N(), "ANY", not_letters()},
+        CheckCase{"empty_text", S(""), "DNA", not_letters()}, CheckCase{"number", I(5), "DNA", not_letters()},
+        CheckCase{"list", L({S("A")}), "ANY", not_letters()}, CheckCase{"none", N(), "ANY", not_letters()},
         CheckCase{"leading_blank_kept", S(" ACGT"), "DNA", dna_phrase()},
         CheckCase{"trailing_line_break_kept", S("ACGT\n"), "DNA", dna_phrase()},
         CheckCase{"dna_rejects_u", S("ACGU"), "DNA", dna_phrase()},
@@ -80,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"any_letter_outside_a_to_z", S("ACG\xc3\x89"), "ANY", letters_phrase()},
         CheckCase{"lower_case_kind_is_not_dna", S("hello"), "dna", Repr("'HELLO'")},
         CheckCase{"lower_case_kind_takes_letters_rule", S("AC-GT"), "dna", letters_phrase()},
-        CheckCase{"at_the_limit", S(letters_100000.c_str()), "DNA",
-                  Repr("'" + letters_100000 + "'")},
+        CheckCase{"at_the_limit", S(letters_100000.c_str()), "DNA", Repr("'" + letters_100000 + "'")},
         CheckCase{"over_the_limit", S(letters_100001.c_str()), "DNA", too_long()},
         CheckCase{"length_before_letters", S(bad_letters_100001.c_str()), "DNA", too_long()}),
     row_name<CheckCase>);
@@ -89,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Upper-casing is Unicode's: the length limit counts the upper-cased characters.
 TEST(CheckSequenceLength, CountsCharactersAfterUpperCasing) {
     std::string text(99999, 'A');
-    text += "\xc3\x9f";   // sharp s becomes SS
+    text += "\xc3\x9f";  // sharp s becomes SS
     expect_result(bio::check_sequence(S(text.c_str()), S("seq"), S("ANY")),
                   Fails(ErrorKind::Value, "seq: at most 100000 letters"));
 }

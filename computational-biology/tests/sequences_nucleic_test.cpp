@@ -105,8 +105,7 @@ SolveCase refused(const char* name, const char* key, Inputs inputs, const char* 
 constexpr const char* all_enzymes =
     "enzyme must be one of EcoRI, BamHI, HindIII, PstI, SmaI, KpnI, SacI, XbaI, SalI, XhoI, NotI, EcoRV, NcoI, "
     "NdeI, HaeIII, AluI, TaqI, MspI, ClaI, BglII, SpeI, NheI, ApaI, SphI, MluI, ScaI, PvuII";
-constexpr const char* nuc_message =
-    "seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture";
+constexpr const char* nuc_message = "seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture";
 constexpr const char* dna_message = "seq must be a DNA sequence of A, C, G and T only";
 constexpr const char* kmer_message = "k must be a whole number between 1 and the sequence length";
 constexpr const char* codon_message = "the sequence length must be a multiple of 3 (whole codons read in frame 1)";
@@ -115,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     GcContent, NucleicSolve,
     ::testing::Values(
         solved("dna_example", "bio_gc_content", {{"seq", "ATGCGCGA"}}, {{"gc_fraction", "0.625"}, {"gc_count", "5"}}),
-        solved("rna_example", "bio_gc_content", {{"seq", "GGAUCUUCGGAUCU"}}, {{"gc_fraction", "0.5"}, {"gc_count", "7"}}),
+        solved("rna_example", "bio_gc_content", {{"seq", "GGAUCUUCGGAUCU"}},
+               {{"gc_fraction", "0.5"}, {"gc_count", "7"}}),
         solved("unrounded_two_thirds", "bio_gc_content", {{"seq", "ACG"}},
                {{"gc_fraction", "0.6666666666666666"}, {"gc_count", "2"}}),
         solved("all_gc_is_float_one", "bio_gc_content", {{"seq", "GGCC"}}, {{"gc_fraction", "1.0"}, {"gc_count", "4"}}),
@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                {{"n_sites", "1"}, {"positions", "[2]"}, {"fragments", "[1,5]"}}),
         solved("lower_case", "bio_restriction_sites", {{"seq", "aagaattc"}, {"enzyme", "EcoRI"}},
                {{"n_sites", "1"}, {"positions", "[4]"}, {"fragments", "[3,5]"}}),
-        refused("unlisted_enzyme_stopped_by_the_engine", "bio_restriction_sites", {{"seq", "GAATTC"}, {"enzyme", "Foo"}},
+        refused("unlisted_enzyme_stopped_by_the_engine", "bio_restriction_sites",
+                {{"seq", "GAATTC"}, {"enzyme", "Foo"}},
                 "enzyme: one of AluI, ApaI, BamHI, BglII, ClaI, EcoRI, EcoRV, HaeIII, HindIII, KpnI, MluI, MspI, NcoI, "
                 "NdeI, NheI, NotI, PstI, PvuII, SacI, SalI, ScaI, SmaI, SpeI, SphI, TaqI, XbaI, XhoI; got 'Foo'."),
         rejected("rna_letters", "bio_restriction_sites", {{"seq", "GAAUUC"}, {"enzyme", "EcoRI"}}, dna_message)),
@@ -216,28 +217,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     LongestOrf, NucleicSolve,
-    ::testing::Values(
-        solved("example_frame_2", "bio_longest_orf", {{"seq", "CCATGAAATTTGGGTAACC"}},
-               {{"length_nt", "15"}, {"protein_length", "4"}, {"orf_count", "1"}}),
-        solved("on_the_reverse_complement", "bio_longest_orf", {{"seq", "TTACATCCCAT"}},
-               {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
-        solved("no_atg", "bio_longest_orf", {{"seq", "ACGTACGT"}},
-               {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
-        solved("nested_atg_starts_nothing", "bio_longest_orf", {{"seq", "ATGATGTAA"}},
-               {{"length_nt", "9"}, {"protein_length", "2"}, {"orf_count", "1"}}),
-        solved("second_stop_counts_nothing", "bio_longest_orf", {{"seq", "ATGTAATAA"}},
-               {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
-        solved("two_orfs_in_frame_0", "bio_longest_orf", {{"seq", "ATGAAATAGATGTGA"}},
-               {{"length_nt", "9"}, {"protein_length", "2"}, {"orf_count", "2"}}),
-        solved("shortest_orf", "bio_longest_orf", {{"seq", "ATGTAA"}},
-               {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
-        solved("start_codon_alone", "bio_longest_orf", {{"seq", "ATG"}},
-               {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
-        solved("two_letters", "bio_longest_orf", {{"seq", "AT"}},
-               {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
-        solved("lower_case", "bio_longest_orf", {{"seq", "atgtaa"}},
-               {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
-        rejected("rna_letters", "bio_longest_orf", {{"seq", "AUGUAA"}}, dna_message)),
+    ::testing::Values(solved("example_frame_2", "bio_longest_orf", {{"seq", "CCATGAAATTTGGGTAACC"}},
+                             {{"length_nt", "15"}, {"protein_length", "4"}, {"orf_count", "1"}}),
+                      solved("on_the_reverse_complement", "bio_longest_orf", {{"seq", "TTACATCCCAT"}},
+                             {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
+                      solved("no_atg", "bio_longest_orf", {{"seq", "ACGTACGT"}},
+                             {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
+                      solved("nested_atg_starts_nothing", "bio_longest_orf", {{"seq", "ATGATGTAA"}},
+                             {{"length_nt", "9"}, {"protein_length", "2"}, {"orf_count", "1"}}),
+                      solved("second_stop_counts_nothing", "bio_longest_orf", {{"seq", "ATGTAATAA"}},
+                             {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
+                      solved("two_orfs_in_frame_0", "bio_longest_orf", {{"seq", "ATGAAATAGATGTGA"}},
+                             {{"length_nt", "9"}, {"protein_length", "2"}, {"orf_count", "2"}}),
+                      solved("shortest_orf", "bio_longest_orf", {{"seq", "ATGTAA"}},
+                             {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
+                      solved("start_codon_alone", "bio_longest_orf", {{"seq", "ATG"}},
+                             {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
+                      solved("two_letters", "bio_longest_orf", {{"seq", "AT"}},
+                             {{"length_nt", "0"}, {"protein_length", "0"}, {"orf_count", "0"}}),
+                      solved("lower_case", "bio_longest_orf", {{"seq", "atgtaa"}},
+                             {{"length_nt", "6"}, {"protein_length", "1"}, {"orf_count", "1"}}),
+                      rejected("rna_letters", "bio_longest_orf", {{"seq", "AUGUAA"}}, dna_message)),
     row_name<SolveCase>);
 
 // The procedures' own checks, for values the engine's coercion would already have refused.
@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Fails(ErrorKind::Value, dna_message)},
         DirectCase{"translation_unknown_stops", [] { return bio::compute_bio_translation(S("ATG"), S("hide")); },
                    Fails(ErrorKind::Value, "stops must be show or truncate")},
-        DirectCase{"translation_length_before_stops", [] { return bio::compute_bio_translation(S("ATGGC"), S("hide")); },
+        DirectCase{"translation_length_before_stops",
+                   [] { return bio::compute_bio_translation(S("ATGGC"), S("hide")); },
                    Fails(ErrorKind::Value, codon_message)},
         DirectCase{"translation_show_goes_past_stops",
                    [] { return bio::compute_bio_translation(S("TAGTGGTAA"), S("show")); },
@@ -304,7 +305,7 @@ struct FrozenCase {
     const char* name;
     const char* key;
     const char* seq;
-    PyValue arg;   // the second input, None for one-input capabilities
+    PyValue arg;  // the second input, None for one-input capabilities
     const char* expected;
 };
 
@@ -352,19 +353,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "{'total': 45, 'distinct': 39, 'max_count': 4, 'most_frequent': 'GGGGG'}"},
         FrozenCase{"restriction_random_EcoRI", "bio_restriction_sites", "GATAGAATTCCAAATATTATGAATTCGATGTGA", S("EcoRI"),
                    "{'n_sites': 2, 'positions': [6, 22], 'fragments': [5, 16, 12]}"},
-        FrozenCase{"restriction_random_PstI", "bio_restriction_sites", "CTCTGCAGGTCCTGCAGTTATTGCACTGCAGGGTGCTGCAG", S("PstI"),
-                   "{'n_sites': 4, 'positions': [8, 17, 31, 41], 'fragments': [7, 9, 14, 10, 1]}"},
-        FrozenCase{"restriction_random_NotI", "bio_restriction_sites", "AGTGTTGCGGCCGCCGCGGCGGCCGCCCGTCGCCGCGGCCGC", S("NotI"),
-                   "{'n_sites': 3, 'positions': [9, 21, 37], 'fragments': [8, 12, 16, 6]}"},
-        FrozenCase{"restriction_random_HaeIII", "bio_restriction_sites", "CCTTATAAAAAGGCCGGGCCGAACTAACGGCC", S("HaeIII"),
-                   "{'n_sites': 3, 'positions': [14, 19, 31], 'fragments': [13, 5, 12, 2]}"},
+        FrozenCase{"restriction_random_PstI", "bio_restriction_sites", "CTCTGCAGGTCCTGCAGTTATTGCACTGCAGGGTGCTGCAG",
+                   S("PstI"), "{'n_sites': 4, 'positions': [8, 17, 31, 41], 'fragments': [7, 9, 14, 10, 1]}"},
+        FrozenCase{"restriction_random_NotI", "bio_restriction_sites", "AGTGTTGCGGCCGCCGCGGCGGCCGCCCGTCGCCGCGGCCGC",
+                   S("NotI"), "{'n_sites': 3, 'positions': [9, 21, 37], 'fragments': [8, 12, 16, 6]}"},
+        FrozenCase{"restriction_random_HaeIII", "bio_restriction_sites", "CCTTATAAAAAGGCCGGGCCGAACTAACGGCC",
+                   S("HaeIII"), "{'n_sites': 3, 'positions': [14, 19, 31], 'fragments': [13, 5, 12, 2]}"},
         FrozenCase{"restriction_random_KpnI", "bio_restriction_sites", "CCGATGAGGTACCCTGGTACCCTCAAGGTACC", S("KpnI"),
                    "{'n_sites': 3, 'positions': [13, 21, 32], 'fragments': [12, 8, 11, 1]}"},
-        FrozenCase{"restriction_random_EcoRV", "bio_restriction_sites", "GTCGTTCCGATATCTAGCACGATATCCAGTTGATATCGATATC", S("EcoRV"),
-                   "{'n_sites': 4, 'positions': [12, 24, 35, 41], 'fragments': [11, 12, 11, 6, 3]}"},
+        FrozenCase{"restriction_random_EcoRV", "bio_restriction_sites", "GTCGTTCCGATATCTAGCACGATATCCAGTTGATATCGATATC",
+                   S("EcoRV"), "{'n_sites': 4, 'positions': [12, 24, 35, 41], 'fragments': [11, 12, 11, 6, 3]}"},
         FrozenCase{"restriction_random_TaqI", "bio_restriction_sites", "GCTTTCTATCGATCGACTCGAGTGCTCGA", S("TaqI"),
                    "{'n_sites': 4, 'positions': [10, 14, 19, 27], 'fragments': [9, 4, 5, 8, 3]}"},
-        FrozenCase{"restriction_random_PvuII", "bio_restriction_sites", "GTTCTGCAGCTGCACTATCAGCTGACGTTCCCCAGCTGAGACAGCTG", S("PvuII"),
+        FrozenCase{"restriction_random_PvuII", "bio_restriction_sites",
+                   "GTTCTGCAGCTGCACTATCAGCTGACGTTCCCCAGCTGAGACAGCTG", S("PvuII"),
                    "{'n_sites': 4, 'positions': [10, 22, 36, 45], 'fragments': [9, 12, 14, 9, 3]}"},
         FrozenCase{"revcomp_random_0", "bio_reverse_complement", "CAACGCGGGTATAGTGGTCTCGTCGTAC", N(),
                    "{'revcomp': 'GTACGACGAGACCACTATACCCGCGTTG'}"},
@@ -378,22 +380,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "{'revcomp': 'ATTTCCATTAGCCGCA'}"},
         FrozenCase{"transcription_random_2", "bio_transcription", "TGCGGCTAATGGAAAT", S("coding"),
                    "{'mrna': 'UGCGGCUAAUGGAAAU'}"},
-        FrozenCase{"revcomp_random_3", "bio_reverse_complement", "CTTAGCTAACG", N(),
-                   "{'revcomp': 'CGTTAGCTAAG'}"},
+        FrozenCase{"revcomp_random_3", "bio_reverse_complement", "CTTAGCTAACG", N(), "{'revcomp': 'CGTTAGCTAAG'}"},
         FrozenCase{"transcription_random_3", "bio_transcription", "CTTAGCTAACG", S("template"),
                    "{'mrna': 'CGUUAGCUAAG'}"},
         FrozenCase{"translation_random_0", "bio_translation", "GAGACTGCAAAAAAGGCTTGCTTC", S("show"),
                    "{'protein': 'ETAKKACF', 'length': 8}"},
         FrozenCase{"translation_random_1", "bio_translation", "AGAGGAGTGCGAATATATGTGATACCTCAGGGA", S("truncate"),
                    "{'protein': 'RGVRIYVIPQG', 'length': 11}"},
-        FrozenCase{"translation_random_2", "bio_translation", "CTACCTCCATATGTGGGGTGAAATCATAGGGCAGCCGATCGGGAATTCTGA", S("show"),
-                   "{'protein': 'LPPYVG*NHRAADREF*', 'length': 17}"},
-        FrozenCase{"translation_random_3", "bio_translation", "UUUAAACGUCCCAGUGUCUUAUUAUGAAAAUUCUUAGAAAGACUCACGUCU", S("truncate"),
-                   "{'protein': 'FKRPSVLL', 'length': 8}"},
-        FrozenCase{"translation_random_4", "bio_translation", "CAGCAAUUAUAGGAGGCCACGUACCUAGAGUCCAAUCCCGCUUCAGCGUCAUUCCUGGGA", S("show"),
+        FrozenCase{"translation_random_2", "bio_translation", "CTACCTCCATATGTGGGGTGAAATCATAGGGCAGCCGATCGGGAATTCTGA",
+                   S("show"), "{'protein': 'LPPYVG*NHRAADREF*', 'length': 17}"},
+        FrozenCase{"translation_random_3", "bio_translation", "UUUAAACGUCCCAGUGUCUUAUUAUGAAAAUUCUUAGAAAGACUCACGUCU",
+                   S("truncate"), "{'protein': 'FKRPSVLL', 'length': 8}"},
+        FrozenCase{"translation_random_4", "bio_translation",
+                   "CAGCAAUUAUAGGAGGCCACGUACCUAGAGUCCAAUCCCGCUUCAGCGUCAUUCCUGGGA", S("show"),
                    "{'protein': 'QQL*EATYLESNPASASFLG', 'length': 20}"},
-        FrozenCase{"translation_random_5", "bio_translation", "GGGAUCUCCAUCGUCGUUCGAACUGUGUUGUAUCCGAUCUGUGACCUA", S("truncate"),
-                   "{'protein': 'GISIVVRTVLYPICDL', 'length': 16}"},
+        FrozenCase{"translation_random_5", "bio_translation", "GGGAUCUCCAUCGUCGUUCGAACUGUGUUGUAUCCGAUCUGUGACCUA",
+                   S("truncate"), "{'protein': 'GISIVVRTVLYPICDL', 'length': 16}"},
         FrozenCase{"orf_random_0", "bio_longest_orf", "ATGCTCATCATTGAATGCATGATTATAAATCTTAATGCTGA", N(),
                    "{'length_nt': 21, 'protein_length': 6, 'orf_count': 1}"},
         FrozenCase{"orf_random_1", "bio_longest_orf", "TCTGATGTTGTCATGCGGCATC", N(),

@@ -36,10 +36,10 @@ std::string repeat(char c, size_t n) { return std::string(n, c); }
 struct SolveCase {
     const char* name;
     std::string key;
-    std::string inputs;     // the request's inputs object
+    std::string inputs;  // the request's inputs object
     std::string outcome;
-    std::string expected;   // the compact "values" on success, the message otherwise
-    bool engine_check = false;   // the engine's own input check answers, before any procedure runs
+    std::string expected;       // the compact "values" on success, the message otherwise
+    bool engine_check = false;  // the engine's own input check answers, before any procedure runs
 };
 
 std::string capability_name(const std::string& key) {
@@ -75,7 +75,8 @@ std::string pair_input(const std::string& a, const std::string& b) {
     return R"({"seq1":")" + a + R"(","seq2":")" + b + R"("})";
 }
 std::string nn_input(const char* seq, const char* na, const char* c1, const char* c2) {
-    return std::string(R"({"seq":")") + seq + R"(","Na":")" + na + R"(","dnac1":")" + c1 + R"(","dnac2":")" + c2 + R"("})";
+    return std::string(R"({"seq":")") + seq + R"(","Na":")" + na + R"(","dnac1":")" + c1 + R"(","dnac2":")" + c2 +
+           R"("})";
 }
 std::string charge_input(const std::string& seq, const char* ph) {
     return R"({"seq":")" + seq + R"(","pH":")" + ph + R"("})";
@@ -90,24 +91,38 @@ const std::string kInvalid = "INVALID_INPUT";
 INSTANTIATE_TEST_SUITE_P(
     Masses, SolveSequences,
     ::testing::Values(
-        SolveCase{"dna_single", "bio_nucleic_acid_mass", mass_input("AGC", "DNA", "single"), kSolved, R"([["mass",949.6095,""]])"},
-        SolveCase{"rna_single", "bio_nucleic_acid_mass", mass_input("AGC", "RNA", "single"), kSolved, R"([["mass",997.6077,""]])"},
-        SolveCase{"dna_double", "bio_nucleic_acid_mass", mass_input("ATGC", "DNA", "double"), kSolved, R"([["mass",2507.6054,""]])"},
-        SolveCase{"one_letter_double", "bio_nucleic_acid_mass", mass_input("A", "DNA", "double"), kSolved, R"([["mass",653.4303,""]])"},
-        SolveCase{"one_letter_single", "bio_nucleic_acid_mass", mass_input("A", "DNA", "single"), kSolved, R"([["mass",331.2218,""]])"},
-        SolveCase{"lower_case_and_choice", "bio_nucleic_acid_mass", mass_input("agc", "dna", "single"), kSolved, R"([["mass",949.6095,""]])"},
-        SolveCase{"molecule_unknown", "bio_nucleic_acid_mass", mass_input("AGC", "DNX", "single"), kInvalid, "molecule: one of DNA, RNA; got 'DNX'.", true},
-        SolveCase{"seq_empty", "bio_nucleic_acid_mass", mass_input("", "DNA", "single"), kInvalid, "seq: needs at least 1 entries, got 0.", true},
-        SolveCase{"seq_too_long", "bio_protein_mass", seq_input(repeat('A', 100001)), kInvalid, "seq: allows at most 100000 entries, got 100001.", true},
-        SolveCase{"u_in_dna", "bio_nucleic_acid_mass", mass_input("AGU", "DNA", "single"), kInvalid, "seq must be a DNA sequence of A, C, G and T only"},
-        SolveCase{"t_in_rna", "bio_nucleic_acid_mass", mass_input("ACGT", "RNA", "single"), kInvalid, "seq must be an RNA sequence of A, C, G and U only"},
+        SolveCase{"dna_single", "bio_nucleic_acid_mass", mass_input("AGC", "DNA", "single"), kSolved,
+                  R"([["mass",949.6095,""]])"},
+        SolveCase{"rna_single", "bio_nucleic_acid_mass", mass_input("AGC", "RNA", "single"), kSolved,
+                  R"([["mass",997.6077,""]])"},
+        SolveCase{"dna_double", "bio_nucleic_acid_mass", mass_input("ATGC", "DNA", "double"), kSolved,
+                  R"([["mass",2507.6054,""]])"},
+        SolveCase{"one_letter_double", "bio_nucleic_acid_mass", mass_input("A", "DNA", "double"), kSolved,
+                  R"([["mass",653.4303,""]])"},
+        SolveCase{"one_letter_single", "bio_nucleic_acid_mass", mass_input("A", "DNA", "single"), kSolved,
+                  R"([["mass",331.2218,""]])"},
+        SolveCase{"lower_case_and_choice", "bio_nucleic_acid_mass", mass_input("agc", "dna", "single"), kSolved,
+                  R"([["mass",949.6095,""]])"},
+        SolveCase{"molecule_unknown", "bio_nucleic_acid_mass", mass_input("AGC", "DNX", "single"), kInvalid,
+                  "molecule: one of DNA, RNA; got 'DNX'.", true},
+        SolveCase{"seq_empty", "bio_nucleic_acid_mass", mass_input("", "DNA", "single"), kInvalid,
+                  "seq: needs at least 1 entries, got 0.", true},
+        SolveCase{"seq_too_long", "bio_protein_mass", seq_input(repeat('A', 100001)), kInvalid,
+                  "seq: allows at most 100000 entries, got 100001.", true},
+        SolveCase{"u_in_dna", "bio_nucleic_acid_mass", mass_input("AGU", "DNA", "single"), kInvalid,
+                  "seq must be a DNA sequence of A, C, G and T only"},
+        SolveCase{"t_in_rna", "bio_nucleic_acid_mass", mass_input("ACGT", "RNA", "single"), kInvalid,
+                  "seq must be an RNA sequence of A, C, G and U only"},
         SolveCase{"protein_152", "bio_protein_mass", seq_input(kProtein152), kSolved, R"([["mass",17103.1617,""]])"},
         SolveCase{"protein_g", "bio_protein_mass", seq_input("G"), kSolved, R"([["mass",75.0666,""]])"},
-        SolveCase{"protein_x", "bio_protein_mass", seq_input("MKX"), kInvalid, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes"},
-        SolveCase{"extinction_mwycc", "bio_protein_extinction", seq_input("MWYCC"), kSolved,
-                  R"([["eps_reduced",6990,""],["eps_cystines",7115,""],["abs_reduced",9.9165787321,""],["abs_cystines",10.093913831,""]])"},
-        SolveCase{"extinction_152", "bio_protein_extinction", seq_input(kProtein152), kSolved,
-                  R"([["eps_reduced",17420,""],["eps_cystines",17545,""],["abs_reduced",1.01852513036,""],["abs_cystines",1.02583372056,""]])"},
+        SolveCase{"protein_x", "bio_protein_mass", seq_input("MKX"), kInvalid,
+                  "seq must be a protein sequence of the 20 standard one-letter amino-acid codes"},
+        SolveCase{
+            "extinction_mwycc", "bio_protein_extinction", seq_input("MWYCC"), kSolved,
+            R"([["eps_reduced",6990,""],["eps_cystines",7115,""],["abs_reduced",9.9165787321,""],["abs_cystines",10.093913831,""]])"},
+        SolveCase{
+            "extinction_152", "bio_protein_extinction", seq_input(kProtein152), kSolved,
+            R"([["eps_reduced",17420,""],["eps_cystines",17545,""],["abs_reduced",1.01852513036,""],["abs_cystines",1.02583372056,""]])"},
         SolveCase{"extinction_none", "bio_protein_extinction", seq_input("A"), kSolved,
                   R"([["eps_reduced",0,""],["eps_cystines",0,""],["abs_reduced",0.0,""],["abs_cystines",0.0,""]])"}),
     row_name<SolveCase>);
@@ -118,52 +133,83 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"wallace_example", "bio_tm_wallace", seq_input("ACGTTGCAATGCCGTA"), kSolved, R"([["tm",48,""]])"},
         SolveCase{"wallace_second", "bio_tm_wallace", seq_input("AAAAATTTTTGGGGG"), kSolved, R"([["tm",40,""]])"},
         SolveCase{"wallace_lower", "bio_tm_wallace", seq_input("acgt"), kSolved, R"([["tm",12,""]])"},
-        SolveCase{"wallace_n", "bio_tm_wallace", seq_input("ACGN"), kInvalid, "seq must be a DNA sequence of A, C, G and T only"},
-        SolveCase{"nn_example", "bio_tm_nearest_neighbor", nn_input("CGTTCCAAAGATGTGGGCATGAGCTTAC", "50", "25", "25"), kSolved, R"([["tm",60.3209194992,""]])"},
-        SolveCase{"nn_self_complementary", "bio_tm_nearest_neighbor", nn_input("GCGAATTCGC", "100", "500", "0"), kSolved, R"([["tm",39.5272675469,""]])"},
-        SolveCase{"nn_high_salt", "bio_tm_nearest_neighbor", nn_input("ACGTTGCA", "1000", "200", "100"), kSolved, R"([["tm",34.302109424,""]])"},
-        SolveCase{"nn_all_at", "bio_tm_nearest_neighbor", nn_input("TTTTAAAA", "50", "25", "25"), kSolved, R"([["tm",-10.2663749186,""]])"},
-        SolveCase{"nn_two_letters", "bio_tm_nearest_neighbor", nn_input("AC", "50", "25", "0"), kSolved, R"([["tm",-167.856644027,""]])"},
-        SolveCase{"nn_short_self_complementary", "bio_tm_nearest_neighbor", nn_input("AT", "50", "25", "25"), kSolved, R"([["tm",-220.607395073,""]])"},
-        SolveCase{"nn_one_letter", "bio_tm_nearest_neighbor", nn_input("A", "50", "25", "25"), kInvalid, "the sequence needs at least 2 bases"},
-        SolveCase{"nn_na_zero", "bio_tm_nearest_neighbor", nn_input("ACGT", "0", "25", "25"), kInvalid, "Na must be a positive number"},
-        SolveCase{"nn_na_infinite", "bio_tm_nearest_neighbor", nn_input("ACGT", "inf", "25", "25"), kInvalid, "Na='inf' is not a number.", true},
-        SolveCase{"nn_na_negative", "bio_tm_nearest_neighbor", nn_input("ACGT", "-5", "25", "25"), kInvalid, "Na must be a positive number"},
-        SolveCase{"nn_dnac2_negative", "bio_tm_nearest_neighbor", nn_input("ACGT", "50", "25", "-1"), kInvalid, "dnac2 must be zero or positive"},
+        SolveCase{"wallace_n", "bio_tm_wallace", seq_input("ACGN"), kInvalid,
+                  "seq must be a DNA sequence of A, C, G and T only"},
+        SolveCase{"nn_example", "bio_tm_nearest_neighbor", nn_input("CGTTCCAAAGATGTGGGCATGAGCTTAC", "50", "25", "25"),
+                  kSolved, R"([["tm",60.3209194992,""]])"},
+        SolveCase{"nn_self_complementary", "bio_tm_nearest_neighbor", nn_input("GCGAATTCGC", "100", "500", "0"),
+                  kSolved, R"([["tm",39.5272675469,""]])"},
+        SolveCase{"nn_high_salt", "bio_tm_nearest_neighbor", nn_input("ACGTTGCA", "1000", "200", "100"), kSolved,
+                  R"([["tm",34.302109424,""]])"},
+        SolveCase{"nn_all_at", "bio_tm_nearest_neighbor", nn_input("TTTTAAAA", "50", "25", "25"), kSolved,
+                  R"([["tm",-10.2663749186,""]])"},
+        SolveCase{"nn_two_letters", "bio_tm_nearest_neighbor", nn_input("AC", "50", "25", "0"), kSolved,
+                  R"([["tm",-167.856644027,""]])"},
+        SolveCase{"nn_short_self_complementary", "bio_tm_nearest_neighbor", nn_input("AT", "50", "25", "25"), kSolved,
+                  R"([["tm",-220.607395073,""]])"},
+        SolveCase{"nn_one_letter", "bio_tm_nearest_neighbor", nn_input("A", "50", "25", "25"), kInvalid,
+                  "the sequence needs at least 2 bases"},
+        SolveCase{"nn_na_zero", "bio_tm_nearest_neighbor", nn_input("ACGT", "0", "25", "25"), kInvalid,
+                  "Na must be a positive number"},
+        SolveCase{"nn_na_infinite", "bio_tm_nearest_neighbor", nn_input("ACGT", "inf", "25", "25"), kInvalid,
+                  "Na='inf' is not a number.", true},
+        SolveCase{"nn_na_negative", "bio_tm_nearest_neighbor", nn_input("ACGT", "-5", "25", "25"), kInvalid,
+                  "Na must be a positive number"},
+        SolveCase{"nn_dnac2_negative", "bio_tm_nearest_neighbor", nn_input("ACGT", "50", "25", "-1"), kInvalid,
+                  "dnac2 must be zero or positive"},
         SolveCase{"nn_k_not_positive", "bio_tm_nearest_neighbor", nn_input("ACGTACGA", "50", "25", "50"), kInvalid,
                   "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)"},
-        SolveCase{"nn_k_self_complementary", "bio_tm_nearest_neighbor", nn_input("GCGAATTCGC", "50", "25", "50"), kSolved, R"([["tm",29.762020196,""]])"}),
+        SolveCase{"nn_k_self_complementary", "bio_tm_nearest_neighbor", nn_input("GCGAATTCGC", "50", "25", "50"),
+                  kSolved, R"([["tm",29.762020196,""]])"}),
     row_name<SolveCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Charge, SolveSequences,
-    ::testing::Values(
-        SolveCase{"ingar_ph7", "bio_protein_net_charge", charge_input("INGAR", "7"), kSolved, R"([["charge",0.760091614289,""]])"},
-        SolveCase{"ingar_ph8", "bio_protein_net_charge", charge_input("INGAR", "8"), kSolved, R"([["charge",0.240188563431,""]])"},
-        SolveCase{"ingar_lower", "bio_protein_net_charge", charge_input("ingar", "7"), kSolved, R"([["charge",0.760091614289,""]])"},
-        SolveCase{"peter", "bio_protein_net_charge", charge_input("PETER", "4.53"), kSolved, R"([["charge",0.00279562756338,""]])"},
-        SolveCase{"ph_below", "bio_protein_net_charge", charge_input("INGAR", "-0.001"), kInvalid, "pH must lie between 0 and 14"},
-        SolveCase{"ph_nan", "bio_protein_net_charge", charge_input("INGAR", "nan"), kInvalid, "pH='nan' is not a number.", true},
-        SolveCase{"ph_above", "bio_protein_net_charge", charge_input("INGAR", "14.001"), kInvalid, "pH must lie between 0 and 14"},
-        SolveCase{"pi_ingar", "bio_isoelectric_point", seq_input("INGAR"), kSolved, R"([["pI",9.7500246377,""],["charge_at_7",0.760091614289,""]])"},
-        SolveCase{"pi_peter", "bio_isoelectric_point", seq_input("PETER"), kSolved, R"([["pI",4.5320880784,""],["charge_at_7",-1.03586020838,""]])"},
-        SolveCase{"pi_glycine", "bio_isoelectric_point", seq_input("G"), kSolved, R"([["pI",5.525,""],["charge_at_7",-0.239898385811,""]])"},
-        SolveCase{"pi_alanine", "bio_isoelectric_point", seq_input("A"), kSolved, R"([["pI",5.57,""],["charge_at_7",-0.204125412146,""]])"},
-        SolveCase{"pi_100_arginines", "bio_isoelectric_point", seq_input(repeat('R', 100)), kSolved, R"([["pI",13.9956353347,""],["charge_at_7",99.7591016242,""]])"},
-        SolveCase{"pi_101_arginines", "bio_isoelectric_point", seq_input(repeat('R', 101)), kInvalid, "no root in the interval"}),
+    ::testing::Values(SolveCase{"ingar_ph7", "bio_protein_net_charge", charge_input("INGAR", "7"), kSolved,
+                                R"([["charge",0.760091614289,""]])"},
+                      SolveCase{"ingar_ph8", "bio_protein_net_charge", charge_input("INGAR", "8"), kSolved,
+                                R"([["charge",0.240188563431,""]])"},
+                      SolveCase{"ingar_lower", "bio_protein_net_charge", charge_input("ingar", "7"), kSolved,
+                                R"([["charge",0.760091614289,""]])"},
+                      SolveCase{"peter", "bio_protein_net_charge", charge_input("PETER", "4.53"), kSolved,
+                                R"([["charge",0.00279562756338,""]])"},
+                      SolveCase{"ph_below", "bio_protein_net_charge", charge_input("INGAR", "-0.001"), kInvalid,
+                                "pH must lie between 0 and 14"},
+                      SolveCase{"ph_nan", "bio_protein_net_charge", charge_input("INGAR", "nan"), kInvalid,
+                                "pH='nan' is not a number.", true},
+                      SolveCase{"ph_above", "bio_protein_net_charge", charge_input("INGAR", "14.001"), kInvalid,
+                                "pH must lie between 0 and 14"},
+                      SolveCase{"pi_ingar", "bio_isoelectric_point", seq_input("INGAR"), kSolved,
+                                R"([["pI",9.7500246377,""],["charge_at_7",0.760091614289,""]])"},
+                      SolveCase{"pi_peter", "bio_isoelectric_point", seq_input("PETER"), kSolved,
+                                R"([["pI",4.5320880784,""],["charge_at_7",-1.03586020838,""]])"},
+                      SolveCase{"pi_glycine", "bio_isoelectric_point", seq_input("G"), kSolved,
+                                R"([["pI",5.525,""],["charge_at_7",-0.239898385811,""]])"},
+                      SolveCase{"pi_alanine", "bio_isoelectric_point", seq_input("A"), kSolved,
+                                R"([["pI",5.57,""],["charge_at_7",-0.204125412146,""]])"},
+                      SolveCase{"pi_100_arginines", "bio_isoelectric_point", seq_input(repeat('R', 100)), kSolved,
+                                R"([["pI",13.9956353347,""],["charge_at_7",99.7591016242,""]])"},
+                      SolveCase{"pi_101_arginines", "bio_isoelectric_point", seq_input(repeat('R', 101)), kInvalid,
+                                "no root in the interval"}),
     row_name<SolveCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Composition, SolveSequences,
     ::testing::Values(
-        SolveCase{"composition_mkv", "bio_amino_acid_composition", seq_input("MKV"), kSolved,
-                  R"([["percent",{"A":0.0,"C":0.0,"D":0.0,"E":0.0,"F":0.0,"G":0.0,"H":0.0,"I":0.0,"K":33.3333333333,"L":0.0,"M":33.3333333333,)"
-                  R"("N":0.0,"P":0.0,"Q":0.0,"R":0.0,"S":0.0,"T":0.0,"V":33.3333333333,"W":0.0,"Y":0.0},""],["most_common","K",""],["length",3,""]])"},
-        SolveCase{"aromaticity_aaf", "bio_aromaticity", seq_input("AAF"), kSolved, R"([["aromaticity",0.3333333333333333,""],["aromatic_count",1,""]])"},
-        SolveCase{"aromaticity_mfwyak", "bio_aromaticity", seq_input("MFWYAK"), kSolved, R"([["aromaticity",0.5,""],["aromatic_count",3,""]])"},
-        SolveCase{"aromaticity_gggg", "bio_aromaticity", seq_input("GGGG"), kSolved, R"([["aromaticity",0.0,""],["aromatic_count",0,""]])"},
-        SolveCase{"aromaticity_fwy", "bio_aromaticity", seq_input("FWY"), kSolved, R"([["aromaticity",1.0,""],["aromatic_count",3,""]])"},
-        SolveCase{"aromaticity_blank", "bio_aromaticity", seq_input("MK V"), kInvalid, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes"}),
+        SolveCase{
+            "composition_mkv", "bio_amino_acid_composition", seq_input("MKV"), kSolved,
+            R"([["percent",{"A":0.0,"C":0.0,"D":0.0,"E":0.0,"F":0.0,"G":0.0,"H":0.0,"I":0.0,"K":33.3333333333,"L":0.0,"M":33.3333333333,)"
+            R"("N":0.0,"P":0.0,"Q":0.0,"R":0.0,"S":0.0,"T":0.0,"V":33.3333333333,"W":0.0,"Y":0.0},""],["most_common","K",""],["length",3,""]])"},
+        SolveCase{"aromaticity_aaf", "bio_aromaticity", seq_input("AAF"), kSolved,
+                  R"([["aromaticity",0.3333333333333333,""],["aromatic_count",1,""]])"},
+        SolveCase{"aromaticity_mfwyak", "bio_aromaticity", seq_input("MFWYAK"), kSolved,
+                  R"([["aromaticity",0.5,""],["aromatic_count",3,""]])"},
+        SolveCase{"aromaticity_gggg", "bio_aromaticity", seq_input("GGGG"), kSolved,
+                  R"([["aromaticity",0.0,""],["aromatic_count",0,""]])"},
+        SolveCase{"aromaticity_fwy", "bio_aromaticity", seq_input("FWY"), kSolved,
+                  R"([["aromaticity",1.0,""],["aromatic_count",3,""]])"},
+        SolveCase{"aromaticity_blank", "bio_aromaticity", seq_input("MK V"), kInvalid,
+                  "seq must be a protein sequence of the 20 standard one-letter amino-acid codes"}),
     row_name<SolveCase>);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,14 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"gravy_w", "bio_gravy", seq_input("W"), kSolved, R"([["gravy",-0.9,""]])"},
         SolveCase{"instability_ac", "bio_instability_index", seq_input("AC"), kSolved, R"([["index",224.7,""]])"},
         SolveCase{"instability_aa", "bio_instability_index", seq_input("AA"), kSolved, R"([["index",5.0,""]])"},
-        SolveCase{"instability_152", "bio_instability_index", seq_input(kProtein152), kSolved, R"([["index",41.9802631579,""]])"},
-        SolveCase{"instability_one", "bio_instability_index", seq_input("A"), kInvalid, "the protein needs at least 2 residues"},
+        SolveCase{"instability_152", "bio_instability_index", seq_input(kProtein152), kSolved,
+                  R"([["index",41.9802631579,""]])"},
+        SolveCase{"instability_one", "bio_instability_index", seq_input("A"), kInvalid,
+                  "the protein needs at least 2 residues"},
         SolveCase{"instability_bad_letter", "bio_instability_index", seq_input("B"), kInvalid,
                   "seq must be a protein sequence of the 20 standard one-letter amino-acid codes"},
-        SolveCase{"structure_example", "bio_secondary_structure_fraction", seq_input("EMALKNPGSD"), kSolved, R"([["helix",0.5,""],["turn",0.5,""],["sheet",0.1,""]])"},
-        SolveCase{"structure_vvvv", "bio_secondary_structure_fraction", seq_input("VVVV"), kSolved, R"([["helix",0.0,""],["turn",0.0,""],["sheet",1.0,""]])"},
-        SolveCase{"structure_l", "bio_secondary_structure_fraction", seq_input("L"), kSolved, R"([["helix",1.0,""],["turn",0.0,""],["sheet",1.0,""]])"},
-        SolveCase{"structure_none", "bio_secondary_structure_fraction", seq_input("CHQR"), kSolved, R"([["helix",0.0,""],["turn",0.0,""],["sheet",0.0,""]])"},
+        SolveCase{"structure_example", "bio_secondary_structure_fraction", seq_input("EMALKNPGSD"), kSolved,
+                  R"([["helix",0.5,""],["turn",0.5,""],["sheet",0.1,""]])"},
+        SolveCase{"structure_vvvv", "bio_secondary_structure_fraction", seq_input("VVVV"), kSolved,
+                  R"([["helix",0.0,""],["turn",0.0,""],["sheet",1.0,""]])"},
+        SolveCase{"structure_l", "bio_secondary_structure_fraction", seq_input("L"), kSolved,
+                  R"([["helix",1.0,""],["turn",0.0,""],["sheet",1.0,""]])"},
+        SolveCase{"structure_none", "bio_secondary_structure_fraction", seq_input("CHQR"), kSolved,
+                  R"([["helix",0.0,""],["turn",0.0,""],["sheet",0.0,""]])"},
         SolveCase{"structure_ecc", "bio_secondary_structure_fraction", seq_input("ECC"), kSolved,
                   R"([["helix",0.3333333333333333,""],["turn",0.0,""],["sheet",0.0,""]])"}),
     row_name<SolveCase>);
@@ -190,25 +242,32 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Distances, SolveSequences,
     ::testing::Values(
-        SolveCase{"hamming_example", "bio_hamming_distance", pair_input("GAGCCTACTAACGGGAT", "CATCGTAATGACGGCCT"), kSolved,
+        SolveCase{"hamming_example", "bio_hamming_distance", pair_input("GAGCCTACTAACGGGAT", "CATCGTAATGACGGCCT"),
+                  kSolved,
                   R"([["mismatches",7,""],["p_distance",0.4117647058823529,""],["identity",0.5882352941176471,""]])"},
         SolveCase{"hamming_same", "bio_hamming_distance", pair_input("ACGT", "ACGT"), kSolved,
                   R"([["mismatches",0,""],["p_distance",0.0,""],["identity",1.0,""]])"},
         SolveCase{"hamming_lower", "bio_hamming_distance", pair_input("acgt", "ACGT"), kSolved,
                   R"([["mismatches",0,""],["p_distance",0.0,""],["identity",1.0,""]])"},
-        SolveCase{"hamming_lengths", "bio_hamming_distance", pair_input("ACGT", "ACG"), kInvalid, "the two aligned sequences must have the same length"},
-        SolveCase{"hamming_gap", "bio_hamming_distance", pair_input("AC-T", "ACGT"), kInvalid, "seq1 must be letters only"},
-        SolveCase{"edit_kitten", "bio_edit_distance", pair_input("KITTEN", "SITTING"), kSolved, R"([["distance",3,""]])"},
-        SolveCase{"edit_gattaca", "bio_edit_distance", pair_input("GATTACA", "GCATGCT"), kSolved, R"([["distance",4,""]])"},
-        SolveCase{"edit_lower", "bio_edit_distance", pair_input("kitten", "SITTING"), kSolved, R"([["distance",3,""]])"},
+        SolveCase{"hamming_lengths", "bio_hamming_distance", pair_input("ACGT", "ACG"), kInvalid,
+                  "the two aligned sequences must have the same length"},
+        SolveCase{"hamming_gap", "bio_hamming_distance", pair_input("AC-T", "ACGT"), kInvalid,
+                  "seq1 must be letters only"},
+        SolveCase{"edit_kitten", "bio_edit_distance", pair_input("KITTEN", "SITTING"), kSolved,
+                  R"([["distance",3,""]])"},
+        SolveCase{"edit_gattaca", "bio_edit_distance", pair_input("GATTACA", "GCATGCT"), kSolved,
+                  R"([["distance",4,""]])"},
+        SolveCase{"edit_lower", "bio_edit_distance", pair_input("kitten", "SITTING"), kSolved,
+                  R"([["distance",3,""]])"},
         SolveCase{"edit_same_letter", "bio_edit_distance", pair_input("Q", "Q"), kSolved, R"([["distance",0,""]])"},
-        SolveCase{"edit_product_at_limit", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 40)), kSolved, R"([["distance",99960,""]])"},
+        SolveCase{"edit_product_at_limit", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 40)),
+                  kSolved, R"([["distance",99960,""]])"},
         SolveCase{"edit_too_long", "bio_edit_distance", pair_input(repeat('A', 2000), repeat('A', 2001)), kInvalid,
                   "sequences too long (length product at most 4 000 000)"},
-        SolveCase{"edit_too_long_other_way", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 41)), kInvalid,
-                  "sequences too long (length product at most 4 000 000)"},
-        SolveCase{"edit_bad_seq2_first", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 40) + "1"), kInvalid,
-                  "seq2 must be letters only"}),
+        SolveCase{"edit_too_long_other_way", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 41)),
+                  kInvalid, "sequences too long (length product at most 4 000 000)"},
+        SolveCase{"edit_bad_seq2_first", "bio_edit_distance", pair_input(repeat('A', 100000), repeat('A', 40) + "1"),
+                  kInvalid, "seq2 must be letters only"}),
     row_name<SolveCase>);
 
 // ---- the compute functions called directly ----
@@ -234,38 +293,56 @@ PyValue order() { return T({S("helix"), S("turn"), S("sheet")}); }
 INSTANTIATE_TEST_SUITE_P(
     Procedures, ComputeDirectly,
     ::testing::Values(
-        DirectCase{"mass_molecule_lower", [] { return bio::compute_bio_nucleic_acid_mass(S("AGC"), S("dna"), S("single")); },
+        DirectCase{"mass_molecule_lower",
+                   [] { return bio::compute_bio_nucleic_acid_mass(S("AGC"), S("dna"), S("single")); },
                    Fails(ErrorKind::Value, "molecule must be DNA or RNA")},
-        DirectCase{"mass_molecule_before_strands", [] { return bio::compute_bio_nucleic_acid_mass(S(""), S("DNA "), S("triple")); },
+        DirectCase{"mass_molecule_before_strands",
+                   [] { return bio::compute_bio_nucleic_acid_mass(S(""), S("DNA "), S("triple")); },
                    Fails(ErrorKind::Value, "molecule must be DNA or RNA")},
-        DirectCase{"mass_strands_before_seq", [] { return bio::compute_bio_nucleic_acid_mass(S(""), S("RNA"), S("Double")); },
+        DirectCase{"mass_strands_before_seq",
+                   [] { return bio::compute_bio_nucleic_acid_mass(S(""), S("RNA"), S("Double")); },
                    Fails(ErrorKind::Value, "strands must be single or double")},
         DirectCase{"mass_empty_seq", [] { return bio::compute_bio_nucleic_acid_mass(S(""), S("RNA"), S("double")); },
                    Fails(ErrorKind::Value, "seq must be a sequence of letters")},
-        DirectCase{"mass_rna_double", [] { return bio::compute_bio_nucleic_acid_mass(S("acgu"), S("RNA"), S("double")); },
+        DirectCase{"mass_rna_double",
+                   [] { return bio::compute_bio_nucleic_acid_mass(S("acgu"), S("RNA"), S("double")); },
                    Repr("{'mass': 2607.5474}")},
-        DirectCase{"extinction_ints", [] { return bio::compute_bio_protein_extinction(S("MWYCC")); },
-                   Repr("{'eps_reduced': 6990, 'eps_cystines': 7115, 'abs_reduced': 9.9165787321, 'abs_cystines': 10.093913831}")},
-        DirectCase{"wallace_int", [] { return bio::compute_bio_tm_wallace(S("ACGTTGCAATGCCGTA")); }, Repr("{'tm': 48}")},
+        DirectCase{
+            "extinction_ints", [] { return bio::compute_bio_protein_extinction(S("MWYCC")); },
+            Repr(
+                "{'eps_reduced': 6990, 'eps_cystines': 7115, 'abs_reduced': 9.9165787321, 'abs_cystines': 10.093913831}")},
+        DirectCase{"wallace_int", [] { return bio::compute_bio_tm_wallace(S("ACGTTGCAATGCCGTA")); },
+                   Repr("{'tm': 48}")},
         DirectCase{"wallace_not_text", [] { return bio::compute_bio_tm_wallace(I(5)); },
                    Fails(ErrorKind::Value, "seq must be a sequence of letters")},
-        DirectCase{"nn_length_first", [] { return bio::compute_bio_tm_nearest_neighbor(S("A"), F(0.0), F(0.0), F(-1.0)); },
+        DirectCase{"nn_length_first",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("A"), F(0.0), F(0.0), F(-1.0)); },
                    Fails(ErrorKind::Value, "the sequence needs at least 2 bases")},
-        DirectCase{"nn_na_nan", [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(kNaN), F(25.0), F(25.0)); },
+        DirectCase{"nn_na_nan",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(kNaN), F(25.0), F(25.0)); },
                    Fails(ErrorKind::Value, "Na must be a positive number")},
-        DirectCase{"nn_dnac1_zero", [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(0.0), F(25.0)); },
+        DirectCase{"nn_dnac1_zero",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(0.0), F(25.0)); },
                    Fails(ErrorKind::Value, "dnac1 must be a positive number")},
-        DirectCase{"nn_dnac2_infinite", [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(25.0), F(kInf)); },
+        DirectCase{"nn_dnac2_infinite",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(25.0), F(kInf)); },
                    Fails(ErrorKind::Value, "dnac2 must be a finite number")},
-        DirectCase{"nn_dnac2_minus_one", [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(25.0), F(-1.0)); },
+        DirectCase{"nn_dnac2_minus_one",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGT"), F(50.0), F(25.0), F(-1.0)); },
                    Fails(ErrorKind::Value, "dnac2 must be zero or positive")},
-        DirectCase{"nn_k_equal", [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGTACGA"), F(50.0), F(25.0), F(50.0)); },
+        DirectCase{"nn_k_equal",
+                   [] { return bio::compute_bio_tm_nearest_neighbor(S("ACGTACGA"), F(50.0), F(25.0), F(50.0)); },
                    Fails(ErrorKind::Value, "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)")},
-        DirectCase{"nn_example", [] { return bio::compute_bio_tm_nearest_neighbor(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0), F(25.0), F(25.0)); },
+        DirectCase{"nn_example",
+                   [] {
+                       return bio::compute_bio_tm_nearest_neighbor(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0), F(25.0),
+                                                                   F(25.0));
+                   },
                    Repr("{'tm': 60.3209194992}")},
         DirectCase{"nn_without_salt_correction",
                    [] {
-                       ValueResult tm = bio::tables::nearest_neighbor_tm(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0), F(25.0), F(25.0), B(false));
+                       ValueResult tm = bio::tables::nearest_neighbor_tm(S("CGTTCCAAAGATGTGGGCATGAGCTTAC"), F(50.0),
+                                                                         F(25.0), F(25.0), B(false));
                        return tm.has_value() ? bio::tidy_value(*tm) : tm;
                    },
                    Repr("75.8628100788")},
@@ -273,62 +350,87 @@ INSTANTIATE_TEST_SUITE_P(
                    Fails(ErrorKind::Value, "pH must be a finite number")},
         DirectCase{"charge_ph_bool", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), B(true)); },
                    Fails(ErrorKind::Value, "pH must be a finite number")},
-        DirectCase{"charge_ph_zero", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), I(0)); }, Repr("{'charge': 1.99971820949}")},
-        DirectCase{"charge_ph_fourteen", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), F(14.0)); }, Repr("{'charge': -0.990098693638}")},
-        DirectCase{"charge_seq_before_ph", [] { return bio::compute_bio_protein_net_charge(S("INGARX"), F(kNaN)); },
-                   Fails(ErrorKind::Value, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes")},
-        DirectCase{"charge_lone_e", [] { return bio::compute_bio_protein_net_charge(S("E"), F(7.0)); }, Repr("{'charge': -1.15793510153}")},
+        DirectCase{"charge_ph_zero", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), I(0)); },
+                   Repr("{'charge': 1.99971820949}")},
+        DirectCase{"charge_ph_fourteen", [] { return bio::compute_bio_protein_net_charge(S("INGAR"), F(14.0)); },
+                   Repr("{'charge': -0.990098693638}")},
+        DirectCase{
+            "charge_seq_before_ph", [] { return bio::compute_bio_protein_net_charge(S("INGARX"), F(kNaN)); },
+            Fails(ErrorKind::Value, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes")},
+        DirectCase{"charge_lone_e", [] { return bio::compute_bio_protein_net_charge(S("E"), F(7.0)); },
+                   Repr("{'charge': -1.15793510153}")},
         DirectCase{"pi_ingar", [] { return bio::compute_bio_isoelectric_point(S("INGAR")); },
                    Repr("{'pI': 9.7500246377, 'charge_at_7': 0.760091614289}")},
-        DirectCase{"composition_maaak", [] { return bio::compute_bio_amino_acid_composition(S("MAAAK")); },
-                   Repr("{'percent': {'A': 60.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 20.0, 'L': 0.0, "
-                        "'M': 20.0, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 0.0, 'W': 0.0, 'Y': 0.0}, "
-                        "'most_common': 'A', 'length': 5}")},
-        DirectCase{"composition_mkv", [] { return bio::compute_bio_amino_acid_composition(S("MKV")); },
-                   Repr("{'percent': {'A': 0.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 33.3333333333, "
-                        "'L': 0.0, 'M': 33.3333333333, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 33.3333333333, "
-                        "'W': 0.0, 'Y': 0.0}, 'most_common': 'K', 'length': 3}")},
-        DirectCase{"composition_tie_mkvl", [] { return bio::compute_bio_amino_acid_composition(S("mkvl")); },
-                   Repr("{'percent': {'A': 0.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 25.0, "
-                        "'L': 25.0, 'M': 25.0, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 25.0, "
-                        "'W': 0.0, 'Y': 0.0}, 'most_common': 'K', 'length': 4}")},
-        DirectCase{"composition_all_twenty", [] { return bio::compute_bio_amino_acid_composition(S("YWVTSRQPNMLKIHGFEDCA")); },
-                   Repr("{'percent': {'A': 5.0, 'C': 5.0, 'D': 5.0, 'E': 5.0, 'F': 5.0, 'G': 5.0, 'H': 5.0, 'I': 5.0, 'K': 5.0, "
-                        "'L': 5.0, 'M': 5.0, 'N': 5.0, 'P': 5.0, 'Q': 5.0, 'R': 5.0, 'S': 5.0, 'T': 5.0, 'V': 5.0, "
-                        "'W': 5.0, 'Y': 5.0}, 'most_common': 'A', 'length': 20}")},
+        DirectCase{
+            "composition_maaak", [] { return bio::compute_bio_amino_acid_composition(S("MAAAK")); },
+            Repr(
+                "{'percent': {'A': 60.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 20.0, 'L': 0.0, "
+                "'M': 20.0, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 0.0, 'W': 0.0, 'Y': 0.0}, "
+                "'most_common': 'A', 'length': 5}")},
+        DirectCase{
+            "composition_mkv", [] { return bio::compute_bio_amino_acid_composition(S("MKV")); },
+            Repr(
+                "{'percent': {'A': 0.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 33.3333333333, "
+                "'L': 0.0, 'M': 33.3333333333, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 33.3333333333, "
+                "'W': 0.0, 'Y': 0.0}, 'most_common': 'K', 'length': 3}")},
+        DirectCase{
+            "composition_tie_mkvl", [] { return bio::compute_bio_amino_acid_composition(S("mkvl")); },
+            Repr(
+                "{'percent': {'A': 0.0, 'C': 0.0, 'D': 0.0, 'E': 0.0, 'F': 0.0, 'G': 0.0, 'H': 0.0, 'I': 0.0, 'K': 25.0, "
+                "'L': 25.0, 'M': 25.0, 'N': 0.0, 'P': 0.0, 'Q': 0.0, 'R': 0.0, 'S': 0.0, 'T': 0.0, 'V': 25.0, "
+                "'W': 0.0, 'Y': 0.0}, 'most_common': 'K', 'length': 4}")},
+        DirectCase{
+            "composition_all_twenty", [] { return bio::compute_bio_amino_acid_composition(S("YWVTSRQPNMLKIHGFEDCA")); },
+            Repr(
+                "{'percent': {'A': 5.0, 'C': 5.0, 'D': 5.0, 'E': 5.0, 'F': 5.0, 'G': 5.0, 'H': 5.0, 'I': 5.0, 'K': 5.0, "
+                "'L': 5.0, 'M': 5.0, 'N': 5.0, 'P': 5.0, 'Q': 5.0, 'R': 5.0, 'S': 5.0, 'T': 5.0, 'V': 5.0, "
+                "'W': 5.0, 'Y': 5.0}, 'most_common': 'A', 'length': 20}")},
         DirectCase{"aromaticity_unrounded", [] { return bio::compute_bio_aromaticity(S("AAF")); },
                    Repr("{'aromaticity': 0.3333333333333333, 'aromatic_count': 1}")},
-        DirectCase{"aromaticity_x", [] { return bio::compute_bio_aromaticity(S("AXF")); },
-                   Fails(ErrorKind::Value, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes")},
+        DirectCase{
+            "aromaticity_x", [] { return bio::compute_bio_aromaticity(S("AXF")); },
+            Fails(ErrorKind::Value, "seq must be a protein sequence of the 20 standard one-letter amino-acid codes")},
         DirectCase{"instability_one", [] { return bio::compute_bio_instability_index(S("A")); },
                    Fails(ErrorKind::Value, "the protein needs at least 2 residues")},
-        DirectCase{"structure_custom_order", [] { return bio::compute_bio_secondary_structure_fraction(S("EMALKNPGSD"), T({S("a"), S("b")})); },
+        DirectCase{"structure_custom_order",
+                   [] {
+                       return bio::compute_bio_secondary_structure_fraction(S("EMALKNPGSD"), T({S("a"), S("b")}));
+                   },
                    Repr("{'a': 0.5, 'b': 0.5}")},
-        DirectCase{"structure_default_order", [] { return bio::compute_bio_secondary_structure_fraction(S("ECC"), order()); },
+        DirectCase{"structure_default_order",
+                   [] { return bio::compute_bio_secondary_structure_fraction(S("ECC"), order()); },
                    Repr("{'helix': 0.3333333333333333, 'turn': 0.0, 'sheet': 0.0}")},
         DirectCase{"hamming_seq1_first", [] { return bio::compute_bio_hamming_distance(S(""), S("A-")); },
                    Fails(ErrorKind::Value, "seq1 must be a sequence of letters")},
         DirectCase{"hamming_seq2_named", [] { return bio::compute_bio_hamming_distance(S("AC"), S("A-")); },
                    Fails(ErrorKind::Value, "seq2 must be letters only")},
-        DirectCase{"hamming_ints", [] { return bio::compute_bio_hamming_distance(S("GAGCCTACTAACGGGAT"), S("CATCGTAATGACGGCCT")); },
+        DirectCase{"hamming_ints",
+                   [] { return bio::compute_bio_hamming_distance(S("GAGCCTACTAACGGGAT"), S("CATCGTAATGACGGCCT")); },
                    Repr("{'mismatches': 7, 'p_distance': 0.4117647058823529, 'identity': 0.5882352941176471}")},
-        DirectCase{"edit_int", [] { return bio::compute_bio_edit_distance(S("KITTEN"), S("SITTING")); }, Repr("{'distance': 3}")},
-        DirectCase{"edit_too_long", [] { return bio::compute_bio_edit_distance(S(repeat('A', 2000).c_str()), S(repeat('C', 2001).c_str())); },
-                   Fails(ErrorKind::Value, "sequences too long (length product at most 4 000 000)")},
-        DirectCase{"edit_letter_absent", [] { return bio::compute_bio_edit_distance(S("G"), S(repeat('A', 100000).c_str())); },
+        DirectCase{"edit_int", [] { return bio::compute_bio_edit_distance(S("KITTEN"), S("SITTING")); },
+                   Repr("{'distance': 3}")},
+        DirectCase{
+            "edit_too_long",
+            [] { return bio::compute_bio_edit_distance(S(repeat('A', 2000).c_str()), S(repeat('C', 2001).c_str())); },
+            Fails(ErrorKind::Value, "sequences too long (length product at most 4 000 000)")},
+        DirectCase{"edit_letter_absent",
+                   [] { return bio::compute_bio_edit_distance(S("G"), S(repeat('A', 100000).c_str())); },
                    Repr("{'distance': 100000}")},
-        DirectCase{"edit_letter_present", [] { return bio::compute_bio_edit_distance(S("A"), S(repeat('A', 100000).c_str())); },
+        DirectCase{"edit_letter_present",
+                   [] { return bio::compute_bio_edit_distance(S("A"), S(repeat('A', 100000).c_str())); },
                    Repr("{'distance': 99999}")}),
     row_name<DirectCase>);
 
 // Every documented question of these capabilities that reads as solved, and each of its variants,
 // solves with the values it documents.
 TEST(DocumentedForms, SolveWithTheirInputs) {
-    const std::set<std::string> keys = {
-        "bio_nucleic_acid_mass", "bio_protein_mass", "bio_protein_extinction", "bio_tm_wallace",
-        "bio_tm_nearest_neighbor", "bio_protein_net_charge", "bio_isoelectric_point", "bio_amino_acid_composition",
-        "bio_aromaticity", "bio_gravy", "bio_instability_index", "bio_secondary_structure_fraction",
-        "bio_hamming_distance", "bio_edit_distance"};
+    const std::set<std::string> keys = {"bio_nucleic_acid_mass",   "bio_protein_mass",
+                                        "bio_protein_extinction",  "bio_tm_wallace",
+                                        "bio_tm_nearest_neighbor", "bio_protein_net_charge",
+                                        "bio_isoelectric_point",   "bio_amino_acid_composition",
+                                        "bio_aromaticity",         "bio_gravy",
+                                        "bio_instability_index",   "bio_secondary_structure_fraction",
+                                        "bio_hamming_distance",    "bio_edit_distance"};
     std::set<std::string> documented;
     auto solve_inputs = [](const std::string& key, const tal::json::Value& inputs) {
         const std::string request = R"({"key":")" + key + R"(","inputs":)" + tal::json::write(inputs) + "}";

@@ -24,10 +24,8 @@ namespace raw = bio::tables::raw;
 
 // Test names in ctest and failure reports show the row's name rather than its bytes.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Python's repr of a float for the magnitudes these tables hold: the shortest digits that
 // read back as the same double, with ".0" on whole numbers.
@@ -90,7 +88,7 @@ std::string render_mass(const raw::MassEntry& e) { return std::string(e.letter) 
 // table's order and the dump's order agree, comparing the two lists checks keys, values and
 // order at once.
 struct DumpCase {
-    const char* name;   // the table name in the dump
+    const char* name;  // the table name in the dump
     std::function<std::vector<std::string>()> ours;
 };
 
@@ -105,37 +103,36 @@ TEST_P(MatchesBiopython, SameEntriesInSameOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, MatchesBiopython,
-    ::testing::Values(
-        DumpCase{"amino_acid_mass", [] { return render_all(raw::amino_acid_masses, render_mass); }},
-        DumpCase{"dna_mass", [] { return render_all(raw::dna_masses, render_mass); }},
-        DumpCase{"rna_mass", [] { return render_all(raw::rna_masses, render_mass); }},
-        DumpCase{"kyte_doolittle",
-                 [] {
-                     return render_all(raw::kyte_doolittle, [](const raw::HydropathyEntry& e) {
-                         return std::string(e.letter) + " " + py_float_text(e.hydropathy);
-                     });
-                 }},
-        DumpCase{"diwv", [] { return render_matrix(raw::diwv_letters, raw::diwv_weights); }},
-        DumpCase{"blosum62", [] { return render_matrix(raw::blosum62_letters, raw::blosum62_scores); }},
-        DumpCase{"codon",
-                 [] {
-                     return render_all(raw::codon_table, [](const raw::CodonEntry& e) {
-                         return std::string(e.codon) + " " + e.amino_acid;
-                     });
-                 }},
-        DumpCase{"enzyme",
-                 [] {
-                     return render_all(raw::restriction_enzymes, [](const raw::RestrictionEnzyme& e) {
-                         return std::string(e.name) + " " + e.site + " " + std::to_string(e.offset);
-                     });
-                 }},
-        DumpCase{"nn",
-                 [] {
-                     return render_all(raw::nn_parameters, [](const raw::NnParameter& e) {
-                         return std::string(e.key) + " " + table_number_text(e.delta_h) + " " +
-                                table_number_text(e.delta_s);
-                     });
-                 }}),
+    ::testing::Values(DumpCase{"amino_acid_mass", [] { return render_all(raw::amino_acid_masses, render_mass); }},
+                      DumpCase{"dna_mass", [] { return render_all(raw::dna_masses, render_mass); }},
+                      DumpCase{"rna_mass", [] { return render_all(raw::rna_masses, render_mass); }},
+                      DumpCase{"kyte_doolittle",
+                               [] {
+                                   return render_all(raw::kyte_doolittle, [](const raw::HydropathyEntry& e) {
+                                       return std::string(e.letter) + " " + py_float_text(e.hydropathy);
+                                   });
+                               }},
+                      DumpCase{"diwv", [] { return render_matrix(raw::diwv_letters, raw::diwv_weights); }},
+                      DumpCase{"blosum62", [] { return render_matrix(raw::blosum62_letters, raw::blosum62_scores); }},
+                      DumpCase{"codon",
+                               [] {
+                                   return render_all(raw::codon_table, [](const raw::CodonEntry& e) {
+                                       return std::string(e.codon) + " " + e.amino_acid;
+                                   });
+                               }},
+                      DumpCase{"enzyme",
+                               [] {
+                                   return render_all(raw::restriction_enzymes, [](const raw::RestrictionEnzyme& e) {
+                                       return std::string(e.name) + " " + e.site + " " + std::to_string(e.offset);
+                                   });
+                               }},
+                      DumpCase{"nn",
+                               [] {
+                                   return render_all(raw::nn_parameters, [](const raw::NnParameter& e) {
+                                       return std::string(e.key) + " " + table_number_text(e.delta_h) + " " +
+                                              table_number_text(e.delta_s);
+                                   });
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Key orders as published; the dict tables are looked up and iterated in this order.
@@ -147,9 +144,7 @@ struct OrderCase {
 
 class EntryOrder : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(EntryOrder, KeysInPublishedOrder) {
-    EXPECT_EQ(GetParam().keys(), GetParam().expected);
-}
+TEST_P(EntryOrder, KeysInPublishedOrder) { EXPECT_EQ(GetParam().keys(), GetParam().expected); }
 
 template <typename Entries, typename Key>
 std::string join_keys(const Entries& entries, Key key, const char* separator) {
@@ -165,29 +160,57 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, EntryOrder,
     ::testing::Values(
         OrderCase{"amino_acid_masses",
-                  [] { return join_keys(raw::amino_acid_masses, [](auto& e) { return e.letter; }, ""); },
+                  [] {
+                      return join_keys(
+                          raw::amino_acid_masses, [](auto& e) { return e.letter; }, "");
+                  },
                   "ACDEFGHIKLMNPQRSTVWY"},
-        OrderCase{"dna_masses", [] { return join_keys(raw::dna_masses, [](auto& e) { return e.letter; }, ""); },
+        OrderCase{"dna_masses",
+                  [] {
+                      return join_keys(
+                          raw::dna_masses, [](auto& e) { return e.letter; }, "");
+                  },
                   "ACGT"},
-        OrderCase{"rna_masses", [] { return join_keys(raw::rna_masses, [](auto& e) { return e.letter; }, ""); },
+        OrderCase{"rna_masses",
+                  [] {
+                      return join_keys(
+                          raw::rna_masses, [](auto& e) { return e.letter; }, "");
+                  },
                   "ACGU"},
         OrderCase{"kyte_doolittle",
-                  [] { return join_keys(raw::kyte_doolittle, [](auto& e) { return e.letter; }, ""); },
+                  [] {
+                      return join_keys(
+                          raw::kyte_doolittle, [](auto& e) { return e.letter; }, "");
+                  },
                   "ARNDCQEGHILKMFPSTWYV"},
         OrderCase{"diwv", [] { return std::string(raw::diwv_letters); }, "ACEDGFIHKMLNQPSRTWVY"},
         OrderCase{"blosum62", [] { return std::string(raw::blosum62_letters); }, "ARNDCQEGHILKMFPSTWYV"},
-        OrderCase{"log_bases", [] { return join_keys(raw::log_bases, [](auto& e) { return e.key; }, " "); },
+        OrderCase{"log_bases",
+                  [] {
+                      return join_keys(
+                          raw::log_bases, [](auto& e) { return e.key; }, " ");
+                  },
                   "e 2 10"},
         // The restriction-sites procedure's rejection lists the names exactly so.
         OrderCase{"restriction_enzymes",
-                  [] { return join_keys(raw::restriction_enzymes, [](auto& e) { return e.name; }, ", "); },
+                  [] {
+                      return join_keys(
+                          raw::restriction_enzymes, [](auto& e) { return e.name; }, ", ");
+                  },
                   "EcoRI, BamHI, HindIII, PstI, SmaI, KpnI, SacI, XbaI, SalI, XhoI, NotI, EcoRV, NcoI, NdeI, "
                   "HaeIII, AluI, TaqI, MspI, ClaI, BglII, SpeI, NheI, ApaI, SphI, MluI, ScaI, PvuII"},
-        OrderCase{"nn_parameters", [] { return join_keys(raw::nn_parameters, [](auto& e) { return e.key; }, " "); },
+        OrderCase{"nn_parameters",
+                  [] {
+                      return join_keys(
+                          raw::nn_parameters, [](auto& e) { return e.key; }, " ");
+                  },
                   "init init_A/T init_G/C init_oneG/C init_allA/T init_5T/A sym AA/TT AT/TA TA/AT CA/GT GT/CA "
                   "CT/GA GA/CT CG/GC GC/CG GG/CC"},
         OrderCase{"codon_values",
-                  [] { return join_keys(raw::codon_table, [](auto& e) { return e.amino_acid; }, ""); },
+                  [] {
+                      return join_keys(
+                          raw::codon_table, [](auto& e) { return e.amino_acid; }, "");
+                  },
                   "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -222,17 +245,15 @@ struct TranslationCase {
 
 class Translation : public ::testing::TestWithParam<TranslationCase> {};
 
-TEST_P(Translation, PublishedProteins) {
-    EXPECT_EQ(translate(GetParam().seq), GetParam().protein);
-}
+TEST_P(Translation, PublishedProteins) { EXPECT_EQ(translate(GetParam().seq), GetParam().protein); }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodonTable, Translation,
-    ::testing::Values(TranslationCase{"seven_codons_and_stop", "ATGGCCATTGTAATGGGCCGCTGA", "MAIVMGR*"},
-                      TranslationCase{"mrna_as_dna", "ATGTTTTGGTAAGGC", "MFW*G"},
-                      TranslationCase{"tga_stop", "ATGAGATGA", "MR*"},
-                      TranslationCase{"first_codon_stop", "TAAATG", "*M"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CodonTable, Translation,
+                         ::testing::Values(TranslationCase{"seven_codons_and_stop", "ATGGCCATTGTAATGGGCCGCTGA",
+                                                           "MAIVMGR*"},
+                                           TranslationCase{"mrna_as_dna", "ATGTTTTGGTAAGGC", "MFW*G"},
+                                           TranslationCase{"tga_stop", "ATGAGATGA", "MR*"},
+                                           TranslationCase{"first_codon_stop", "TAAATG", "*M"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The translate method of a text with a complement map: a character whose code is a key becomes
 // the character of the value; any other character passes unchanged.
@@ -260,14 +281,13 @@ TEST_P(Complement, LetterByLetter) {
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, Complement,
-    ::testing::Values(ComplementCase{"dna_maps_u_to_a", false, "ACGTU", "TGCAA"},
-                      ComplementCase{"dna_leaves_lower_case", false, "acgt", "acgt"},
-                      ComplementCase{"dna_leaves_n_and_hyphen", false, "N-A", "N-T"},
-                      ComplementCase{"rna", true, "ACGU", "UGCA"},
-                      ComplementCase{"rna_leaves_t", true, "T", "T"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, Complement,
+                         ::testing::Values(ComplementCase{"dna_maps_u_to_a", false, "ACGTU", "TGCAA"},
+                                           ComplementCase{"dna_leaves_lower_case", false, "acgt", "acgt"},
+                                           ComplementCase{"dna_leaves_n_and_hyphen", false, "N-A", "N-T"},
+                                           ComplementCase{"rna", true, "ACGU", "UGCA"},
+                                           ComplementCase{"rna_leaves_t", true, "T", "T"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComplementMaps, PairBasesBothWays) {
     // Complementing twice gives the text back for the strand's own letters; the DNA map's U is
@@ -292,7 +312,7 @@ struct ChainMassCase {
     const char* seq;
     const raw::MassEntry* table;
     size_t table_size;
-    const char* expected;   // 12 significant digits
+    const char* expected;  // 12 significant digits
 };
 
 class ChainMass : public ::testing::TestWithParam<ChainMassCase> {};
@@ -305,13 +325,12 @@ TEST_P(ChainMass, PublishedMasses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masses, ChainMass,
-    ::testing::Values(
-        ChainMassCase{"dna_trimer", "AGC", raw::dna_masses.data(), raw::dna_masses.size(), "949.6095"},
-        ChainMassCase{"dna_single_unit", "A", raw::dna_masses.data(), raw::dna_masses.size(), "331.2218"},
-        ChainMassCase{"protein_gg_weighs_as_n", "GG", raw::amino_acid_masses.data(), raw::amino_acid_masses.size(),
-                      "132.1179"},
-        ChainMassCase{"protein_il", "IL", raw::amino_acid_masses.data(), raw::amino_acid_masses.size(),
-                      "244.3305"}),
+    ::testing::Values(ChainMassCase{"dna_trimer", "AGC", raw::dna_masses.data(), raw::dna_masses.size(), "949.6095"},
+                      ChainMassCase{"dna_single_unit", "A", raw::dna_masses.data(), raw::dna_masses.size(), "331.2218"},
+                      ChainMassCase{"protein_gg_weighs_as_n", "GG", raw::amino_acid_masses.data(),
+                                    raw::amino_acid_masses.size(), "132.1179"},
+                      ChainMassCase{"protein_il", "IL", raw::amino_acid_masses.data(), raw::amino_acid_masses.size(),
+                                    "244.3305"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The nearest-neighbour melting temperature told plainly, with the terms added in the order
@@ -338,8 +357,10 @@ double nn_tm(std::string_view seq, double na, double dnac1, double dnac2, bool s
     if (seq.front() == 'T') add(nn_find("init_5T/A"));
     if (seq.back() == 'A') add(nn_find("init_5T/A"));
     std::string ends{seq.front(), seq.back()};
-    double at = static_cast<double>(std::count(ends.begin(), ends.end(), 'A') + std::count(ends.begin(), ends.end(), 'T'));
-    double gc = static_cast<double>(std::count(ends.begin(), ends.end(), 'G') + std::count(ends.begin(), ends.end(), 'C'));
+    double at = static_cast<double>(std::count(ends.begin(), ends.end(), 'A') +
+                                    std::count(ends.begin(), ends.end(), 'T'));
+    double gc = static_cast<double>(std::count(ends.begin(), ends.end(), 'G') +
+                                    std::count(ends.begin(), ends.end(), 'C'));
     dh += nn_find("init_A/T")->delta_h.value * at;
     ds += nn_find("init_A/T")->delta_s.value * at;
     dh += nn_find("init_G/C")->delta_h.value * gc;
@@ -365,7 +386,7 @@ struct TmCase {
     const char* seq;
     double na, dnac1, dnac2;
     bool salt;
-    const char* expected;   // 12 significant digits
+    const char* expected;  // 12 significant digits
 };
 
 class MeltingTemperature : public ::testing::TestWithParam<TmCase> {};
@@ -425,8 +446,21 @@ TEST(Blosum62, SymmetricWithPublishedDiagonalAndScoreCounts) {
         }
     }
     EXPECT_EQ(diagonal, (std::vector<double>{4, 5, 6, 6, 9, 5, 5, 6, 8, 4, 4, 5, 5, 6, 7, 4, 5, 11, 7, 4}));
-    EXPECT_EQ(counts, (std::map<double, int>{{-4, 16}, {-3, 88}, {-2, 94}, {-1, 90}, {0, 50}, {1, 24}, {2, 14},
-                                             {3, 4}, {4, 5}, {5, 6}, {6, 4}, {7, 2}, {8, 1}, {9, 1}, {11, 1}}));
+    EXPECT_EQ(counts, (std::map<double, int>{{-4, 16},
+                                             {-3, 88},
+                                             {-2, 94},
+                                             {-1, 90},
+                                             {0, 50},
+                                             {1, 24},
+                                             {2, 14},
+                                             {3, 4},
+                                             {4, 5},
+                                             {5, 6},
+                                             {6, 4},
+                                             {7, 2},
+                                             {8, 1},
+                                             {9, 1},
+                                             {11, 1}}));
     EXPECT_EQ(sum, -426.0);
 }
 
@@ -444,9 +478,9 @@ TEST(Diwv, PublishedWeightCountsAndExtremes) {
     EXPECT_EQ(counts["1.0"], 247);
     std::set<std::string> distinct;
     for (const auto& [text, n] : counts) distinct.insert(text);
-    EXPECT_EQ(distinct, (std::set<std::string>{"-15.91", "-14.03", "-9.37", "-7.49", "-6.54", "-1.88", "1.0", "13.34",
-                                               "18.38", "20.26", "24.64", "24.68", "33.6", "33.601", "44.94",
-                                               "58.28"}));
+    EXPECT_EQ(distinct,
+              (std::set<std::string>{"-15.91", "-14.03", "-9.37", "-7.49", "-6.54", "-1.88", "1.0", "13.34", "18.38",
+                                     "20.26", "24.64", "24.68", "33.6", "33.601", "44.94", "58.28"}));
     EXPECT_EQ(at_max, (std::vector<std::string>{"MH", "RR", "RW"}));
     EXPECT_EQ(at_min, (std::vector<std::string>{"YR"}));
 }
@@ -473,8 +507,6 @@ TEST(ResidueGroups, CoverTheStandardAminoAcidsAsPublished) {
     }
 }
 
-TEST(LogBases, NaturalBaseHasLogarithmOne) {
-    EXPECT_EQ(std::log(raw::log_bases[0].value), 1.0);
-}
+TEST(LogBases, NaturalBaseHasLogarithmOne) { EXPECT_EQ(std::log(raw::log_bases[0].value), 1.0); }
 
 }  // namespace

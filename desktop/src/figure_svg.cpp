@@ -49,10 +49,8 @@ std::optional<std::vector<PathCommand>> read_path(std::string_view d) {
     bool orphan = false;
     auto end_number = [&](size_t at) {
         if (!start) return;
-        if (commands.empty())
-            orphan = true;
-        else
-            commands.back().numbers.push_back(d.substr(*start, at - *start));
+        if (commands.empty()) orphan = true;
+        else commands.back().numbers.push_back(d.substr(*start, at - *start));
         start.reset();
     };
     for (size_t i = 0; i < d.size(); ++i) {
@@ -118,8 +116,7 @@ void write_point(std::string& out, char letter, Point p) {
     out += ' ';
 }
 
-std::string clip_polyline(const std::vector<PathCommand>& commands,
-                          const std::vector<std::vector<double>>& values) {
+std::string clip_polyline(const std::vector<PathCommand>& commands, const std::vector<std::vector<double>>& values) {
     std::string out;
     std::optional<Point> current;
     std::optional<Point> pen;  // none while lifted
@@ -146,7 +143,7 @@ std::string clip_polyline(const std::vector<PathCommand>& commands,
 }
 
 bool rewritten_attribute(std::string_view name) {
-    static constexpr std::array<std::string_view, 15> names{"x",  "y",  "r",  "d",  "cx", "cy",    "x1",    "y1",
+    static constexpr std::array<std::string_view, 15> names{"x",  "y",  "r",  "d",  "cx",    "cy",     "x1",    "y1",
                                                             "x2", "y2", "rx", "ry", "width", "height", "points"};
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -177,7 +174,8 @@ std::string clamp_numbers(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool after_exponent = length > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
-        const bool joins = tal::text::is_digit(c) || c == '.' || ((c == '+' || c == '-') && (length == 0 || after_exponent)) ||
+        const bool joins = tal::text::is_digit(c) || c == '.' ||
+                           ((c == '+' || c == '-') && (length == 0 || after_exponent)) ||
                            ((c == 'e' || c == 'E') && length > 0);
         if (joins) {
             if (length == 0) start = i;
@@ -227,12 +225,9 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         out.append(svg.substr(pos, value_start - pos));
         const std::string_view value = svg.substr(value_start, close - value_start);
         const bool rewrite = name_start > 0 && svg[name_start - 1] == ' ' && rewritten_attribute(name);
-        if (!rewrite)
-            out.append(value);
-        else if (name == "d")
-            out += clean_path_data(value);
-        else
-            out += clamp_numbers(value);
+        if (!rewrite) out.append(value);
+        else if (name == "d") out += clean_path_data(value);
+        else out += clamp_numbers(value);
         out += '"';
         pos = close + 1;
     }

@@ -66,8 +66,8 @@ void figure_raster_options() {
         bool fonts = false;
         for (const char* file : figure_font_files)
             fonts = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file)) || fonts;
-        const bool rules =
-            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(figure_font_rules), FcFalse);
+        const bool rules = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(figure_font_rules),
+                                                          FcFalse);
         // The cards' faces join now: each thread's SVG renderer reads the set once, on first use.
         add_card_fonts(config);
         // Without the faces the system's set stays: a figure drawn in another face beats none.
@@ -81,8 +81,8 @@ std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool 
     const std::string text = clean_figure_svg(svg, dark);
     GError* error = nullptr;
     // No base file: a figure can reach no file or address of its own.
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), gsize(text.size()), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), gsize(text.size()),
+                                                   &error);
     if (!handle) {
         if (error) g_error_free(error);
         return nullptr;
@@ -139,8 +139,8 @@ std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool 
     return entries;
 }
 
-std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text,
-                                        bool dark, float scale) {
+std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
+                                        float scale) {
     if (!registration.entry) return {};
     const std::string answer = tal::figures_for_request(registration.entry(), request_text);
     return read_figure_entries(answer, dark, scale, rasterize_figure);

@@ -36,8 +36,8 @@ using Rasterizer = std::function<std::shared_ptr<const FigureRaster>(std::string
 
 // The figures of a solved answer, each with its first raster drawn at `scale`. The request text
 // is the solve request, sent unchanged, so the engine finds the answer it just solved.
-std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text,
-                                        bool dark, float scale);
+std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
+                                        float scale);
 
 // The entries of a figure answer (a JSON array of records); none when it is not an array. A record
 // without a string svg keeps its texts and has no raster; "kind" is not read.

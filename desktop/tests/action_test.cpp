@@ -21,15 +21,12 @@ struct DescribeCase {
 
 class DescribeAction : public ::testing::TestWithParam<DescribeCase> {};
 
-TEST_P(DescribeAction, GivesTheShortText) {
-    EXPECT_EQ(describe_action(GetParam().action), GetParam().text);
-}
+TEST_P(DescribeAction, GivesTheShortText) { EXPECT_EQ(describe_action(GetParam().action), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DescribeAction,
     ::testing::Values(
-        DescribeCase{"home", act::Home{}, "home"},
-        DescribeCase{"search_empty", act::Search{""}, "search"},
+        DescribeCase{"home", act::Home{}, "home"}, DescribeCase{"search_empty", act::Search{""}, "search"},
         DescribeCase{"search_trailing_blanks_dropped", act::Search{"gc  "}, "search gc"},
         DescribeCase{"search_trailing_unicode_blank_dropped", act::Search{"gc\u3000"}, "search gc"},
         DescribeCase{"search_leading_blanks_kept", act::Search{" ace"}, "search  ace"},
@@ -40,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"ask", act::Ask{"what is x?"}, "ask what is x?"},
         DescribeCase{"set_value_with_blank", act::Set{"R1", "120 ohm", std::nullopt}, "set R1 120 ohm"},
         DescribeCase{"set_with_unit", act::Set{"m", "3", "kg"}, "set m 3 kg"},
-        DescribeCase{"find", act::Find{"v"}, "find v"},
-        DescribeCase{"compute", act::Compute{}, "compute"},
+        DescribeCase{"find", act::Find{"v"}, "find v"}, DescribeCase{"compute", act::Compute{}, "compute"},
         DescribeCase{"reset", act::Reset{}, "reset"},
         DescribeCase{"tab_inputs", act::SelectTab{Tab::Inputs}, "tab inputs"},
         DescribeCase{"tab_explanation", act::SelectTab{Tab::Explanation}, "tab explanation"},
@@ -51,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"previous_figure", act::PreviousFigure{}, "previous figure"},
         DescribeCase{"reading", act::Reading{uint64_t{1}}, "reading 1"},
         DescribeCase{"close_reading", act::CloseReading{}, "close reading"},
-        DescribeCase{"close", act::Close{}, "close"},
-        DescribeCase{"about", act::About{}, "about"},
+        DescribeCase{"close", act::Close{}, "close"}, DescribeCase{"about", act::About{}, "about"},
         DescribeCase{"theme_light", act::Theme{ThemeChoice::Light}, "theme light"},
         DescribeCase{"theme_dark", act::Theme{ThemeChoice::Dark}, "theme dark"},
         DescribeCase{"nav_toggle", act::Nav{Visibility::Toggle}, "nav toggle"},
@@ -62,14 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"scroll_top", act::Scroll{"inputs", ScrollTop{}}, "scroll inputs top"},
         DescribeCase{"scroll_bottom", act::Scroll{"inputs", ScrollBottom{}}, "scroll inputs bottom"},
         DescribeCase{"resize", act::Resize{1600, 1000}, "resize 1600x1000"},
-        DescribeCase{"wait", act::Wait{250}, "wait 250"},
-        DescribeCase{"wait_idle", act::WaitIdle{}, "wait idle"},
+        DescribeCase{"wait", act::Wait{250}, "wait 250"}, DescribeCase{"wait_idle", act::WaitIdle{}, "wait idle"},
         DescribeCase{"screenshot", act::Screenshot{"a.png", std::nullopt}, "screenshot a.png"},
         DescribeCase{"screenshot_region", act::Screenshot{"a.png", "answer"}, "screenshot a.png answer"},
         DescribeCase{"copy_answer", act::CopyAnswer{}, "copy answer"},
         DescribeCase{"state", act::State{std::nullopt}, "state"},
-        DescribeCase{"state_file", act::State{"s.json"}, "state s.json"},
-        DescribeCase{"quit", act::Quit{}, "quit"},
+        DescribeCase{"state_file", act::State{"s.json"}, "state s.json"}, DescribeCase{"quit", act::Quit{}, "quit"},
         DescribeCase{"do", act::Do{"open ace", true}, "do open ace"},
         DescribeCase{"plan", act::Do{"open ace", false}, "plan open ace"},
         DescribeCase{"record_start_spaced", act::RecordStart{"my video.mp4", std::nullopt},
@@ -109,14 +102,14 @@ class FloatText : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FloatText, IsShortestWithoutExponent) { EXPECT_EQ(float_text(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Floats, FloatText,
-    ::testing::Values(FloatCase{"whole", 1600.0f, "1600"}, FloatCase{"half", 1.5f, "1.5"},
-                      FloatCase{"negative", -300.0f, "-300"}, FloatCase{"tenth", 0.1f, "0.1"},
-                      FloatCase{"fraction_of_large", 5000.5f, "5000.5"}, FloatCase{"large", 1e10f, "10000000000"},
-                      FloatCase{"small", 1e-7f, "0.0000001"}, FloatCase{"zero", 0.0f, "0"},
-                      FloatCase{"infinite", std::numeric_limits<float>::infinity(), "inf"},
-                      FloatCase{"nan", -std::numeric_limits<float>::quiet_NaN(), "nan"}));
+INSTANTIATE_TEST_SUITE_P(Floats, FloatText,
+                         ::testing::Values(FloatCase{"whole", 1600.0f, "1600"}, FloatCase{"half", 1.5f, "1.5"},
+                                           FloatCase{"negative", -300.0f, "-300"}, FloatCase{"tenth", 0.1f, "0.1"},
+                                           FloatCase{"fraction_of_large", 5000.5f, "5000.5"},
+                                           FloatCase{"large", 1e10f, "10000000000"},
+                                           FloatCase{"small", 1e-7f, "0.0000001"}, FloatCase{"zero", 0.0f, "0"},
+                                           FloatCase{"infinite", std::numeric_limits<float>::infinity(), "inf"},
+                                           FloatCase{"nan", -std::numeric_limits<float>::quiet_NaN(), "nan"}));
 
 TEST(WithNewline, AppendsOneLineFeed) {
     EXPECT_EQ(with_newline("a"), "a\n");

@@ -12,7 +12,7 @@ using namespace talvio;
 
 TEST(AnswerRules, TimingIsCorrectlyRounded) {
     const std::pair<double, const char*> cases[] = {
-        {0.25, "0.25 ms on this computer"},  {12.34, "12.3 ms on this computer"}, {250.6, "251 ms on this computer"},
+        {0.25, "0.25 ms on this computer"},  {12.34, "12.3 ms on this computer"},  {250.6, "251 ms on this computer"},
         {0.999, "1.00 ms on this computer"}, {99.96, "100.0 ms on this computer"}, {100, "100 ms on this computer"},
     };
     for (const auto& [ms, want] : cases) EXPECT_EQ(timing_text(ms), want) << ms;

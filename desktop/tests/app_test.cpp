@@ -263,7 +263,8 @@ TEST_F(AppTest, ThreadThatCannotStartDeliversTheAbortedResult) {
     submit_question(app);
     auto results = drain();
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(std::get<Computed>(results[0]).answer.message, "This computation stopped unexpectedly. Try other inputs.");
+    EXPECT_EQ(std::get<Computed>(results[0]).answer.message,
+              "This computation stopped unexpectedly. Try other inputs.");
     EXPECT_TRUE(result_is_current(app, results[0]));
     EXPECT_EQ(std::get<NotReadNotice>(std::get<QuestionRead>(results[1]).reading).message,
               "Reading this question stopped unexpectedly. Try other words.");
@@ -440,7 +441,7 @@ TEST_F(AppTest, ChoosingAnotherCapabilityFillsMatchingSymbols) {
     choose_capability(app, "computational_biology", "bio_shannon_diversity");
     EXPECT_EQ(input_of(app, "counts").value_text, "4, 5");
     EXPECT_EQ(input_of(app, "base").value_text, "");  // emptied
-    EXPECT_EQ(app.focus_input, "base");                // the first required blank input
+    EXPECT_EQ(app.focus_input, "base");               // the first required blank input
     EXPECT_TRUE(app.page()->edited);
     // Nothing matches: the worked example is computed unchanged.
     choose_capability(app, "computational_biology", "bio_gc_content");

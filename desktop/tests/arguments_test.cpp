@@ -33,15 +33,14 @@ TEST_P(SplitWordTest, GivesWordAndRest) {
     EXPECT_EQ(s.rest, GetParam().rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, SplitWordTest,
-    ::testing::Values(SplitCase{"quoted_phrase", "\"ask box\" 3s", "ask box", "3s"},
-                      SplitCase{"lone_quote_stays_in_word", "\"open quote", "\"open", "quote"},
-                      SplitCase{"blanks", "   ", "", ""},
-                      SplitCase{"leading_blanks", "  set  x 1", "set", "x 1"},
-                      SplitCase{"one_word", "home", "home", ""},
-                      SplitCase{"unicode_space_splits", "a\u3000b", "a", "b"},
-                      SplitCase{"empty_quotes", "\"\" home", "", "home"}));
+INSTANTIATE_TEST_SUITE_P(Words, SplitWordTest,
+                         ::testing::Values(SplitCase{"quoted_phrase", "\"ask box\" 3s", "ask box", "3s"},
+                                           SplitCase{"lone_quote_stays_in_word", "\"open quote", "\"open", "quote"},
+                                           SplitCase{"blanks", "   ", "", ""},
+                                           SplitCase{"leading_blanks", "  set  x 1", "set", "x 1"},
+                                           SplitCase{"one_word", "home", "home", ""},
+                                           SplitCase{"unicode_space_splits", "a\u3000b", "a", "b"},
+                                           SplitCase{"empty_quotes", "\"\" home", "", "home"}));
 
 TEST(RequireText, TrimsOrAsksForIt) {
     EXPECT_EQ(*require_text("  x y ", "a question"), "x y");
@@ -69,18 +68,18 @@ TEST_P(TextAndSecondsTest, SplitsOffATrailingTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextAndSecondsTest,
-    ::testing::Values(
-        TextSecondsCase{"no_time", "Hello world", "Hello world", std::nullopt, ""},
-        TextSecondsCase{"time_after_word", "Hello 2s", "Hello", 2.0f, ""},
-        TextSecondsCase{"time_after_words", "It takes 5s", "It takes", 5.0f, ""},
-        TextSecondsCase{"time_alone_is_text", "2s", "2s", std::nullopt, ""},
-        TextSecondsCase{"time_too_long_is_text", "Hello 700s", "Hello 700s", std::nullopt, ""},
-        TextSecondsCase{"empty", "   ", "", std::nullopt, ""},
-        TextSecondsCase{"quoted_with_time", "\"Step  two\" 1500ms", "Step  two", 1.5f, ""},
-        TextSecondsCase{"quoted_alone", "\"A | B\"", "A | B", std::nullopt, ""},
-        TextSecondsCase{"quoted_then_not_a_time", "\"Hello\" soon", "", std::nullopt,
-                        "\"soon\": write the time as 3s or 1500ms"},
-        TextSecondsCase{"unclosed_quote", "\"Step two", "", std::nullopt, "the text has no closing quote"}));
+    ::testing::Values(TextSecondsCase{"no_time", "Hello world", "Hello world", std::nullopt, ""},
+                      TextSecondsCase{"time_after_word", "Hello 2s", "Hello", 2.0f, ""},
+                      TextSecondsCase{"time_after_words", "It takes 5s", "It takes", 5.0f, ""},
+                      TextSecondsCase{"time_alone_is_text", "2s", "2s", std::nullopt, ""},
+                      TextSecondsCase{"time_too_long_is_text", "Hello 700s", "Hello 700s", std::nullopt, ""},
+                      TextSecondsCase{"empty", "   ", "", std::nullopt, ""},
+                      TextSecondsCase{"quoted_with_time", "\"Step  two\" 1500ms", "Step  two", 1.5f, ""},
+                      TextSecondsCase{"quoted_alone", "\"A | B\"", "A | B", std::nullopt, ""},
+                      TextSecondsCase{"quoted_then_not_a_time", "\"Hello\" soon", "", std::nullopt,
+                                      "\"soon\": write the time as 3s or 1500ms"},
+                      TextSecondsCase{"unclosed_quote", "\"Step two", "", std::nullopt,
+                                      "the text has no closing quote"}));
 
 struct SecondsCase {
     const char* name;
@@ -155,8 +154,9 @@ TEST_P(ParseFpsTest, IsAWholeNumberFrom1To120) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, ParseFpsTest,
-    ::testing::Values(FpsCase{"plain", "30", 30u}, FpsCase{"suffix", "30fps", 30u}, FpsCase{"spaced_suffix", "30 fps", 30u},
-                      FpsCase{"plus", "+30", 30u}, FpsCase{"most", "120", 120u}, FpsCase{"zero", "0", std::nullopt},
+    ::testing::Values(FpsCase{"plain", "30", 30u}, FpsCase{"suffix", "30fps", 30u},
+                      FpsCase{"spaced_suffix", "30 fps", 30u}, FpsCase{"plus", "+30", 30u},
+                      FpsCase{"most", "120", 120u}, FpsCase{"zero", "0", std::nullopt},
                       FpsCase{"too_many", "121", std::nullopt}, FpsCase{"fraction", "30.0", std::nullopt},
                       FpsCase{"word", "thirty", std::nullopt}, FpsCase{"quoted_json", "\"30\"", std::nullopt},
                       FpsCase{"lone_plus", "+", std::nullopt}, FpsCase{"overflow", "99999999999", std::nullopt}));
@@ -188,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"star", "1600*1000", 0, 0, "\"1600*1000\": write the size as WIDTHxHEIGHT, e.g. 1600x1000"},
         SizeCase{"one_side", "1600x", 0, 0, "\"1600x\": write the size as WIDTHxHEIGHT, e.g. 1600x1000"},
         SizeCase{"too_small", "600x400", 0, 0, "600x400: the window is between 640x480 and 7680x4320"},
-        SizeCase{"too_large_fraction", "8000x5000.5", 0, 0,
-                 "8000x5000.5: the window is between 640x480 and 7680x4320"},
+        SizeCase{"too_large_fraction", "8000x5000.5", 0, 0, "8000x5000.5: the window is between 640x480 and 7680x4320"},
         SizeCase{"huge_prints_without_exponent", "1e10x1000", 0, 0,
                  "10000000000x1000: the window is between 640x480 and 7680x4320"},
         SizeCase{"nan", "nanx1000", 0, 0, "nanx1000: the window is between 640x480 and 7680x4320"}));
@@ -206,7 +205,9 @@ class ParseTabTest : public ::testing::TestWithParam<WordCase> {};
 TEST_P(ParseTabTest, NamesOneOfThreeTabs) {
     auto r = parse_tab(GetParam().text);
     ASSERT_EQ(message_of(r), GetParam().error);
-    if (r) { EXPECT_EQ(int(*r), GetParam().value); }
+    if (r) {
+        EXPECT_EQ(int(*r), GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, ParseTabTest,
@@ -214,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ParseTabTest,
                                            WordCase{"figures", " Figures ", int(Tab::Figures), ""},
                                            WordCase{"heading", "What This Means", int(Tab::Explanation), ""},
                                            WordCase{"details", "details", int(Tab::Explanation), ""},
-                                           WordCase{"other", "Answer", -1, "\"answer\": use inputs, figures or explanation"},
+                                           WordCase{"other", "Answer", -1,
+                                                    "\"answer\": use inputs, figures or explanation"},
                                            WordCase{"empty", "", -1, "\"\": use inputs, figures or explanation"}));
 
 class ParseThemeTest : public ::testing::TestWithParam<WordCase> {};
@@ -222,7 +224,9 @@ class ParseThemeTest : public ::testing::TestWithParam<WordCase> {};
 TEST_P(ParseThemeTest, TogglesWhenEmpty) {
     auto r = parse_theme(GetParam().text);
     ASSERT_EQ(message_of(r), GetParam().error);
-    if (r) { EXPECT_EQ(int(*r), GetParam().value); }
+    if (r) {
+        EXPECT_EQ(int(*r), GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ParseThemeTest,
@@ -236,7 +240,9 @@ class ParseVisibilityTest : public ::testing::TestWithParam<WordCase> {};
 TEST_P(ParseVisibilityTest, ReadsSynonyms) {
     auto r = parse_visibility(GetParam().text);
     ASSERT_EQ(message_of(r), GetParam().error);
-    if (r) { EXPECT_EQ(int(*r), GetParam().value); }
+    if (r) {
+        EXPECT_EQ(int(*r), GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Visibilities, ParseVisibilityTest,
@@ -268,18 +274,21 @@ TEST_P(ParseScrollAmountTest, GivesPointsTopOrBottom) {
     ASSERT_EQ(message_of(r), c.error);
     if (!r) return;
     EXPECT_EQ(int(r->index()), c.kind);
-    if (c.points) { EXPECT_EQ(std::get<float>(*r), *c.points); }
+    if (c.points) {
+        EXPECT_EQ(std::get<float>(*r), *c.points);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, ParseScrollAmountTest,
-    ::testing::Values(AmountCase{"down", "Down", 300.0f, 0, ""}, AmountCase{"up", "up", -300.0f, 0, ""},
-                      AmountCase{"number", "-120.5", -120.5f, 0, ""}, AmountCase{"top", "TOP", std::nullopt, 1, ""},
-                      AmountCase{"end", "end", std::nullopt, 2, ""},
-                      AmountCase{"infinite", "inf", std::nullopt, 0,
-                                 "\"inf\": give points (positive scrolls down), top or bottom"},
-                      AmountCase{"nan", "NaN", std::nullopt, 0,
-                                 "\"nan\": give points (positive scrolls down), top or bottom"}));
+INSTANTIATE_TEST_SUITE_P(Amounts, ParseScrollAmountTest,
+                         ::testing::Values(AmountCase{"down", "Down", 300.0f, 0, ""},
+                                           AmountCase{"up", "up", -300.0f, 0, ""},
+                                           AmountCase{"number", "-120.5", -120.5f, 0, ""},
+                                           AmountCase{"top", "TOP", std::nullopt, 1, ""},
+                                           AmountCase{"end", "end", std::nullopt, 2, ""},
+                                           AmountCase{"infinite", "inf", std::nullopt, 0,
+                                                      "\"inf\": give points (positive scrolls down), top or bottom"},
+                                           AmountCase{"nan", "NaN", std::nullopt, 0,
+                                                      "\"nan\": give points (positive scrolls down), top or bottom"}));
 
 struct TargetCase {
     const char* name;
@@ -293,7 +302,9 @@ class ParseTargetTest : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(ParseTargetTest, IsANumberFrom1OrTitleWords) {
     auto r = parse_target(GetParam().text);
     ASSERT_EQ(message_of(r), GetParam().error);
-    if (r) { EXPECT_EQ(*r, GetParam().target); }
+    if (r) {
+        EXPECT_EQ(*r, GetParam().target);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,18 +74,18 @@ TEST_P(ScriptRun, ExactLinesAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Driven, ScriptRun,
-    ::testing::Values(
-        ScriptRunCase{"no_steps", "[]", "{\"done\":true,\"steps\":0,\"ok\":true}\n", 0},
-        ScriptRunCase{"failed_step_ends_the_run", R"(["home","copy answer","home"])",
-                      "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
-                      "{\"step\":2,\"action\":\"copy answer\",\"ok\":false,\"error\":\"no capability is open\"}\n"
-                      "{\"done\":true,\"steps\":2,\"ok\":false}\n",
-                      1},
-        ScriptRunCase{"quit_ends_the_run", R"(["home","quit","home"])",
-                      "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
-                      "{\"step\":2,\"action\":\"quit\",\"ok\":true}\n"
-                      "{\"done\":true,\"steps\":2,\"ok\":true}\n",
-                      0}),
+    ::testing::Values(ScriptRunCase{"no_steps", "[]", "{\"done\":true,\"steps\":0,\"ok\":true}\n", 0},
+                      ScriptRunCase{
+                          "failed_step_ends_the_run", R"(["home","copy answer","home"])",
+                          "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
+                          "{\"step\":2,\"action\":\"copy answer\",\"ok\":false,\"error\":\"no capability is open\"}\n"
+                          "{\"done\":true,\"steps\":2,\"ok\":false}\n",
+                          1},
+                      ScriptRunCase{"quit_ends_the_run", R"(["home","quit","home"])",
+                                    "{\"step\":1,\"action\":\"home\",\"ok\":true}\n"
+                                    "{\"step\":2,\"action\":\"quit\",\"ok\":true}\n"
+                                    "{\"done\":true,\"steps\":2,\"ok\":true}\n",
+                                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadScriptCase {
@@ -108,17 +108,17 @@ TEST_P(BadScript, StopsBeforeTheWindow) {
                  test::read_file(work / "data" / "talvio" / "talvio.log").find("window open") != std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driven, BadScript,
-    ::testing::Values(BadScriptCase{"no_steps", "{}", "the script has no \"steps\" list\n"},
-                      BadScriptCase{"number_step", R"(["# note","home",7])",
-                                    "step 3: an action is a string or an object {\"action\": ...}\n"},
-                      BadScriptCase{"small_size", R"({"size":"600x400"})",
-                                    "600x400: the window is between 640x480 and 7680x4320\n"},
-                      BadScriptCase{"zero_fps", R"({"record":{"fps":0},"steps":[]})",
-                                    "\"0\": frames a second, 1 to 120\n"},
-                      BadScriptCase{"cut_short", "[1,", "the script is not valid JSON: "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Driven, BadScript,
+                         ::testing::Values(BadScriptCase{"no_steps", "{}", "the script has no \"steps\" list\n"},
+                                           BadScriptCase{
+                                               "number_step", R"(["# note","home",7])",
+                                               "step 3: an action is a string or an object {\"action\": ...}\n"},
+                                           BadScriptCase{"small_size", R"({"size":"600x400"})",
+                                                         "600x400: the window is between 640x480 and 7680x4320\n"},
+                                           BadScriptCase{"zero_fps", R"({"record":{"fps":0},"steps":[]})",
+                                                         "\"0\": frames a second, 1 to 120\n"},
+                                           BadScriptCase{"cut_short", "[1,", "the script is not valid JSON: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Driven, ControlLinesEachAnsweredWithTheState) {
     Outcome o = run({"--control"}, "home\r\n\n{\nquit\n");
@@ -180,9 +180,13 @@ TEST_F(Driven, StepsWriteTheirFilesUnderTheOutFolder) {
     Outcome o = run({"--script", s, "--out", "o"});
     std::vector<std::string> lines = test::lines_of(o.out);
     ASSERT_EQ(lines.size(), 6u) << o.out << o.err;
-    EXPECT_EQ(lines[0], R"({"step":1,"action":"screenshot shot.png","ok":true,"file":"o/shot.png","width":1200,"height":800,"renderer":"glow"})");
+    EXPECT_EQ(
+        lines[0],
+        R"({"step":1,"action":"screenshot shot.png","ok":true,"file":"o/shot.png","width":1200,"height":800,"renderer":"glow"})");
     EXPECT_EQ(png_size(test::read_file(work / "o/shot.png")), (std::pair<uint32_t, uint32_t>{1200, 800}));
-    EXPECT_EQ(lines[1], R"({"step":2,"action":"screenshot sub/dir/cut.png 10,20,30,40","ok":true,"file":"o/sub/dir/cut.png","width":30,"height":40,"renderer":"glow"})");
+    EXPECT_EQ(
+        lines[1],
+        R"({"step":2,"action":"screenshot sub/dir/cut.png 10,20,30,40","ok":true,"file":"o/sub/dir/cut.png","width":30,"height":40,"renderer":"glow"})");
     EXPECT_EQ(png_size(test::read_file(work / "o/sub/dir/cut.png")), (std::pair<uint32_t, uint32_t>{30, 40}));
     EXPECT_EQ(lines[2], R"({"step":3,"action":"state out.json","ok":true,"file":"o/out.json"})");
     std::string state = test::read_file(work / "o/out.json");

@@ -43,8 +43,9 @@ ComputeRequest ace_example() {
 
 TEST(ComputeDriver, AceWorkedExample) {
     ComputeRequest request = ace_example();
-    EXPECT_EQ(talvio::build_solve_request(request).text,
-              R"({"key":"bio_ace","inputs":{"counts":"1, 1, 2, 3, 5, 8, 20, 50","rare_threshold":"10"},"target":null})");
+    EXPECT_EQ(
+        talvio::build_solve_request(request).text,
+        R"({"key":"bio_ace","inputs":{"counts":"1, 1, 2, 3, 5, 8, 20, 50","rare_threshold":"10"},"target":null})");
     const auto before = std::chrono::steady_clock::now();
     Answer answer = talvio::compute_capability(biology(), request);
     const double call_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
@@ -106,19 +107,15 @@ TEST_P(TypedValue, TypesTheValueText) {
 
 INSTANTIATE_TEST_SUITE_P(
     ComputeDriver, TypedValue,
-    ::testing::Values(TypedCase{"leading_zeros", "007", "number", "7"}, TypedCase{"minus_zeros", "-000", "number", "-0"},
-                      TypedCase{"plus", "+5", "number", "5"}, TypedCase{"all_zeros", "000", "integer", "0"},
-                      TypedCase{"huge_whole", "123456789012345678901234567890", "number",
-                                "123456789012345678901234567890"},
-                      TypedCase{"boolean_upper", "TRUE", "boolean", "true"},
-                      TypedCase{"boolean_mixed", "fAlSe", "boolean", "false"},
-                      TypedCase{"boolean_as_text", "TRUE", "text", "\"TRUE\""},
-                      TypedCase{"exponent", "1e3", "number", "1000.0"}, TypedCase{"point_first", ".5", "number", "0.5"},
-                      TypedCase{"not_finite", "1e999", "number", "\"1e999\""},
-                      TypedCase{"exponent_only", "e5", "number", "\"e5\""},
-                      TypedCase{"two_signs", "--5", "number", "\"--5\""},
-                      TypedCase{"list", "1, 2", "vector", "\"1, 2\""},
-                      TypedCase{"signed_decimal", "-2.5", "number", "-2.5"}),
+    ::testing::Values(
+        TypedCase{"leading_zeros", "007", "number", "7"}, TypedCase{"minus_zeros", "-000", "number", "-0"},
+        TypedCase{"plus", "+5", "number", "5"}, TypedCase{"all_zeros", "000", "integer", "0"},
+        TypedCase{"huge_whole", "123456789012345678901234567890", "number", "123456789012345678901234567890"},
+        TypedCase{"boolean_upper", "TRUE", "boolean", "true"}, TypedCase{"boolean_mixed", "fAlSe", "boolean", "false"},
+        TypedCase{"boolean_as_text", "TRUE", "text", "\"TRUE\""}, TypedCase{"exponent", "1e3", "number", "1000.0"},
+        TypedCase{"point_first", ".5", "number", "0.5"}, TypedCase{"not_finite", "1e999", "number", "\"1e999\""},
+        TypedCase{"exponent_only", "e5", "number", "\"e5\""}, TypedCase{"two_signs", "--5", "number", "\"--5\""},
+        TypedCase{"list", "1, 2", "vector", "\"1, 2\""}, TypedCase{"signed_decimal", "-2.5", "number", "-2.5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComputeDriver, TypedValueOfMinusZeroIsNegativeZero) {
@@ -157,7 +154,8 @@ TEST(ComputeDriver, RowsFromValues) {
     ComputeRequest request{"bio_ace", {input("counts", "1", "vector", "1", "1", "the counts")}, std::nullopt};
     Answer a = read(R"({"outcome":"SOLVED","message":"","value":1,"unit":null,
         "values":[["ace",null,"1"],["counts",true,"bits"],[3,[1,2.50],""],["x"],"junk"],
-        "assumptions":["first",2,"second"],"name":"N","equation":"N"})", request);
+        "assumptions":["first",2,"second"],"name":"N","equation":"N"})",
+                    request);
     ASSERT_EQ(a.rows.size(), 5u);
     EXPECT_EQ(a.rows[0], (talvio::AnswerRow{"ace", "estimated species richness", "none", "null", ""}));
     EXPECT_EQ(a.rows[1], (talvio::AnswerRow{"counts", "the counts", "true", "true", "bits"}));
@@ -169,7 +167,8 @@ TEST(ComputeDriver, RowsFromValues) {
 }
 
 TEST(ComputeDriver, OneRowFromTheValue) {
-    Answer named = read(R"({"outcome":"SOLVED","message":"","value":2.5,"unit":"kg","target":"m","name":"N","equation":"m = 2"})");
+    Answer named = read(
+        R"({"outcome":"SOLVED","message":"","value":2.5,"unit":"kg","target":"m","name":"N","equation":"m = 2"})");
     ASSERT_EQ(named.rows.size(), 1u);
     EXPECT_EQ(named.rows[0], (talvio::AnswerRow{"m", "", "2.5", "2.5", "kg"}));
     EXPECT_EQ(named.formula_line, "N: m = 2");
@@ -185,7 +184,8 @@ TEST(ComputeDriver, OneRowFromTheValue) {
 TEST(ComputeDriver, ExplanationFallsBackToTheShortText) {
     // Without rare_threshold the standard text cannot fill; the short one can.
     ComputeRequest request{"bio_ace", {input("counts", "1, 2")}, std::nullopt};
-    Answer a = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"1"]]})", request);
+    Answer a = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"1"]]})",
+                    request);
     EXPECT_EQ(a.explanation, "The estimated species richness is 9.5 individuals.");
     // The explanation sees the row's unit as the engine wrote it.
     Answer unit = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"sp"]]})",
@@ -223,7 +223,8 @@ TEST(ComputeDriver, InternalErrorLeavesALogLineNamingTheCapabilityAndInputs) {
     ComputeRequest request{"bio_ace", {input("counts", "1, 1, 2, 3"), input("rare_threshold", "10")}, std::nullopt};
     Answer a = talvio::compute_capability(failing, request);
     EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
-    const std::string line = "computation ended as INTERNAL_ERROR: 'bio_ace' with counts='1, 1, 2, 3', rare_threshold='10'";
+    const std::string line =
+        "computation ended as INTERNAL_ERROR: 'bio_ace' with counts='1, 1, 2, 3', rare_threshold='10'";
     EXPECT_EQ(talvio::internal_error_log_line(request), line);
     std::string written = test::read_file(log);
     EXPECT_NE(written.find(" " + line + "\n"), std::string::npos) << written;
@@ -232,8 +233,8 @@ TEST(ComputeDriver, InternalErrorLeavesALogLineNamingTheCapabilityAndInputs) {
 // What was typed is quoted (a line break stays in the one line) and clipped, as messages quote it.
 TEST(ComputeDriver, InternalErrorLogLineQuotesAndClipsWhatWasTyped) {
     const std::string long_value = "1, " + std::string(100000, '2');
-    ComputeRequest request{"bio_ace", {input("counts", "1, 2\n3"), input("rare_threshold", long_value), input("x", " ")},
-                           std::nullopt};
+    ComputeRequest request{
+        "bio_ace", {input("counts", "1, 2\n3"), input("rare_threshold", long_value), input("x", " ")}, std::nullopt};
     const std::string line = talvio::internal_error_log_line(request);
     EXPECT_EQ(line, "computation ended as INTERNAL_ERROR: 'bio_ace' with counts='1, 2\\n3', rare_threshold=" +
                         tal::quote_for_message(long_value));

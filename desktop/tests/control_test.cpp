@@ -96,8 +96,9 @@ TEST(Control, LineBeyondTheLongestIsRefusedAndSkipped) {
         {"longest_with_crlf_is_taken", longest + "\r\nhome\n", {longest, "home", "<end>"}},
         {"one_byte_more", longest + "a\nhome\n", {start, "home", "<end>"}},
         {"until_the_end", "home\n" + longest + "aaaa", {"home", start, "<end>"}},
-        {"whole_characters_named", "\u00e9" + longest + "\nquit", {"<too long: " + std::string("\u00e9") +
-                                                                       std::string(38, 'a') + ">", "quit", "<end>"}},
+        {"whole_characters_named",
+         "\u00e9" + longest + "\nquit",
+         {"<too long: " + std::string("\u00e9") + std::string(38, 'a') + ">", "quit", "<end>"}},
     };
     for (const Case& c : cases) {
         // Written by a thread of its own: the input is more than a pipe holds.
@@ -119,8 +120,12 @@ TEST(Control, LineBeyondTheLongestIsRefusedAndSkipped) {
         std::vector<std::string> heard;
         while (auto message = channel.receiver.try_receive()) {
             if (auto* line = std::get_if<ControlLine>(&*message)) heard.push_back(line->text);
-            else if (auto* refused = std::get_if<ControlTooLong>(&*message)) heard.push_back("<too long: " + refused->start + ">");
-            else { heard.push_back("<end>"); break; }
+            else if (auto* refused = std::get_if<ControlTooLong>(&*message))
+                heard.push_back("<too long: " + refused->start + ">");
+            else {
+                heard.push_back("<end>");
+                break;
+            }
         }
         EXPECT_EQ(heard, c.messages) << c.name;
         EXPECT_EQ(repaints, int(c.messages.size())) << c.name;
@@ -150,7 +155,10 @@ TEST(Control, SixtyFourMegabytesWithoutABreakStayWithinTwiceTheLongestLine) {
     while (auto message = channel.receiver.try_receive()) {
         if (auto* line = std::get_if<ControlLine>(&*message)) heard.push_back(line->text);
         else if (std::holds_alternative<ControlTooLong>(*message)) heard.push_back("<too long>");
-        else { heard.push_back("<end>"); break; }
+        else {
+            heard.push_back("<end>");
+            break;
+        }
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"<too long>", "home", "<end>"}));
     ASSERT_GT(before, 0);

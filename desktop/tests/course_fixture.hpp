@@ -44,9 +44,10 @@ inline std::string compact(const std::string& text) { return tal::json::write(pa
 
 // A test pattern video of `seconds` at `fps` frames a second, 320x240, H.264.
 inline bool make_video(const fs::path& file, double seconds, int fps) {
-    auto run = tal::run_process({"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                 "testsrc=size=320x240:rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds),
-                                 "-c:v", "libx264", "-pix_fmt", "yuv420p", file.string()});
+    auto run = tal::run_process(
+        {"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+         "testsrc=size=320x240:rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds), "-c:v", "libx264",
+         "-pix_fmt", "yuv420p", file.string()});
     return run && run->status.success() && fs::exists(file);
 }
 
@@ -82,10 +83,11 @@ sys.exit(status)
 // An ffmpeg that appends its arguments, one line of JSON per run, to calls.jsonl beside it and
 // then runs the real one.
 inline void write_noting_ffmpeg(const fs::path& file) {
-    write_program(file, "#!/usr/bin/python3\nimport json, os, sys\n"
-                        "with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'calls.jsonl'), 'a') as f:\n"
-                        "    f.write(json.dumps(sys.argv[1:]) + '\\n')\n"
-                        "os.execvp('ffmpeg', ['ffmpeg'] + sys.argv[1:])\n");
+    write_program(file,
+                  "#!/usr/bin/python3\nimport json, os, sys\n"
+                  "with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'calls.jsonl'), 'a') as f:\n"
+                  "    f.write(json.dumps(sys.argv[1:]) + '\\n')\n"
+                  "os.execvp('ffmpeg', ['ffmpeg'] + sys.argv[1:])\n");
 }
 
 // An ffmpeg that answers every grab with a copy of one frame taken from `video` now: the tests
@@ -94,15 +96,16 @@ inline bool write_copying_ffmpeg(const fs::path& folder, const fs::path& video) 
     auto frame = tal::run_process({"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-ss", "0.2", "-i",
                                    video.string(), "-frames:v", "1", (folder / "frame.png").string()});
     if (!frame || !frame->status.success()) return false;
-    write_program(folder / "ffmpeg", "#!/bin/sh\nfor last; do :; done\ncp '" + (folder / "frame.png").string() +
-                                         "' \"$last\"\n");
+    write_program(folder / "ffmpeg",
+                  "#!/bin/sh\nfor last; do :; done\ncp '" + (folder / "frame.png").string() + "' \"$last\"\n");
     return true;
 }
 
 // The summary line a child reports when its recording stops.
 inline std::string stop_line(int step, double seconds, int frames, int fps) {
-    return "{\"step\": " + std::to_string(step) + ", \"action\": \"record stop\", \"ok\": true, \"recording\": " +
-           "{\"frames\": " + std::to_string(frames) + ", \"fps\": " + std::to_string(fps) +
+    return "{\"step\": " + std::to_string(step) +
+           ", \"action\": \"record stop\", \"ok\": true, \"recording\": " + "{\"frames\": " + std::to_string(frames) +
+           ", \"fps\": " + std::to_string(fps) +
            ", \"seconds\": " + tal::json::write(tal::json::Value::number(seconds)) +
            ", \"width\": 320, \"height\": 240, \"distinct_frames\": 3, \"digest\": \"00000000000000ab\"}}";
 }

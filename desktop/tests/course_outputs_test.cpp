@@ -29,15 +29,15 @@ TEST_P(CourseDescription, JoinsSummaryChaptersAndFooter) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, CourseDescription,
-    ::testing::Values(
-        DescriptionCase{"accepted", "  Learn GC.  ", "0:00 Start\n0:30 Count\n", true, " Made with care ",
-                        "Learn GC.\n\nChapters\n0:00 Start\n0:30 Count\n\nMade with care"},
-        DescriptionCase{"not_accepted", "  Learn GC.  ", "0:00 Start\n0:30 Count\n", false, " Made with care ",
-                        "Learn GC.\n\nMade with care"},
-        DescriptionCase{"empty_description", "", "0:00 Start\n", true, "", "\n\nChapters\n0:00 Start"},
-        DescriptionCase{"blank_chapters", "Learn.", " \n ", true, "", "Learn."},
-        DescriptionCase{"blank_footer", "Learn.", "", true, "  ", "Learn."},
-        DescriptionCase{"chapters_keep_leading_blanks", "", "  0:00 Start\n", true, "", "\n\nChapters\n  0:00 Start"}),
+    ::testing::Values(DescriptionCase{"accepted", "  Learn GC.  ", "0:00 Start\n0:30 Count\n", true, " Made with care ",
+                                      "Learn GC.\n\nChapters\n0:00 Start\n0:30 Count\n\nMade with care"},
+                      DescriptionCase{"not_accepted", "  Learn GC.  ", "0:00 Start\n0:30 Count\n", false,
+                                      " Made with care ", "Learn GC.\n\nMade with care"},
+                      DescriptionCase{"empty_description", "", "0:00 Start\n", true, "", "\n\nChapters\n0:00 Start"},
+                      DescriptionCase{"blank_chapters", "Learn.", " \n ", true, "", "Learn."},
+                      DescriptionCase{"blank_footer", "Learn.", "", true, "  ", "Learn."},
+                      DescriptionCase{"chapters_keep_leading_blanks", "", "  0:00 Start\n", true, "",
+                                      "\n\nChapters\n  0:00 Start"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ThumbnailCase {
@@ -109,14 +109,35 @@ TEST_F(CourseFinish, BareSummaryGivesTheDefaults) {
     auto result = finish(R"({"tags": ["biology"], "category_id": 12, "privacy": "public", "made_for_kids": true})",
                          R"({"id": "intro"})", "intro", R"({"seconds": 1.0, "frames": 10, "fps": 10})");
     ASSERT_TRUE(result.has_value()) << result.error().message;
-    EXPECT_EQ(tal::json::write(*result), course_test::compact(R"({"id": "intro", "title": "intro", "seconds": 1.0, "metadata": "intro/intro.metadata.json", )"
-              R"("chapters_youtube_ok": false, "spoken": null, "loudness_lufs": null, "digest": null, "render_seconds": 12.3})"));
+    EXPECT_EQ(
+        tal::json::write(*result),
+        course_test::compact(
+            R"({"id": "intro", "title": "intro", "seconds": 1.0, "metadata": "intro/intro.metadata.json", )"
+            R"("chapters_youtube_ok": false, "spoken": null, "loudness_lufs": null, "digest": null, "render_seconds": 12.3})"));
     Value m = metadata("intro");
-    EXPECT_EQ(keys_of(m), (std::vector<std::string>{"course", "lesson", "of", "id", "title", "description", "summary",
-                                                    "tags", "language", "category_id", "privacy", "made_for_kids",
-                                                    "duration_seconds", "files", "thumbnail_bytes", "chapters",
-                                                    "chapters_youtube_ok", "chapter_problems", "narration", "audio",
-                                                    "video", "render_seconds", "made_with"}));
+    EXPECT_EQ(keys_of(m), (std::vector<std::string>{"course",
+                                                    "lesson",
+                                                    "of",
+                                                    "id",
+                                                    "title",
+                                                    "description",
+                                                    "summary",
+                                                    "tags",
+                                                    "language",
+                                                    "category_id",
+                                                    "privacy",
+                                                    "made_for_kids",
+                                                    "duration_seconds",
+                                                    "files",
+                                                    "thumbnail_bytes",
+                                                    "chapters",
+                                                    "chapters_youtube_ok",
+                                                    "chapter_problems",
+                                                    "narration",
+                                                    "audio",
+                                                    "video",
+                                                    "render_seconds",
+                                                    "made_with"}));
     EXPECT_EQ(course_test::get(m, "course").text(), "");
     EXPECT_EQ(course_test::integer(course_test::get(m, "lesson")), 3);
     EXPECT_EQ(course_test::integer(course_test::get(m, "of")), 7);
@@ -125,11 +146,16 @@ TEST_F(CourseFinish, BareSummaryGivesTheDefaults) {
     EXPECT_EQ(course_test::get(m, "category_id").text(), "27");
     EXPECT_EQ(course_test::get(m, "privacy").text(), "private");
     EXPECT_FALSE(course_test::get(m, "made_for_kids").as_bool());
-    EXPECT_EQ(tal::json::write(*m.find("files")), course_test::compact(R"({"video": "intro.mp4", "subtitles_srt": null, "subtitles_vtt": null, "chapters": null, )"
-              R"("narration_script": null, "thumbnail": "intro.thumbnail.png", "contact_sheet": "intro.contact.png", )"
-              R"("script": null, "log": null})"));
-    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")), int64_t(fs::file_size(dir / "intro" / "intro.thumbnail.png")));
-    EXPECT_EQ(tal::json::write(*m.find("video")), course_test::compact(R"({"width": null, "height": null, "fps": 10, "frames": 10, "digest": null})"));
+    EXPECT_EQ(
+        tal::json::write(*m.find("files")),
+        course_test::compact(
+            R"({"video": "intro.mp4", "subtitles_srt": null, "subtitles_vtt": null, "chapters": null, )"
+            R"("narration_script": null, "thumbnail": "intro.thumbnail.png", "contact_sheet": "intro.contact.png", )"
+            R"("script": null, "log": null})"));
+    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")),
+              int64_t(fs::file_size(dir / "intro" / "intro.thumbnail.png")));
+    EXPECT_EQ(tal::json::write(*m.find("video")),
+              course_test::compact(R"({"width": null, "height": null, "fps": 10, "frames": 10, "digest": null})"));
     EXPECT_TRUE(course_test::get(m, "narration").is_null());
     EXPECT_TRUE(course_test::get(m, "audio").is_null());
     EXPECT_EQ(tal::json::write(*m.find("chapters")), "[]");
@@ -151,11 +177,15 @@ TEST_F(CourseFinish, FullSummaryIsCarriedOver) {
             "narration": {"spoken": 2}, "audio": {"codec": "aac", "loudness_lufs": -16.1},
             "chapters": {"list": [{"time": "0:00"}], "problems": ["x"], "youtube_ok": true}})");
     ASSERT_TRUE(result.has_value()) << result.error().message;
-    EXPECT_EQ(tal::json::write(*result), course_test::compact(R"({"id": "basics", "title": "Basics", "seconds": 1.0, "metadata": "basics/basics.metadata.json", )"
-              R"("chapters_youtube_ok": true, "spoken": 2, "loudness_lufs": -16.1, "digest": "00000000000000ab", "render_seconds": 12.3})"));
+    EXPECT_EQ(
+        tal::json::write(*result),
+        course_test::compact(
+            R"({"id": "basics", "title": "Basics", "seconds": 1.0, "metadata": "basics/basics.metadata.json", )"
+            R"("chapters_youtube_ok": true, "spoken": 2, "loudness_lufs": -16.1, "digest": "00000000000000ab", "render_seconds": 12.3})"));
     Value m = metadata("basics");
     EXPECT_EQ(course_test::get(m, "course").text(), "DNA");
-    EXPECT_EQ(course_test::get(m, "description").text(), "Learn GC.\n\nChapters\n0:00 Start\n0:10 Count\n\nMade with care");
+    EXPECT_EQ(course_test::get(m, "description").text(),
+              "Learn GC.\n\nChapters\n0:00 Start\n0:10 Count\n\nMade with care");
     EXPECT_EQ(course_test::get(m, "summary").text(), "Learn GC.");
     EXPECT_EQ(tal::json::write(*m.find("tags")), course_test::compact(R"(["dna"])"));
     EXPECT_EQ(course_test::get(m, "language").text(), "fi");
@@ -164,7 +194,9 @@ TEST_F(CourseFinish, FullSummaryIsCarriedOver) {
     EXPECT_TRUE(course_test::get(course_test::get(m, "files"), "subtitles_vtt").is_null());
     EXPECT_EQ(course_test::get(course_test::get(m, "files"), "log").text(), "basics.log.jsonl");
     EXPECT_EQ(tal::json::write(*m.find("chapter_problems")), course_test::compact(R"(["x"])"));
-    EXPECT_EQ(tal::json::write(*m.find("video")), course_test::compact(R"({"width": 320, "height": 240, "fps": 10, "frames": 10, "digest": "00000000000000ab"})"));
+    EXPECT_EQ(tal::json::write(*m.find("video")),
+              course_test::compact(
+                  R"({"width": 320, "height": 240, "fps": 10, "frames": 10, "digest": "00000000000000ab"})"));
     EXPECT_EQ(tal::json::write(*m.find("audio")), course_test::compact(R"({"codec": "aac", "loudness_lufs": -16.1})"));
 }
 

@@ -127,11 +127,12 @@ TEST_F(CourseFfmpeg, FailureQuotesTheLastErrorLine) {
         std::string body;
         std::string error;
     };
-    for (const Case& c : {Case{"last_line", "printf 'one\\nInvalid argument\\n' >&2; exit 1\n", "ffmpeg failed: Invalid argument"},
-                          Case{"silent", "exit 1\n", "ffmpeg failed: "},
-                          Case{"carriage_return", "printf 'x\\r\\nbad input\\r\\n' >&2; exit 1\n", "ffmpeg failed: bad input"},
-                          Case{"not_utf8", "printf 'bad \\377\\n' >&2; exit 1\n", "ffmpeg failed: bad \xEF\xBF\xBD"},
-                          Case{"signal", "kill -9 $$\n", "ffmpeg failed: "}}) {
+    for (const Case& c :
+         {Case{"last_line", "printf 'one\\nInvalid argument\\n' >&2; exit 1\n", "ffmpeg failed: Invalid argument"},
+          Case{"silent", "exit 1\n", "ffmpeg failed: "},
+          Case{"carriage_return", "printf 'x\\r\\nbad input\\r\\n' >&2; exit 1\n", "ffmpeg failed: bad input"},
+          Case{"not_utf8", "printf 'bad \\377\\n' >&2; exit 1\n", "ffmpeg failed: bad \xEF\xBF\xBD"},
+          Case{"signal", "kill -9 $$\n", "ffmpeg failed: "}}) {
         auto ran = run_ffmpeg_quiet(program(c.body), {"-y"});
         ASSERT_FALSE(ran.has_value()) << c.name;
         EXPECT_EQ(ran.error().message, c.error) << c.name;
@@ -226,7 +227,8 @@ TEST_F(CourseFfmpeg, PictureFaultsHaveTheirTexts) {
     EXPECT_FALSE(fs::exists(dir / "s.png"));
     auto nowhere = write_picture(solid(1, 1, {0, 0, 0, 255}), (dir / "no" / "s.png").string());
     ASSERT_FALSE(nowhere.has_value());
-    EXPECT_EQ(nowhere.error().message, "could not write " + (dir / "no" / "s.png").string() + ": No such file or directory");
+    EXPECT_EQ(nowhere.error().message,
+              "could not write " + (dir / "no" / "s.png").string() + ": No such file or directory");
 }
 
 TEST(CourseDraw, LayersBlendSourceOverAtWholePixels) {
@@ -271,17 +273,21 @@ bool fresh_name_of(const fs::path& given, const fs::path& wanted) {
            name.starts_with(stem) && name.ends_with(extension);
 }
 
-const uint8_t* pixel(const RgbaPicture& p, uint32_t x, uint32_t y) { return p.pixels.data() + (size_t(y) * p.width + x) * 4; }
+const uint8_t* pixel(const RgbaPicture& p, uint32_t x, uint32_t y) {
+    return p.pixels.data() + (size_t(y) * p.width + x) * 4;
+}
 
 TEST_F(CourseMakers, ContactSheetOfAShortVideoHasEveryTile) {
     std::string out = (dir / "sheet.png").string();
-    auto made = make_contact_sheet(ffmpeg(), (shared / "half.mp4").string(), 0.5, dir.string(), out, last_frame_ms(5, 10));
+    auto made = make_contact_sheet(ffmpeg(), (shared / "half.mp4").string(), 0.5, dir.string(), out,
+                                   last_frame_ms(5, 10));
     ASSERT_TRUE(made.has_value()) << made.error().message;
     auto sheet = read_picture(out);
     ASSERT_TRUE(sheet.has_value());
     EXPECT_EQ(sheet->width, 2360u);
     EXPECT_EQ(sheet->height, 1024u);
-    EXPECT_EQ(std::vector<uint8_t>(pixel(*sheet, 0, 0), pixel(*sheet, 0, 0) + 4), (std::vector<uint8_t>{11, 11, 16, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(pixel(*sheet, 0, 0), pixel(*sheet, 0, 0) + 4),
+              (std::vector<uint8_t>{11, 11, 16, 255}));
     for (uint32_t k = 0; k < 24; ++k) {
         TilePlace t = sheet_tile(k);
         const uint8_t* inside = pixel(*sheet, t.x + 100, t.y + 60);
@@ -304,7 +310,8 @@ TEST_F(CourseMakers, ContactSheetOfAShortVideoHasEveryTile) {
 
 TEST_F(CourseMakers, ThumbnailIsDarkenedFromTheLeft) {
     std::string out = (dir / "thumb.png").string();
-    auto made = make_thumbnail(ffmpeg(), (shared / "half.mp4").string(), "Basics", 0.2, "Lesson 1 of 4", dir.string(), out);
+    auto made = make_thumbnail(ffmpeg(), (shared / "half.mp4").string(), "Basics", 0.2, "Lesson 1 of 4", dir.string(),
+                               out);
     ASSERT_TRUE(made.has_value()) << made.error().message;
     auto thumb = read_picture(out);
     ASSERT_TRUE(thumb.has_value());
@@ -313,7 +320,8 @@ TEST_F(CourseMakers, ThumbnailIsDarkenedFromTheLeft) {
     auto brightness = [&](uint32_t x0) {
         double sum = 0;
         for (uint32_t y = 0; y < 720; y += 7)
-            for (uint32_t x = x0; x < x0 + 40; ++x) sum += pixel(*thumb, x, y)[0] + pixel(*thumb, x, y)[1] + pixel(*thumb, x, y)[2];
+            for (uint32_t x = x0; x < x0 + 40; ++x)
+                sum += pixel(*thumb, x, y)[0] + pixel(*thumb, x, y)[1] + pixel(*thumb, x, y)[2];
         return sum;
     };
     EXPECT_LT(brightness(0) * 3, brightness(1240));
@@ -334,7 +342,8 @@ TEST_F(CourseMakers, FailingMakerLeavesAnOlderPicture) {
     ASSERT_FALSE(made.has_value());
     EXPECT_TRUE(made.error().message.starts_with("ffmpeg failed: ")) << made.error().message;
     EXPECT_EQ(test::read_file(out), "older");
-    auto thumb = make_thumbnail((dir / "none").string(), (shared / "half.mp4").string(), "T", 0, "K", dir.string(), out);
+    auto thumb = make_thumbnail((dir / "none").string(), (shared / "half.mp4").string(), "T", 0, "K", dir.string(),
+                                out);
     ASSERT_FALSE(thumb.has_value());
     EXPECT_TRUE(thumb.error().message.starts_with("could not start ffmpeg: "));
     EXPECT_EQ(test::read_file(out), "older");

@@ -9,9 +9,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tal::json::Value;
 using course_test::parse;
 using course_test::write_text;
+using tal::json::Value;
 
 const char* piper_stand_in = R"(#!/bin/sh
 # piper's command line: --model VOICE --output_file WAV --quiet ...; the text comes on standard input.
@@ -65,9 +65,13 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
     Value basics_line = parse(lines[0]);
     ASSERT_TRUE(basics_line.find("ok") && course_test::get(basics_line, "ok").as_bool()) << lines[0] << r.err;
-    EXPECT_EQ(lines[1], course_test::compact(R"({"lesson": "lesson", "ok": false, "error": "a lesson has no \"id\""})"));
-    EXPECT_EQ(lines[2], course_test::compact(R"({"lesson": "broken-lesson", "ok": false, "error": "lesson broken-lesson: the script did not finish (exit status: 2); the log is )" +
-                                             (o / "broken-lesson" / "broken-lesson.log.jsonl").string() + R"("})"));
+    EXPECT_EQ(lines[1],
+              course_test::compact(R"({"lesson": "lesson", "ok": false, "error": "a lesson has no \"id\""})"));
+    EXPECT_EQ(
+        lines[2],
+        course_test::compact(
+            R"({"lesson": "broken-lesson", "ok": false, "error": "lesson broken-lesson: the script did not finish (exit status: 2); the log is )" +
+            (o / "broken-lesson" / "broken-lesson.log.jsonl").string() + R"("})"));
     Value second_line = parse(lines[3]);
     ASSERT_TRUE(second_line.find("ok") && course_test::get(second_line, "ok").as_bool()) << lines[3];
     const double total = course_test::get(course_test::get(basics_line, "result"), "seconds").as_double() +
@@ -89,7 +93,8 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     for (auto& [k, v] : script.members()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"size", "theme", "renderer", "record", "narration", "steps"}));
     EXPECT_EQ(course_test::get(course_test::get(script, "record"), "file").text(), "basics.mp4");
-    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "pronunciations").text(), (fs::canonical(course) / "pronunciations.json").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "pronunciations").text(),
+              (fs::canonical(course) / "pronunciations.json").string());
     EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(), (o / "tts-cache").string());
     auto log = test::lines_of(test::read_file(b / "basics.log.jsonl"));
     ASSERT_GE(log.size(), 2u);
@@ -112,7 +117,8 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     EXPECT_EQ(course_test::get(m, "summary").text(), "Learn GC.");
     EXPECT_EQ(tal::json::write(*m.find("tags")), course_test::compact(R"(["dna"])"));
     EXPECT_TRUE(course_test::get(m, "chapters_youtube_ok").as_bool());
-    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")), int64_t(fs::file_size(b / "basics.thumbnail.png")));
+    EXPECT_EQ(course_test::integer(course_test::get(m, "thumbnail_bytes")),
+              int64_t(fs::file_size(b / "basics.thumbnail.png")));
     EXPECT_EQ(course_test::get(m, "made_with").text(), "TALVIO Computational Biology 1.5.0");
     std::string chapters = test::read_file(b / "basics.chapters.txt");
     if (!chapters.empty() && chapters.back() == '\n') chapters.pop_back();
@@ -142,7 +148,8 @@ TEST_F(CourseProgram, CoursesThatCannotRunEndWithStatusTwo) {
     write_text(course / "empty.json", R"({"lessons": [{"id": "a", "steps": []}]})");
     test::Run only = test::run_in(course, {"--course", "empty.json", "--only", "nothing"}, env, work);
     EXPECT_EQ(only.status, 0);
-    EXPECT_EQ(only.out, course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
+    EXPECT_EQ(only.out,
+              course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
     EXPECT_TRUE(fs::exists(course / "course" / "course.json"));  // the default output folder
 }
 

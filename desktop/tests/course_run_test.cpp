@@ -36,13 +36,17 @@ TEST(CoursePaths, RelativeNamesJoinTheFolder) {
     EXPECT_EQ(resolve_course_path("/data/course", "voices/en.onnx"), "/data/course/voices/en.onnx");
     EXPECT_EQ(resolve_course_path("/data/course", "/opt/v.onnx"), "/opt/v.onnx");
     EXPECT_EQ(resolve_course_path("", "v.onnx"), "v.onnx");
-    EXPECT_EQ(tal::json::write(resolve_narration_paths(
-                  parse(R"({"voice": "voices/en.onnx", "piper": "/opt/piper", "pronunciations": "p.json", "cache": "c",
+    EXPECT_EQ(
+        tal::json::write(resolve_narration_paths(
+            parse(R"({"voice": "voices/en.onnx", "piper": "/opt/piper", "pronunciations": "p.json", "cache": "c",
                             "command": "x", "pad": 1})"),
-                  "/data/course")), course_test::compact(R"({"voice": "/data/course/voices/en.onnx", "piper": "/opt/piper", "pronunciations": "/data/course/p.json", )"
-              R"("cache": "/data/course/c", "command": "x", "pad": 1})"));
+            "/data/course")),
+        course_test::compact(
+            R"({"voice": "/data/course/voices/en.onnx", "piper": "/opt/piper", "pronunciations": "/data/course/p.json", )"
+            R"("cache": "/data/course/c", "command": "x", "pad": 1})"));
     EXPECT_EQ(resolve_narration_paths(Value::string("v"), "/d"), Value::string("v"));
-    EXPECT_EQ(tal::json::write(resolve_narration_paths(parse(R"({"voice": 3})"), "/d")), course_test::compact(R"({"voice": 3})"));
+    EXPECT_EQ(tal::json::write(resolve_narration_paths(parse(R"({"voice": 3})"), "/d")),
+              course_test::compact(R"({"voice": 3})"));
 }
 
 TEST(CourseMerge, OverridesReplaceInPlaceShallowly) {
@@ -51,11 +55,13 @@ TEST(CourseMerge, OverridesReplaceInPlaceShallowly) {
         const char* overrides;
         const char* merged;
     };
-    for (const Case& c : {Case{R"({"fps": 30, "hold": 2})", R"({"fps": 24})", R"({"fps": 24, "hold": 2})"},
-                          Case{R"({"a": {"x": 1, "y": 2}})", R"({"a": {"x": 3}, "b": 1})", R"({"a": {"x": 3}, "b": 1})"},
-                          Case{R"("file.mp4")", R"({"fps": 24})", R"({"fps": 24})"},
-                          Case{R"({"fps": 30})", R"("file.mp4")", R"({"fps": 30})"}})
-        EXPECT_EQ(tal::json::write(merge_objects(parse(c.base), parse(c.overrides))), course_test::compact(c.merged)) << c.base << c.overrides;
+    for (const Case& c :
+         {Case{R"({"fps": 30, "hold": 2})", R"({"fps": 24})", R"({"fps": 24, "hold": 2})"},
+          Case{R"({"a": {"x": 1, "y": 2}})", R"({"a": {"x": 3}, "b": 1})", R"({"a": {"x": 3}, "b": 1})"},
+          Case{R"("file.mp4")", R"({"fps": 24})", R"({"fps": 24})"},
+          Case{R"({"fps": 30})", R"("file.mp4")", R"({"fps": 30})"}})
+        EXPECT_EQ(tal::json::write(merge_objects(parse(c.base), parse(c.overrides))), course_test::compact(c.merged))
+            << c.base << c.overrides;
 }
 
 class CourseCompose : public ::testing::Test {
@@ -75,10 +81,13 @@ TEST_F(CourseCompose, InlineStepsTakeOnlyTheDefaults) {
             "record": {"fps": 5}})");
     ASSERT_TRUE(composed.has_value()) << composed.error().message;
     EXPECT_EQ(composed->slug, "lesson-1-basics");
-    EXPECT_EQ(tal::json::write(composed->script), course_test::compact(R"({"size": [640, 480], "theme": "light", "scale": 1, )"
-              R"("record": {"fps": 30, "hold": 2, "file": "lesson-1-basics.mp4"}, )"
-              R"("narration": {"voice": ")" + dir.string() + R"(/voices/en.onnx", "cache": "/out/tts-cache"}, )"
-              R"("steps": [{"a": 1}]})"));
+    EXPECT_EQ(tal::json::write(composed->script),
+              course_test::compact(R"({"size": [640, 480], "theme": "light", "scale": 1, )"
+                                   R"("record": {"fps": 30, "hold": 2, "file": "lesson-1-basics.mp4"}, )"
+                                   R"("narration": {"voice": ")" +
+                                   dir.string() +
+                                   R"(/voices/en.onnx", "cache": "/out/tts-cache"}, )"
+                                   R"("steps": [{"a": 1}]})"));
 }
 
 TEST_F(CourseCompose, ScriptFileOverridesTheDefaultsAndResolvesAgainstItsFolder) {
@@ -90,9 +99,11 @@ TEST_F(CourseCompose, ScriptFileOverridesTheDefaultsAndResolvesAgainstItsFolder)
                             R"({"id": "b", "script": "scripts/b.json"})");
     ASSERT_TRUE(composed.has_value()) << composed.error().message;
     const std::string scripts = (dir / "scripts").string();
-    EXPECT_EQ(tal::json::write(composed->script), course_test::compact(R"({"theme": "dark", "renderer": "glow", "record": {"fps": 24, "hold": 2, "file": "b.mp4"}, )"
-              R"("narration": {"voice": "/opt/v.onnx", "cache": ")" + scripts + R"(/c", "pronunciations": ")" + scripts +
-                  R"(/p.json"}, "steps": [1]})"));
+    EXPECT_EQ(tal::json::write(composed->script),
+              course_test::compact(
+                  R"({"theme": "dark", "renderer": "glow", "record": {"fps": 24, "hold": 2, "file": "b.mp4"}, )"
+                  R"("narration": {"voice": "/opt/v.onnx", "cache": ")" +
+                  scripts + R"(/c", "pronunciations": ")" + scripts + R"(/p.json"}, "steps": [1]})"));
 }
 
 TEST_F(CourseCompose, BareListScriptAndFileNameRecord) {
@@ -100,7 +111,9 @@ TEST_F(CourseCompose, BareListScriptAndFileNameRecord) {
     course_test::write_text(dir / "named.json", R"({"record": "mine.mp4", "steps": []})");
     auto list = compose("{}", R"({"id": "l", "script": "list.json"})");
     ASSERT_TRUE(list.has_value());
-    EXPECT_EQ(tal::json::write(list->script), course_test::compact(R"({"record": {"file": "l.mp4"}, "narration": {"cache": "/out/tts-cache"}, "steps": [{"x": 1}]})"));
+    EXPECT_EQ(tal::json::write(list->script),
+              course_test::compact(
+                  R"({"record": {"file": "l.mp4"}, "narration": {"cache": "/out/tts-cache"}, "steps": [{"x": 1}]})"));
     auto named = compose(R"({"defaults": 5})", R"({"id": "n", "script": ")" + (dir / "named.json").string() + R"("})");
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(tal::json::write(*named->script.find("record")), course_test::compact(R"({"file": "n.mp4"})"));
@@ -119,7 +132,8 @@ TEST_F(CourseCompose, ErrorsNameTheLesson) {
          {Case{"no_id", R"({"steps": []})", "a lesson has no \"id\""},
           Case{"id_not_text", R"({"id": 3, "steps": []})", "a lesson has no \"id\""},
           Case{"not_an_object", R"("basics")", "a lesson has no \"id\""},
-          Case{"neither", R"({"id": "X y", "steps": {}})", "lesson x-y: give \"script\" (a file) or \"steps\" (a list)"},
+          Case{"neither", R"({"id": "X y", "steps": {}})",
+               "lesson x-y: give \"script\" (a file) or \"steps\" (a list)"},
           Case{"unreadable", R"({"id": "m", "script": "missing.json"})",
                "lesson m: could not read " + missing + ": No such file or directory"},
           Case{"not_json", R"({"id": "b", "script": "bad.json"})",
@@ -170,9 +184,11 @@ protected:
 
 TEST_F(CourseRunning, EmptyCourseWritesAnEmptySummary) {
     EXPECT_EQ(run_course(R"({"lessons": []})"), 0);
-    EXPECT_EQ(out_text, course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
-    EXPECT_EQ(test::read_file(dir / "o" / "course.json"),
-              "{\n  \"course\": null,\n  \"description\": null,\n  \"lessons\": [],\n  \"total_seconds\": 0.0,\n  \"ok\": true\n}\n");
+    EXPECT_EQ(out_text,
+              course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
+    EXPECT_EQ(
+        test::read_file(dir / "o" / "course.json"),
+        "{\n  \"course\": null,\n  \"description\": null,\n  \"lessons\": [],\n  \"total_seconds\": 0.0,\n  \"ok\": true\n}\n");
     EXPECT_EQ(err_text, "");
 }
 
@@ -183,17 +199,19 @@ TEST_F(CourseRunning, CourseThatCannotRunSaysWhy) {
         std::string error;
     };
     const std::string file = (dir / "course.json").string();
-    for (const Case& c : {Case{"not_json", "{\"lessons\": [", "could not read the course " + file + ": " +
-                                                                      tal::json::parse("{\"lessons\": [").error.message + "\n"},
-                          Case{"no_list", R"({"lessons": {}})", file + ": the course has no \"lessons\" list\n"},
-                          Case{"not_an_object", "[]", file + ": the course has no \"lessons\" list\n"}}) {
+    for (const Case& c :
+         {Case{"not_json", "{\"lessons\": [",
+               "could not read the course " + file + ": " + tal::json::parse("{\"lessons\": [").error.message + "\n"},
+          Case{"no_list", R"({"lessons": {}})", file + ": the course has no \"lessons\" list\n"},
+          Case{"not_an_object", "[]", file + ": the course has no \"lessons\" list\n"}}) {
         err_text.clear();
         EXPECT_EQ(run_course(c.text), 2) << c.name;
         EXPECT_EQ(err_text, c.error) << c.name;
     }
     err_text.clear();
     EXPECT_EQ(run_course_with(run(), (dir / "missing.json").string(), (dir / "o").string(), false, {}), 2);
-    EXPECT_EQ(err_text, "could not read the course " + (dir / "missing.json").string() + ": No such file or directory\n");
+    EXPECT_EQ(err_text,
+              "could not read the course " + (dir / "missing.json").string() + ": No such file or directory\n");
     course_test::write_text(dir / "file", "");
     course_test::write_text(dir / "c.json", R"({"lessons": []})");
     err_text.clear();
@@ -206,25 +224,38 @@ TEST_F(CourseRunning, CourseThatCannotRunSaysWhy) {
 TEST_F(CourseRunning, FailingLessonsAreReportedAndTheRestRun) {
     int status = run_course(R"({"course": {"name": 1}, "description": [1], "lessons": [
         {"steps": []},
-        {"id": "Good one", "title": "Good", "steps": )" + recorded(12.3456) + R"(},
+        {"id": "Good one", "title": "Good", "steps": )" +
+                            recorded(12.3456) + R"(},
         {"id": "steps fail", "steps": [{"print": "{\"step\": 3, \"action\": \"click a\", \"ok\": false, \"error\": \"no a\"}"},
                                        {"print": "{\"step\": 5, \"action\": \"click b\", \"ok\": false, \"error\": \"no b\"}"}]},
         {"id": "no summary", "steps": [{"print": "{\"step\": 1, \"ok\": true}"}]},
-        {"id": "exits", "steps": )" + recorded(1, R"({"exit": 2}, )") + R"(},
-        {"id": "Other", "steps": )" + recorded(7.0004) + R"(}]})");
+        {"id": "exits", "steps": )" +
+                            recorded(1, R"({"exit": 2}, )") + R"(},
+        {"id": "Other", "steps": )" +
+                            recorded(7.0004) + R"(}]})");
     EXPECT_EQ(status, 1);
     const std::string o = fs::canonical(dir / "o").string();
     auto got = lines();
     ASSERT_EQ(got.size(), 7u) << out_text;
     EXPECT_EQ(got[0], course_test::compact(R"({"lesson": "lesson", "ok": false, "error": "a lesson has no \"id\""})"));
-    EXPECT_TRUE(got[1].starts_with(R"({"lesson":"good-one","ok":true,"result":{"id":"good-one","title":"Good","seconds":12.3456,)"))
+    EXPECT_TRUE(got[1].starts_with(
+        R"({"lesson":"good-one","ok":true,"result":{"id":"good-one","title":"Good","seconds":12.3456,)"))
         << got[1];
-    EXPECT_EQ(got[2], course_test::compact(R"({"lesson": "steps-fail", "ok": false, "error": "lesson steps-fail: step 3: click a (no a); the log is )" +
-                          o + R"(/steps-fail/steps-fail.log.jsonl"})"));
-    EXPECT_EQ(got[3], course_test::compact(R"({"lesson": "no-summary", "ok": false, "error": "lesson no-summary: the script did not finish (exit status: 0); the log is )" +
-                          o + R"(/no-summary/no-summary.log.jsonl"})"));
-    EXPECT_EQ(got[4], course_test::compact(R"({"lesson": "exits", "ok": false, "error": "lesson exits: the script did not finish (exit status: 2); the log is )" +
-                          o + R"(/exits/exits.log.jsonl"})"));
+    EXPECT_EQ(
+        got[2],
+        course_test::compact(
+            R"({"lesson": "steps-fail", "ok": false, "error": "lesson steps-fail: step 3: click a (no a); the log is )" +
+            o + R"(/steps-fail/steps-fail.log.jsonl"})"));
+    EXPECT_EQ(
+        got[3],
+        course_test::compact(
+            R"({"lesson": "no-summary", "ok": false, "error": "lesson no-summary: the script did not finish (exit status: 0); the log is )" +
+            o + R"(/no-summary/no-summary.log.jsonl"})"));
+    EXPECT_EQ(
+        got[4],
+        course_test::compact(
+            R"({"lesson": "exits", "ok": false, "error": "lesson exits: the script did not finish (exit status: 2); the log is )" +
+            o + R"(/exits/exits.log.jsonl"})"));
     EXPECT_TRUE(got[5].starts_with(R"({"lesson":"other","ok":true,)")) << got[5];
     EXPECT_EQ(got[6], course_test::compact(R"({"done": true, "lessons": 2, "total_seconds": 19.346, "ok": false})"));
     Value summary = parse(test::read_file(dir / "o" / "course.json"));
@@ -242,8 +273,8 @@ TEST_F(CourseRunning, FailingLessonsAreReportedAndTheRestRun) {
 
 TEST_F(CourseRunning, OnlyRunsTheLessonsNamed) {
     const std::string lessons = R"({"lessons": [{"id": "intro", "steps": )" + recorded(0.5) +
-                                R"(}, {"id": "basics", "steps": )" + recorded(0.5) + R"(}, {"id": "BASICS!", "steps": )" +
-                                recorded(0.5) + R"(}]})";
+                                R"(}, {"id": "basics", "steps": )" + recorded(0.5) +
+                                R"(}, {"id": "BASICS!", "steps": )" + recorded(0.5) + R"(}]})";
     EXPECT_EQ(run_course(lessons, {"Basics"}), 0);
     auto got = lines();
     ASSERT_EQ(got.size(), 3u) << out_text;
@@ -252,18 +283,25 @@ TEST_F(CourseRunning, OnlyRunsTheLessonsNamed) {
     EXPECT_EQ(got[2], course_test::compact(R"({"done": true, "lessons": 2, "total_seconds": 1.0, "ok": true})"));
     EXPECT_FALSE(fs::exists(dir / "o" / "intro"));
     // The two share one folder: the later run's files replace the earlier's.
-    EXPECT_EQ(course_test::integer(course_test::get(parse(test::read_file(dir / "o" / "basics" / "basics.metadata.json")), "lesson")), 3);
+    EXPECT_EQ(course_test::integer(
+                  course_test::get(parse(test::read_file(dir / "o" / "basics" / "basics.metadata.json")), "lesson")),
+              3);
 
     out_text.clear();
     EXPECT_EQ(run_course(lessons, {"nothing"}), 0);
-    EXPECT_EQ(out_text, course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
+    EXPECT_EQ(out_text,
+              course_test::compact(R"({"done": true, "lessons": 0, "total_seconds": 0.0, "ok": true})") + "\n");
 }
 
 TEST_F(CourseRunning, LessonFolderHoldsScriptLogAndPictures) {
     course_test::write_text(dir / "courses" / "voice.txt", "");
-    int status = run_course(R"({"defaults": {"narration": {"voice": "voices/en.onnx"}}, "lessons": [
-        {"id": "Intro", "steps": )" + recorded(0.5, R"({"print": "not json"}, {"hex": "ff fe 0a"}, {"print": "{\"step\": 1, \"ok\": true}\r"}, )") +
-                                R"(}]})", {}, true, "courses/bio.json");
+    int status = run_course(
+        R"({"defaults": {"narration": {"voice": "voices/en.onnx"}}, "lessons": [
+        {"id": "Intro", "steps": )" +
+            recorded(0.5,
+                     R"({"print": "not json"}, {"hex": "ff fe 0a"}, {"print": "{\"step\": 1, \"ok\": true}\r"}, )") +
+            R"(}]})",
+        {}, true, "courses/bio.json");
     EXPECT_EQ(status, 0) << out_text << err_text;
     const fs::path lesson = dir / "o" / "intro";
     Value args = parse(test::read_file(lesson / "args.json"));
@@ -274,16 +312,21 @@ TEST_F(CourseRunning, LessonFolderHoldsScriptLogAndPictures) {
     EXPECT_EQ(args.items()[3].text(), (fs::canonical(dir / "o") / "intro").string());
     EXPECT_EQ(args.items()[4].text(), "--headless");
     Value script = parse(test::read_file(lesson / "intro.script.json"));
-    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "voice").text(), (fs::canonical(dir / "courses") / "voices/en.onnx").string());
-    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(), (fs::canonical(dir / "o") / "tts-cache").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "voice").text(),
+              (fs::canonical(dir / "courses") / "voices/en.onnx").string());
+    EXPECT_EQ(course_test::get(course_test::get(script, "narration"), "cache").text(),
+              (fs::canonical(dir / "o") / "tts-cache").string());
     EXPECT_EQ(test::read_file(lesson / "intro.log.jsonl"),
               "not json\n\xff\xfe\n{\"step\": 1, \"ok\": true}\n" + course_test::stop_line(2, 0.5, 5, 10) + "\n");
     for (const char* file : {"intro.mp4", "intro.thumbnail.png", "intro.contact.png", "intro.metadata.json"})
         EXPECT_TRUE(fs::exists(lesson / file)) << file;
-    for (const char* file : {"thumb-frame.png", "sheet00.png", "sheet23.png"}) EXPECT_FALSE(fs::exists(lesson / file)) << file;
+    for (const char* file : {"thumb-frame.png", "sheet00.png", "sheet23.png"})
+        EXPECT_FALSE(fs::exists(lesson / file)) << file;
 
     out_text.clear();
-    EXPECT_EQ(run_course(R"({"lessons": [{"id": "Intro", "steps": )" + recorded(0.5) + "}]}", {}, false, "courses/bio.json"), 0);
+    EXPECT_EQ(
+        run_course(R"({"lessons": [{"id": "Intro", "steps": )" + recorded(0.5) + "}]}", {}, false, "courses/bio.json"),
+        0);
     EXPECT_EQ(parse(test::read_file(lesson / "args.json")).items().size(), 4u);
 }
 
@@ -304,7 +347,10 @@ TEST_F(CourseRunning, ChildThatCannotStartFailsTheLesson) {
     r.programs.child = (dir / "none").string();
     course_test::write_text(dir / "c.json", R"({"lessons": [{"id": "a", "steps": []}]})");
     EXPECT_EQ(run_course_with(r, (dir / "c.json").string(), (dir / "o").string(), false, {}), 1);
-    EXPECT_EQ(lines()[0], course_test::compact(R"({"lesson": "a", "ok": false, "error": "could not run the lesson's script: No such file or directory"})"));
+    EXPECT_EQ(
+        lines()[0],
+        course_test::compact(
+            R"({"lesson": "a", "ok": false, "error": "could not run the lesson's script: No such file or directory"})"));
 }
 
 TEST_F(CourseRunning, CourseWithoutAFolderResolvesAgainstTheWorkingFolder) {

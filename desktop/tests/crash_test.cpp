@@ -64,7 +64,8 @@ TEST_P(CrashReport, WritesReportLogLineAndDefaultMessage) {
     // A mask that lets others read the user's files: the report and the log still stay private.
     const mode_t mask = ::umask(022);
     EXPECT_EXIT(panic_with_hook(home, c.on_worker), ::testing::ExitedWithCode(0),
-                std::string("thread '") + c.thread + "' panicked at .*crash_test.cpp:[0-9]+:[0-9]+:\ndeliberate test panic");
+                std::string("thread '") + c.thread +
+                    "' panicked at .*crash_test.cpp:[0-9]+:[0-9]+:\ndeliberate test panic");
     ::umask(mask);
 
     fs::path folder = home / "talvio";
@@ -159,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EscapeCase{"failed_value_at_entry", "TALVIO_TEST_ESCAPE_VALUE", &failed_value_at_entry, "main",
                                  "the value of a failed result was taken: deliberate failure", "crash_test\\.cpp"},
                       EscapeCase{"exception_on_worker", "TALVIO_TEST_ESCAPE_WORKER", &exception_on_worker,
-                                 "test-worker", "unexpected exception: deliberate worker exception",
-                                 "thread\\.cpp"}),
+                                 "test-worker", "unexpected exception: deliberate worker exception", "thread\\.cpp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadName, NamedUnnamedAndFirstThread) {

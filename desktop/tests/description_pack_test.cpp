@@ -42,7 +42,8 @@ TEST(DescriptionAgainstPack, SameCapabilitiesBothWays) {
     for (const auto& [key, cap] : d.caps) in_description.insert(key);
     for (const auto& key : in_pack) EXPECT_TRUE(in_description.count(key)) << key << " has no caps record";
     for (const auto& key : in_description) EXPECT_TRUE(in_pack.count(key)) << key << " is not in the pack";
-    for (const auto& [key, explain] : d.explain) EXPECT_TRUE(in_pack.count(key)) << key << " explained but not in the pack";
+    for (const auto& [key, explain] : d.explain)
+        EXPECT_TRUE(in_pack.count(key)) << key << " explained but not in the pack";
 }
 
 class CapAgainstPack : public ::testing::TestWithParam<std::string> {};
@@ -91,7 +92,7 @@ TEST_P(CapAgainstPack, PlaceholdersNameInputsOrOutputs) {
         if (!*text) continue;
         for (std::sregex_iterator it((*text)->begin(), (*text)->end(), placeholder), end; it != end; ++it) {
             std::string form = (*it)[1], name = (*it)[2];
-            bool known = form == "in" ? inputs.count(name) > 0
+            bool known = form == "in"    ? inputs.count(name) > 0
                          : form == "out" ? outputs.count(name) > 0
                                          : inputs.count(name) > 0 || outputs.count(name) > 0;
             EXPECT_TRUE(known) << it->str() << " in: " << **text;

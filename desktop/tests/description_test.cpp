@@ -10,9 +10,7 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using talvio::parse_model_description;
 
-std::string doc_with_caps(const std::string& caps) {
-    return R"({"id":"m","display":"D","caps":)" + caps + "}";
-}
+std::string doc_with_caps(const std::string& caps) { return R"({"id":"m","display":"D","caps":)" + caps + "}"; }
 
 TEST(ModelDescription, ObjectWithOnlyANameTakesEveryDefault) {
     auto d = parse_model_description(R"({"id":"m","display":"D","caps":{"x":["Only name"]}})");
@@ -119,16 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"missing_display", R"({"id":"m","caps":{}})", "missing field `display`"},
         FaultCase{"missing_caps", R"({"id":"m","display":"D"})", "missing field `caps`"},
         FaultCase{"null_name", doc_with_caps(R"({"x":{"name":null}})"), "invalid type: null, expected a string"},
-        FaultCase{"record_is_a_number", doc_with_caps(R"({"x":5})"), "invalid type: integer `5`, expected struct CapData"},
+        FaultCase{"record_is_a_number", doc_with_caps(R"({"x":5})"),
+                  "invalid type: integer `5`, expected struct CapData"},
         FaultCase{"output_is_text", doc_with_caps(R"({"x":{"name":"n","outputs":["s"]}})"),
                   "invalid type: string \"s\", expected struct Output"},
         FaultCase{"example_pair_of_three", doc_with_caps(R"({"x":{"name":"n","example":{"a":["1","",""]}}})"),
                   "invalid length 3, expected a tuple of size 2"},
         FaultCase{"root_is_array", R"([])", "invalid type: sequence, expected struct ModelDescription"},
-        FaultCase{"text_after_root", R"({"id":"m","display":"D","caps":{}} x)", ""},
-        FaultCase{"not_json", "{", ""},
-        FaultCase{"nesting_of_128", doc_with_caps(R"({"x":{"name":"n","math":)" + std::string(125, '[') +
-                                                  std::string(125, ']') + "}}"),
+        FaultCase{"text_after_root", R"({"id":"m","display":"D","caps":{}} x)", ""}, FaultCase{"not_json", "{", ""},
+        FaultCase{"nesting_of_128",
+                  doc_with_caps(R"({"x":{"name":"n","math":)" + std::string(125, '[') + std::string(125, ']') + "}}"),
                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

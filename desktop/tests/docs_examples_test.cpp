@@ -86,8 +86,8 @@ std::vector<Example> runnable_examples() {
             if (b.kind != "script" && b.kind != "course" && b.kind != "control") continue;
             ++number;
             const std::string file = b.name.empty() ? std::to_string(number) : fs::path(b.name).stem().string();
-            examples.push_back(Example{case_name(page.stem().string() + "_" + b.kind + "_" + file), page.filename().string(),
-                                       b, files});
+            examples.push_back(Example{case_name(page.stem().string() + "_" + b.kind + "_" + file),
+                                       page.filename().string(), b, files});
         }
     }
     return examples;
@@ -151,7 +151,8 @@ TEST(DocsExampleBlocks, ThePagesHaveNarratedScriptsAndCourses) {
     };
     EXPECT_TRUE(narrated("script"));
     EXPECT_TRUE(narrated("course"));
-    EXPECT_TRUE(std::any_of(examples.begin(), examples.end(), [](const Example& e) { return e.block.kind == "control"; }));
+    EXPECT_TRUE(
+        std::any_of(examples.begin(), examples.end(), [](const Example& e) { return e.block.kind == "control"; }));
     for (const Example& e : examples) EXPECT_TRUE(e.block.kind == "control" || !e.block.name.empty()) << e.name;
 }
 
@@ -178,15 +179,19 @@ protected:
     void stand_in_speech() {
         const std::string real = test::path_of_program("espeak-ng");
         ASSERT_FALSE(real.empty());
-        save("bin/espeak-ng", "#!/bin/sh\ntext=$(cat)\nprintf '%s\\n' \"$text\" >> \"$(dirname \"$0\")/spoken.txt\"\n"
-                              "printf '%s' \"$text\" | exec " + real + " \"$@\"\n");
+        save("bin/espeak-ng",
+             "#!/bin/sh\ntext=$(cat)\nprintf '%s\\n' \"$text\" >> \"$(dirname \"$0\")/spoken.txt\"\n"
+             "printf '%s' \"$text\" | exec " +
+                 real + " \"$@\"\n");
         fs::permissions(work / "bin" / "espeak-ng", fs::perms::owner_all);
     }
     void save(const std::string& name, const std::string& text) {
         fs::create_directories((work / name).parent_path());
         std::ofstream(work / name, std::ios::binary) << text;
     }
-    fs::path in_work(const std::string& path) const { return fs::path(path).is_absolute() ? fs::path(path) : work / path; }
+    fs::path in_work(const std::string& path) const {
+        return fs::path(path).is_absolute() ? fs::path(path) : work / path;
+    }
     std::string spoken() const { return test::read_file(work / "bin" / "spoken.txt"); }
 
     // Every line of the run is a JSON object; none of them failed.
@@ -231,8 +236,8 @@ TEST_P(DocsExamples, RunAsWritten) {
 
     if (block.kind == "script") {
         save(block.name, block.text);
-        test::Run r = test::run_in(work, {"--script", block.name, "--out", fs::path(block.name).stem().string(), "--headless"},
-                                   env, work);
+        test::Run r = test::run_in(
+            work, {"--script", block.name, "--out", fs::path(block.name).stem().string(), "--headless"}, env, work);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         std::vector<Value> lines = report_lines(r);
         ASSERT_FALSE(lines.empty()) << r.err;
@@ -281,7 +286,8 @@ TEST_P(DocsExamples, RunAsWritten) {
         }
     } else {
         save("control.txt", block.text);
-        test::Run r = test::run_in(work, {"--control", "--out", "control-out", "--headless"}, env, work, work / "control.txt");
+        test::Run r = test::run_in(work, {"--control", "--out", "control-out", "--headless"}, env, work,
+                                   work / "control.txt");
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         size_t steps = 0;
         for (const std::string& line : test::lines_of(block.text))

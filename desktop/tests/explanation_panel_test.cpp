@@ -17,8 +17,8 @@ tal::json::Value json(std::string_view text) {
 }
 
 struct Drawn {
-    float height = 0;   // pixels the content took
-    int vertices = 0;   // what the painter received
+    float height = 0;  // pixels the content took
+    int vertices = 0;  // what the painter received
 };
 
 // Draws `body` in a window `width` pixels wide and measures it.

@@ -2,14 +2,12 @@
 // formula typeset in the "Formula" frame of the right column, in either theme.
 #include <gtest/gtest.h>
 
-
 #include "case_names.hpp"
 #include "window_session.hpp"
 
 namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
-
 
 struct FormulaCase {
     const char* name;
@@ -57,7 +55,8 @@ TEST_P(FormulaOnScreen, FrameHoldsTypesetText) {
     const auto& c = GetParam();
     test::WindowSession w;
     ASSERT_TRUE(w.open_display("formula", "1600x1200x24"));
-    ASSERT_TRUE(w.launch({"--size", "1600x1200", "--theme", c.theme, "--open", std::string("computational_biology/") + c.key}));
+    ASSERT_TRUE(
+        w.launch({"--size", "1600x1200", "--theme", c.theme, "--open", std::string("computational_biology/") + c.key}));
 
     // The frame is painted once the page has been laid out; the dump is taken when it shows.
     auto framed = [&](const test::Picture& q) {

@@ -12,7 +12,9 @@ using namespace talvio;
 
 struct FigureActions : ::testing::Test {
     App app;
-    void SetUp() override { app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; }; }
+    void SetUp() override {
+        app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    }
     void page_with(std::vector<std::string> titles) {
         open_capability(app, "computational_biology", "bio_ace", false);
         for (auto& t : titles) {
@@ -72,18 +74,16 @@ TEST(PickTarget, Titles) {
         const char* target;
         int index;  // -1: the message
     } cases[] = {
-        {"tree", 2},              // a whole title first
-        {"TAXA tree", 0},         // then every word, in any order
-        {"  ", 0},                // no words: the first entry
+        {"tree", 2},       // a whole title first
+        {"TAXA tree", 0},  // then every word, in any order
+        {"  ", 0},         // no words: the first entry
         {"matrix distance", 1},
         {"forest", -1},
     };
     for (const auto& c : cases) {
         auto r = pick_target(std::string(c.target), titles);
-        if (c.index < 0)
-            EXPECT_EQ(r.error().message, std::string("nothing titled \"") + c.target + "\" on screen");
-        else
-            EXPECT_EQ(*r, size_t(c.index)) << c.target;
+        if (c.index < 0) EXPECT_EQ(r.error().message, std::string("nothing titled \"") + c.target + "\" on screen");
+        else EXPECT_EQ(*r, size_t(c.index)) << c.target;
     }
 }
 

@@ -66,8 +66,8 @@ TEST(FigureRules, RasterWidths) {
         float points, ppp;
         uint32_t pixels;
     } cases[] = {
-        {20, 1, 96}, {300, 1.5f, 480}, {3000, 2, 4096}, {500, 2, 1008}, {336.47f, 1, 384}, {0, 1, 96},
-        {48, 2, 96}, {49, 2, 144},
+        {20, 1, 96},       {300, 1.5f, 480}, {3000, 2, 4096}, {500, 2, 1008},
+        {336.47f, 1, 384}, {0, 1, 96},       {48, 2, 96},     {49, 2, 144},
     };
     for (const auto& c : cases) EXPECT_EQ(figure_raster_width(c.points, c.ppp), c.pixels) << c.points << " " << c.ppp;
 }
@@ -109,7 +109,8 @@ TEST(FigureRules, NoticesInOrder) {
 
 TEST(FigureRules, EnlargedScaleAndStepping) {
     // 0.86 W / w against (0.8 H − 90) / h.
-    EXPECT_NEAR(enlarged_figure_scale(1600, 1200, 520, 340), std::min(0.86 * 1600 / 520, (0.8 * 1200 - 90) / 340), 1e-5);
+    EXPECT_NEAR(enlarged_figure_scale(1600, 1200, 520, 340), std::min(0.86 * 1600 / 520, (0.8 * 1200 - 90) / 340),
+                1e-5);
     EXPECT_FLOAT_EQ(enlarged_figure_scale(100, 100, 520, 340), 0.2f);
     EXPECT_FLOAT_EQ(enlarged_figure_scale(0, 0, 520, 340), 0.2f);
     EXPECT_EQ(next_figure(3, 4), 0u);

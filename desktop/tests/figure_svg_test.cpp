@@ -22,8 +22,8 @@ struct TextCase {
 
 TEST(FigureSvg, CoordinateText) {
     const std::pair<double, const char*> cases[] = {
-        {2.5, "2.5"}, {-0.001, "-0"}, {0, "0"}, {4520, "4520"}, {-4000, "-4000"}, {1.005, "1"}, {100000, "100000"},
-        {3.14159, "3.14"}, {-2.5, "-2.5"}, {0.004, "0"},
+        {2.5, "2.5"}, {-0.001, "-0"},     {0, "0"},          {4520, "4520"}, {-4000, "-4000"},
+        {1.005, "1"}, {100000, "100000"}, {3.14159, "3.14"}, {-2.5, "-2.5"}, {0.004, "0"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(coordinate_text(value), text) << value;
 }
@@ -85,7 +85,7 @@ TEST(FigureSvg, AttributePass) {
         {R"(<polyline points="0,0 250000,1"/>)", R"(<polyline points="0,0 100000,1"/>)"},
         {R"(<g data-x="250000"/>)", R"(<g data-x="250000"/>)"},
         {R"(<a x="250000)", R"(<a x="250000)"},  // no closing quote: the rest as it is
-        {"x=\"250000\"", "x=\"250000\""},             // nothing before the name
+        {"x=\"250000\"", "x=\"250000\""},        // nothing before the name
     };
     for (const auto& c : cases) EXPECT_EQ(clean_figure_svg(c.in, false), c.out) << c.in;
 }
@@ -101,7 +101,7 @@ TEST(FigureSvg, PixelSize) {
         double w, h, scale;
         PixelSize size;
     } cases[] = {
-        {520, 340, 2, {1040, 680}}, {520, 340, 100, {4096, 4096}}, {520, 340, 0.001, {1, 1}},
+        {520, 340, 2, {1040, 680}}, {520, 340, 100, {4096, 4096}},  {520, 340, 0.001, {1, 1}},
         {100.2, 50, 1, {101, 50}},  {10, 10, std::nan(""), {1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(figure_pixel_size(c.w, c.h, c.scale), c.size) << c.w << " " << c.scale;
@@ -210,13 +210,14 @@ TEST(Rasterize, NothingForEmptyOrBrokenDocuments) {
 TEST(Rasterize, ReachesNoOutsideFile) {
     // No base file is given, so a reference to a picture on disk draws nothing: a figure cannot read
     // files. The same picture embedded as data is drawn, so the reference itself was understood.
-    const std::string png =
-        (std::filesystem::path(TAL_TEST_DATA).parent_path().parent_path().parent_path() / "data/desktop/icon.png")
-            .string();
+    const std::string png = (std::filesystem::path(TAL_TEST_DATA).parent_path().parent_path().parent_path() /
+                             "data/desktop/icon.png")
+                                .string();
     ASSERT_TRUE(std::filesystem::exists(png));
     auto doc = [](const std::string& href) {
         return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="10" )"
-               R"(height="10"><image width="10" height="10" xlink:href=")" + href + R"("/></svg>)";
+               R"(height="10"><image width="10" height="10" xlink:href=")" +
+               href + R"("/></svg>)";
     };
     auto opaque = [](const std::shared_ptr<const FigureRaster>& r) {
         size_t n = 0;

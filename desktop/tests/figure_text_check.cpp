@@ -92,8 +92,8 @@ std::vector<std::string> misplaced_texts(const std::string& label, const std::st
     const bool punnett = label.find("punnett") != std::string::npos;
     const std::vector<Box> cells = punnett ? cell_boxes(document) : std::vector<Box>{};
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), gsize(document.size()), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()),
+                                                   gsize(document.size()), &error);
     if (!handle) {
         if (error) g_error_free(error);
         faults.push_back(label + ": the document does not parse");
@@ -184,8 +184,8 @@ TEST(FigureTextFit, EveryFigureKeepsItsTextInsideItsPlace) {
     for (const LabelledFigure& figure : every_figure())
         for (std::string& fault : misplaced_texts(figure.label + "#" + figure.entry.slug, figure.entry.svg))
             faults.push_back(std::move(fault));
-    std::cout << fmt::format("{} figures, {} texts out of place, {} rotated texts not judged\n",
-                             every_figure().size(), faults.size(), rotated_texts);
+    std::cout << fmt::format("{} figures, {} texts out of place, {} rotated texts not judged\n", every_figure().size(),
+                             faults.size(), rotated_texts);
     EXPECT_GT(every_figure().size(), 50u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
@@ -273,8 +273,8 @@ struct CellText {
 };
 
 // Each text written on a heat-map cell ("talp-hp", "talp-hn", the topmost rectangle under it) or, in a
-// Punnett square, on one of its cells, with its contrast against the cell as drawn over the background: the rectangles under the
-// text's middle composed in drawing order.
+// Punnett square, on one of its cells, with its contrast against the cell as drawn over the background: the rectangles
+// under the text's middle composed in drawing order.
 std::vector<CellText> cell_texts(const std::string& raw_svg, bool dark, const Colour& background, bool punnett) {
     const std::string svg = clean_figure_svg(raw_svg, dark);
     const std::map<std::string, std::string> fills = class_fills(svg);
@@ -319,7 +319,8 @@ std::vector<CellText> cell_texts(const std::string& raw_svg, bool dark, const Co
         double size = attribute(attributes, "font-size").value_or(12);
         if (auto cls = text_attribute(attributes, "class")) {
             static const std::regex class_size("\\.([-a-z0-9]+)\\{[^}]*font-size:([0-9.]+)px");
-            for (std::sregex_iterator r(svg.begin(), svg.begin() + svg.find("</style>"), class_size), stop; r != stop; ++r)
+            for (std::sregex_iterator r(svg.begin(), svg.begin() + svg.find("</style>"), class_size), stop; r != stop;
+                 ++r)
                 if ((*r)[1].str() == *cls) size = std::strtod((*r)[2].str().c_str(), nullptr);
         }
         const std::string anchor = text_attribute(attributes, "text-anchor").value_or("start");
@@ -357,7 +358,8 @@ TEST(FigureTextContrast, EveryNumberOnAHeatMapCellStandsOutInBothThemes) {
                 for (const CellText& t : cell_texts(figure.entry.svg, dark, background, punnett)) {
                     ++judged;
                     const std::string where = fmt::format("{}#{} ({} theme): \"{}\" at {:.2f}:1", figure.label,
-                                                          figure.entry.slug, dark ? "dark" : "light", t.text, t.contrast);
+                                                          figure.entry.slug, dark ? "dark" : "light", t.text,
+                                                          t.contrast);
                     if (t.contrast < worst.contrast) worst = {t.contrast, where};
                     if (t.contrast < least) faults.push_back(where);
                 }

@@ -98,8 +98,8 @@ TEST_F(FiguresWindow, ARefusedAnswerLeavesNoFigure) {
     test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > figure_seen; }, "before");
     ASSERT_GT(series_span(p).count, figure_seen);
     xdotool({"mousemove", "5", "5"});
-    xdotool({"type", "--delay", "10",
-             "ACE richness estimator: counts = [1, 1, 1, 1, 1, 1, 20, 50], rare_threshold = 10"});
+    xdotool(
+        {"type", "--delay", "10", "ACE richness estimator: counts = [1, 1, 1, 1, 1, 1, 20, 50], rare_threshold = 10"});
     xdotool({"key", "Return"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_error) > 0 && series_span(q).count == 0; },
                    "refused");

@@ -68,7 +68,8 @@ std::vector<fs::path> side_files(const fs::path& folder) {
 }
 
 std::vector<fs::path> frame_list(const fs::path& folder) {
-    auto rec = start_recording(test::solid_picture(8, 6, 9, 9, 9), (folder / "tour.mp4").string(), false, 10, false, true);
+    auto rec = start_recording(test::solid_picture(8, 6, 9, 9, 9), (folder / "tour.mp4").string(), false, 10, false,
+                               true);
     EXPECT_TRUE(rec) << rec.error().message;
     if (!rec) return {};
     EXPECT_TRUE(hold_frames(*rec, 0.2f));
@@ -79,7 +80,8 @@ std::vector<fs::path> frame_list(const fs::path& folder) {
 std::vector<fs::path> video(const fs::path& folder) {
     auto probe = tal::run_process({"ffmpeg", "-version"});
     if (!probe || !probe->status.success()) return {};
-    auto rec = start_recording(test::solid_picture(8, 6, 9, 9, 9), (folder / "tour.mp4").string(), false, 10, false, false);
+    auto rec = start_recording(test::solid_picture(8, 6, 9, 9, 9), (folder / "tour.mp4").string(), false, 10, false,
+                               false);
     EXPECT_TRUE(rec) << rec.error().message;
     if (!rec) return {};
     EXPECT_TRUE(hold_frames(*rec, 0.2f));
@@ -90,7 +92,8 @@ std::vector<fs::path> video(const fs::path& folder) {
 std::vector<fs::path> lesson_files(const fs::path& folder) {
     EXPECT_TRUE(talvio::write_json_file(Value::object(), folder / "a.metadata.json"));
     EXPECT_TRUE(talvio::write_json_file(Value::object(), folder / "course.json"));
-    EXPECT_TRUE(talvio::course::write_picture(test::solid_picture(4, 3, 1, 2, 3), (folder / "a.thumbnail.png").string()));
+    EXPECT_TRUE(
+        talvio::course::write_picture(test::solid_picture(4, 3, 1, 2, 3), (folder / "a.thumbnail.png").string()));
     return {folder / "a.metadata.json", folder / "course.json", folder / "a.thumbnail.png"};
 }
 
@@ -108,7 +111,8 @@ std::vector<fs::path> crash_report(const fs::path& folder) {
 class FileModes : public ::testing::TestWithParam<ModeCase> {
 protected:
     void SetUp() override {
-        saved_ffmpeg = std::getenv("TALVIO_FFMPEG") ? std::optional<std::string>(std::getenv("TALVIO_FFMPEG")) : std::nullopt;
+        saved_ffmpeg = std::getenv("TALVIO_FFMPEG") ? std::optional<std::string>(std::getenv("TALVIO_FFMPEG"))
+                                                    : std::nullopt;
         ::unsetenv("TALVIO_FFMPEG");
         saved_mask = ::umask(022);
     }
@@ -133,15 +137,12 @@ TEST_P(FileModes, FollowTheMaskForTheUserAndStayPrivateForTheProgram) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileModes,
-                         ::testing::Values(ModeCase{"screenshot", screenshot, 0644},
-                                           ModeCase{"state_file", state_file, 0644},
-                                           ModeCase{"side_files", side_files, 0644},
-                                           ModeCase{"frame_list", frame_list, 0644},
-                                           ModeCase{"video", video, 0644},
-                                           ModeCase{"lesson_files", lesson_files, 0644},
-                                           ModeCase{"log", log_file, 0600},
-                                           ModeCase{"crash_report", crash_report, 0600}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileModes,
+    ::testing::Values(ModeCase{"screenshot", screenshot, 0644}, ModeCase{"state_file", state_file, 0644},
+                      ModeCase{"side_files", side_files, 0644}, ModeCase{"frame_list", frame_list, 0644},
+                      ModeCase{"video", video, 0644}, ModeCase{"lesson_files", lesson_files, 0644},
+                      ModeCase{"log", log_file, 0600}, ModeCase{"crash_report", crash_report, 0600}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

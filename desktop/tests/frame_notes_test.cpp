@@ -14,9 +14,9 @@ using namespace talvio;
 
 struct ScrollCase {
     const char* name;
-    const char* area;         // the area drawn this frame
+    const char* area;  // the area drawn this frame
     ScrollRequest request;
-    bool drawn_before;        // "answer" was at 150 in the previous frame
+    bool drawn_before;  // "answer" was at 150 in the previous frame
     std::optional<float> offset;
     bool still_pending;
 };
@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"to_the_bottom", "inputs", {"inputs", ScrollMode::Bottom, 0}, true, 10000000.0f, false},
         ScrollCase{"first_drawing_uses_the_amount", "answer", {"answer", ScrollMode::By, 40}, false, 40.0f, false},
         ScrollCase{"first_drawing_never_negative", "answer", {"answer", ScrollMode::By, -40}, false, 0.0f, false},
-        ScrollCase{"other_area_stays_pending", "answer", {"explanation", ScrollMode::By, 10}, true, std::nullopt,
-                   true},
+        ScrollCase{"other_area_stays_pending", "answer", {"explanation", ScrollMode::By, 10}, true, std::nullopt, true},
         ScrollCase{"prefix_is_not_the_name", "answer", {"answe", ScrollMode::By, 10}, true, std::nullopt, true}));
 
 TEST(ScrollRequests, NoRequestLeavesTheAreaAlone) {
@@ -72,8 +71,10 @@ TEST(FrameNotes, RegionsAreClippedAndEmptyOnesSkipped) {
 TEST(FrameNotes, RowsAreRecordedVisibleOrNot) {
     FrameNotes r;
     Rect clip{0, 0, 100, 100};
-    record_screen_item(r, clip, ScreenItem{"capability", "a", "m/a", Expanded::NotApplicable, false, {0, 90, 100, 117}});
-    record_screen_item(r, clip, ScreenItem{"capability", "b", "m/b", Expanded::NotApplicable, true, {0, 117, 100, 144}});
+    record_screen_item(r, clip,
+                       ScreenItem{"capability", "a", "m/a", Expanded::NotApplicable, false, {0, 90, 100, 117}});
+    record_screen_item(r, clip,
+                       ScreenItem{"capability", "b", "m/b", Expanded::NotApplicable, true, {0, 117, 100, 144}});
     ASSERT_EQ(r.screen_items.size(), 2u);
     EXPECT_TRUE(r.screen_items[0].visible);
     EXPECT_FALSE(r.screen_items[1].visible);

@@ -231,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         PerformCase{"tab_without_page", act::SelectTab{Tab::Figures}, 1320, "no capability is open (open one first)"},
         PerformCase{"ask_blanks", act::Ask{" \t "}, 1320, "give a question"},
         PerformCase{"close_nothing", act::Close{}, 1320, "nothing to close (no enlarged figure, no About box)"},
-        PerformCase{"about", act::About{}, 1320, ""},
-        PerformCase{"home", act::Home{}, 1320, ""},
+        PerformCase{"about", act::About{}, 1320, ""}, PerformCase{"home", act::Home{}, 1320, ""},
         PerformCase{"scroll_not_on_screen", act::Scroll{"answer", 10.0f}, 1320, "the answer region is not on screen"},
         PerformCase{"wait_is_the_runners", act::Wait{10}, 1320, ""}));
 

@@ -183,8 +183,9 @@ TEST(FrameResults, NoticeWithClosestOpensAndComputesTheFirst) {
     f.app.ask_counter = 1;
     QuestionRead read;
     read.ask_number = 1;
-    read.reading = NotReadNotice{"close", {make_search_hit("computational_biology", "bio_global_alignment_score",
-                                                           "Global alignment score", "Alignment", 1.0f)}};
+    read.reading = NotReadNotice{"close",
+                                 {make_search_hit("computational_biology", "bio_global_alignment_score",
+                                                  "Global alignment score", "Alignment", 1.0f)}};
     apply_job_result(f.app, std::move(read), f.load);
     ASSERT_TRUE(f.app.page());
     EXPECT_EQ(f.app.page()->key, "bio_global_alignment_score");

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 class FrameWindow : public ::testing::Test, protected test::WindowSession {
 protected:
     void SetUp() override {
@@ -78,7 +77,9 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     // on the overview, whose cards move as capabilities land, so its colour is read first.
     const auto before = at(p, 1200, 700);
     auto dimmed = [](uint32_t c) {
-        auto ch = [&](int shift) { return uint32_t(std::lround(((c >> shift) & 0xff) * (255.0 - 100.0) / 255.0)) << shift; };
+        auto ch = [&](int shift) {
+            return uint32_t(std::lround(((c >> shift) & 0xff) * (255.0 - 100.0) / 255.0)) << shift;
+        };
         return ch(16) | ch(8) | ch(0);
     };
     click(1276, 26);
@@ -129,9 +130,8 @@ TEST_F(FrameWindow, SearchOpensTheFirstHitAndEscapeRevealsItsRow) {
     // Both keys in one batch: Escape reaches the frames right after the one that asked the search
     // field to take the focus.
     xdotool({"key", "ctrl+k", "Escape"});
-    p = dump_until([&](const test::Picture& q) {
-        return q.count(accent_background) > 500 && accent_in_navigation(q) >= 30;
-    });
+    p = dump_until(
+        [&](const test::Picture& q) { return q.count(accent_background) > 500 && accent_in_navigation(q) >= 30; });
     EXPECT_GT(p.count(accent_background), 500u);
     EXPECT_GE(accent_in_navigation(p), 30u);  // the corners of the bar are smoothed
 }

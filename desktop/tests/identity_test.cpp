@@ -23,17 +23,19 @@ class CollectOnlyIds : public ::testing::TestWithParam<OnlyCase> {};
 
 TEST_P(CollectOnlyIds, Collects) { EXPECT_EQ(talvio::collect_only_ids(GetParam().args), GetParam().ids); }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, CollectOnlyIds,
-    ::testing::Values(OnlyCase{"two_ids", {"--course", "c.json", "--only", "a", "--out", "o", "--only", "b"}, {"a", "b"}},
-                      OnlyCase{"trailing_only", {"--course", "c.json", "--only"}, {}},
-                      OnlyCase{"only_after_only", {"--only", "--only", "x"}, {"--only", "x"}},
-                      OnlyCase{"repeats_stay", {"--only", "a", "--only", "a"}, {"a", "a"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandLine, CollectOnlyIds,
+                         ::testing::Values(OnlyCase{"two_ids",
+                                                    {"--course", "c.json", "--only", "a", "--out", "o", "--only", "b"},
+                                                    {"a", "b"}},
+                                           OnlyCase{"trailing_only", {"--course", "c.json", "--only"}, {}},
+                                           OnlyCase{"only_after_only", {"--only", "--only", "x"}, {"--only", "x"}},
+                                           OnlyCase{"repeats_stay", {"--only", "a", "--only", "a"}, {"a", "a"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArgsWithoutHeadless, RemovesOnlyTheExactFlag) {
     Args args{"--script", "t.json", "--headless", "--out", "o", "--headless=1", "--Headless", "--headless"};
-    EXPECT_EQ(talvio::args_without_headless(args), (Args{"--script", "t.json", "--out", "o", "--headless=1", "--Headless"}));
+    EXPECT_EQ(talvio::args_without_headless(args),
+              (Args{"--script", "t.json", "--out", "o", "--headless=1", "--Headless"}));
 }
 
 TEST(Headless, RestartCommandLine) {

@@ -61,13 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IndexFault{"missing_summary", R"([{"id":"m","display":"D","field":"F","version":"1","topics":[]}])",
                    "missing field `summary`"},
-        IndexFault{"triple_of_two",
-                   R"([{"id":"m","display":"D","field":"F","summary":"S","version":"1","topics":[{"name":"T","caps":[["a","b"]]}]}])",
-                   "invalid length 2, expected a tuple of size 3"},
-        IndexFault{"triple_of_four",
-                   R"([{"id":"m","display":"D","field":"F","summary":"S","version":"1","topics":[{"name":"T","caps":[["a","b","c","d"]]}]}])",
-                   "invalid length 4, expected a tuple of size 3"},
-        IndexFault{"short_model_array", R"([["m","D"]])", "invalid length 2, expected struct IndexModel with 6 elements"},
+        IndexFault{
+            "triple_of_two",
+            R"([{"id":"m","display":"D","field":"F","summary":"S","version":"1","topics":[{"name":"T","caps":[["a","b"]]}]}])",
+            "invalid length 2, expected a tuple of size 3"},
+        IndexFault{
+            "triple_of_four",
+            R"([{"id":"m","display":"D","field":"F","summary":"S","version":"1","topics":[{"name":"T","caps":[["a","b","c","d"]]}]}])",
+            "invalid length 4, expected a tuple of size 3"},
+        IndexFault{"short_model_array", R"([["m","D"]])",
+                   "invalid length 2, expected struct IndexModel with 6 elements"},
         IndexFault{"topic_without_caps",
                    R"([{"id":"m","display":"D","field":"F","summary":"S","version":"1","topics":[{"name":"T"}]}])",
                    "missing field `caps`"},

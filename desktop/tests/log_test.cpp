@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Folder, DataFolder,
                                            FolderCase{"empty_xdg_is_unset", "", "/h", "/h/.local/share/talvio"},
                                            FolderCase{"home", nullptr, "/h", "/h/.local/share/talvio"},
                                            FolderCase{"temporary", nullptr, nullptr, "/tmp/talvio"},
-                                           FolderCase{"relative_xdg_is_ignored", "data", "/h", "/h/.local/share/talvio"},
+                                           FolderCase{"relative_xdg_is_ignored", "data", "/h",
+                                                      "/h/.local/share/talvio"},
                                            FolderCase{"empty_home_is_ignored", nullptr, "", "/tmp/talvio"},
                                            FolderCase{"relative_home_is_ignored", "", "h", "/tmp/talvio"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -133,9 +134,15 @@ void own_folder_with_mode(const std::filesystem::path& folder, std::filesystem::
 }
 void private_folder(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0700)); }
 void group_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0770)); }
-void others_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0757)); }
-void everyone_writable(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0777)); }
-void readable_by_all(const std::filesystem::path& folder) { own_folder_with_mode(folder, std::filesystem::perms(0755)); }
+void others_writable(const std::filesystem::path& folder) {
+    own_folder_with_mode(folder, std::filesystem::perms(0757));
+}
+void everyone_writable(const std::filesystem::path& folder) {
+    own_folder_with_mode(folder, std::filesystem::perms(0777));
+}
+void readable_by_all(const std::filesystem::path& folder) {
+    own_folder_with_mode(folder, std::filesystem::perms(0755));
+}
 void link_to_writable_folder(const std::filesystem::path& folder) {
     own_folder_with_mode(folder.parent_path() / "elsewhere", std::filesystem::perms(0777));
     std::filesystem::create_directory_symlink(folder.parent_path() / "elsewhere", folder);

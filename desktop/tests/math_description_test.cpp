@@ -56,8 +56,8 @@ TEST(MathDescription, EveryCapabilityHasACheckedFormula) {
         EXPECT_EQ(talvio::math::validate_math_tree(*cap.math).value_or(""), "") << key;
 
         ui.frame([&] {
-            const MathBox whole =
-                talvio::math::layout_math(ctx, *cap.math, {talvio::math::formula_size, talvio::math::formula_size, true});
+            const MathBox whole = talvio::math::layout_math(
+                ctx, *cap.math, {talvio::math::formula_size, talvio::math::formula_size, true});
             expect_sound(whole, key);
             if (whole.width > widest) {
                 widest = whole.width;
@@ -66,9 +66,9 @@ TEST(MathDescription, EveryCapabilityHasACheckedFormula) {
             for (const MathBox& line : talvio::math::fit_formula(ctx, *cap.math, 300)) expect_sound(line, key);
             // Formulas are written to break into lines rather than shrink in a panel of 420 points.
             for (const auto& segment : talvio::math::formula_segments(*cap.math)) {
-                const float w =
-                    talvio::math::layout_group(ctx, std::span<const tal::json::Value* const>(segment), {21, 21, true})
-                        .width;
+                const float w = talvio::math::layout_group(ctx, std::span<const tal::json::Value* const>(segment),
+                                                           {21, 21, true})
+                                    .width;
                 if (w > 420) std::cout << key << ": a piece of " << w << " points\n";
             }
         });

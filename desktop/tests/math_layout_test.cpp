@@ -86,31 +86,28 @@ TEST_P(BoxMetrics, AtTwentyOnePoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Math, BoxMetrics,
-    ::testing::Values(MetricsCase{"empty_group", R"J(["g", []])J", 0, 0, 0},
-                      MetricsCase{"group_without_list", R"J(["g", "x"])J", 0, 0, 0},
-                      MetricsCase{"unknown_tag", R"J(["zz", "x"])J", 0, 0, 0},
-                      MetricsCase{"not_a_list", "3", 0, 0, 0},
-                      MetricsCase{"empty_italic", R"J(["i"])J", 0, 0.54f * 21, 0.02f * 21},
-                      MetricsCase{"x_short", R"J(["i", "x"])J", 10.5f, 0.54f * 21, 0.02f * 21},
-                      MetricsCase{"y_descends", R"J(["i", "y"])J", 10.5f, 0.54f * 21, 0.22f * 21},
-                      MetricsCase{"b_tall", R"J(["i", "b"])J", 10.5f, 0.74f * 21, 0.02f * 21},
-                      MetricsCase{"digit_tall", R"J(["n", "7"])J", 10.5f, 0.74f * 21, 0.02f * 21},
-                      MetricsCase{"parenthesis", R"J(["r", "("])J", 10.5f, 0.74f * 21, 0.22f * 21},
-                      MetricsCase{"greek_capital_tall", R"J(["r", "Σ"])J", 10.5f, 0.74f * 21, 0.02f * 21},
-                      MetricsCase{"space_one_em", R"J(["s", 1.0])J", 21, 0, 0},
-                      MetricsCase{"space_not_a_number", R"J(["s", "x"])J", 0, 0, 0},
-                      MetricsCase{"negative_space", R"J(["s", -0.5])J", -10.5f, 0, 0},
-                      MetricsCase{"prose_smaller", R"J(["t", "ab"])J", 0.94f * 21, 0.74f * 0.94f * 21,
-                                  0.02f * 0.94f * 21},
-                      MetricsCase{"display_fraction", R"J(["f", ["n", "1"], ["n", "2"]])J", 15.54f, 26.1975f,
-                                  13.5975f},
-                      MetricsCase{"leading_minus_unary", R"J(["g", [["o", "−"], ["n", "1"]]])J", 21, 15.54f, 0.42f},
-                      MetricsCase{"binary_minus", R"J(["g", [["i", "a"], ["o", "−"], ["n", "1"]]])J",
-                                  31.5f + 4 * 0.22f * 21 / 2, 15.54f, 0.42f},
-                      MetricsCase{"minus_after_open", R"J(["g", [["r", "("], ["o", "−"], ["n", "1"]]])J", 31.5f,
-                                  15.54f, 4.62f},
-                      MetricsCase{"max_word", R"J(["L", "max", null, null])J", 31.5f + 2.1f, 11.34f, 0.42f},
-                      MetricsCase{"empty_matrix_body", R"J(["m", []])J", 0, 6.3f, 0}));
+    ::testing::Values(
+        MetricsCase{"empty_group", R"J(["g", []])J", 0, 0, 0},
+        MetricsCase{"group_without_list", R"J(["g", "x"])J", 0, 0, 0},
+        MetricsCase{"unknown_tag", R"J(["zz", "x"])J", 0, 0, 0}, MetricsCase{"not_a_list", "3", 0, 0, 0},
+        MetricsCase{"empty_italic", R"J(["i"])J", 0, 0.54f * 21, 0.02f * 21},
+        MetricsCase{"x_short", R"J(["i", "x"])J", 10.5f, 0.54f * 21, 0.02f * 21},
+        MetricsCase{"y_descends", R"J(["i", "y"])J", 10.5f, 0.54f * 21, 0.22f * 21},
+        MetricsCase{"b_tall", R"J(["i", "b"])J", 10.5f, 0.74f * 21, 0.02f * 21},
+        MetricsCase{"digit_tall", R"J(["n", "7"])J", 10.5f, 0.74f * 21, 0.02f * 21},
+        MetricsCase{"parenthesis", R"J(["r", "("])J", 10.5f, 0.74f * 21, 0.22f * 21},
+        MetricsCase{"greek_capital_tall", R"J(["r", "Σ"])J", 10.5f, 0.74f * 21, 0.02f * 21},
+        MetricsCase{"space_one_em", R"J(["s", 1.0])J", 21, 0, 0},
+        MetricsCase{"space_not_a_number", R"J(["s", "x"])J", 0, 0, 0},
+        MetricsCase{"negative_space", R"J(["s", -0.5])J", -10.5f, 0, 0},
+        MetricsCase{"prose_smaller", R"J(["t", "ab"])J", 0.94f * 21, 0.74f * 0.94f * 21, 0.02f * 0.94f * 21},
+        MetricsCase{"display_fraction", R"J(["f", ["n", "1"], ["n", "2"]])J", 15.54f, 26.1975f, 13.5975f},
+        MetricsCase{"leading_minus_unary", R"J(["g", [["o", "−"], ["n", "1"]]])J", 21, 15.54f, 0.42f},
+        MetricsCase{"binary_minus", R"J(["g", [["i", "a"], ["o", "−"], ["n", "1"]]])J", 31.5f + 4 * 0.22f * 21 / 2,
+                    15.54f, 0.42f},
+        MetricsCase{"minus_after_open", R"J(["g", [["r", "("], ["o", "−"], ["n", "1"]]])J", 31.5f, 15.54f, 4.62f},
+        MetricsCase{"max_word", R"J(["L", "max", null, null])J", 31.5f + 2.1f, 11.34f, 0.42f},
+        MetricsCase{"empty_matrix_body", R"J(["m", []])J", 0, 6.3f, 0}));
 
 TEST(MathScriptSize, NeverBelowHalfTheTopSize) {
     EXPECT_NEAR(script_size(MathStyle{21, 21, true}), 14.91f, eps);
@@ -458,7 +455,8 @@ TEST(MathPaint, ShapesAtTheOriginAndTransparentStrokes) {
 
 // --- fitting to the panel -----------------------------------------------------------------------
 
-const char* two_clauses = R"J(["g", [["i", "a"], ["o", "="], ["i", "b"], ["s", 1.0], ["i", "c"], ["o", "="], ["i", "d"]]])J";
+const char* two_clauses =
+    R"J(["g", [["i", "a"], ["o", "="], ["i", "b"], ["s", 1.0], ["i", "c"], ["o", "="], ["i", "d"]]])J";
 
 TEST(MathFit, WideSpaceBreaksNarrowPanels) {
     const float clause = 2 * 10.5f + 10.5f + 2 * 0.28f * 21;

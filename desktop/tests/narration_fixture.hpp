@@ -19,8 +19,8 @@ namespace test {
 
 class NarrationEnv : public ::testing::Test {
 protected:
-    static constexpr const char* guarded[] = {"PATH",         "TALVIO_FFMPEG",     "TALVIO_PIPER",
-                                              "TALVIO_PIPER_VOICE", "TALVIO_TTS_CACHE", "TMPDIR"};
+    static constexpr const char* guarded[] = {
+        "PATH", "TALVIO_FFMPEG", "TALVIO_PIPER", "TALVIO_PIPER_VOICE", "TALVIO_TTS_CACHE", "TMPDIR"};
     void SetUp() override {
         for (const char* name : guarded)
             if (const char* v = std::getenv(name)) saved_[name] = v;

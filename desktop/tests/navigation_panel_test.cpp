@@ -66,7 +66,8 @@ void prime_hits(const std::string& query, size_t n) {
 
 size_t capability_count() {
     size_t n = 0;
-    for (const IndexTopic& t : find_index_model(load_model_index(), "computational_biology")->topics) n += t.caps.size();
+    for (const IndexTopic& t : find_index_model(load_model_index(), "computational_biology")->topics)
+        n += t.caps.size();
     return n;
 }
 

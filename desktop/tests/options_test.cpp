@@ -37,15 +37,13 @@ TEST_P(ScaleOption, KeptOnlyFromHalfToFour) {
     EXPECT_EQ(options_of({"--scale", GetParam().text}).scale, GetParam().scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLine, ScaleOption,
-                         ::testing::Values(ScaleCase{"four", "4", 4.0f}, ScaleCase{"half", "0.5", 0.5f},
-                                           ScaleCase{"plus_sign", "+2", 2.0f},
-                                           ScaleCase{"above_four", "4.01", std::nullopt},
-                                           ScaleCase{"below_half", "0.49", std::nullopt},
-                                           ScaleCase{"word", "big", std::nullopt},
-                                           ScaleCase{"nan", "NaN", std::nullopt},
-                                           ScaleCase{"blank_before", " 2", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ScaleOption,
+    ::testing::Values(ScaleCase{"four", "4", 4.0f}, ScaleCase{"half", "0.5", 0.5f}, ScaleCase{"plus_sign", "+2", 2.0f},
+                      ScaleCase{"above_four", "4.01", std::nullopt}, ScaleCase{"below_half", "0.49", std::nullopt},
+                      ScaleCase{"word", "big", std::nullopt}, ScaleCase{"nan", "NaN", std::nullopt},
+                      ScaleCase{"blank_before", " 2", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
     const char* name;
@@ -78,11 +76,9 @@ TEST_P(FpsOption, OneToOneHundredTwenty) { EXPECT_EQ(talvio::read_fps(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, FpsOption,
                          ::testing::Values(FpsCase{"zero", {"--record", "v.mp4", "--fps", "0"}, 30},
-                                           FpsCase{"max", {"--fps", "120"}, 120},
-                                           FpsCase{"plus", {"--fps", "+24"}, 24},
+                                           FpsCase{"max", {"--fps", "120"}, 120}, FpsCase{"plus", {"--fps", "+24"}, 24},
                                            FpsCase{"too_many", {"--fps", "121"}, 30},
-                                           FpsCase{"word", {"--fps", "fast"}, 30},
-                                           FpsCase{"last", {"--fps"}, 30},
+                                           FpsCase{"word", {"--fps", "fast"}, 30}, FpsCase{"last", {"--fps"}, 30},
                                            FpsCase{"first_counts", {"--fps", "10", "--fps", "20"}, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,8 +122,8 @@ TEST(StartOptions, LoneScreenshotUsesTheCurrentFolder) {
 }
 
 TEST(StartOptions, SentenceRuns) {
-    auto o = options_of({"--do", "open it", "--screenshot", "s.png", "--record", "v.mp4", "--fps", "0", "--frames",
-                         "--out", "o"});
+    auto o = options_of(
+        {"--do", "open it", "--screenshot", "s.png", "--record", "v.mp4", "--fps", "0", "--frames", "--out", "o"});
     auto* run = std::get_if<talvio::ScriptSource>(&o.automation);
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->out, "o");
@@ -166,8 +162,7 @@ TEST(StartOptions, HugeScriptArgumentIsQuotedClipped) {
     auto read = talvio::read_start_options({"--script", path});
     auto* early = std::get_if<talvio::EarlyExit>(&read);
     ASSERT_NE(early, nullptr);
-    EXPECT_EQ(early->message,
-              "could not read the script " + tal::clip_for_message(path) + ": File name too long");
+    EXPECT_EQ(early->message, "could not read the script " + tal::clip_for_message(path) + ": File name too long");
     EXPECT_LT(early->message.size(), 300u);
 }
 
@@ -268,15 +263,16 @@ const std::pair<int, int> full_hd{1920, 1080};
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, WindowSizeClamp,
-    ::testing::Values(ClampCase{"within", 1320, 860, full_hd, {1320, 860, false}},
-                      ClampCase{"the_screen_exactly", 1920, 1080, full_hd, {1920, 1080, false}},
-                      ClampCase{"huge_to_the_screen", talvio::max_window_extent, talvio::max_window_extent, full_hd,
-                                {1920, 1080, true}},
-                      ClampCase{"huge_without_a_screen", 16384, 16384, std::nullopt, {7680, 4320, true}},
-                      ClampCase{"huge_on_a_larger_screen", 99999, 99999, std::pair{10000, 10000}, {7680, 4320, true}},
-                      ClampCase{"tiny", 1, 1, full_hd, {640, 480, true}},
-                      ClampCase{"one_side", 800, 20000, full_hd, {800, 1080, true}},
-                      ClampCase{"small_screen_keeps_the_least", 2000, 2000, std::pair{320, 200}, {640, 480, true}}),
+    ::testing::Values(
+        ClampCase{"within", 1320, 860, full_hd, {1320, 860, false}},
+        ClampCase{"the_screen_exactly", 1920, 1080, full_hd, {1920, 1080, false}},
+        ClampCase{
+            "huge_to_the_screen", talvio::max_window_extent, talvio::max_window_extent, full_hd, {1920, 1080, true}},
+        ClampCase{"huge_without_a_screen", 16384, 16384, std::nullopt, {7680, 4320, true}},
+        ClampCase{"huge_on_a_larger_screen", 99999, 99999, std::pair{10000, 10000}, {7680, 4320, true}},
+        ClampCase{"tiny", 1, 1, full_hd, {640, 480, true}},
+        ClampCase{"one_side", 800, 20000, full_hd, {800, 1080, true}},
+        ClampCase{"small_screen_keeps_the_least", 2000, 2000, std::pair{320, 200}, {640, 480, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -321,11 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, RecordMerge,
     ::testing::Values(
         RecordMergeCase{"script_alone", own_record, {}, {"a.mp4", 12, 0.5f, false, false}},
-        RecordMergeCase{"file_from_the_command_line", own_record, {"--record", "b.mp4"}, {"b.mp4", 12, 0.5f, false, false}},
-        RecordMergeCase{"explicit_fps_wins", own_record, {"--record", "b.mp4", "--fps", "24"}, {"b.mp4", 24, 0.5f, false, false}},
-        RecordMergeCase{"malformed_fps_is_thirty", own_record, {"--record", "b.mp4", "--fps", "x"}, {"b.mp4", 30, 0.5f, false, false}},
-        RecordMergeCase{"frames_from_the_command_line", own_record, {"--record", "b.mp4", "--frames"}, {"b.mp4", 12, 0.5f, false, true}},
-        RecordMergeCase{"frames_from_the_script", R"({"file": "a.mp4", "frames": true})", {"--record", "b.mp4"}, {"b.mp4", 30, 1.2f, true, true}},
+        RecordMergeCase{
+            "file_from_the_command_line", own_record, {"--record", "b.mp4"}, {"b.mp4", 12, 0.5f, false, false}},
+        RecordMergeCase{
+            "explicit_fps_wins", own_record, {"--record", "b.mp4", "--fps", "24"}, {"b.mp4", 24, 0.5f, false, false}},
+        RecordMergeCase{"malformed_fps_is_thirty",
+                        own_record,
+                        {"--record", "b.mp4", "--fps", "x"},
+                        {"b.mp4", 30, 0.5f, false, false}},
+        RecordMergeCase{"frames_from_the_command_line",
+                        own_record,
+                        {"--record", "b.mp4", "--frames"},
+                        {"b.mp4", 12, 0.5f, false, true}},
+        RecordMergeCase{"frames_from_the_script",
+                        R"({"file": "a.mp4", "frames": true})",
+                        {"--record", "b.mp4"},
+                        {"b.mp4", 30, 1.2f, true, true}},
         RecordMergeCase{"no_script_record", "", {"--record", "b.mp4", "--fps", "5"}, {"b.mp4", 5, 1.2f, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 

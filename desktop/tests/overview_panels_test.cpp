@@ -37,7 +37,11 @@ TEST(OverviewPage, UnknownModelDrawsNothing) {
     test::HeadlessUi ui;
     Store s;
     Palette p = make_palette(true);
-    ui.frame([&] { in_panel("content", {0, 0}, {1000, 800}, [&] { show_overview_page(s.view(), p, "physics", {18, 16}, {982, 794}); }); });
+    ui.frame([&] {
+        in_panel("content", {0, 0}, {1000, 800}, [&] {
+            show_overview_page(s.view(), p, "physics", {18, 16}, {982, 794});
+        });
+    });
     EXPECT_TRUE(s.record.regions.empty());
     EXPECT_TRUE(s.record.scroll_offsets.empty());
 }
@@ -47,7 +51,9 @@ TEST(OverviewPage, RecordsHeaderBodyAndRowsAndOpensAClickedRow) {
     Store s;
     Palette p = make_palette(true);
     auto draw = [&] {
-        in_panel("content", {280, 52}, {1040, 788}, [&] { show_overview_page(s.view(), p, "computational_biology", {298, 68}, {1302, 834}); });
+        in_panel("content", {280, 52}, {1040, 788}, [&] {
+            show_overview_page(s.view(), p, "computational_biology", {298, 68}, {1302, 834});
+        });
     };
     ui.frame(draw);
     ASSERT_TRUE(s.record.regions.count("model_header"));
@@ -77,7 +83,11 @@ TEST(OverviewPage, AppliesAScrollRequestForModel) {
     Store s;
     Palette p = make_palette(true);
     s.scroll = ScrollRequest{"model", ScrollMode::Top, 0};
-    ui.frame([&] { in_panel("content", {0, 0}, {1320, 400}, [&] { show_overview_page(s.view(), p, "computational_biology", {18, 16}, {1302, 394}); }); });
+    ui.frame([&] {
+        in_panel("content", {0, 0}, {1320, 400}, [&] {
+            show_overview_page(s.view(), p, "computational_biology", {18, 16}, {1302, 394});
+        });
+    });
     EXPECT_FALSE(s.scroll);
     EXPECT_FLOAT_EQ(s.record.scroll_offsets.at("model"), 0);
 }
@@ -86,7 +96,11 @@ TEST(OverviewPage, TooLowForTheBodyCardRecordsOnlyTheHeader) {
     test::HeadlessUi ui(1320, 300);
     Store s;
     Palette p = make_palette(true);
-    ui.frame([&] { in_panel("content", {0, 0}, {1320, 300}, [&] { show_overview_page(s.view(), p, "computational_biology", {18, 16}, {1302, 140}); }); });
+    ui.frame([&] {
+        in_panel("content", {0, 0}, {1320, 300}, [&] {
+            show_overview_page(s.view(), p, "computational_biology", {18, 16}, {1302, 140});
+        });
+    });
     EXPECT_TRUE(s.record.regions.count("model_header"));
     EXPECT_FALSE(s.record.regions.count("model"));
 }

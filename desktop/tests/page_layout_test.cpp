@@ -23,17 +23,18 @@ struct EstimateCase {
 
 class AnswerEstimate : public ::testing::TestWithParam<EstimateCase> {};
 
-TEST_P(AnswerEstimate, FollowsTheAnswer) { EXPECT_FLOAT_EQ(answer_height_estimate(GetParam().answer), GetParam().height); }
+TEST_P(AnswerEstimate, FollowsTheAnswer) {
+    EXPECT_FLOAT_EQ(answer_height_estimate(GetParam().answer), GetParam().height);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, AnswerEstimate,
-    ::testing::Values(EstimateCase{"no_answer", {}, 150},
-                      EstimateCase{"unsolved_141_bytes", {true, false, 141, 0, 0, false}, 170},
-                      EstimateCase{"unsolved_140_bytes", {true, false, 140, 0, 0, false}, 150},
-                      EstimateCase{"unsolved_empty", {true, false, 0, 0, 0, false}, 110},
-                      EstimateCase{"three_rows_formula", {true, true, 0, 40, 3, true}, 228},
-                      EstimateCase{"long_first_row", {true, true, 0, 41, 3, true}, 242},
-                      EstimateCase{"solved_no_rows", {true, true, 0, 0, 0, false}, 142}));
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerEstimate,
+                         ::testing::Values(EstimateCase{"no_answer", {}, 150},
+                                           EstimateCase{"unsolved_141_bytes", {true, false, 141, 0, 0, false}, 170},
+                                           EstimateCase{"unsolved_140_bytes", {true, false, 140, 0, 0, false}, 150},
+                                           EstimateCase{"unsolved_empty", {true, false, 0, 0, 0, false}, 110},
+                                           EstimateCase{"three_rows_formula", {true, true, 0, 40, 3, true}, 228},
+                                           EstimateCase{"long_first_row", {true, true, 0, 41, 3, true}, 242},
+                                           EstimateCase{"solved_no_rows", {true, true, 0, 0, 0, false}, 142}));
 
 struct GeometryCase {
     const char* name;
@@ -52,7 +53,8 @@ TEST_P(PageGeometryLayouts, ChoosesTheLayoutAndAnswerHeight) {
     PageGeometry g = page_geometry(c.x0, c.cy, c.x1, c.y1, c.estimate, c.figures, c.narrow_tab, c.wide_explanation);
     EXPECT_EQ(g.layout, c.layout);
     EXPECT_FLOAT_EQ(g.answer.height(), c.answer_height);
-    for (const auto& r : {std::optional<Rect>(g.answer), g.inputs, g.figures, g.explanation, std::optional(g.tab_strip)})
+    for (const auto& r :
+         {std::optional<Rect>(g.answer), g.inputs, g.figures, g.explanation, std::optional(g.tab_strip)})
         if (r) {
             EXPECT_GE(r->width(), 0);
             EXPECT_GE(r->height(), 0);
@@ -68,10 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"narrow_tall_panel", 0, 0, 700, 1000, 500, {}, 0, false, layout_narrow, 380},
         GeometryCase{"narrow_very_low_panel", 0, 100, 700, 150, 150, {}, 0, false, layout_narrow, 110},
         GeometryCase{"wide_very_low_panel", 0, 100, 1000, 150, 150, {}, 0, false, layout_wide, 140},
-        GeometryCase{"wide_tabs_very_low_panel", 0, 100, 1300, 150, 150, {4, 520, 340}, 0, false, layout_wide_tabs,
-                     140},
-        GeometryCase{"wide_four_small_figures", 0, 0, 1300, 590, 150, {4, 520, 340}, 0, false, layout_wide_tabs,
-                     150}));
+        GeometryCase{
+            "wide_tabs_very_low_panel", 0, 100, 1300, 150, 150, {4, 520, 340}, 0, false, layout_wide_tabs, 140},
+        GeometryCase{"wide_four_small_figures", 0, 0, 1300, 590, 150, {4, 520, 340}, 0, false, layout_wide_tabs, 150}));
 
 TEST(PageGeometry, NarrowShowsThePanelOfTheTab) {
     for (int tab : {0, 1, 2}) {

@@ -16,10 +16,9 @@ namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
-
 constexpr int screen_w = 1600, screen_h = 1000;
-constexpr uint32_t dark_success = 0x3ddc97, light_success = 0x0f8055, dark_error = 0xff867a,
-                   light_error = 0xb03528, dark_error_box = 0x34181a, dark_card = 0x15151d, ask_enabled = 0xe02a6f;
+constexpr uint32_t dark_success = 0x3ddc97, light_success = 0x0f8055, dark_error = 0xff867a, light_error = 0xb03528,
+                   dark_error_box = 0x34181a, dark_card = 0x15151d, ask_enabled = 0xe02a6f;
 
 class PageWindow : public ::testing::Test, protected test::WindowSession {
 protected:
@@ -81,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Themes, OpenAtStart,
 
 TEST_F(PageWindow, RefusedValuesShowInTheAnswerCard) {
     start({"--ask", "ACE richness estimator: counts = [1, 1, 1, 1, 1, 1, 20, 50], rare_threshold = 10"});
-    test::Picture p = dump_until([](const test::Picture& q) {
-        return q.count(dark_error) > 20 && q.count(dark_error_box) > 1000;
-    });
+    test::Picture p = dump_until(
+        [](const test::Picture& q) { return q.count(dark_error) > 20 && q.count(dark_error_box) > 1000; });
     EXPECT_GT(p.count(dark_error), 20u);
     // The error box stands in the answer card of the left column.
     const int box = longest_run(p, dark_error_box);
@@ -95,7 +93,8 @@ TEST_F(PageWindow, RefusedValuesShowInTheAnswerCard) {
 
 TEST_F(PageWindow, QuestionNothingReadsShowsTheNotice) {
     start({"--ask", "xyzzy plugh"});
-    test::Picture p = dump_until([](const test::Picture& q) { return longest_run(q, dark_error_box) > screen_w * 55 / 100; });
+    test::Picture p = dump_until(
+        [](const test::Picture& q) { return longest_run(q, dark_error_box) > screen_w * 55 / 100; });
     EXPECT_GT(longest_run(p, dark_error_box), screen_w * 55 / 100);
     // The title in the error colour stands on the notice: the lines its background spans.
     int top = -1, bottom = -1;
@@ -120,10 +119,11 @@ TEST_F(PageWindow, TypedQuestionIsAnsweredAndComesBackWithTheHistoryKeys) {
     dump_until([](const test::Picture& q) { return q.count(dark_card) > 10000; });
     // Keys go to the window under the pointer; the ask box has the focus from the start.
     xdotool({"mousemove", "800", "400"});
-    xdotool({"type", "--delay", "20",
-             "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"});
+    xdotool(
+        {"type", "--delay", "20", "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"});
     const int ask_top = screen_h - 150;
-    test::Picture p = dump_until([&](const test::Picture& q) { return count_in_lines(q, ask_enabled, ask_top, screen_h) > 500; });
+    test::Picture p = dump_until(
+        [&](const test::Picture& q) { return count_in_lines(q, ask_enabled, ask_top, screen_h) > 500; });
     EXPECT_GT(count_in_lines(p, ask_enabled, ask_top, screen_h), 500u);
     xdotool({"key", "Return"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; });

@@ -89,8 +89,9 @@ TEST(Fonts, EmbeddedFilesLoadAndDrawTheInterfaceGlyphs) {
         std::vector<ImWchar> glyphs;
     };
     const Face faces[] = {
-        {"sans", {u'A', u'z', u'0', u'\u00b5', u'\u00e9', u'\u00b2', u'\u03b1', u'\u0394', u'\u2082', u'\u2192', u'\u2212',
-                  u'\u2264', u'\u221a', u'\u2026'}},
+        {"sans",
+         {u'A', u'z', u'0', u'\u00b5', u'\u00e9', u'\u00b2', u'\u03b1', u'\u0394', u'\u2082', u'\u2192', u'\u2212',
+          u'\u2264', u'\u221a', u'\u2026'}},
         {"ui-mono", {u'A', u'0', u'_', u'\u00b5', u'\u03b1'}},
         {"serif", {u'x', u'\u03c0', u'\u2211'}},
     };

@@ -61,7 +61,8 @@ class GroupDigits : public ::testing::TestWithParam<DigitsCase> {};
 TEST_P(GroupDigits, CommaEveryThree) { EXPECT_EQ(group_digits(GetParam().n), GetParam().text); }
 INSTANTIATE_TEST_SUITE_P(Numbers, GroupDigits,
                          ::testing::Values(DigitsCase{"zero", 0, "0"}, DigitsCase{"n999", 999, "999"},
-                                           DigitsCase{"n1000", 1000, "1,000"}, DigitsCase{"n1234567", 1234567, "1,234,567"},
+                                           DigitsCase{"n1000", 1000, "1,000"},
+                                           DigitsCase{"n1234567", 1234567, "1,234,567"},
                                            DigitsCase{"max", UINT64_MAX, "18,446,744,073,709,551,615"}));
 
 TEST(PanelTexts, AsShown) {

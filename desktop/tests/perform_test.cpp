@@ -39,7 +39,9 @@ struct Fixture {
     App app;
     std::pair<float, float> asked_size{0, 0};
     ActionContext ctx{1200, 800, 1.0f, [this](float w, float h) { asked_size = {w, h}; }};
-    Fixture() { app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; }; }
+    Fixture() {
+        app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    }
     // A page of hand-made inputs: x with the unit kg, n without one, a required choice, an
     // optional choice, a boolean; `formula` makes it a page with the find box.
     void fixture_page(bool formula) {
@@ -48,9 +50,11 @@ struct Fixture {
         page.name = "Fixture";
         page.data.model = "computational_biology";
         page.data.relation = formula;
-        page.data.inputs = {input("x", "kg", "number"), input("n", "1", "integer"),
+        page.data.inputs = {input("x", "kg", "number"),
+                            input("n", "1", "integer"),
                             input("mode", "1", "choice", {"Fast", "slow"}),
-                            input("shape", "1", "choice", {"round", "flat"}, false), input("flag", "1", "boolean"),
+                            input("shape", "1", "choice", {"round", "flat"}, false),
+                            input("flag", "1", "boolean"),
                             input("X", "kg", "number")};
         app.view = std::move(page);
     }
@@ -99,31 +103,70 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetCase{"value_with_unit_splits", {"x", " 5 m/s ", std::nullopt}, "", "ok", "x", "5", "m/s", true},
         SetCase{"value_alone_keeps_the_unit", {"x", "5", std::nullopt}, "", "ok", "x", "5", "kg", true},
-        SetCase{"unit_glued_to_the_number_stays_one_value", {"x", "12.5kg", std::nullopt}, "", "ok", "x", "12.5kg", "kg", true},
+        SetCase{"unit_glued_to_the_number_stays_one_value",
+                {"x", "12.5kg", std::nullopt},
+                "",
+                "ok",
+                "x",
+                "12.5kg",
+                "kg",
+                true},
         SetCase{"given_unit_wins", {"x", " 7 ", std::string(" g ")}, "", "ok", "x", "7", "g", true},
         SetCase{"exact_symbol_before_other_case", {"X", "3", std::nullopt}, "", "ok", "X", "3", "kg", true},
         SetCase{"other_case_finds_the_row", {"N", "4", std::nullopt}, "", "ok", "n", "4", "", true},
-        SetCase{"found_input_is_not_in_the_form", {"n", "3", std::nullopt}, "n", "the open capability has no input \"n\"",
-                "n", "1", "", false},
-        SetCase{"unknown_input", {"zeta", "3", std::nullopt}, "", "the open capability has no input \"zeta\"", "x", "1",
-                "kg", false},
-        SetCase{"unit_on_a_unitless_input_keeps_the_value_unedited", {"n", "4", std::string("kg")}, "", "n has no unit",
-                "n", "4", "", false},
+        SetCase{"found_input_is_not_in_the_form",
+                {"n", "3", std::nullopt},
+                "n",
+                "the open capability has no input \"n\"",
+                "n",
+                "1",
+                "",
+                false},
+        SetCase{"unknown_input",
+                {"zeta", "3", std::nullopt},
+                "",
+                "the open capability has no input \"zeta\"",
+                "x",
+                "1",
+                "kg",
+                false},
+        SetCase{"unit_on_a_unitless_input_keeps_the_value_unedited",
+                {"n", "4", std::string("kg")},
+                "",
+                "n has no unit",
+                "n",
+                "4",
+                "",
+                false},
         SetCase{"unitless_value_with_words_stays_whole", {"n", "4 kg", std::nullopt}, "", "ok", "n", "4 kg", "", true},
         SetCase{"choice_spelled_as_allowed", {"mode", "FAST", std::nullopt}, "", "ok", "mode", "Fast", "", true},
-        SetCase{"default_on_a_required_choice_fails", {"mode", "DEFAULT", std::nullopt}, "", "mode is one of: Fast, slow",
-                "mode", "1", "", false},
-        SetCase{"default_clears_an_optional_choice", {"shape", "DEFAULT", std::nullopt}, "", "ok", "shape", "", "", true},
+        SetCase{"default_on_a_required_choice_fails",
+                {"mode", "DEFAULT", std::nullopt},
+                "",
+                "mode is one of: Fast, slow",
+                "mode",
+                "1",
+                "",
+                false},
+        SetCase{
+            "default_clears_an_optional_choice", {"shape", "DEFAULT", std::nullopt}, "", "ok", "shape", "", "", true},
         SetCase{"choice_ignores_a_unit", {"shape", "flat", std::string("kg")}, "", "ok", "shape", "flat", "", true},
         SetCase{"boolean_values", {"flag", "True", std::nullopt}, "", "ok", "flag", "true", "", true},
-        SetCase{"boolean_refuses_others", {"flag", "yes", std::nullopt}, "", "flag is one of: true, false", "flag", "1", "",
+        SetCase{"boolean_refuses_others",
+                {"flag", "yes", std::nullopt},
+                "",
+                "flag is one of: true, false",
+                "flag",
+                "1",
+                "",
                 false}));
 
 TEST(PerformFind, RefusedOnAProcedureAndMovesTheTargetOnAFormula) {
     Fixture f;
     EXPECT_EQ(f.message(act::Find{"x"}), "no capability is open (open one first)");
     f.fixture_page(false);
-    EXPECT_EQ(f.message(act::Find{"x"}), "this capability is a procedure: its outputs are fixed (find is for a formula)");
+    EXPECT_EQ(f.message(act::Find{"x"}),
+              "this capability is a procedure: its outputs are fixed (find is for a formula)");
     f.fixture_page(true);
     EXPECT_EQ(f.message(act::Find{"zeta"}), "the formula has no symbol \"zeta\"");
     EXPECT_FALSE(f.app.page()->edited);
@@ -200,8 +243,9 @@ TEST(PerformRunnerKinds, AnswerNullAndChangeNothing) {
 TEST(PerformReading, NumbersOutOfRangeAreWrapped) {
     Fixture f;
     EXPECT_EQ(f.message(act::Reading{uint64_t(1)}), "no question's reading is on screen");
-    NotReadNotice notice{"not read", {make_search_hit("computational_biology", "bio_ace", "ACE", "Ecology", 1),
-                                      make_search_hit("computational_biology", "bio_gc_content", "GC", "Seq", 1)}};
+    NotReadNotice notice{"not read",
+                         {make_search_hit("computational_biology", "bio_ace", "ACE", "Ecology", 1),
+                          make_search_hit("computational_biology", "bio_gc_content", "GC", "Seq", 1)}};
     f.app.not_read_notice = notice;
     EXPECT_EQ(f.message(act::Reading{uint64_t(99)}), "closest capabilities: there is no number 99: 2 on screen");
     EXPECT_EQ(f.message(act::Reading{std::string("warp")}), "closest capabilities: nothing titled \"warp\" on screen");
@@ -220,7 +264,9 @@ struct Driven : Fixture {
             held.push_back(std::move(body));
             return {};
         };
-        app.jobs.rasterize = [](std::string_view, bool, float) -> std::shared_ptr<const FigureRaster> { return nullptr; };
+        app.jobs.rasterize = [](std::string_view, bool, float) -> std::shared_ptr<const FigureRaster> {
+            return nullptr;
+        };
         app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
     }
     void settle() {

@@ -18,33 +18,33 @@ enum class Page { Circuit, CircuitAfterSetR1, CircuitEnlarged, CircuitOdd, NoInp
 
 PlannerView page_view(Page page) {
     switch (page) {
-        case Page::Circuit: return circuit_view();
-        case Page::CircuitAfterSetR1: {
-            auto view = circuit_view();
-            view.fields[0].value = "100";
-            view.last_set_symbol = "R1";
-            return view;
-        }
-        case Page::CircuitEnlarged: {
-            auto view = circuit_view();
-            view.enlarged_figure = 1;
-            return view;
-        }
-        case Page::CircuitOdd: {
-            auto view = circuit_view();
-            view.fields[0].value = "abc";
-            view.fields[4].value = "-5";
-            return view;
-        }
-        case Page::NoInputs: return PlannerView{};
-        case Page::Petersen: return petersen_view();
-        case Page::GcContent: return gc_content_view();
-        case Page::Huge: {
-            auto view = circuit_view();
-            view.fields[0].value = "1e308";
-            view.fields[4].value = "9223372036854775807";
-            return view;
-        }
+    case Page::Circuit: return circuit_view();
+    case Page::CircuitAfterSetR1: {
+        auto view = circuit_view();
+        view.fields[0].value = "100";
+        view.last_set_symbol = "R1";
+        return view;
+    }
+    case Page::CircuitEnlarged: {
+        auto view = circuit_view();
+        view.enlarged_figure = 1;
+        return view;
+    }
+    case Page::CircuitOdd: {
+        auto view = circuit_view();
+        view.fields[0].value = "abc";
+        view.fields[4].value = "-5";
+        return view;
+    }
+    case Page::NoInputs: return PlannerView{};
+    case Page::Petersen: return petersen_view();
+    case Page::GcContent: return gc_content_view();
+    case Page::Huge: {
+        auto view = circuit_view();
+        view.fields[0].value = "1e308";
+        view.fields[4].value = "9223372036854775807";
+        return view;
+    }
     }
     return {};
 }
@@ -102,12 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"plus", Page::Circuit, "R1 plus 3", "set R1 123 kohm"},
                       ChangeCase{"decrease_by", Page::Circuit, "decrease R1 by 20", "set R1 100 kohm"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Integers, PlanRelativeChange,
-    ::testing::Values(ChangeCase{"halve_odd", Page::Circuit, "halve n", "set n 3"},
-                      ChangeCase{"halve_negative_odd", Page::CircuitOdd, "halve n", "set n -3"},
-                      ChangeCase{"triple", Page::Circuit, "triple n", "set n 15"},
-                      ChangeCase{"slightly_smaller", Page::Circuit, "make n slightly smaller", "set n 5"}));
+INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
+                         ::testing::Values(ChangeCase{"halve_odd", Page::Circuit, "halve n", "set n 3"},
+                                           ChangeCase{"halve_negative_odd", Page::CircuitOdd, "halve n", "set n -3"},
+                                           ChangeCase{"triple", Page::Circuit, "triple n", "set n 15"},
+                                           ChangeCase{"slightly_smaller", Page::Circuit, "make n slightly smaller",
+                                                      "set n 5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"smaller_it_figure_enlarged", Page::CircuitEnlarged, "make it smaller", "close"},
         ChangeCase{"double_it_no_inputs", Page::NoInputs, "double it", "not read"},
         ChangeCase{"smaller_it_no_inputs", Page::NoInputs, "make it smaller", "not read"},
-        ChangeCase{"unknown_symbol", Page::Circuit, "double R9",
-                   "message: the open capability has no input \"R9\": its inputs are R1, R2, VCC, f, n, mode, log, seq"},
+        ChangeCase{
+            "unknown_symbol", Page::Circuit, "double R9",
+            "message: the open capability has no input \"R9\": its inputs are R1, R2, VCC, f, n, mode, log, seq"},
         ChangeCase{"long_unknown_word", Page::Circuit, "double the weather", "not read"},
         ChangeCase{"fits_several", Page::Circuit, "double the resistor",
                    "message: \"resistor\" fits more than one input: R1 (base resistor), R2 (collector resistor); name "

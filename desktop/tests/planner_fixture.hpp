@@ -32,8 +32,8 @@ inline std::vector<intent::Word> words(std::string_view sentence) {
 inline intent::ViewField field(std::string symbol, std::string meaning, std::string value, std::string unit,
                                std::string type, std::vector<std::string> choices = {}) {
     bool has_unit = !unit.empty();
-    return {std::move(symbol), std::move(meaning), std::move(value), std::move(unit), std::move(type),
-            std::move(choices), has_unit};
+    return {std::move(symbol), std::move(meaning), std::move(value), std::move(unit),
+            std::move(type),   std::move(choices), has_unit};
 }
 
 // A circuit page: two resistors in kohm, a supply in V, a frequency in kHz and inputs of every kind.

@@ -37,7 +37,8 @@ std::string described(const ClauseOutcome& outcome) {
     if (not_read(outcome)) return "not read";
     const auto& piece = std::get<intent::PlanPiece>(outcome);
     std::string text;
-    for (const talvio::Action& action : piece.actions) text += (text.empty() ? "" : " | ") + talvio::describe_action(action);
+    for (const talvio::Action& action : piece.actions)
+        text += (text.empty() ? "" : " | ") + talvio::describe_action(action);
     if (piece.say) text += " say: " + *piece.say;
     return text;
 }
@@ -202,7 +203,8 @@ TEST(FigureTitles, APlannedSentenceRecomputesOnceAfterItsChange) {
         EXPECT_EQ(fields.at(0).value, "GGCC");
         return std::optional(solved_with_titles({"GC content", "GC skew"}));
     };
-    auto state = tal::json::parse(R"({"view": "capability", "capability": {"open": "computational_biology/bio_gc_content"},
+    auto state = tal::json::parse(
+        R"({"view": "capability", "capability": {"open": "computational_biology/bio_gc_content"},
         "inputs": {"fields": [{"symbol": "seq", "meaning": "DNA or RNA sequence", "value": "ATGC", "type": "text"}]},
         "figures": {"items": [{"title": "old"}]}})");
     auto result = talvio::plan_sentence(
@@ -259,8 +261,10 @@ TEST(FigureReferences, NumbersOrdinalsAndTitles) {
     EXPECT_EQ(std::get<uint64_t>(intent::find_figure_reference(words("show plot 3"), view)), 3u);
     EXPECT_EQ(std::get<std::string>(intent::find_figure_reference(words("figure 0"), view)),
               "there are 3 figures, not 0");
-    EXPECT_TRUE(std::holds_alternative<intent::NoFigure>(intent::find_figure_reference(words("show the image 3"), view)));
-    EXPECT_TRUE(std::holds_alternative<intent::NoFigure>(intent::find_figure_reference(words("show me the graph"), view)));
+    EXPECT_TRUE(
+        std::holds_alternative<intent::NoFigure>(intent::find_figure_reference(words("show the image 3"), view)));
+    EXPECT_TRUE(
+        std::holds_alternative<intent::NoFigure>(intent::find_figure_reference(words("show me the graph"), view)));
     PlannerView one = page_with_figures({"a"});
     EXPECT_EQ(std::get<std::string>(intent::find_figure_reference(words("show figure 2"), one)),
               "there are 1 figures, not 2");
@@ -288,7 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
                       QuestionCase{"percent_only", "5 % of 200", false},
                       QuestionCase{"question_mark", "gc content of this sequence?", true},
                       QuestionCase{"short_question_mark", "gc content?", false},
-                      QuestionCase{"equals", "x = 3 and y", true},
-                      QuestionCase{"nothing", "", false}));
+                      QuestionCase{"equals", "x = 3 and y", true}, QuestionCase{"nothing", "", false}));
 
 }  // namespace

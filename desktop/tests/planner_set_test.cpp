@@ -18,26 +18,26 @@ enum class Page { Circuit, CircuitAfterSetR1, CircuitWithLastSetGone, Nothing, P
 
 PlannerView page_view(Page page) {
     switch (page) {
-        case Page::Circuit: return circuit_view();
-        case Page::CircuitAfterSetR1: {
-            auto view = circuit_view();
-            view.last_set_symbol = "R1";
-            return view;
-        }
-        case Page::CircuitWithLastSetGone: {
-            auto view = circuit_view();
-            view.last_set_symbol = "R7";
-            return view;
-        }
-        case Page::Nothing: return PlannerView{};
-        case Page::Petersen: return petersen_view();
-        case Page::GcContent: return gc_content_view();
-        case Page::Shannon: return shannon_view();
-        case Page::Tree: {
-            auto view = shannon_view();
-            view.fields.push_back(field("rooted", "tree kind", "rooted", "", "choice", {"rooted", "unrooted"}));
-            return view;
-        }
+    case Page::Circuit: return circuit_view();
+    case Page::CircuitAfterSetR1: {
+        auto view = circuit_view();
+        view.last_set_symbol = "R1";
+        return view;
+    }
+    case Page::CircuitWithLastSetGone: {
+        auto view = circuit_view();
+        view.last_set_symbol = "R7";
+        return view;
+    }
+    case Page::Nothing: return PlannerView{};
+    case Page::Petersen: return petersen_view();
+    case Page::GcContent: return gc_content_view();
+    case Page::Shannon: return shannon_view();
+    case Page::Tree: {
+        auto view = shannon_view();
+        view.fields.push_back(field("rooted", "tree kind", "rooted", "", "choice", {"rooted", "unrooted"}));
+        return view;
+    }
     }
     return {};
 }
@@ -72,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"bare_m_completed", Page::Circuit, "set f to 2 M", "set f 2 MHz"},
         SetCase{"bare_k_volts", Page::Circuit, "set VCC to 5 k", "set VCC 5 kV"},
         SetCase{"bare_m_volts_no_unit", Page::Circuit, "set VCC to 5 M", "message: MV is not a unit"},
-        SetCase{"bare_k_without_unit", Page::Circuit, "set n to 5 k", "message: n has no unit to put \"k\" in front of"},
+        SetCase{"bare_k_without_unit", Page::Circuit, "set n to 5 k",
+                "message: n has no unit to put \"k\" in front of"},
         SetCase{"spelt_value", Page::Circuit, "change the supply voltage to nine volts", "set VCC 9 V"},
         SetCase{"for_form", Page::Circuit, "use 5 V for VCC", "set VCC 5 V"},
         SetCase{"for_form_without_verb", Page::Circuit, "5 V for VCC", "set VCC 5 V"},
         SetCase{"for_form_meaning", Page::Circuit, "use 5 V for the supply voltage", "set VCC 5 V"},
-        SetCase{"for_form_unknown",
-                Page::Circuit, "use 5 V for foo",
+        SetCase{"for_form_unknown", Page::Circuit, "use 5 V for foo",
                 "message: the open capability has no input \"foo\": its inputs are R1, R2, VCC, f, n, mode, log, seq"},
         SetCase{"for_form_unknown_without_verb", Page::Circuit, "5 V for foo", "not read"},
         SetCase{"for_form_wins", Page::Circuit, "set R1 to 5 ohm for R2", "set R2 5 ohm"},
@@ -161,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     LivePages, PlanSet,
-    ::testing::Values(
-        SetCase{"unknown_symbol_on_gc_content", Page::GcContent, "set R9 to 5",
-                "message: the open capability has no input \"R9\": its inputs are seq"},
-        SetCase{"gc_sequence", Page::GcContent, "set seq to ATGC", "set seq ATGC"},
-        SetCase{"unit_for_a_count", Page::Petersen, "set R to 5 V", "message: R is a pure number: it takes no unit (V)"},
-        SetCase{"count", Page::Petersen, "set R to 100", "set R 100"}));
+    ::testing::Values(SetCase{"unknown_symbol_on_gc_content", Page::GcContent, "set R9 to 5",
+                              "message: the open capability has no input \"R9\": its inputs are seq"},
+                      SetCase{"gc_sequence", Page::GcContent, "set seq to ATGC", "set seq ATGC"},
+                      SetCase{"unit_for_a_count", Page::Petersen, "set R to 5 V",
+                              "message: R is a pure number: it takes no unit (V)"},
+                      SetCase{"count", Page::Petersen, "set R to 100", "set R 100"}));
 
 TEST(ValueForInput, KeepsTheTextAndNeverConverts) {
     auto r1 = circuit_view().fields[0];

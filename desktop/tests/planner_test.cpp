@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "screenshot screenshot-enlarged-figure.png enlarged_figure"},
         PlanCase{"screenshot_whole_window", gc_page, "{}", "screenshot of the whole window",
                  "screenshot screenshot.png"},
-        PlanCase{"screenshot_search_box", gc_page, "{}", "snapshot search", "screenshot screenshot-search-box.png search_box"},
+        PlanCase{"screenshot_search_box", gc_page, "{}", "snapshot search",
+                 "screenshot screenshot-search-box.png search_box"},
         PlanCase{"screenshot_sky", "home", "{}", "screenshot of the sky",
                  "error: no part of the window is called \"the sky\"; a picture can show the window, the answer, "
                  "the inputs, the figures, one figure or the explanation"},
@@ -191,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "take a screenshot of the inputs", "error: the inputs is not on screen now"},
         PlanCase{"screenshot_after_home_unchecked", gc_page, R"({"rects": {"answer": {}}})",
                  "go home and take a screenshot of the inputs", "home | screenshot screenshot-inputs.png inputs"},
-        PlanCase{"screenshot_figure_on_home", "home", "{}", "screenshot of figure 2", "error: there are 0 figures, not 2"},
+        PlanCase{"screenshot_figure_on_home", "home", "{}", "screenshot of figure 2",
+                 "error: there are 0 figures, not 2"},
         PlanCase{"copy_on_home", "home", "{}", "copy the answer",
                  "error: there is no answer to copy (open a capability first)"},
         PlanCase{"copy_on_page", gc_page, "{}", "copy the answer", "copy answer"},
@@ -230,8 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"refused_output_by_symbol", "gc_content",
                  R"({"answer": {"state": "refused", "message": "the sequence is empty"}})", "what is gc_fraction",
                  " say: There is no fraction of G + C for these inputs: the sequence is empty"},
-        PlanCase{"input_value", hw_page, "{}", "how much is n_Aa", " say: n_Aa (number of Aa individuals) is set to 489."},
-        PlanCase{"input_without_unit", gc_page, "{}", "what is seq", " say: seq (DNA or RNA sequence) is set to ATGCGCGA."}));
+        PlanCase{"input_value", hw_page, "{}", "how much is n_Aa",
+                 " say: n_Aa (number of Aa individuals) is set to 489."},
+        PlanCase{"input_without_unit", gc_page, "{}", "what is seq",
+                 " say: seq (DNA or RNA sequence) is set to ATGCGCGA."}));
 
 INSTANTIATE_TEST_SUITE_P(
     SearchAndChoose, Planning,
@@ -243,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"choose_second", "home", three_results, "choose the second one", "choose 2"},
         PlanCase{"open_second_result", "home", three_results, "open the second result", "choose 2"},
         PlanCase{"choose_last", "home", three_results, "choose the last one", "choose 3"},
-        PlanCase{"pick_out_of_range", "home", three_results, "pick number 4", "error: there are 3 search results, not 4"},
+        PlanCase{"pick_out_of_range", "home", three_results, "pick number 4",
+                 "error: there are 3 search results, not 4"},
         PlanCase{"pick_zero", "home", three_results, "pick number 0", "error: there are 3 search results, not 0"},
         PlanCase{"no_results", "home", "{}", "show the results", "error: there are no search results (search first)"},
         PlanCase{"next_reading", gc_page, two_readings, "the next reading", "reading 1"},
@@ -263,28 +268,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     ComputeAndReset, Planning,
-    ::testing::Values(
-        PlanCase{"compute", gc_page, "{}", "compute", "compute"},
-        PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
-        PlanCase{"compute_on_home", "home", "{}", "compute", "error: no capability is open (open one first)"},
-        PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
-        PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer", "compute"},
-        PlanCase{"solve_for", gc_page, R"({"inputs": {"find": {"symbol": ""}, "fields": [
+    ::testing::Values(PlanCase{"compute", gc_page, "{}", "compute", "compute"},
+                      PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
+                      PlanCase{"compute_on_home", "home", "{}", "compute",
+                               "error: no capability is open (open one first)"},
+                      PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
+                      PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer", "compute"},
+                      PlanCase{"solve_for", gc_page, R"({"inputs": {"find": {"symbol": ""}, "fields": [
             {"symbol": "R1", "meaning": "base resistor", "value": "120", "unit": "kohm", "unit_default": "kohm"}]}})",
-                 "solve for R1", "find R1"}));
+                               "solve for R1", "find R1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TabsScrollSizeWait, Planning,
     ::testing::Values(
         PlanCase{"show_the_graphs", gc_page, "{}", "show the graphs", "tab figures"},
         PlanCase{"why_on_home", "home", "{}", "why", "error: no capability is open (open one first)"},
-        PlanCase{"explain_it", gc_page, "{}", "explain it",
-                 "tab explanation say: This calculation determines the proportion of guanine and cytosine bases within "
-                 "the provided nucleic acid sequence. Counting the occurrences of these specific bases, which totals 5, "
-                 "and dividing by the total length of the sequence gives a GC fraction of 0.625. This metric serves as "
-                 "an indicator of the thermal stability and structural properties of the DNA or RNA molecule."},
+        PlanCase{
+            "explain_it", gc_page, "{}", "explain it",
+            "tab explanation say: This calculation determines the proportion of guanine and cytosine bases within "
+            "the provided nucleic acid sequence. Counting the occurrences of these specific bases, which totals 5, "
+            "and dividing by the total length of the sequence gives a GC fraction of 0.625. This metric serves as "
+            "an indicator of the thermal stability and structural properties of the DNA or RNA molecule."},
         PlanCase{"page_down", gc_page, "{}", "page down", "scroll inputs 300"},
-        PlanCase{"scroll_sidebar_bottom", gc_page, "{}", "scroll the sidebar to the bottom", "scroll navigation bottom"},
+        PlanCase{"scroll_sidebar_bottom", gc_page, "{}", "scroll the sidebar to the bottom",
+                 "scroll navigation bottom"},
         PlanCase{"scroll_up", gc_page, "{}", "scroll up", "scroll inputs -300"},
         PlanCase{"scroll_up_to_top", gc_page, "{}", "scroll up to the top", "scroll inputs top"},
         PlanCase{"scroll_model_page", "home", "{}", "scroll down", "scroll model 300"},
@@ -354,8 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
         PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
         PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
-        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 100 and double it", "set R 100 | set R 200"},
-        PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero", "error: dividing by zero is not a value"},
+        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 100 and double it",
+                 "set R 100 | set R 200"},
+        PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero",
+                 "error: dividing by zero is not a value"},
         PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
                  "error: R is a pure number: it takes no unit (V)"},
         PlanCase{"change_reads_the_planned_value", moran_page, "{}", "set N to 5 and double N", "set N 5 | set N 10"},
@@ -436,8 +445,8 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
 
 TEST(Planning, HelpAndUsageSpeakOfThisProgram) {
     const std::string texts = help() + "\n" + talvio::usage_text();
-    for (const char* word : {"BJT", "R1", "ohm", "VCC", "RC", "Bode", "circuit", "collector", "transistor",
-                             "resistor", "voltage", "current"})
+    for (const char* word : {"BJT", "R1", "ohm", "VCC", "RC", "Bode", "circuit", "collector", "transistor", "resistor",
+                             "voltage", "current"})
         EXPECT_EQ(texts.find(word), std::string::npos) << word;
 }
 
@@ -446,6 +455,5 @@ TEST(Planning, SameSentenceSameReportSamePlan) {
     const std::string sentence = "compute, then take a screenshot of figure 2 and what is the chi-square statistic";
     EXPECT_EQ(outcome(sentence, state), outcome(sentence, state));
 }
-
 
 }  // namespace

@@ -38,18 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"per_cent", "10 per cent", "%", 2}, UnitCase{"percent", "10 percent", "%", 1},
                       UnitCase{"percent_sign", "10 %", "%", 1}, UnitCase{"capital_mv_is_millivolt", "5 MV", "mV", 1},
                       UnitCase{"small_mohm", "5 mohm", "mohm", 1}, UnitCase{"capital_mohm", "5 Mohm", "Mohm", 1},
-                      UnitCase{"milli_omega_is_no_unit", "5 mΩ", "", 0},
-                      UnitCase{"mega_omega", "5 MΩ", "Mohm", 1}, UnitCase{"kilo_omega", "5 kΩ", "kohm", 1},
-                      UnitCase{"small_a_no_unit", "5 a", "", 0}, UnitCase{"small_h_no_unit", "5 h", "", 0},
-                      UnitCase{"capital_a", "5 A", "A", 1}, UnitCase{"capital_h", "5 H", "H", 1},
-                      UnitCase{"kpa_as_typed", "3 KPA", "KPA", 1}, UnitCase{"khz_any_case", "3 KHZ", "kHz", 1},
-                      UnitCase{"micro_sign", "3 µs", "us", 1}, UnitCase{"greek_mu_no_unit", "3 μs", "", 0},
-                      UnitCase{"volts", "5 volts", "V", 1}, UnitCase{"hour_no_unit", "5 hour", "", 0},
-                      UnitCase{"nano_amp_written", "5 nA", "nA", 1}, UnitCase{"na_small_no_unit", "5 na", "", 0},
-                      UnitCase{"milliwatt_written", "5 mW", "mW", 1}, UnitCase{"mw_small_no_unit", "5 mw", "", 0},
-                      UnitCase{"kilogram_as_typed", "5 kg", "kg", 1},
-                      UnitCase{"long_word_no_unit", "5 millihenries_x", "", 0},
-                      UnitCase{"past_the_end", "5", "", 0}));
+                      UnitCase{"milli_omega_is_no_unit", "5 mΩ", "", 0}, UnitCase{"mega_omega", "5 MΩ", "Mohm", 1},
+                      UnitCase{"kilo_omega", "5 kΩ", "kohm", 1}, UnitCase{"small_a_no_unit", "5 a", "", 0},
+                      UnitCase{"small_h_no_unit", "5 h", "", 0}, UnitCase{"capital_a", "5 A", "A", 1},
+                      UnitCase{"capital_h", "5 H", "H", 1}, UnitCase{"kpa_as_typed", "3 KPA", "KPA", 1},
+                      UnitCase{"khz_any_case", "3 KHZ", "kHz", 1}, UnitCase{"micro_sign", "3 µs", "us", 1},
+                      UnitCase{"greek_mu_no_unit", "3 μs", "", 0}, UnitCase{"volts", "5 volts", "V", 1},
+                      UnitCase{"hour_no_unit", "5 hour", "", 0}, UnitCase{"nano_amp_written", "5 nA", "nA", 1},
+                      UnitCase{"na_small_no_unit", "5 na", "", 0}, UnitCase{"milliwatt_written", "5 mW", "mW", 1},
+                      UnitCase{"mw_small_no_unit", "5 mw", "", 0}, UnitCase{"kilogram_as_typed", "5 kg", "kg", 1},
+                      UnitCase{"long_word_no_unit", "5 millihenries_x", "", 0}, UnitCase{"past_the_end", "5", "", 0}));
 
 TEST(UnitFamilyOf, GivesBaseAndFactorByExactText) {
     auto kohm = unit_family("kohm");

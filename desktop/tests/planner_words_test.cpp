@@ -44,29 +44,26 @@ TEST_P(SentenceCut, GivesTheWordsAsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Words, SentenceCut,
     ::testing::Values(
-        CutCase{"marks_units_and_commas", "Set R1=120\u03a9, then compute!",
+        CutCase{"marks_units_and_commas",
+                "Set R1=120\u03a9, then compute!",
                 {"Set", "R1", "=", "120", "\u03a9", ",", "then", "compute", "!"}},
-        CutCase{"thousands_separator", "1,000", {"1000"}},
-        CutCase{"millions", "1,000,000 ohm", {"1000000", "ohm"}},
+        CutCase{"thousands_separator", "1,000", {"1000"}}, CutCase{"millions", "1,000,000 ohm", {"1000000", "ohm"}},
         CutCase{"decimal_comma_stays_a_comma", "1,5", {"1", ",", "5"}},
         CutCase{"four_digits_after_comma", "3,1416", {"3", ",", "1416"}},
         CutCase{"two_digits_after_comma", "5,00", {"5", ",", "00"}},
         CutCase{"comma_between_letters", "a,b", {"a", ",", "b"}},
         CutCase{"leading_comma", ",go home", {",", "go", "home"}},
         CutCase{"curly_quotes_stay_in_the_word", "\u201cR1\u201d", {"\"R1\""}},
-        CutCase{"straight_quotes_are_words", "\"R1\"", {"\"", "R1", "\""}},
-        CutCase{"final_point", "e.g.", {"e.g"}},
-        CutCase{"lone_point_and_apostrophes", ". ''", {}},
-        CutCase{"quoted_symbol", "'R1'", {"R1"}},
+        CutCase{"straight_quotes_are_words", "\"R1\"", {"\"", "R1", "\""}}, CutCase{"final_point", "e.g.", {"e.g"}},
+        CutCase{"lone_point_and_apostrophes", ". ''", {}}, CutCase{"quoted_symbol", "'R1'", {"R1"}},
         CutCase{"inner_apostrophe", "what's open", {"what's", "open"}},
         CutCase{"dimensions", "800x600", {"800", "x", "600"}},
-        CutCase{"dimensions_capital", "800X600", {"800", "x", "600"}},
-        CutCase{"x_first_stays", "x800", {"x800"}},
-        CutCase{"number_then_x", "800x", {"800", "x"}},
-        CutCase{"three_sizes_whole", "8x6x4", {"8x6x4"}},
-        CutCase{"exponent_whole", "1e3", {"1e3"}},
-        CutCase{"e_without_digit_is_unit", "5em", {"5", "em"}},
-        CutCase{"number_with_unit", "120ohm -5V 2.5e-3A 50% 10km/h", {"120", "ohm", "-5", "V", "2.5e-3", "A", "50", "%", "10", "km/h"}},
+        CutCase{"dimensions_capital", "800X600", {"800", "x", "600"}}, CutCase{"x_first_stays", "x800", {"x800"}},
+        CutCase{"number_then_x", "800x", {"800", "x"}}, CutCase{"three_sizes_whole", "8x6x4", {"8x6x4"}},
+        CutCase{"exponent_whole", "1e3", {"1e3"}}, CutCase{"e_without_digit_is_unit", "5em", {"5", "em"}},
+        CutCase{"number_with_unit",
+                "120ohm -5V 2.5e-3A 50% 10km/h",
+                {"120", "ohm", "-5", "V", "2.5e-3", "A", "50", "%", "10", "km/h"}},
         CutCase{"digits_in_unit_stay_whole", "5m2 x10", {"5m2", "x10"}},
         CutCase{"times_sign", "3\u00d74", {"3", "x", "4"}},
         CutCase{"dashes_are_blanks", "home\u2013page\u2014now", {"home", "page", "now"}},
@@ -94,28 +91,29 @@ TEST_P(Politeness, LeavesTheRequest) {
     EXPECT_EQ(texts(intent::strip_politeness(intent::sentence_words(GetParam().sentence))), GetParam().left);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, Politeness,
-    ::testing::Values(PoliteCase{"requests_and_thanks", "please can you open the BJT for me thanks", {"open", "the", "BJT"}},
-                      PoliteCase{"ok_so_please", "ok, so go home please", {"go", "home"}},
-                      PoliteCase{"next_figure_stays", "next figure", {"next", "figure"}},
-                      PoliteCase{"next_alone_stays", "next", {"next"}},
-                      PoliteCase{"next_one_stays", "next one", {"next", "one"}},
-                      PoliteCase{"next_comma", "next, compute", {"compute"}},
-                      PoliteCase{"next_then_verb", "next compute", {"compute"}},
-                      PoliteCase{"show_me_stays", "show me", {"show", "me"}},
-                      PoliteCase{"thank_you", "thank you", {"thank"}},
-                      PoliteCase{"only_please", "please", {}},
-                      PoliteCase{"nothing", "", {}},
-                      PoliteCase{"give_me_stays", "just give me", {"give", "me"}},
-                      PoliteCase{"i_would_like_to", "I would like to go home", {"go", "home"}}));
+INSTANTIATE_TEST_SUITE_P(Words, Politeness,
+                         ::testing::Values(PoliteCase{"requests_and_thanks",
+                                                      "please can you open the BJT for me thanks",
+                                                      {"open", "the", "BJT"}},
+                                           PoliteCase{"ok_so_please", "ok, so go home please", {"go", "home"}},
+                                           PoliteCase{"next_figure_stays", "next figure", {"next", "figure"}},
+                                           PoliteCase{"next_alone_stays", "next", {"next"}},
+                                           PoliteCase{"next_one_stays", "next one", {"next", "one"}},
+                                           PoliteCase{"next_comma", "next, compute", {"compute"}},
+                                           PoliteCase{"next_then_verb", "next compute", {"compute"}},
+                                           PoliteCase{"show_me_stays", "show me", {"show", "me"}},
+                                           PoliteCase{"thank_you", "thank you", {"thank"}},
+                                           PoliteCase{"only_please", "please", {}}, PoliteCase{"nothing", "", {}},
+                                           PoliteCase{"give_me_stays", "just give me", {"give", "me"}},
+                                           PoliteCase{"i_would_like_to", "I would like to go home", {"go", "home"}}));
 
 TEST(Refusal, NamesTheFirstRefusedWordAsWritten) {
     auto message = intent::refused_request(intent::sentence_words("go home and Print the answer, then delete it"));
     ASSERT_TRUE(message);
     EXPECT_EQ(*message,
               "\"Print\" is not something this app does: it computes and shows, offline, and changes nothing on the "
-              "computer. " + std::string(talvio::intent::help_text()));
+              "computer. " +
+                  std::string(talvio::intent::help_text()));
 }
 
 TEST(Refusal, OnlyWholeWordsCount) {
@@ -134,14 +132,14 @@ class Stems : public ::testing::TestWithParam<StemCase> {};
 
 TEST_P(Stems, CutsToSixCharacters) { EXPECT_EQ(intent::word_stem(GetParam().text), GetParam().stem); }
 
-INSTANTIATE_TEST_SUITE_P(Words, Stems,
-                         ::testing::Values(StemCase{"plural", "Figures", "figure"}, StemCase{"short_plural", "plots", "plot"},
-                                           StemCase{"double_s", "class", "class"},
-                                           StemCase{"long_word", "explanation", "explan"},
-                                           StemCase{"three_bytes", "bus", "bus"},
-                                           StemCase{"marks_at_ends", "(\"GC-content\")", "gc-con"},
-                                           StemCase{"greek_characters", "\u0394\u0394\u0394\u0394\u0394\u0394\u0394", "\u03b4\u03b4\u03b4\u03b4\u03b4\u03b4"},
-                                           StemCase{"only_marks", "?!", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, Stems,
+    ::testing::Values(StemCase{"plural", "Figures", "figure"}, StemCase{"short_plural", "plots", "plot"},
+                      StemCase{"double_s", "class", "class"}, StemCase{"long_word", "explanation", "explan"},
+                      StemCase{"three_bytes", "bus", "bus"}, StemCase{"marks_at_ends", "(\"GC-content\")", "gc-con"},
+                      StemCase{"greek_characters", "\u0394\u0394\u0394\u0394\u0394\u0394\u0394",
+                               "\u03b4\u03b4\u03b4\u03b4\u03b4\u03b4"},
+                      StemCase{"only_marks", "?!", ""}));
 
 TEST(Stems, MembershipComparesStems) {
     EXPECT_TRUE(intent::has_stem({"answer", "results"}, "result"));
@@ -162,14 +160,15 @@ TEST_P(NumbersInFigures, TakeOnlyTheDecimalGrammar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, NumbersInFigures,
-    ::testing::Values(NumberCase{"whole", "120", true}, NumberCase{"negative", "-5", true}, NumberCase{"plus", "+5", true},
-                      NumberCase{"point_first", ".5", true}, NumberCase{"negative_point", "-.5", true},
-                      NumberCase{"exponent", "1e3", true}, NumberCase{"fraction", "4.7", true},
-                      NumberCase{"trailing_point", "5.", false}, NumberCase{"two_signs", "++5", false},
-                      NumberCase{"thousands_comma", "1,000", false}, NumberCase{"percent", "10%", false},
-                      NumberCase{"ratio", "1/2", false}, NumberCase{"inf", "inf", false}, NumberCase{"nan", "nan", false},
-                      NumberCase{"empty", "", false}, NumberCase{"sign_alone", "-", false},
-                      NumberCase{"point_alone", ".", false}, NumberCase{"half_exponent", "1e", false}));
+    ::testing::Values(NumberCase{"whole", "120", true}, NumberCase{"negative", "-5", true},
+                      NumberCase{"plus", "+5", true}, NumberCase{"point_first", ".5", true},
+                      NumberCase{"negative_point", "-.5", true}, NumberCase{"exponent", "1e3", true},
+                      NumberCase{"fraction", "4.7", true}, NumberCase{"trailing_point", "5.", false},
+                      NumberCase{"two_signs", "++5", false}, NumberCase{"thousands_comma", "1,000", false},
+                      NumberCase{"percent", "10%", false}, NumberCase{"ratio", "1/2", false},
+                      NumberCase{"inf", "inf", false}, NumberCase{"nan", "nan", false}, NumberCase{"empty", "", false},
+                      NumberCase{"sign_alone", "-", false}, NumberCase{"point_alone", ".", false},
+                      NumberCase{"half_exponent", "1e", false}));
 
 TEST(ContentWords, LeaveOutStopWordsAndMarks) {
     auto words = intent::sentence_words("what is the value of R1 , \u03b1 ? and \u00a9 now");

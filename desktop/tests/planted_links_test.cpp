@@ -92,14 +92,14 @@ protected:
 
     // A narrated tour with chapters; the first error of any step, or "" when it was recorded.
     std::string record_tour(bool keep_frames) {
-        const std::string speak = program(
-            dir / "speak", fmt::format("#!/bin/sh\ncat >/dev/null\ncp '{}' \"$1\"\n", tone().string()));
-        auto parsed = tal::json::parse(fmt::format(R"({{"command": ["{}", "{{wav}}"], "cache": "{}"}})", speak,
-                                                   (out / "tts-cache").string()));
+        const std::string speak = program(dir / "speak",
+                                          fmt::format("#!/bin/sh\ncat >/dev/null\ncp '{}' \"$1\"\n", tone().string()));
+        auto parsed = tal::json::parse(
+            fmt::format(R"({{"command": ["{}", "{{wav}}"], "cache": "{}"}})", speak, (out / "tts-cache").string()));
         auto narration = read_narration_settings(&*parsed.value, {});
         if (!narration) return narration.error().message;
-        auto started = start_recording(test::solid_picture(64, 48, 40, 90, 160), (out / "tour.mp4").string(), false,
-                                       10, false, keep_frames);
+        auto started = start_recording(test::solid_picture(64, 48, 40, 90, 160), (out / "tour.mp4").string(), false, 10,
+                                       false, keep_frames);
         if (!started) return started.error().message;
         Recording rec = std::move(*started);
         rec.narration = clone_narration_settings(*narration);
@@ -129,7 +129,8 @@ protected:
                                   tal::json::write(Value::string(course_test::stop_line(2, 0.5, 5, 10))) + "}]";
         course_test::write_text(dir / "course.json", R"({"lessons": [{"id": "Intro", "steps": )" + steps + "}]}");
         std::string lines;
-        talvio::course::CourseRun run{[&](std::string_view t) { lines += t; }, [&](std::string_view t) { lines += t; }, {}};
+        talvio::course::CourseRun run{
+            [&](std::string_view t) { lines += t; }, [&](std::string_view t) { lines += t; }, {}};
         run.programs.child = (shared / "child").string();
         run.programs.ffmpeg = std::optional<std::string>((shared / "ffmpeg").string());
         talvio::course::run_course_with(run, (dir / "course.json").string(), out.string(), false, {});
@@ -148,9 +149,9 @@ TEST_P(LinkInOwnFolder, IsReplacedOrRefusedAndItsTargetKept) {
     if (c.run == Run::Course) {
         const Value line = course_test::parse(run_course());
         const Value& ok = course_test::get(line, "ok");
-        if (!(ok.is_bool() && ok.as_bool())) error = course_test::get(line, "error").is_string()
-                                                         ? course_test::get(line, "error").text()
-                                                         : tal::json::write(line);
+        if (!(ok.is_bool() && ok.as_bool()))
+            error = course_test::get(line, "error").is_string() ? course_test::get(line, "error").text()
+                                                                : tal::json::write(line);
     } else {
         error = record_tour(c.run == Run::Frames);
     }
@@ -159,19 +160,19 @@ TEST_P(LinkInOwnFolder, IsReplacedOrRefusedAndItsTargetKept) {
     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
     const fs::path planted = out / c.planted;
     switch (c.outcome) {
-        case Outcome::Replaced:
-            EXPECT_EQ(error, "");
-            EXPECT_FALSE(fs::is_symlink(planted));
-            EXPECT_TRUE(fs::is_regular_file(planted));
-            break;
-        case Outcome::Refused:
-            EXPECT_EQ(error, expected_refusal(c));
-            EXPECT_TRUE(fs::is_symlink(planted));
-            break;
-        case Outcome::Unused:
-            EXPECT_EQ(error, "");
-            EXPECT_TRUE(fs::is_symlink(planted));
-            break;
+    case Outcome::Replaced:
+        EXPECT_EQ(error, "");
+        EXPECT_FALSE(fs::is_symlink(planted));
+        EXPECT_TRUE(fs::is_regular_file(planted));
+        break;
+    case Outcome::Refused:
+        EXPECT_EQ(error, expected_refusal(c));
+        EXPECT_TRUE(fs::is_symlink(planted));
+        break;
+    case Outcome::Unused:
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(fs::is_symlink(planted));
+        break;
     }
     for (const fs::path& video : {out / "tour.mp4", out / "intro" / "intro.mp4"}) EXPECT_FALSE(fs::is_symlink(video));
     if (c.run == Run::Video && c.outcome != Outcome::Refused) {
@@ -187,29 +188,28 @@ TEST_P(LinkInOwnFolder, IsReplacedOrRefusedAndItsTargetKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LinkInOwnFolder,
-    ::testing::Values(
-        LinkCase{"frame_file", "tour_frames/f000001.png", false, Run::Frames, Outcome::Replaced},
-        LinkCase{"frame_list", "tour_frames/frames.txt", false, Run::Frames, Outcome::Replaced},
-        LinkCase{"frames_folder", "tour_frames", true, Run::Frames, Outcome::Refused,
-                 "could not make {out}/tour_frames: it is a link"},
-        LinkCase{"narration_track", "tour.narration.wav", false, Run::Frames, Outcome::Replaced},
-        LinkCase{"video", "tour.mp4", false, Run::Video, Outcome::Replaced},
-        LinkCase{"mux_file", "tour.mux.mp4", false, Run::Video, Outcome::Unused},
-        LinkCase{"subtitles_srt", "tour.srt", false, Run::Video, Outcome::Replaced},
-        LinkCase{"subtitles_vtt", "tour.vtt", false, Run::Video, Outcome::Replaced},
-        LinkCase{"chapters", "tour.chapters.txt", false, Run::Video, Outcome::Replaced},
-        LinkCase{"narration_script", "tour.narration.txt", false, Run::Video, Outcome::Replaced},
-        LinkCase{"clip_cache", "tts-cache", true, Run::Video, Outcome::Refused,
-                 "could not make {out}/tts-cache: it is a link"},
-        LinkCase{"lesson_folder", "intro", true, Run::Course, Outcome::Refused,
-                 "could not make {out}/intro: it is a link"},
-        LinkCase{"lesson_log", "intro/intro.log.jsonl", false, Run::Course, Outcome::Replaced},
-        LinkCase{"lesson_script", "intro/intro.script.json", false, Run::Course, Outcome::Replaced},
-        LinkCase{"thumbnail", "intro/intro.thumbnail.png", false, Run::Course, Outcome::Replaced},
-        LinkCase{"contact_sheet", "intro/intro.contact.png", false, Run::Course, Outcome::Replaced},
-        LinkCase{"thumbnail_grab", "intro/thumb-frame.png", false, Run::Course, Outcome::Unused},
-        LinkCase{"metadata", "intro/intro.metadata.json", false, Run::Course, Outcome::Replaced},
-        LinkCase{"course_summary", "course.json", false, Run::Course, Outcome::Replaced}),
+    ::testing::Values(LinkCase{"frame_file", "tour_frames/f000001.png", false, Run::Frames, Outcome::Replaced},
+                      LinkCase{"frame_list", "tour_frames/frames.txt", false, Run::Frames, Outcome::Replaced},
+                      LinkCase{"frames_folder", "tour_frames", true, Run::Frames, Outcome::Refused,
+                               "could not make {out}/tour_frames: it is a link"},
+                      LinkCase{"narration_track", "tour.narration.wav", false, Run::Frames, Outcome::Replaced},
+                      LinkCase{"video", "tour.mp4", false, Run::Video, Outcome::Replaced},
+                      LinkCase{"mux_file", "tour.mux.mp4", false, Run::Video, Outcome::Unused},
+                      LinkCase{"subtitles_srt", "tour.srt", false, Run::Video, Outcome::Replaced},
+                      LinkCase{"subtitles_vtt", "tour.vtt", false, Run::Video, Outcome::Replaced},
+                      LinkCase{"chapters", "tour.chapters.txt", false, Run::Video, Outcome::Replaced},
+                      LinkCase{"narration_script", "tour.narration.txt", false, Run::Video, Outcome::Replaced},
+                      LinkCase{"clip_cache", "tts-cache", true, Run::Video, Outcome::Refused,
+                               "could not make {out}/tts-cache: it is a link"},
+                      LinkCase{"lesson_folder", "intro", true, Run::Course, Outcome::Refused,
+                               "could not make {out}/intro: it is a link"},
+                      LinkCase{"lesson_log", "intro/intro.log.jsonl", false, Run::Course, Outcome::Replaced},
+                      LinkCase{"lesson_script", "intro/intro.script.json", false, Run::Course, Outcome::Replaced},
+                      LinkCase{"thumbnail", "intro/intro.thumbnail.png", false, Run::Course, Outcome::Replaced},
+                      LinkCase{"contact_sheet", "intro/intro.contact.png", false, Run::Course, Outcome::Replaced},
+                      LinkCase{"thumbnail_grab", "intro/thumb-frame.png", false, Run::Course, Outcome::Unused},
+                      LinkCase{"metadata", "intro/intro.metadata.json", false, Run::Course, Outcome::Replaced},
+                      LinkCase{"course_summary", "course.json", false, Run::Course, Outcome::Replaced}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An ffmpeg that puts a link where it was to write the narrated video, as a program racing the

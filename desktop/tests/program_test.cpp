@@ -130,7 +130,7 @@ TEST_F(ProgramTest, UnreadableScriptEndsWithStatusTwo) {
 struct PlantedCase {
     const char* name;
     void (*plant)(const fs::path& folder, const fs::path& target);
-    const char* log_line;      // a line the log must hold, "" for none
+    const char* log_line;  // a line the log must hold, "" for none
 };
 
 void renderer_folder(const fs::path& f, const fs::path&) { fs::create_directory(f / "renderer.txt"); }
@@ -165,14 +165,13 @@ TEST_P(PlantedInDataFolder, IsNeverFollowedOrWaitedOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, PlantedInDataFolder,
-    ::testing::Values(PlantedCase{"renderer_file_is_a_folder", renderer_folder, "renderer.txt ignored: Is a directory"},
-                      PlantedCase{"renderer_file_is_a_fifo", renderer_fifo, "renderer.txt ignored: not a regular file"},
-                      PlantedCase{"renderer_file_is_dev_zero", renderer_dev_zero, "renderer.txt ignored: not a regular file"},
-                      PlantedCase{"renderer_file_too_large", renderer_too_large,
-                                  "renderer.txt ignored: larger than 65536 bytes"},
-                      PlantedCase{"log_is_a_link", log_link, ""},
-                      PlantedCase{"renderer_file_link_is_replaced", renderer_link_all_avoided,
-                                  "renderers to try: vulkan, gl, glow"}),
+    ::testing::Values(
+        PlantedCase{"renderer_file_is_a_folder", renderer_folder, "renderer.txt ignored: Is a directory"},
+        PlantedCase{"renderer_file_is_a_fifo", renderer_fifo, "renderer.txt ignored: not a regular file"},
+        PlantedCase{"renderer_file_is_dev_zero", renderer_dev_zero, "renderer.txt ignored: not a regular file"},
+        PlantedCase{"renderer_file_too_large", renderer_too_large, "renderer.txt ignored: larger than 65536 bytes"},
+        PlantedCase{"log_is_a_link", log_link, ""},
+        PlantedCase{"renderer_file_link_is_replaced", renderer_link_all_avoided, "renderers to try: vulkan, gl, glow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, ResetReplacesALinkInsteadOfWritingThroughIt) {
@@ -240,8 +239,8 @@ TEST_F(XvfbTest, HeadlessRunRestartsAndPassesTheStatusOn) {
 
 TEST_F(XvfbTest, CrashTestLeavesAReport) {
     env["TALVIO_CRASH_TEST"] = "panic";
-    std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24 -nolisten tcp", TALVIO_PROGRAM,
-                                  "--renderer", "glow"};
+    std::vector<std::string> argv{"xvfb-run",     "-a",         "-s",  "-screen 0 1600x1000x24 -nolisten tcp",
+                                  TALVIO_PROGRAM, "--renderer", "glow"};
     fs::path out = work / "stdout.txt", err = work / "stderr.txt";
     int status = test::wait_status(test::spawn(argv, env, out, err));
     EXPECT_NE(status, 0);

@@ -90,8 +90,8 @@ TEST_F(Question, ReadingDetailsTable) {
         {R"({"capability": "bio_ace", "answer": null})", "[]", 0.0f, false, 0},
         // without a request object the reading's own inputs count
         {R"({"capability": "bio_ace", "inputs": {"a": 1}})", "[]", 0.0f, false, 1},
-        {R"({"capability": "bio_ace", "request": {"inputs": {"a": 1, "b": 2}}, "inputs": {"a": 1}})", "[]", 0.0f,
-         false, 2},
+        {R"({"capability": "bio_ace", "request": {"inputs": {"a": 1, "b": 2}}, "inputs": {"a": 1}})", "[]", 0.0f, false,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reading);
@@ -131,8 +131,8 @@ TEST_F(Question, OutOfScopeGetsFixedTextAndBestSixMatches) {
 }
 
 TEST(QuestionReal, TheWorkedQuestionOfAceReadsItsValues) {
-    auto r = std::get<QuestionReading>(read_asked_question(
-        "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"));
+    auto r = std::get<QuestionReading>(
+        read_asked_question("ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"));
     EXPECT_EQ(r.capability.key, "bio_ace");
     ASSERT_EQ(r.values.size(), 2u);
     EXPECT_EQ(r.values[0].symbol, "counts");

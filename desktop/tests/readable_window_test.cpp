@@ -100,8 +100,8 @@ TEST_F(ReadableWindow, CtrlAThenTypingReplacesTheAskBoxText) {
     xdotool({"type", "--delay", "20", "xyzzy plugh"});
     dump_until(ask_ready);
     xdotool({"key", "ctrl+a"});
-    xdotool({"type", "--delay", "20",
-             "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"});
+    xdotool(
+        {"type", "--delay", "20", "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10"});
     xdotool({"key", "Return"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; }, "answered");
     EXPECT_GT(p.count(dark_success), 20u);

@@ -61,8 +61,8 @@ struct Frame {
         FrameNotes record;
         const QuestionReading& r = *app.question_reading;
         const bool same = r.capability.key == app.page()->key;
-        return written([&] { show_question_reading(palette, app.last_question, r, same, *app.page(), record, actions); },
-                       width);
+        return written(
+            [&] { show_question_reading(palette, app.last_question, r, same, *app.page(), record, actions); }, width);
     }
     std::string notice_text() {
         FrameNotes record;

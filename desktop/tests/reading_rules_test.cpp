@@ -37,15 +37,14 @@ TEST_P(ReadingLead, SaysClosestMatchOnlyForAnIncompleteReadingOfThePage) {
     const auto& c = GetParam();
     EXPECT_EQ(reading_lead(c.same, c.has_answer, c.outcome), c.lead);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Readings, ReadingLead,
-    ::testing::Values(LeadCase{"ambiguous", true, false, "AMBIGUOUS", "Closest match"},
-                      LeadCase{"needs_input", true, false, "NEEDS_INPUT", "Closest match"},
-                      LeadCase{"no_outcome", true, false, "", "Closest match"},
-                      LeadCase{"refused", true, false, "INVALID_INPUT", "Read as"},
-                      LeadCase{"solved", true, true, "SOLVED", "Read as"},
-                      LeadCase{"answered_without_outcome", true, true, "", "Read as"},
-                      LeadCase{"your_choice", false, false, "AMBIGUOUS", "Read as"}));
+INSTANTIATE_TEST_SUITE_P(Readings, ReadingLead,
+                         ::testing::Values(LeadCase{"ambiguous", true, false, "AMBIGUOUS", "Closest match"},
+                                           LeadCase{"needs_input", true, false, "NEEDS_INPUT", "Closest match"},
+                                           LeadCase{"no_outcome", true, false, "", "Closest match"},
+                                           LeadCase{"refused", true, false, "INVALID_INPUT", "Read as"},
+                                           LeadCase{"solved", true, true, "SOLVED", "Read as"},
+                                           LeadCase{"answered_without_outcome", true, true, "", "Read as"},
+                                           LeadCase{"your_choice", false, false, "AMBIGUOUS", "Read as"}));
 
 TEST(ReadValues, JoinedWithoutPointZero) {
     EXPECT_EQ(read_values_text({{"x", "3.0", "m"}, {"y", "2", ""}}), "with x = 3 m, y = 2");
@@ -77,15 +76,14 @@ TEST_P(ReadingMessage, ShowsOnceOnTheReadingsOwnPage) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Pages, ReadingMessage,
-    ::testing::Values(MessageCase{"ambiguous", true, false, "Which one?", false, false, "", true},
-                      MessageCase{"answered", true, true, "Which one?", false, false, "", false},
-                      MessageCase{"empty", true, false, "", false, false, "", false},
-                      MessageCase{"another_page", false, false, "Which one?", false, false, "", false},
-                      MessageCase{"page_says_it", true, false, "counts is needed", true, false, " counts is needed\n",
-                                  false},
-                      MessageCase{"page_says_other", true, false, "counts is needed", true, false, "bad", true},
-                      MessageCase{"page_solved", true, false, "counts is needed", true, true, "counts is needed",
-                                  true}));
+    ::testing::Values(
+        MessageCase{"ambiguous", true, false, "Which one?", false, false, "", true},
+        MessageCase{"answered", true, true, "Which one?", false, false, "", false},
+        MessageCase{"empty", true, false, "", false, false, "", false},
+        MessageCase{"another_page", false, false, "Which one?", false, false, "", false},
+        MessageCase{"page_says_it", true, false, "counts is needed", true, false, " counts is needed\n", false},
+        MessageCase{"page_says_other", true, false, "counts is needed", true, false, "bad", true},
+        MessageCase{"page_solved", true, false, "counts is needed", true, true, "counts is needed", true}));
 
 TEST(OtherReadings, EstimateDecidesInlineOrMenu) {
     const std::vector<std::string> labels{std::string(20, 'a'), std::string(25, 'b'), std::string(30, 'c')};
@@ -112,8 +110,7 @@ TEST(OtherReadings, ReadingFirstThenAlternativesWithoutTheOpenPage) {
         return out;
     };
     EXPECT_EQ(keys(find_on_screen(r, model_id, "bio_ace")), (std::vector<std::string>{"Chao1", "Elsewhere"}));
-    EXPECT_EQ(keys(find_on_screen(r, model_id, "bio_chao1")),
-              (std::vector<std::string>{"ACE", "ACE", "Elsewhere"}));
+    EXPECT_EQ(keys(find_on_screen(r, model_id, "bio_chao1")), (std::vector<std::string>{"ACE", "ACE", "Elsewhere"}));
 }
 
 struct PickCase {
@@ -136,18 +133,18 @@ TEST_P(PickTarget, NumberOrWordsOfATitle) {
         EXPECT_EQ(*pick, size_t(c.index));
     }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Targets, PickTarget,
-    ::testing::Values(PickCase{"first", uint64_t(1), 0, ""}, PickCase{"last", uint64_t(4), 3, ""},
-                      PickCase{"zero", uint64_t(0), -1, "there is no number 0: 4 on screen"},
-                      PickCase{"past_the_end", uint64_t(5), -1, "there is no number 5: 4 on screen"},
-                      PickCase{"exact_title_any_case", std::string("ace"), 3, ""},
-                      PickCase{"words_in_any_order", std::string("indices  SIMPSON"), 1, ""},
-                      PickCase{"first_holding_every_word", std::string("diversity"), 0, ""},
-                      PickCase{"unicode_case", std::string("\u00e9cole"), 2, ""},
-                      PickCase{"no_words", std::string("  "), 0, ""},
-                      PickCase{"no_match", std::string("Chao1 %s {}"), -1,
-                               "nothing titled \"Chao1 %s {}\" on screen"}));
+INSTANTIATE_TEST_SUITE_P(Targets, PickTarget,
+                         ::testing::Values(PickCase{"first", uint64_t(1), 0, ""}, PickCase{"last", uint64_t(4), 3, ""},
+                                           PickCase{"zero", uint64_t(0), -1, "there is no number 0: 4 on screen"},
+                                           PickCase{"past_the_end", uint64_t(5), -1,
+                                                    "there is no number 5: 4 on screen"},
+                                           PickCase{"exact_title_any_case", std::string("ace"), 3, ""},
+                                           PickCase{"words_in_any_order", std::string("indices  SIMPSON"), 1, ""},
+                                           PickCase{"first_holding_every_word", std::string("diversity"), 0, ""},
+                                           PickCase{"unicode_case", std::string("\u00e9cole"), 2, ""},
+                                           PickCase{"no_words", std::string("  "), 0, ""},
+                                           PickCase{"no_match", std::string("Chao1 %s {}"), -1,
+                                                    "nothing titled \"Chao1 %s {}\" on screen"}));
 
 TEST(PickTarget, NothingListed) {
     EXPECT_EQ(pick_target(Target{uint64_t(1)}, {}).error().message, "there is no number 1: 0 on screen");

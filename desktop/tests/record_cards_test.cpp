@@ -19,8 +19,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
 using namespace talvio::record;
-using talvio::record::Recording;
 using talvio::record::finish_recording;
+using talvio::record::Recording;
 
 Recording off_recording(uint32_t width, uint32_t height, uint32_t fps, bool dark = false, uint8_t grey = 255) {
     auto rec = start_recording(test::solid_picture(width, height, grey, grey, grey), "", dark, fps, true, false);
@@ -81,8 +81,9 @@ TEST(Caption, ALongWordWidensTheBoxUpToTheFrame) {
 TEST(Caption, LinesWrapAndTheBoxGrowsALineHeightEach) {
     Recording rec = off_recording(640, 360, 10);
     const CaptionSizes sizes = caption_sizes(640, 360);
-    const std::string text = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-                             "fifteen sixteen seventeen eighteen nineteen twenty twenty-one twenty-two";
+    const std::string text =
+        "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+        "fifteen sixteen seventeen eighteen nineteen twenty twenty-one twenty-two";
     const size_t lines = wrap_text(text, false, sizes.font, sizes.max_line_width).size();
     ASSERT_GT(lines, 1u);
     ASSERT_TRUE(set_caption(rec, text, 1).has_value());
@@ -142,8 +143,8 @@ protected:
     std::vector<std::vector<uint8_t>> record_card(uint32_t fps, bool hold_first, std::string_view under = "") {
         const auto raw = dir_ / "raw.rgba";
         stand_in("cat > '" + raw.string() + "'");
-        auto rec = start_recording(test::solid_picture(W, H, 255, 255, 255), (dir_ / "tour.mp4").string(), false,
-                                   fps, false, false);
+        auto rec = start_recording(test::solid_picture(W, H, 255, 255, 255), (dir_ / "tour.mp4").string(), false, fps,
+                                   false, false);
         EXPECT_TRUE(rec.has_value());
         if (hold_first) {
             EXPECT_TRUE(hold_frames(*rec, 0.1f).has_value());
@@ -225,11 +226,11 @@ TEST_P(CardTiming, FramesAndFadeInFollowTheRate) {
     const uint64_t hash = frame_hash(rec.fade->picture.pixels);
     EXPECT_EQ(rec.last_key, "title:" + std::to_string(hash) + ":1000:true");
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CardTiming,
-    ::testing::Values(CardTimingCase{"one_second_at_30", 30, 1, 30}, CardTimingCase{"one_second_at_10", 10, 1, 10},
-                      CardTimingCase{"zero_seconds_one_frame", 30, 0, 1},
-                      CardTimingCase{"negative_one_frame", 30, -2, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, CardTiming,
+                         ::testing::Values(CardTimingCase{"one_second_at_30", 30, 1, 30},
+                                           CardTimingCase{"one_second_at_10", 10, 1, 10},
+                                           CardTimingCase{"zero_seconds_one_frame", 30, 0, 1},
+                                           CardTimingCase{"negative_one_frame", 30, -2, 1}));
 
 TEST(TitleCard, FadeInFramesAreDistinctThenTheCardHolds) {
     struct Case {
@@ -316,12 +317,14 @@ TEST_P(CardText, IsDrawn) {
     for (size_t i = 0; i < px.size(); i += 4) light_text = light_text || px[i] > 0xc0;
     EXPECT_TRUE(light_text);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CardText,
-    ::testing::Values(CardTextCase{"markup_characters", R"(a & b < c > "d" 'e')", "<under> & </under>"},
-                      CardTextCase{"control_character_in_the_title", "Step\x01one", ""},
-                      CardTextCase{"escape_sequence_in_the_title", "\x1b[31mred", "under"},
-                      CardTextCase{"control_character_under_the_title", "Title", "a\x7f" "b\x02"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CardText,
+                         ::testing::Values(CardTextCase{"markup_characters", R"(a & b < c > "d" 'e')",
+                                                        "<under> & </under>"},
+                                           CardTextCase{"control_character_in_the_title", "Step\x01one", ""},
+                                           CardTextCase{"escape_sequence_in_the_title", "\x1b[31mred", "under"},
+                                           CardTextCase{"control_character_under_the_title", "Title",
+                                                        "a\x7f"
+                                                        "b\x02"}));
 
 TEST(TitleCard, OpeningCardOnAnEmptyFrameFails) {
     Recording rec;

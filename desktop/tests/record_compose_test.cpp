@@ -15,8 +15,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
 using namespace talvio::record;
-using talvio::record::Recording;
 using talvio::record::finish_recording;
+using talvio::record::Recording;
 using talvio::record::View;
 
 Recording off_recording(const RgbaPicture& first, uint32_t fps = 30, bool dark = false) {

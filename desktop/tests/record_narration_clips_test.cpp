@@ -56,13 +56,25 @@ TEST(NarrationWav, ReadsSixteenBitPcmAsMono) {
     streamed[40] = streamed[41] = streamed[42] = streamed[43] = char(0xff);  // size unknown: to the end
     const WavCase cases[] = {
         {"mono", test::wav_file(1, 1, 22050, 16, test::pcm16({1, -2, 3})), nullptr, {1, -2, 3}, 22050},
-        {"stereo_truncates_toward_zero", test::wav_file(1, 2, 16000, 16, test::pcm16({1000, -1001, 4, 4})), nullptr, {0, 4}, 16000},
+        {"stereo_truncates_toward_zero",
+         test::wav_file(1, 2, 16000, 16, test::pcm16({1000, -1001, 4, 4})),
+         nullptr,
+         {0, 4},
+         16000},
         {"partial_frame_dropped", test::wav_file(1, 2, 8000, 16, test::pcm16({10, 20, 30})), nullptr, {15}, 8000},
         {"extensible", test::wav_file(65534, 1, 8000, 16, test::pcm16({9})), nullptr, {9}, 8000},
         {"odd_chunk_padded", odd_chunk, nullptr, {7}, 8000},
         {"streamed_data_size", streamed, nullptr, {1, 2, 3}, 8000},
-        {"float", test::wav_file(3, 1, 22050, 32, std::string(8, '\0')), "only 16-bit PCM is read (format 3, 32 bits)", {}, 0},
-        {"eight_bit", test::wav_file(1, 1, 22050, 8, std::string(8, '\0')), "only 16-bit PCM is read (format 1, 8 bits)", {}, 0},
+        {"float",
+         test::wav_file(3, 1, 22050, 32, std::string(8, '\0')),
+         "only 16-bit PCM is read (format 3, 32 bits)",
+         {},
+         0},
+        {"eight_bit",
+         test::wav_file(1, 1, 22050, 8, std::string(8, '\0')),
+         "only 16-bit PCM is read (format 1, 8 bits)",
+         {},
+         0},
         {"eleven_bytes", std::string("RIFF\0\0\0\0WAV", 11), "not a WAV file", {}, 0},
         {"not_riff", std::string("RIFX\0\0\0\0WAVEfmt ", 16), "not a WAV file", {}, 0},
         {"header_only", std::string("RIFF\0\0\0\0WAVE", 12), "no fmt chunk", {}, 0},
@@ -128,8 +140,8 @@ TEST_F(NarrationSpeech, FailuresNameStatusAndLastErrorLine) {
     }
     auto missing = make_clip({(dir_ / "nothing").string(), "{wav}"}, "Hello", clip());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message,
-              "could not start the text-to-speech program " + (dir_ / "nothing").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error().message, "could not start the text-to-speech program " + (dir_ / "nothing").string() +
+                                           ": No such file or directory");
 }
 
 TEST_F(NarrationSpeech, ProgramGetsTheTextAndThePartialClipPath) {
@@ -152,14 +164,16 @@ TEST_F(NarrationSpeech, StalePartFromAnEarlierRunIsNotTaken) {
 
 TEST_F(NarrationSpeech, LongTextAndLongErrorOutputDoNotStall) {
     // The program writes a lot of error output before it reads its input.
-    const std::string program = script("speak", "head -c 300000 /dev/zero | tr '\\0' x >&2; cat >/dev/null; : > \"$1\"");
+    const std::string program = script("speak",
+                                       "head -c 300000 /dev/zero | tr '\\0' x >&2; cat >/dev/null; : > \"$1\"");
     ASSERT_TRUE(make_clip({program, "{wav}"}, std::string(500000, 'a'), clip()));
 }
 
 // 1 GB of error output: the run ends with the last line, and only the tail of it is ever held.
 TEST_F(NarrationSpeech, FloodOfErrorOutputKeepsOnlyItsTail) {
     const std::string program = script(
-        "speak", "cat >/dev/null; { head -c 1000000000 /dev/zero | tr '\\0' x; printf '\\nthe voice gave up\\n'; } >&2; exit 1");
+        "speak",
+        "cat >/dev/null; { head -c 1000000000 /dev/zero | tr '\\0' x; printf '\\nthe voice gave up\\n'; } >&2; exit 1");
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak of the resident memory
     const long before = test::memory_kib("VmRSS");
     auto made = make_clip({program, "{wav}"}, "Hello", clip());
@@ -193,8 +207,7 @@ TEST_F(NarrationSpeech, SharedCacheFolderIsPrivate) {
     fs::create_directory_symlink(dir_ / "elsewhere", *folder);
     auto linked = clip_cache_folder(settings);
     ASSERT_FALSE(linked);
-    EXPECT_EQ(linked.error().message,
-              "could not make " + folder->string() + ": it is a link");
+    EXPECT_EQ(linked.error().message, "could not make " + folder->string() + ": it is a link");
 
     settings.cache_dir = dir_ / "file" / "sub";
     touch("file");
@@ -317,7 +330,9 @@ TEST_F(NarrationPlacing, SilentNoticeIsPrintedOncePerRun) {
     ASSERT_TRUE(narrate_step(&rec, settings, notice, "One", std::nullopt, false));
     ASSERT_TRUE(narrate_step(&rec, settings, notice, "Two", std::nullopt, false));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "narration: the voice v.onnx is not there; the video is made silent, with subtitles and a narration script\n");
+    EXPECT_EQ(
+        err,
+        "narration: the voice v.onnx is not there; the video is made silent, with subtitles and a narration script\n");
     EXPECT_TRUE(notice);
     EXPECT_EQ(rec.silent_count, 2u);
 }
@@ -332,8 +347,8 @@ TEST_F(NarrationPlacing, WithoutARecordingTheClipIsStillCached) {
     settings.cache_dir = dir_ / "cache";
     const std::string counter = (dir_ / "runs").string();
     const std::string source = touch("one.wav", test::wav_file(1, 1, 22050, 16, test::pcm16({1000, 2000})));
-    const std::string program =
-        script("speak", fmt::format("cat >/dev/null; echo run >> '{}'; cp '{}' \"$1\"", counter, source));
+    const std::string program = script(
+        "speak", fmt::format("cat >/dev/null; echo run >> '{}'; cp '{}' \"$1\"", counter, source));
     settings.tts_command = std::vector<std::string>{program, "{wav}"};
     settings.pronunciations = {{"GC", "G C"}};
     auto made = narrate_step(nullptr, settings, notice, "GC", std::nullopt, false);
@@ -364,8 +379,10 @@ TEST_F(NarrationPlacing, ImplausibleClipIsSilentWithItsNote) {
     past_the_end[40] = char(0xe8);  // the data chunk says 1000 bytes
     past_the_end[41] = char(0x03);
     const ClipCase cases[] = {
-        {"rate_zero", test::wav_file(1, 1, 0, 16, two_samples), "a rate of 0 Hz is not speech (8000 to 192000 Hz are read)"},
-        {"rate_one", test::wav_file(1, 1, 1, 16, two_samples), "a rate of 1 Hz is not speech (8000 to 192000 Hz are read)"},
+        {"rate_zero", test::wav_file(1, 1, 0, 16, two_samples),
+         "a rate of 0 Hz is not speech (8000 to 192000 Hz are read)"},
+        {"rate_one", test::wav_file(1, 1, 1, 16, two_samples),
+         "a rate of 1 Hz is not speech (8000 to 192000 Hz are read)"},
         {"rate_most", test::wav_file(1, 1, 4294967295u, 16, two_samples),
          "a rate of 4294967295 Hz is not speech (8000 to 192000 Hz are read)"},
         {"no_channels", test::wav_file(1, 0, 22050, 16, two_samples), "only one or two channels are read (0 channels)"},
@@ -389,8 +406,9 @@ TEST_F(NarrationPlacing, ImplausibleClipIsSilentWithItsNote) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(result) << c.name << ": " << result.error().message;
         const std::string reason = file.string() + ": " + c.reason;
-        const std::string note = reason + ": the video stays silent here; the text goes into the subtitles and the "
-                                          "narration script";
+        const std::string note = reason +
+                                 ": the video stays silent here; the text goes into the subtitles and the "
+                                 "narration script";
         EXPECT_EQ(tal::json::write(*result), fmt::format(R"({{"seconds":1.25,"spoken":false,"note":{}}})",
                                                          tal::json::write(tal::json::Value::string(note))))
             << c.name;

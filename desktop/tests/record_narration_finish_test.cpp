@@ -35,8 +35,9 @@ protected:
     std::string stand_in(const std::string& wav = "") {
         const std::string speak = wav.empty() ? fmt::format("printf '%s' \"$text\" | {} --stdin -w \"$1\"", espeak)
                                               : fmt::format("cp '{}' \"$1\"", wav);
-        return script("stand-in", fmt::format("text=$(cat)\necho \"$text\" >> '{0}/said.txt'\necho run >> '{0}/runs.txt'\n{1}",
-                                              dir_.string(), speak));
+        return script("stand-in",
+                      fmt::format("text=$(cat)\necho \"$text\" >> '{0}/said.txt'\necho run >> '{0}/runs.txt'\n{1}",
+                                  dir_.string(), speak));
     }
     NarrationSettings settings(const std::string& program) {
         auto parsed = tal::json::parse(fmt::format(
@@ -55,7 +56,8 @@ protected:
         bool notice = false;
         add_chapter(rec, "Welcome");
         EXPECT_TRUE(hold_frames(rec, 1.0f));
-        auto first = narrate_step(&rec, narration, notice, "The GC content counts G and C letters.", std::nullopt, true);
+        auto first = narrate_step(&rec, narration, notice, "The GC content counts G and C letters.", std::nullopt,
+                                  true);
         EXPECT_TRUE(first) << first.error().message;
         EXPECT_TRUE(mark_chapter(rec, "Details"));
         auto second = narrate_step(&rec, narration, notice, "Open the capability", std::nullopt, true);
@@ -85,10 +87,12 @@ TEST_F(NarratedRecording, SpokenTourGetsANormalisedAacTrackAndSideFiles) {
     const double lufs = audio->find("loudness_lufs")->as_double();
     EXPECT_NEAR(lufs, -16.0, 1.5);
 
-    EXPECT_EQ(probe(video), "stream|codec_name=h264|codec_type=video\n"
-                            "stream|codec_name=aac|codec_type=audio|sample_rate=48000|channels=2\n");
+    EXPECT_EQ(probe(video),
+              "stream|codec_name=h264|codec_type=video\n"
+              "stream|codec_name=aac|codec_type=audio|sample_rate=48000|channels=2\n");
     // ffmpeg's own EBU R128 reading agrees with the reported loudness.
-    auto ebur = tal::run_process({"ffmpeg", "-hide_banner", "-nostats", "-i", video, "-af", "ebur128", "-f", "null", "-"});
+    auto ebur = tal::run_process(
+        {"ffmpeg", "-hide_banner", "-nostats", "-i", video, "-af", "ebur128", "-f", "null", "-"});
     ASSERT_TRUE(ebur);
     std::smatch m;
     std::string err = ebur->err.substr(ebur->err.rfind("Summary:"));
@@ -101,7 +105,8 @@ TEST_F(NarratedRecording, SpokenTourGetsANormalisedAacTrackAndSideFiles) {
     for (const char* ext : {"srt", "vtt", "chapters.txt", "narration.txt"})
         EXPECT_TRUE(fs::exists(dir_ / "out" / (std::string("tour.") + ext))) << ext;
     EXPECT_TRUE(test::read_file(dir_ / "out" / "tour.chapters.txt").starts_with("0:00 Welcome\n"));
-    EXPECT_NE(test::read_file(dir_ / "out" / "tour.narration.txt").find("\n    spoken: The G C content"), std::string::npos);
+    EXPECT_NE(test::read_file(dir_ / "out" / "tour.narration.txt").find("\n    spoken: The G C content"),
+              std::string::npos);
     const std::string srt = test::read_file(dir_ / "out" / "tour.srt");
     EXPECT_TRUE(srt.starts_with("1\n00:00:01,000 --> ")) << srt;
     const Value* narration = summary.find("narration");
@@ -135,7 +140,9 @@ TEST_F(NarratedRecording, FrameListKeepsTheTrackAndTheMuxCommand) {
     const std::string track = (dir_ / "it's.narration.wav").string();
     EXPECT_EQ(audio->find("track")->text(), track);
     EXPECT_TRUE(fs::exists(track));
-    const auto quoted = [](const std::string& p) { return "'" + std::regex_replace(p, std::regex("'"), "'\\''") + "'"; };
+    const auto quoted = [](const std::string& p) {
+        return "'" + std::regex_replace(p, std::regex("'"), "'\\''") + "'";
+    };
     EXPECT_EQ(audio->find("mux_command")->text(),
               fmt::format("ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:LRA=11,"
                           "aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
@@ -143,8 +150,8 @@ TEST_F(NarratedRecording, FrameListKeepsTheTrackAndTheMuxCommand) {
     // Keys in their order: side files, then the sound, then the frames.
     std::vector<std::string> keys;
     for (const auto& [key, value] : summary.members()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest",
-                                              "subtitles", "chapters", "narration", "audio", "frames_folder",
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames",
+                                              "digest", "subtitles", "chapters", "narration", "audio", "frames_folder",
                                               "frames_written", "make_video"}));
 }
 

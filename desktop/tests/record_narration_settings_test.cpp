@@ -55,7 +55,8 @@ TEST_F(NarrationSettingsRead, MalformedValuesAreErrors) {
         {"loudness_too_quiet", R"({"loudness": -40.1})", loudness_error},
         {"command_empty", R"({"command": []})", command_error},
         {"command_numbers", R"({"command": [1, 2]})", command_error},
-        {"inline_bad_table", R"({"pronunciation": "GC"})", "a pronunciation list is an object {\"written\": \"spoken\"}"},
+        {"inline_bad_table", R"({"pronunciation": "GC"})",
+         "a pronunciation list is an object {\"written\": \"spoken\"}"},
     };
     for (const ErrorCase& c : cases) {
         auto settings = read(c.json);
@@ -116,7 +117,8 @@ TEST_F(NarrationSettingsRead, PronunciationFileIsReadBesideTheScript) {
 
     auto missing = read(R"({"pronunciations": "nothing.json"})", base);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "could not read " + (base / "nothing.json").string() + ": No such file or directory");
+    EXPECT_EQ(missing.error().message,
+              "could not read " + (base / "nothing.json").string() + ": No such file or directory");
     auto broken = read(R"({"pronunciations": "broken.json"})", base);
     ASSERT_FALSE(broken);
     EXPECT_TRUE(broken.error().message.starts_with((base / "broken.json").string() + ": ")) << broken.error().message;
@@ -164,7 +166,8 @@ TEST_F(NarrationSettingsRead, MissingProgramOrVoiceIsAReasonNotAnError) {
 
     auto voice_missing = read(R"({"piper": "bin/piper", "voice": "v.onnx"})", dir_);
     ASSERT_TRUE(voice_missing);
-    EXPECT_EQ(voice_missing->unavailable_reason.value_or(""), "the voice " + (dir_ / "v.onnx").string() + " is not there");
+    EXPECT_EQ(voice_missing->unavailable_reason.value_or(""),
+              "the voice " + (dir_ / "v.onnx").string() + " is not there");
 
     // The environment names them when the script does not.
     const std::string voice = touch("voices/en_US-amy-medium.onnx");
@@ -190,11 +193,14 @@ TEST_F(NarrationSettingsRead, ProgramOptionsFollowInTheirOrder) {
         {"whole_number", R"("length_scale": 1.0)", {"--length_scale", "1"}},
         {"three_digits", R"("noise_scale": 0.667)", {"--noise_scale", "0.667"}},
         {"text_ignored", R"("noise_w": "0.8")", {}},
-        {"all", R"("sentence_silence": 0.2, "noise_w": 0.8, "speaker": 3, "noise_scale": 1, "length_scale": 2)",
-         {"--length_scale", "2", "--noise_scale", "1", "--noise_w", "0.8", "--speaker", "3", "--sentence_silence", "0.2"}},
+        {"all",
+         R"("sentence_silence": 0.2, "noise_w": 0.8, "speaker": 3, "noise_scale": 1, "length_scale": 2)",
+         {"--length_scale", "2", "--noise_scale", "1", "--noise_w", "0.8", "--speaker", "3", "--sentence_silence",
+          "0.2"}},
     };
     for (const OptionCase& c : cases) {
-        auto settings = read(fmt::format(R"({{"piper": "bin/piper", "voice": "voices/en_US-amy-medium.onnx", {}}})", c.options), dir_);
+        auto settings = read(
+            fmt::format(R"({{"piper": "bin/piper", "voice": "voices/en_US-amy-medium.onnx", {}}})", c.options), dir_);
         ASSERT_TRUE(settings) << c.name;
         std::vector<std::string> want{piper, "--model", voice, "--output_file", "{wav}", "--quiet"};
         want.insert(want.end(), c.tail.begin(), c.tail.end());

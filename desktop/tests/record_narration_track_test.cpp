@@ -95,7 +95,8 @@ TEST_F(NarrationTrackWrite, WrittenOnlyWithClips) {
     EXPECT_EQ(test::read_file(dir_ / "tour.narration.wav").size(), 44u + 2 * 8000);
     auto blocked = write_narration_track(rec, (dir_ / "missing" / "tour.mp4").string());
     ASSERT_FALSE(blocked);
-    EXPECT_TRUE(blocked.error().message.starts_with("could not write " + (dir_ / "missing" / "tour.narration.wav").string() + ": "));
+    EXPECT_TRUE(blocked.error().message.starts_with("could not write " +
+                                                    (dir_ / "missing" / "tour.narration.wav").string() + ": "));
 }
 
 TEST(NarrationTrackFilters, TextsFromTheNumbers) {
@@ -212,8 +213,9 @@ TEST_F(NarrationMux, RelativePathsReachFfmpegAbsolute) {
     ASSERT_TRUE(loudness) << loudness.error().message;
     EXPECT_FALSE(*loudness);
     ASSERT_EQ(runs().size(), 1u);
-    EXPECT_NE(runs()[0].find("-i " + (dir_ / "out/tour.mp4").string() + " -i " + (dir_ / "out/tour.narration.wav").string()),
-              std::string::npos);
+    EXPECT_NE(
+        runs()[0].find("-i " + (dir_ / "out/tour.mp4").string() + " -i " + (dir_ / "out/tour.narration.wav").string()),
+        std::string::npos);
     EXPECT_NE(runs()[0].find("-af aresample=48000 "), std::string::npos);
     EXPECT_EQ(test::read_file(dir_ / "out/tour.mp4"), "muxed");
 }

@@ -84,9 +84,10 @@ protected:
         const fs::path path = work / "stand-in";
         const std::string speak = wav.empty() ? fmt::format("printf '%s' \"$text\" | {} --stdin -w \"$1\"", espeak)
                                               : fmt::format("cp '{}' \"$1\"", wav);
-        std::ofstream(path) << fmt::format("#!/bin/sh\ntext=$(cat)\necho \"$text\" >> '{0}/said.txt'\n"
-                                           "echo run >> '{0}/runs.txt'\n{1}\n",
-                                           work.string(), speak);
+        std::ofstream(path) << fmt::format(
+            "#!/bin/sh\ntext=$(cat)\necho \"$text\" >> '{0}/said.txt'\n"
+            "echo run >> '{0}/runs.txt'\n{1}\n",
+            work.string(), speak);
         fs::permissions(path, fs::perms::owner_all);
         return path.string();
     }
@@ -105,8 +106,9 @@ protected:
     }
 
     std::string spoken_narration() {
-        return fmt::format(R"({{"command": ["{}", "{{wav}}"], "voice_name": "stand-in", "pronunciation": {{"GC": "G C"}}}})",
-                           stand_in());
+        return fmt::format(
+            R"({{"command": ["{}", "{{wav}}"], "voice_name": "stand-in", "pronunciation": {{"GC": "G C"}}}})",
+            stand_in());
     }
 
     std::string streams(const fs::path& video) {
@@ -135,8 +137,9 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
                             "stream=codec_name,nb_read_frames", "-of", "default=noprint_wrappers=1", "o/tour.mp4"},
                            work);
     EXPECT_EQ(frames.out, fmt::format("codec_name=h264\nnb_read_frames={}\n", json(summary->find("frames"))));
-    EXPECT_EQ(streams(work / "o/tour.mp4"), "stream|codec_name=h264|codec_type=video\n"
-                                            "stream|codec_name=aac|codec_type=audio|sample_rate=48000|channels=2\n");
+    EXPECT_EQ(streams(work / "o/tour.mp4"),
+              "stream|codec_name=h264|codec_type=video\n"
+              "stream|codec_name=aac|codec_type=audio|sample_rate=48000|channels=2\n");
     const Value* audio = summary->find("audio");
     ASSERT_TRUE(audio) << json(summary);
     EXPECT_EQ(text(audio->find("codec")), "aac");
@@ -144,8 +147,8 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
     EXPECT_EQ(json(audio->find("loudness_target_lufs")), "-16.0");
     const double lufs = number(audio->find("loudness_lufs"));
     EXPECT_NEAR(lufs, -16.0, 1.5) << json(audio);
-    Outcome ebur = spawn({"ffmpeg", "-hide_banner", "-nostats", "-i", "o/tour.mp4", "-af", "ebur128", "-f", "null", "-"},
-                         work);
+    Outcome ebur = spawn(
+        {"ffmpeg", "-hide_banner", "-nostats", "-i", "o/tour.mp4", "-af", "ebur128", "-f", "null", "-"}, work);
     std::smatch m;
     const std::string tail = ebur.err.substr(std::min(ebur.err.size(), ebur.err.rfind("Summary:")));
     ASSERT_TRUE(std::regex_search(tail, m, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << ebur.err;
@@ -205,8 +208,9 @@ TEST_F(NarratedTour, WithoutAProgramTheTourIsSilentButTimed) {
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     const std::string reason = "the Piper program nowhere/piper is not there";
     EXPECT_EQ(o.err.find("narration: " + reason + "; the video is made silent"), o.err.rfind("narration: ")) << o.err;
-    EXPECT_NE(o.err.find("narration: " + reason + "; the video is made silent, with subtitles and a narration script\n"),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find("narration: " + reason + "; the video is made silent, with subtitles and a narration script\n"),
+        std::string::npos)
         << o.err;
     std::vector<Value> lines = reports(o.out);
     const Value* first = line_of(lines, "narrate The GC");
@@ -228,8 +232,9 @@ TEST_F(NarratedTour, WithoutAProgramTheTourIsSilentButTimed) {
     const Value* summary = stop->find("recording");
     EXPECT_EQ(summary->find("audio"), nullptr);
     EXPECT_EQ(text(summary->find("narration")->find("note")),
-              reason + ": 2 of 2 texts were not spoken (their time is estimated from the words); the subtitles and "
-                       "the narration script are written");
+              reason +
+                  ": 2 of 2 texts were not spoken (their time is estimated from the words); the subtitles and "
+                  "the narration script are written");
 }
 
 TEST_F(NarratedTour, SilentSpeechStillGivesASoundStream) {

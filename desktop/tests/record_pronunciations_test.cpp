@@ -28,12 +28,17 @@ struct ReadCase {
 TEST(Pronunciations, ReadingOrdersLongestFirstAndRejectsOtherForms) {
     const char* pair_error = "each entry is [\"written\", \"spoken\"]";
     const ReadCase cases[] = {
-        {"longest_first", R"({"GC": "G C", "GC content": "G C content", "AT": "A T"})",
-         {{"GC content", "G C content"}, {"AT", "A T"}, {"GC", "G C"}}, nullptr},
+        {"longest_first",
+         R"({"GC": "G C", "GC content": "G C content", "AT": "A T"})",
+         {{"GC content", "G C content"}, {"AT", "A T"}, {"GC", "G C"}},
+         nullptr},
         {"comment_key", R"({"_why": 5, "GC": "G C"})", {{"GC", "G C"}}, nullptr},
         {"underscore_in_list", R"([["_x", "x"]])", {{"_x", "x"}}, nullptr},
         {"empty_written", R"({"": "nothing"})", {}, nullptr},
-        {"same_written_keeps_order", R"([["ab", "1"], ["ab", "2"], ["b", "3"]])", {{"ab", "1"}, {"ab", "2"}, {"b", "3"}}, nullptr},
+        {"same_written_keeps_order",
+         R"([["ab", "1"], ["ab", "2"], ["b", "3"]])",
+         {{"ab", "1"}, {"ab", "2"}, {"b", "3"}},
+         nullptr},
         {"characters_not_bytes", R"({"éé": "e", "abc": "a"})", {{"abc", "a"}, {"éé", "e"}}, nullptr},
         {"spoken_number", R"({"GC": 1})", {}, "\"GC\": the spoken form is text"},
         {"short_entry", R"([["GC"]])", {}, pair_error},

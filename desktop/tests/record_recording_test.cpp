@@ -18,8 +18,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
 using namespace talvio::record;
-using talvio::record::Recording;
 using talvio::record::finish_recording;
+using talvio::record::Recording;
 namespace fs = std::filesystem;
 
 struct SecondsCase {
@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondsToFrames,
                          ::testing::Values(SecondsCase{"click_half_rounds_up", 0.35f, 30, 11},
                                            SecondsCase{"one_second", 1.0f, 30, 30},
                                            SecondsCase{"quarter_at_ten", 0.25f, 10, 3},
-                                           SecondsCase{"zero", 0.0f, 30, 0},
-                                           SecondsCase{"negative", -1.0f, 30, 0},
+                                           SecondsCase{"zero", 0.0f, 30, 0}, SecondsCase{"negative", -1.0f, 30, 0},
                                            SecondsCase{"nan", std::nanf(""), 30, 0},
                                            SecondsCase{"infinite_saturates", INFINITY, 30, most},
                                            SecondsCase{"huge_saturates", 1e30f, 120, most}));
@@ -119,11 +118,40 @@ TEST(FrameFileName, PadsToSixDigitsAndGrowsBeyond) {
 
 TEST(EncoderArguments, AreTheFixedVectorWithTheAbsolutePathLast) {
     const auto cwd = fs::current_path();
-    const std::vector<std::string> expected = {
-        "ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "64x48",
-        "-framerate", "10", "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset",
-        "medium", "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1", "-fflags",
-        "+bitexact", "-flags:v", "+bitexact", (cwd / "out/tour.mp4").string()};
+    const std::vector<std::string> expected = {"ffmpeg",
+                                               "-y",
+                                               "-hide_banner",
+                                               "-loglevel",
+                                               "error",
+                                               "-f",
+                                               "rawvideo",
+                                               "-pix_fmt",
+                                               "rgba",
+                                               "-s",
+                                               "64x48",
+                                               "-framerate",
+                                               "10",
+                                               "-i",
+                                               "-",
+                                               "-vf",
+                                               "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                                               "-c:v",
+                                               "libx264",
+                                               "-preset",
+                                               "medium",
+                                               "-crf",
+                                               "18",
+                                               "-pix_fmt",
+                                               "yuv420p",
+                                               "-movflags",
+                                               "+faststart",
+                                               "-map_metadata",
+                                               "-1",
+                                               "-fflags",
+                                               "+bitexact",
+                                               "-flags:v",
+                                               "+bitexact",
+                                               (cwd / "out/tour.mp4").string()};
     const auto args = encoder_arguments("ffmpeg", 64, 48, 10, "out/tour.mp4");
     EXPECT_EQ(args, expected);
     EXPECT_EQ(args.size(), 34u);
@@ -139,7 +167,8 @@ TEST_P(EncoderPath, IsNeverAnOptionOrProtocol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncoderPath,
-                         ::testing::Values(NameCase{"dash", "-i.mp4", "-i.mp4"}, NameCase{"tcp", "tcp:host:9", "tcp:host:9"},
+                         ::testing::Values(NameCase{"dash", "-i.mp4", "-i.mp4"},
+                                           NameCase{"tcp", "tcp:host:9", "tcp:host:9"},
                                            NameCase{"file_protocol", "file:x.mp4", "file:x.mp4"}));
 
 TEST(EncoderPath, KeepsAnAbsolutePath) {
@@ -203,9 +232,9 @@ TEST_F(FrameListSink, ListsEachDistinctFrameOnceWithItsDuration) {
     EXPECT_EQ(test::read_file(folder / "frames.txt"),
               "ffconcat version 1.0\nfile 'f000001.png'\nduration 1.500000\nfile 'f000002.png'\nduration 0.033333\n"
               "file 'f000003.png'\nduration 0.033333\nfile 'f000003.png'\n");
-    EXPECT_EQ(keys_of(summary), (std::vector<std::string>{"frames", "fps", "seconds", "width", "height",
-                                                         "distinct_frames", "digest", "frames_folder",
-                                                         "frames_written", "make_video", "note"}));
+    EXPECT_EQ(keys_of(summary),
+              (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest",
+                                        "frames_folder", "frames_written", "make_video", "note"}));
     EXPECT_TRUE(tal::json::write(summary).starts_with(
         R"({"frames":47,"fps":30,"seconds":1.567,"width":64,"height":48,"distinct_frames":3,"digest":")"))
         << tal::json::write(summary);
@@ -246,7 +275,8 @@ TEST_F(FrameListSink, FolderUnderAPlainFileCannotBeMade) {
     const std::string out = (dir_ / "plain" / "v.mp4").string();
     auto rec = start_recording(test::solid_picture(64, 48, 0, 0, 0), out, false, 10, true, false);
     ASSERT_FALSE(rec.has_value());
-    EXPECT_TRUE(rec.error().message.starts_with(fmt::format("could not make {}: ", (dir_ / "plain" / "v_frames").string())))
+    EXPECT_TRUE(
+        rec.error().message.starts_with(fmt::format("could not make {}: ", (dir_ / "plain" / "v_frames").string())))
         << rec.error().message;
 }
 
@@ -275,7 +305,8 @@ TEST_F(FrameListSink, UnwritableListFailsTheFinish) {
 
 TEST_F(FrameListSink, DigestAgreesWithTheOffSink) {
     hide_ffmpeg();
-    auto listed = start_recording(test::solid_picture(64, 48, 9, 9, 9), (dir_ / "v.mp4").string(), false, 10, true, false);
+    auto listed = start_recording(test::solid_picture(64, 48, 9, 9, 9), (dir_ / "v.mp4").string(), false, 10, true,
+                                  false);
     auto off = start_recording(test::solid_picture(64, 48, 9, 9, 9), "", false, 10, true, false);
     ASSERT_TRUE(listed.has_value() && off.has_value());
     for (Recording* rec : {&*listed, &*off}) {
@@ -284,7 +315,8 @@ TEST_F(FrameListSink, DigestAgreesWithTheOffSink) {
         ASSERT_TRUE(highlight_region(*rec, FractionRect{0.2f, 0.2f, 0.5f, 0.5f}, 1.0f).has_value());
     }
     const auto a = finish_ok(std::move(*listed)), b = finish_ok(std::move(*off));
-    for (const char* key : {"frames", "distinct_frames", "digest"}) EXPECT_EQ(a.find(key)->text(), b.find(key)->text()) << key;
+    for (const char* key : {"frames", "distinct_frames", "digest"})
+        EXPECT_EQ(a.find(key)->text(), b.find(key)->text()) << key;
 }
 
 struct SecondsTextCase {
@@ -315,8 +347,8 @@ TEST(OffSink, SummaryHasExactlyTheSevenFirstKeys) {
     ASSERT_TRUE(hold_frames(*rec, 0.1f).has_value());
     const auto summary = finish_recording(std::move(*rec));
     ASSERT_TRUE(summary.has_value());
-    EXPECT_EQ(keys_of(*summary), (std::vector<std::string>{"frames", "fps", "seconds", "width", "height",
-                                                          "distinct_frames", "digest"}));
+    EXPECT_EQ(keys_of(*summary),
+              (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest"}));
     EXPECT_EQ(summary->find("digest")->text().size(), 16u);
 }
 
@@ -447,7 +479,8 @@ TEST_F(EncoderSink, FfmpegEncodesTheFramesAsH264) {
                                    "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames", "-of",
                                    "default=noprint_wrappers=1", out});
     ASSERT_TRUE(probe && probe->status.success()) << (probe ? probe->err : probe.error().message);
-    EXPECT_EQ(probe->out, "codec_name=h264\nwidth=64\nheight=48\npix_fmt=yuv420p\nr_frame_rate=10/1\nnb_read_frames=5\n");
+    EXPECT_EQ(probe->out,
+              "codec_name=h264\nwidth=64\nheight=48\npix_fmt=yuv420p\nr_frame_rate=10/1\nnb_read_frames=5\n");
 }
 
 }  // namespace

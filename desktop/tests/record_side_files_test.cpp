@@ -57,7 +57,8 @@ TEST(SideFileTimes, SubtitleTimesInMilliseconds) {
 
 TEST(SideFileTimes, ChapterTimesInWholeSeconds) {
     const TimeCase cases[] = {
-        {"zero", 0, "0:00"}, {"minute", 65, "1:05"}, {"hour", 3700, "1:01:40"}, {"floor", 59.99, "0:59"}, {"negative", -1, "0:00"},
+        {"zero", 0, "0:00"},      {"minute", 65, "1:05"},   {"hour", 3700, "1:01:40"},
+        {"floor", 59.99, "0:59"}, {"negative", -1, "0:00"},
     };
     for (const TimeCase& c : cases) EXPECT_EQ(chapter_time(c.seconds), c.srt) << c.name;
 }
@@ -160,8 +161,11 @@ TEST(SideFileChapters, ProblemsForVideoSites) {
         {"nearly_zero", {{"A", 0.9}, {"B", 20}, {"C", 40}}, 60, {}},
         {"short_last", {{"A", 0}, {"B", 20}, {"Title", 50.2}}, 59.7, {"\"Title\" is shorter than 10 s"}},
         {"long_enough_last", {{"A", 0}, {"B", 20}, {"Title", 50.6}}, 60.1, {}},
-        {"all_in_order", {{"A", 5}, {"B", 6}}, 7,
-         {"the first chapter starts at 0:05, not 0:00", two, "\"A\" is shorter than 10 s", "\"B\" is shorter than 10 s"}},
+        {"all_in_order",
+         {{"A", 5}, {"B", 6}},
+         7,
+         {"the first chapter starts at 0:05, not 0:00", two, "\"A\" is shorter than 10 s",
+          "\"B\" is shorter than 10 s"}},
     };
     for (const ProblemCase& c : cases) EXPECT_EQ(chapter_problems(c.chapters, c.length), c.problems) << c.name;
 }
@@ -188,10 +192,11 @@ TEST_F(SideFiles, OneNarrationGivesSubtitlesAndScript) {
     EXPECT_EQ(file("srt"), "1\n00:00:01,500 --> 00:00:04,000\nOpen the capability\n\n");
     EXPECT_EQ(file("vtt"), "WEBVTT\n\n00:00:01.500 --> 00:00:04.000\nOpen the capability\n\n");
     EXPECT_EQ(file("narration.txt"), "[0:01 - 0:04] Open the capability\n");
-    EXPECT_EQ(tal::json::write(summary),
-              fmt::format(R"({{"subtitles":{{"srt":"{0}/demo.srt","vtt":"{0}/demo.vtt","cues":1,"from":"narration"}},)"
-                          R"("narration":{{"texts":1,"script":"{0}/demo.narration.txt","spoken":1,"voice":"stand-in"}}}})",
-                          dir_.string()));
+    EXPECT_EQ(
+        tal::json::write(summary),
+        fmt::format(R"({{"subtitles":{{"srt":"{0}/demo.srt","vtt":"{0}/demo.vtt","cues":1,"from":"narration"}},)"
+                    R"("narration":{{"texts":1,"script":"{0}/demo.narration.txt","spoken":1,"voice":"stand-in"}}}})",
+                    dir_.string()));
     EXPECT_FALSE(fs::exists(side_file_path(video(), "chapters.txt")));
 }
 
@@ -208,11 +213,13 @@ TEST_F(SideFiles, ChaptersFileAndMember) {
     rec.chapters = {{0, "Start"}, {900, "Open"}};
     ASSERT_TRUE(write_side_files(rec, video(), summary));
     EXPECT_EQ(file("chapters.txt"), "0:00 Start\n0:30 Open\n");
-    EXPECT_EQ(tal::json::write(summary),
-              fmt::format(R"({{"chapters":{{"file":"{}/demo.chapters.txt","list":[{{"seconds":0.0,"time":"0:00","title":"Start"}},)"
-                          R"({{"seconds":30.0,"time":"0:30","title":"Open"}}],"youtube_ok":false,)"
-                          R"("problems":["2 chapters; YouTube shows chapters from three"]}}}})",
-                          dir_.string()));
+    EXPECT_EQ(
+        tal::json::write(summary),
+        fmt::format(
+            R"({{"chapters":{{"file":"{}/demo.chapters.txt","list":[{{"seconds":0.0,"time":"0:00","title":"Start"}},)"
+            R"({{"seconds":30.0,"time":"0:30","title":"Open"}}],"youtube_ok":false,)"
+            R"("problems":["2 chapters; YouTube shows chapters from three"]}}}})",
+            dir_.string()));
 }
 
 TEST_F(SideFiles, SpokenLinesAndTheSilentNote) {
@@ -222,7 +229,8 @@ TEST_F(SideFiles, SpokenLinesAndTheSilentNote) {
     rec.narration_clips.push_back({90, {1}, 22050});
     rec.silent_count = 1;
     ASSERT_TRUE(write_side_files(rec, video(), summary));
-    EXPECT_EQ(file("narration.txt"), "[0:00 - 0:03] Open the BJT\n    spoken: Open the B J T\n[0:03 - 0:04] Plain\n[0:04 - 0:05] \n");
+    EXPECT_EQ(file("narration.txt"),
+              "[0:00 - 0:03] Open the BJT\n    spoken: Open the B J T\n[0:03 - 0:04] Plain\n[0:04 - 0:05] \n");
     const tal::json::Value* narration = summary.find("narration");
     ASSERT_TRUE(narration);
     EXPECT_EQ(narration->find("texts")->text(), "3");
@@ -258,7 +266,8 @@ TEST_F(SideFiles, UnwritableFileKeepsWhatCameBefore) {
     fs::create_directories(side_file_path(video(), "chapters.txt") + "/blocker");
     auto written = write_side_files(rec, video(), summary);
     ASSERT_FALSE(written);
-    EXPECT_TRUE(written.error().message.starts_with("could not write " + side_file_path(video(), "chapters.txt") + ": "))
+    EXPECT_TRUE(
+        written.error().message.starts_with("could not write " + side_file_path(video(), "chapters.txt") + ": "))
         << written.error().message;
     EXPECT_TRUE(summary.find("subtitles"));
     EXPECT_FALSE(summary.find("chapters"));

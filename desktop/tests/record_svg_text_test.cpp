@@ -28,13 +28,17 @@ class MarkupEscape : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(MarkupEscape, MarkupCharactersBecomeEntitiesApostrophesStay) {
     EXPECT_EQ(tal::escape_markup(GetParam().text), GetParam().escaped);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkupEscape,
-    ::testing::Values(EscapeCase{"all_kinds", R"(a & b < c > "d" 'e')", R"(a &amp; b &lt; c &gt; &quot;d&quot; 'e')"},
-                      EscapeCase{"entity_text_escaped_again", "&amp;", "&amp;amp;"},
-                      EscapeCase{"plain", "Welcome", "Welcome"}, EscapeCase{"empty", "", ""},
-                      EscapeCase{"non_ascii_kept", "Zürich – ok", "Zürich – ok"},
-                      EscapeCase{"control_character_replaced", "a\x01" "b", "a\xef\xbf\xbd" "b"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupEscape,
+                         ::testing::Values(EscapeCase{"all_kinds", R"(a & b < c > "d" 'e')",
+                                                      R"(a &amp; b &lt; c &gt; &quot;d&quot; 'e')"},
+                                           EscapeCase{"entity_text_escaped_again", "&amp;", "&amp;amp;"},
+                                           EscapeCase{"plain", "Welcome", "Welcome"}, EscapeCase{"empty", "", ""},
+                                           EscapeCase{"non_ascii_kept", "Zürich – ok", "Zürich – ok"},
+                                           EscapeCase{"control_character_replaced",
+                                                      "a\x01"
+                                                      "b",
+                                                      "a\xef\xbf\xbd"
+                                                      "b"}));
 
 TEST(CardFonts, AreInTheCurrentFontSet) {
     figure_raster_options();
@@ -70,9 +74,17 @@ TEST(TextWidth, MarkupCharactersAreMeasuredAsText) {
 
 TEST(TextWidth, AControlCharacterIsMeasuredAsTheReplacementCharacter) {
     // XML forbids it, so the measuring document holds U+FFFD in its place and can still be read.
-    EXPECT_FLOAT_EQ(text_width("a\x01" "b", false, 20), text_width("a\xef\xbf\xbd" "b", false, 20));
+    EXPECT_FLOAT_EQ(text_width("a\x01"
+                               "b",
+                               false, 20),
+                    text_width("a\xef\xbf\xbd"
+                               "b",
+                               false, 20));
     EXPECT_FLOAT_EQ(text_width("\xc3\xa9\x01", true, 10), text_width("\xc3\xa9\xef\xbf\xbd", true, 10));
-    EXPECT_NE(text_width("a\x01" "b", false, 20), 3 * 20 * 0.55f);
+    EXPECT_NE(text_width("a\x01"
+                         "b",
+                         false, 20),
+              3 * 20 * 0.55f);
 }
 
 struct WrapCase {
@@ -89,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WrapText,
     ::testing::Values(WrapCase{"empty", "", 1000, {}}, WrapCase{"only_blanks", " \t\n ", 1000, {}},
                       WrapCase{"runs_of_white_space_become_one_blank", "  a \t b\n\nc  ", 1000, {"a b c"}},
-                      WrapCase{"no_break_space_separates", "a\xc2\xa0" "b", 1000, {"a b"}},
+                      WrapCase{"no_break_space_separates",
+                               "a\xc2\xa0"
+                               "b",
+                               1000,
+                               {"a b"}},
                       WrapCase{"one_word_a_line_when_narrow", "one two three", 1, {"one", "two", "three"}},
                       WrapCase{"long_word_stands_alone",
                                "a b supercalifragilisticexpialidocious c d",
@@ -149,16 +165,18 @@ TEST(SvgToPixels, RefusesTextThatIsNotSvg) {
 
 TEST(SvgToPixels, ReachesNoFile) {
     // Loaded without a base, a document cannot pull a picture in from the disk.
-    auto p = svg_to_pixels(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
-                           R"(width="4" height="4"><image width="4" height="4" xlink:href="file:///usr/share/pixmaps/debian-logo.png"/></svg>)",
-                           4, 4);
+    auto p = svg_to_pixels(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+        R"(width="4" height="4"><image width="4" height="4" xlink:href="file:///usr/share/pixmaps/debian-logo.png"/></svg>)",
+        4, 4);
     ASSERT_TRUE(p.has_value());
     for (size_t i = 3; i < p->pixels.size(); i += 4) EXPECT_EQ(p->pixels[i], 0);
 }
 
 TEST(SvgToPixels, SameResultFromManyThreads) {
-    const std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40">)"
-                             R"(<text x="4" y="30" font-family="Liberation Sans, DejaVu Sans" font-size="24">Ag &amp; Q</text></svg>)";
+    const std::string text =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40">)"
+        R"(<text x="4" y="30" font-family="Liberation Sans, DejaVu Sans" font-size="24">Ag &amp; Q</text></svg>)";
     auto reference = svg_to_pixels(text, 120, 40);
     ASSERT_TRUE(reference.has_value());
     std::vector<std::thread> threads;

@@ -56,16 +56,16 @@ std::string words(int n) {
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TypingPrefixes,
-    ::testing::Values(PrefixCase{"four_words", "a b c d", {"a", "a b", "a b c", "a b c d"}},
-                      PrefixCase{"one_word", "ace", {"ace"}},
-                      PrefixCase{"empty", "", {""}},
-                      PrefixCase{"thirty_words_in_fourteen_groups", words(30),
-                                 {words(3), words(5), words(7), words(9), words(11), words(13), words(15), words(18),
-                                  words(20), words(22), words(24), words(26), words(28), words(30)}},
-                      PrefixCase{"double_space_is_a_cut_too", "a  b", {"a", "a ", "a  b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TypingPrefixes,
+                         ::testing::Values(PrefixCase{"four_words", "a b c d", {"a", "a b", "a b c", "a b c d"}},
+                                           PrefixCase{"one_word", "ace", {"ace"}}, PrefixCase{"empty", "", {""}},
+                                           PrefixCase{"thirty_words_in_fourteen_groups",
+                                                      words(30),
+                                                      {words(3), words(5), words(7), words(9), words(11), words(13),
+                                                       words(15), words(18), words(20), words(22), words(24), words(26),
+                                                       words(28), words(30)}},
+                                           PrefixCase{"double_space_is_a_cut_too", "a  b", {"a", "a ", "a  b"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CaptionCase {
     const char* name;
@@ -77,13 +77,12 @@ class CaptionSeconds : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(CaptionSeconds, ReadingPaceWithAFloor) { EXPECT_FLOAT_EQ(caption_seconds(GetParam().text), GetParam().seconds); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CaptionSeconds,
-                         ::testing::Values(CaptionCase{"thirteen_words", words(13), 6.0f},
-                                           CaptionCase{"two_words", "two words", 2.5f},
-                                           CaptionCase{"none", " \t ", 2.5f},
-                                           CaptionCase{"unicode_blanks_separate", "a\u00a0b\u3000c d e f g h i j k l m",
-                                                       6.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptionSeconds,
+    ::testing::Values(CaptionCase{"thirteen_words", words(13), 6.0f}, CaptionCase{"two_words", "two words", 2.5f},
+                      CaptionCase{"none", " \t ", 2.5f},
+                      CaptionCase{"unicode_blanks_separate", "a\u00a0b\u3000c d e f g h i j k l m", 6.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct WaitCase {
     const char* name;
@@ -97,8 +96,9 @@ class WaitFrames : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(WaitFrames, HalvesAwayFromZero) { EXPECT_EQ(wait_frames(GetParam().ms, GetParam().fps), GetParam().frames); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitFrames,
-                         ::testing::Values(WaitCase{"second_at_30", 1000, 30, 30}, WaitCase{"quarter_at_10", 250, 10, 3},
-                                           WaitCase{"zero", 0, 30, 0}, WaitCase{"just_under_half", 49, 10, 0},
+                         ::testing::Values(WaitCase{"second_at_30", 1000, 30, 30},
+                                           WaitCase{"quarter_at_10", 250, 10, 3}, WaitCase{"zero", 0, 30, 0},
+                                           WaitCase{"just_under_half", 49, 10, 0},
                                            WaitCase{"longest", UINT64_MAX, 120, 2213609288845146194ULL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -277,15 +277,15 @@ TEST_P(WithoutARecording, PresentationStepSucceedsWithTheNote) {
     EXPECT_EQ(member(lines[0], "note"), R"("not recording: this shows only in a video")");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, WithoutARecording,
-    ::testing::Values(NoteCase{"caption", act::Caption{"hello", std::nullopt}},
-                      NoteCase{"title", act::Title{"Welcome", "", std::nullopt, std::nullopt, std::nullopt}},
-                      NoteCase{"narrate", act::Narrate{"hello", std::nullopt, false}},
-                      NoteCase{"chapter", act::Chapter{"Intro"}},
-                      NoteCase{"zoom", act::Zoom{std::string("0,0,10,10"), std::nullopt}},
-                      NoteCase{"highlight", act::Highlight{"0,0,10,10", std::nullopt}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, WithoutARecording,
+                         ::testing::Values(NoteCase{"caption", act::Caption{"hello", std::nullopt}},
+                                           NoteCase{"title", act::Title{"Welcome", "", std::nullopt, std::nullopt,
+                                                                        std::nullopt}},
+                                           NoteCase{"narrate", act::Narrate{"hello", std::nullopt, false}},
+                                           NoteCase{"chapter", act::Chapter{"Intro"}},
+                                           NoteCase{"zoom", act::Zoom{std::string("0,0,10,10"), std::nullopt}},
+                                           NoteCase{"highlight", act::Highlight{"0,0,10,10", std::nullopt}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Video seconds each step adds at 10 frames a second, reported in the frame the step is taken.
 struct VideoTimeCase {
@@ -309,20 +309,22 @@ TEST_P(VideoTime, PresentationStepsSpendExactlyTheirTimeWithoutHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, VideoTime,
-    ::testing::Values(VideoTimeCase{"wait", act::Wait{1000}, 1.0}, VideoTimeCase{"short_wait", act::Wait{250}, 0.3},
-                      VideoTimeCase{"chapter", act::Chapter{"Start"}, 0.0},
-                      VideoTimeCase{"caption", act::Caption{"What the tour shows", 2.0f}, 0.0},
-                      VideoTimeCase{"title", act::Title{"Welcome", "to the tour", std::nullopt, std::nullopt, 1.0f}, 1.0},
-                      VideoTimeCase{"title_default", act::Title{"Welcome", "", std::nullopt, std::nullopt, std::nullopt}, 3.0},
-                      VideoTimeCase{"zoom", act::Zoom{std::string("0,0,320,240"), 0.5f}, 0.5},
-                      VideoTimeCase{"zoom_default", act::Zoom{std::string("0,0,320,240"), std::nullopt}, 0.9},
-                      VideoTimeCase{"zoom_out", act::Zoom{std::nullopt, 0.5f}, 0.5},
-                      VideoTimeCase{"highlight", act::Highlight{"0,0,100,100", 0.3f}, 0.3},
-                      VideoTimeCase{"highlight_default", act::Highlight{"0,0,100,100", std::nullopt}, 1.5}),
+    ::testing::Values(
+        VideoTimeCase{"wait", act::Wait{1000}, 1.0}, VideoTimeCase{"short_wait", act::Wait{250}, 0.3},
+        VideoTimeCase{"chapter", act::Chapter{"Start"}, 0.0},
+        VideoTimeCase{"caption", act::Caption{"What the tour shows", 2.0f}, 0.0},
+        VideoTimeCase{"title", act::Title{"Welcome", "to the tour", std::nullopt, std::nullopt, 1.0f}, 1.0},
+        VideoTimeCase{"title_default", act::Title{"Welcome", "", std::nullopt, std::nullopt, std::nullopt}, 3.0},
+        VideoTimeCase{"zoom", act::Zoom{std::string("0,0,320,240"), 0.5f}, 0.5},
+        VideoTimeCase{"zoom_default", act::Zoom{std::string("0,0,320,240"), std::nullopt}, 0.9},
+        VideoTimeCase{"zoom_out", act::Zoom{std::nullopt, 0.5f}, 0.5},
+        VideoTimeCase{"highlight", act::Highlight{"0,0,100,100", 0.3f}, 0.3},
+        VideoTimeCase{"highlight_default", act::Highlight{"0,0,100,100", std::nullopt}, 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordedRun, StopShowsTheCaptionToItsEnd) {
-    AutomationRun run = script_run({step(act::RecordStart{"", 10}), step(act::Caption{"thirteen words " + words(11), std::nullopt}),
+    AutomationRun run = script_run({step(act::RecordStart{"", 10}),
+                                    step(act::Caption{"thirteen words " + words(11), std::nullopt}),
                                     step(act::RecordStop{})});
     frames_until_lines(run, 3);
     ASSERT_EQ(lines.size(), 3u);
@@ -500,18 +502,27 @@ TEST_P(HangingFfmpeg, RecordingFailsWithinItsLimitAndTheRunGoesOn) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, HangingFfmpeg,
-    ::testing::Values(
-        HangCase{"version_never_ends", true, "exec sleep 1000", {"record start v.mp4 10"}, 0,
-                 "ffmpeg did not answer -version within 0.3 s"},
-        // A frame of 640 x 480 is more than the encoder's pipe holds.
-        HangCase{"encoder_never_reads", false, "exec sleep 1000", {"record start v.mp4 10", "wait 1000", "record stop"}, 1,
-                 "ffmpeg took no frames for 0.3 s; the recording is stopped"},
-        HangCase{"encoder_never_exits", false, "cat >/dev/null\nexec sleep 1000",
-                 {"record start v.mp4 10", "wait 1000", "record stop"}, 2,
-                 "ffmpeg could not write {video} (timed out after 0.3 s)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, HangingFfmpeg,
+                         ::testing::Values(HangCase{"version_never_ends",
+                                                    true,
+                                                    "exec sleep 1000",
+                                                    {"record start v.mp4 10"},
+                                                    0,
+                                                    "ffmpeg did not answer -version within 0.3 s"},
+                                           // A frame of 640 x 480 is more than the encoder's pipe holds.
+                                           HangCase{"encoder_never_reads",
+                                                    false,
+                                                    "exec sleep 1000",
+                                                    {"record start v.mp4 10", "wait 1000", "record stop"},
+                                                    1,
+                                                    "ffmpeg took no frames for 0.3 s; the recording is stopped"},
+                                           HangCase{"encoder_never_exits",
+                                                    false,
+                                                    "cat >/dev/null\nexec sleep 1000",
+                                                    {"record start v.mp4 10", "wait 1000", "record stop"},
+                                                    2,
+                                                    "ffmpeg could not write {video} (timed out after 0.3 s)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a control line without an end ----
 

@@ -170,7 +170,8 @@ TEST_F(RecordedWindow, PresentationStepsTakeExactlyTheirVideoTime) {
 TEST_F(RecordedWindow, FrameListMatchesTheEncoderAndItsCommandMakesTheVideo) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     const std::string steps = R"("steps": ["home", "open computational_biology/bio_gc_content", "wait 500"]})";
-    Outcome encoded = script_run(std::string(tour_head) + R"("record": {"file": "it's $HOME.mp4", "fps": 10}, )" + steps, "e");
+    Outcome encoded = script_run(
+        std::string(tour_head) + R"("record": {"file": "it's $HOME.mp4", "fps": 10}, )" + steps, "e");
     ASSERT_EQ(encoded.status, 0) << encoded.out << encoded.err;
     Outcome listed = script_run(
         std::string(tour_head) + R"("record": {"file": "it's $HOME.mp4", "fps": 10, "frames": true}, )" + steps, "o");

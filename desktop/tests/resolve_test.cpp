@@ -11,8 +11,8 @@ namespace {
 using namespace talvio;
 
 TEST(ResolveModel, IdOrDisplayNameInAnySpelling) {
-    for (const char* text : {"computational_biology", "Computational Biology", "computational-biology",
-                             "  COMPUTATIONAL biology "})
+    for (const char* text :
+         {"computational_biology", "Computational Biology", "computational-biology", "  COMPUTATIONAL biology "})
         EXPECT_EQ(resolve_model(text).value(), "computational_biology") << text;
 }
 

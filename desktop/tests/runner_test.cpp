@@ -111,19 +111,19 @@ TEST_F(Runner, ScriptWithoutStepsWritesOnlyItsFinalLine) {
 TEST_F(Runner, ThreeGoodStepsAndTheFinalLine) {
     AutomationRun run = script_run({step(act::Home{}), step(act::WaitIdle{}), step(act::Home{})});
     frames_until_lines(run, 4);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"({"step":1,"action":"home","ok":true})",
-                                               R"({"step":2,"action":"wait idle","ok":true})",
-                                               R"({"step":3,"action":"home","ok":true})",
-                                               R"({"done":true,"steps":3,"ok":true})"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"step":1,"action":"home","ok":true})", R"({"step":2,"action":"wait idle","ok":true})",
+                         R"({"step":3,"action":"home","ok":true})", R"({"done":true,"steps":3,"ok":true})"}));
     EXPECT_EQ(exit_status.load(), 0);
 }
 
 TEST_F(Runner, FailedScriptStepEndsTheRunWithStatusOne) {
     AutomationRun run = script_run({step(act::Home{}), step(act::CopyAnswer{}), step(act::Home{})});
     frames_until_lines(run, 3);
-    EXPECT_EQ(lines, (std::vector<std::string>{R"({"step":1,"action":"home","ok":true})",
-                                               R"({"step":2,"action":"copy answer","ok":false,"error":"no capability is open"})",
-                                               R"({"done":true,"steps":2,"ok":false})"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"step":1,"action":"home","ok":true})",
+                         R"({"step":2,"action":"copy answer","ok":false,"error":"no capability is open"})",
+                         R"({"done":true,"steps":2,"ok":false})"}));
     EXPECT_EQ(exit_status.load(), 1);
 }
 
@@ -165,11 +165,14 @@ TEST_F(Runner, ControlLinesCarryTheState) {
     AutomationRun run = control_run();
     run.step_number = 1;
     run.description = "home";
-    report_step(run, StepResult::ok(), [] {
-        tal::json::Value s = tal::json::Value::object();
-        s.add("view", tal::json::Value::string("home"));
-        return s;
-    }, window);
+    report_step(
+        run, StepResult::ok(),
+        [] {
+            tal::json::Value s = tal::json::Value::object();
+            s.add("view", tal::json::Value::string("home"));
+            return s;
+        },
+        window);
     EXPECT_EQ(lines, (std::vector<std::string>{R"({"step":1,"action":"home","ok":true,"state":{"view":"home"}})"}));
 }
 
@@ -197,9 +200,11 @@ TEST_F(Runner, RecordStopThatFailsFailsTheRun) {
     run.recording = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true).value();
     fs::remove_all(work / "v_frames");
     finish_run(run, window);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"action":"record stop","ok":false,"error":"could not write frames.txt: No such file or directory"})",
-                         R"({"done":true,"steps":0,"ok":false})"}));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            R"({"action":"record stop","ok":false,"error":"could not write frames.txt: No such file or directory"})",
+            R"({"done":true,"steps":0,"ok":false})"}));
     EXPECT_FALSE(run.recording.has_value());
     EXPECT_EQ(exit_status.load(), 1);
 }
@@ -277,13 +282,12 @@ TEST_P(IdleRule, SixFramesAnd120MillisecondsQuiet) {
     EXPECT_EQ(reported, c.reported_at);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runner, IdleRule,
-    ::testing::Values(IdleCase{"slow_frames_need_six", 50, 0, 6},
-                      IdleCase{"fast_frames_need_120_ms", 1, 0, 120},
-                      IdleCase{"exactly_120_ms_at_the_sixth_frame", 20, 0, 6},
-                      IdleCase{"busy_frames_restart_the_quiet_time", 30, 10, 14}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runner, IdleRule,
+                         ::testing::Values(IdleCase{"slow_frames_need_six", 50, 0, 6},
+                                           IdleCase{"fast_frames_need_120_ms", 1, 0, 120},
+                                           IdleCase{"exactly_120_ms_at_the_sixth_frame", 20, 0, 6},
+                                           IdleCase{"busy_frames_restart_the_quiet_time", 30, 10, 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, StepWithoutWaitIsReportedOnTheNextFrameWhileBusy) {
     AutomationRun run = script_run({step(act::State{}, false)});
@@ -303,9 +307,10 @@ TEST_F(Runner, BusyWindowFailsTheWaitAfter120Seconds) {
     frame(run, 60s);  // exactly 120 s still waits
     EXPECT_TRUE(lines.empty());
     frame(run, 1ns);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"step":1,"action":"wait idle","ok":false,"error":"the window did not become idle within 120 s"})",
-                         R"({"done":true,"steps":1,"ok":false})"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  R"({"step":1,"action":"wait idle","ok":false,"error":"the window did not become idle within 120 s"})",
+                  R"({"done":true,"steps":1,"ok":false})"}));
     EXPECT_EQ(exit_status.load(), 1);
 }
 
@@ -364,11 +369,14 @@ TEST_P(ResizeStep, ReportsTheSizeReached) {
 INSTANTIATE_TEST_SUITE_P(
     Runner, ResizeStep,
     ::testing::Values(
-        ResizeCase{"taken", 1600.4f, 999.2f, 20, R"({"step":1,"action":"resize 1600x1000","ok":true,"width":1600.0,"height":999.0})"},
-        ResizeCase{"missed_after_600_frames", 1200, 800, 1,
-                   R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1200.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"},
-        ResizeCase{"missed_after_10_s", 1200.5f, 800, 2000,
-                   R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1201.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"}),
+        ResizeCase{"taken", 1600.4f, 999.2f, 20,
+                   R"({"step":1,"action":"resize 1600x1000","ok":true,"width":1600.0,"height":999.0})"},
+        ResizeCase{
+            "missed_after_600_frames", 1200, 800, 1,
+            R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1200.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"},
+        ResizeCase{
+            "missed_after_10_s", 1200.5f, 800, 2000,
+            R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1201.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, ResizeGivesUpAfter600FramesNotBefore) {
@@ -425,13 +433,12 @@ TEST_P(ScreenshotFails, WithItsMessage) {
     EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runner, ScreenshotFails,
-    ::testing::Values(PictureFailCase{"short_buffer", "a.png", 1199, "the picture has no pixels"},
-                      PictureFailCase{"other_extension", "bad.xyz", 1200, "could not save "},
-                      PictureFailCase{"no_extension", "bad", 1200, "could not save "},
-                      PictureFailCase{"folder_in_the_way", "taken.png", 1200, "could not save "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runner, ScreenshotFails,
+                         ::testing::Values(PictureFailCase{"short_buffer", "a.png", 1199, "the picture has no pixels"},
+                                           PictureFailCase{"other_extension", "bad.xyz", 1200, "could not save "},
+                                           PictureFailCase{"no_extension", "bad", 1200, "could not save "},
+                                           PictureFailCase{"folder_in_the_way", "taken.png", 1200, "could not save "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, NoPictureWithin20SecondsFailsTheStep) {
     AutomationRun run = script_run({step(act::Screenshot{"a.png", std::nullopt})});
@@ -442,14 +449,17 @@ TEST_F(Runner, NoPictureWithin20SecondsFailsTheStep) {
     EXPECT_TRUE(lines.empty());
     frame(run, 1ns);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], R"({"step":1,"action":"screenshot a.png","ok":false,"error":"the renderer gave no picture of the window"})");
+    EXPECT_EQ(
+        lines[0],
+        R"({"step":1,"action":"screenshot a.png","ok":false,"error":"the renderer gave no picture of the window"})");
 }
 
 TEST_F(Runner, StateFileIsIndentedWithAFinalLineFeed) {
     AutomationRun run = script_run({step(act::State{"out.json"})});
     frames_until_lines(run, 1);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], R"({"step":1,"action":"state out.json","ok":true,"file":")" + (work / "out.json").string() + R"("})");
+    EXPECT_EQ(lines[0],
+              R"({"step":1,"action":"state out.json","ok":true,"file":")" + (work / "out.json").string() + R"("})");
     std::string text = test::read_file(work / "out.json");
     EXPECT_TRUE(text.starts_with("{") && text.ends_with("}\n")) << text;
     auto doc = tal::json::parse(text);
@@ -503,7 +513,7 @@ TEST(RunnerPictures, CutIsClampedToThePicture) {
     EXPECT_EQ(cut.width, 2u);
     EXPECT_EQ(cut.height, 2u);
     ASSERT_EQ(cut.pixels.size(), 16u);
-    EXPECT_EQ(cut.pixels[0], 6);   // row 1, column 2
+    EXPECT_EQ(cut.pixels[0], 6);    // row 1, column 2
     EXPECT_EQ(cut.pixels[12], 11);  // row 2, column 3
 }
 

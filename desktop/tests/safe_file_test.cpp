@@ -94,11 +94,11 @@ TEST_F(PlantedLink, PendingFileSwappedForOneIsNotPlaced) {
         void (*swap)(const fs::path& fresh, const fs::path& target);
         const char* error;
     };
-    for (const Case& c : {Case{"link", [](const fs::path& f, const fs::path& t) { fs::create_symlink(t, f); }, "it is a link"},
-                          Case{"other_file",
-                               [](const fs::path& f, const fs::path&) { std::ofstream(f, std::ios::binary) << "other"; },
-                               "something else was put in its place"},
-                          Case{"folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }, "not a regular file"}}) {
+    for (const Case& c :
+         {Case{"link", [](const fs::path&f, const fs::path&t) { fs::create_symlink(t, f); }, "it is a link"},
+          Case{"other_file", [](const fs::path&f, const fs::path&) { std::ofstream(f, std::ios::binary) << "other"; },
+               "something else was put in its place"},
+          Case{"folder", [](const fs::path&f, const fs::path&) { fs::create_directory(f); }, "not a regular file"}}) {
         talvio::PendingFile video(dir / "tour.mp4", talvio::FileAccess::Shared);
         ASSERT_EQ(video.error(), "") << c.name;
         const fs::path fresh = video.path();
@@ -173,14 +173,15 @@ TEST_P(OwnFolder, IsMadeOrTakenOnlyWhenItIsThisUsers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, OwnFolder,
-    ::testing::Values(FolderCase{"made", no_folder, talvio::FileAccess::Shared, std::nullopt},
-                      FolderCase{"made_private", no_folder, talvio::FileAccess::Private, std::nullopt},
-                      FolderCase{"taken", own_folder, talvio::FileAccess::Shared, std::nullopt},
-                      FolderCase{"open_to_all", open_folder, talvio::FileAccess::Shared, std::nullopt},
-                      FolderCase{"open_to_all_private", open_folder, talvio::FileAccess::Private, "others may enter it"},
-                      FolderCase{"link", folder_link, talvio::FileAccess::Shared, "it is a link"},
-                      FolderCase{"file", file_in_place, talvio::FileAccess::Shared, "it is not a folder"},
-                      FolderCase{"another_users", others_folder, talvio::FileAccess::Shared, "it belongs to another user"}),
+    ::testing::Values(
+        FolderCase{"made", no_folder, talvio::FileAccess::Shared, std::nullopt},
+        FolderCase{"made_private", no_folder, talvio::FileAccess::Private, std::nullopt},
+        FolderCase{"taken", own_folder, talvio::FileAccess::Shared, std::nullopt},
+        FolderCase{"open_to_all", open_folder, talvio::FileAccess::Shared, std::nullopt},
+        FolderCase{"open_to_all_private", open_folder, talvio::FileAccess::Private, "others may enter it"},
+        FolderCase{"link", folder_link, talvio::FileAccess::Shared, "it is a link"},
+        FolderCase{"file", file_in_place, talvio::FileAccess::Shared, "it is not a folder"},
+        FolderCase{"another_users", others_folder, talvio::FileAccess::Shared, "it belongs to another user"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OwnFolder, PrivateOneIsForThisUserAlone) {

@@ -15,7 +15,7 @@ TALVIO_PRINT_CASES_BY_NAME
 struct ScriptCase {
     const char* name;
     const char* text;
-    const char* error;      // empty: the script loads
+    const char* error;  // empty: the script loads
 };
 
 class ScriptMessage : public ::testing::TestWithParam<ScriptCase> {};
@@ -133,15 +133,14 @@ TEST_P(ScriptRecord, SettingsAndDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Script, ScriptRecord,
-    ::testing::Values(RecordCase{"file_name", R"("video.mp4")", {"video.mp4", 30, 1.2f, true, false}},
-                      RecordCase{"hold_clamped_high", R"({"file": "video.mp4", "hold": 900})",
-                                 {"video.mp4", 30, 600.0f, true, false}},
-                      RecordCase{"hold_clamped_low", R"({"hold": -3})", {"", 30, 0.0f, true, false}},
-                      RecordCase{"hold_text_ignored", R"({"hold": "2"})", {"", 30, 1.2f, true, false}},
-                      RecordCase{"flags", R"({"pointer": false, "frames": true, "file": 3})",
-                                 {"", 30, 1.2f, false, true}},
-                      RecordCase{"flags_not_booleans", R"({"pointer": 0, "frames": "yes"})",
-                                 {"", 30, 1.2f, true, false}}),
+    ::testing::Values(
+        RecordCase{"file_name", R"("video.mp4")", {"video.mp4", 30, 1.2f, true, false}},
+        RecordCase{
+            "hold_clamped_high", R"({"file": "video.mp4", "hold": 900})", {"video.mp4", 30, 600.0f, true, false}},
+        RecordCase{"hold_clamped_low", R"({"hold": -3})", {"", 30, 0.0f, true, false}},
+        RecordCase{"hold_text_ignored", R"({"hold": "2"})", {"", 30, 1.2f, true, false}},
+        RecordCase{"flags", R"({"pointer": false, "frames": true, "file": 3})", {"", 30, 1.2f, false, true}},
+        RecordCase{"flags_not_booleans", R"({"pointer": 0, "frames": "yes"})", {"", 30, 1.2f, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

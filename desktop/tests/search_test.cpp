@@ -122,23 +122,23 @@ TEST_P(JsonValueText, GivesValueAndUnitTexts) {
     EXPECT_EQ(unit, c.unit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SearchTexts, JsonValueText,
-    ::testing::Values(ValueTextCase{"number_and_unit", R"("12 kg")", "12", "kg"},
-                      ValueTextCase{"no_blank", R"("12kg")", "12kg", ""},
-                      ValueTextCase{"exponent", R"("-3.5e2 m/s")", "-3.5e2", "m/s"},
-                      ValueTextCase{"broken_exponent", R"("12e kg")", "12e kg", ""},
-                      ValueTextCase{"trimmed", R"("  3   kg ")", "3", "kg"},
-                      ValueTextCase{"plus_sign", R"("+.5 mol")", "+.5", "mol"},
-                      ValueTextCase{"only_number", R"(" 7 ")", "7", ""},
-                      ValueTextCase{"word", R"("GATTACA")", "GATTACA", ""},
-                      ValueTextCase{"list", R"([1, "a", true])", "1, a, true", ""},
-                      ValueTextCase{"list_with_null", R"([null, 2.50])", "null, 2.50", ""},
-                      ValueTextCase{"nested_list", R"([[1, 2], 3])", "[[1,2],3]", ""},
-                      ValueTextCase{"object", R"({"a": 1})", R"({"a":1})", ""},
-                      ValueTextCase{"null", "null", "", ""}, ValueTextCase{"true", "true", "true", ""},
-                      ValueTextCase{"number", "1.50", "1.50", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SearchTexts, JsonValueText,
+                         ::testing::Values(ValueTextCase{"number_and_unit", R"("12 kg")", "12", "kg"},
+                                           ValueTextCase{"no_blank", R"("12kg")", "12kg", ""},
+                                           ValueTextCase{"exponent", R"("-3.5e2 m/s")", "-3.5e2", "m/s"},
+                                           ValueTextCase{"broken_exponent", R"("12e kg")", "12e kg", ""},
+                                           ValueTextCase{"trimmed", R"("  3   kg ")", "3", "kg"},
+                                           ValueTextCase{"plus_sign", R"("+.5 mol")", "+.5", "mol"},
+                                           ValueTextCase{"only_number", R"(" 7 ")", "7", ""},
+                                           ValueTextCase{"word", R"("GATTACA")", "GATTACA", ""},
+                                           ValueTextCase{"list", R"([1, "a", true])", "1, a, true", ""},
+                                           ValueTextCase{"list_with_null", R"([null, 2.50])", "null, 2.50", ""},
+                                           ValueTextCase{"nested_list", R"([[1, 2], 3])", "[[1,2],3]", ""},
+                                           ValueTextCase{"object", R"({"a": 1})", R"({"a":1})", ""},
+                                           ValueTextCase{"null", "null", "", ""},
+                                           ValueTextCase{"true", "true", "true", ""},
+                                           ValueTextCase{"number", "1.50", "1.50", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchTexts, StringItemsKeepsStrings) {
     auto parsed = tal::json::parse(R"(["a", 1, null, "b"])");

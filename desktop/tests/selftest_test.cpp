@@ -94,15 +94,16 @@ class Float32Text : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(Float32Text, ShortestFixedText) { EXPECT_EQ(tal::plain_decimal(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    SelfTest, Float32Text,
-    ::testing::Values(FloatCase{"zero", 0.0f, "0"}, FloatCase{"half", 1.5f, "1.5"}, FloatCase{"tenth", 0.1f, "0.1"},
-                      FloatCase{"negative", -2.25f, "-2.25"}, FloatCase{"large", 1e10f, "10000000000"},
-                      FloatCase{"single_precision", 16.8f, "16.8"}, FloatCase{"tiny", 1e-7f, "0.0000001"},
-                      FloatCase{"nan", std::numeric_limits<float>::quiet_NaN(), "NaN"},
-                      FloatCase{"inf", std::numeric_limits<float>::infinity(), "inf"},
-                      FloatCase{"minus_inf", -std::numeric_limits<float>::infinity(), "-inf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SelfTest, Float32Text,
+                         ::testing::Values(FloatCase{"zero", 0.0f, "0"}, FloatCase{"half", 1.5f, "1.5"},
+                                           FloatCase{"tenth", 0.1f, "0.1"}, FloatCase{"negative", -2.25f, "-2.25"},
+                                           FloatCase{"large", 1e10f, "10000000000"},
+                                           FloatCase{"single_precision", 16.8f, "16.8"},
+                                           FloatCase{"tiny", 1e-7f, "0.0000001"},
+                                           FloatCase{"nan", std::numeric_limits<float>::quiet_NaN(), "NaN"},
+                                           FloatCase{"inf", std::numeric_limits<float>::infinity(), "inf"},
+                                           FloatCase{"minus_inf", -std::numeric_limits<float>::infinity(), "-inf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FormulaCase {
     const char* name;
@@ -321,8 +322,8 @@ CapabilitySteps fixture_steps() {
 }
 
 TEST(SelfTestWorker, EveryOutcomeLandsInItsList) {
-    const std::vector<IndexModel> index{index_row({"bio_nope", "bio_unsolved", "bio_panic", "bio_plain",
-                                                   "bio_figure_throw", "bio_unknown_throw", "bio_drawn"})};
+    const std::vector<IndexModel> index{index_row(
+        {"bio_nope", "bio_unsolved", "bio_panic", "bio_plain", "bio_figure_throw", "bio_unknown_throw", "bio_drawn"})};
     SelfTestModels work{fixture_models, &index, fixture_steps()};
     SelfTestShared shared;
     self_test_model(work, shared);
@@ -406,13 +407,12 @@ TEST(SelfTestAsk, CountsOwnReadingsAndAlternatives) {
     d.caps["bio_b"] = cap_with("alt:bio_b", std::nullopt);
     d.caps["bio_c"] = cap_with("unread", std::nullopt);
     d.caps["bio_d"] = cap_with("own:bio_a", std::nullopt);  // read as another capability
-    d.caps["bio_e"] = cap_with("", std::nullopt);            // no question
+    d.caps["bio_e"] = cap_with("", std::nullopt);           // no question
     const AskCounts counts = ask_check(fixture_models, description_of(d), fixture_reading);
     EXPECT_EQ(counts.example_questions, 4u);
     EXPECT_EQ(counts.read_as_own_capability, 1u);
     EXPECT_EQ(counts.own_in_top6, 2u);
-    EXPECT_EQ(ask_line(counts),
-              "ASK example_questions=4 read_as_own_capability=1 (25.0%) own_in_top6=2 (50.0%)\n");
+    EXPECT_EQ(ask_line(counts), "ASK example_questions=4 read_as_own_capability=1 (25.0%) own_in_top6=2 (50.0%)\n");
 }
 
 TEST(SelfTestAsk, NoQuestionGivesZeroPercent) {
@@ -517,8 +517,9 @@ TEST(SelfTestRun, AllSolvedPasses) {
     EXPECT_TRUE(std::regex_match(lines[2], std::regex("computational_biology {10}2 {7}2 {8}2 {8}0 {7,9}\\d{1,3}")))
         << lines[2];
     EXPECT_EQ(lines[3], "ASK example_questions=2 read_as_own_capability=2 (100.0%) own_in_top6=2 (100.0%)");
-    EXPECT_EQ(lines[4], "MATH formulas=2 typeset=2 (100.00%) shown_as_text=0 conditions=0 "
-                        "conditions_with_typeset_math=0 failed=0");
+    EXPECT_EQ(lines[4],
+              "MATH formulas=2 typeset=2 (100.00%) shown_as_text=0 conditions=0 "
+              "conditions_with_typeset_math=0 failed=0");
     EXPECT_TRUE(std::regex_match(lines[5], std::regex("SUMMARY models=1 capabilities=2 solved=2 not_answered=0 "
                                                       "crashed=0 figures=2 \\(capabilities with figures 2\\) "
                                                       "figures_not_drawn=0 explained=0 slowest=\\d+ms \\((|"
@@ -581,7 +582,8 @@ TEST(SelfTestRun, AWorkerThatCannotStartEndsTheRun) {
     FixtureRun run({"bio_plain"});
     int starts = 0;
     run.setup.start_worker = [&starts](std::function<void()> body) -> tal::Result<tal::Thread> {
-        if (++starts == 2) return tal::PyError{tal::ErrorKind::Other, "cannot start a thread: Resource temporarily unavailable"};
+        if (++starts == 2)
+            return tal::PyError{tal::ErrorKind::Other, "cannot start a thread: Resource temporarily unavailable"};
         return tal::Thread::start(std::move(body));
     };
     testing::internal::CaptureStderr();
@@ -625,14 +627,16 @@ TEST_F(ProgramSelfTest, EveryCapabilityPassesWithoutADisplay) {
     const size_t caps = index_capabilities();
     EXPECT_EQ(caps, 83u);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[2], m, std::regex("computational_biology +(\\d+) +(\\d+) +(\\d+) +(\\d+) +(\\d+)")))
+    ASSERT_TRUE(
+        std::regex_match(lines[2], m, std::regex("computational_biology +(\\d+) +(\\d+) +(\\d+) +(\\d+) +(\\d+)")))
         << lines[2];
     EXPECT_EQ(lines[2].size(), 26u + 1 + 5 + 1 + 7 + 1 + 8 + 1 + 8 + 1 + 9) << lines[2];
     EXPECT_EQ(m[1].str(), std::to_string(caps));
     EXPECT_EQ(m[2].str(), std::to_string(caps));
 
-    ASSERT_TRUE(std::regex_match(lines[3], m, std::regex("ASK example_questions=(\\d+) read_as_own_capability=(\\d+) "
-                                                         "\\(\\d+\\.\\d%\\) own_in_top6=(\\d+) \\(\\d+\\.\\d%\\)")))
+    ASSERT_TRUE(std::regex_match(lines[3], m,
+                                 std::regex("ASK example_questions=(\\d+) read_as_own_capability=(\\d+) "
+                                            "\\(\\d+\\.\\d%\\) own_in_top6=(\\d+) \\(\\d+\\.\\d%\\)")))
         << lines[3];
     EXPECT_EQ(m[1].str(), "83");
     EXPECT_GT(std::stoul(m[2].str()), 0u);
@@ -641,9 +645,10 @@ TEST_F(ProgramSelfTest, EveryCapabilityPassesWithoutADisplay) {
     const ModelDescription& description = load_model_description(0);
     size_t conditions = 0;
     for (const auto& [id, cap] : description.caps) conditions += cap.conditions.size();
-    ASSERT_TRUE(std::regex_match(lines[4], m, std::regex("MATH formulas=83 typeset=83 \\(100\\.00%\\) shown_as_text=0 "
-                                                         "conditions=(\\d+) conditions_with_typeset_math=(\\d+) "
-                                                         "failed=0")))
+    ASSERT_TRUE(std::regex_match(lines[4], m,
+                                 std::regex("MATH formulas=83 typeset=83 \\(100\\.00%\\) shown_as_text=0 "
+                                            "conditions=(\\d+) conditions_with_typeset_math=(\\d+) "
+                                            "failed=0")))
         << lines[4];
     EXPECT_EQ(m[1].str(), std::to_string(conditions));
     EXPECT_LE(std::stoul(m[2].str()), 52u);

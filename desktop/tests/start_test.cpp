@@ -104,22 +104,34 @@ TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "closed normally (renderer glow)");
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(test::read_file(work / "err.txt").find("panicked"), std::string::npos) << test::read_file(work / "err.txt");
+    EXPECT_EQ(test::read_file(work / "err.txt").find("panicked"), std::string::npos)
+        << test::read_file(work / "err.txt");
 }
 
 constexpr const char* ace_question = "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10";
 
 INSTANTIATE_TEST_SUITE_P(
     Start, StartsAndCloses,
-    ::testing::Values(
-        StartCase{"capability_and_question", {"--open", "computational_biology/bio_ace", "--ask", ace_question},
-                  "capability", "bio_ace", "answer 9.7193", ace_question},
-        StartCase{"alignment", {"--open", "computational_biology/bio_global_alignment_score"}, "capability",
-                  "bio_global_alignment_score", "answer 0", ""},
-        StartCase{"model_page", {"--open", "computational_biology/"}, "model", "", "", ""},
-        StartCase{"unknown_model", {"--open", "other_model/bio_ace"}, "model", "", "", ""},
-        StartCase{"unknown_key_blank_question", {"--open", "computational_biology/bio_nothing", "--ask", "   "}, "model",
-                  "", "", ""}),
+    ::testing::Values(StartCase{"capability_and_question",
+                                {"--open", "computational_biology/bio_ace", "--ask", ace_question},
+                                "capability",
+                                "bio_ace",
+                                "answer 9.7193",
+                                ace_question},
+                      StartCase{"alignment",
+                                {"--open", "computational_biology/bio_global_alignment_score"},
+                                "capability",
+                                "bio_global_alignment_score",
+                                "answer 0",
+                                ""},
+                      StartCase{"model_page", {"--open", "computational_biology/"}, "model", "", "", ""},
+                      StartCase{"unknown_model", {"--open", "other_model/bio_ace"}, "model", "", "", ""},
+                      StartCase{"unknown_key_blank_question",
+                                {"--open", "computational_biology/bio_nothing", "--ask", "   "},
+                                "model",
+                                "",
+                                "",
+                                ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFault) {

@@ -29,7 +29,9 @@ std::string json(const Value* v) { return v ? tal::json::write(*v) : "(absent)";
 struct Fixture {
     App app;
     ActionContext ctx{1200, 800, 1.0f, {}};
-    Fixture() { app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; }; }
+    Fixture() {
+        app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    }
     Value report() { return state_report(app, ctx); }
     CapabilityPage& open(std::string_view key = "bio_ace") {
         open_capability(app, "computational_biology", key, false);
@@ -62,9 +64,9 @@ struct Fixture {
 
 TEST(StateReport, KeysInOrderOnEachView) {
     Fixture f;
-    EXPECT_EQ(keys(f.report()), (std::vector<std::string>{"app", "window", "view", "model", "path", "search",
-                                                           "navigation", "ask", "not_read", "model_page", "about",
-                                                           "idle", "rects"}));
+    EXPECT_EQ(keys(f.report()),
+              (std::vector<std::string>{"app", "window", "view", "model", "path", "search", "navigation", "ask",
+                                        "not_read", "model_page", "about", "idle", "rects"}));
     f.open();
     const Value page = f.report();
     EXPECT_EQ(keys(page), (std::vector<std::string>{"app", "window", "view", "model", "capability", "path", "search",
@@ -80,8 +82,9 @@ TEST(StateReport, HomeNamesTheModel) {
     set_current_renderer(Renderer::Glow);
     const Value r = f.report();
     EXPECT_EQ(json(r.find("app")), R"({"title":"TALVIO Computational Biology","version":"1.5.0","models":1})");
-    EXPECT_EQ(json(r.find("window")),
-              R"({"width":1200.0,"height":800.0,"pixels_per_point":1.0,"theme":"dark","navigation":true,"renderer":"OpenGL"})");
+    EXPECT_EQ(
+        json(r.find("window")),
+        R"({"width":1200.0,"height":800.0,"pixels_per_point":1.0,"theme":"dark","navigation":true,"renderer":"OpenGL"})");
     EXPECT_EQ(json(r.find("view")), R"("model")");
     EXPECT_EQ(json(r.find("model")->find("id")), R"("computational_biology")");
     EXPECT_EQ(r.find("path")->items().size(), 1u);
@@ -183,7 +186,8 @@ TEST(StateReport, OnlyTheSelectedHitSaysSo) {
         EXPECT_EQ(json(hit.find("index")), std::to_string(i + 1));
         EXPECT_EQ(hit.find("selected") != nullptr, i == 1);
     }
-    EXPECT_EQ(keys(results->items()[1]), (std::vector<std::string>{"index", "name", "model", "topic", "open", "selected"}));
+    EXPECT_EQ(keys(results->items()[1]),
+              (std::vector<std::string>{"index", "name", "model", "topic", "open", "selected"}));
     f.app.selected_search_result = 500;
     for (const Value& hit : f.report().find("search")->find("results")->items()) EXPECT_FALSE(hit.find("selected"));
 }
@@ -215,10 +219,12 @@ TEST(StateReport, IdleUntilSomethingWaits) {
 TEST(StateReport, NotReadNoticeListsTheClosest) {
     Fixture f;
     f.app.last_question = "what is love";
-    f.app.not_read_notice = NotReadNotice{"Not read.", {make_search_hit("computational_biology", "bio_ace", "ACE", "Ecology", 1)}};
-    EXPECT_EQ(json(f.report().find("not_read")),
-              R"({"question":"what is love","message":"Not read.","closest":[{"index":1,"name":"ACE species richness estimator",)"
-              R"("model":"Computational Biology","topic":"Ecology","open":"computational_biology/bio_ace"}]})");
+    f.app.not_read_notice = NotReadNotice{"Not read.",
+                                          {make_search_hit("computational_biology", "bio_ace", "ACE", "Ecology", 1)}};
+    EXPECT_EQ(
+        json(f.report().find("not_read")),
+        R"({"question":"what is love","message":"Not read.","closest":[{"index":1,"name":"ACE species richness estimator",)"
+        R"("model":"Computational Biology","topic":"Ecology","open":"computational_biology/bio_ace"}]})");
 }
 
 TEST(CapabilityState, AnswerInEachState) {
@@ -247,10 +253,11 @@ TEST(CapabilityState, AnswerInEachState) {
     page.computing = true;
     page.edited = true;
     const Value r = f.report();
-    EXPECT_EQ(json(r.find("answer")),
-              R"({"state":"computing","title":"Answer","outcome":"SOLVED","worked_example":false,)"
-              R"("values":[{"symbol":"ace","meaning":"estimated richness","value":"9.72","unit":"1","digits":"9.7193277"}],)"
-              R"("method":"ACE: S = ...","assumptions":["a sample"]})");
+    EXPECT_EQ(
+        json(r.find("answer")),
+        R"({"state":"computing","title":"Answer","outcome":"SOLVED","worked_example":false,)"
+        R"("values":[{"symbol":"ace","meaning":"estimated richness","value":"9.72","unit":"1","digits":"9.7193277"}],)"
+        R"("method":"ACE: S = ...","assumptions":["a sample"]})");
     EXPECT_EQ(json(r.find("explanation")->find("text")), R"("Because.")");
     EXPECT_EQ(json(r.find("capability")->find("worked_example")), "false");
 }
@@ -295,7 +302,8 @@ TEST_P(StateTab, FollowTheLayoutThatWasDrawn) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Layouts, StateTab,
-    ::testing::Values(TabCase{"narrow_explanation", "narrow", PageTab::Explanation, WideTab::Figures, R"("explanation")"},
+    ::testing::Values(TabCase{"narrow_explanation", "narrow", PageTab::Explanation, WideTab::Figures,
+                              R"("explanation")"},
                       TabCase{"narrow_inputs", "narrow", PageTab::Inputs, WideTab::Explanation, R"("inputs")"},
                       TabCase{"tabs_explanation", "wide, figures and explanation as tabs", PageTab::Inputs,
                               WideTab::Explanation, R"("explanation")"},
@@ -323,9 +331,10 @@ TEST(CapabilityState, ReadingOnItsOwnPageAndOnAnAlternative) {
     EXPECT_EQ(json(r.find("values")),
               R"([{"symbol":"S_obs","value":"3","unit":""},{"symbol":"f1","value":"3.50","unit":"m"}])");
     EXPECT_EQ(json(r.find("message")), R"("give f2")");
-    EXPECT_EQ(json(r.find("other_readings")),
-              R"([{"index":1,"name":"Chao1 species richness estimator","model":"Computational Biology","topic":"Ecology",)"
-              R"("open":"computational_biology/bio_chao1"}])");
+    EXPECT_EQ(
+        json(r.find("other_readings")),
+        R"([{"index":1,"name":"Chao1 species richness estimator","model":"Computational Biology","topic":"Ecology",)"
+        R"("open":"computational_biology/bio_chao1"}])");
     // The page already says the same thing.
     Answer refused;
     refused.outcome = "MISSING_INPUT";
@@ -358,9 +367,10 @@ TEST(CapabilityState, FiguresAndTheEnlargedOne) {
         page.figures.push_back(std::move(v));
     }
     page.selected_figure = 1;
-    EXPECT_EQ(json(f.report().find("figures")),
-              R"({"count":2,"shown":"one at a time","current":2,"items":[{"index":1,"title":"Richness","kind":"bars",)"
-              R"("caption":"Richness."},{"index":2,"title":"Rank abundance","kind":"bars","caption":"Rank abundance."}]})");
+    EXPECT_EQ(
+        json(f.report().find("figures")),
+        R"({"count":2,"shown":"one at a time","current":2,"items":[{"index":1,"title":"Richness","kind":"bars",)"
+        R"("caption":"Richness."},{"index":2,"title":"Rank abundance","kind":"bars","caption":"Rank abundance."}]})");
     f.app.last_frame_notes.figures_one_at_a_time = false;
     EXPECT_EQ(json(f.report().find("figures")->find("current")), "null");
     EXPECT_EQ(json(f.report().find("figures")->find("shown")), R"("all")");

@@ -59,10 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"negative_corner_starts_at_zero", "-5,-5,30,40", 1.0f, {0, 0, 30, 40}, ""},
         RegionCase{"width_below_one_is_one", "10,10,0.3,5", 1.0f, {10, 10, 1, 5}, ""},
         RegionCase{"huge_size_saturates_then_clips", "0,0,1e30,1e30", 1.0f, {0, 0, 200, 100}, ""},
-        RegionCase{"three_numbers", "10,20,30", 1.0f, {},
+        RegionCase{"three_numbers",
+                   "10,20,30",
+                   1.0f,
+                   {},
                    "no region \"10,20,30\" on screen: give x,y,w,h in pixels or one of answer, ask_box, tail"},
-        RegionCase{"right_of_the_picture", "250,10,20,20", 1.0f, {}, "the region \"250,10,20,20\" is outside the window"},
-        RegionCase{"at_the_bottom_edge", "10,100,20,20", 1.0f, {}, "the region \"10,100,20,20\" is outside the window"}));
+        RegionCase{
+            "right_of_the_picture", "250,10,20,20", 1.0f, {}, "the region \"250,10,20,20\" is outside the window"},
+        RegionCase{
+            "at_the_bottom_edge", "10,100,20,20", 1.0f, {}, "the region \"10,100,20,20\" is outside the window"}));
 
 TEST(RegionInWindow, TheWindowIsThePicture) {
     App app;
@@ -177,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "capability:bio_ace"},
                       TargetCase{"open_model_only", act::Open{"computational_biology", std::nullopt}, ""},
                       TargetCase{"search", act::Search{"x"}, "search_box"},
-                      TargetCase{"choose", act::Choose{1}, "result:1"},
-                      TargetCase{"not_drawn", act::Home{}, ""},
+                      TargetCase{"choose", act::Choose{1}, "result:1"}, TargetCase{"not_drawn", act::Home{}, ""},
                       TargetCase{"runner_kind", act::Wait{5}, ""}));
 
 }  // namespace

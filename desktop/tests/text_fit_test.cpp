@@ -31,17 +31,16 @@ TEST_P(FitOneLine, CutsWithEllipsis) {
     EXPECT_EQ(talvio::fit_one_line(GetParam().text, GetParam().max_width, four_per_char), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TextLine, FitOneLine,
-    ::testing::Values(FitCase{"fits", "abcde", 20, "abcde"},
-                      FitCase{"inside_a_long_word", "Needleman", 20, "Need\u2026"},
-                      FitCase{"narrow_width_raised_to_ten", "abcdef", 2, "a\u2026"},
-                      FitCase{"line_break_ends_the_row", "ab\ncd", 100, "ab\u2026"},
-                      FitCase{"empty", "", 0, ""},
-                      FitCase{"multibyte_characters_whole", "\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6", 16,
-                              "\u03b1\u03b2\u03b3\u2026"},
-                      FitCase{"one_character_too_many", "abcdef", 20, "abcd\u2026"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TextLine, FitOneLine,
+                         ::testing::Values(FitCase{"fits", "abcde", 20, "abcde"},
+                                           FitCase{"inside_a_long_word", "Needleman", 20, "Need\u2026"},
+                                           FitCase{"narrow_width_raised_to_ten", "abcdef", 2, "a\u2026"},
+                                           FitCase{"line_break_ends_the_row", "ab\ncd", 100, "ab\u2026"},
+                                           FitCase{"empty", "", 0, ""},
+                                           FitCase{"multibyte_characters_whole", "\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6",
+                                                   16, "\u03b1\u03b2\u03b3\u2026"},
+                                           FitCase{"one_character_too_many", "abcdef", 20, "abcd\u2026"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WrapCase {
     const char* name;
@@ -63,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WrapCase{"fits_on_one_line", "an exponent z", 100, {"an exponent z"}},
         WrapCase{"number_stays_whole", "an exponent z of 0.30103, with", 76, {"an exponent z of", "0.30103, with"}},
-        WrapCase{"number_stays_whole_narrower", "an exponent z of 0.30103, with", 40, {"an", "exponent z", "of", "0.30103,", "with"}},
+        WrapCase{"number_stays_whole_narrower",
+                 "an exponent z of 0.30103, with",
+                 40,
+                 {"an", "exponent z", "of", "0.30103,", "with"}},
         WrapCase{"unit_stays_with_its_number", "K_m = 1.5 mM", 36, {"K_m =", "1.5 mM"}},
         WrapCase{"subscript_symbol_stays_whole", "where K_m is", 24, {"where", "K_m is"}},
         WrapCase{"degrees_stay_with_their_number", "held at 25 °C today", 40, {"held at", "25 °C", "today"}},
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"long_word_after_a_number_may_move", "of 3 generations", 48, {"of 3", "generations"}},
         WrapCase{"line_breaks_kept", "first line\nsecond", 100, {"first line", "second"}},
         WrapCase{"empty_paragraph_kept", "a\n\nb", 100, {"a", "", "b"}},
-        WrapCase{"wider_than_a_line_is_cut_between_characters", "ATGCATGCATGC end", 20, {"ATGCA", "TGCAT", "GC", "end"}},
+        WrapCase{
+            "wider_than_a_line_is_cut_between_characters", "ATGCATGCATGC end", 20, {"ATGCA", "TGCAT", "GC", "end"}},
         WrapCase{"empty", "", 50, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 

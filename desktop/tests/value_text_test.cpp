@@ -34,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadValueLines, JoinsSymbolValueAndUnit) {
-    EXPECT_EQ(talvio::read_value_lines({{"n", "12.0", "kg"}, {"n", "12.0", ""}, {"n", "0.25", ""}, {"v", "[1, 2.0]", ""}}),
-              (std::vector<std::string>{"n = 12 kg", "n = 12", "n = 0.25", "v = [1, 2.0]"}));
+    EXPECT_EQ(
+        talvio::read_value_lines({{"n", "12.0", "kg"}, {"n", "12.0", ""}, {"n", "0.25", ""}, {"v", "[1, 2.0]", ""}}),
+        (std::vector<std::string>{"n = 12 kg", "n = 12", "n = 0.25", "v = [1, 2.0]"}));
     EXPECT_TRUE(talvio::read_value_lines({}).empty());
 }
 

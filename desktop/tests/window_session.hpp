@@ -28,9 +28,7 @@ inline std::string missing_tool(std::initializer_list<const char*> tools) {
     return {};
 }
 
-inline uint32_t pixel_at(const Picture& p, int px, int py) {
-    return p.rgb[size_t(py) * size_t(p.width) + size_t(px)];
-}
+inline uint32_t pixel_at(const Picture& p, int px, int py) { return p.rgb[size_t(py) * size_t(p.width) + size_t(px)]; }
 
 class WindowSession {
 public:

@@ -12,7 +12,6 @@ namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
-
 using test::Picture;
 using test::read_xwd;
 
@@ -56,11 +55,10 @@ TEST_P(ThemedWindow, OpensPaintsAndClosesNormally) {
     EXPECT_EQ(messages[0], std::string("start TALVIO Computational Biology 1.5.0; renderers to try: ") + c.try_list);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, ThemedWindow,
-                         ::testing::Values(ThemeCase{"dark_glow", "dark", "glow", "glow, vulkan, gl", 0x0b0b10, 0xf0347a,
-                                                     0x15151d},
-                                           ThemeCase{"light_gl", "light", "gl", "gl, vulkan, glow", 0xf6f4ef, 0xc8155a,
-                                                     0xffffff}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Window, ThemedWindow,
+    ::testing::Values(ThemeCase{"dark_glow", "dark", "glow", "glow, vulkan, gl", 0x0b0b10, 0xf0347a, 0x15151d},
+                      ThemeCase{"light_gl", "light", "gl", "gl, vulkan, glow", 0xf6f4ef, 0xc8155a, 0xffffff}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -167,8 +167,8 @@ public:
         auto [line, column] = line_and_column(m_failure.position);
         result.error.line = line;
         result.error.column = column;
-        result.error.message =
-            std::string(m_failure.what) + " at line " + std::to_string(line) + " column " + std::to_string(column);
+        result.error.message = std::string(m_failure.what) + " at line " + std::to_string(line) + " column " +
+                               std::to_string(column);
         return result;
     }
 

@@ -61,7 +61,6 @@ const char* non_finite_text(double x) {
     return nullptr;
 }
 
-
 // True when text is a plain decimal literal without sign: digits with an optional point (a digit on
 // at least one side of it) and an optional exponent with an optional sign and at least one digit.
 bool is_unsigned_decimal_literal(std::string_view text) {
@@ -272,8 +271,7 @@ std::optional<double> parse_python_float(std::string_view text) {
     for (size_t i = 0; i < body.size(); ++i) {
         char c = body[i];
         if (c == '_') {
-            if (i == 0 || i + 1 == body.size() || !is_digit(body[i - 1]) || !is_digit(body[i + 1]))
-                return std::nullopt;
+            if (i == 0 || i + 1 == body.size() || !is_digit(body[i - 1]) || !is_digit(body[i + 1])) return std::nullopt;
             continue;
         }
         digits.push_back(c);

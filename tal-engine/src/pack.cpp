@@ -169,7 +169,8 @@ Result<RelationDefault> read_default(const json::Value& object, const std::strin
 
 Result<RelationForm> read_form(const json::Value& object) {
     RelationForm form;
-    if (const json::Value* alt = field(object, "alt"); alt != nullptr && alt->is_object()) form.alt = TRY(read_expr(*alt));
+    if (const json::Value* alt = field(object, "alt"); alt != nullptr && alt->is_object())
+        form.alt = TRY(read_expr(*alt));
     if (const json::Value* variants = field(object, "variants"); variants != nullptr && variants->is_array())
         form.variants = TRY(read_expr_list(variants));
     form.form = TRY(expr_field(object, "form"));
@@ -309,7 +310,8 @@ Result<Model> load_pack(std::string_view text) {
     if (relations == nullptr || !relations->is_array()) return error(msg_no_relations);
     for (const json::Value& item : relations->items()) model.relations.push_back(TRY(read_relation(item)));
 
-    for (const json::Value& item : list_items(root, "procedures")) model.procedures.push_back(TRY(read_procedure(item)));
+    for (const json::Value& item : list_items(root, "procedures"))
+        model.procedures.push_back(TRY(read_procedure(item)));
 
     if (const json::Value* labels = field(root, "labels"); labels != nullptr && labels->is_object()) {
         for (const json::Member& member : labels->members()) {

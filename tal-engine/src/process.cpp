@@ -86,8 +86,14 @@ void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOC
 }  // namespace
 
 Process::Process(Process&& other) noexcept
-    : m_pid(other.m_pid), m_in(other.m_in), m_out(other.m_out), m_err(other.m_err), m_waited(other.m_waited),
-      m_own_group(other.m_own_group), m_keep(other.m_keep), m_status(other.m_status) {
+    : m_pid(other.m_pid),
+      m_in(other.m_in),
+      m_out(other.m_out),
+      m_err(other.m_err),
+      m_waited(other.m_waited),
+      m_own_group(other.m_own_group),
+      m_keep(other.m_keep),
+      m_status(other.m_status) {
     other.m_pid = -1;
     other.m_in = other.m_out = other.m_err = -1;
 }
@@ -241,7 +247,9 @@ Result<bool> Process::write_stdin_within(std::string_view data, std::chrono::mil
             if (left <= 0) return false;
             wait_ms = left > 1000000 ? 1000000 : static_cast<int>(left);
         }
-        struct pollfd fd {m_in, POLLOUT, 0};
+        struct pollfd fd {
+            m_in, POLLOUT, 0
+        };
         if (poll(&fd, 1, wait_ms) < 0 && errno != EINTR) return os_error("cannot write to a program", errno);
     }
     return true;

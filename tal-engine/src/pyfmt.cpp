@@ -202,9 +202,7 @@ std::string digits_in_base(const mpz_class& v, int base) { return v.get_str(base
 
 bool within_digit_limit(uint64_t) { return true; }
 bool within_digit_limit(const mpz_class& magnitude) { return tal::within_int_str_digits(magnitude); }
-PyError digit_limit_error() {
-    return value_error(fmt::format(tal::int_digit_limit_message, tal::max_int_str_digits));
-}
+PyError digit_limit_error() { return value_error(fmt::format(tal::int_digit_limit_message, tal::max_int_str_digits)); }
 
 std::optional<uint32_t> scalar_value(bool negative, uint64_t magnitude) {
     if (negative && magnitude != 0) return std::nullopt;
@@ -267,12 +265,9 @@ std::optional<Result<std::string>> format_integer_impl(bool negative, const Magn
     if (spec.grouping) digits = insert_separators(digits, *spec.grouping, base == 10 ? 3 : 4);
 
     std::string_view sign_text;
-    if (negative && magnitude != 0)
-        sign_text = "-";
-    else if (spec.sign == ' ')
-        sign_text = " ";
-    else if (spec.sign == '+')
-        sign_text = "+";
+    if (negative && magnitude != 0) sign_text = "-";
+    else if (spec.sign == ' ') sign_text = " ";
+    else if (spec.sign == '+') sign_text = "+";
 
     std::string_view prefix_text;
     if (spec.alternate) {
@@ -356,13 +351,9 @@ Result<std::string> format_core(double x, bool plus, std::optional<char> groupin
             text = std::isfinite(x) ? grouped(converted(x, p, std::chars_format::fixed)) : significant(6, x);
             break;
         case 'e':
-        case 'E':
-            text = std::isfinite(x) ? converted(x, p, std::chars_format::scientific) : significant(6, x);
-            break;
+        case 'E': text = std::isfinite(x) ? converted(x, p, std::chars_format::scientific) : significant(6, x); break;
         case 'g':
-        case 'G':
-            text = grouped(significant(precision.value_or(6), x));
-            break;
+        case 'G': text = grouped(significant(precision.value_or(6), x)); break;
         case '%': {
             double scaled = x * 100.0;
             text = std::isfinite(scaled) ? grouped(converted(scaled, p, std::chars_format::fixed))
@@ -370,9 +361,7 @@ Result<std::string> format_core(double x, bool plus, std::optional<char> groupin
             text += '%';
             break;
         }
-        default:
-            text = format_float_repr(x);
-            break;
+        default: text = format_float_repr(x); break;
         }
     }
     if (plus && !text.starts_with('-')) text.insert(0, "+");

@@ -68,7 +68,6 @@ namespace {
 
 static_assert(sizeof(long) == 8, "mpz_fits_slong_p stands for the 64-bit test");
 
-
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -84,8 +83,7 @@ enum class CanOverflow : bool { No, Yes };
 Result<double> call_libm(double (*fn)(double), double x, CanOverflow can_overflow) {
     double r = fn(x);
     if (std::isnan(r) && !std::isnan(x)) return domain_error();
-    if (std::isinf(r) && std::isfinite(x))
-        return can_overflow == CanOverflow::Yes ? overflow_error() : domain_error();
+    if (std::isinf(r) && std::isfinite(x)) return can_overflow == CanOverflow::Yes ? overflow_error() : domain_error();
     return r;
 }
 
@@ -100,24 +98,43 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kLogPi = 1.1447298858494002;
 constexpr double kLanczosG = 6.024680040776729583740234375;
-constexpr double kLanczosGMinusHalf = kLanczosG - 0.5;   // exact
+constexpr double kLanczosGMinusHalf = kLanczosG - 0.5;  // exact
 
 constexpr std::array<double, 13> kLanczosNum = {
-    23531376880.41076, 42919803642.6491, 35711959237.35567, 17921034426.03721, 6039542586.352028,
+    23531376880.41076,  42919803642.6491,   35711959237.35567,  17921034426.03721,  6039542586.352028,
     1439720407.3117216, 248874557.86205417, 31426415.585400194, 2876370.6289353725, 186056.26539522348,
-    8071.672002365816, 210.82427775157936, 2.5066282746310002,
+    8071.672002365816,  210.82427775157936, 2.5066282746310002,
 };
 // x(x+1)...(x+11) expanded, constant term first.
 constexpr std::array<double, 13> kLanczosDen = {
-    0.0, 39916800.0, 120543840.0, 150917976.0, 105258076.0, 45995730.0, 13339535.0,
-    2637558.0, 357423.0, 32670.0, 1925.0, 66.0, 1.0,
+    0.0,       39916800.0, 120543840.0, 150917976.0, 105258076.0, 45995730.0, 13339535.0,
+    2637558.0, 357423.0,   32670.0,     1925.0,      66.0,        1.0,
 };
 
 // 0! to 22!, all exact in a double.
 constexpr std::array<double, 23> kFactorials = {
-    1.0, 1.0, 2.0, 6.0, 24.0, 120.0, 720.0, 5040.0, 40320.0, 362880.0, 3628800.0, 39916800.0,
-    479001600.0, 6227020800.0, 87178291200.0, 1307674368000.0, 20922789888000.0, 355687428096000.0,
-    6402373705728000.0, 121645100408832000.0, 2432902008176640000.0, 51090942171709440000.0,
+    1.0,
+    1.0,
+    2.0,
+    6.0,
+    24.0,
+    120.0,
+    720.0,
+    5040.0,
+    40320.0,
+    362880.0,
+    3628800.0,
+    39916800.0,
+    479001600.0,
+    6227020800.0,
+    87178291200.0,
+    1307674368000.0,
+    20922789888000.0,
+    355687428096000.0,
+    6402373705728000.0,
+    121645100408832000.0,
+    2432902008176640000.0,
+    51090942171709440000.0,
     1124000727777607680000.0,
 };
 
@@ -242,22 +259,22 @@ struct MathEntry {
 };
 
 constexpr std::array<MathEntry, 32> kMathFunctions = {{
-    {"exp", MathFn::Exp, MathResult::Float},         {"expm1", MathFn::Expm1, MathResult::Float},
-    {"sinh", MathFn::Sinh, MathResult::Float},       {"cosh", MathFn::Cosh, MathResult::Float},
-    {"log", MathFn::Log, MathResult::Float},         {"log2", MathFn::Log2, MathResult::Float},
-    {"log10", MathFn::Log10, MathResult::Float},     {"log1p", MathFn::Log1p, MathResult::Float},
-    {"sqrt", MathFn::Sqrt, MathResult::Float},       {"sin", MathFn::Sin, MathResult::Float},
-    {"cos", MathFn::Cos, MathResult::Float},         {"tan", MathFn::Tan, MathResult::Float},
-    {"asin", MathFn::Asin, MathResult::Float},       {"acos", MathFn::Acos, MathResult::Float},
-    {"atan", MathFn::Atan, MathResult::Float},       {"tanh", MathFn::Tanh, MathResult::Float},
-    {"asinh", MathFn::Asinh, MathResult::Float},     {"erf", MathFn::Erf, MathResult::Float},
-    {"erfc", MathFn::Erfc, MathResult::Float},       {"acosh", MathFn::Acosh, MathResult::Float},
-    {"atanh", MathFn::Atanh, MathResult::Float},     {"fabs", MathFn::Fabs, MathResult::Float},
-    {"radians", MathFn::Radians, MathResult::Float}, {"degrees", MathFn::Degrees, MathResult::Float},
-    {"isnan", MathFn::IsNan, MathResult::Bool},      {"isinf", MathFn::IsInf, MathResult::Bool},
+    {"exp", MathFn::Exp, MathResult::Float},          {"expm1", MathFn::Expm1, MathResult::Float},
+    {"sinh", MathFn::Sinh, MathResult::Float},        {"cosh", MathFn::Cosh, MathResult::Float},
+    {"log", MathFn::Log, MathResult::Float},          {"log2", MathFn::Log2, MathResult::Float},
+    {"log10", MathFn::Log10, MathResult::Float},      {"log1p", MathFn::Log1p, MathResult::Float},
+    {"sqrt", MathFn::Sqrt, MathResult::Float},        {"sin", MathFn::Sin, MathResult::Float},
+    {"cos", MathFn::Cos, MathResult::Float},          {"tan", MathFn::Tan, MathResult::Float},
+    {"asin", MathFn::Asin, MathResult::Float},        {"acos", MathFn::Acos, MathResult::Float},
+    {"atan", MathFn::Atan, MathResult::Float},        {"tanh", MathFn::Tanh, MathResult::Float},
+    {"asinh", MathFn::Asinh, MathResult::Float},      {"erf", MathFn::Erf, MathResult::Float},
+    {"erfc", MathFn::Erfc, MathResult::Float},        {"acosh", MathFn::Acosh, MathResult::Float},
+    {"atanh", MathFn::Atanh, MathResult::Float},      {"fabs", MathFn::Fabs, MathResult::Float},
+    {"radians", MathFn::Radians, MathResult::Float},  {"degrees", MathFn::Degrees, MathResult::Float},
+    {"isnan", MathFn::IsNan, MathResult::Bool},       {"isinf", MathFn::IsInf, MathResult::Bool},
     {"isfinite", MathFn::IsFinite, MathResult::Bool}, {"floor", MathFn::Floor, MathResult::Integer},
-    {"ceil", MathFn::Ceil, MathResult::Integer},     {"trunc", MathFn::Trunc, MathResult::Integer},
-    {"gamma", MathFn::Gamma, MathResult::Float},     {"lgamma", MathFn::Lgamma, MathResult::Float},
+    {"ceil", MathFn::Ceil, MathResult::Integer},      {"trunc", MathFn::Trunc, MathResult::Integer},
+    {"gamma", MathFn::Gamma, MathResult::Float},      {"lgamma", MathFn::Lgamma, MathResult::Float},
 }};
 
 }  // namespace
@@ -367,18 +384,17 @@ double rounded_mantissa(const mpz_class& value, long& exponent) {
     mpfr_set_z(t, value.get_mpz_t(), MPFR_RNDN);
     mpfr_abs(t, t, MPFR_RNDN);
     exponent = static_cast<long>(mpz_sizeinbase(value.get_mpz_t(), 2));
-    mpfr_div_2ui(t, t, static_cast<unsigned long>(exponent), MPFR_RNDN);   // exact
+    mpfr_div_2ui(t, t, static_cast<unsigned long>(exponent), MPFR_RNDN);  // exact
     double mantissa = mpfr_get_d(t, MPFR_RNDN);
     mpfr_clear(t);
     return mantissa;
 }
 
-
 }  // namespace
 
 std::optional<Result<double>> bigint_log(MathFn fn, const mpz_class& value) {
     double (*log_fn)(double) = nullptr;
-    double weight = 0.0;   // the named logarithm of 2
+    double weight = 0.0;  // the named logarithm of 2
     switch (fn) {
     case MathFn::Log:
         log_fn = [](double v) { return std::log(v); };
@@ -424,7 +440,7 @@ namespace {
 Integer whole_double_to_integer(double whole) {
     // [-2^63, 2^63) is exactly the range of int64_t; both bounds are doubles.
     if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) return static_cast<int64_t>(whole);
-    return mpz_class(whole);   // mpz_set_d is exact for a whole double
+    return mpz_class(whole);  // mpz_set_d is exact for a whole double
 }
 
 }  // namespace
@@ -465,7 +481,7 @@ Result<MathValue> math_apply(MathFn fn, const MathArg& arg) {
     double x = 0.0;
     if (const auto* small = std::get_if<int64_t>(&arg)) {
         if (rounding) return MathValue(Integer(*small));
-        x = static_cast<double>(*small);   // nearest, ties to even
+        x = static_cast<double>(*small);  // nearest, ties to even
     } else if (const auto* big = std::get_if<mpz_class>(&arg)) {
         if (rounding) return MathValue(normalize_integer(*big));
         if (fn == MathFn::Log || fn == MathFn::Log2 || fn == MathFn::Log10) {
@@ -529,7 +545,7 @@ Result<Integer> int_from_text(std::string_view text) {
     for (size_t i = 0; i < rest.size(); ++i) {
         char ch = rest[i];
         if (ch == '_') {
-            if (rest[i + 1] == '_') return invalid();   // the last character is never '_'
+            if (rest[i + 1] == '_') return invalid();  // the last character is never '_'
             continue;
         }
         // NOTE: only ASCII digits count; other Unicode decimal digits are refused.
@@ -537,8 +553,7 @@ Result<Integer> int_from_text(std::string_view text) {
         digits.push_back(ch);
     }
     if (digits.size() > tal::max_int_str_digits)
-        return PyError{ErrorKind::Value,
-                       fmt::format(msg::int_digit_limit, tal::max_int_str_digits, digits.size())};
+        return PyError{ErrorKind::Value, fmt::format(msg::int_digit_limit, tal::max_int_str_digits, digits.size())};
     mpz_class value(digits, 10);
     if (negative) value = -value;
     return normalize_integer(value);
@@ -556,10 +571,8 @@ Result<double> float_from_text(std::string_view text) {
 void CompensatedSum::add(double x) {
     double t = m_sum + x;
     // The low-order bits lost by the addition, taken from the smaller operand.
-    if (std::fabs(m_sum) >= std::fabs(x))
-        m_compensation += (m_sum - t) + x;
-    else
-        m_compensation += (x - t) + m_sum;
+    if (std::fabs(m_sum) >= std::fabs(x)) m_compensation += (m_sum - t) + x;
+    else m_compensation += (x - t) + m_sum;
     m_sum = t;
 }
 
@@ -637,8 +650,8 @@ Result<Integer> comb(int64_t n, int64_t k) {
     if (k > n) return int64_t{0};
     int64_t m = std::min(k, n - k);
     // While v stays at most this bound, the next v * (n - g + 1) fits in 63 bits.
-    const unsigned __int128 bound =
-        static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max()) / (static_cast<unsigned __int128>(n) + 1);
+    const unsigned __int128 bound = static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max()) /
+                                    (static_cast<unsigned __int128>(n) + 1);
     unsigned __int128 v = 1;
     bool fits = true;
     for (int64_t g = 1; g <= m; ++g) {

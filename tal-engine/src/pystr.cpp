@@ -225,7 +225,8 @@ std::vector<std::string> str_split(std::string_view text, std::string_view sep) 
     if (sep.empty()) {
         // The empty separator occurs before every character and at the end.
         pieces.emplace_back();
-        for_each_char(text, [&](char32_t, size_t at, size_t after) { pieces.emplace_back(text.substr(at, after - at)); });
+        for_each_char(text,
+                      [&](char32_t, size_t at, size_t after) { pieces.emplace_back(text.substr(at, after - at)); });
         pieces.emplace_back();
         return pieces;
     }
@@ -304,7 +305,8 @@ Result<std::string> str_replace(std::string_view text, std::string_view old_text
 // [SECTION] Searching methods
 //-----------------------------------------------------------------------------
 
-int64_t str_find(std::string_view text, std::string_view sub, std::optional<int64_t> start, std::optional<int64_t> end) {
+int64_t str_find(std::string_view text, std::string_view sub, std::optional<int64_t> start,
+                 std::optional<int64_t> end) {
     std::optional<CharPart> part = char_bounds(text, start, end);
     if (!part) return -1;
     std::string_view within = text.substr(part->begin, part->end - part->begin);
@@ -320,13 +322,15 @@ Result<int64_t> str_index(std::string_view text, std::string_view sub, std::opti
     return at;
 }
 
-int64_t str_count(std::string_view text, std::string_view sub, std::optional<int64_t> start, std::optional<int64_t> end) {
+int64_t str_count(std::string_view text, std::string_view sub, std::optional<int64_t> start,
+                  std::optional<int64_t> end) {
     std::optional<CharPart> part = char_bounds(text, start, end);
     if (!part) return 0;
     std::string_view within = text.substr(part->begin, part->end - part->begin);
     if (sub.empty()) return count_chars(within) + 1;
     int64_t count = 0;
-    for (size_t at = find_from(within, sub, 0); at != std::string_view::npos; at = find_from(within, sub, at + sub.size()))
+    for (size_t at = find_from(within, sub, 0); at != std::string_view::npos;
+         at = find_from(within, sub, at + sub.size()))
         ++count;
     return count;
 }
@@ -342,7 +346,8 @@ bool part_ends_with(std::string_view part, std::string_view suffix) {
            is_boundary(part, part.size() - suffix.size());
 }
 
-std::optional<std::string_view> part_of(std::string_view text, std::optional<int64_t> start, std::optional<int64_t> end) {
+std::optional<std::string_view> part_of(std::string_view text, std::optional<int64_t> start,
+                                        std::optional<int64_t> end) {
     if (!start && !end) return text;
     std::optional<CharPart> part = char_bounds(text, start, end);
     if (!part) return std::nullopt;
@@ -666,9 +671,11 @@ std::string quote_text(std::string_view text) {
         else if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '\\') out += "\\\\";
-        else if (ch == quote) { out += '\\'; out += quote; }
-        else if (c < 32 || c == 127) out += fmt::format("\\x{:02x}", c);
-        else out += ch;   // bytes of characters at or above 128 are copied unchanged
+        else if (ch == quote) {
+            out += '\\';
+            out += quote;
+        } else if (c < 32 || c == 127) out += fmt::format("\\x{:02x}", c);
+        else out += ch;  // bytes of characters at or above 128 are copied unchanged
     }
     out += quote;
     return out;

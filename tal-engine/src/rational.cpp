@@ -118,7 +118,7 @@ double ratio_to_float(const BigInt& num, const BigInt& den) {
     BigInt q, rem;
     mpz_tdiv_qr(q.get_mpz_t(), rem.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     long qbits = static_cast<long>(bigint_bit_length(q));
-    long exponent = qbits - shift - 1;   // of the leading bit
+    long exponent = qbits - shift - 1;  // of the leading bit
     double sign = sgn(num) < 0 ? -1.0 : 1.0;
     if (exponent < -1075) return sign * 0.0;
     long keep = exponent >= -1022 ? 53 : exponent + 1075;
@@ -133,7 +133,7 @@ double ratio_to_float(const BigInt& num, const BigInt& den) {
     int c = cmp(dropped, half);
     bool odd = mpz_odd_p(mantissa.get_mpz_t()) != 0;
     if (c > 0 || (c == 0 && (sgn(rem) != 0 || odd))) mantissa += 1;
-    double m = mantissa.get_d();   // at most 54 bits: exact
+    double m = mantissa.get_d();  // at most 54 bits: exact
     long scale = exponent - keep + 1;
     // ldexp scales exactly, giving an infinity beyond the range; the mantissa was already
     // rounded to the bits the subnormal range keeps.

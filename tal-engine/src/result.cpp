@@ -61,8 +61,9 @@ void exit_on_defect(const Defect& defect) {
         char name[64] = "unnamed";
         if (::syscall(SYS_gettid) == ::getpid()) std::snprintf(name, sizeof name, "main");
         else pthread_getname_np(pthread_self(), name, sizeof name);
-        std::fprintf(stderr, "thread '%s' panicked at %s:%d:%d:\n%s\n", name, defect.file() ? defect.file() : "<unknown>",
-                     defect.line(), defect.column(), defect.message().c_str());
+        std::fprintf(stderr, "thread '%s' panicked at %s:%d:%d:\n%s\n", name,
+                     defect.file() ? defect.file() : "<unknown>", defect.line(), defect.column(),
+                     defect.message().c_str());
         std::fflush(stderr);
     }
     std::_Exit(defect_exit_status);

@@ -14,9 +14,7 @@ namespace {
 
 UChar32 as_uchar(char32_t c) { return static_cast<UChar32>(c); }
 
-bool has_general_category(char32_t c, uint32_t mask) {
-    return (U_MASK(u_charType(as_uchar(c))) & mask) != 0;
-}
+bool has_general_category(char32_t c, uint32_t mask) { return (U_MASK(u_charType(as_uchar(c))) & mask) != 0; }
 
 // One language-independent case map for the process; ICU allows it to be shared once built.
 const UCaseMap* root_case_map() {
@@ -43,8 +41,7 @@ std::string map_case(std::string_view text, Utf8CaseFunction function) {
         length = function(root_case_map(), out.data(), static_cast<int32_t>(out.size()), text.data(),
                           static_cast<int32_t>(text.size()), &status);
     }
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
-        TAL_PANIC("Unicode case mapping failed");
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) TAL_PANIC("Unicode case mapping failed");
     out.resize(static_cast<size_t>(length));
     return out;
 }
@@ -81,9 +78,7 @@ size_t multibyte_sequence_length(std::string_view s, size_t i) {
 }  // namespace detail
 
 bool is_alphabetic(char32_t c) { return u_isUAlphabetic(as_uchar(c)); }
-bool is_numeric(char32_t c) {
-    return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK);
-}
+bool is_numeric(char32_t c) { return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK); }
 bool is_decimal_digit(char32_t c) { return has_general_category(c, U_GC_ND_MASK); }
 bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 bool is_lowercase(char32_t c) { return u_isULowercase(as_uchar(c)); }

@@ -224,8 +224,7 @@ struct Token {
 };
 
 bool is_symbol_char(char32_t c) {
-    return text::is_ascii_letter(c) || c == U'\u00B0' || c == U'\u00B5' ||
-           c == U'\u03A9' || c == U'\u03BC';
+    return text::is_ascii_letter(c) || c == U'\u00B0' || c == U'\u00B5' || c == U'\u03A9' || c == U'\u03BC';
 }
 
 size_t skip_white(std::string_view text, size_t i) {
@@ -274,11 +273,26 @@ std::optional<std::vector<Token>> tokenize(std::string_view text) {
     while (i < text.size()) {
         char c = text[i];
         switch (c) {
-        case '(': tokens.push_back({TokenKind::LParen, text.substr(i, 1)}); ++i; break;
-        case ')': tokens.push_back({TokenKind::RParen, text.substr(i, 1)}); ++i; break;
-        case '*': tokens.push_back({TokenKind::Star, text.substr(i, 1)}); ++i; break;
-        case '/': tokens.push_back({TokenKind::Slash, text.substr(i, 1)}); ++i; break;
-        case '%': tokens.push_back({TokenKind::Percent, text.substr(i, 1)}); ++i; break;
+        case '(':
+            tokens.push_back({TokenKind::LParen, text.substr(i, 1)});
+            ++i;
+            break;
+        case ')':
+            tokens.push_back({TokenKind::RParen, text.substr(i, 1)});
+            ++i;
+            break;
+        case '*':
+            tokens.push_back({TokenKind::Star, text.substr(i, 1)});
+            ++i;
+            break;
+        case '/':
+            tokens.push_back({TokenKind::Slash, text.substr(i, 1)});
+            ++i;
+            break;
+        case '%':
+            tokens.push_back({TokenKind::Percent, text.substr(i, 1)});
+            ++i;
+            break;
         case '1': {
             if (i + 1 < text.size()) {
                 char32_t after = peek_char(text, i + 1);
@@ -340,7 +354,8 @@ private:
             if (op->kind != TokenKind::Star && op->kind != TokenKind::Slash) break;
             ++m_pos;
             ParsedUnit right = TRY(factor());
-            if (has_offset(left) || has_offset(right)) return PyError{ErrorKind::Value, std::string(msg_offset_combined)};
+            if (has_offset(left) || has_offset(right))
+                return PyError{ErrorKind::Value, std::string(msg_offset_combined)};
             int sign = op->kind == TokenKind::Star ? 1 : -1;
             for (size_t k = 0; k < base_dim_count; ++k) {
                 auto sum = add_rational(left.dimension.exp[k], right.dimension.exp[k], sign);
@@ -391,7 +406,8 @@ private:
             ++m_pos;
             ParsedUnit inner = TRY(product());
             const Token* close = peek();
-            if (!close || close->kind != TokenKind::RParen) return PyError{ErrorKind::Value, std::string(msg_unbalanced)};
+            if (!close || close->kind != TokenKind::RParen)
+                return PyError{ErrorKind::Value, std::string(msg_unbalanced)};
             ++m_pos;
             return inner;
         }

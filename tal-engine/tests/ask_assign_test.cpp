@@ -30,25 +30,25 @@ TEST_P(AssignByMargin, PlacesOnlyClearWinners) {
 const float nan = std::nanf("");
 INSTANTIATE_TEST_SUITE_P(
     Table, AssignByMargin,
-    ::testing::Values(
-        MarginCase{"single_pair", {{2.0f}}, 1.25f, {{0, 0}}, {}, {}},
-        MarginCase{"row_rival_sets_row_aside", {{2.0f, 1.7f}}, 1.25f, {}, {0}, {0, 1}},
-        MarginCase{"row_rival_below_best", {{2.0f, 1.5f}}, 1.25f, {{0, 0}}, {}, {1}},
-        MarginCase{"equal_rows_set_column_aside", {{3.0f}, {3.0f}}, 1.25f, {}, {0, 1}, {0}},
-        // A placed column's score still counts as a rival of a later row.
-        MarginCase{"placed_column_still_rivals", {{5.0f, 0.0f}, {4.0f, 3.0f}}, 1.25f, {{0, 0}}, {1}, {1}},
-        MarginCase{"zero_negative_nan_never_chosen", {{0.0f, -1.0f, nan}}, 1.5f, {}, {0}, {0, 1, 2}},
-        MarginCase{"nan_rival_ignored", {{2.0f, nan}}, 1.5f, {{0, 0}}, {}, {1}},
-        MarginCase{"two_clear_pairs", {{1.0f, 4.0f}, {3.0f, 0.5f}}, 1.5f, {{0, 1}, {1, 0}}, {}, {}},
-        MarginCase{"no_rows", {}, 1.25f, {}, {}, {}},
-        MarginCase{"no_columns", {{}, {}}, 1.25f, {}, {0, 1}, {}}),
+    ::testing::Values(MarginCase{"single_pair", {{2.0f}}, 1.25f, {{0, 0}}, {}, {}},
+                      MarginCase{"row_rival_sets_row_aside", {{2.0f, 1.7f}}, 1.25f, {}, {0}, {0, 1}},
+                      MarginCase{"row_rival_below_best", {{2.0f, 1.5f}}, 1.25f, {{0, 0}}, {}, {1}},
+                      MarginCase{"equal_rows_set_column_aside", {{3.0f}, {3.0f}}, 1.25f, {}, {0, 1}, {0}},
+                      // A placed column's score still counts as a rival of a later row.
+                      MarginCase{"placed_column_still_rivals", {{5.0f, 0.0f}, {4.0f, 3.0f}}, 1.25f, {{0, 0}}, {1}, {1}},
+                      MarginCase{"zero_negative_nan_never_chosen", {{0.0f, -1.0f, nan}}, 1.5f, {}, {0}, {0, 1, 2}},
+                      MarginCase{"nan_rival_ignored", {{2.0f, nan}}, 1.5f, {{0, 0}}, {}, {1}},
+                      MarginCase{"two_clear_pairs", {{1.0f, 4.0f}, {3.0f, 0.5f}}, 1.5f, {{0, 1}, {1, 0}}, {}, {}},
+                      MarginCase{"no_rows", {}, 1.25f, {}, {}, {}},
+                      MarginCase{"no_columns", {{}, {}}, 1.25f, {}, {0, 1}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContextOverlapScore, FirstOccurrenceAndFactors) {
     WordMap<float> factors{{"rate", 0.1f}, {"growth", 2.0f}};
     WordSet words{"rate", "growth", "plain"};
     // rate counts once, at its first weight, with the factor raised to 0.5; plain has no factor.
-    std::vector<ContextWord> context{{"rate", 1.0f}, {"growth", 0.8f}, {"rate", 1.5f}, {"plain", 0.5f}, {"other", 1.0f}};
+    std::vector<ContextWord> context{
+        {"rate", 1.0f}, {"growth", 0.8f}, {"rate", 1.5f}, {"plain", 0.5f}, {"other", 1.0f}};
     EXPECT_FLOAT_EQ(context_overlap_score(context, words, factors), 1.0f * 0.5f + 0.8f * 2.0f + 0.5f * 1.0f);
     EXPECT_EQ(context_overlap_score({}, words, factors), 0.0f);
     EXPECT_EQ(context_overlap_score(context, {}, factors), 0.0f);

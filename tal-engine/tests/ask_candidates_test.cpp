@@ -43,7 +43,8 @@ tal::Model letters_model() {
     return ask_fixtures::model_of(procedures);
 }
 
-CandidateReading reading(const char* key, float score, bool complete, std::optional<std::string> target = std::nullopt) {
+CandidateReading reading(const char* key, float score, bool complete,
+                         std::optional<std::string> target = std::nullopt) {
     CandidateReading r;
     r.key = key;
     r.score = score;
@@ -87,35 +88,78 @@ TEST_P(DecideReadings, Table) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DecideReadings,
     ::testing::Values(
-        DecideCase{"close_complete_rival", {reading("A", 10, true), reading("B", 8.4f, true)}, "AMBIGUOUS", "A", {"B"},
+        DecideCase{"close_complete_rival",
+                   {reading("A", 10, true), reading("B", 8.4f, true)},
+                   "AMBIGUOUS",
+                   "A",
+                   {"B"},
                    "This question can be read by several capabilities (A, B): choose one."},
-        DecideCase{"far_complete_other_target", {reading("A", 10, true, "t"), reading("B", 6, true, "w")}, nullptr, "A", {}, nullptr},
-        DecideCase{"same_target_rival", {reading("A", 10, true, "t"), reading("B", 6, true, "t")}, "AMBIGUOUS", "A", {"B"}, nullptr},
-        DecideCase{"same_meaning_words_rival", {reading("A", 10, true, "t"), reading("B", 6, true, "u")}, "AMBIGUOUS", "A", {"B"}, nullptr},
-        DecideCase{"rival_needs_half_the_score", {reading("A", 10, true, "t"), reading("B", 4.9f, true, "t")}, nullptr, "A", {}, nullptr},
-        DecideCase{"incomplete_leader_outweighs", {reading("A", 9, false), reading("B", 5, true)}, "AMBIGUOUS", "A", {"B"},
+        DecideCase{"far_complete_other_target",
+                   {reading("A", 10, true, "t"), reading("B", 6, true, "w")},
+                   nullptr,
+                   "A",
+                   {},
+                   nullptr},
+        DecideCase{"same_target_rival",
+                   {reading("A", 10, true, "t"), reading("B", 6, true, "t")},
+                   "AMBIGUOUS",
+                   "A",
+                   {"B"},
+                   nullptr},
+        DecideCase{"same_meaning_words_rival",
+                   {reading("A", 10, true, "t"), reading("B", 6, true, "u")},
+                   "AMBIGUOUS",
+                   "A",
+                   {"B"},
+                   nullptr},
+        DecideCase{"rival_needs_half_the_score",
+                   {reading("A", 10, true, "t"), reading("B", 4.9f, true, "t")},
+                   nullptr,
+                   "A",
+                   {},
+                   nullptr},
+        DecideCase{"incomplete_leader_outweighs",
+                   {reading("A", 9, false), reading("B", 5, true)},
+                   "AMBIGUOUS",
+                   "A",
+                   {"B"},
                    "This could be Alpha or Bravo: choose one."},
-        DecideCase{"complete_close_enough", {reading("A", 9, false, "w"), reading("B", 7, true, "t")}, nullptr, "B", {}, nullptr},
-        DecideCase{"complete_close_enough_same_quantity", {reading("A", 9, false, "t"), reading("B", 7, true, "t")}, "AMBIGUOUS", "A", {"B"},
+        DecideCase{"complete_close_enough",
+                   {reading("A", 9, false, "w"), reading("B", 7, true, "t")},
+                   nullptr,
+                   "B",
+                   {},
+                   nullptr},
+        DecideCase{"complete_close_enough_same_quantity",
+                   {reading("A", 9, false, "t"), reading("B", 7, true, "t")},
+                   "AMBIGUOUS",
+                   "A",
+                   {"B"},
                    "This could be Alpha or Bravo: choose one."},
         DecideCase{"none_complete",
                    {reading("A", 9, false), reading("B", 8, false), reading("A", 7, false), reading("C", 6, false),
                     reading("D", 5, false), reading("E", 4, false)},
-                   "NEEDS_INPUT", "A", {"B", "C", "D", "E"}, nullptr},
-        DecideCase{"top_is_the_complete_one", {reading("A", 9, true), reading("B", 3, false)}, nullptr, "A", {}, nullptr}),
+                   "NEEDS_INPUT",
+                   "A",
+                   {"B", "C", "D", "E"},
+                   nullptr},
+        DecideCase{
+            "top_is_the_complete_one", {reading("A", 9, true), reading("B", 3, false)}, nullptr, "A", {}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecideReadings, NoReadingIsOutOfScopeWithTheClosestCapabilities) {
     tal::Model model = letters_model();
     SearchIndex index = build_search_index(model);
     std::vector<RankedEntry> ranked;
-    for (size_t i = 0; i < 5; ++i) ranked.push_back(RankedEntry{static_cast<uint32_t>(i), 5.0f - static_cast<float>(i)});
+    for (size_t i = 0; i < 5; ++i)
+        ranked.push_back(RankedEntry{static_cast<uint32_t>(i), 5.0f - static_cast<float>(i)});
     Value outcome = decide_readings(model, index, {}, ranked, {});
     EXPECT_EQ(*text_of(outcome, "outcome"), "OUT_OF_SCOPE");
     EXPECT_EQ(*text_of(outcome, "message"),
               "No capability of this model reads this question. Search the capabilities, or use a documented example.");
     EXPECT_EQ(alternative_keys(outcome).size(), 4u);
-    EXPECT_EQ(member_keys(outcome), (std::vector<std::string>{"outcome", "capability", "inputs", "target", "message", "alternatives"}));
+    EXPECT_EQ(member_keys(outcome),
+              (std::vector<std::string>{"outcome", "capability", "inputs", "target", "message", "alternatives"}));
     Value with_notes = decide_readings(model, index, {}, ranked, {"note one", "note two"});
     EXPECT_EQ(*text_of(with_notes, "message"),
               "No capability of this model reads this question (note one; note two). Search the capabilities, or use a "
@@ -150,21 +194,21 @@ TEST(DebugLine, Format) {
     CandidateReading r = reading("bio_x", 3.14159f, false, "t\"q");
     r.doubts = {"a \\ b", "tab\there"};
     r.unread = 2;
-    EXPECT_EQ(debug_line(r), std::string("bio_x") + std::string(35, ' ') +
-                                 " score   3.142 complete false needs [\"n\"] unread 2 doubt [\"a \\\\ b\", \"tab\\there\"] "
-                                 "target Some(\"t\\\"q\")\n");
+    EXPECT_EQ(debug_line(r),
+              std::string("bio_x") + std::string(35, ' ') +
+                  " score   3.142 complete false needs [\"n\"] unread 2 doubt [\"a \\\\ b\", \"tab\\there\"] "
+                  "target Some(\"t\\\"q\")\n");
     CandidateReading c = reading(std::string(45, 'k').c_str(), 12.5f, true);
-    EXPECT_EQ(debug_line(c), std::string(45, 'k') + " score  12.500 complete true needs [] unread 0 doubt [] target None\n");
+    EXPECT_EQ(debug_line(c),
+              std::string(45, 'k') + " score  12.500 complete true needs [] unread 0 doubt [] target None\n");
 }
 
 // Sets TAL_ASK_DEBUG for one scope.
 class AskDebug {
 public:
     explicit AskDebug(const char* value) {
-        if (value)
-            setenv("TAL_ASK_DEBUG", value, 1);
-        else
-            unsetenv("TAL_ASK_DEBUG");
+        if (value) setenv("TAL_ASK_DEBUG", value, 1);
+        else unsetenv("TAL_ASK_DEBUG");
     }
     ~AskDebug() { unsetenv("TAL_ASK_DEBUG"); }
 };
@@ -174,7 +218,8 @@ size_t lines_in(const std::string& s) { return static_cast<size_t>(std::count(s.
 TEST(ReadCandidates, DebugListingOnlyForExactlyOne) {
     std::vector<tal::Procedure> procedures;
     for (int i = 0; i < 10; ++i)
-        procedures.push_back(procedure(("cap" + std::to_string(i)).c_str(), "Growth rate", "r", {in("n", "number", "n")}, {out("r", "rate")}));
+        procedures.push_back(procedure(("cap" + std::to_string(i)).c_str(), "Growth rate", "r",
+                                       {in("n", "number", "n")}, {out("r", "rate")}));
     tal::Model model = ask_fixtures::model_of(procedures);
     SearchIndex index = build_search_index(model);
     auto t = tokenize_question("growth rate for n = 2");
@@ -197,8 +242,9 @@ TEST(ReadCandidates, WordsThatMatchNothing) {
     SearchIndex index = build_search_index(model);
     auto t = tokenize_question("xyzzy plugh");
     Value outcome = read_candidates(model, index, t, t);
-    EXPECT_EQ(tal::json::write(outcome),
-              R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"No capability of this model matches these words. Search the capabilities or use one of the documented examples."})");
+    EXPECT_EQ(
+        tal::json::write(outcome),
+        R"({"outcome":"UNRECOGNIZED_FORMAT","capability":null,"inputs":{},"target":null,"message":"No capability of this model matches these words. Search the capabilities or use one of the documented examples."})");
 }
 
 TEST(ReadCandidates, MeaningChangingWordMakesEveryReadingIncomplete) {
@@ -210,7 +256,8 @@ TEST(ReadCandidates, MeaningChangingWordMakesEveryReadingIncomplete) {
         auto t = tokenize_question(question);
         Value outcome = read_candidates(model, index, t, t);
         EXPECT_EQ(*text_of(outcome, "outcome"), "NEEDS_INPUT");
-        std::string expected = "the word '" + std::string(word) + "' changes the meaning in a way this reader does not read";
+        std::string expected = "the word '" + std::string(word) +
+                               "' changes the meaning in a way this reader does not read";
         EXPECT_NE(text_of(outcome, "message")->find(expected), std::string::npos) << *text_of(outcome, "message");
     }
 }

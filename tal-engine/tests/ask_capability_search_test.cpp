@@ -59,11 +59,16 @@ TEST_F(SearchCapabilities, WritesMatchesWithSixMembersInOrder) {
     EXPECT_EQ(match.find("kind")->text(), "procedure");
     EXPECT_EQ(match.find("topic")->text(), "sequences/nucleic");
     EXPECT_EQ(match.find("snippet")->text(), "Counts G and C bases.");
-    EXPECT_EQ(ranking.rfind(R"([{"key":"bio_gc_content","name":"GC content","kind":"procedure","topic":"sequences/nucleic","score":)", 0), 0u);
+    EXPECT_EQ(
+        ranking.rfind(
+            R"([{"key":"bio_gc_content","name":"GC content","kind":"procedure","topic":"sequences/nucleic","score":)",
+            0),
+        0u);
 }
 
 TEST_F(SearchCapabilities, GivesAnEmptyArrayForNothingToLookUp) {
-    for (const char* query : {"", "   ", "the ", "of and ", "12 3.5", "?!", "xyzzy plugh"}) EXPECT_EQ(search(query), "[]") << query;
+    for (const char* query : {"", "   ", "the ", "of and ", "12 3.5", "?!", "xyzzy plugh"})
+        EXPECT_EQ(search(query), "[]") << query;
     EXPECT_EQ(search("richness", 0), "[]");
 }
 
@@ -108,20 +113,24 @@ TEST_F(SearchCapabilities, LooksUpHyphenPiecesOfTwoBytesOrMore) {
 TEST_F(SearchCapabilities, ReadsTwelveWordsAtMost) {
     std::string words;
     for (int i = 0; i < 11; ++i) words += "zz" + std::to_string(i) + "a ";
-    EXPECT_EQ(keys(search(words + "richne")).size(), 2u);        // the twelfth word is still being typed
+    EXPECT_EQ(keys(search(words + "richne")).size(), 2u);  // the twelfth word is still being typed
     EXPECT_EQ(keys(search(words + "richne gc gc gc")), (std::vector<std::string>{"bio_chao1", "bio_ace"}));
     EXPECT_EQ(search(std::string(200, ' ') + "richness"), "[]");  // nor anything after 200 characters
 }
 
 TEST_F(SearchCapabilities, CutsLongSnippets) {
-    tal::Model long_texts = model_of({{"a", "Alpha", std::string(160, 'm'), ""}, {"b", "Beta", std::string(161, 'n') , ""}});
-    auto snippet = [&](const char* query) { return parse(search_capabilities(long_texts, query, 1)).items().at(0).find("snippet")->text(); };
+    tal::Model long_texts = model_of(
+        {{"a", "Alpha", std::string(160, 'm'), ""}, {"b", "Beta", std::string(161, 'n'), ""}});
+    auto snippet = [&](const char* query) {
+        return parse(search_capabilities(long_texts, query, 1)).items().at(0).find("snippet")->text();
+    };
     EXPECT_EQ(snippet("alpha"), std::string(160, 'm'));
     EXPECT_EQ(snippet("beta"), std::string(160, 'n') + "\u2026");
 }
 
 TEST_F(SearchCapabilities, TakesTheSnippetFromTheFirstTextSharingAWord) {
-    tal::Model model_with_texts = model_of({{"a", "Alpha", "method text", "", {}, {"first template", "alpha template"}}});
+    tal::Model model_with_texts = model_of(
+        {{"a", "Alpha", "method text", "", {}, {"first template", "alpha template"}}});
     model_with_texts.procedures[0].questions = {"alpha question"};
     auto snippet = [&](const char* query) {
         return parse(search_capabilities(model_with_texts, query, 1)).items().at(0).find("snippet")->text();

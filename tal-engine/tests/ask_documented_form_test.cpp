@@ -150,8 +150,14 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
     tal::Model model;
     tal::Procedure c;
     c.key = "c";
-    for (auto [symbol, type] : {std::pair{"s", "text"}, {"t", "text"}, {"g", "text"}, {"k", "integer"}, {"r", "number"},
-                                {"e", ""}, {"m", "choice"}, {"M", "matrix"}}) {
+    for (auto [symbol, type] : {std::pair{"s", "text"},
+                                {"t", "text"},
+                                {"g", "text"},
+                                {"k", "integer"},
+                                {"r", "number"},
+                                {"e", ""},
+                                {"m", "choice"},
+                                {"M", "matrix"}}) {
         tal::ProcedureInput input;
         input.symbol = symbol;
         input.type = type;
@@ -161,9 +167,11 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
     const FormCase cases[] = {
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}})",
          V{"s @2 sequence ACGT", "k @6 int"}},
-        {R"({"q": "r = 1, e = 3", "outcome": "SOLVED", "key": "c", "inputs": {"r": 1, "e": 3}})", V{"r @2 float", "e @6 float"}},
+        {R"({"q": "r = 1, e = 3", "outcome": "SOLVED", "key": "c", "inputs": {"r": 1, "e": 3}})",
+         V{"r @2 float", "e @6 float"}},
         {R"({"q": "v = [4, 7, 9]", "outcome": "SOLVED", "key": "c", "inputs": {"r": 7}})", V{"r @2 element 1"}},
-        {R"({"q": "s = GCAUGCT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GCAUGCT"}})", V{"s @2 sequence ACGTU"}},
+        {R"({"q": "s = GCAUGCT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GCAUGCT"}})",
+         V{"s @2 sequence ACGTU"}},
         {R"({"q": "s = GGAUCU", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GGAUCU"}})", V{"s @2 sequence ACGU"}},
         {R"({"q": "s = MKWV", "outcome": "SOLVED", "key": "c", "inputs": {"s": "MKWV"}})",
          V{"s @2 sequence ACDEFGHIKLMNPQRSTVWY"}},
@@ -174,15 +182,19 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
         // or the value stands elsewhere too.
         {R"({"q": "s = ACGT, t = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "t": "ACGT"}})",
          V{"s @2 sequence ACGT", "t @6 sequence ACGT"}},
-        {R"({"q": "k = 2, r = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2, "r": 2}})", V{"k @2 int", "r @6 float"}},
+        {R"({"q": "k = 2, r = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2, "r": 2}})",
+         V{"k @2 int", "r @6 float"}},
         {R"({"q": "v = [2, 5], k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2}})", V{"k @6 int"}},
-        {R"({"q": "x = 2, y = 2", "outcome": "SOLVED", "key": "c", "inputs": {"x": 2, "y": 2}})", V{"x fixed 2", "y fixed 2"}},
+        {R"({"q": "x = 2, y = 2", "outcome": "SOLVED", "key": "c", "inputs": {"x": 2, "y": 2}})",
+         V{"x fixed 2", "y fixed 2"}},
         // Written twice without its symbol, not in a sequence alphabet, or not for a text input: a
         // fixed value.
-        {R"({"q": "Same: ACGT, ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})", V{"s fixed \"ACGT\""}},
+        {R"({"q": "Same: ACGT, ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
+         V{"s fixed \"ACGT\""}},
         {R"({"q": "g = AaBb", "outcome": "SOLVED", "key": "c", "inputs": {"g": "AaBb"}})", V{"g fixed \"AaBb\""}},
         {R"({"q": "m = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"m": "ACGT"}})", V{"m fixed \"ACGT\""}},
-        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})", V{"s @2 sequence ACGT x2"}},
+        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})",
+         V{"s @2 sequence ACGT x2"}},
         // Slots found by their place need no variant to confirm them; a variant that changes the
         // place but another input refutes the slot. A value found by its text alone still needs one.
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}, "checks": []})",
@@ -192,7 +204,8 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
          V{"s fixed \"ACGT\"", "k @6 int"}},
         {R"({"q": "v = [2, 5]", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2}, "checks": []})", V{"k fixed 2"}},
         // A matrix documented in rows, written as a list of lists.
-        {R"({"q": "M = [[1, -1], [0, 2]]", "outcome": "SOLVED", "key": "c", "inputs": {"M": "1 -1; 0 2"}})", V{"M @2 list"}},
+        {R"({"q": "M = [[1, -1], [0, 2]]", "outcome": "SOLVED", "key": "c", "inputs": {"M": "1 -1; 0 2"}})",
+         V{"M @2 list"}},
     };
     for (const FormCase& fc : cases) {
         auto form = read(fc.item, model);
@@ -220,7 +233,8 @@ TEST(ReadDocumentedForm, FlagsTheUnitTokensOfASlot) {
 }
 
 TEST(ReadDocumentedForm, KeepsUnansweredQuestionsAsWholeTexts) {
-    auto form = read(R"({"q": "Please compute x = 3?", "outcome": "NEEDS_INPUT", "key": "c", "inputs": {"x": 3}, "target": "y"})");
+    auto form = read(
+        R"({"q": "Please compute x = 3?", "outcome": "NEEDS_INPUT", "key": "c", "inputs": {"x": 3}, "target": "y"})");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->tokens.size(), 3u);
     EXPECT_EQ(form->outcome, "NEEDS_INPUT");
@@ -251,7 +265,8 @@ TEST(ReadDocumentedForm, ReadsFormulaQuantitiesInSi) {
     const FormCase cases[] = {
         {R"({"q": "t = 2 min, h = 3", "outcome": "SOLVED", "key": "fall", "inputs": {"t": {"si": 120}, "h": {"si": 3}}})",
          V{"t @2 unit min", "h @7 unit "}},
-        {R"({"q": "t = 2 min", "outcome": "SOLVED", "key": "fall", "inputs": {"t": {"si": -120}}})", V{"t @2 -unit min"}},
+        {R"({"q": "t = 2 min", "outcome": "SOLVED", "key": "fall", "inputs": {"t": {"si": -120}}})",
+         V{"t @2 -unit min"}},
         {R"({"q": "t = 2 m", "outcome": "SOLVED", "key": "fall", "inputs": {"t": {"si": 2}}})", V{"t fixed 2"}},
         {R"({"q": "h = [2, 3]", "outcome": "SOLVED", "key": "fall", "inputs": {"h": {"si": 2}}})", V{"h fixed 2"}},
     };

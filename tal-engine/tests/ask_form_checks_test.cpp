@@ -65,7 +65,8 @@ TEST(AskFormChecks, VariantsConfirmOrRefuteSlots) {
         // A variant of another length, or that is not an object with a text and inputs, is skipped.
         {{variant("Rich: counts = [1, 1, 2], t = 12 now", R"({"counts": [1, 1, 2], "t": 12})"), "5", t_changed}, {"t"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(slotted_inputs(item_with_checks(c.checks)), c.slotted) << item_with_checks(c.checks);
+    for (const Case& c : cases)
+        EXPECT_EQ(slotted_inputs(item_with_checks(c.checks)), c.slotted) << item_with_checks(c.checks);
 }
 
 TEST(AskFormChecks, OnlyTheFirst32VariantsCount) {
@@ -130,7 +131,8 @@ TEST(AskFormChecks, TokenPositions) {
 
 TEST(AskFormChecks, ChangedInputs) {
     Value form = parse(R"({"a": 1, "b": "1, 2", "c": "x"})");
-    EXPECT_EQ(changed_inputs(form, parse(R"({"a": 1.0000001, "b": [1, 2], "c": "x"})"), false), std::vector<std::string>{});
+    EXPECT_EQ(changed_inputs(form, parse(R"({"a": 1.0000001, "b": [1, 2], "c": "x"})"), false),
+              std::vector<std::string>{});
     EXPECT_EQ(changed_inputs(form, parse(R"({"a": 2, "c": "x", "d": 4})"), false),
               (std::vector<std::string>{"a", "b", "d"}));
 }

@@ -40,27 +40,35 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
         // An integer slot takes whole numbers only, and none too large to be exact.
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 7", R"({"n":7})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 2.5", "no match"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 3.0", R"({"n":3})"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e16", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 3.0",
+         R"({"n":3})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e16",
+         "no match"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 9e15",
          R"({"n":9000000000000000})"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e30", "no match"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = -4", R"({"n":-4})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e30",
+         "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = -4",
+         R"({"n":-4})"},
         // Closing punctuation and lead-in words are not compared; an extra word is.
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Please compute Count: n = 8?",
-         R"({"n":8})"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 8 now", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})",
+         "Please compute Count: n = 8?", R"({"n":8})"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 8 now",
+         "no match"},
         // A real slot never takes a number that is not finite.
-        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 2", R"({"r":2.0})"},
-        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 1e400", "no match"},
+        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 2",
+         R"({"r":2.0})"},
+        {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 1e400",
+         "no match"},
         {R"({"q": "Growth: p = 50 %", "outcome": "SOLVED", "key": "k", "inputs": {"p": 0.5}})", "Growth: p = 20 %",
          R"({"p":0.2})"},
         {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 min",
          R"({"k":180.0})"},
         // The unit after a slot's number is compared exactly.
-        {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 h", "no match"},
-        {R"({"q": "Conc: S = 5 mmol/L", "outcome": "SOLVED", "key": "k", "inputs": {"S": "5 mmol/L"}})", "Conc: S = 7.5 mmol/L",
-         R"({"S":"7.5 mmol/L"})"},
+        {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 h",
+         "no match"},
+        {R"({"q": "Conc: S = 5 mmol/L", "outcome": "SOLVED", "key": "k", "inputs": {"S": "5 mmol/L"}})",
+         "Conc: S = 7.5 mmol/L", R"({"S":"7.5 mmol/L"})"},
         // Lists: as text (with or without brackets), whole, or one item of them.
         {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": "1, 2, 3"}})",
          "Counts: c = [4,5]", R"({"c":"4,5"})"},
@@ -72,21 +80,23 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
          "Counts: c = [4, 5.5]", R"({"c":[4,5.5]})"},
         {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": [1, 2, 3]}})",
          "Counts: c = [4, 1e400]", "no match"},
-        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9, 3]",
-         R"({"y":9})"},
-        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [2, 9, 3]",
-         "no match"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
+         "Point: x = [1, 9, 3]", R"({"y":9})"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
+         "Point: x = [2, 9, 3]", "no match"},
         {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9]",
          "no match"},
-        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9.5, 3]",
-         "no match"},
+        {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
+         "Point: x = [1, 9.5, 3]", "no match"},
         // Symbols keep their case; other words do not.
         {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "michaelis: Km = 3",
          R"({"Km":3})"},
-        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "Michaelis: km = 3", "no match"},
-        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "MICHAELIS: Km = 3", "no match"},
-        {R"({"q": "Two-locus: n_Aa = 50", "outcome": "SOLVED", "key": "k", "inputs": {"n_Aa": 50}})", "Two-locus: n_AA = 60",
+        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "Michaelis: km = 3",
          "no match"},
+        {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "MICHAELIS: Km = 3",
+         "no match"},
+        {R"({"q": "Two-locus: n_Aa = 50", "outcome": "SOLVED", "key": "k", "inputs": {"n_Aa": 50}})",
+         "Two-locus: n_AA = 60", "no match"},
         {R"({"q": "Alpha value: a = 2", "outcome": "SOLVED", "key": "k", "inputs": {"a": 2}})", "alpha value: a = 4",
          R"({"a":4})"},
         // A list at a position without a slot agrees whatever its blanks.
@@ -123,7 +133,9 @@ TEST(AskFormMatch, SequenceOfTheSameAlphabet) {
     gc.inputs = {seq};
     model.procedures.push_back(gc);
     auto form = read_documented_form(
-        parse(R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "ATGCGCGA"}})"), model);
+        parse(
+            R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "ATGCGCGA"}})"),
+        model);
     ASSERT_TRUE(form.has_value());
     EXPECT_EQ(match_text(*form, "GC content: seq = ATGCGCGATTAACCGG"), R"({"seq":"ATGCGCGATTAACCGG"})");
     EXPECT_EQ(match_text(*form, "GC content: seq = T"), R"({"seq":"T"})");
@@ -135,7 +147,8 @@ TEST(AskFormMatch, SequenceOfTheSameAlphabet) {
 
     // Several aligned sequences: as many of them again, each of the alphabet.
     auto aligned = read_documented_form(
-        parse(R"({"q": "Diversity: seq = AAAA AAAT AATT", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "AAAA AAAT AATT"}})"),
+        parse(
+            R"({"q": "Diversity: seq = AAAA AAAT AATT", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "AAAA AAAT AATT"}})"),
         model);
     ASSERT_TRUE(aligned.has_value());
     EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGTA ACGTT ACCTA"), R"({"seq":"ACGTA ACGTT ACCTA"})");
@@ -160,9 +173,8 @@ TEST(AskFormMatch, CaseSignificantWords) {
         const char* text;
         bool significant;
     };
-    const Case cases[] = {{"pH", true},   {"Km", true},    {"N", true},   {"DNA", true}, {"x", true},
-                          {"a", false},   {"of", false},   {"Mass", false}, {"mass", false},
-                          {"5", false},   {"[1]", false},  {"=", false}};
+    const Case cases[] = {{"pH", true},  {"Km", true},    {"N", true},     {"DNA", true}, {"x", true},    {"a", false},
+                          {"of", false}, {"Mass", false}, {"mass", false}, {"5", false},  {"[1]", false}, {"=", false}};
     for (const Case& c : cases) {
         std::vector<QuestionToken> tokens = tokenize_question(c.text);
         ASSERT_EQ(tokens.size(), 1u) << c.text;

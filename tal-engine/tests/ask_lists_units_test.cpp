@@ -22,18 +22,9 @@ struct UnitCase {
 
 TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
     const UnitCase cases[] = {
-        {"37 °C", "°C", 2},
-        {"5 mmol/L", "mmol/L", 3},
-        {"5 m s^-1", "m", 1},
-        {"5 m/s^-1", "m/s^-1", 6},
-        {"5 kg m", "kg", 1},
-        {"5 m/", "m", 1},
-        {"2 min", "min", 1},
-        {"50 %", "%", 1},
-        {"3 4", std::nullopt, 0},
-        {"2 [1]", std::nullopt, 0},
-        {"2 xyzzy", std::nullopt, 0},
-        {"2", std::nullopt, 0},
+        {"37 °C", "°C", 2},        {"5 mmol/L", "mmol/L", 3},  {"5 m s^-1", "m", 1},         {"5 m/s^-1", "m/s^-1", 6},
+        {"5 kg m", "kg", 1},       {"5 m/", "m", 1},           {"2 min", "min", 1},          {"50 %", "%", 1},
+        {"3 4", std::nullopt, 0},  {"2 [1]", std::nullopt, 0}, {"2 xyzzy", std::nullopt, 0}, {"2", std::nullopt, 0},
         {"2 /s", std::nullopt, 0},
     };
     for (const UnitCase& c : cases) {
@@ -93,7 +84,7 @@ TEST(ParseNumberList, LimitsItemsPerArray) {
     };
     EXPECT_TRUE(parse_number_list(list_of(1999, "1]")));
     EXPECT_FALSE(parse_number_list(list_of(2000, "1]")));
-    EXPECT_TRUE(parse_number_list(list_of(2000, "]")));   // lenient: trailing comma
+    EXPECT_TRUE(parse_number_list(list_of(2000, "]")));  // lenient: trailing comma
     EXPECT_FALSE(parse_number_list(list_of(2001, "]")));
 }
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-using ask_test::member;
 using ask_test::keys_of;
+using ask_test::member;
 using tal::InputValue;
-using tal::json::Value;
 using tal::ask::CandidateReading;
+using tal::json::Value;
 
 CandidateReading area_reading() {
     CandidateReading reading;
@@ -26,15 +26,16 @@ CandidateReading area_reading() {
 
 TEST(AskOutcome, BaseShape) {
     Value out = tal::ask::outcome_base("INVALID_INPUT", "The question is longer than 2000 characters.");
-    EXPECT_EQ(tal::json::write(out),
-              R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"The question is longer than 2000 characters."})");
+    EXPECT_EQ(
+        tal::json::write(out),
+        R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"The question is longer than 2000 characters."})");
 }
 
 TEST(AskOutcome, CompleteProcedureReadingIsSolvedWithoutTarget) {
     tal::Model model = fixtures::procedure_model();
     Value out = tal::ask::solved_outcome(model, area_reading(), "reader", Value::array());
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request", "reading",
-                                                      "outcome", "message", "answer"}));
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request",
+                                                      "reading", "outcome", "message", "answer"}));
     EXPECT_EQ(member(out, "capability"), R"("pack_area")");
     EXPECT_EQ(member(out, "kind"), R"("procedure")");
     EXPECT_EQ(member(out, "inputs"), R"({"L":"2 m","W":3.0})");
@@ -53,8 +54,9 @@ TEST(AskOutcome, CompleteProcedureReadingIsSolvedWithoutTarget) {
 TEST(AskOutcome, AlternativesFollowTheReadingLabel) {
     tal::Model model = fixtures::procedure_model();
     Value alternatives = tal::ask::alternatives_json(model, {"bio_stub", "nope", "bio_stub"});
-    EXPECT_EQ(tal::json::write(alternatives),
-              R"([{"capability":"bio_stub","name":"Stub estimator"},{"capability":"nope","name":""},{"capability":"bio_stub","name":"Stub estimator"}])");
+    EXPECT_EQ(
+        tal::json::write(alternatives),
+        R"([{"capability":"bio_stub","name":"Stub estimator"},{"capability":"nope","name":""},{"capability":"bio_stub","name":"Stub estimator"}])");
     Value out = tal::ask::solved_outcome(model, area_reading(), "form", alternatives);
     std::vector<std::string> keys = keys_of(out);
     ASSERT_GE(keys.size(), 8u);
@@ -71,7 +73,10 @@ TEST(AskOutcome, IncompleteReadingsListTheirProblems) {
         const char* problems;
     };
     const Case cases[] = {
-        {{"counts"}, 2, {"x is given twice"}, R"(["counts"])",
+        {{"counts"},
+         2,
+         {"x is given twice"},
+         R"(["counts"])",
          "it needs: counts; 2 stated value(s) could not be placed; x is given twice"},
         {{"L", "W"}, 0, {}, R"(["L","W"])", "it needs: L, W"},
         {{}, 0, {"first doubt", "first doubt"}, "[]", "first doubt; first doubt"},
@@ -89,8 +94,8 @@ TEST(AskOutcome, IncompleteReadingsListTheirProblems) {
         EXPECT_EQ(member(out, "outcome"), R"("NEEDS_INPUT")");
         EXPECT_EQ(member(out, "needs"), c.needs_json);
         EXPECT_EQ(out.find("message")->text(),
-                  std::string("This looks like Rectangle area, but the question could not be read completely (") + c.problems +
-                      "). Check the inputs and solve it from the form.");
+                  std::string("This looks like Rectangle area, but the question could not be read completely (") +
+                      c.problems + "). Check the inputs and solve it from the form.");
     }
 }
 
@@ -148,7 +153,8 @@ TEST(AskOutcome, InputValuesInJsonForm) {
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::integer(12))), "12");
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::number(0.5))), "0.5");
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::text("1, 2"))), R"("1, 2")");
-    EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::from_json(Value::array({Value::number(int64_t{1})})))),
+    EXPECT_EQ(tal::json::write(
+                  tal::ask::input_value_to_json(InputValue::from_json(Value::array({Value::number(int64_t{1})})))),
               "[1]");
     // Never a non-finite JSON number.
     EXPECT_EQ(tal::json::write(tal::ask::input_value_to_json(InputValue::number(1e308 * 10))), "null");

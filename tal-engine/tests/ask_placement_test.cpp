@@ -27,7 +27,8 @@ struct Reader {
     std::unique_ptr<Placement> placement;
 
     Reader(std::vector<tal::Procedure> procedures, std::string_view question)
-        : model(ask_fixtures::model_of(std::move(procedures))), index(build_search_index(model)),
+        : model(ask_fixtures::model_of(std::move(procedures))),
+          index(build_search_index(model)),
           tokens(tokenize_question(question)),
           placement(std::make_unique<Placement>(model, index, model.procedures.front(), tokens)) {}
     Placement& p() { return *placement; }
@@ -53,9 +54,9 @@ TEST_P(NamedValues, ReadsSymbolEqualsValue) {
     const auto& c = GetParam();
     tal::Procedure p = procedure("cap", "Cap", "y",
                                  {in("x", "number", "x"), in("p", "", "p"), in("n", "integer", "n"),
-                                  concentration("Km", "half-saturation constant"), choice("method", {"global", "local"}),
-                                  in("counts", "vector", "counts"), in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"),
-                                  in("label", "text", "label")},
+                                  concentration("Km", "half-saturation constant"),
+                                  choice("method", {"global", "local"}), in("counts", "vector", "counts"),
+                                  in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"), in("label", "text", "label")},
                                  {out("y", "y")});
     tal::Procedure other = procedure("other", "Other", "z", {in("k", "number", "k")}, {out("z", "z")});
     Reader r({p, other}, c.question);
@@ -71,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
         NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n is a pure number, but a unit is written after it"}},
-        NamedCase{"word_then_more", "method: global alignment", {}, {"method is written as an expression this reader does not read"}},
+        NamedCase{"word_then_more",
+                  "method: global alignment",
+                  {},
+                  {"method is written as an expression this reader does not read"}},
         NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
         NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
         NamedCase{"word_into_number_input", "x = fast", {}, {}},
@@ -82,11 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"case_free_when_no_exact", "N_AA = 7", {{"n_AA", F(7)}}, {}},
         NamedCase{"other_capabilitys_symbol", "K = 3", {}, {}, 1},
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
-        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}},
-        NamedCase{"not_finite", "x = 1e400", {}, {}},
+        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}}, NamedCase{"not_finite", "x = 1e400", {}, {}},
         NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
-        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}},
-        NamedCase{"too_few_tokens", "x =", {}, {}}),
+        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text after a number input's symbol and "=" that is no number leaves the input unread, even when a
@@ -96,7 +98,9 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
         const char* question;
         size_t unread;
     };
-    const Case cases[] = {{"rate: x = alert(1), y = 2", 1}, {"rate: x = z 3, y = 2", 1}, {"rate: x = abc7, y = 2", 0},
+    const Case cases[] = {{"rate: x = alert(1), y = 2", 1},
+                          {"rate: x = z 3, y = 2", 1},
+                          {"rate: x = abc7, y = 2", 0},
                           {"rate: x = (4), y = 2", 1}};
     tal::Model model = ask_fixtures::model_of(
         {procedure("cap", "Rate", "r", {in("x", "number", "first"), in("y", "number", "second")}, {out("r", "rate")})});
@@ -109,7 +113,8 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
         EXPECT_EQ(r.unread, c.unread) << c.question;
     }
     // A value written for the input afterwards is still read.
-    CandidateReading again = place_values(model, index, model.procedures[0], tokenize_question("rate: x = abc, y = 2, x = 5"));
+    CandidateReading again = place_values(model, index, model.procedures[0],
+                                          tokenize_question("rate: x = abc, y = 2, x = 5"));
     EXPECT_TRUE(again.needs.empty());
 }
 
@@ -152,17 +157,34 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
         ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
         ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},
-        ListCase{"pairs", one_vector, "(1, 2) and (3, 4)",
+        ListCase{"pairs",
+                 one_vector,
+                 "(1, 2) and (3, 4)",
                  {{"v", J("[1, 2]")}},
                  {"points written as pairs are read only by a documented form",
                   "points written as pairs are read only by a documented form"},
                  1},
-        ListCase{"by_words_in_order", x_and_y, "x values [1, 2, 3] and y values [4, 5, 6]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
-        ListCase{"by_words", x_and_y, "y values [4, 5, 6] and x values [1, 2, 3]", {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}}, {}},
-        ListCase{"words_unclear", x_and_y, "x and y values [1, 2, 3] and [4, 5, 6]",
+        ListCase{"by_words_in_order",
+                 x_and_y,
+                 "x values [1, 2, 3] and y values [4, 5, 6]",
+                 {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}},
+                 {}},
+        ListCase{"by_words",
+                 x_and_y,
+                 "y values [4, 5, 6] and x values [1, 2, 3]",
+                 {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}},
+                 {}},
+        ListCase{"words_unclear",
+                 x_and_y,
+                 "x and y values [1, 2, 3] and [4, 5, 6]",
                  {{"x", J("[1, 2, 3]")}, {"y", J("[4, 5, 6]")}},
                  {"which list is which is not clear from the words before them"}},
-        ListCase{"matrix_stops_at_required_vector", vector_then_matrix, "[[1, 2], [3, 4]] then [5, 6]", {{"v", J("[5, 6]")}}, {}, 1}),
+        ListCase{"matrix_stops_at_required_vector",
+                 vector_then_matrix,
+                 "[[1, 2], [3, 4]] then [5, 6]",
+                 {{"v", J("[5, 6]")}},
+                 {},
+                 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatedLists, RunStopsBeforeANumberWithoutJsonForm) {
@@ -195,23 +217,78 @@ const std::vector<tal::ProcedureOutput> plain_output{out("y", "outcome")};
 INSTANTIATE_TEST_SUITE_P(
     Table, StatedNumbers,
     ::testing::Values(
-        NumberCase{"percent_of_a_rate", {in("r", "number", "growth rate")}, plain_output, "growth rate of 50 %", {{"r", F(0.5)}}, {}},
-        NumberCase{"percent_of_a_percent", {in("r", "number", "percent identity")}, plain_output, "percent identity of 50 %", {{"r", F(50)}}, {}},
-        NumberCase{"integer_takes_whole", {in("n", "integer", "sample size")}, plain_output, "sample size 12", {{"n", I(12)}}, {}},
-        NumberCase{"integer_refuses_fraction", {in("n", "integer", "sample size")}, plain_output, "sample size 3.5", {}, {}, 1},
-        NumberCase{"integer_refuses_percent", {in("n", "integer", "sample size")}, plain_output, "sample size 50 %", {}, {}, 1},
-        NumberCase{"integer_refuses_too_large", {in("n", "integer", "sample size")}, plain_output, "sample size 1e30", {}, {}, 1},
+        NumberCase{"percent_of_a_rate",
+                   {in("r", "number", "growth rate")},
+                   plain_output,
+                   "growth rate of 50 %",
+                   {{"r", F(0.5)}},
+                   {}},
+        NumberCase{"percent_of_a_percent",
+                   {in("r", "number", "percent identity")},
+                   plain_output,
+                   "percent identity of 50 %",
+                   {{"r", F(50)}},
+                   {}},
+        NumberCase{"integer_takes_whole",
+                   {in("n", "integer", "sample size")},
+                   plain_output,
+                   "sample size 12",
+                   {{"n", I(12)}},
+                   {}},
+        NumberCase{"integer_refuses_fraction",
+                   {in("n", "integer", "sample size")},
+                   plain_output,
+                   "sample size 3.5",
+                   {},
+                   {},
+                   1},
+        NumberCase{"integer_refuses_percent",
+                   {in("n", "integer", "sample size")},
+                   plain_output,
+                   "sample size 50 %",
+                   {},
+                   {},
+                   1},
+        NumberCase{"integer_refuses_too_large",
+                   {in("n", "integer", "sample size")},
+                   plain_output,
+                   "sample size 1e30",
+                   {},
+                   {},
+                   1},
         NumberCase{"not_finite_is_unread", {in("x", "number", "rate")}, plain_output, "rate 1e400", {}, {}, 1},
-        NumberCase{"unit_of_kind", {concentration("S", "substrate concentration")}, plain_output, "substrate 2 mmol/L", {{"S", T("2 mmol/L")}}, {}},
-        NumberCase{"dimensioned_needs_unit", {concentration("S", "substrate concentration")}, plain_output, "substrate 2", {}, {}, 1},
-        NumberCase{"exponent_is_no_value", {in("x", "number", "rate")}, plain_output, "rate 10 ^ 3", {{"x", F(10)}}, {}},
-        NumberCase{"fallback_into_generic_input", {in("x", "number", "value")}, plain_output, "use 7", {{"x", F(7)}}, {}},
-        NumberCase{"no_fallback_when_words_name_output", {in("x", "number", "value")}, plain_output, "outcome 7", {}, {}, 1},
+        NumberCase{"unit_of_kind",
+                   {concentration("S", "substrate concentration")},
+                   plain_output,
+                   "substrate 2 mmol/L",
+                   {{"S", T("2 mmol/L")}},
+                   {}},
+        NumberCase{"dimensioned_needs_unit",
+                   {concentration("S", "substrate concentration")},
+                   plain_output,
+                   "substrate 2",
+                   {},
+                   {},
+                   1},
+        NumberCase{
+            "exponent_is_no_value", {in("x", "number", "rate")}, plain_output, "rate 10 ^ 3", {{"x", F(10)}}, {}},
+        NumberCase{
+            "fallback_into_generic_input", {in("x", "number", "value")}, plain_output, "use 7", {{"x", F(7)}}, {}},
+        NumberCase{
+            "no_fallback_when_words_name_output", {in("x", "number", "value")}, plain_output, "outcome 7", {}, {}, 1},
         NumberCase{"no_fallback_into_meaningful_input", {in("x", "number", "rate")}, plain_output, "use 7", {}, {}, 1},
-        NumberCase{"words_describe_a_result", {in("m", "number", "richness")}, {out("est", "estimated richness")},
-                   "the estimated richness is 40", {{"m", F(40)}}, {"the words before 40 describe a result, not m"}},
-        NumberCase{"two_numbers_by_words", {in("a", "number", "rate"), in("b", "number", "time")}, plain_output,
-                   "time 4 and rate 2", {{"a", F(2)}, {"b", F(4)}}, {}}),
+        NumberCase{"words_describe_a_result",
+                   {in("m", "number", "richness")},
+                   {out("est", "estimated richness")},
+                   "the estimated richness is 40",
+                   {{"m", F(40)}},
+                   {"the words before 40 describe a result, not m"}},
+        NumberCase{"two_numbers_by_words",
+                   {in("a", "number", "rate"), in("b", "number", "time")},
+                   plain_output,
+                   "time 4 and rate 2",
+                   {{"a", F(2)}, {"b", F(4)}},
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- choices and collection ----
@@ -233,11 +310,21 @@ TEST_P(Choices, NamedInTheQuestion) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Choices,
-    ::testing::Values(ChoiceCase{"whole_words", {"global", "local", "semiglobal"}, "score using semiglobal alignment of x", {{"gap", T("semiglobal")}}, {}},
-                      ChoiceCase{"two_written", {"linear", "affine"}, "linear or affine gaps", {}, {"several values of gap are written"}},
-                      ChoiceCase{"plural_found_normalized", {"gap", "none"}, "with gaps", {{"gap", T("gap")}}, {}},
-                      ChoiceCase{"phrase_choice", {"bias_corrected", "classic"}, "the bias corrected form", {{"gap", T("bias_corrected")}}, {}},
-                      ChoiceCase{"none_written", {"linear", "affine"}, "plain", {}, {}}),
+    ::testing::Values(
+        ChoiceCase{"whole_words",
+                   {"global", "local", "semiglobal"},
+                   "score using semiglobal alignment of x",
+                   {{"gap", T("semiglobal")}},
+                   {}},
+        ChoiceCase{
+            "two_written", {"linear", "affine"}, "linear or affine gaps", {}, {"several values of gap are written"}},
+        ChoiceCase{"plural_found_normalized", {"gap", "none"}, "with gaps", {{"gap", T("gap")}}, {}},
+        ChoiceCase{"phrase_choice",
+                   {"bias_corrected", "classic"},
+                   "the bias corrected form",
+                   {{"gap", T("bias_corrected")}},
+                   {}},
+        ChoiceCase{"none_written", {"linear", "affine"}, "plain", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CollectReading, PackOrderNeedsAndMentionedOptionalInput) {
@@ -254,7 +341,8 @@ TEST(CollectReading, PackOrderNeedsAndMentionedOptionalInput) {
 }
 
 TEST(CheckAskedResult, UnsaidHeadWordOfTheTarget) {
-    Reader r({procedure("cap", "Cap", "chao1", {}, {out("chao1", "Chao1 estimated richness"), out("s", "observed species")})},
+    Reader r({procedure("cap", "Cap", "chao1", {},
+                        {out("chao1", "Chao1 estimated richness"), out("s", "observed species")})},
              "what is the estimated richness?");
     check_asked_result(r.p());
     EXPECT_EQ(r.p().reading.target, "chao1");
@@ -281,25 +369,33 @@ struct ForeignCase {
 class ForeignWords : public ::testing::TestWithParam<ForeignCase> {};
 TEST_P(ForeignWords, WordsTheCapabilityLacks) {
     const auto& c = GetParam();
-    std::vector<tal::Procedure> procedures{richness("chao", "Chao1 richness", "singletons"), richness("ace", "ACE richness", "rare"),
-                                           procedure("ratio", "Odds ratio", "r", {in("a", "number", "a")}, {out("r", "ratio")})};
+    std::vector<tal::Procedure> procedures{
+        richness("chao", "Chao1 richness", "singletons"), richness("ace", "ACE richness", "rare"),
+        procedure("ratio", "Odds ratio", "r", {in("a", "number", "a")}, {out("r", "ratio")})};
     for (int i = 0; i < 20; ++i)  // common words: in most capabilities
-        procedures.push_back(procedure(("filler" + std::to_string(i)).c_str(), "Filler richness estimate", "f", {}, {out("f", "f")}));
+        procedures.push_back(
+            procedure(("filler" + std::to_string(i)).c_str(), "Filler richness estimate", "f", {}, {out("f", "f")}));
     Reader r(procedures, c.question);
     check_foreign_words(r.p());
     EXPECT_EQ(r.doubts(), c.doubts);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, ForeignWords,
-    ::testing::Values(
-        ForeignCase{"acronym_of_another_capability", "Compute the ACE estimate for counts [1, 2]",
-                    {"the question asks about 'ace', which this capability does not mention"}},
-        ForeignCase{"acronym_nobody_has", "XYZ plot: what is the richness", {}},
-        ForeignCase{"capitals_in_the_asked_span", "what is the XYZ richness", {"the question asks about 'xyz', which this capability does not mention"}},
-        ForeignCase{"arithmetic_word", "what is the ratio of counts", {"the question asks about 'ratio', which this capability does not mention"}},
-        ForeignCase{"symbol_character", "what is x / y", {"the question asks about '/', which this capability does not mention"}},
-        ForeignCase{"common_word_passes", "what is the estimate", {}},
-        ForeignCase{"own_words", "what is the chao1 richness", {}}),
+    ::testing::Values(ForeignCase{"acronym_of_another_capability",
+                                  "Compute the ACE estimate for counts [1, 2]",
+                                  {"the question asks about 'ace', which this capability does not mention"}},
+                      ForeignCase{"acronym_nobody_has", "XYZ plot: what is the richness", {}},
+                      ForeignCase{"capitals_in_the_asked_span",
+                                  "what is the XYZ richness",
+                                  {"the question asks about 'xyz', which this capability does not mention"}},
+                      ForeignCase{"arithmetic_word",
+                                  "what is the ratio of counts",
+                                  {"the question asks about 'ratio', which this capability does not mention"}},
+                      ForeignCase{"symbol_character",
+                                  "what is x / y",
+                                  {"the question asks about '/', which this capability does not mention"}},
+                      ForeignCase{"common_word_passes", "what is the estimate", {}},
+                      ForeignCase{"own_words", "what is the chao1 richness", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sequence written as the value of an input is a value, not a word the capability lacks, even
@@ -307,9 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ForeignWords, AValueIsNoForeignWord) {
     tal::Procedure gc = procedure("gc", "GC content", "gc_fraction", {in("seq", "text", "DNA sequence")},
                                   {out("gc_fraction", "fraction of G and C")});
-    tal::Procedure other = procedure("sites", "Restriction sites", "n", {in("seq", "text", "DNA sequence")}, {out("n", "sites")});
+    tal::Procedure other = procedure("sites", "Restriction sites", "n", {in("seq", "text", "DNA sequence")},
+                                     {out("n", "sites")});
     other.templates = {"Restriction sites: seq = ATGCGCGATTAACCGG"};
-    for (const char* question : {"GC content: seq = ATGCGCGATTAACCGG", "what is the GC content of seq = ATGCGCGATTAACCGG?"}) {
+    for (const char* question :
+         {"GC content: seq = ATGCGCGATTAACCGG", "what is the GC content of seq = ATGCGCGATTAACCGG?"}) {
         Reader r({gc, other}, question);
         place_named_values(r.p());
         check_foreign_words(r.p());
@@ -319,7 +417,8 @@ TEST(ForeignWords, AValueIsNoForeignWord) {
     Reader loose({gc, other}, "GC content of ATGCGCGATTAACCGG");
     place_named_values(loose.p());
     check_foreign_words(loose.p());
-    EXPECT_EQ(loose.doubts(), Texts{"the question asks about 'atgcgcgattaaccgg', which this capability does not mention"});
+    EXPECT_EQ(loose.doubts(),
+              Texts{"the question asks about 'atgcgcgattaaccgg', which this capability does not mention"});
 }
 
 TEST(SiblingWords, NamesTheWordThatTellsSiblingsApart) {
@@ -328,7 +427,8 @@ TEST(SiblingWords, NamesTheWordThatTellsSiblingsApart) {
     tal::Procedure simpson = procedure("simpson", "Simpson diversity index", "d", inputs, {out("d", "index")});
     Reader r({shannon, simpson}, "diversity index of counts [1, 2]");
     check_sibling_words(r.p());
-    EXPECT_EQ(r.doubts(), Texts{"the question does not say 'shannon', which tells this capability from Simpson diversity index"});
+    EXPECT_EQ(r.doubts(),
+              Texts{"the question does not say 'shannon', which tells this capability from Simpson diversity index"});
 
     Reader said({shannon, simpson}, "Shannon diversity index of counts [1, 2]");
     check_sibling_words(said.p());
@@ -355,9 +455,10 @@ struct AskedCase {
 class AskedPhraseCheck : public ::testing::TestWithParam<AskedCase> {};
 TEST_P(AskedPhraseCheck, AdjustmentAndDoubts) {
     const auto& c = GetParam();
-    tal::Procedure p = procedure("cap", "Shannon diversity", "H",
-                                 {concentration("S", "substrate concentration"), in("counts", "vector", "species counts")},
-                                 {out("H", "Shannon diversity index"), out("v", "reaction rate")});
+    tal::Procedure p = procedure(
+        "cap", "Shannon diversity", "H",
+        {concentration("S", "substrate concentration"), in("counts", "vector", "species counts")},
+        {out("H", "Shannon diversity index"), out("v", "reaction rate")});
     Reader r({p}, c.question);
     r.p().reading.target = c.target;
     check_asked_phrase(r.p());
@@ -368,15 +469,36 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AskedPhraseCheck,
     ::testing::Values(
         AskedCase{"matches_primary_output", "H", "What is the Shannon diversity of counts = [3, 5, 2]?", 3.5f, {}},
-        AskedCase{"no_asked_phrase", "H", "verify that counts = [1, 2]", 1.5f, {"the question does not say which quantity it asks for"}},
-        AskedCase{"no_target", std::nullopt, "verify that counts = [1, 2]", 0.0f, {"the question does not say which quantity it asks for"}},
+        AskedCase{"no_asked_phrase",
+                  "H",
+                  "verify that counts = [1, 2]",
+                  1.5f,
+                  {"the question does not say which quantity it asks for"}},
+        AskedCase{"no_target",
+                  std::nullopt,
+                  "verify that counts = [1, 2]",
+                  0.0f,
+                  {"the question does not say which quantity it asks for"}},
         AskedCase{"symbol", "H", "what is Km?", 1.5f, {"the asked quantity is written as the symbol 'km'"}},
-        AskedCase{"qualifier_names_an_input", "H", "what is Km for counts [1, 2]?", 1.5f,
+        AskedCase{"qualifier_names_an_input",
+                  "H",
+                  "what is Km for counts [1, 2]?",
+                  1.5f,
                   {"the asked quantity is the input counts", "the asked quantity is written as the symbol 'km'"}},
-        AskedCase{"foreign_head_word", "H", "what is the ratio?", 1.5f, {"the asked 'ratio' is not a word of this capability"}},
-        AskedCase{"foreign_qualifier", "H", "what is the diversity of the soil sample?", 2.5f,
+        AskedCase{"foreign_head_word",
+                  "H",
+                  "what is the ratio?",
+                  1.5f,
+                  {"the asked 'ratio' is not a word of this capability"}},
+        AskedCase{"foreign_qualifier",
+                  "H",
+                  "what is the diversity of the soil sample?",
+                  2.5f,
                   {"the question asks about a result of 'soil', which this capability does not name"}},
-        AskedCase{"asks_for_an_input", "v", "what is the substrate concentration?", 0.0f,
+        AskedCase{"asks_for_an_input",
+                  "v",
+                  "what is the substrate concentration?",
+                  0.0f,
                   {"the asked quantity is the input S", "the asked 'substrate' is not a word of this capability"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -390,7 +512,6 @@ TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
     r.p().reading.target = "gc_fraction";
     check_asked_phrase(r.p());
     EXPECT_EQ(r.doubts(), Texts{});
-
 
     Reader of({gc}, "What is the GC content of seq = ATGCGCGATTAACCGG?");
     place_named_values(of.p());
@@ -408,18 +529,21 @@ TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
 // ---- the whole reading ----
 
 TEST(PlaceValues, EmptyQuestion) {
-    tal::Model model = ask_fixtures::model_of({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y"), out("z", "z")})});
+    tal::Model model = ask_fixtures::model_of(
+        {procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y"), out("z", "z")})});
     SearchIndex index = build_search_index(model);
     CandidateReading r = place_values(model, index, model.procedures[0], {});
     EXPECT_EQ(r.key, "cap");
     EXPECT_TRUE(r.inputs.empty());
     EXPECT_EQ(r.needs, Texts{"n"});
     EXPECT_EQ(r.unread, 0u);
-    EXPECT_NE(std::find(r.doubts.begin(), r.doubts.end(), "the question does not say which quantity it asks for"), r.doubts.end());
+    EXPECT_NE(std::find(r.doubts.begin(), r.doubts.end(), "the question does not say which quantity it asks for"),
+              r.doubts.end());
 }
 
 TEST(PlaceValues, NumberBeyondDoubleRangeIsUnreadNotPlaced) {
-    tal::Model model = ask_fixtures::model_of({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})});
+    tal::Model model = ask_fixtures::model_of(
+        {procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})});
     SearchIndex index = build_search_index(model);
     CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question("y for n = 1e400"));
     EXPECT_TRUE(r.inputs.empty());

@@ -16,13 +16,15 @@ class SignificantWord : public ::testing::TestWithParam<SignificantCase> {};
 TEST_P(SignificantWord, CountsCharactersAndSkipsStopAndGenericWords) {
     EXPECT_EQ(is_significant_word(GetParam().word), GetParam().significant);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, SignificantWord,
-    ::testing::Values(SignificantCase{"two_letters", "pi", false}, SignificantCase{"two_letters_in_three_bytes", "\xC3\xA9t", false},
-                      SignificantCase{"stop_word", "the", false}, SignificantCase{"generic_word", "data", false},
-                      SignificantCase{"generic_long_word", "measurement", false},
-                      SignificantCase{"plain_word", "species", true}, SignificantCase{"short_plain_word", "rare", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SignificantWord,
+                         ::testing::Values(SignificantCase{"two_letters", "pi", false},
+                                           SignificantCase{"two_letters_in_three_bytes", "\xC3\xA9t", false},
+                                           SignificantCase{"stop_word", "the", false},
+                                           SignificantCase{"generic_word", "data", false},
+                                           SignificantCase{"generic_long_word", "measurement", false},
+                                           SignificantCase{"plain_word", "species", true},
+                                           SignificantCase{"short_plain_word", "rare", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddSignificantWord, NormalizesAndHasNoLengthTest) {
     WordSet set;
@@ -44,14 +46,20 @@ struct PartsCase {
     std::vector<WordPart> parts;
 };
 class SignificantWordParts : public ::testing::TestWithParam<PartsCase> {};
-TEST_P(SignificantWordParts, CutsHyphenatedWords) { EXPECT_EQ(significant_word_parts(GetParam().text), GetParam().parts); }
+TEST_P(SignificantWordParts, CutsHyphenatedWords) {
+    EXPECT_EQ(significant_word_parts(GetParam().text), GetParam().parts);
+}
 INSTANTIATE_TEST_SUITE_P(
     Table, SignificantWordParts,
-    ::testing::Values(PartsCase{"hyphenated_then_plain", "half-saturation constant",
-                                {{"half", "half-saturation"}, {"saturation", "half-saturation"}, {"constant", std::nullopt}}},
-                      // normalize_word turns "does" into a significant word, but "does" itself is a stop word.
-                      PartsCase{"stop_word_before_normalizing", "does", {}},
-                      PartsCase{"plural_normalized", "Shannon diversity indices", {{"shannon", std::nullopt}, {"diversity", std::nullopt}, {"indice", std::nullopt}}}),
+    ::testing::Values(
+        PartsCase{"hyphenated_then_plain",
+                  "half-saturation constant",
+                  {{"half", "half-saturation"}, {"saturation", "half-saturation"}, {"constant", std::nullopt}}},
+        // normalize_word turns "does" into a significant word, but "does" itself is a stop word.
+        PartsCase{"stop_word_before_normalizing", "does", {}},
+        PartsCase{"plural_normalized",
+                  "Shannon diversity indices",
+                  {{"shannon", std::nullopt}, {"diversity", std::nullopt}, {"indice", std::nullopt}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HyphenParts, SplitsLikeAPlainSplit) {

@@ -95,7 +95,10 @@ TEST_F(RankEntries, ListsOnlyEntriesReachedAndBreaksTiesByKey) {
     EXPECT_TRUE(rank_entries(build_search_index(tal::Model()), {exact("rate")}).empty());
 
     SearchIndex ties = build_search_index(model_of({
-        {"bio_chao1", "x", "same", ""}, {"bio_ace", "y", "same", ""}, {"bio_acex", "z", "same", ""}, {"bio_ac", "w", "same", ""},
+        {"bio_chao1", "x", "same", ""},
+        {"bio_ace", "y", "same", ""},
+        {"bio_acex", "z", "same", ""},
+        {"bio_ac", "w", "same", ""},
     }));
     EXPECT_EQ(keys(ties, rank_entries(ties, {exact("same")})),
               (std::vector<std::string>{"bio_ac", "bio_ace", "bio_acex", "bio_chao1"}));
@@ -163,8 +166,9 @@ size_t full_distance(const std::string& a, const std::string& b) {
 }
 
 TEST(BoundedEditDistance, AgreesWithTheFullTableWithinItsLimit) {
-    const std::string words[] = {"", "a", "ab", "ba", "abc", "acb", "enzyme", "enzmye", "enzime", "enzymes",
-                                 "diversity", "divarsyty", "diversty", "kitten", "sitting", "μs", "mus", "ms"};
+    const std::string words[] = {"",         "a",      "ab",      "ba",      "abc",       "acb",
+                                 "enzyme",   "enzmye", "enzime",  "enzymes", "diversity", "divarsyty",
+                                 "diversty", "kitten", "sitting", "μs",      "mus",       "ms"};
     for (const std::string& a : words)
         for (const std::string& b : words)
             for (size_t limit : {0u, 1u, 2u, 3u}) {

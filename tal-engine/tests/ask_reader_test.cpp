@@ -12,12 +12,13 @@
 
 namespace {
 
-using ask_test::member;
 using ask_test::keys_of;
-using tal::json::Value;
+using ask_test::member;
 using tal::ask::read_question;
+using tal::json::Value;
 
-Value form(const std::string& q, const std::string& outcome, const std::string& key = "", const std::string& inputs = "") {
+Value form(const std::string& q, const std::string& outcome, const std::string& key = "",
+           const std::string& inputs = "") {
     std::string text = R"({"q": ")" + q + R"(", "outcome": ")" + outcome + "\"";
     if (!key.empty()) text += R"(, "key": ")" + key + "\"";
     if (!inputs.empty()) text += R"(, "inputs": )" + inputs;
@@ -65,7 +66,8 @@ TEST(AskReader, EarlyEnds) {
             continue;
         }
         EXPECT_EQ(tal::json::write(out), std::string(R"({"outcome":")") + c.outcome +
-                                             R"(","capability":null,"inputs":{},"target":null,"message":")" + c.message + "\"}")
+                                             R"(","capability":null,"inputs":{},"target":null,"message":")" +
+                                             c.message + "\"}")
             << c.question.size();
     }
 }
@@ -74,15 +76,17 @@ TEST(AskReader, WordsMatchingNoCapability) {
     tal::Model model = model_with_forms({});
     Value out = read_question(model, "xyzzy plugh");
     EXPECT_EQ(member(out, "outcome"), R"("UNRECOGNIZED_FORMAT")");
-    EXPECT_EQ(out.find("message")->text(),
-              "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
+    EXPECT_EQ(
+        out.find("message")->text(),
+        "No capability of this model matches these words. Search the capabilities or use one of the documented examples.");
 }
 
 TEST(AskReader, OneKeyedFormReadsAndSolves) {
-    tal::Model model = model_with_forms({form("Area of a rectangle: L = 2, W = 3", "SOLVED", "pack_area", R"({"L": 2, "W": 3})")});
+    tal::Model model = model_with_forms(
+        {form("Area of a rectangle: L = 2, W = 3", "SOLVED", "pack_area", R"({"L": 2, "W": 3})")});
     Value out = read_question(model, "Please compute the area of a rectangle: L = 4, W = 5?");
-    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request", "reading",
-                                                      "outcome", "message", "answer"}));
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"capability", "name", "kind", "inputs", "target", "request",
+                                                      "reading", "outcome", "message", "answer"}));
     EXPECT_EQ(member(out, "capability"), R"("pack_area")");
     // L and W take any number: whole documented values do not make their slots whole.
     EXPECT_EQ(member(out, "inputs"), R"({"L":4.0,"W":5.0})");
@@ -95,8 +99,9 @@ TEST(AskReader, OneKeyedFormReadsAndSolves) {
 TEST(AskReader, KeylessFormGivesItsDocumentedOutcome) {
     tal::Model model = model_with_forms({form("Area of a rectangle: L = 2", "NEEDS_INPUT")});
     Value out = read_question(model, "area of a rectangle: L = 2.");
-    EXPECT_EQ(tal::json::write(out),
-              R"({"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability's guide for what it computes.","reading":"form"})");
+    EXPECT_EQ(
+        tal::json::write(out),
+        R"({"outcome":"NEEDS_INPUT","capability":null,"inputs":{},"target":null,"message":"This documented question is not answered by the package: see the capability's guide for what it computes.","reading":"form"})");
 }
 
 TEST(AskReader, DocumentedDecisions) {
@@ -117,20 +122,44 @@ TEST(AskReader, DocumentedDecisions) {
     std::vector<Value> limit(17, form("Limit: L = 2", "SOLVED", "pack_area", R"({"L": 2, "W": 3})"));
     limit.resize(20, form("Limit: L = 2", "SOLVED", "pack_odd", R"({"L": 2})"));
     const Case cases[] = {
-        {"two capabilities, neither written exactly", {odd, area_lower}, "Odd Thing: L = 9", "AMBIGUOUS", "null",
+        {"two capabilities, neither written exactly",
+         {odd, area_lower},
+         "Odd Thing: L = 9",
+         "AMBIGUOUS",
+         "null",
          R"([{"capability":"pack_area","name":"Rectangle area"},{"capability":"pack_odd","name":"Odd outputs"}])"},
-        {"the one written exactly decides", {area_lower, odd}, "Odd thing: L = 2", "INVALID_INPUT", R"("pack_odd")",
+        {"the one written exactly decides",
+         {area_lower, odd},
+         "Odd thing: L = 2",
+         "INVALID_INPUT",
+         R"("pack_odd")",
          "<missing>"},
-        {"one capability reading two ways", {rect, rect_swapped}, "Rect: 5 by 6", "AMBIGUOUS", "null",
+        {"one capability reading two ways",
+         {rect, rect_swapped},
+         "Rect: 5 by 6",
+         "AMBIGUOUS",
+         "null",
          R"([{"capability":"pack_area","name":"Rectangle area"}])"},
         {"one capability reading one way", {rect, rect}, "Rect: 5 by 6", "SOLVED", R"("pack_area")", "<missing>"},
         {"only the first 17 matches take part", limit, "Limit: L = 2", "SOLVED", R"("pack_area")", "<missing>"},
-        {"keyed reading gives the keyless forms' outcome", {negative, form("Neg: L = -1, W = 2", "INVALID_INPUT")},
-         "Neg: L = -1, W = 2", "INVALID_INPUT", R"("pack_area")", "<missing>"},
-        {"keyed reading does not give the keyless forms' outcome", {negative, form("Neg: L = -1, W = 2", "NEEDS_INPUT")},
-         "Neg: L = -1, W = 2", "AMBIGUOUS", "null", R"([{"capability":"pack_area","name":"Rectangle area"}])"},
-        {"keyless forms only, written differently", {form("Neg thing", "NEEDS_INPUT"), form("neg thing", "INVALID_INPUT")},
-         "Neg Thing", "AMBIGUOUS", "null", "[]"},
+        {"keyed reading gives the keyless forms' outcome",
+         {negative, form("Neg: L = -1, W = 2", "INVALID_INPUT")},
+         "Neg: L = -1, W = 2",
+         "INVALID_INPUT",
+         R"("pack_area")",
+         "<missing>"},
+        {"keyed reading does not give the keyless forms' outcome",
+         {negative, form("Neg: L = -1, W = 2", "NEEDS_INPUT")},
+         "Neg: L = -1, W = 2",
+         "AMBIGUOUS",
+         "null",
+         R"([{"capability":"pack_area","name":"Rectangle area"}])"},
+        {"keyless forms only, written differently",
+         {form("Neg thing", "NEEDS_INPUT"), form("neg thing", "INVALID_INPUT")},
+         "Neg Thing",
+         "AMBIGUOUS",
+         "null",
+         "[]"},
         {"keyless form without an outcome", {form("Neg: x", "")}, "Neg: x", "UNRECOGNIZED_FORMAT", "null", "<missing>"},
     };
     for (const Case& c : cases) {
@@ -147,10 +176,11 @@ TEST(AskReader, DisagreeingFormsMessageAndKeyOrder) {
     tal::Model model = model_with_forms({form("Odd thing: L = 2", "SOLVED", "pack_odd", R"({"L": 2})"),
                                          form("odd thing: L = 7", "SOLVED", "pack_area", R"({"L": 7})")});
     Value out = read_question(model, "Odd Thing: L = 9");
-    EXPECT_EQ(keys_of(out),
-              (std::vector<std::string>{"outcome", "capability", "inputs", "target", "message", "alternatives", "reading"}));
-    EXPECT_EQ(out.find("message")->text(),
-              "This question matches documented questions of different capabilities, or reads its values differently: choose one.");
+    EXPECT_EQ(keys_of(out), (std::vector<std::string>{"outcome", "capability", "inputs", "target", "message",
+                                                      "alternatives", "reading"}));
+    EXPECT_EQ(
+        out.find("message")->text(),
+        "This question matches documented questions of different capabilities, or reads its values differently: choose one.");
 }
 
 TEST(AskReader, KeyedReadingWithTheEnginesOutcomeKeepsTheAnswer) {

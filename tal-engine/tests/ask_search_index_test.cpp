@@ -43,7 +43,8 @@ TEST(BuildSearchIndex, MakesSevenWeightedFieldsPerProcedure) {
     });
     model.procedures[0].inputs.push_back(input("seq", "text", "number"));
     model.procedures[0].inputs.back().meaning = "DNA sequence";
-    model.procedures[0].outputs.push_back(tal::ProcedureOutput{.symbol = "gc", .kind = "number", .meaning = "GC fraction", .expr = {}});
+    model.procedures[0].outputs.push_back(
+        tal::ProcedureOutput{.symbol = "gc", .kind = "number", .meaning = "GC fraction", .expr = {}});
     model.procedures[0].questions = {"What is the GC content?"};
     SearchIndex index = build_search_index(model);
     ASSERT_EQ(index.entries.size(), 2u);
@@ -89,7 +90,8 @@ TEST(BuildSearchIndex, WeighsWordsByInverseDocumentFrequency) {
 }
 
 TEST(BuildSearchIndex, NameWordsAreSortedWithoutRepeats) {
-    SearchIndex index = build_search_index(model_of({{"k", "Shannon diversity index of diversity", "", ""}, {"e", "The", "", ""}}));
+    SearchIndex index = build_search_index(
+        model_of({{"k", "Shannon diversity index of diversity", "", ""}, {"e", "The", "", ""}}));
     EXPECT_EQ(index.name_words[0].words, (std::vector<std::string>{"diversity", "index", "shannon"}));
     float mass = 0.0f;
     for (const char* w : {"diversity", "index", "shannon"}) mass = mass + index.idf.at(w);
@@ -130,7 +132,8 @@ TEST(BuildSearchIndex, PutsFormulasFirstWithSixFields) {
 
 TEST(BuildSearchIndex, FilesProceduresByInputSignature) {
     tal::Model model = model_of({{"a", "A", "", ""}, {"b", "B", "", ""}, {"c", "C", "", ""}});
-    model.procedures[0].inputs = {input("Seq", "vector", "number"), input("K", "integer", "number"), input("x", "", "number", false)};
+    model.procedures[0].inputs = {input("Seq", "vector", "number"), input("K", "integer", "number"),
+                                  input("x", "", "number", false)};
     model.procedures[1].inputs = model.procedures[0].inputs;
     SearchIndex index = build_search_index(model);
     const InputSignature required = {{"integer", "number"}, {"vector", "number"}};

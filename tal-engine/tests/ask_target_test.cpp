@@ -17,7 +17,8 @@ tal::Procedure chao1() {
                       out("singletons", "species seen once (F1)"), out("doubletons", "species seen twice (F2)")});
 }
 tal::Procedure ace() {
-    return procedure("bio_ace", "ACE species richness estimator", "ace", {}, {out("ace", "estimated species richness")});
+    return procedure("bio_ace", "ACE species richness estimator", "ace", {},
+                     {out("ace", "estimated species richness")});
 }
 tal::Procedure coalescent() {
     return procedure("bio_coalescent_times", "Expected coalescence times", "t_mrca", {},
@@ -25,18 +26,21 @@ tal::Procedure coalescent() {
 }
 tal::Procedure kmers() {
     return procedure("bio_kmer_counts", "k-mer counts of a sequence", "distinct", {},
-                     {out("total", "number of overlapping k-mers (n - k + 1)"), out("distinct", "number of distinct k-mers"),
+                     {out("total", "number of overlapping k-mers (n - k + 1)"),
+                      out("distinct", "number of distinct k-mers"),
                       out("max_count", "count of the most frequent k-mer"),
                       out("most_frequent", "most frequent k-mer (alphabetically first among ties)")});
 }
 tal::Procedure hamming() {
     return procedure("bio_hamming_distance", "p-distance (Hamming) between aligned sequences", "mismatches", {},
-                     {out("mismatches", "number of differing sites"), out("p_distance", "proportion of differing sites"),
+                     {out("mismatches", "number of differing sites"),
+                      out("p_distance", "proportion of differing sites"),
                       out("identity", "proportion of identical sites")});
 }
 tal::Procedure shannon() {
     return procedure("bio_shannon_diversity", "Shannon diversity index", "H", {},
-                     {out("H", "Shannon index H' in the stated base"), out("evenness", "Pielou's evenness J' = H'/ln S"),
+                     {out("H", "Shannon index H' in the stated base"),
+                      out("evenness", "Pielou's evenness J' = H'/ln S"),
                       out("effective_number", "effective number of species exp(H') (Hill number of order 1)")});
 }
 tal::Procedure simpson() {
@@ -62,11 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FindTarget,
     ::testing::Values(
         TargetCase{"symbol_names_output", chao1, "Chao1: counts = [1, 1, 1, 2, 2, 5, 10], form = classic", "chao1"},
-        TargetCase{"name_rule_gives_primary", ace, "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10", "ace"},
+        TargetCase{"name_rule_gives_primary", ace,
+                   "ACE richness estimator: counts = [1, 1, 2, 3, 5, 8, 20, 50], rare_threshold = 10", "ace"},
         TargetCase{"name_rule_kept_plural", coalescent, "Coalescent times: n = 2, Ne = 1000", "t_mrca"},
         TargetCase{"meaning_head_names_output", kmers, "k-mer counts: seq = ATATAT, k = 2", "max_count"},
         TargetCase{"symbol_piece_names_output", hamming, "p-distance: seq1 = ACGT, seq2 = ACGT", "p_distance"},
-        TargetCase{"nothing_named_name_ends_otherwise", shannon, "Shannon diversity: counts = [10, 10, 10, 10], base = e", std::nullopt},
+        TargetCase{"nothing_named_name_ends_otherwise", shannon,
+                   "Shannon diversity: counts = [10, 10, 10, 10], base = e", std::nullopt},
         TargetCase{"tied_with_unasked_words", hamming, "what is the proportion?", std::nullopt},
         TargetCase{"overlap_decides", kmers, "what are the distinct k-mers?", "distinct"},
         TargetCase{"checking_verb_goes_to_fallback", shannon, "verify Shannon index counts [1, 2]", "H"},

@@ -12,8 +12,8 @@ namespace {
 using tal::ask::content_words;
 using tal::ask::normalize_word;
 using tal::ask::QuestionToken;
-using tal::ask::TokenKind;
 using tal::ask::tokenize_question;
+using tal::ask::TokenKind;
 
 // A token as "<kind letter> <text>": W word, N number, L list, S symbol.
 std::string show(const QuestionToken& token) {
@@ -104,11 +104,11 @@ TEST(TokenizeQuestion, BoundsItsWork) {
 
 TEST(NormalizeWord, NamesGreekLettersAndMakesPluralsSingular) {
     const std::pair<std::string, std::string> cases[] = {
-        {"species", "specy"}, {"series", "sery"}, {"dies", "die"},         {"bias", "bia"},
-        {"times", "times"},   {"counts", "count"}, {"alleles", "allele"},   {"frequencies", "frequency"},
-        {"gas", "gas"},       {"mass", "mass"},    {"virus", "virus"},      {"analysis", "analysis"},
-        {"this", "this"},     {"ties", "tie"},     {"μ", "mu"},             {"µ", "mu"},
-        {"Δ", "delta"},       {"σ", "sigma"},      {"μs", "μs"},            {"", ""},
+        {"species", "specy"}, {"series", "sery"},  {"dies", "die"},       {"bias", "bia"},
+        {"times", "times"},   {"counts", "count"}, {"alleles", "allele"}, {"frequencies", "frequency"},
+        {"gas", "gas"},       {"mass", "mass"},    {"virus", "virus"},    {"analysis", "analysis"},
+        {"this", "this"},     {"ties", "tie"},     {"μ", "mu"},           {"µ", "mu"},
+        {"Δ", "delta"},       {"σ", "sigma"},      {"μs", "μs"},          {"", ""},
     };
     for (const auto& [word, form] : cases) EXPECT_EQ(normalize_word(word), form) << word;
 }

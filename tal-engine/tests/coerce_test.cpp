@@ -73,28 +73,35 @@ TEST_P(CoerceInput, ReadsByType) {
 
 auto row_name = [](const auto& info) { return std::string(info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, CoerceInput,
-    ::testing::Values(
-        CoerceCase{"too_long", with_lengths(input("s", "text"), {}, 2), text("abc"), fails("s: allows at most 2 entries, got 3")},
-        CoerceCase{"characters_not_bytes", with_lengths(input("s", "text"), {}, 2), text("\u00e9\u00e9"), TypedInput::text("\u00e9\u00e9")},
-        CoerceCase{"integer_is_not_text", input("s", "text"), InputValue::integer(5), fails("s: expected text, got 5")},
-        CoerceCase{"empty_too_short", with_lengths(input("s", "text"), 1, {}), text(""), fails("s: needs at least 1 entries, got 0")},
-        CoerceCase{"json_string_skips_lengths", with_lengths(input("s", "text"), {}, 1), json("\"abc\""), TypedInput::text("abc")},
-        CoerceCase{"unknown_type", input("s", "colour"), text("red"), fails("s: unknown input type 'colour'")}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Text, CoerceInput,
+                         ::testing::Values(CoerceCase{"too_long", with_lengths(input("s", "text"), {}, 2), text("abc"),
+                                                      fails("s: allows at most 2 entries, got 3")},
+                                           CoerceCase{"characters_not_bytes", with_lengths(input("s", "text"), {}, 2),
+                                                      text("\u00e9\u00e9"), TypedInput::text("\u00e9\u00e9")},
+                                           CoerceCase{"integer_is_not_text", input("s", "text"), InputValue::integer(5),
+                                                      fails("s: expected text, got 5")},
+                                           CoerceCase{"empty_too_short", with_lengths(input("s", "text"), 1, {}),
+                                                      text(""), fails("s: needs at least 1 entries, got 0")},
+                                           CoerceCase{"json_string_skips_lengths",
+                                                      with_lengths(input("s", "text"), {}, 1), json("\"abc\""),
+                                                      TypedInput::text("abc")},
+                                           CoerceCase{"unknown_type", input("s", "colour"), text("red"),
+                                                      fails("s: unknown input type 'colour'")}),
+                         row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Boolean, CoerceInput,
-    ::testing::Values(CoerceCase{"yes", input("b", "boolean"), text("Yes"), TypedInput::boolean(true)},
-                      CoerceCase{"true_upper", input("b", "boolean"), text(" TRUE "), TypedInput::boolean(true)},
-                      CoerceCase{"zero_text", input("b", "boolean"), text("0"), TypedInput::boolean(false)},
-                      CoerceCase{"no", input("b", "boolean"), text("no"), TypedInput::boolean(false)},
-                      CoerceCase{"integer_one", input("b", "boolean"), InputValue::integer(1), TypedInput::boolean(true)},
-                      CoerceCase{"json_false", input("b", "boolean"), json("false"), TypedInput::boolean(false)},
-                      CoerceCase{"y", input("b", "boolean"), text("y"), fails("b: expected true or false, got 'y'")},
-                      CoerceCase{"two", input("b", "boolean"), InputValue::integer(2), fails("b: expected true or false, got 2")},
-                      CoerceCase{"float_one", input("b", "boolean"), InputValue::number(1.0), fails("b: expected true or false, got 1.0")}),
+    ::testing::Values(
+        CoerceCase{"yes", input("b", "boolean"), text("Yes"), TypedInput::boolean(true)},
+        CoerceCase{"true_upper", input("b", "boolean"), text(" TRUE "), TypedInput::boolean(true)},
+        CoerceCase{"zero_text", input("b", "boolean"), text("0"), TypedInput::boolean(false)},
+        CoerceCase{"no", input("b", "boolean"), text("no"), TypedInput::boolean(false)},
+        CoerceCase{"integer_one", input("b", "boolean"), InputValue::integer(1), TypedInput::boolean(true)},
+        CoerceCase{"json_false", input("b", "boolean"), json("false"), TypedInput::boolean(false)},
+        CoerceCase{"y", input("b", "boolean"), text("y"), fails("b: expected true or false, got 'y'")},
+        CoerceCase{"two", input("b", "boolean"), InputValue::integer(2), fails("b: expected true or false, got 2")},
+        CoerceCase{"float_one", input("b", "boolean"), InputValue::number(1.0),
+                   fails("b: expected true or false, got 1.0")}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,16 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"point_zero_text", input("x", "integer"), text("3.0"), TypedInput::integer(3)},
         CoerceCase{"point_zero_float", input("x", "integer"), InputValue::number(3.0), TypedInput::integer(3)},
         CoerceCase{"exponent_text", input("x", "integer"), text("1e3"), TypedInput::integer(1000)},
-        CoerceCase{"half", input("x", "integer"), text("3.5"), fails("x: expected a whole number written exactly, got '3.5'")},
+        CoerceCase{"half", input("x", "integer"), text("3.5"),
+                   fails("x: expected a whole number written exactly, got '3.5'")},
         CoerceCase{"beyond_2_53", input("x", "integer"), InputValue::number(9007199254740994.0),
                    fails("x: expected a whole number written exactly, got 9007199254740994.0")},
         CoerceCase{"beyond_64_bits", input("x", "integer"), text("99999999999999999999"),
                    fails("x: expected a whole number written exactly, got '99999999999999999999'")},
         CoerceCase{"letters", input("x", "integer"), text("abc"), fails("x: 'abc' is not a number")},
         CoerceCase{"json_true", input("x", "integer"), json("true"), fails("x: expected a whole number, got True")},
-        CoerceCase{"below_min", with_min(input("x", "integer"), 1.0, "1"), InputValue::integer(0), fails("x: must be at least 1, got 0")},
+        CoerceCase{"below_min", with_min(input("x", "integer"), 1.0, "1"), InputValue::integer(0),
+                   fails("x: must be at least 1, got 0")},
         CoerceCase{"at_min", with_min(input("x", "integer"), 1.0, "1"), InputValue::integer(1), TypedInput::integer(1)},
-        CoerceCase{"above_max", with_max(input("x", "integer"), 10.0, "10"), text("12"), fails("x: must be at most 10, got 12")},
+        CoerceCase{"above_max", with_max(input("x", "integer"), 10.0, "10"), text("12"),
+                   fails("x: must be at most 10, got 12")},
         CoerceCase{"large_in_six_digits", with_max(input("x", "integer"), 10.0, "10"), InputValue::integer(1234567),
                    fails("x: must be at most 10, got 1.23457e+06")}),
     row_name);
@@ -129,13 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"json_list", input("v", "vector"), raw(R"([1, "2", 3.5])"), vec({1, 2, 3.5})},
         CoerceCase{"letter", input("v", "vector"), text("1, x"), fails("v: 'x' is not a number")},
         CoerceCase{"empty_allowed", input("v", "vector"), text("[]"), vec({})},
-        CoerceCase{"empty_refused", with_lengths(input("v", "vector"), 1, {}), text("[]"), fails("v: needs at least 1 entries, got 0")},
-        CoerceCase{"too_many", with_lengths(input("v", "vector"), {}, 2), text("1 2 3"), fails("v: allows at most 2 entries, got 3")},
+        CoerceCase{"empty_refused", with_lengths(input("v", "vector"), 1, {}), text("[]"),
+                   fails("v: needs at least 1 entries, got 0")},
+        CoerceCase{"too_many", with_lengths(input("v", "vector"), {}, 2), text("1 2 3"),
+                   fails("v: allows at most 2 entries, got 3")},
         CoerceCase{"single_number", input("v", "vector"), InputValue::integer(5), mismatch()},
         CoerceCase{"infinity", input("v", "vector"), text("inf"), fails("v: 'inf' is not a finite number")},
         CoerceCase{"underscore_digits", input("v", "vector"), text("1_000"), vec({1000})},
         CoerceCase{"leading_underscore", input("v", "vector"), text("_1"), fails("v: '_1' is not a number")},
-        CoerceCase{"json_boolean_item", input("v", "vector"), raw("[1, true]"), fails("v: expected a number, got True")},
+        CoerceCase{"json_boolean_item", input("v", "vector"), raw("[1, true]"),
+                   fails("v: expected a number, got True")},
         CoerceCase{"json_null_item", input("v", "vector"), raw("[null]"), fails("v: None is not a number")},
         CoerceCase{"nan_item", input("v", "vector"), raw("[1e400]"), fails("v: nan is not a finite number")}),
     row_name);
@@ -144,44 +157,62 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, CoerceInput,
     ::testing::Values(
         CoerceCase{"semicolon_rows", input("m", "matrix"), text("1 2; 3 4"), TypedInput::matrix({{1, 2}, {3, 4}})},
-        CoerceCase{"nested_brackets", input("m", "matrix"), text("[[1,2],[3,4]]"), TypedInput::matrix({{1, 2}, {3, 4}})},
-        CoerceCase{"nested_with_blanks", input("m", "matrix"), text(" [[1, 2], [3, 4]] "), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"nested_brackets", input("m", "matrix"), text("[[1,2],[3,4]]"),
+                   TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"nested_with_blanks", input("m", "matrix"), text(" [[1, 2], [3, 4]] "),
+                   TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"one_row", input("m", "matrix"), text("[1,2,3]"), TypedInput::matrix({{1, 2, 3}})},
-        CoerceCase{"ragged", input("m", "matrix"), text("1 2; 3"), fails("m: expected a rectangular matrix (rows of equal length)")},
-        CoerceCase{"empty", input("m", "matrix"), text(""), fails("m: expected a rectangular matrix (rows of equal length)")},
-        CoerceCase{"strings_of_digits", input("m", "matrix"), raw(R"(["12", "34"])"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"ragged", input("m", "matrix"), text("1 2; 3"),
+                   fails("m: expected a rectangular matrix (rows of equal length)")},
+        CoerceCase{"empty", input("m", "matrix"), text(""),
+                   fails("m: expected a rectangular matrix (rows of equal length)")},
+        CoerceCase{"strings_of_digits", input("m", "matrix"), raw(R"(["12", "34"])"),
+                   TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"json_rows", input("m", "matrix"), raw("[[1, 2], [3, 4]]"), TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"number", input("m", "matrix"), InputValue::integer(5), mismatch()},
         CoerceCase{"row_not_list", input("m", "matrix"), raw("[[1], 2]"), mismatch()},
         CoerceCase{"bad_item_before_shape", input("m", "matrix"), text("1 x; 3"), fails("m: 'x' is not a number")}),
     row_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Choice, CoerceInput,
-    ::testing::Values(CoerceCase{"trimmed_any_case", choices("m", {"JC69", "K80"}), text(" k80 "), TypedInput::text("K80")},
-                      CoerceCase{"pack_spelling", choices("m", {"JC69", "K80"}), text("jc69"), TypedInput::text("JC69")},
-                      CoerceCase{"not_listed", choices("m", {"JC69", "K80"}), text("F81"), fails("m: one of JC69, K80; got 'F81'")},
-                      CoerceCase{"number_quoted_plain", choices("m", {"JC69", "K80"}), InputValue::integer(3), fails("m: one of JC69, K80; got 3")}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Choice, CoerceInput,
+                         ::testing::Values(CoerceCase{"trimmed_any_case", choices("m", {"JC69", "K80"}), text(" k80 "),
+                                                      TypedInput::text("K80")},
+                                           CoerceCase{"pack_spelling", choices("m", {"JC69", "K80"}), text("jc69"),
+                                                      TypedInput::text("JC69")},
+                                           CoerceCase{"not_listed", choices("m", {"JC69", "K80"}), text("F81"),
+                                                      fails("m: one of JC69, K80; got 'F81'")},
+                                           CoerceCase{"number_quoted_plain", choices("m", {"JC69", "K80"}),
+                                                      InputValue::integer(3), fails("m: one of JC69, K80; got 3")}),
+                         row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, CoerceInput,
     ::testing::Values(
         CoerceCase{"weighted", input("e", "edges"), text("A-B 4; B-C 2"), edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
-        CoerceCase{"en_dash", input("e", "edges"), text("A-B 4; B\u2013C 2"), edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
+        CoerceCase{"en_dash", input("e", "edges"), text("A-B 4; B\u2013C 2"),
+                   edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
         CoerceCase{"blank_form", input("e", "edges"), text("A B; B C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"comma_separated", input("e", "edges"), text("A B, B C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"exponent_weight", input("e", "edges"), text("A B 1.5e-3"), edges({{"A", "B", 1.5e-3}})},
         CoerceCase{"minus_sign_weight", input("e", "edges"), text("A-B \u22122"), edges({{"A", "B", -2.0}})},
-        CoerceCase{"some_weights", input("e", "edges"), text("A-B 4; B-C"), fails("e: give a weight for every edge or for none")},
-        CoerceCase{"one_name", input("e", "edges"), text("A"), fails("e: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
-        CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"), edges({{"A", "B", {}}, {"B", "C", {}}})},
-        CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"), edges({{"A", "B", {}}, {"B", "C", {}}})},
-        CoerceCase{"third_character_is_weight", input("e", "edges"), raw(R"(["ABC"])"), fails("e: 'C' is not a number")},
-        CoerceCase{"lists", input("e", "edges"), raw(R"([["A", "B", 2], ["B", "C", 3]])"), edges({{"A", "B", 2.0}, {"B", "C", 3.0}})},
-        CoerceCase{"one_part", input("e", "edges"), raw(R"([["A"]])"), fails("e: each edge is (u, v) or (u, v, weight); got ['A']")},
-        CoerceCase{"blank_name", input("e", "edges"), raw(R"([[" ", "B"]])"), fails("e: an edge needs two node names; got [' ', 'B']")},
-        CoerceCase{"too_many", with_lengths(input("e", "edges"), {}, 1), text("A B; B C"), fails("e: allows at most 1 entries, got 2")},
+        CoerceCase{"some_weights", input("e", "edges"), text("A-B 4; B-C"),
+                   fails("e: give a weight for every edge or for none")},
+        CoerceCase{"one_name", input("e", "edges"), text("A"),
+                   fails("e: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
+        CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"),
+                   edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"),
+                   edges({{"A", "B", {}}, {"B", "C", {}}})},
+        CoerceCase{"third_character_is_weight", input("e", "edges"), raw(R"(["ABC"])"),
+                   fails("e: 'C' is not a number")},
+        CoerceCase{"lists", input("e", "edges"), raw(R"([["A", "B", 2], ["B", "C", 3]])"),
+                   edges({{"A", "B", 2.0}, {"B", "C", 3.0}})},
+        CoerceCase{"one_part", input("e", "edges"), raw(R"([["A"]])"),
+                   fails("e: each edge is (u, v) or (u, v, weight); got ['A']")},
+        CoerceCase{"blank_name", input("e", "edges"), raw(R"([[" ", "B"]])"),
+                   fails("e: an edge needs two node names; got [' ', 'B']")},
+        CoerceCase{"too_many", with_lengths(input("e", "edges"), {}, 1), text("A B; B C"),
+                   fails("e: allows at most 1 entries, got 2")},
         CoerceCase{"number", input("e", "edges"), InputValue::number(2.0), mismatch()},
         CoerceCase{"item_not_list", input("e", "edges"), raw("[1]"), mismatch()}),
     row_name);
@@ -202,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitListText,
                          ::testing::Values(SplitCase{"brackets", "[1, 2, 3]", {"1", "2", "3"}},
                                            SplitCase{"double_comma", "1,,2", {"1", "2"}},
                                            SplitCase{"no_break_space", "1\u00a02", {"1", "2"}},
-                                           SplitCase{"empty", "", {}},
-                                           SplitCase{"empty_brackets", "[]", {}},
+                                           SplitCase{"empty", "", {}}, SplitCase{"empty_brackets", "[]", {}},
                                            SplitCase{"one_bracket_pair_only", "[[1]]", {"[1]"}}),
                          row_name);
 
@@ -224,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeNumberText,
                                            WholeCase{"underscores", "1_000_000", true},
                                            WholeCase{"minus_sign", "\u22125", true}, WholeCase{"point", "1.0", false},
                                            WholeCase{"exponent", "1e3", false}, WholeCase{"empty", "", false},
-                                           WholeCase{"sign_alone", "-", false}, WholeCase{"leading_comma", ",5", false}),
+                                           WholeCase{"sign_alone", "-", false},
+                                           WholeCase{"leading_comma", ",5", false}),
                          row_name);
 
 TEST(UnreadableQuantity, NamesTheKindInWordsAndItsUnit) {
@@ -253,23 +284,26 @@ struct ClipCase {
 
 class ClipForMessage : public ::testing::TestWithParam<ClipCase> {};
 
-TEST_P(ClipForMessage, KeepsEightyCharacters) { EXPECT_EQ(tal::clip_for_message(GetParam().text), GetParam().expected); }
+TEST_P(ClipForMessage, KeepsEightyCharacters) {
+    EXPECT_EQ(tal::clip_for_message(GetParam().text), GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClipForMessage,
-    ::testing::Values(ClipCase{"short_unchanged", "abc", "abc"}, ClipCase{"exactly_80", std::string(80, 'a'), std::string(80, 'a')},
-                      ClipCase{"81_cut", std::string(81, 'a'), std::string(80, 'a') + "\u2026"},
-                      ClipCase{"multibyte", [] {
-                                   std::string s;
-                                   for (int i = 0; i < 90; ++i) s += "\u00e9";
-                                   return s;
-                               }(),
-                               [] {
-                                   std::string s;
-                                   for (int i = 0; i < 80; ++i) s += "\u00e9";
-                                   return s + "\u2026";
-                               }()}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ClipForMessage,
+                         ::testing::Values(ClipCase{"short_unchanged", "abc", "abc"},
+                                           ClipCase{"exactly_80", std::string(80, 'a'), std::string(80, 'a')},
+                                           ClipCase{"81_cut", std::string(81, 'a'), std::string(80, 'a') + "\u2026"},
+                                           ClipCase{"multibyte",
+                                                    [] {
+                                                        std::string s;
+                                                        for (int i = 0; i < 90; ++i) s += "\u00e9";
+                                                        return s;
+                                                    }(),
+                                                    [] {
+                                                        std::string s;
+                                                        for (int i = 0; i < 80; ++i) s += "\u00e9";
+                                                        return s + "\u2026";
+                                                    }()}),
+                         row_name);
 
 // A refusal quotes only the start of a huge input, whatever form it came in.
 TEST(MessageQuote, HugeInputsAreClippedInRefusals) {
@@ -284,7 +318,8 @@ TEST(MessageQuote, HugeInputsAreClippedInRefusals) {
         {input("x", "integer"), InputValue::text(huge), "x: " + quoted + " is not a number"},
         {input("b", "boolean"), InputValue::text(huge), "b: expected true or false, got " + quoted},
         {choices("m", {"JC69"}), InputValue::text(huge), "m: one of JC69; got " + quoted},
-        {input("e", "edges"), InputValue::text(huge), "e: cannot read the edge " + quoted + "; write 'A-B 4' or 'A B 4'"},
+        {input("e", "edges"), InputValue::text(huge),
+         "e: cannot read the edge " + quoted + "; write 'A-B 4' or 'A B 4'"},
         {input("v", "vector"), tal::json_to_input(tal::json::Value::array({tal::json::Value::string(huge)})),
          "v: " + quoted + " is not a number"},
     };

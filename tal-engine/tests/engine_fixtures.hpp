@@ -28,7 +28,8 @@ inline tal::Dimension dimension(int mass, int length, int time) {
     return d;
 }
 
-inline void add_kind(tal::Model& model, const char* name, tal::Dimension dim, const char* unit, bool difference = false) {
+inline void add_kind(tal::Model& model, const char* name, tal::Dimension dim, const char* unit,
+                     bool difference = false) {
     model.kinds[name] = tal::UnitKind{name, dim, unit, difference};
 }
 

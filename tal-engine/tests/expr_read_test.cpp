@@ -65,28 +65,32 @@ INSTANTIATE_TEST_SUITE_P(
         reads("power_of_three_nodes", R"({"^": [{"s": "a"}, {"s": "b"}, {"s": "c"}]})",
               [] { return ExprNode::power(ExprNode::symbol("b"), ExprNode::symbol("c")); }),
         reads("call_without_arguments", R"({"fn": "sin", "a": []})", [] { return nodes_call(FnCode::Sin, {}); }),
-        reads("abs", R"({"fn": "Abs", "a": [{"n": -1}]})", [] {
-            std::vector<ExprNode> args;
-            args.push_back(n(-1));
-            return nodes_call(FnCode::Abs, std::move(args));
-        }),
-        reads("lambert_principal", R"({"fn": "LambertW", "a": [{"n": 1}]})", [] {
-            std::vector<ExprNode> args;
-            args.push_back(n(1));
-            return nodes_call(FnCode::LambertW, std::move(args));
-        }),
-        reads("lambert_branch_zero", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": 0}]})", [] {
-            std::vector<ExprNode> args;
-            args.push_back(n(1));
-            args.push_back(n(0));
-            return nodes_call(FnCode::LambertW, std::move(args));
-        }),
-        reads("lambert_lower", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": -1}]})", [] {
-            std::vector<ExprNode> args;
-            args.push_back(n(1));
-            args.push_back(n(-1));
-            return nodes_call(FnCode::LambertWLower, std::move(args));
-        })),
+        reads("abs", R"({"fn": "Abs", "a": [{"n": -1}]})",
+              [] {
+                  std::vector<ExprNode> args;
+                  args.push_back(n(-1));
+                  return nodes_call(FnCode::Abs, std::move(args));
+              }),
+        reads("lambert_principal", R"({"fn": "LambertW", "a": [{"n": 1}]})",
+              [] {
+                  std::vector<ExprNode> args;
+                  args.push_back(n(1));
+                  return nodes_call(FnCode::LambertW, std::move(args));
+              }),
+        reads("lambert_branch_zero", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": 0}]})",
+              [] {
+                  std::vector<ExprNode> args;
+                  args.push_back(n(1));
+                  args.push_back(n(0));
+                  return nodes_call(FnCode::LambertW, std::move(args));
+              }),
+        reads("lambert_lower", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": -1}]})",
+              [] {
+                  std::vector<ExprNode> args;
+                  args.push_back(n(1));
+                  args.push_back(n(-1));
+                  return nodes_call(FnCode::LambertWLower, std::move(args));
+              })),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,10 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         refuses("number_out_of_range", R"({"n": 1e999})", "bad number"),
         refuses("number_as_text", R"({"n": "1"})", "bad number"),
         refuses("unknown_constant", R"({"k": "tau"})", "unknown constant tau"),
-        refuses("complex_object", R"({"c": {}})", "bad complex"),
-        refuses("symbol_number", R"({"s": 1})", "bad symbol"),
-        refuses("sum_not_list", R"({"+": {}})", "bad list"),
-        refuses("product_not_list", R"({"*": 1})", "bad list"),
+        refuses("complex_object", R"({"c": {}})", "bad complex"), refuses("symbol_number", R"({"s": 1})", "bad symbol"),
+        refuses("sum_not_list", R"({"+": {}})", "bad list"), refuses("product_not_list", R"({"*": 1})", "bad list"),
         refuses("power_one_node", R"({"^": [{"n": 1}]})", "bad power"),
         refuses("power_element_first", R"({"^": [{"x": 1}]})", "unknown expression node"),
         refuses("child_error", R"({"+": [{"n": 1}, {"s": 2}]})", "bad symbol"),

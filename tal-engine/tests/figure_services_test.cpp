@@ -64,7 +64,8 @@ TEST_F(Resolve, NonFiniteValuesAreNotSolved) {
 
 TEST_F(Resolve, ChangesReplaceOrAppendAndTheLaterOneWins) {
     auto solved = tal::solve_with_changed_inputs(
-        context, {{"rare_threshold", InputValue::integer(4)}, {"x", InputValue::number(1.0)}, {"x", InputValue::number(2.0)}});
+        context,
+        {{"rare_threshold", InputValue::integer(4)}, {"x", InputValue::number(1.0)}, {"x", InputValue::number(2.0)}});
     ASSERT_TRUE(solved);
     EXPECT_EQ(fixtures::t_stub.received.at("rare_threshold"), tal::TypedInput::integer(4));
     EXPECT_EQ(fixtures::t_stub.received.at("x"), tal::TypedInput::number(2.0));
@@ -154,7 +155,8 @@ TEST(DescribeInputs, FirstEightShortenedValues) {
                          {"l", InputValue::from_json(json_of("[1, 2]"))},
                          {"f", InputValue::number(0.5)},
                          {"b", InputValue::from_json(Value::boolean(true))}};
-    EXPECT_EQ(tal::describe_inputs(long_value), " Your inputs: s = abcdefghijklmnopqrstuvwxy..., l = (list), f = 0.5, b = true.");
+    EXPECT_EQ(tal::describe_inputs(long_value),
+              " Your inputs: s = abcdefghijklmnopqrstuvwxy..., l = (list), f = 0.5, b = true.");
     EXPECT_EQ(tal::describe_inputs({}), "");
 }
 

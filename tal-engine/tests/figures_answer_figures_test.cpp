@@ -32,16 +32,20 @@ TEST(HeatMap, ThreeByThreeGridWithLabels) {
     std::string svg = tal::heat_map_svg({{1, 2, 3}, {4, -2, 0}, {NAN, 1, 1}}, {"AA", "Aa", "aa"},
                                         {"parent2 AA", "parent2 Aa", "parent2 aa"}, "note");
     EXPECT_TRUE(has(svg, "<text class=\"talp-mt\" x=\"96\" y=\"20\">note</text>"));
-    EXPECT_TRUE(has(svg, "<rect class=\"talp-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                         "fill-opacity=\"0.32\"/><text class=\"talp-ht\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" "
-                         "font-size=\"14\">1</text>"))
+    EXPECT_TRUE(has(svg,
+                    "<rect class=\"talp-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
+                    "fill-opacity=\"0.32\"/><text class=\"talp-ht\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" "
+                    "font-size=\"14\">1</text>"))
         << svg;
-    EXPECT_TRUE(has(svg, "<rect class=\"talp-hn\" x=\"272.0\" y=\"122.0\" width=\"69.0\" height=\"69.0\" "
-                         "fill-opacity=\"0.51\"/>"));
+    EXPECT_TRUE(has(svg,
+                    "<rect class=\"talp-hn\" x=\"272.0\" y=\"122.0\" width=\"69.0\" height=\"69.0\" "
+                    "fill-opacity=\"0.51\"/>"));
     EXPECT_TRUE(has(svg, "<rect class=\"talp-f\" x=\"202.0\" y=\"192.0\" width=\"70.0\" height=\"70.0\"/>"));
-    EXPECT_TRUE(has(svg, "<text class=\"talp-lt\" x=\"197.0\" y=\"91.0\" text-anchor=\"end\" font-size=\"12\">AA</text>"));
-    EXPECT_TRUE(has(svg, "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" font-size=\"12\">"
-                         "..nt2 AA</text>"));
+    EXPECT_TRUE(
+        has(svg, "<text class=\"talp-lt\" x=\"197.0\" y=\"91.0\" text-anchor=\"end\" font-size=\"12\">AA</text>"));
+    EXPECT_TRUE(has(svg,
+                    "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" font-size=\"12\">"
+                    "..nt2 AA</text>"));
     renders(svg);
 }
 
@@ -80,8 +84,8 @@ Value parse(const char* text) { return *tal::json::parse(text).value; }
 
 TEST(MatrixFigure, FirstMatrixOutputThatIsNoEdgeTable) {
     EXPECT_FALSE(tal::matrix_figure(context_of({{"m", "", "", parse("[[1]]")}})));
-    auto wide = tal::matrix_figure(context_of({{"edge_w", "", "", parse("[[1, 2]]")},
-                                               {"D", "", "distance matrix", parse("[[0, 2]]")}}));
+    auto wide = tal::matrix_figure(
+        context_of({{"edge_w", "", "", parse("[[1, 2]]")}, {"D", "", "distance matrix", parse("[[0, 2]]")}}));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->title, "The computed distance matrix (1 x 2)");
     EXPECT_EQ(wide->caption, "Each cell is one entry of D for your inputs (row by row; shade by size and sign).");
@@ -90,9 +94,9 @@ TEST(MatrixFigure, FirstMatrixOutputThatIsNoEdgeTable) {
 }
 
 TEST(ComponentBars, NamedPartsOfOneOutput) {
-    auto figure = tal::component_bars_figure(
-        context_of({{"comp", "1", "fraction of each base (by count)", parse(R"({"A": 0.3, "C": 0.2, "G": 0.2, "T": 0.3})")}}),
-        2);
+    auto figure = tal::component_bars_figure(context_of({{"comp", "1", "fraction of each base (by count)",
+                                                          parse(R"({"A": 0.3, "C": 0.2, "G": 0.2, "T": 0.3})")}}),
+                                             2);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->caption, "Fraction of each base for your inputs: A 0.3, C 0.2, G 0.2, T 0.3.");
     EXPECT_EQ(figure->title, "The computed fraction of each base");

@@ -56,9 +56,8 @@ struct StandIns {
         };
         k.graph = single("graph");
         k.points = single("points");
-        k.complex_roots = [this](const tal::EngineFigureContext&, tal::FigureBudget&, const std::vector<SweepCandidate>&) {
-            return figure("complex");
-        };
+        k.complex_roots = [this](const tal::EngineFigureContext&, tal::FigureBudget&,
+                                 const std::vector<SweepCandidate>&) { return figure("complex"); };
         k.series = single("series");
         k.matrix = single("matrix");
         k.component_bars = bars("components");
@@ -214,7 +213,8 @@ TEST_F(Builder, DecisionGridNeedsAShadedFirstCandidateAndTwoWholeInputs) {
 TEST_F(Builder, TheStructuralGroupDrawsAllButAddsAtMostTwo) {
     stand_ins.drawing = {"graph", "points", "series", "shifts"};
     auto figures = build();
-    EXPECT_EQ(slugs(figures), (std::vector<std::string>{"bio-demo-live-1 graph graph", "bio-demo-live-2 points points"}));
+    EXPECT_EQ(slugs(figures),
+              (std::vector<std::string>{"bio-demo-live-1 graph graph", "bio-demo-live-2 points points"}));
     for (const char* name : {"complex", "matrix", "components2", "shifts"})
         EXPECT_NE(std::find(stand_ins.calls.begin(), stand_ins.calls.end(), name), stand_ins.calls.end()) << name;
 }

@@ -54,10 +54,12 @@ TEST(Candidates, NumbersIntegersAndTheirUnits) {
     std::vector<InputSpec> specs = {spec("c", "number", "M"), spec("n", "integer"), spec("k", "integer"),
                                     spec("q", "integer")};
     specs[0].has_minimum = true;
-    auto list = tal::collect_candidates(
-        {{"c", text("2.5 mM")}, {"n", text("7.0")}, {"k", text("7 items")}, {"q", InputValue::integer(3)},
-         {"unknown", InputValue::number(1)}},
-        specs, 400);
+    auto list = tal::collect_candidates({{"c", text("2.5 mM")},
+                                         {"n", text("7.0")},
+                                         {"k", text("7 items")},
+                                         {"q", InputValue::integer(3)},
+                                         {"unknown", InputValue::number(1)}},
+                                        specs, 400);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].name, "c");
     EXPECT_EQ(list[0].value, 2.5);

@@ -47,8 +47,9 @@ TEST_F(Choice, EveryChoiceWithTheUsersOwnHighlighted) {
     auto figure = tal::choice_figure(context, b);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "The result for each choice of model");
-    EXPECT_EQ(figure->caption, "The result for every choice of method, every other input as you entered it "
-                               "(highlighted: your choice). A: 1; B: 2.5.");
+    EXPECT_EQ(figure->caption,
+              "The result for every choice of method, every other input as you entered it "
+              "(highlighted: your choice). A: 1; B: 2.5.");
     EXPECT_EQ(b.used, 1u);  // the user's own choice is the baseline
     EXPECT_TRUE(has(figure->body, "class=\"talp-b4\""));
     EXPECT_LT(figure->body.find("talp-b4"), figure->body.find("talp-b\""));
@@ -100,8 +101,8 @@ tal::EngineFigureContext context_of(std::vector<AnswerOutput> outputs) {
 }
 
 TEST(Series, AgainstAnIncreasingList) {
-    auto figure = tal::series_figure(context_of({{"t", "s", "time", parse("[0, 1, 2, 3]")},
-                                                 {"c", "M", "concentration", parse("[1.0, 0.5, 0.25, 0.125]")}}));
+    auto figure = tal::series_figure(context_of(
+        {{"t", "s", "time", parse("[0, 1, 2, 3]")}, {"c", "M", "concentration", parse("[1.0, 0.5, 0.25, 0.125]")}}));
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->caption, "The computed c plotted against t (4 points, from your inputs).");
     EXPECT_EQ(figure->title, "Concentration against time");
@@ -114,7 +115,8 @@ TEST(Series, AgainstAnIncreasingList) {
 
 TEST(Series, EntryCharts) {
     EXPECT_FALSE(tal::series_figure(context_of({{"a", "", "", parse("[1]")}, {"b", "", "", parse("[1, \"x\"]")}})));
-    auto together = tal::series_figure(context_of({{"t", "", "", parse("[1, 2, 3, 4]")}, {"k", "", "", parse("[5, 6, 7, 8]")}}));
+    auto together = tal::series_figure(
+        context_of({{"t", "", "", parse("[1, 2, 3, 4]")}, {"k", "", "", parse("[5, 6, 7, 8]")}}));
     ASSERT_TRUE(together);
     EXPECT_EQ(together->caption, "Every entry of t, k as computed for your inputs (4 entries, t first: 1, 2, 3, 4).");
     EXPECT_EQ(together->title, "The computed t, k");
@@ -131,8 +133,11 @@ TEST(Series, EntryCharts) {
     }
     twelve += "]";
     fifty += "]";
-    auto listed = tal::series_figure(context_of({{"v", "", "", parse(twelve.c_str())}, {"names", "", "", parse(
-        R"(["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "a very long name"])")}}));
+    auto listed = tal::series_figure(context_of(
+        {{"v", "", "", parse(twelve.c_str())},
+         {"names", "", "",
+          parse(
+              R"(["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "a very long name"])")}}));
     ASSERT_TRUE(listed);
     EXPECT_NE(listed->caption.find(", ...)."), std::string::npos) << listed->caption;
     EXPECT_TRUE(has(listed->body, ">alpha</text>"));

@@ -12,11 +12,11 @@
 
 namespace {
 
+using figfix::has;
 using tal::Complex;
 using tal::InputValue;
 using tal::OutputRow;
 using tal::json::Value;
-using figfix::has;
 
 Value complex_value(double re, double im) {
     return Value::object({{"re", Value::number(re)}, {"im", Value::number(im)}});
@@ -75,8 +75,9 @@ TEST_F(ComplexRoots, TracksWithGapsTitleAndCaption) {
     auto figure = draw(100);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "The roots in the complex plane as k varies");
-    EXPECT_EQ(figure->caption, "Your inputs give z1 = -0.5 + 0.866i, z2 = -0.5 - 0.866i. The lines trace each root as k "
-                               "runs from 0.25 to 1.75 (the other inputs as entered).");
+    EXPECT_EQ(figure->caption,
+              "Your inputs give z1 = -0.5 + 0.866i, z2 = -0.5 - 0.866i. The lines trace each root as k "
+              "runs from 0.25 to 1.75 (the other inputs as entered).");
     std::vector<std::string> paths = attribute_values(figure->body, "<path class=\"");
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], "talp-c");

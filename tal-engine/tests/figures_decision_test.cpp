@@ -66,12 +66,14 @@ TEST_F(Decision, TitleCaptionAndCells) {
     auto figure = tal::decision_grid_figure(context, b, candidates[0], candidates[1]);
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "Note over x and n");
-    EXPECT_EQ(figure->caption, "Note for 35 7 x 5 combinations of x and n around your inputs (the other inputs as "
-                               "entered); the ring marks your inputs, which give stable. Blank cells admit no answer.");
+    EXPECT_EQ(figure->caption,
+              "Note for 35 7 x 5 combinations of x and n around your inputs (the other inputs as "
+              "entered); the ring marks your inputs, which give stable. Blank cells admit no answer.");
     EXPECT_NE(figure->body.find("class=\"talp-b2\""), std::string::npos);
     EXPECT_NE(figure->body.find(">unstable</text>"), std::string::npos);
     EXPECT_NE(figure->body.find("<circle class=\"talp-k\""), std::string::npos);
-    figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
+    figfix::Rendered r = figfix::render_svg(
+        tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
     EXPECT_TRUE(r.ok) << r.error;
 }
 
@@ -83,7 +85,8 @@ TEST_F(Decision, OneVerdictOrAFifthGivesNothing) {
     EXPECT_FALSE(tal::decision_grid_figure(context, b, candidates[0], candidates[1]));
     figfix::t_demo.rows = [](const tal::TypedInputs& in) {
         double x = std::get<double>(in.at("x").value);
-        return std::vector<tal::OutputRow>{{"y", Value::number(1.0)}, {"note", Value::string(std::to_string(int(x * 2)))}};
+        return std::vector<tal::OutputRow>{{"y", Value::number(1.0)},
+                                           {"note", Value::string(std::to_string(int(x * 2)))}};
     };
     tal::FigureBudget again = budget(100);
     EXPECT_FALSE(tal::decision_grid_figure(context, again, candidates[0], candidates[1]));

@@ -134,7 +134,8 @@ TEST(TickValues, LinearAndLogarithmicAxes) {
     EXPECT_DOUBLE_EQ(around_zero[4], 0.2);
     EXPECT_EQ(tal::tick_values({1, std::nan(""), 96, 504, false}, tal::engine_ticks).size(), 1u);
     // Ends at 0 or infinity stay within the doubles and end.
-    for (FigureAxis axis : {FigureAxis{1, inf, 0, 1, true}, FigureAxis{0, 1, 0, 1, true}, FigureAxis{0, inf, 0, 1, true}}) {
+    for (FigureAxis axis :
+         {FigureAxis{1, inf, 0, 1, true}, FigureAxis{0, 1, 0, 1, true}, FigureAxis{0, inf, 0, 1, true}}) {
         std::vector<double> ticks = tal::tick_values(axis, tal::engine_ticks);
         EXPECT_GE(ticks.size(), 1u);
         EXPECT_LE(ticks.size(), 6u);

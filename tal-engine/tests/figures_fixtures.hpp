@@ -17,7 +17,7 @@ namespace figfix {
 
 struct Demo {
     std::function<std::vector<tal::OutputRow>(const tal::TypedInputs&)> rows;  // empty: y = 2 x, z = 3 x
-    uint64_t steps = 0;  // runtime steps each solve spends
+    uint64_t steps = 0;                                                        // runtime steps each solve spends
     int calls = 0;
     std::function<std::vector<tal::FigureRecord>(tal::FigureContext&)> figures;
 };
@@ -33,10 +33,11 @@ inline tal::Model demo_model() {
     p.name = "Demo";
     p.primary = "y";
     p.native = true;
-    p.inputs = {input("x", "number", "length", "distance", false),input("n", "integer", "number", "count", false),
-                input("counts", "vector", "number", "counts", false), input("M", "matrix", "number", "weights", false),
-                input("label", "text", "number", "label", false),    input("method", "choice", "number", "model", false),
-                input("net", "edges", "number", "network", false)};
+    p.inputs = {
+        input("x", "number", "length", "distance", false),    input("n", "integer", "number", "count", false),
+        input("counts", "vector", "number", "counts", false), input("M", "matrix", "number", "weights", false),
+        input("label", "text", "number", "label", false),     input("method", "choice", "number", "model", false),
+        input("net", "edges", "number", "network", false)};
     p.inputs[0].min = tal::InputBound{0.0, "0"};
     p.inputs[5].choices = {"A", "B"};
     p.outputs = {output("y", "length", "the result"), output("z", "length", "a second result"),
@@ -94,8 +95,7 @@ struct Rendered {
 inline Rendered render_svg(const std::string& svg) {
     Rendered out;
     GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (handle == nullptr) {
         out.error = error ? error->message : "no handle";
         if (error) g_error_free(error);
@@ -139,9 +139,9 @@ inline std::string contract_fault(const tal::FigureRecord& record) {
     std::string h = svg.substr(head.size(), h_end - head.size());
     std::string root = head + h + "\" role=\"img\" aria-labelledby=\"" + id + "-t\" aria-describedby=\"" + id +
                        "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" "
-                       "font-size=\"12\" width=\"520\" height=\"" + h + "\"><style>" +
-                       std::string(tal::figure_style_sheet()) + "</style><title id=\"" + id + "-t\">" +
-                       tal::escape_markup(record.title) + "</title><desc id=\"" + id + "-d\">" +
+                       "font-size=\"12\" width=\"520\" height=\"" +
+                       h + "\"><style>" + std::string(tal::figure_style_sheet()) + "</style><title id=\"" + id +
+                       "-t\">" + tal::escape_markup(record.title) + "</title><desc id=\"" + id + "-d\">" +
                        tal::escape_markup(record.caption) + "</desc>";
     if (svg.rfind(root, 0) != 0) return "root, style sheet, title or description of " + id;
     if (svg.find("CLIPID") != std::string::npos) return "clip placeholder left";

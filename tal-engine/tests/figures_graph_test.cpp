@@ -38,9 +38,11 @@ TEST(GraphFigure, ATriangleOnACircle) {
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "The network of edges (3 nodes, 3 edges)");
     EXPECT_EQ(figure->caption, "The 3 edges as given, drawn with the nodes on a circle.");
-    for (const char* at : {"cx=\"300.0\" cy=\"56.0\" r=\"13\"", "cx=\"418.0\" cy=\"219.5\"", "cx=\"182.0\" cy=\"219.5\""})
+    for (const char* at :
+         {"cx=\"300.0\" cy=\"56.0\" r=\"13\"", "cx=\"418.0\" cy=\"219.5\"", "cx=\"182.0\" cy=\"219.5\""})
         EXPECT_TRUE(has(figure->body, at)) << at;
-    figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
+    figfix::Rendered r = figfix::render_svg(
+        tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
     EXPECT_TRUE(r.ok) << r.error;
 }
 
@@ -61,10 +63,12 @@ TEST(GraphFigure, EdgesFromTheAnswer) {
 }
 
 TEST(GraphFigure, CoordinatesFromAMatrixInput) {
-    auto placed = tal::graph_figure(context({{"edges", InputValue::text("0-1, 1-2")}, {"xy", InputValue::text("0 0; 1 0; 0 1")}}));
+    auto placed = tal::graph_figure(
+        context({{"edges", InputValue::text("0-1, 1-2")}, {"xy", InputValue::text("0 0; 1 0; 0 1")}}));
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->caption, "The 2 edges as given, drawn at the given coordinates.");
-    auto stacked = tal::graph_figure(context({{"edges", InputValue::text("0-1")}, {"xy", InputValue::text("5 5; 5 5")}}));
+    auto stacked = tal::graph_figure(
+        context({{"edges", InputValue::text("0-1")}, {"xy", InputValue::text("5 5; 5 5")}}));
     ASSERT_TRUE(stacked);
     EXPECT_TRUE(has(stacked->body, "cx=\"300.0\" cy=\"161.0\""));
     auto named = tal::graph_figure(context({{"edges", InputValue::text("x-1")}, {"xy", InputValue::text("0 0; 1 0")}}));
@@ -73,18 +77,21 @@ TEST(GraphFigure, CoordinatesFromAMatrixInput) {
 }
 
 TEST(GraphFigure, FilledRingedAndValues) {
-    auto ringed = tal::graph_figure(context({{"edges", InputValue::text("A-B, B-C, C-A")}, {"who", InputValue::text("B")}},
-                                            {{"best_node", "", "", Value::string("C")},
-                                             {"count", "", "", Value::string("A")},
-                                             {"score", "", "", parse("[1.5, 2, 3]")}}));
+    auto ringed = tal::graph_figure(
+        context({{"edges", InputValue::text("A-B, B-C, C-A")}, {"who", InputValue::text("B")}},
+                {{"best_node", "", "", Value::string("C")},
+                 {"count", "", "", Value::string("A")},
+                 {"score", "", "", parse("[1.5, 2, 3]")}}));
     ASSERT_TRUE(ringed);
-    EXPECT_EQ(ringed->caption, "The 3 edges as given, drawn with the nodes on a circle. Filled: nodes named by the "
-                               "answer (C). Ringed: nodes named in the inputs (B). Under each node: its score.");
+    EXPECT_EQ(ringed->caption,
+              "The 3 edges as given, drawn with the nodes on a circle. Filled: nodes named by the "
+              "answer (C). Ringed: nodes named in the inputs (B). Under each node: its score.");
     EXPECT_TRUE(has(ringed->body, "<circle class=\"talp-k\" cx=\"418.0\" cy=\"219.5\" r=\"18.0\"/>"));
     EXPECT_TRUE(has(ringed->body, "<circle class=\"talp-d\" cx=\"182.0\" cy=\"219.5\""));
     EXPECT_TRUE(has(ringed->body, ">1.5</text>"));
-    auto all = tal::graph_figure(context({{"edges", InputValue::text("A-B, B-C, C-A")}, {"who", InputValue::text("A, B, C")}},
-                                         {{"path", "", "", parse(R"(["A", "C"])")}}));
+    auto all = tal::graph_figure(
+        context({{"edges", InputValue::text("A-B, B-C, C-A")}, {"who", InputValue::text("A, B, C")}},
+                {{"path", "", "", parse(R"(["A", "C"])")}}));
     ASSERT_TRUE(all);
     EXPECT_EQ(all->caption.find("Ringed"), std::string::npos);
     EXPECT_NE(all->caption.find("Filled: nodes named by the answer (A, C)."), std::string::npos);

@@ -88,19 +88,26 @@ TEST(Labels, QuantityAndAxisLabels) {
 }
 
 TEST(Labels, TextTransforms) {
-    const std::pair<const char*, const char*> capitalized[] = {
-        {"ßx", "SSx"}, {"abc", "Abc"}, {"", ""}, {"1a", "1a"}, {"éa", "Éa"}, {"µm", "\u039Cm"}};
+    const std::pair<const char*, const char*> capitalized[] = {{"ßx", "SSx"}, {"abc", "Abc"}, {"", ""},
+                                                               {"1a", "1a"},  {"éa", "Éa"},   {"µm", "\u039Cm"}};
     for (const auto& [in, out] : capitalized) EXPECT_EQ(tal::capitalize_first(in), out) << in;
 
-    const std::pair<const char*, const char*> tails[] = {
-        {"Growth rate (per day)", "Growth rate"}, {"f(x)", "f(x)"}, {" (all)", ""}, {"a (b) c", "a (b) c"},
-        {"a (b (c))", "a (b"}};
+    const std::pair<const char*, const char*> tails[] = {{"Growth rate (per day)", "Growth rate"},
+                                                         {"f(x)", "f(x)"},
+                                                         {" (all)", ""},
+                                                         {"a (b) c", "a (b) c"},
+                                                         {"a (b (c))", "a (b"}};
     for (const auto& [in, out] : tails) EXPECT_EQ(tal::drop_parenthesized_tail(in), out) << in;
 
-    const std::pair<const char*, const char*> words[] = {
-        {"Substrate concentration", "substrate concentration"}, {"DNA length", "DNA length"}, {"A", "A"},
-        {"Km2", "Km2"}, {"pH", "pH"}, {"Km value", "km value"}, {"  Rate", "  rate"}, {"   ", "   "},
-        {"Élan vital", "élan vital"}};
+    const std::pair<const char*, const char*> words[] = {{"Substrate concentration", "substrate concentration"},
+                                                         {"DNA length", "DNA length"},
+                                                         {"A", "A"},
+                                                         {"Km2", "Km2"},
+                                                         {"pH", "pH"},
+                                                         {"Km value", "km value"},
+                                                         {"  Rate", "  rate"},
+                                                         {"   ", "   "},
+                                                         {"Élan vital", "élan vital"}};
     for (const auto& [in, out] : words) EXPECT_EQ(tal::lowercase_first_word(in), out) << in;
 }
 

@@ -46,12 +46,17 @@ TEST(EngineKinds, TruthPunnettAndComplexFillTheirSlots) {
     };
     auto roots = [](const tal::TypedInputs& in) {
         double k = std::get<double>(in.at("k").value);
-        return std::vector<OutputRow>{{"z", Value::object({{"re", Value::number(-k / 2)}, {"im", Value::number(1.0)}})}};
+        return std::vector<OutputRow>{
+            {"z", Value::object({{"re", Value::number(-k / 2)}, {"im", Value::number(1.0)}})}};
     };
     const std::vector<Case> cases = {
         {truth, {{"expr", InputValue::text("A = 1, B = 0")}}, "truth", 1},
-        {cross, {{"parent1", InputValue::text("Aa")}, {"parent2", InputValue::text("Aa")}, {"offspring", InputValue::text("Aa")}},
-         "punnett", 2},
+        {cross,
+         {{"parent1", InputValue::text("Aa")},
+          {"parent2", InputValue::text("Aa")},
+          {"offspring", InputValue::text("Aa")}},
+         "punnett",
+         2},
         {roots, {{"k", InputValue::text("1")}}, "complex", 1},
     };
     for (const Case& c : cases) {

@@ -147,12 +147,8 @@ TEST(Candidates, NoNumbersFromAssignmentsOrFormulas) {
         std::vector<double> values;
     };
     const std::vector<Case> cases = {
-        {"A1 and B", {}},
-        {"A1 plus B", {1}},
-        {"x1 = 1, x2 = 0", {}},
-        {"x1 = 1, x2 = 2", {1, 1}},
-        {"A10 -> B20", {}},
-        {"seq 12 and 7", {12, 7}},  // "12" is no constant of a formula
+        {"A1 and B", {}},           {"A1 plus B", {1}}, {"x1 = 1, x2 = 0", {}},
+        {"x1 = 1, x2 = 2", {1, 1}}, {"A10 -> B20", {}}, {"seq 12 and 7", {12, 7}},  // "12" is no constant of a formula
     };
     std::vector<tal::InputSpec> specs = {figfix::pack_spec("s", "text")};
     for (const Case& c : cases) {

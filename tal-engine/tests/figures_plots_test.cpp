@@ -35,7 +35,8 @@ TEST(BarChart, SingleBarLabelsAndEmptyCharts) {
 }
 
 double bar_y(double v, double low, double high, bool log) {
-    double t = log ? (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low)) : (v - low) / (high - low);
+    double t = log ? (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low))
+                   : (v - low) / (high - low);
     return 278 - 234 * t;
 }
 
@@ -70,7 +71,8 @@ TEST(BarChart, ManyCategoriesGroupsAndHighlights) {
     EXPECT_EQ(labels, 10u);
     EXPECT_FALSE(has(many, "talp-bt"));
 
-    BarGroup a{"first", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}}, b{"second", {1.0, 2.0}}, c{"third", {3.0, 3.0, 3.0, 3.0, 3.0, 3.0}};
+    BarGroup a{"first", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}}, b{"second", {1.0, 2.0}},
+        c{"third", {3.0, 3.0, 3.0, 3.0, 3.0, 3.0}};
     std::string three = tal::bar_chart_svg({"1", "2", "3", "4", "5", "6"}, {a, b, c}, {}, "", "", "");
     EXPECT_FALSE(has(three, "talp-bt"));
     EXPECT_TRUE(has(three, "class=\"talp-b3\""));
@@ -123,8 +125,9 @@ TEST(LinePlot, BandsMarkerAndLegend) {
     std::string svg = tal::line_plot_svg(plot);
     EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>")) << svg;
     EXPECT_TRUE(has(svg, "<rect class=\"talp-s2\" x=\"436.0\" y=\"44\" width=\"68.0\" height=\"234\"/>"));
-    EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
-                         "class=\"talp-lt\" x=\"120\" y=\"254.0\">A</text>"));
+    EXPECT_TRUE(has(svg,
+                    "<rect class=\"talp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
+                    "class=\"talp-lt\" x=\"120\" y=\"254.0\">A</text>"));
     EXPECT_TRUE(has(svg, "y=\"270.0\">B</text>"));
     EXPECT_TRUE(has(svg, ">two</text>"));
     EXPECT_TRUE(has(svg, "text-anchor=\"end\">your value = 1 with a long label</text>"));

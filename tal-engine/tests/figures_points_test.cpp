@@ -21,9 +21,9 @@ tal::InputSpec spec(const char* symbol, const char* type, const char* unit = "")
 
 tal::EngineFigureContext context(tal::InputList inputs, std::vector<AnswerOutput> outputs) {
     tal::EngineFigureContext c;
-    c.input_specs = {spec("X", "matrix"), spec("G", "matrix"), spec("w", "vector"), spec("b", "number"),
-                     spec("x0", "vector"), spec("u", "vector", "m"), spec("v", "vector", "m"), spec("k", "vector", "s"),
-                     spec("net", "edges")};
+    c.input_specs = {spec("X", "matrix"),      spec("G", "matrix"),      spec("w", "vector"),
+                     spec("b", "number"),      spec("x0", "vector"),     spec("u", "vector", "m"),
+                     spec("v", "vector", "m"), spec("k", "vector", "s"), spec("net", "edges")};
     c.inputs = std::move(inputs);
     c.outputs = std::move(outputs);
     c.answer_summary = "summary";
@@ -41,16 +41,19 @@ std::vector<std::string> circle_classes(const std::string& svg) {
 }
 
 TEST(PointsFigure, RowsColouredByLabelsWithLegend) {
-    auto figure = tal::points_figure(context({{"X", InputValue::text("0 0; 1 1; 2 0; 3 1; 4 4")}},
-                                             {{"cluster", "", "", parse("[0, 1, 1, 0, 2]")}}));
+    auto figure = tal::points_figure(
+        context({{"X", InputValue::text("0 0; 1 1; 2 0; 3 1; 4 4")}}, {{"cluster", "", "", parse("[0, 1, 1, 0, 2]")}}));
     ASSERT_TRUE(figure);
-    EXPECT_EQ(circle_classes(figure->body), (std::vector<std::string>{"talp-d", "talp-d2", "talp-d2", "talp-d", "talp-d3"}));
+    EXPECT_EQ(circle_classes(figure->body),
+              (std::vector<std::string>{"talp-d", "talp-d2", "talp-d2", "talp-d", "talp-d3"}));
     EXPECT_TRUE(has(figure->body, ">cluster 2</text>"));
     EXPECT_EQ(figure->title, "The points of X in the plane");
     EXPECT_EQ(figure->caption, "The 5 rows of X as points (first column across, second up), coloured by cluster.");
-    figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
+    figfix::Rendered r = figfix::render_svg(
+        tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
     EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_FALSE(tal::points_figure(context({{"X", InputValue::text("0 0; 1 1")}}, {{"y", "", "", Value::number(1.0)}})));
+    EXPECT_FALSE(
+        tal::points_figure(context({{"X", InputValue::text("0 0; 1 1")}}, {{"y", "", "", Value::number(1.0)}})));
     EXPECT_FALSE(tal::points_figure(context({{"X", InputValue::text("0 0 1; 1 1 1; 2 2 2")}}, {})));
 }
 
@@ -62,28 +65,29 @@ TEST(PointsFigure, SquaresStarsAndTheSeparatingLine) {
                                               {"x0", InputValue::text("1.5, 2")}},
                                              {}));
     ASSERT_TRUE(figure);
-    EXPECT_EQ(figure->caption, "The 3 rows of X as points (first column across, second up). Squares: G (2 points). "
-                               "Star: x0 = (1.5, 2). Line: where w.x + b = 0.");
+    EXPECT_EQ(figure->caption,
+              "The 3 rows of X as points (first column across, second up). Squares: G (2 points). "
+              "Star: x0 = (1.5, 2). Line: where w.x + b = 0.");
     EXPECT_TRUE(has(figure->body, "stroke-dasharray=\"6 4\""));
     EXPECT_TRUE(has(figure->body, "<path class=\"talp-m\""));
-    auto flat = tal::points_figure(context({{"X", InputValue::text("0 0; 1 1; 2 0")}, {"w", InputValue::text("0, 0")},
-                                            {"b", InputValue::text("1")}},
-                                           {}));
+    auto flat = tal::points_figure(context(
+        {{"X", InputValue::text("0 0; 1 1; 2 0")}, {"w", InputValue::text("0, 0")}, {"b", InputValue::text("1")}}, {}));
     ASSERT_TRUE(flat);
     EXPECT_FALSE(has(flat->body, "stroke-dasharray"));
     EXPECT_NE(flat->caption.find(" Line: where w.x + b = 0."), std::string::npos);
-    EXPECT_FALSE(tal::points_figure(
-        context({{"X", InputValue::text("0 0; 1 1; 2 0")}, {"net", InputValue::text("A-B")}}, {})));
+    EXPECT_FALSE(
+        tal::points_figure(context({{"X", InputValue::text("0 0; 1 1; 2 0")}, {"net", InputValue::text("A-B")}}, {})));
 }
 
 TEST(VectorsFigure, FromTheOriginWithOneUnit) {
-    auto figure = tal::points_figure(context({{"u", InputValue::text("1, 0")}, {"v", InputValue::text("0, 1")},
-                                              {"k", InputValue::text("2, 2")}},
-                                             {{"s", "m", "", parse("[1, 1]")}, {"z", "m", "", parse("[0, 0]")}}));
+    auto figure = tal::points_figure(
+        context({{"u", InputValue::text("1, 0")}, {"v", InputValue::text("0, 1")}, {"k", InputValue::text("2, 2")}},
+                {{"s", "m", "", parse("[1, 1]")}, {"z", "m", "", parse("[0, 0]")}}));
     ASSERT_TRUE(figure);
     EXPECT_EQ(figure->title, "The vectors in the plane");
-    EXPECT_EQ(figure->caption, "Each vector drawn from the origin: u = (1, 0), v = (0, 1), s = (1, 1) (answers drawn "
-                               "bold). Zero (not drawn): z.");
+    EXPECT_EQ(figure->caption,
+              "Each vector drawn from the origin: u = (1, 0), v = (0, 1), s = (1, 1) (answers drawn "
+              "bold). Zero (not drawn): z.");
     EXPECT_EQ(circle_classes(figure->body), (std::vector<std::string>{"talp-d4", "talp-d4", "talp-d3"}));
     EXPECT_FALSE(tal::points_figure(context({{"u", InputValue::text("1, 0")}, {"v", InputValue::text("0, 1")}},
                                             {{"y", "", "", Value::number(1.0)}})));

@@ -11,11 +11,11 @@
 
 namespace {
 
+using figfix::has;
+using figfix::text_of;
 using tal::InputValue;
 using tal::OutputRow;
 using tal::json::Value;
-using figfix::has;
-using figfix::text_of;
 
 double dominant_share(char a, char b) { return ((a >= 'A' && a <= 'Z') + (b >= 'A' && b <= 'Z')) / 2.0; }
 
@@ -83,18 +83,21 @@ TEST_F(Punnett, MonohybridCrossGivesBarsAndGrid) {
     EXPECT_EQ(used, 2u + 8);
     const tal::DrawnFigure& bars = figures[0];
     EXPECT_EQ(bars.title, "Probability of the offspring genotype for each genotype of each gene of offspring");
-    EXPECT_EQ(bars.caption, "Each bar: probability of the offspring genotype with one gene of offspring changed to the "
-                            "genotype under it, every other gene and input as you entered them. Highlighted: your "
-                            "offspring = Aa, which gives p = 0.5.");
+    EXPECT_EQ(bars.caption,
+              "Each bar: probability of the offspring genotype with one gene of offspring changed to the "
+              "genotype under it, every other gene and input as you entered them. Highlighted: your "
+              "offspring = Aa, which gives p = 0.5.");
     EXPECT_EQ(bar_classes(bars.body), (std::vector<std::string>{"talp-b4", "talp-b", "talp-b4"}));
     EXPECT_TRUE(has(bars.body, ">AA</text>"));
     EXPECT_TRUE(has(bars.body, ">aa</text>"));
     EXPECT_TRUE(has(bars.body, ">Genotype of one gene of offspring</text>"));
     const tal::DrawnFigure& grid = figures[1];
-    EXPECT_EQ(grid.title, "Probability of the offspring genotype for every genotype of the first gene of parent1 and parent2");
-    EXPECT_EQ(grid.caption, "Each cell: probability of the offspring genotype with the first gene of parent1 (row) and "
-                            "of parent2 (column) as labelled, every other gene and input as you entered them (your "
-                            "parent1 = Aa, parent2 = Aa; p = 0.5).");
+    EXPECT_EQ(grid.title,
+              "Probability of the offspring genotype for every genotype of the first gene of parent1 and parent2");
+    EXPECT_EQ(grid.caption,
+              "Each cell: probability of the offspring genotype with the first gene of parent1 (row) and "
+              "of parent2 (column) as labelled, every other gene and input as you entered them (your "
+              "parent1 = Aa, parent2 = Aa; p = 0.5).");
     EXPECT_TRUE(has(grid.body, ">parent1 AA</text>"));
     EXPECT_TRUE(has(grid.body, ">parent1 aa</text>"));
     EXPECT_TRUE(has(grid.body, ">..nt2 AA</text>"));
@@ -122,7 +125,8 @@ TEST_F(Punnett, GenotypeTexts) {
     };
     std::vector<tal::InputSpec> specs = tal::input_specs(model, "bio_stub");
     for (const Case& c : cases) {
-        auto list = tal::genotype_inputs({{"offspring", InputValue::text(c.text)}, {"k", InputValue::text("AA")}}, specs);
+        auto list = tal::genotype_inputs({{"offspring", InputValue::text(c.text)}, {"k", InputValue::text("AA")}},
+                                         specs);
         std::vector<std::string> categories;
         for (const tal::Genotype& g : list)
             for (const auto& pair : g.pairs)
@@ -143,17 +147,16 @@ TEST_F(Punnett, WhenThereIsNoFigure) {
         size_t figures;
     };
     const std::vector<Case> cases = {
-        {"AaBb", "BbAa", "AaBb", 400, 0},  // genes in another order
-        {"AaBb", "Aa", "AaBb", 400, 0},    // another count of genes
-        {"Aa", "A1", "x", 400, 0},         // a single genotype
-        {"AaBb", "AaBb", "AaBb", 3, 0},    // bars want 4, the grid 8
-        {"AaBb", "AaBb", "AaBb", 4, 1},
-        {"AaBb", "AaBb", "AaBb", 11, 1},   // 7 left after the bars
-        {"AaBb", "AaBb", "AaBb", 12, 2},
-        {"Aa", "Aa", "Aa", 8, 1},          // the grid alone
+        {"AaBb", "BbAa", "AaBb", 400, 0},                                   // genes in another order
+        {"AaBb", "Aa", "AaBb", 400, 0},                                     // another count of genes
+        {"Aa", "A1", "x", 400, 0},                                          // a single genotype
+        {"AaBb", "AaBb", "AaBb", 3, 0},                                     // bars want 4, the grid 8
+        {"AaBb", "AaBb", "AaBb", 4, 1},   {"AaBb", "AaBb", "AaBb", 11, 1},  // 7 left after the bars
+        {"AaBb", "AaBb", "AaBb", 12, 2},  {"Aa", "Aa", "Aa", 8, 1},         // the grid alone
     };
     for (const Case& c : cases)
-        EXPECT_EQ(draw(c.p1, c.p2, c.o, c.limit).size(), c.figures) << c.p1 << " " << c.p2 << " " << c.o << " " << c.limit;
+        EXPECT_EQ(draw(c.p1, c.p2, c.o, c.limit).size(), c.figures)
+            << c.p1 << " " << c.p2 << " " << c.o << " " << c.limit;
 }
 
 TEST_F(Punnett, EightGenesGiveTwentyFourBars) {
@@ -167,8 +170,9 @@ TEST_F(Punnett, EightGenesGiveTwentyFourBars) {
 }
 
 TEST_F(Punnett, NoBaselineValue) {
-    tal::EngineFigureContext context = figfix::stub_context(
-        model, {{"parent1", InputValue::text("Aa")}, {"parent2", InputValue::text("Aa")}, {"offspring", InputValue::text("Aa")}});
+    tal::EngineFigureContext context = figfix::stub_context(model, {{"parent1", InputValue::text("Aa")},
+                                                                    {"parent2", InputValue::text("Aa")},
+                                                                    {"offspring", InputValue::text("Aa")}});
     context.outputs = {{"p", "1", "probability of the offspring genotype", Value::null()}};
     context.tracked = {tal::QuantityRef{"p", std::nullopt}};
     auto figures = draw(context);

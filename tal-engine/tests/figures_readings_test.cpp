@@ -57,7 +57,8 @@ TEST(Readings, TrackedQuantitiesAndSummary) {
     EXPECT_EQ(tracked, (std::vector<QuantityRef>{{"H", std::nullopt}}));
     EXPECT_EQ(tal::answer_summary(entropy, "H", tracked), "H = 2.301 bits;  E = 0.91");
 
-    std::vector<AnswerOutput> lengths = {out("a", "5", "m"), out("b", "120", "m"), out("c", "7", "m"), out("d", "9", "m")};
+    std::vector<AnswerOutput> lengths = {out("a", "5", "m"), out("b", "120", "m"), out("c", "7", "m"),
+                                         out("d", "9", "m")};
     EXPECT_EQ(tal::tracked_quantities(lengths, "b"),
               (std::vector<QuantityRef>{{"b", std::nullopt}, {"a", std::nullopt}, {"c", std::nullopt}}));
 

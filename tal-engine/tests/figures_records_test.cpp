@@ -53,7 +53,8 @@ TEST(ModelFigure, SiLineAndInputs) {
     const double inf = std::numeric_limits<double>::infinity();
     const SiCase cases[] = {
         {0.123456, "1", "x", std::nullopt, "It is 0.1235 here.", "It is 0.1235 here. Your inputs: a = 1."},
-        {0.123456, "mol/L", "c", std::nullopt, "Profile.", "Profile. In SI units: c = 0.1235 mol/L. Your inputs: a = 1."},
+        {0.123456, "mol/L", "c", std::nullopt, "Profile.",
+         "Profile. In SI units: c = 0.1235 mol/L. Your inputs: a = 1."},
         {0.123456, "1", std::nullopt, "t", "P.", "P. In SI units: t = 0.1235. Your inputs: a = 1."},
         {0.123456, "", "x", std::nullopt, "P.", "P. In SI units: x = 0.1235. Your inputs: a = 1."},
         {inf, "m", "x", std::nullopt, "P.", "P. Your inputs: a = 1."},
@@ -61,8 +62,8 @@ TEST(ModelFigure, SiLineAndInputs) {
         {std::nullopt, "m", "x", std::nullopt, "P.", "P. Your inputs: a = 1."},
     };
     for (const SiCase& c : cases) {
-        tal::FigureContext context =
-            context_for("bio_x", c.value, c.unit, c.solved_for, {{"a", InputValue::integer(1)}});
+        tal::FigureContext context = context_for("bio_x", c.value, c.unit, c.solved_for,
+                                                 {{"a", InputValue::integer(1)}});
         context.answer.target = c.target;
         FigureRecord record = tal::make_model_figure(context, "k", "T", 340, c.caption, "");
         EXPECT_EQ(record.caption, c.expected);

@@ -88,7 +88,8 @@ TEST_F(Entry, AnswersAnArrayOfRecordsInTheirOrder) {
     EXPECT_EQ(tal::figures_for_request(model, "{}"), "[]");
     EXPECT_EQ(tal::figures_for_request(model, R"({"key": "nope"})"), "[]");
 
-    std::string text = tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})");
+    std::string text = tal::figures_for_request(model,
+                                                R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})");
     Value array = *tal::json::parse(text).value;
     ASSERT_TRUE(array.is_array());
     // Two model figures, then the engine's curve of x and the values of one unit side by side.

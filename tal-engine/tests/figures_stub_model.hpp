@@ -28,7 +28,8 @@ inline tal::Model stub_model() {
                 input("parent2", "text", "number", "second parent", false),
                 input("offspring", "text", "number", "offspring", false)};
     p.inputs[4].min = tal::InputBound{0.0, "0"};
-    p.outputs = {output("ok", "number", "Whether the formula holds"), output("p", "number", "probability of the offspring genotype"),
+    p.outputs = {output("ok", "number", "Whether the formula holds"),
+                 output("p", "number", "probability of the offspring genotype"),
                  output("radius", "number", "spectral radius")};
     model.procedures.push_back(p);
     return model;

@@ -36,10 +36,17 @@ TEST(SweepRange, RulesAndBounds) {
     capped.has_maximum = true;
     capped.maximum = -5;
     const Case cases[] = {
-        {candidate(3, true), {0, 7}},  {candidate(-3, true), {-7, 1}}, {candidate(12, true), {-8, 32}},
-        {candidate(2), {0.5, 3.5}},    {candidate(-2), {-3.5, -0.5}},  {candidate(0), {-1, 1}},
-        {bounded, {1, 3.5}},           {stepped, {1, 9}},              {geometric, {0.3, 30}},
-        {wide, {-3, 3}},               {capped, {0.5, 1.5}},
+        {candidate(3, true), {0, 7}},
+        {candidate(-3, true), {-7, 1}},
+        {candidate(12, true), {-8, 32}},
+        {candidate(2), {0.5, 3.5}},
+        {candidate(-2), {-3.5, -0.5}},
+        {candidate(0), {-1, 1}},
+        {bounded, {1, 3.5}},
+        {stepped, {1, 9}},
+        {geometric, {0.3, 30}},
+        {wide, {-3, 3}},
+        {capped, {0.5, 1.5}},
     };
     for (const Case& c : cases) {
         auto [low, high] = tal::sweep_range(c.c);
@@ -124,8 +131,8 @@ TEST(PathData, PenLiftsAtGapsAndSignJumps) {
 
 TEST(DrawLegend, LastFourLabelledItemsRightAligned) {
     std::string svg;
-    tal::draw_legend(svg, {{"a", "talp-b"}, {"b", "talp-b2"}, {"", "talp-b3"}, {"c", "talp-b4"}, {"d", "talp-b"},
-                           {"e", "talp-b2"}});
+    tal::draw_legend(
+        svg, {{"a", "talp-b"}, {"b", "talp-b2"}, {"", "talp-b3"}, {"c", "talp-b4"}, {"d", "talp-b"}, {"e", "talp-b2"}});
     EXPECT_EQ(svg.find(">a<"), std::string::npos);
     EXPECT_NE(svg.find("<rect class=\"talp-b2\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/><text "
                        "class=\"talp-lt\" x=\"491.0\" y=\"37\">e</text>"),

@@ -154,12 +154,15 @@ TEST_F(Sweeps, CurveOfAMovingAnswer) {
     EXPECT_EQ(figure->caption.rfind("The result as x runs from ", 0), 0u) << figure->caption;
     EXPECT_NE(figure->caption.find(" Marked: your x = 2 m gives y = 4."), std::string::npos) << figure->caption;
     EXPECT_NE(figure->body.find("<path class=\"talp-c\""), std::string::npos);
-    figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
+    figfix::Rendered r = figfix::render_svg(
+        tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
     EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST_F(Sweeps, FlatAnswersGiveNoCurveUnlessAnOutputShades) {
-    figfix::t_demo.rows = [](const tal::TypedInputs&) { return std::vector<tal::OutputRow>{{"y", Value::number(1.0)}}; };
+    figfix::t_demo.rows = [](const tal::TypedInputs&) {
+        return std::vector<tal::OutputRow>{{"y", Value::number(1.0)}};
+    };
     answer({{"x", InputValue::text("2 m")}});
     SweepCandidate c = tal::collect_candidates(context.inputs, context.input_specs, 100).front();
     c.tracked = context.tracked;
@@ -185,7 +188,8 @@ TEST_F(Sweeps, FlatAnswersGiveNoCurveUnlessAnOutputShades) {
 TEST_F(Sweeps, FiveShadeTextsSwitchTheShadingOff) {
     figfix::t_demo.rows = [](const tal::TypedInputs& in) {
         double x = x_of(in);
-        return std::vector<tal::OutputRow>{{"y", Value::number(x)}, {"band", Value::string(std::to_string(int(x * 2)))}};
+        return std::vector<tal::OutputRow>{{"y", Value::number(x)},
+                                           {"band", Value::string(std::to_string(int(x * 2)))}};
     };
     answer({{"x", InputValue::text("2 m")}});
     SweepCandidate c = tal::collect_candidates(context.inputs, context.input_specs, 100).front();

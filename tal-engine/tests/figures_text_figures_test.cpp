@@ -66,8 +66,9 @@ TEST(LetterShifts, ShiftsAlongTheAlphabet) {
     EXPECT_EQ(bar_labels(abc->body), (std::vector<std::string>{"aB", "bC", "cD"}));
     EXPECT_NE(abc->body.find("text-anchor=\"middle\">1</text>"), std::string::npos);
     EXPECT_EQ(abc->title, "How far each letter of seq moves");
-    EXPECT_EQ(abc->caption, "For each letter of seq and the same position of out: how many places along the "
-                            "alphabet (A to Z, wrapping round) it moved.");
+    EXPECT_EQ(abc->caption,
+              "For each letter of seq and the same position of out: how many places along the "
+              "alphabet (A to Z, wrapping round) it moved.");
     auto wrap = tal::letter_shift_figure(shift_context("XYZ", {{"out", "", "", Value::string("ABC")}}));
     ASSERT_TRUE(wrap);
     EXPECT_NE(wrap->body.find(">3</text>"), std::string::npos);
@@ -75,8 +76,8 @@ TEST(LetterShifts, ShiftsAlongTheAlphabet) {
     ASSERT_TRUE(rot);
     EXPECT_EQ(bar_labels(rot->body).size(), 10u);
     // An output equal but for case is passed over for the next one.
-    auto next = tal::letter_shift_figure(shift_context(
-        "acgt", {{"same", "", "", Value::string("ACGT")}, {"comp", "", "", Value::string("TGCA")}}));
+    auto next = tal::letter_shift_figure(
+        shift_context("acgt", {{"same", "", "", Value::string("ACGT")}, {"comp", "", "", Value::string("TGCA")}}));
     ASSERT_TRUE(next);
     EXPECT_NE(next->caption.find("position of comp"), std::string::npos);
     EXPECT_FALSE(tal::letter_shift_figure(shift_context("a", {{"out", "", "", Value::string("B")}})));
@@ -85,7 +86,8 @@ TEST(LetterShifts, ShiftsAlongTheAlphabet) {
     ASSERT_TRUE(capped);
     EXPECT_NE(capped->caption.find(" (first 40 letters)."), std::string::npos);
     std::string too_long(401, 'a'), too_long_out(401, 'b');
-    EXPECT_FALSE(tal::letter_shift_figure(shift_context(too_long.c_str(), {{"out", "", "", Value::string(too_long_out)}})));
+    EXPECT_FALSE(
+        tal::letter_shift_figure(shift_context(too_long.c_str(), {{"out", "", "", Value::string(too_long_out)}})));
     figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", "t", "d", 340, capped->body));
     EXPECT_TRUE(r.ok) << r.error;
 }
@@ -110,8 +112,9 @@ TEST(PrefixFigure, LineOfTheAnswerOverPrefixLengths) {
     ASSERT_TRUE(figure);
     EXPECT_EQ(b.used, 5u);  // the whole text is the baseline
     EXPECT_EQ(figure->title, "The result for growing prefixes of label");
-    EXPECT_EQ(figure->caption, "The result for the first 1, 2, ... letters of label; the last point is your full "
-                               "input (y = 36).");
+    EXPECT_EQ(figure->caption,
+              "The result for the first 1, 2, ... letters of label; the last point is your full "
+              "input (y = 36).");
     EXPECT_NE(figure->body.find(">your full input</text>"), std::string::npos);
 }
 

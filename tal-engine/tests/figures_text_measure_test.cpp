@@ -17,7 +17,8 @@ TEST(FigureTextMeasure, WidthsComeFromTheFontsAdvances) {
     EXPECT_NEAR(tal::figure_text_width(" ", 2048), 651, 0.5);
     // Bold is wider, and the monospace face sets every character alike.
     EXPECT_GT(tal::figure_text_width("AABBCC", 12, FigureFace::sans_bold), tal::figure_text_width("AABBCC", 12));
-    EXPECT_DOUBLE_EQ(tal::figure_text_width("iiii", 10, FigureFace::mono), tal::figure_text_width("MMMM", 10, FigureFace::mono));
+    EXPECT_DOUBLE_EQ(tal::figure_text_width("iiii", 10, FigureFace::mono),
+                     tal::figure_text_width("MMMM", 10, FigureFace::mono));
     EXPECT_DOUBLE_EQ(tal::figure_text_width("", 12), 0);
     // A character the table lacks counts as wide rather than as nothing.
     EXPECT_GT(tal::figure_text_width("\u4e2d", 10), 7);

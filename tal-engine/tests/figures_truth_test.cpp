@@ -12,11 +12,11 @@
 
 namespace {
 
+using figfix::has;
+using figfix::text_of;
 using tal::InputValue;
 using tal::OutputRow;
 using tal::json::Value;
-using figfix::has;
-using figfix::text_of;
 
 // What the stub was asked, per solve.
 thread_local std::vector<std::string> t_asked;
@@ -141,7 +141,8 @@ TEST_F(Truth, FiveAssignmentsMakeAKarnaughMap) {
     EXPECT_EQ(count_of(figure->body, "<rect class=\"talp-b"), 32u);
     EXPECT_EQ(count_of(figure->body, "<rect class=\"talp-k\""), 1u);
     EXPECT_NE(figure->caption.find("to a, b, c, d, e (cells ordered as a Karnaugh map), each"), std::string::npos);
-    EXPECT_NE(figure->caption.find(" Ringed cell: your expr (a=1, b=0, c=0, d=1, e=1) gives ok = 1."), std::string::npos);
+    EXPECT_NE(figure->caption.find(" Ringed cell: your expr (a=1, b=0, c=0, d=1, e=1) gives ok = 1."),
+              std::string::npos);
     EXPECT_EQ(used, 31u);
     expect_renders(*figure);
 }
@@ -160,12 +161,13 @@ TEST_F(Truth, BudgetAndTooFewCells) {
         {"a=1 b=1", 2, false},
         {"a=1", 1, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(draw({{"expr", InputValue::text(c.text)}}, c.limit).has_value(), c.drawn)
-        << c.text << " " << c.limit;
+    for (const Case& c : cases)
+        EXPECT_EQ(draw({{"expr", InputValue::text(c.text)}}, c.limit).has_value(), c.drawn) << c.text << " " << c.limit;
     // Only the user's row answers: one filled cell.
     figfix::t_demo.rows = [](const tal::TypedInputs& in) {
         bool mine = text_of(in, "expr") == "A = 1, B = 0";
-        return mine ? std::vector<OutputRow>{{"ok", Value::boolean(true)}} : std::vector<OutputRow>{{"note", Value::string("-")}};
+        return mine ? std::vector<OutputRow>{{"ok", Value::boolean(true)}}
+                    : std::vector<OutputRow>{{"note", Value::string("-")}};
     };
     EXPECT_FALSE(draw({{"expr", InputValue::text("A = 1, B = 0")}}));
     // No boolean or number to show.
@@ -213,7 +215,8 @@ TEST_F(Truth, ProbeFallsBackToWords) {
     EXPECT_EQ(t_asked[1], "true");
     EXPECT_EQ(t_asked[2], "false");
     EXPECT_EQ(t_asked[3], "false and not false");
-    EXPECT_EQ(texts_of_class(figure->body, "talp-bt"), (std::vector<std::string>{"A", "B", "expr", "0", "0", "1", "0"}));
+    EXPECT_EQ(texts_of_class(figure->body, "talp-bt"),
+              (std::vector<std::string>{"A", "B", "expr", "0", "0", "1", "0"}));
 }
 
 TEST_F(Truth, TwoFormulasAndTheAnswerColumnWithARing) {
@@ -280,7 +283,8 @@ TEST_F(Truth, FormulasThatGiveNoFigure) {
             << c.expr << " / " << c.expr2;
     // Only the probe answers: no column with two cells.
     figfix::t_demo.rows = [](const tal::TypedInputs& in) {
-        return text_of(in, "expr") == "1" ? std::vector<OutputRow>{{"ok", Value::boolean(true)}} : std::vector<OutputRow>{};
+        return text_of(in, "expr") == "1" ? std::vector<OutputRow>{{"ok", Value::boolean(true)}}
+                                          : std::vector<OutputRow>{};
     };
     EXPECT_FALSE(draw({{"expr", InputValue::text("A and B")}}));
     // The answer must be a boolean in formula mode.

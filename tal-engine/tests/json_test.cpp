@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"long_integer_kept", "123456789012345678901234567890123456789012345678901234567890",
                       "123456789012345678901234567890123456789012345678901234567890"},
         RoundTripCase{"negative_zero_and_exponents", "[-0,-0.0,1E+2,2e-3]", "[-0,-0.0,1E+2,2e-3]"},
-        RoundTripCase{"escapes_read", R"(["\"\\\/\b\f\n\r\t\u0041\u00e9\u20ac"])", "[\"\\\"\\\\/\\b\\f\\n\\r\\tA\u00e9\u20ac\"]"},
+        RoundTripCase{"escapes_read", R"(["\"\\\/\b\f\n\r\t\u0041\u00e9\u20ac"])",
+                      "[\"\\\"\\\\/\\b\\f\\n\\r\\tA\u00e9\u20ac\"]"},
         RoundTripCase{"surrogate_pair", R"(["\ud83d\ude00"])", "[\"\U0001F600\"]"},
         RoundTripCase{"control_characters_escaped", R"(["\u0001\u001f\u007f"])", "[\"\\u0001\\u001f\x7f\"]"},
         RoundTripCase{"nul_character_kept", R"(["a\u0000b"])", R"(["a\u0000b"])"},
@@ -97,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"invalid_utf8", "[\"\xff\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
         ErrorCase{"encoded_surrogate", "[\"\xed\xa0\x80\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
         ErrorCase{"unterminated_string", "[\"abc", "unterminated string at line 1 column 6", 1, 6},
-        ErrorCase{"too_deep", std::string(129, '[') + std::string(129, ']'), "nesting too deep at line 1 column 129",
-                  1, 129}),
+        ErrorCase{"too_deep", std::string(129, '[') + std::string(129, ']'), "nesting too deep at line 1 column 129", 1,
+                  129}),
     [](const auto& info) { return row_name(info.param.name); });
 
 TEST(JsonDepth, LimitIsInclusive) {

@@ -49,24 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
         SignificantCase{"large_power_of_ten", 6, 1e16, "1e+16"},
         SignificantCase{"integer_fills_precision", 6, 123456, "123456"},
         SignificantCase{"integer_beyond_precision", 6, 1234567, "1.23457e+06"},
-        SignificantCase{"trailing_zeros_of_integer_kept", 6, 100, "100"},
-        SignificantCase{"negative", 6, -2.5, "-2.5"},
-        SignificantCase{"tie_to_even_down", 1, 2.5, "2"},
-        SignificantCase{"tie_to_even_up", 1, 3.5, "4"},
+        SignificantCase{"trailing_zeros_of_integer_kept", 6, 100, "100"}, SignificantCase{"negative", 6, -2.5, "-2.5"},
+        SignificantCase{"tie_to_even_down", 1, 2.5, "2"}, SignificantCase{"tie_to_even_up", 1, 3.5, "4"},
         SignificantCase{"rounding_carries_into_exponent", 4, 9.99951, "10"},
         SignificantCase{"sum_rounds_to_short", 12, 0.1 + 0.2, "0.3"},
         SignificantCase{"seventeen_digits", 17, 0.1, "0.10000000000000001"},
-        SignificantCase{"zero_count_is_one", 0, 123, "1e+02"},
-        SignificantCase{"one_digit_small", 1, 0.00005, "5e-05"},
+        SignificantCase{"zero_count_is_one", 0, 123, "1e+02"}, SignificantCase{"one_digit_small", 1, 0.00005, "5e-05"},
         SignificantCase{"power_without_point", 3, 1e20, "1e+20"},
-        SignificantCase{"exponent_form_with_fraction", 3, 1.5e20, "1.5e+20"},
-        SignificantCase{"zero", 6, 0.0, "0"},
-        SignificantCase{"negative_zero", 6, -0.0, "-0"},
-        SignificantCase{"negative_zero_one_digit", 1, -0.0, "-0"},
-        SignificantCase{"nan", 6, nan_value, "nan"},
-        SignificantCase{"negative_nan", 6, -nan_value, "nan"},
-        SignificantCase{"plus_infinity", 6, inf, "inf"},
-        SignificantCase{"minus_infinity", 3, -inf, "-inf"},
+        SignificantCase{"exponent_form_with_fraction", 3, 1.5e20, "1.5e+20"}, SignificantCase{"zero", 6, 0.0, "0"},
+        SignificantCase{"negative_zero", 6, -0.0, "-0"}, SignificantCase{"negative_zero_one_digit", 1, -0.0, "-0"},
+        SignificantCase{"nan", 6, nan_value, "nan"}, SignificantCase{"negative_nan", 6, -nan_value, "nan"},
+        SignificantCase{"plus_infinity", 6, inf, "inf"}, SignificantCase{"minus_infinity", 3, -inf, "-inf"},
         SignificantCase{"three_digit_exponent", 6, 1e300, "1e+300"},
         SignificantCase{"smallest_subnormal", 6, 5e-324, "4.94066e-324"},
         SignificantCase{"largest_double", 17, 1.7976931348623157e308, "1.7976931348623157e+308"},
@@ -98,22 +91,20 @@ TEST_P(FormatFloatRepr, MatchesPythonRepr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatFloatRepr,
-    ::testing::Values(ReprCase{"zero", 0.0, "0.0"}, ReprCase{"negative_zero", -0.0, "-0.0"},
-                      ReprCase{"tenth", 0.1, "0.1"}, ReprCase{"hundred", 100.0, "100.0"},
-                      ReprCase{"fraction", 123.456, "123.456"}, ReprCase{"negative", -1234.5, "-1234.5"},
-                      ReprCase{"fixed_at_minus_4", 0.0001, "0.0001"},
-                      ReprCase{"exponent_below_minus_4", 0.00001, "1e-05"},
-                      ReprCase{"exponent_with_fraction", 0.000015, "1.5e-05"},
-                      ReprCase{"fixed_up_to_15", 1e15, "1000000000000000.0"},
-                      ReprCase{"exponent_from_16", 1e16, "1e+16"},
-                      ReprCase{"seventeen_digits", 12345678901234567.0, "1.2345678901234568e+16"},
-                      ReprCase{"power_22", 1e22, "1e+22"},
-                      ReprCase{"largest_double", 1.7976931348623157e308, "1.7976931348623157e+308"},
-                      ReprCase{"smallest_subnormal", 5e-324, "5e-324"},
-                      ReprCase{"sum_keeps_its_error", 0.1 + 0.2, "0.30000000000000004"},
-                      ReprCase{"integer_part_and_fraction", 1234567890123.5, "1234567890123.5"},
-                      ReprCase{"nan", nan_value, "nan"}, ReprCase{"negative_nan", -nan_value, "nan"},
-                      ReprCase{"plus_infinity", inf, "inf"}, ReprCase{"minus_infinity", -inf, "-inf"}),
+    ::testing::Values(
+        ReprCase{"zero", 0.0, "0.0"}, ReprCase{"negative_zero", -0.0, "-0.0"}, ReprCase{"tenth", 0.1, "0.1"},
+        ReprCase{"hundred", 100.0, "100.0"}, ReprCase{"fraction", 123.456, "123.456"},
+        ReprCase{"negative", -1234.5, "-1234.5"}, ReprCase{"fixed_at_minus_4", 0.0001, "0.0001"},
+        ReprCase{"exponent_below_minus_4", 0.00001, "1e-05"}, ReprCase{"exponent_with_fraction", 0.000015, "1.5e-05"},
+        ReprCase{"fixed_up_to_15", 1e15, "1000000000000000.0"}, ReprCase{"exponent_from_16", 1e16, "1e+16"},
+        ReprCase{"seventeen_digits", 12345678901234567.0, "1.2345678901234568e+16"},
+        ReprCase{"power_22", 1e22, "1e+22"},
+        ReprCase{"largest_double", 1.7976931348623157e308, "1.7976931348623157e+308"},
+        ReprCase{"smallest_subnormal", 5e-324, "5e-324"},
+        ReprCase{"sum_keeps_its_error", 0.1 + 0.2, "0.30000000000000004"},
+        ReprCase{"integer_part_and_fraction", 1234567890123.5, "1234567890123.5"}, ReprCase{"nan", nan_value, "nan"},
+        ReprCase{"negative_nan", -nan_value, "nan"}, ReprCase{"plus_infinity", inf, "inf"},
+        ReprCase{"minus_infinity", -inf, "-inf"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 // ---- readers ------------------------------------------------------------------------------------
@@ -154,26 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"leading_underscore", "_1", Expect::Nothing, 0},
         ReadCase{"underscore_before_point", "1_.5", Expect::Nothing, 0},
         ReadCase{"underscore_in_exponent", "1e1_0", Expect::Value, 1e10},
-        ReadCase{"two_signs", "+-1", Expect::Nothing, 0},
-        ReadCase{"exponent_alone", "e5", Expect::Nothing, 0},
-        ReadCase{"empty", "", Expect::Nothing, 0},
-        ReadCase{"blanks_only", " \t\n", Expect::Nothing, 0},
-        ReadCase{"sign_only", "-", Expect::Nothing, 0},
-        ReadCase{"negative_nan", "-nan", Expect::NaN, 0},
-        ReadCase{"nan_any_case", "NaN", Expect::NaN, 0},
-        ReadCase{"infinity_word", "Infinity", Expect::Value, inf},
+        ReadCase{"two_signs", "+-1", Expect::Nothing, 0}, ReadCase{"exponent_alone", "e5", Expect::Nothing, 0},
+        ReadCase{"empty", "", Expect::Nothing, 0}, ReadCase{"blanks_only", " \t\n", Expect::Nothing, 0},
+        ReadCase{"sign_only", "-", Expect::Nothing, 0}, ReadCase{"negative_nan", "-nan", Expect::NaN, 0},
+        ReadCase{"nan_any_case", "NaN", Expect::NaN, 0}, ReadCase{"infinity_word", "Infinity", Expect::Value, inf},
         ReadCase{"negative_inf", "-iNF", Expect::Value, -inf},
         ReadCase{"nan_with_payload", "nan(1)", Expect::Nothing, 0},
-        ReadCase{"trailing_point", "1.", Expect::Value, 1.0},
-        ReadCase{"leading_point", ".5", Expect::Value, 0.5},
-        ReadCase{"point_alone", ".", Expect::Nothing, 0},
-        ReadCase{"exponent", "1e5", Expect::Value, 1e5},
+        ReadCase{"trailing_point", "1.", Expect::Value, 1.0}, ReadCase{"leading_point", ".5", Expect::Value, 0.5},
+        ReadCase{"point_alone", ".", Expect::Nothing, 0}, ReadCase{"exponent", "1e5", Expect::Value, 1e5},
         ReadCase{"two_points", "1.2.3", Expect::Nothing, 0},
         ReadCase{"exponent_without_digits", "1e", Expect::Nothing, 0},
-        ReadCase{"hexadecimal", "0x10", Expect::Nothing, 0},
-        ReadCase{"inner_blank", "1 0", Expect::Nothing, 0},
-        ReadCase{"negative_zero", "-0", Expect::Value, -0.0},
-        ReadCase{"overflow", "1e400", Expect::Value, inf},
+        ReadCase{"hexadecimal", "0x10", Expect::Nothing, 0}, ReadCase{"inner_blank", "1 0", Expect::Nothing, 0},
+        ReadCase{"negative_zero", "-0", Expect::Value, -0.0}, ReadCase{"overflow", "1e400", Expect::Value, inf},
         ReadCase{"unicode_blanks", "\u00a0\u20032.5\u3000", Expect::Value, 2.5},
         ReadCase{"non_ascii_digit", "\u0661", Expect::Nothing, 0},
         ReadCase{"minus_sign_character", "\u22121", Expect::Nothing, 0}),
@@ -185,16 +168,12 @@ TEST_P(ParseDecimalLiteral, ReadsStrictly) { expect_read(tal::parse_decimal_lite
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseDecimalLiteral,
     ::testing::Values(
-        ReadCase{"integer", "42", Expect::Value, 42.0},
-        ReadCase{"plus_sign", "+1.5", Expect::Value, 1.5},
+        ReadCase{"integer", "42", Expect::Value, 42.0}, ReadCase{"plus_sign", "+1.5", Expect::Value, 1.5},
         ReadCase{"json_number_text", "-1.50e-3", Expect::Value, -1.5e-3},
-        ReadCase{"nan_payload", "nan(1)", Expect::Nothing, 0},
-        ReadCase{"nan_word", "nan", Expect::Nothing, 0},
-        ReadCase{"inf_word", "inf", Expect::Nothing, 0},
-        ReadCase{"exponent_without_digits", "1e", Expect::Nothing, 0},
+        ReadCase{"nan_payload", "nan(1)", Expect::Nothing, 0}, ReadCase{"nan_word", "nan", Expect::Nothing, 0},
+        ReadCase{"inf_word", "inf", Expect::Nothing, 0}, ReadCase{"exponent_without_digits", "1e", Expect::Nothing, 0},
         ReadCase{"exponent_sign_without_digits", "1e+", Expect::Nothing, 0},
-        ReadCase{"overflow", "1e400", Expect::Value, inf},
-        ReadCase{"negative_overflow", "-1e400", Expect::Value, -inf},
+        ReadCase{"overflow", "1e400", Expect::Value, inf}, ReadCase{"negative_overflow", "-1e400", Expect::Value, -inf},
         ReadCase{"long_mantissa_overflow", "123456789012345678901234567890e300", Expect::Value, inf},
         ReadCase{"underflow", "1e-400", Expect::Value, 0.0},
         ReadCase{"negative_underflow", "-1e-400", Expect::Value, -0.0},
@@ -205,31 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"half_smallest_subnormal_rounds_up", "2.4703282292062328e-324", Expect::Value, 5e-324},
         ReadCase{"below_half_smallest_subnormal", "2.4703282292062327e-324", Expect::Value, 0.0},
         ReadCase{"rounds_to_largest", "1.7976931348623158e308", Expect::Value, 1.7976931348623157e308},
-        ReadCase{"leading_blank", " 1", Expect::Nothing, 0},
-        ReadCase{"trailing_blank", "1 ", Expect::Nothing, 0},
-        ReadCase{"underscore", "1_0", Expect::Nothing, 0},
-        ReadCase{"two_signs", "--1", Expect::Nothing, 0},
-        ReadCase{"sign_only", "+", Expect::Nothing, 0},
-        ReadCase{"point_alone", ".", Expect::Nothing, 0},
+        ReadCase{"leading_blank", " 1", Expect::Nothing, 0}, ReadCase{"trailing_blank", "1 ", Expect::Nothing, 0},
+        ReadCase{"underscore", "1_0", Expect::Nothing, 0}, ReadCase{"two_signs", "--1", Expect::Nothing, 0},
+        ReadCase{"sign_only", "+", Expect::Nothing, 0}, ReadCase{"point_alone", ".", Expect::Nothing, 0},
         ReadCase{"point_and_exponent", "1.e5", Expect::Value, 1e5},
-        ReadCase{"hexadecimal", "0x1p3", Expect::Nothing, 0},
-        ReadCase{"empty", "", Expect::Nothing, 0}),
+        ReadCase{"hexadecimal", "0x1p3", Expect::Nothing, 0}, ReadCase{"empty", "", Expect::Nothing, 0}),
     [](const auto& info) { return row_name(info.param.name); });
 
 class ParseFloatText : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ParseFloatText, ReadsLiteralsAndWords) { expect_read(tal::parse_float_text(GetParam().text), GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ParseFloatText,
-    ::testing::Values(ReadCase{"literal", "2.5", Expect::Value, 2.5},
-                      ReadCase{"infinity_any_case", "InFinity", Expect::Value, inf},
-                      ReadCase{"negative_inf", "-inf", Expect::Value, -inf},
-                      ReadCase{"plus_nan", "+NaN", Expect::NaN, 0},
-                      ReadCase{"nan_payload", "nan(1)", Expect::Nothing, 0},
-                      ReadCase{"partial_word", "infin", Expect::Nothing, 0},
-                      ReadCase{"blank_around", " 1", Expect::Nothing, 0},
-                      ReadCase{"exponent_without_digits", "1e", Expect::Nothing, 0}),
-    [](const auto& info) { return row_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ParseFloatText,
+                         ::testing::Values(ReadCase{"literal", "2.5", Expect::Value, 2.5},
+                                           ReadCase{"infinity_any_case", "InFinity", Expect::Value, inf},
+                                           ReadCase{"negative_inf", "-inf", Expect::Value, -inf},
+                                           ReadCase{"plus_nan", "+NaN", Expect::NaN, 0},
+                                           ReadCase{"nan_payload", "nan(1)", Expect::Nothing, 0},
+                                           ReadCase{"partial_word", "infin", Expect::Nothing, 0},
+                                           ReadCase{"blank_around", " 1", Expect::Nothing, 0},
+                                           ReadCase{"exponent_without_digits", "1e", Expect::Nothing, 0}),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 // ---- differential table from CPython -------------------------------------------------------------
 
@@ -265,9 +239,9 @@ TEST(NumCPythonLive, AgreesWithPythonOnFreshDoubles) {
     uint64_t seed = std::random_device{}();
     if (const char* fixed = std::getenv("TAL_NUM_SEED")) seed = std::strtoull(fixed, nullptr, 10);
     SCOPED_TRACE("TAL_NUM_SEED=" + std::to_string(seed));
-    auto run = tal::run_process({python, TAL_TEST_DATA "/gen_num_table.py", "--seed", std::to_string(seed),
-                                 "--count", "100000"},
-                                {}, size_t{64} << 20);  // the whole table, not the tail kept of a child's output
+    auto run = tal::run_process(
+        {python, TAL_TEST_DATA "/gen_num_table.py", "--seed", std::to_string(seed), "--count", "100000"}, {},
+        size_t{64} << 20);  // the whole table, not the tail kept of a child's output
     ASSERT_TRUE(run.has_value()) << run.error().message;
     ASSERT_TRUE(run->status.success()) << run->err;
     std::istringstream lines(run->out);
@@ -319,10 +293,10 @@ TEST(PlainDecimal, ShortestDigitsWithoutExponent) {
         std::string text;
     };
     const Case cases[] = {
-        {1600.0, "1600"},           {1600.5, "1600.5"},           {-0.667, "-0.667"},     {1e10, "10000000000"},
-        {1e-7, "0.0000001"},        {0.1 + 0.2, "0.30000000000000004"},                   {-0.0, "-0"},
-        {inf, "inf"},               {-inf, "-inf"},               {nan, "NaN"},           {-nan, "NaN"},
-        {5e-324, "0." + std::string(323, '0') + "5"},
+        {1600.0, "1600"},      {1600.5, "1600.5"},  {-0.667, "-0.667"},
+        {1e10, "10000000000"}, {1e-7, "0.0000001"}, {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "-0"},          {inf, "inf"},        {-inf, "-inf"},
+        {nan, "NaN"},          {-nan, "NaN"},       {5e-324, "0." + std::string(323, '0') + "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(tal::plain_decimal(c.x), c.text) << c.text;
     EXPECT_EQ(tal::plain_decimal(-nan, tal::NanWord::Lower), "nan");

@@ -104,12 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiteralCase{"mixed_list", R"([1,"a",null,{"k":2.5}])", "[1, 'a', None, {'k': 2.5}]"},
                       LiteralCase{"single_quote_inside", R"("it's")", "\"it's\""},
                       LiteralCase{"booleans", "[true, false]", "[True, False]"},
-                      LiteralCase{"minus_zero_integer", "-0", "0"},
-                      LiteralCase{"float_repr", "1e-5", "1e-05"},
+                      LiteralCase{"minus_zero_integer", "-0", "0"}, LiteralCase{"float_repr", "1e-5", "1e-05"},
                       LiteralCase{"whole_float", "3.0", "3.0"},
                       LiteralCase{"beyond_64_bits", "9223372036854775808", "9.223372036854776e+18"},
-                      LiteralCase{"overflow", "1e400", "nan"},
-                      LiteralCase{"empty_object", "{}", "{}"}),
+                      LiteralCase{"overflow", "1e400", "nan"}, LiteralCase{"empty_object", "{}", "{}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,9 +14,7 @@ using tal::Model;
 using tal::Rational64;
 
 // A pack around one relation, so relation rules can be tested one key at a time.
-std::string relation_pack(const std::string& relation) {
-    return R"({"kinds": {}, "relations": [)" + relation + "]}";
-}
+std::string relation_pack(const std::string& relation) { return R"({"kinds": {}, "relations": [)" + relation + "]}"; }
 
 // A relation with symbols x and y and one valid form for y; `extra` is spliced into the symbol x.
 std::string relation_with_symbol_x(const std::string& extra) {
@@ -74,10 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "an expression node must be an object"},
         FailCase{"form_without_terms", relation_pack(R"({"symbols": {}, "forms": {"x": [{"form": {"n": 1}}]}})"),
                  "expected a list"},
-        FailCase{"form_bad_variant",
-                 relation_pack(
-                     R"({"symbols": {}, "forms": {"x": [{"variants": [{"s": 1}], "form": {"n": 1}, "terms": [], "bounded_terms": []}]}})"),
-                 "bad symbol"},
+        FailCase{
+            "form_bad_variant",
+            relation_pack(
+                R"({"symbols": {}, "forms": {"x": [{"variants": [{"s": 1}], "form": {"n": 1}, "terms": [], "bounded_terms": []}]}})"),
+            "bad symbol"},
         FailCase{"missing_residual_terms", relation_pack(R"({"symbols": {}, "forms": {}, "residual_bounded": []})"),
                  "expected a list"},
         FailCase{"missing_residual_bounded", relation_pack(R"({"symbols": {}, "forms": {}, "residual_terms": []})"),
@@ -88,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "an expression node must be an object"},
         FailCase{"equation_without_rhs", procedure_pack(R"({"equations": [{"lhs": {"s": "y"}}]})"),
                  "an expression node must be an object"},
-        FailCase{"unsupported_function_in_output",
-                 procedure_pack(R"({"outputs": [{"expr": {"fn": "Sin", "a": []}}]})"), "unsupported function Sin"}),
+        FailCase{"unsupported_function_in_output", procedure_pack(R"({"outputs": [{"expr": {"fn": "Sin", "a": []}}]})"),
+                 "unsupported function Sin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadPack, JsonErrorsCarryLineAndColumn) {
@@ -154,13 +153,31 @@ tal::Dimension dim(std::initializer_list<Rational64> exps) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadKind,
     ::testing::Values(
-        KindCase{"single_text", R"({"dim": ["1"], "unit": "kg"})", [] { return dim({{1, 1}}); }, "kg", false},
-        KindCase{"fraction_and_decimal", R"({"dim": ["1/2", "0.5"]})", [] { return dim({{1, 2}, {1, 2}}); }, "", false},
-        KindCase{"number_dropped", R"({"dim": [1, "2"]})", [] { return dim({{2, 1}}); }, "", false},
+        KindCase{"single_text", R"({"dim": ["1"], "unit": "kg"})",
+                 [] {
+                     return dim({{1, 1}});
+                 },
+                 "kg", false},
+        KindCase{"fraction_and_decimal", R"({"dim": ["1/2", "0.5"]})",
+                 [] {
+                     return dim({{1, 2}, {1, 2}});
+                 },
+                 "", false},
+        KindCase{"number_dropped", R"({"dim": [1, "2"]})",
+                 [] {
+                     return dim({{2, 1}});
+                 },
+                 "", false},
         KindCase{"ninth_ignored", R"({"dim": ["0", "1", "-2", "0", "0", "0", "0", "0", "x"], "unit": "m/s^2"})",
-                 [] { return dim({{0, 1}, {1, 1}, {-2, 1}}); }, "m/s^2", false},
+                 [] {
+                     return dim({{0, 1}, {1, 1}, {-2, 1}});
+                 },
+                 "m/s^2", false},
         KindCase{"difference_true", R"({"dim": ["0", "0", "0", "0", "1"], "unit": "K", "difference": true})",
-                 [] { return dim({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}}); }, "K", true},
+                 [] {
+                     return dim({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}});
+                 },
+                 "K", true},
         KindCase{"difference_text", R"({"dim": [], "difference": "true"})", [] { return dim({}); }, "", false},
         KindCase{"unit_not_text", R"({"unit": 1})", [] { return dim({}); }, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -202,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"length_point", R"(, "min_length": 2.0)", std::nullopt, std::nullopt},
                       BoundCase{"length_exponent", R"(, "min_length": 1e2)", std::nullopt, std::nullopt},
                       BoundCase{"length_text", R"(, "min_length": "3")", std::nullopt, std::nullopt},
-                      BoundCase{"length_largest", R"(, "min_length": 18446744073709551615)", std::nullopt,
-                                UINT64_MAX},
+                      BoundCase{"length_largest", R"(, "min_length": 18446744073709551615)", std::nullopt, UINT64_MAX},
                       BoundCase{"length_overflow", R"(, "min_length": 18446744073709551616)", std::nullopt,
                                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -42,12 +42,16 @@ TEST_P(RunProcess, CollectsOutputAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunProcess,
-    ::testing::Values(
-        RunCase{"echo_arguments_verbatim", {"/bin/echo", "a b", "$HOME", "; rm -rf x"}, "", "a b $HOME ; rm -rf x\n", true, 0},
-        RunCase{"cat_copies_input", {"/bin/cat"}, "line one\nline two", "line one\nline two", true, 0},
-        RunCase{"found_on_path", {"echo", "-n", "x"}, "", "x", true, 0},
-        RunCase{"false_fails", {"false"}, "", "", true, 1},
-        RunCase{"no_input_to_read", {"/bin/cat"}, "", "", true, 0}),
+    ::testing::Values(RunCase{"echo_arguments_verbatim",
+                              {"/bin/echo", "a b", "$HOME", "; rm -rf x"},
+                              "",
+                              "a b $HOME ; rm -rf x\n",
+                              true,
+                              0},
+                      RunCase{"cat_copies_input", {"/bin/cat"}, "line one\nline two", "line one\nline two", true, 0},
+                      RunCase{"found_on_path", {"echo", "-n", "x"}, "", "x", true, 0},
+                      RunCase{"false_fails", {"false"}, "", "", true, 1},
+                      RunCase{"no_input_to_read", {"/bin/cat"}, "", "", true, 0}),
     [](const auto& info) { return row_name(info.param.name); });
 
 TEST(Process, MissingProgramIsAnError) {
@@ -328,8 +332,8 @@ TEST_F(ProcessFiles, TimeLimitKillsTheWholeGroup) {
     tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Pipe};
     options.own_group = true;
     // A wrapper script whose own child would outlive it if only the script were killed.
-    auto child = tal::Process::start({"/bin/sh", "-c", "sleep 30 & echo $! > '" + pid_file + "'; echo waiting >&2; wait"},
-                                     options);
+    auto child = tal::Process::start(
+        {"/bin/sh", "-c", "sleep 30 & echo $! > '" + pid_file + "'; echo waiting >&2; wait"}, options);
     ASSERT_TRUE(child.has_value());
     const pid_t script = child->pid();
     auto ran = child->communicate_within({}, std::chrono::milliseconds(300));

@@ -114,7 +114,7 @@ TEST(FunctionCell, ReadFailsOnceLastStrongHolderIsGone) {
     Ref<FunctionCell> cell;
     {
         Walk walk;
-        cell = walk.cell;   // the cell outlives the procedure's binding of the function
+        cell = walk.cell;  // the cell outlives the procedure's binding of the function
         check(get_function_cell(*cell), Val(Kind::Function, "<function>"));
     }
     check(get_function_cell(*cell), function_gone);

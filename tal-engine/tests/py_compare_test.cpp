@@ -14,7 +14,7 @@ TEST(ToFloat, RoundsBigIntegersToNearest) {
     EXPECT_EQ(to_float(Big("9007199254740993")).value(), 9007199254740992.0);
     EXPECT_EQ(to_float(I(9007199254740993)).value(), 9007199254740992.0);
     // Halfway cases go to the even neighbour; above half goes up.
-    EXPECT_EQ(to_float(Big("36893488147419107328")).value(), 36893488147419103232.0);   // 2^65 + 2^12
+    EXPECT_EQ(to_float(Big("36893488147419107328")).value(), 36893488147419103232.0);  // 2^65 + 2^12
     EXPECT_EQ(to_float(Big("36893488147419107329")).value(), 36893488147419111424.0);
     auto over = to_float(Pow(2, 1024));
     ASSERT_FALSE(over.has_value());
@@ -54,7 +54,7 @@ TEST(BigintToI64, AcceptsTheWholeSignedRange) {
 struct FractionTextCase {
     const char* name;
     const char* text;
-    const char* value;   // "n/d", or empty when an error is expected
+    const char* value;  // "n/d", or empty when an error is expected
     ErrorKind kind;
     const char* message;
 };
@@ -74,14 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ParseFraction,
     ::testing::Values(
         FractionTextCase{"signed_slash_with_blanks", " -3/4 ", "-3/4", {}, ""},
-        FractionTextCase{"unicode_white_space", "\xE2\x80\x83" "6/8\xC2\xA0", "3/4", {}, ""},
-        FractionTextCase{"exponent", "1.25e2", "125/1", {}, ""},
-        FractionTextCase{"point_first", ".5", "1/2", {}, ""},
+        FractionTextCase{"unicode_white_space",
+                         "\xE2\x80\x83"
+                         "6/8\xC2\xA0",
+                         "3/4",
+                         {},
+                         ""},
+        FractionTextCase{"exponent", "1.25e2", "125/1", {}, ""}, FractionTextCase{"point_first", ".5", "1/2", {}, ""},
         FractionTextCase{"point_last", "5.", "5/1", {}, ""},
         FractionTextCase{"negative_exponent", "+25E-3", "1/40", {}, ""},
-        FractionTextCase{"exponent_past_limit", "1e100001", "", ErrorKind::Unsupported, "a decimal exponent beyond 100000"},
+        FractionTextCase{"exponent_past_limit", "1e100001", "", ErrorKind::Unsupported,
+                         "a decimal exponent beyond 100000"},
         FractionTextCase{"zero_past_limit", "0e100001", "", ErrorKind::Unsupported, "a decimal exponent beyond 100000"},
-        FractionTextCase{"fraction_digits_count", "0.5e-100000", "", ErrorKind::Unsupported, "a decimal exponent beyond 100000"},
+        FractionTextCase{"fraction_digits_count", "0.5e-100000", "", ErrorKind::Unsupported,
+                         "a decimal exponent beyond 100000"},
         FractionTextCase{"zero_denominator", "1/0", "", ErrorKind::ZeroDivision, ""},
         FractionTextCase{"signed_denominator", "1/-2", "", ErrorKind::Value, "Invalid literal for Fraction: '1/-2'"},
         FractionTextCase{"underscore", "1_000", "", ErrorKind::Value, "Invalid literal for Fraction: '1_000'"},
@@ -111,23 +117,53 @@ TEST_P(Equality, BothOrders) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Pairs, Equality,
-    ::testing::Values(
-        EqualCase{"true_float_one", [] { return B(true); }, [] { return F(1.0); }, true},
-        EqualCase{"int_rounded_to_double", [] { return I(9007199254740993); }, [] { return F(9007199254740992.0); }, true},
-        EqualCase{"big_int_exact", [] { return Pow(2, 70); }, [] { return F(std::ldexp(1.0, 70)); }, true},
-        EqualCase{"big_int_plus_one", [] { return Big("1180591620717411303425"); }, [] { return F(std::ldexp(1.0, 70)); }, false},
-        EqualCase{"half_fraction", [] { return F(0.5); }, [] { return Frac(1, 2); }, true},
-        EqualCase{"tenth_fraction", [] { return F(0.1); }, [] { return Frac(1, 10); }, false},
-        EqualCase{"complex_tenth_fraction", [] { return C(0.1, 0); }, [] { return Frac(1, 10); }, true},
-        EqualCase{"dicts_any_order", [] { return D({{I(1), I(2)}, {I(3), I(4)}}); }, [] { return D({{I(3), I(4)}, {I(1), I(2)}}); }, true},
-        EqualCase{"dicts_other_value", [] { return D({{I(1), I(2)}}); }, [] { return D({{I(1), I(3)}}); }, false},
-        EqualCase{"list_tuple", [] { return L({I(1), I(2)}); }, [] { return T({I(1), I(2)}); }, false},
-        EqualCase{"sets_any_order", [] { return St({I(1), I(2)}); }, [] { return St({I(2), F(1.0)}); }, true},
-        EqualCase{"nan_nan", [] { return F(NAN); }, [] { return F(NAN); }, false},
-        EqualCase{"zero_signs", [] { return F(-0.0); }, [] { return Frac(0, 1); }, true},
-        EqualCase{"str_bytes", [] { return S("\xC3\xA9"); }, [] { return S("\xC3\xA9"); }, true},
-        EqualCase{"mpf_int", [] { return make_mpf_value(3.0); }, [] { return I(3); }, true},
-        EqualCase{"none_zero", [] { return PyValue(); }, [] { return I(0); }, false}),
+    ::testing::Values(EqualCase{"true_float_one", [] { return B(true); }, [] { return F(1.0); }, true},
+                      EqualCase{"int_rounded_to_double", [] { return I(9007199254740993); },
+                                [] { return F(9007199254740992.0); }, true},
+                      EqualCase{"big_int_exact", [] { return Pow(2, 70); }, [] { return F(std::ldexp(1.0, 70)); },
+                                true},
+                      EqualCase{"big_int_plus_one", [] { return Big("1180591620717411303425"); },
+                                [] { return F(std::ldexp(1.0, 70)); }, false},
+                      EqualCase{"half_fraction", [] { return F(0.5); }, [] { return Frac(1, 2); }, true},
+                      EqualCase{"tenth_fraction", [] { return F(0.1); }, [] { return Frac(1, 10); }, false},
+                      EqualCase{"complex_tenth_fraction", [] { return C(0.1, 0); }, [] { return Frac(1, 10); }, true},
+                      EqualCase{"dicts_any_order",
+                                [] {
+                                    return D({{I(1), I(2)}, {I(3), I(4)}});
+                                },
+                                [] {
+                                    return D({{I(3), I(4)}, {I(1), I(2)}});
+                                },
+                                true},
+                      EqualCase{"dicts_other_value",
+                                [] {
+                                    return D({{I(1), I(2)}});
+                                },
+                                [] {
+                                    return D({{I(1), I(3)}});
+                                },
+                                false},
+                      EqualCase{"list_tuple",
+                                [] {
+                                    return L({I(1), I(2)});
+                                },
+                                [] {
+                                    return T({I(1), I(2)});
+                                },
+                                false},
+                      EqualCase{"sets_any_order",
+                                [] {
+                                    return St({I(1), I(2)});
+                                },
+                                [] {
+                                    return St({I(2), F(1.0)});
+                                },
+                                true},
+                      EqualCase{"nan_nan", [] { return F(NAN); }, [] { return F(NAN); }, false},
+                      EqualCase{"zero_signs", [] { return F(-0.0); }, [] { return Frac(0, 1); }, true},
+                      EqualCase{"str_bytes", [] { return S("\xC3\xA9"); }, [] { return S("\xC3\xA9"); }, true},
+                      EqualCase{"mpf_int", [] { return make_mpf_value(3.0); }, [] { return I(3); }, true},
+                      EqualCase{"none_zero", [] { return PyValue(); }, [] { return I(0); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Equality, FunctionIsNotEqualToItself) {
@@ -151,7 +187,7 @@ struct OrderCase {
     std::function<PyResult<bool>()> run;
     bool result;
     ErrorKind kind;
-    const char* message;   // null when a result is expected
+    const char* message;  // null when a result is expected
 };
 class Ordering_ : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(Ordering_, LessThanAndLessEqual) {
@@ -175,21 +211,43 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"nan_fraction", [] { return less_than(Frac(1, 2), F(NAN)); }, false, ErrorKind::Unsupported, "nan"},
         OrderCase{"str_str", [] { return less_than(S("a"), S("b")); }, true, {}, nullptr},
         OrderCase{"str_code_points", [] { return less_than(S("z"), S("\xC3\xA9")); }, true, {}, nullptr},
-        OrderCase{"list_items", [] { return less_than(L({I(1), I(2)}), L({I(1), I(3)})); }, true, {}, nullptr},
-        OrderCase{"list_prefix", [] { return less_than(L({I(1)}), L({I(1), I(0)})); }, true, {}, nullptr},
+        OrderCase{"list_items",
+                  [] {
+                      return less_than(L({I(1), I(2)}), L({I(1), I(3)}));
+                  },
+                  true,
+                  {},
+                  nullptr},
+        OrderCase{"list_prefix",
+                  [] {
+                      return less_than(L({I(1)}), L({I(1), I(0)}));
+                  },
+                  true,
+                  {},
+                  nullptr},
         OrderCase{"int_str", [] { return less_than(I(1), S("a")); }, false, ErrorKind::Type, "'<' not supported"},
         OrderCase{"list_tuple", [] { return less_than(L({}), T({})); }, false, ErrorKind::Type, "'<' not supported"},
-        OrderCase{"proper_subset", [] { return less_than(St({I(1)}), St({I(1), I(2)})); }, true, {}, nullptr},
+        OrderCase{"proper_subset",
+                  [] {
+                      return less_than(St({I(1)}), St({I(1), I(2)}));
+                  },
+                  true,
+                  {},
+                  nullptr},
         OrderCase{"set_not_proper", [] { return less_than(St({I(1)}), St({F(1.0)})); }, false, {}, nullptr},
         OrderCase{"subset_equal", [] { return less_equal(St({I(1)}), St({F(1.0)})); }, true, {}, nullptr},
-        OrderCase{"set_int_le", [] { return less_equal(St({I(1)}), I(5)); }, false, ErrorKind::Type, "unsupported operand for <="},
-        OrderCase{"set_int_lt", [] { return less_than(I(5), St({})); }, false, ErrorKind::Type, "unsupported operand for <"},
+        OrderCase{"set_int_le", [] { return less_equal(St({I(1)}), I(5)); }, false, ErrorKind::Type,
+                  "unsupported operand for <="},
+        OrderCase{"set_int_lt", [] { return less_than(I(5), St({})); }, false, ErrorKind::Type,
+                  "unsupported operand for <"},
         OrderCase{"big_exact", [] { return less_than(Pow(2, 70), Big("1180591620717411303425")); }, true, {}, nullptr},
         OrderCase{"fraction_float_exact", [] { return less_than(F(0.1), Frac(1, 10)); }, false, {}, nullptr},
-        OrderCase{"fraction_str", [] { return less_equal(Frac(1, 2), S("a")); }, false, ErrorKind::Type, "unsupported operand for <"},
+        OrderCase{"fraction_str", [] { return less_equal(Frac(1, 2), S("a")); }, false, ErrorKind::Type,
+                  "unsupported operand for <"},
         OrderCase{"inf_big", [] { return less_than(Pow(2, 2000), F(INFINITY)); }, true, {}, nullptr},
         OrderCase{"mpf_nan_lt", [] { return less_than(make_mpf_value(NAN), I(1)); }, false, {}, nullptr},
-        OrderCase{"mpf_str_le", [] { return less_equal(make_mpf_value(1), S("a")); }, false, ErrorKind::Unsupported, "nan or not a number"},
+        OrderCase{"mpf_str_le", [] { return less_equal(make_mpf_value(1), S("a")); }, false, ErrorKind::Unsupported,
+                  "nan or not a number"},
         OrderCase{"mpf_float_le", [] { return less_equal(make_mpf_value(1), F(1.0)); }, true, {}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,7 +22,8 @@ PyValue decode(const std::string& token) {
     }
     default: {
         size_t comma = body.find(',');
-        return C(std::strtod(body.substr(0, comma).c_str(), nullptr), std::strtod(body.substr(comma + 1).c_str(), nullptr));
+        return C(std::strtod(body.substr(0, comma).c_str(), nullptr),
+                 std::strtod(body.substr(comma + 1).c_str(), nullptr));
     }
     }
 }

@@ -19,7 +19,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operators, Arithmetic,
     ::testing::Values(
         OpCase{"true_plus_true", [] { return add_values(B(true), B(true)); }, Val(Kind::Int, "2")},
-        OpCase{"int_overflow_to_big", [] { return add_values(I(i64_max), I(1)); }, Val(Kind::BigInt, "9223372036854775808")},
+        OpCase{"int_overflow_to_big", [] { return add_values(I(i64_max), I(1)); },
+               Val(Kind::BigInt, "9223372036854775808")},
         OpCase{"min_minus_one", [] { return sub_values(I(i64_min), I(1)); }, Val(Kind::BigInt, "-9223372036854775809")},
         OpCase{"big_back_to_int", [] { return sub_values(Pow(2, 63), I(1)); }, Val(Kind::Int, "9223372036854775807")},
         OpCase{"neg_min_int", [] { return neg_value(I(i64_min)); }, Val(Kind::BigInt, "9223372036854775808")},
@@ -33,30 +34,37 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"zero_by_zero", [] { return truediv_values(F(0.0), F(0.0)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"by_negative_zero", [] { return truediv_values(F(1.0), F(-0.0)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"inf_minus_inf", [] { return sub_values(F(INFINITY), F(INFINITY)); }, Val(Kind::Float, "nan")},
-        OpCase{"big_quotient_once", [] { return truediv_values(Pow(10, 400), Pow(10, 399)); }, Val(Kind::Float, "10.0")},
+        OpCase{"big_quotient_once", [] { return truediv_values(Pow(10, 400), Pow(10, 399)); },
+               Val(Kind::Float, "10.0")},
         OpCase{"big_by_float", [] { return truediv_values(Pow(10, 400), F(2.0)); }, Err(ErrorKind::Overflow)},
         OpCase{"big_by_zero_float", [] { return truediv_values(Pow(10, 400), F(0.0)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"big_by_zero_int", [] { return truediv_values(Pow(10, 400), I(0)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"big_quotient_infinite", [] { return truediv_values(Pow(10, 400), I(3)); }, Err(ErrorKind::Overflow)},
-        OpCase{"halves_stay_fraction", [] { return add_values(Frac(1, 2), Frac(1, 2)); }, Val(Kind::Fraction, "Fraction(1, 1)")},
+        OpCase{"halves_stay_fraction", [] { return add_values(Frac(1, 2), Frac(1, 2)); },
+               Val(Kind::Fraction, "Fraction(1, 1)")},
         OpCase{"third_plus_one", [] { return add_values(Frac(1, 3), I(1)); }, Val(Kind::Fraction, "Fraction(4, 3)")},
         OpCase{"fraction_by_zero", [] { return truediv_values(Frac(1, 3), Frac(0, 1)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"fraction_plus_float", [] { return add_values(Frac(1, 2), F(0.25)); }, Val(Kind::Float, "0.75")},
         OpCase{"complex_product", [] { return mul_values(C(1, 2), C(3, 4)); }, Val(Kind::Complex, "(-5+10j)")},
         OpCase{"complex_by_zero", [] { return truediv_values(C(1, 0), I(0)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"complex_plus_fraction", [] { return add_values(C(1, 2), Frac(1, 2)); }, Val(Kind::Complex, "(1.5+2j)")},
-        OpCase{"complex_with_huge_big", [] { return add_values(C(1, 2), Pow(2, 1024)); }, Err(ErrorKind::Type, "unsupported operand for +")},
+        OpCase{"complex_with_huge_big", [] { return add_values(C(1, 2), Pow(2, 1024)); },
+               Err(ErrorKind::Type, "unsupported operand for +")},
         OpCase{"float_with_huge_big", [] { return add_values(F(1), Pow(2, 1024)); }, Err(ErrorKind::Overflow)},
         OpCase{"list_minus_list", [] { return sub_values(L({I(1), I(2)}), L({I(2)})); }, Val(Kind::Set, "{1}")},
-        OpCase{"tuple_times_int", [] { return mul_values(T({I(1)}), I(3)); }, Err(ErrorKind::Type, "unsupported operand for *")},
+        OpCase{"tuple_times_int", [] { return mul_values(T({I(1)}), I(3)); },
+               Err(ErrorKind::Type, "unsupported operand for *")},
         OpCase{"list_times_int", [] { return mul_values(L({I(1)}), I(3)); }, Val(Kind::List, "[1, 1, 1]")},
         OpCase{"int_times_str", [] { return mul_values(I(3), S("ab")); }, Val(Kind::Str, "'ababab'")},
         OpCase{"str_times_negative", [] { return mul_values(S("ab"), I(-1)); }, Val(Kind::Str, "''")},
-        OpCase{"bool_times_str", [] { return mul_values(B(true), S("ab")); }, Err(ErrorKind::Type, "unsupported operand for *")},
-        OpCase{"list_plus_tuple", [] { return add_values(L({I(1)}), T({I(2)})); }, Err(ErrorKind::Type, "unsupported operand for +")},
+        OpCase{"bool_times_str", [] { return mul_values(B(true), S("ab")); },
+               Err(ErrorKind::Type, "unsupported operand for *")},
+        OpCase{"list_plus_tuple", [] { return add_values(L({I(1)}), T({I(2)})); },
+               Err(ErrorKind::Type, "unsupported operand for +")},
         OpCase{"tuple_plus_tuple", [] { return add_values(T({I(1)}), T({I(2)})); }, Val(Kind::Tuple, "(1, 2)")},
         OpCase{"str_plus_str", [] { return add_values(S("a"), S("b")); }, Val(Kind::Str, "'ab'")},
-        OpCase{"none_plus_int", [] { return add_values(PyValue(), I(1)); }, Err(ErrorKind::Type, "unsupported operand for +")},
+        OpCase{"none_plus_int", [] { return add_values(PyValue(), I(1)); },
+               Err(ErrorKind::Type, "unsupported operand for +")},
         OpCase{"product_past_bit_limit", [] { return mul_values(Pow(2, 2097152), Pow(2, 2097153)); },
                Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
         OpCase{"neg_mpf", [] { return neg_value(make_mpf_value(2.5)); }, Val(Kind::Float, "-2.5")}),
@@ -88,20 +96,52 @@ TEST_P(SetsAndBits, Result) { check(GetParam().run(), GetParam().expect); }
 INSTANTIATE_TEST_SUITE_P(
     Operators, SetsAndBits,
     ::testing::Values(
-        OpCase{"union_keeps_int", [] { return or_values(St({I(1), I(2)}), St({F(1.0)})); }, Val(Kind::Set, "{1, 2}")},
-        OpCase{"union", [] { return or_values(St({I(1), I(2)}), St({I(2), I(3)})); }, Val(Kind::Set, "{1, 2, 3}")},
-        OpCase{"list_union_empty", [] { return or_values(L({I(3), I(1), I(3)}), L({})); }, Val(Kind::Set, "{3, 1}")},
-        OpCase{"list_and_tuple", [] { return and_values(L({I(1), I(2)}), T({I(1), I(2)})); }, Err(ErrorKind::Type, "unsupported operand for &")},
-        OpCase{"symmetric_difference", [] { return xor_values(St({I(1), I(2)}), St({I(2), I(3)})); }, Val(Kind::Set, "{1, 3}")},
-        OpCase{"set_minus_list", [] { return sub_values(St({I(1), I(2)}), L({I(2)})); }, Val(Kind::Set, "{1}")},
-        OpCase{"dict_union", [] { return or_values(D({{S("a"), I(1)}}), D({{S("b"), I(2)}, {S("a"), I(3)}})); },
+        OpCase{"union_keeps_int",
+               [] {
+                   return or_values(St({I(1), I(2)}), St({F(1.0)}));
+               },
+               Val(Kind::Set, "{1, 2}")},
+        OpCase{"union",
+               [] {
+                   return or_values(St({I(1), I(2)}), St({I(2), I(3)}));
+               },
+               Val(Kind::Set, "{1, 2, 3}")},
+        OpCase{"list_union_empty",
+               [] {
+                   return or_values(L({I(3), I(1), I(3)}), L({}));
+               },
+               Val(Kind::Set, "{3, 1}")},
+        OpCase{"list_and_tuple",
+               [] {
+                   return and_values(L({I(1), I(2)}), T({I(1), I(2)}));
+               },
+               Err(ErrorKind::Type, "unsupported operand for &")},
+        OpCase{"symmetric_difference",
+               [] {
+                   return xor_values(St({I(1), I(2)}), St({I(2), I(3)}));
+               },
+               Val(Kind::Set, "{1, 3}")},
+        OpCase{"set_minus_list",
+               [] {
+                   return sub_values(St({I(1), I(2)}), L({I(2)}));
+               },
+               Val(Kind::Set, "{1}")},
+        OpCase{"dict_union",
+               [] {
+                   return or_values(D({{S("a"), I(1)}}), D({{S("b"), I(2)}, {S("a"), I(3)}}));
+               },
                Val(Kind::Dict, "{'a': 3, 'b': 2}")},
-        OpCase{"dict_and", [] { return and_values(D({{S("a"), I(1)}}), D({{S("a"), I(1)}})); }, Err(ErrorKind::Type, "unsupported operand for &")},
+        OpCase{"dict_and",
+               [] {
+                   return and_values(D({{S("a"), I(1)}}), D({{S("a"), I(1)}}));
+               },
+               Err(ErrorKind::Type, "unsupported operand for &")},
         OpCase{"bool_or", [] { return or_values(B(true), B(false)); }, Val(Kind::Bool, "True")},
         OpCase{"bool_or_int", [] { return or_values(B(true), I(2)); }, Val(Kind::Int, "3")},
         OpCase{"negative_and_mask", [] { return and_values(I(-1), I(0xFF)); }, Val(Kind::Int, "255")},
         OpCase{"big_xor_self", [] { return xor_values(Pow(2, 70), Pow(2, 70)); }, Val(Kind::Int, "0")},
-        OpCase{"negative_big_or", [] { return or_values(neg_value(Pow(2, 70)).value(), I(1)); }, Val(Kind::BigInt, "-1180591620717411303423")},
+        OpCase{"negative_big_or", [] { return or_values(neg_value(Pow(2, 70)).value(), I(1)); },
+               Val(Kind::BigInt, "-1180591620717411303423")},
         OpCase{"float_or", [] { return or_values(F(1), I(1)); }, Err(ErrorKind::Type, "unsupported operand for |")},
         OpCase{"set_of_str", [] { return builtin_set(S("abca")); }, Val(Kind::Set, "{'a', 'b', 'c'}")},
         OpCase{"set_of_int", [] { return builtin_set(I(5)); }, Err(ErrorKind::Type, "object is not iterable")}),
@@ -132,7 +172,8 @@ TEST(SetItem, DictAndListRules) {
     EXPECT_EQ(repr_value(l), "[0, 7, 8]");
     EXPECT_EQ(set_item(l, Pow(2, 64), I(1)).error(), (PyError{ErrorKind::Unsupported, "an integer beyond 64 bits"}));
     EXPECT_EQ(set_item(l, S("0"), I(1)).error(), (PyError{ErrorKind::Type, "an integer is required"}));
-    EXPECT_EQ(set_item(T({}), I(0), I(1)).error(), (PyError{ErrorKind::Type, "object does not support item assignment"}));
+    EXPECT_EQ(set_item(T({}), I(0), I(1)).error(),
+              (PyError{ErrorKind::Type, "object does not support item assignment"}));
 }
 
 TEST(DictUpdate, PairsBeforeTheFailureStay) {
@@ -188,10 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"minus_one_huge", [] { return pow_values(I(-1), Pow(10, 30)); }, Val(Kind::Int, "1")},
         OpCase{"zero_negative", [] { return pow_values(I(0), I(-1)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"two_negative", [] { return pow_values(I(2), I(-1)); }, Val(Kind::Float, "0.5")},
-        OpCase{"past_bit_limit", [] { return pow_values(I(2), I(4194305)); }, Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
-        OpCase{"exponent_2_32", [] { return pow_values(I(2), Pow(2, 32)); }, Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
-        OpCase{"big_exponent", [] { return pow_values(I(2), Pow(2, 64)); }, Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
-        OpCase{"big_base_negative", [] { return pow_values(Pow(2, 64), I(-1)); }, Val(Kind::Float, "5.421010862427522e-20")},
+        OpCase{"past_bit_limit", [] { return pow_values(I(2), I(4194305)); },
+               Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
+        OpCase{"exponent_2_32", [] { return pow_values(I(2), Pow(2, 32)); },
+               Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
+        OpCase{"big_exponent", [] { return pow_values(I(2), Pow(2, 64)); },
+               Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
+        OpCase{"big_base_negative", [] { return pow_values(Pow(2, 64), I(-1)); },
+               Val(Kind::Float, "5.421010862427522e-20")},
         OpCase{"float_zero_negative", [] { return pow_values(F(0.0), I(-1)); }, Err(ErrorKind::ZeroDivision)},
         OpCase{"float_zero_minus_inf", [] { return pow_values(F(0.0), F(-INFINITY)); }, Val(Kind::Float, "inf")},
         OpCase{"complex_zero_negative", [] { return pow_values(C(0, 0), I(-1)); }, Err(ErrorKind::ZeroDivision)},
@@ -204,25 +249,33 @@ INSTANTIATE_TEST_SUITE_P(
                Val(Kind::Complex, "(1.0000000000000002+1.7320508075688772j)")},
         OpCase{"negative_float_cube", [] { return pow_values(F(-8.0), F(3.0)); }, Val(Kind::Float, "-512.0")},
         OpCase{"fraction_square", [] { return pow_values(Frac(2, 3), I(2)); }, Val(Kind::Fraction, "Fraction(4, 9)")},
-        OpCase{"fraction_negative", [] { return pow_values(Frac(2, 3), I(-2)); }, Val(Kind::Fraction, "Fraction(9, 4)")},
-        OpCase{"fraction_zero_power", [] { return pow_values(Frac(2, 3), I(0)); }, Val(Kind::Fraction, "Fraction(1, 1)")},
+        OpCase{"fraction_negative", [] { return pow_values(Frac(2, 3), I(-2)); },
+               Val(Kind::Fraction, "Fraction(9, 4)")},
+        OpCase{"fraction_zero_power", [] { return pow_values(Frac(2, 3), I(0)); },
+               Val(Kind::Fraction, "Fraction(1, 1)")},
         OpCase{"fraction_zero_negative", [] { return pow_values(Frac(0, 1), I(-1)); }, Err(ErrorKind::ZeroDivision)},
-        OpCase{"fraction_power_limit", [] { return pow_values(Frac(1, 2), I(100001)); }, Err(ErrorKind::Unsupported, "an exact power beyond 100000")},
+        OpCase{"fraction_power_limit", [] { return pow_values(Frac(1, 2), I(100001)); },
+               Err(ErrorKind::Unsupported, "an exact power beyond 100000")},
         OpCase{"fraction_half_power", [] { return pow_values(Frac(4, 1), Frac(1, 2)); }, Val(Kind::Float, "2.0")},
         OpCase{"int_whole_fraction", [] { return pow_values(I(2), Frac(3, 1)); }, Val(Kind::Int, "8")},
-        OpCase{"int_negative_fraction", [] { return pow_values(I(2), Frac(-3, 1)); }, Val(Kind::Fraction, "Fraction(1, 8)")},
-        OpCase{"fraction_huge_exponent", [] { return pow_values(I(2), make_fraction(Rational(BigInt(BigInt(1) << 70)))); },
+        OpCase{"int_negative_fraction", [] { return pow_values(I(2), Frac(-3, 1)); },
+               Val(Kind::Fraction, "Fraction(1, 8)")},
+        OpCase{"fraction_huge_exponent",
+               [] { return pow_values(I(2), make_fraction(Rational(BigInt(BigInt(1) << 70)))); },
                Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
         OpCase{"complex_square", [] { return pow_values(C(1, 1), I(2)); }, Val(Kind::Complex, "2j")},
         OpCase{"complex_overflow", [] { return pow_values(C(1e200, 0), I(2)); }, Err(ErrorKind::Overflow)},
-        OpCase{"str_power", [] { return pow_values(S("a"), I(2)); }, Err(ErrorKind::Type, "unsupported operand for **")},
+        OpCase{"str_power", [] { return pow_values(S("a"), I(2)); },
+               Err(ErrorKind::Type, "unsupported operand for **")},
         OpCase{"mpf_negative_half", [] { return pow_values(make_mpf_value(-8), F(0.5)); },
                Err(ErrorKind::Unsupported, "a complex power (mpc) of a negative mpf")},
         OpCase{"mpf_negative_huge", [] { return pow_values(make_mpf_value(-8), F(1e10)); },
                Err(ErrorKind::Unsupported, "a complex power (mpc) of a negative mpf")},
         OpCase{"mpf_negative_cube", [] { return pow_values(make_mpf_value(-8), I(3)); }, Val(Kind::Float, "-512.0")},
-        OpCase{"mpf_zero_negative_half", [] { return pow_values(make_mpf_value(0), F(-0.5)); }, Err(ErrorKind::ZeroDivision)},
-        OpCase{"mpf_zero_negative_one", [] { return pow_values(make_mpf_value(0), I(-1)); }, Err(ErrorKind::ZeroDivision)},
+        OpCase{"mpf_zero_negative_half", [] { return pow_values(make_mpf_value(0), F(-0.5)); },
+               Err(ErrorKind::ZeroDivision)},
+        OpCase{"mpf_zero_negative_one", [] { return pow_values(make_mpf_value(0), I(-1)); },
+               Err(ErrorKind::ZeroDivision)},
         OpCase{"mpf_zero_half", [] { return pow_values(make_mpf_value(0), F(0.5)); }, Val(Kind::Float, "0.0")}),
     case_name);
 
@@ -259,60 +312,121 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"float_mod_negative", [] { return mod_values(F(7.5), I(-2)); }, Val(Kind::Float, "-0.5")},
         OpCase{"zero_mod_negative", [] { return mod_values(F(0.0), F(-3.0)); }, Val(Kind::Float, "-0.0")},
         OpCase{"negative_zero_div", [] { return floordiv_values(F(-0.0), F(5.0)); }, Val(Kind::Float, "-0.0")},
-        OpCase{"big_div_exact", [] { return floordiv_values(Pow(2, 70), I(3)); }, Val(Kind::BigInt, "393530540239137101141")},
+        OpCase{"big_div_exact", [] { return floordiv_values(Pow(2, 70), I(3)); },
+               Val(Kind::BigInt, "393530540239137101141")},
         OpCase{"big_mod", [] { return mod_values(Pow(2, 70), I(3)); }, Val(Kind::Int, "1")},
         OpCase{"negative_big_mod", [] { return mod_values(neg_value(Pow(2, 70)).value(), I(3)); }, Val(Kind::Int, "2")},
-        OpCase{"min_div_minus_one", [] { return floordiv_values(I(i64_min), I(-1)); }, Val(Kind::BigInt, "9223372036854775808")},
+        OpCase{"min_div_minus_one", [] { return floordiv_values(I(i64_min), I(-1)); },
+               Val(Kind::BigInt, "9223372036854775808")},
         OpCase{"min_mod_minus_one", [] { return mod_values(I(i64_min), I(-1)); }, Val(Kind::Int, "0")},
         OpCase{"str_mod", [] { return mod_values(S("a"), I(2)); }, Err(ErrorKind::Type, "unsupported operand for %")},
-        OpCase{"complex_div", [] { return floordiv_values(C(1, 1), I(2)); }, Err(ErrorKind::Type, "unsupported operand for //")},
+        OpCase{"complex_div", [] { return floordiv_values(C(1, 1), I(2)); },
+               Err(ErrorKind::Type, "unsupported operand for //")},
         OpCase{"fraction_div", [] { return floordiv_values(Frac(7, 2), I(1)); }, Val(Kind::Int, "3")},
         OpCase{"fraction_mod", [] { return mod_values(Frac(7, 2), I(1)); }, Val(Kind::Fraction, "Fraction(1, 2)")},
-        OpCase{"whole_fraction_mod", [] { return mod_values(Frac(3, 1), I(2)); }, Val(Kind::Fraction, "Fraction(1, 1)")},
+        OpCase{"whole_fraction_mod", [] { return mod_values(Frac(3, 1), I(2)); },
+               Val(Kind::Fraction, "Fraction(1, 1)")},
         OpCase{"fraction_mod_float", [] { return mod_values(Frac(1, 2), F(0.25)); }, Val(Kind::Float, "0.0")},
-        OpCase{"fraction_mod_mpf", [] { return mod_values(Frac(1, 2), make_mpf_value(0.25)); }, Err(ErrorKind::Type, "unsupported operand for %")},
+        OpCase{"fraction_mod_mpf", [] { return mod_values(Frac(1, 2), make_mpf_value(0.25)); },
+               Err(ErrorKind::Type, "unsupported operand for %")},
         OpCase{"mpf_mod_int", [] { return mod_values(make_mpf_value(7.5), I(2)); }, Val(Kind::Float, "1.5")}),
     case_name);
 
 class FractionBuiltin : public ::testing::TestWithParam<OpCase> {};
 TEST_P(FractionBuiltin, Result) { check(GetParam().run(), GetParam().expect); }
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FractionBuiltin,
-    ::testing::Values(
-        OpCase{"tenth", [] { PyValue a[] = {F(0.1)}; return builtin_fraction(a); },
-               Val(Kind::Fraction, "Fraction(3602879701896397, 36028797018963968)")},
-        OpCase{"half", [] { PyValue a[] = {F(0.5)}; return builtin_fraction(a); }, Val(Kind::Fraction, "Fraction(1, 2)")},
-        OpCase{"nan", [] { PyValue a[] = {F(NAN)}; return builtin_fraction(a); },
-               Err(ErrorKind::Value, "cannot convert NaN to integer ratio")},
-        OpCase{"infinity", [] { PyValue a[] = {F(INFINITY)}; return builtin_fraction(a); }, Err(ErrorKind::Overflow)},
-        OpCase{"float_numerator", [] { PyValue a[] = {F(1.5), I(2)}; return builtin_fraction(a); },
-               Err(ErrorKind::Type, "unsupported operand for Fraction")},
-        OpCase{"list", [] { PyValue a[] = {L({I(1)})}; return builtin_fraction(a); },
-               Err(ErrorKind::Type, "argument should be a string or a Rational instance")},
-        OpCase{"zero_denominator", [] { PyValue a[] = {I(1), I(0)}; return builtin_fraction(a); }, Err(ErrorKind::ZeroDivision)},
-        OpCase{"whole_stays_fraction", [] { PyValue a[] = {I(4), I(2)}; return builtin_fraction(a); }, Val(Kind::Fraction, "Fraction(2, 1)")},
-        OpCase{"fraction_over_fraction", [] { PyValue a[] = {Frac(1, 2), Frac(3, 4)}; return builtin_fraction(a); },
-               Val(Kind::Fraction, "Fraction(2, 3)")},
-        OpCase{"text", [] { PyValue a[] = {S(" 1.5 ")}; return builtin_fraction(a); }, Val(Kind::Fraction, "Fraction(3, 2)")},
-        OpCase{"bad_text", [] { PyValue a[] = {S("1/-2")}; return builtin_fraction(a); },
-               Err(ErrorKind::Value, "Invalid literal for Fraction: '1/-2'")},
-        OpCase{"big", [] { PyValue a[] = {Pow(2, 70)}; return builtin_fraction(a); },
-               Val(Kind::Fraction, "Fraction(1180591620717411303424, 1)")}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Calls, FractionBuiltin,
+                         ::testing::Values(OpCase{"tenth",
+                                                  [] {
+                                                      PyValue a[] = {F(0.1)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(3602879701896397, 36028797018963968)")},
+                                           OpCase{"half",
+                                                  [] {
+                                                      PyValue a[] = {F(0.5)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(1, 2)")},
+                                           OpCase{"nan",
+                                                  [] {
+                                                      PyValue a[] = {F(NAN)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::Value, "cannot convert NaN to integer ratio")},
+                                           OpCase{"infinity",
+                                                  [] {
+                                                      PyValue a[] = {F(INFINITY)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::Overflow)},
+                                           OpCase{"float_numerator",
+                                                  [] {
+                                                      PyValue a[] = {F(1.5), I(2)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::Type, "unsupported operand for Fraction")},
+                                           OpCase{"list",
+                                                  [] {
+                                                      PyValue a[] = {L({I(1)})};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::Type,
+                                                      "argument should be a string or a Rational instance")},
+                                           OpCase{"zero_denominator",
+                                                  [] {
+                                                      PyValue a[] = {I(1), I(0)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::ZeroDivision)},
+                                           OpCase{"whole_stays_fraction",
+                                                  [] {
+                                                      PyValue a[] = {I(4), I(2)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(2, 1)")},
+                                           OpCase{"fraction_over_fraction",
+                                                  [] {
+                                                      PyValue a[] = {Frac(1, 2), Frac(3, 4)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(2, 3)")},
+                                           OpCase{"text",
+                                                  [] {
+                                                      PyValue a[] = {S(" 1.5 ")};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(3, 2)")},
+                                           OpCase{"bad_text",
+                                                  [] {
+                                                      PyValue a[] = {S("1/-2")};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Err(ErrorKind::Value, "Invalid literal for Fraction: '1/-2'")},
+                                           OpCase{"big",
+                                                  [] {
+                                                      PyValue a[] = {Pow(2, 70)};
+                                                      return builtin_fraction(a);
+                                                  },
+                                                  Val(Kind::Fraction, "Fraction(1180591620717411303424, 1)")}),
+                         case_name);
 
 class Factorial : public ::testing::TestWithParam<OpCase> {};
 TEST_P(Factorial, Result) { check(GetParam().run(), GetParam().expect); }
 INSTANTIATE_TEST_SUITE_P(
     Calls, Factorial,
-    ::testing::Values(
-        OpCase{"zero", [] { return math_factorial(I(0)); }, Val(Kind::Int, "1")},
-        OpCase{"one", [] { return math_factorial(I(1)); }, Val(Kind::Int, "1")},
-        OpCase{"twenty", [] { return math_factorial(I(20)); }, Val(Kind::Int, "2432902008176640000")},
-        OpCase{"twenty_one", [] { return math_factorial(I(21)); }, Val(Kind::BigInt, "51090942171709440000")},
-        OpCase{"past_limit", [] { return math_factorial(I(200001)); }, Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
-        OpCase{"bool", [] { return math_factorial(B(true)); }, Err(ErrorKind::Type, "factorial() only accepts integral values")},
-        OpCase{"float", [] { return math_factorial(F(5.0)); }, Err(ErrorKind::Type, "factorial() only accepts integral values")},
-        OpCase{"negative", [] { return math_factorial(I(-1)); }, Err(ErrorKind::Value, "factorial() not defined for negative values")}),
+    ::testing::Values(OpCase{"zero", [] { return math_factorial(I(0)); }, Val(Kind::Int, "1")},
+                      OpCase{"one", [] { return math_factorial(I(1)); }, Val(Kind::Int, "1")},
+                      OpCase{"twenty", [] { return math_factorial(I(20)); }, Val(Kind::Int, "2432902008176640000")},
+                      OpCase{"twenty_one", [] { return math_factorial(I(21)); },
+                             Val(Kind::BigInt, "51090942171709440000")},
+                      OpCase{"past_limit", [] { return math_factorial(I(200001)); },
+                             Err(ErrorKind::Unsupported, "an integer beyond 64 bits")},
+                      OpCase{"bool", [] { return math_factorial(B(true)); },
+                             Err(ErrorKind::Type, "factorial() only accepts integral values")},
+                      OpCase{"float", [] { return math_factorial(F(5.0)); },
+                             Err(ErrorKind::Type, "factorial() only accepts integral values")},
+                      OpCase{"negative", [] { return math_factorial(I(-1)); },
+                             Err(ErrorKind::Value, "factorial() not defined for negative values")}),
     case_name);
 
 TEST(Factorial, LargestAllowed) {
@@ -424,7 +538,7 @@ namespace {
 // several times under later insertions.
 TEST(HashIndex, GrowingKeepsTheFirstEqualKey) {
     std::vector<ValuePair> entries;
-    for (int i = 0; i < 12; ++i) entries.emplace_back(I(i % 6), I(i));   // 0..5 twice
+    for (int i = 0; i < 12; ++i) entries.emplace_back(I(i % 6), I(i));  // 0..5 twice
     entries.emplace_back(F(2.0), I(100));
     PyValue d = PyValue::adopt(Kind::Dict, new PyDict(entries));  // the maker refuses repeats
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(set_item(d, S(("k" + std::to_string(i)).c_str()), I(i)).has_value());

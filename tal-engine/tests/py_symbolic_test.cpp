@@ -65,19 +65,33 @@ TEST_P(ExprToFloat, WithLookupOfX) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Nodes, ExprToFloat,
-    ::testing::Values(
-        EvalCase{"cube_root_of_negative", [] { return pow_node(sym("x"), num(1, 3)); }, -8, std::nullopt, ExprFailure::Domain},
-        EvalCase{"square_of_negative", [] { return pow_node(sym("x"), num(2)); }, -8, 64.0, {}},
-        EvalCase{"reciprocal_of_zero", [] { return pow_node(sym("x"), num(-1)); }, 0, std::nullopt, ExprFailure::NoValue},
-        EvalCase{"log_of_zero", [] { return func(SymFunction::Log, sym("x")); }, 0, std::nullopt, ExprFailure::NoValue},
-        EvalCase{"log_of_negative", [] { return func(SymFunction::Log, sym("x")); }, -1, std::nullopt, ExprFailure::Domain},
-        EvalCase{"sqrt_of_negative", [] { return pow_node(sym("x"), num(1, 2)); }, -1, std::nullopt, ExprFailure::Domain},
-        EvalCase{"exponent_beyond_32_bits", [] { return pow_node(sym("x"), num(int64_t{1} << 40)); }, 2, std::nullopt, ExprFailure::NoValue},
-        EvalCase{"unknown_symbol", [] { return sym("y"); }, 1, std::nullopt, ExprFailure::NoValue},
-        EvalCase{"overflowing_power", [] { return pow_node(sym("x"), num(2000)); }, 10, std::nullopt, ExprFailure::NoValue},
-        EvalCase{"sum_in_order", [] { return add({sym("x"), leaf(SymKind::Pi)}); }, 1, 1 + 3.141592653589793, {}},
-        EvalCase{"asin_outside", [] { return func(SymFunction::Asin, sym("x")); }, 2, std::nullopt, ExprFailure::Domain},
-        EvalCase{"complex_infinity", [] { return leaf(SymKind::ComplexInfinity); }, 0, std::nullopt, ExprFailure::NoValue}),
+    ::testing::Values(EvalCase{"cube_root_of_negative", [] { return pow_node(sym("x"), num(1, 3)); }, -8, std::nullopt,
+                               ExprFailure::Domain},
+                      EvalCase{"square_of_negative", [] { return pow_node(sym("x"), num(2)); }, -8, 64.0, {}},
+                      EvalCase{"reciprocal_of_zero", [] { return pow_node(sym("x"), num(-1)); }, 0, std::nullopt,
+                               ExprFailure::NoValue},
+                      EvalCase{"log_of_zero", [] { return func(SymFunction::Log, sym("x")); }, 0, std::nullopt,
+                               ExprFailure::NoValue},
+                      EvalCase{"log_of_negative", [] { return func(SymFunction::Log, sym("x")); }, -1, std::nullopt,
+                               ExprFailure::Domain},
+                      EvalCase{"sqrt_of_negative", [] { return pow_node(sym("x"), num(1, 2)); }, -1, std::nullopt,
+                               ExprFailure::Domain},
+                      EvalCase{"exponent_beyond_32_bits", [] { return pow_node(sym("x"), num(int64_t{1} << 40)); }, 2,
+                               std::nullopt, ExprFailure::NoValue},
+                      EvalCase{"unknown_symbol", [] { return sym("y"); }, 1, std::nullopt, ExprFailure::NoValue},
+                      EvalCase{"overflowing_power", [] { return pow_node(sym("x"), num(2000)); }, 10, std::nullopt,
+                               ExprFailure::NoValue},
+                      EvalCase{"sum_in_order",
+                               [] {
+                                   return add({sym("x"), leaf(SymKind::Pi)});
+                               },
+                               1,
+                               1 + 3.141592653589793,
+                               {}},
+                      EvalCase{"asin_outside", [] { return func(SymFunction::Asin, sym("x")); }, 2, std::nullopt,
+                               ExprFailure::Domain},
+                      EvalCase{"complex_infinity", [] { return leaf(SymKind::ComplexInfinity); }, 0, std::nullopt,
+                               ExprFailure::NoValue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExprValue, ToFloatAndEquality) {

@@ -39,7 +39,9 @@ struct Expect {
     std::string message;
 };
 inline Expect Val(Kind kind, std::string repr) { return Expect{false, kind, std::move(repr), ErrorKind::Other, {}}; }
-inline Expect Err(ErrorKind kind, std::string message = {}) { return Expect{true, Kind::None, {}, kind, std::move(message)}; }
+inline Expect Err(ErrorKind kind, std::string message = {}) {
+    return Expect{true, Kind::None, {}, kind, std::move(message)};
+}
 
 inline void check(const ValueResult& r, const Expect& e) {
     if (e.error) {

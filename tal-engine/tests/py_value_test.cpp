@@ -21,28 +21,48 @@ TEST_P(Repr, ReprAndStr) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Repr,
-    ::testing::Values(
-        ReprCase{"list_of_str_float_none", [] { return L({S("a"), F(1.5), PyValue()}); }, "['a', 1.5, None]", "['a', 1.5, None]"},
-        ReprCase{"one_tuple", [] { return T({I(1)}); }, "(1,)", "(1,)"},
-        ReprCase{"empty_tuple", [] { return T({}); }, "()", "()"},
-        ReprCase{"empty_set", [] { return St({}); }, "set()", "set()"},
-        ReprCase{"empty_dict", [] { return D({}); }, "{}", "{}"},
-        ReprCase{"dict_in_order", [] { return D({{S("b"), I(1)}, {S("a"), T({})}}); }, "{'b': 1, 'a': ()}", "{'b': 1, 'a': ()}"},
-        ReprCase{"set_in_order", [] { return St({I(3), I(1)}); }, "{3, 1}", "{3, 1}"},
-        ReprCase{"fraction_negative", [] { return Frac(-3, 4); }, "Fraction(-3, 4)", "-3/4"},
-        ReprCase{"fraction_whole", [] { return Frac(6, 3); }, "Fraction(2, 1)", "2"},
-        ReprCase{"complex_negative_imag", [] { return C(1, -2); }, "(1-2j)", "(1-2j)"},
-        ReprCase{"complex_negative_zero_real", [] { return C(-0.0, 1); }, "(-0+1j)", "(-0+1j)"},
-        ReprCase{"complex_nan_imag", [] { return C(1, NAN); }, "(1+nanj)", "(1+nanj)"},
-        ReprCase{"complex_pure_imag", [] { return C(0, 1); }, "1j", "1j"},
-        ReprCase{"complex_big_part", [] { return C(1e16, 2.5); }, "(1e+16+2.5j)", "(1e+16+2.5j)"},
-        ReprCase{"bool_and_none", [] { return L({B(true), B(false), PyValue()}); }, "[True, False, None]", "[True, False, None]"},
-        ReprCase{"float_specials", [] { return L({F(NAN), F(INFINITY), F(-INFINITY), F(-0.0), F(1e-5)}); },
-                 "[nan, inf, -inf, -0.0, 1e-05]", "[nan, inf, -inf, -0.0, 1e-05]"},
-        ReprCase{"str_is_its_text", [] { return S("it's"); }, "\"it's\"", "it's"},
-        ReprCase{"big_int_at_the_digit_limit", [] { return Pow(10, 5000); }, "<int of 16610 bits>", "<int of 16610 bits>"},
-        ReprCase{"mpf_of_a_tenth", [] { return make_mpf_value(0.1); }, "mpf('0.1')", "mpf('0.1')"},
-        ReprCase{"function", [] { return PyValue::adopt(Kind::Function, new PyFunction(nullptr)); }, "<function>", "<function>"}),
+    ::testing::Values(ReprCase{"list_of_str_float_none",
+                               [] {
+                                   return L({S("a"), F(1.5), PyValue()});
+                               },
+                               "['a', 1.5, None]", "['a', 1.5, None]"},
+                      ReprCase{"one_tuple", [] { return T({I(1)}); }, "(1,)", "(1,)"},
+                      ReprCase{"empty_tuple", [] { return T({}); }, "()", "()"},
+                      ReprCase{"empty_set", [] { return St({}); }, "set()", "set()"},
+                      ReprCase{"empty_dict", [] { return D({}); }, "{}", "{}"},
+                      ReprCase{"dict_in_order",
+                               [] {
+                                   return D({{S("b"), I(1)}, {S("a"), T({})}});
+                               },
+                               "{'b': 1, 'a': ()}", "{'b': 1, 'a': ()}"},
+                      ReprCase{"set_in_order",
+                               [] {
+                                   return St({I(3), I(1)});
+                               },
+                               "{3, 1}", "{3, 1}"},
+                      ReprCase{"fraction_negative", [] { return Frac(-3, 4); }, "Fraction(-3, 4)", "-3/4"},
+                      ReprCase{"fraction_whole", [] { return Frac(6, 3); }, "Fraction(2, 1)", "2"},
+                      ReprCase{"complex_negative_imag", [] { return C(1, -2); }, "(1-2j)", "(1-2j)"},
+                      ReprCase{"complex_negative_zero_real", [] { return C(-0.0, 1); }, "(-0+1j)", "(-0+1j)"},
+                      ReprCase{"complex_nan_imag", [] { return C(1, NAN); }, "(1+nanj)", "(1+nanj)"},
+                      ReprCase{"complex_pure_imag", [] { return C(0, 1); }, "1j", "1j"},
+                      ReprCase{"complex_big_part", [] { return C(1e16, 2.5); }, "(1e+16+2.5j)", "(1e+16+2.5j)"},
+                      ReprCase{"bool_and_none",
+                               [] {
+                                   return L({B(true), B(false), PyValue()});
+                               },
+                               "[True, False, None]", "[True, False, None]"},
+                      ReprCase{"float_specials",
+                               [] {
+                                   return L({F(NAN), F(INFINITY), F(-INFINITY), F(-0.0), F(1e-5)});
+                               },
+                               "[nan, inf, -inf, -0.0, 1e-05]", "[nan, inf, -inf, -0.0, 1e-05]"},
+                      ReprCase{"str_is_its_text", [] { return S("it's"); }, "\"it's\"", "it's"},
+                      ReprCase{"big_int_at_the_digit_limit", [] { return Pow(10, 5000); }, "<int of 16610 bits>",
+                               "<int of 16610 bits>"},
+                      ReprCase{"mpf_of_a_tenth", [] { return make_mpf_value(0.1); }, "mpf('0.1')", "mpf('0.1')"},
+                      ReprCase{"function", [] { return PyValue::adopt(Kind::Function, new PyFunction(nullptr)); },
+                               "<function>", "<function>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QuoteCase {
@@ -52,20 +72,21 @@ struct QuoteCase {
 };
 class Quote : public ::testing::TestWithParam<QuoteCase> {};
 TEST_P(Quote, AsPythonRepr) { EXPECT_EQ(quote_text(GetParam().text), GetParam().quoted); }
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Quote,
-    ::testing::Values(QuoteCase{"single_quote_inside", "it's", "\"it's\""},
-                      QuoteCase{"controls_and_accent", "\t\x07\xC3\xA9", "'\\t\\x07\xC3\xA9'"},
-                      QuoteCase{"both_quote_kinds", "a'b\"c", "'a\\'b\"c'"},
-                      QuoteCase{"double_quote_only", "say \"hi\"", "'say \"hi\"'"},
-                      QuoteCase{"backslash_newline_del", "a\\b\n\r\x7F", "'a\\\\b\\n\\r\\x7f'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Quote,
+                         ::testing::Values(QuoteCase{"single_quote_inside", "it's", "\"it's\""},
+                                           QuoteCase{"controls_and_accent", "\t\x07\xC3\xA9", "'\\t\\x07\xC3\xA9'"},
+                                           QuoteCase{"both_quote_kinds", "a'b\"c", "'a\\'b\"c'"},
+                                           QuoteCase{"double_quote_only", "say \"hi\"", "'say \"hi\"'"},
+                                           QuoteCase{"backslash_newline_del", "a\\b\n\r\x7F", "'a\\\\b\\n\\r\\x7f'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Repr, PatternAndMatchCountCharacters) {
     PyValue pattern = PyValue::adopt(Kind::Pattern, new CompiledPattern("a'b"));
     EXPECT_EQ(repr_value(pattern), "re.compile(\"a'b\")");
     auto* m = new MatchObject();
-    m->text = "\xC3\xA9" "b";
+    m->text =
+        "\xC3\xA9"
+        "b";
     m->start = 2;
     m->end = 3;
     PyValue match = PyValue::adopt(Kind::Match, m);
@@ -81,7 +102,7 @@ TEST(IntToDecimal, RefusesPastTheDigitLimit) {
               "increase the limit");
     PyResult<std::string> ok = int_to_decimal(-bigint_pow(BigInt(10), 4299));
     ASSERT_TRUE(ok.has_value());
-    EXPECT_EQ(ok.value().size(), 4301u);   // the minus sign is not counted
+    EXPECT_EQ(ok.value().size(), 4301u);  // the minus sign is not counted
     EXPECT_FALSE(int_to_decimal(bigint_pow(BigInt(10), 4300)).has_value());
     // 2^14284 has 4300 digits; 2^14288 already 4302.
     EXPECT_TRUE(int_to_decimal(bigint_pow(BigInt(2), 14284)).has_value());
@@ -95,21 +116,20 @@ struct TruthCase {
 };
 class Truth : public ::testing::TestWithParam<TruthCase> {};
 TEST_P(Truth, AsPython) { EXPECT_EQ(truth_value(GetParam().make()), GetParam().truth); }
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Truth,
-    ::testing::Values(TruthCase{"nan", [] { return F(NAN); }, true},
-                      TruthCase{"negative_zero", [] { return F(-0.0); }, false},
-                      TruthCase{"complex_zero_nan", [] { return C(0.0, NAN); }, true},
-                      TruthCase{"complex_zero_negative_zero", [] { return C(0.0, -0.0); }, false},
-                      TruthCase{"big_int", [] { return Pow(2, 70); }, true},
-                      TruthCase{"zero_fraction", [] { return Frac(0, 3); }, false},
-                      TruthCase{"empty_str", [] { return S(""); }, false},
-                      TruthCase{"empty_list", [] { return L({}); }, false},
-                      TruthCase{"list_of_none", [] { return L({PyValue()}); }, true},
-                      TruthCase{"none", [] { return PyValue(); }, false},
-                      TruthCase{"mpf_nan", [] { return make_mpf_value(NAN); }, true},
-                      TruthCase{"mpf_zero", [] { return make_mpf_value(0.0); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, Truth,
+                         ::testing::Values(TruthCase{"nan", [] { return F(NAN); }, true},
+                                           TruthCase{"negative_zero", [] { return F(-0.0); }, false},
+                                           TruthCase{"complex_zero_nan", [] { return C(0.0, NAN); }, true},
+                                           TruthCase{"complex_zero_negative_zero", [] { return C(0.0, -0.0); }, false},
+                                           TruthCase{"big_int", [] { return Pow(2, 70); }, true},
+                                           TruthCase{"zero_fraction", [] { return Frac(0, 3); }, false},
+                                           TruthCase{"empty_str", [] { return S(""); }, false},
+                                           TruthCase{"empty_list", [] { return L({}); }, false},
+                                           TruthCase{"list_of_none", [] { return L({PyValue()}); }, true},
+                                           TruthCase{"none", [] { return PyValue(); }, false},
+                                           TruthCase{"mpf_nan", [] { return make_mpf_value(NAN); }, true},
+                                           TruthCase{"mpf_zero", [] { return make_mpf_value(0.0); }, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToI64, AcceptsOnlyBoolAndInt) {
     EXPECT_EQ(to_i64(B(true)).value(), 1);
@@ -147,7 +167,7 @@ TEST(WorkLimit, FourthChargeFailsAndSetsTheFlag) {
     EXPECT_EQ(fourth.error(), (PyError{ErrorKind::Unsupported, "work limit"}));
     EXPECT_TRUE(w.hit);
     EXPECT_FALSE(mul_values(I(1), I(2)).has_value());
-    EXPECT_TRUE(neg_value(I(1)).has_value());   // unary minus is free
+    EXPECT_TRUE(neg_value(I(1)).has_value());  // unary minus is free
     w.limit = UINT64_MAX;
     w.hit = false;
 }

@@ -86,40 +86,30 @@ TEST_P(FormatText, GivesText) {
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, FormatText,
     ::testing::Values(
-        TextCase{"bool_empty", b(true), "", "True"},
-        TextCase{"bool_d", b(true), "d", "1"},
-        TextCase{"bool_fixed", b(true), ".2f", "1.00"},
-        TextCase{"hex_alternate", i(255), "#x", "0xff"},
+        TextCase{"bool_empty", b(true), "", "True"}, TextCase{"bool_d", b(true), "d", "1"},
+        TextCase{"bool_fixed", b(true), ".2f", "1.00"}, TextCase{"hex_alternate", i(255), "#x", "0xff"},
         TextCase{"hex_upper_zero_padded_after_prefix", i(255), "#06X", "0X00FF"},
-        TextCase{"binary", i(255), "b", "11111111"},
-        TextCase{"negative_zero_padded", i(-42), "05d", "-0042"},
-        TextCase{"plus_sign", i(42), "+d", "+42"},
-        TextCase{"blank_sign", i(42), " d", " 42"},
+        TextCase{"binary", i(255), "b", "11111111"}, TextCase{"negative_zero_padded", i(-42), "05d", "-0042"},
+        TextCase{"plus_sign", i(42), "+d", "+42"}, TextCase{"blank_sign", i(42), " d", " 42"},
         TextCase{"comma_grouping", i(1234567), ",", "1,234,567"},
         TextCase{"underscore_grouping", i(1234567), "_", "1_234_567"},
         TextCase{"zero_padding_not_grouped", i(1234567), "012,d", "0001,234,567"},
         TextCase{"hex_group_of_four_exact", i(65535), "_x", "ffff"},
-        TextCase{"hex_group_of_four", i(1048575), "_x", "f_ffff"},
-        TextCase{"char", i(65), "c", "A"},
-        TextCase{"char_aligns_left", i(65), "5c", "A    "},
-        TextCase{"int_fixed", i(5), ".2f", "5.00"},
-        TextCase{"int_percent", i(5), "%", "500.000000%"},
-        TextCase{"float_g12", f(3.14159), ".12g", "3.14159"},
+        TextCase{"hex_group_of_four", i(1048575), "_x", "f_ffff"}, TextCase{"char", i(65), "c", "A"},
+        TextCase{"char_aligns_left", i(65), "5c", "A    "}, TextCase{"int_fixed", i(5), ".2f", "5.00"},
+        TextCase{"int_percent", i(5), "%", "500.000000%"}, TextCase{"float_g12", f(3.14159), ".12g", "3.14159"},
         TextCase{"float_g_exponent", f(0.00001), ".3g", "1e-05"},
         TextCase{"float_exponent", f(1234.5), ".2e", "1.23e+03"},
         TextCase{"float_exponent_upper_same", f(1234.5), ".2E", "1.23e+03"},
         TextCase{"float_sign_aware_zero", f(-3.14159), "08.2f", "-0003.14"},
         TextCase{"float_width_only_repr", f(3.5), "10", "       3.5"},
-        TextCase{"float_left", f(3.5), "<8.1f", "3.5     "},
-        TextCase{"float_centre", f(3.5), "^9.1f", "   3.5   "},
+        TextCase{"float_left", f(3.5), "<8.1f", "3.5     "}, TextCase{"float_centre", f(3.5), "^9.1f", "   3.5   "},
         TextCase{"float_blank_sign", f(3.5), " .1f", " 3.5"},
         TextCase{"float_blank_sign_negative", f(-3.5), " .1f", "-3.5"},
         TextCase{"float_grouped_fixed", f(1234567.891), ",.2f", "1,234,567.89"},
-        TextCase{"float_percent", f(0.25), ".1%", "25.0%"},
-        TextCase{"inf_fixed", f(kInf), "f", "inf"},
+        TextCase{"float_percent", f(0.25), ".1%", "25.0%"}, TextCase{"inf_fixed", f(kInf), "f", "inf"},
         TextCase{"nan_exponent_upper", f(kNaN), "E", "nan"},
-        TextCase{"plus_without_type_12_digits", f(2.5), "+", "+2.5"},
-        TextCase{"float_empty_repr", f(0.1), "", "0.1"},
+        TextCase{"plus_without_type_12_digits", f(2.5), "+", "+2.5"}, TextCase{"float_empty_repr", f(0.1), "", "0.1"},
         TextCase{"fraction_tie_to_even", q("1", "8"), ".2f", "0.12"},
         TextCase{"fraction_round_up", q("3", "8"), ".2f", "0.38"},
         TextCase{"fraction_negative", q("-1", "3"), ".2f", "-0.33"},
@@ -130,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"complex_fixed", c(1, 2), ".1f", "1.0+2.0j"},
         TextCase{"complex_negative_imag", c(1, -2), ".1f", "1.0-2.0j"},
         TextCase{"complex_no_doubled_sign", c(1, 2), "+.1f", "+1.0+2.0j"},
-        TextCase{"str_empty_spec", s("abc"), "", "abc"},
-        TextCase{"width_above_limit_invalid", i(5), "1048577", "5"},
+        TextCase{"str_empty_spec", s("abc"), "", "abc"}, TextCase{"width_above_limit_invalid", i(5), "1048577", "5"},
         TextCase{"invalid_spec_repr", i(5), "abc", "5.0"}),
     [](const auto& info) { return row_name(info.param.name); });
 
@@ -142,35 +131,32 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"int_min", i(std::numeric_limits<int64_t>::min()), "", "-9223372036854775808"},
         TextCase{"int_min_hex", i(std::numeric_limits<int64_t>::min()), "#x", "-0x8000000000000000"},
         TextCase{"int_max_grouped", i(std::numeric_limits<int64_t>::max()), ",", "9,223,372,036,854,775,807"},
-        TextCase{"n_is_decimal", i(1234), "n", "1234"},
-        TextCase{"octal_alternate", i(8), "#o", "0o10"},
-        TextCase{"binary_groups_of_four", i(255), "_b", "1111_1111"},
-        TextCase{"fill_and_centre", i(7), "*^5", "**7**"},
+        TextCase{"n_is_decimal", i(1234), "n", "1234"}, TextCase{"octal_alternate", i(8), "#o", "0o10"},
+        TextCase{"binary_groups_of_four", i(255), "_b", "1111_1111"}, TextCase{"fill_and_centre", i(7), "*^5", "**7**"},
         TextCase{"equals_align_after_prefix", i(255), "*=#8x", "0x****ff"},
-        TextCase{"unicode_fill", i(7), "\xc3\xa9>3", "\xc3\xa9" "\xc3\xa9" "7"},
-        TextCase{"char_unicode", i(0x20AC), "c", "\xe2\x82\xac"},
-        TextCase{"char_zero_fill", i(65), "05c", "0000A"},
+        TextCase{"unicode_fill", i(7), "\xc3\xa9>3",
+                 "\xc3\xa9"
+                 "\xc3\xa9"
+                 "7"},
+        TextCase{"char_unicode", i(0x20AC), "c", "\xe2\x82\xac"}, TextCase{"char_zero_fill", i(65), "05c", "0000A"},
         TextCase{"char_ignores_sign_and_grouping", i(66), "+,c", "B"},
-        TextCase{"explicit_align_keeps_blank_fill", i(5), "<05", "5    "},
-        TextCase{"zero_width_zero", i(5), "00", "5"},
-        TextCase{"bool_false_hex", b(false), "#x", "0x0"},
-        TextCase{"int_to_float_general", i(2), "g", "2"},
+        TextCase{"explicit_align_keeps_blank_fill", i(5), "<05", "5    "}, TextCase{"zero_width_zero", i(5), "00", "5"},
+        TextCase{"bool_false_hex", b(false), "#x", "0x0"}, TextCase{"int_to_float_general", i(2), "g", "2"},
         TextCase{"int_unknown_letter_repr", i(5), "s", "5.0"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     BigIntegers, FormatText,
-    ::testing::Values(
-        TextCase{"empty", big("123456789012345678901234567890"), "", "123456789012345678901234567890"},
-        TextCase{"d", big("-123456789012345678901234567890"), "d", "-123456789012345678901234567890"},
-        TextCase{"comma", big("-123456789012345678901"), ",", "-123,456,789,012,345,678,901"},
-        TextCase{"comma_d", big("123456789012345678901"), ",d", "123,456,789,012,345,678,901"},
-        TextCase{"hex", big("18446744073709551616"), "#x", "0x10000000000000000"},
-        TextCase{"padded", big("-18446744073709551616"), "025", "-000018446744073709551616"},
-        TextCase{"to_float_rounds_to_even", big("9007199254740993"), ".17g", "9007199254740992"},
-        TextCase{"to_float_just_below_overflow", bigz((mpz_class(1) << 1024) - (mpz_class(1) << 970) - 1), "r",
-                 "1.7976931348623157e+308"},
-        TextCase{"to_float_exponent", big("100000000000000000000000000000"), ".3e", "1.000e+29"}),
+    ::testing::Values(TextCase{"empty", big("123456789012345678901234567890"), "", "123456789012345678901234567890"},
+                      TextCase{"d", big("-123456789012345678901234567890"), "d", "-123456789012345678901234567890"},
+                      TextCase{"comma", big("-123456789012345678901"), ",", "-123,456,789,012,345,678,901"},
+                      TextCase{"comma_d", big("123456789012345678901"), ",d", "123,456,789,012,345,678,901"},
+                      TextCase{"hex", big("18446744073709551616"), "#x", "0x10000000000000000"},
+                      TextCase{"padded", big("-18446744073709551616"), "025", "-000018446744073709551616"},
+                      TextCase{"to_float_rounds_to_even", big("9007199254740993"), ".17g", "9007199254740992"},
+                      TextCase{"to_float_just_below_overflow", bigz((mpz_class(1) << 1024) - (mpz_class(1) << 970) - 1),
+                               "r", "1.7976931348623157e+308"},
+                      TextCase{"to_float_exponent", big("100000000000000000000000000000"), ".3e", "1.000e+29"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,21 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"underscore_groups", f(1234567.5), "_.1f", "1_234_567.5"},
         TextCase{"no_type_with_precision_is_g", f(2.0), ".3", "2"},
         TextCase{"no_type_grouped", f(1234.5), ",", "1,234.5"},
-        TextCase{"g_upper_lower_letters", f(1e20), "G", "1e+20"},
-        TextCase{"fixed_upper_inf", f(-kInf), "F", "-inf"},
+        TextCase{"g_upper_lower_letters", f(1e20), "G", "1e+20"}, TextCase{"fixed_upper_inf", f(-kInf), "F", "-inf"},
         TextCase{"negative_zero_fixed", f(-0.0), ".1f", "-0.0"},
         TextCase{"tie_to_even_from_binary", f(0.125), ".2f", "0.12"},
         TextCase{"exponent_three_digits", f(1e-300), ".1e", "1.0e-300"},
-        TextCase{"exponent_zero_precision", f(12345.0), ".0e", "1e+04"},
-        TextCase{"percent_nan", f(kNaN), "%", "nan%"},
-        TextCase{"plus_nan", f(kNaN), "+f", "+nan"},
-        TextCase{"zero_padded_nan", f(kNaN), "06", "000nan"},
+        TextCase{"exponent_zero_precision", f(12345.0), ".0e", "1e+04"}, TextCase{"percent_nan", f(kNaN), "%", "nan%"},
+        TextCase{"plus_nan", f(kNaN), "+f", "+nan"}, TextCase{"zero_padded_nan", f(kNaN), "06", "000nan"},
         TextCase{"layer_a_plus_and_zero", f(3.14159), "+08.2f", "+0003.14"},
         TextCase{"layer_a_grouped_zero_padding_ungrouped", f(1234.5), "012,.1f", "000001,234.5"},
         TextCase{"core_precision_with_plus", f(3.14159), ".+3f", "3.142"},
         TextCase{"invalid_two_groupings_no_precision", f(3.14159), ",_.2f", "3.141590"},
-        TextCase{"invalid_trailing_repr", f(2.5), ".2fx", "2.5"},
-        TextCase{"unknown_letter_repr", f(2.5), "d", "2.5"},
+        TextCase{"invalid_trailing_repr", f(2.5), ".2fx", "2.5"}, TextCase{"unknown_letter_repr", f(2.5), "d", "2.5"},
         TextCase{"huge_g_precision_exact", f(0.1), ".1000g",
                  "0.1000000000000000055511151231257827021181583404541015625"},
         TextCase{"large_fixed_precision", f(1.0), ".70f",
@@ -205,21 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Fractions, FormatText,
-    ::testing::Values(
-        TextCase{"str_form", q("-3", "4"), "", "-3/4"},
-        TextCase{"str_form_whole", q("6", "1"), "", "6"},
-        TextCase{"plus_digits_form", q("1", "3"), ".+3f", "0.333"},
-        TextCase{"two_digit_precision", q("2", "3"), ".12f", "0.666666666667"},
-        TextCase{"leading_zeros", q("1", "1000"), ".5f", "0.00100"},
-        TextCase{"exact_beyond_double", q("100000000000000000000000000000001", "1"), ".1f",
-                 "100000000000000000000000000000001.0"},
-        // Three digits are not the exact form: the double is formatted instead.
-        TextCase{"three_digit_precision_through_double", q("1", "3"), ".100f",
-                 "0.33333333333333331482961625624739099293947219848632812500000000000000000000"
-                 "00000000000000000000000000"},
-        TextCase{"width_through_double", q("1", "4"), "6.2f", "  0.25"},
-        TextCase{"huge_fraction_is_inf", qz(pow10(324), 3), "e", "inf"},
-        TextCase{"subnormal_result", qz(1, 3 * pow10(319)), "r", "3.3335e-320"}),
+    ::testing::Values(TextCase{"str_form", q("-3", "4"), "", "-3/4"}, TextCase{"str_form_whole", q("6", "1"), "", "6"},
+                      TextCase{"plus_digits_form", q("1", "3"), ".+3f", "0.333"},
+                      TextCase{"two_digit_precision", q("2", "3"), ".12f", "0.666666666667"},
+                      TextCase{"leading_zeros", q("1", "1000"), ".5f", "0.00100"},
+                      TextCase{"exact_beyond_double", q("100000000000000000000000000000001", "1"), ".1f",
+                               "100000000000000000000000000000001.0"},
+                      // Three digits are not the exact form: the double is formatted instead.
+                      TextCase{"three_digit_precision_through_double", q("1", "3"), ".100f",
+                               "0.33333333333333331482961625624739099293947219848632812500000000000000000000"
+                               "00000000000000000000000000"},
+                      TextCase{"width_through_double", q("1", "4"), "6.2f", "  0.25"},
+                      TextCase{"huge_fraction_is_inf", qz(pow10(324), 3), "e", "inf"},
+                      TextCase{"subnormal_result", qz(1, 3 * pow10(319)), "r", "3.3335e-320"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -344,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return row_name(info.param.name); });
 
 TEST(ParseSpec, RefusesInvalid) {
-    for (const char* spec : {"1048577", "99999999999999999999999", ".", ".f", ".18446744073709551616", "ab", "5,,x",
-                             ",_d", ".2fx", "+-d"})
+    for (const char* spec :
+         {"1048577", "99999999999999999999999", ".", ".f", ".18446744073709551616", "ab", "5,,x", ",_d", ".2fx", "+-d"})
         EXPECT_FALSE(parse_format_spec(spec).has_value()) << spec;
 }
 
@@ -372,16 +352,15 @@ TEST(FormatFractionFixed, RefusesOtherSpecs) {
 // beside it). The intended differences are listed below; a row that meets one is checked against
 // the rule instead of CPython's text.
 
-
 // What the formatter makes of a row's spec, for telling which rule applies.
 struct Facts {
     std::optional<FormatSpec> spec;
-    bool explicit_fill = false;   // fill and align given together
+    bool explicit_fill = false;  // fill and align given together
     bool explicit_align = false;
     bool explicit_sign = false;
     bool z = false;
-    bool integer_path = false;    // the integer formatter answers (not a refusal)
-    bool float_path = false;      // the float formatter answers
+    bool integer_path = false;  // the integer formatter answers (not a refusal)
+    bool float_path = false;    // the float formatter answers
 };
 
 struct Row {
@@ -482,10 +461,8 @@ std::vector<Row> read_rows() {
             row.value = b(v == "True");
         } else if (row.kind == "int") {
             mpz_class n = integer_from_text(v);
-            if (mpz_fits_slong_p(n.get_mpz_t()))
-                row.value = i(n.get_si());
-            else
-                row.value = bigz(n);
+            if (mpz_fits_slong_p(n.get_mpz_t())) row.value = i(n.get_si());
+            else row.value = bigz(n);
         } else if (row.kind == "float") {
             row.value = f(double_from_bits(v));
         } else if (row.kind == "complex") {
@@ -556,7 +533,9 @@ const Difference kDifferences[] = {
      }},
     // F, E and G write "e", "nan" and "inf" in lower case as their twins do; CPython upper-cases.
     {"upper_case_float_types_write_lower_case", Check::IgnoringCase,
-     [](const Row& r) { return r.facts.float_path && type_is(r, {"F", "E", "G"}); }},
+     [](const Row& r) {
+         return r.facts.float_path && type_is(r, {"F", "E", "G"});
+     }},
     // Zero padding is never grouped ("0001,234,567"); CPython groups a '0' fill after the sign
     // ("0,001,234,567").
     {"zero_padding_not_grouped", Check::Skip,

@@ -39,9 +39,7 @@ std::string float_text(double x) {
     return std::string(buffer, end);
 }
 
-std::string error_text(const PyError& e) {
-    return "!" + std::string(tal::error_kind_name(e.kind)) + " " + e.message;
-}
+std::string error_text(const PyError& e) { return "!" + std::string(tal::error_kind_name(e.kind)) + " " + e.message; }
 
 std::string show(const Result<double>& r) { return r ? "=f " + float_text(*r) : error_text(r.error()); }
 
@@ -117,87 +115,81 @@ TEST_P(MathFloat, GivesPythonsValueOrError) {
     expect_outcome(math_float(*fn, c.x), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Domains, MathFloat,
-    ::testing::Values(
-        MathCase{"log_zero", "log", 0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"log_negative_zero", "log", -0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"log_negative", "log", -1.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"log_nan_passes", "log", kNaN, F(kNaN)},
-        MathCase{"log_infinity", "log", kInf, F(kInf)},
-        MathCase{"log2_zero", "log2", 0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"log10_thousand", "log10", 1000.0, F(3.0)},
-        MathCase{"log1p_minus_one", "log1p", -1.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"log1p_tiny", "log1p", 1e-300, F(1e-300)},
-        MathCase{"exp_overflow", "exp", 1000.0, Err(ErrorKind::Overflow)},
-        MathCase{"exp_infinity", "exp", kInf, F(kInf)},
-        MathCase{"exp_minus_infinity", "exp", -kInf, F(0.0)},
-        MathCase{"exp_nan", "exp", kNaN, F(kNaN)},
-        MathCase{"expm1_overflow", "expm1", 710.0, Err(ErrorKind::Overflow)},
-        MathCase{"cosh_overflow_negative", "cosh", -711.0, Err(ErrorKind::Overflow)},
-        MathCase{"sinh_minus_infinity", "sinh", -kInf, F(-kInf)},
-        MathCase{"sqrt_negative", "sqrt", -1.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"sqrt_negative_zero", "sqrt", -0.0, F(-0.0)},
-        MathCase{"sin_infinity", "sin", kInf, Err(ErrorKind::Value, kDomain)},
-        MathCase{"cos_minus_infinity", "cos", -kInf, Err(ErrorKind::Value, kDomain)},
-        MathCase{"tan_nan_passes", "tan", kNaN, F(kNaN)},
-        MathCase{"asin_two", "asin", 2.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"asin_nan_refused", "asin", kNaN, Err(ErrorKind::Value, kDomain)},
-        MathCase{"acos_nan_refused", "acos", kNaN, Err(ErrorKind::Value, kDomain)},
-        MathCase{"acos_minus_one", "acos", -1.0, F(3.141592653589793)},
-        MathCase{"atan_infinity", "atan", kInf, F(1.5707963267948966)},
-        MathCase{"erfc_minus_infinity", "erfc", -kInf, F(2.0)},
-        MathCase{"acosh_below_one", "acosh", 0.5, Err(ErrorKind::Value, kDomain)},
-        MathCase{"acosh_nan_passes", "acosh", kNaN, F(kNaN)},
-        MathCase{"atanh_one", "atanh", 1.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"atanh_minus_one", "atanh", -1.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"atanh_nan_passes", "atanh", kNaN, F(kNaN)},
-        MathCase{"fabs_negative_zero", "fabs", -0.0, F(0.0)},
-        MathCase{"radians_half_turn", "radians", 180.0, F(3.141592653589793)},
-        MathCase{"degrees_of_pi", "degrees", 3.141592653589793, F(180.0)},
-        MathCase{"degrees_overflow_is_inf", "degrees", 1e307, F(kInf)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Domains, MathFloat,
+                         ::testing::Values(MathCase{"log_zero", "log", 0.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"log_negative_zero", "log", -0.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"log_negative", "log", -1.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"log_nan_passes", "log", kNaN, F(kNaN)},
+                                           MathCase{"log_infinity", "log", kInf, F(kInf)},
+                                           MathCase{"log2_zero", "log2", 0.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"log10_thousand", "log10", 1000.0, F(3.0)},
+                                           MathCase{"log1p_minus_one", "log1p", -1.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"log1p_tiny", "log1p", 1e-300, F(1e-300)},
+                                           MathCase{"exp_overflow", "exp", 1000.0, Err(ErrorKind::Overflow)},
+                                           MathCase{"exp_infinity", "exp", kInf, F(kInf)},
+                                           MathCase{"exp_minus_infinity", "exp", -kInf, F(0.0)},
+                                           MathCase{"exp_nan", "exp", kNaN, F(kNaN)},
+                                           MathCase{"expm1_overflow", "expm1", 710.0, Err(ErrorKind::Overflow)},
+                                           MathCase{"cosh_overflow_negative", "cosh", -711.0, Err(ErrorKind::Overflow)},
+                                           MathCase{"sinh_minus_infinity", "sinh", -kInf, F(-kInf)},
+                                           MathCase{"sqrt_negative", "sqrt", -1.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"sqrt_negative_zero", "sqrt", -0.0, F(-0.0)},
+                                           MathCase{"sin_infinity", "sin", kInf, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"cos_minus_infinity", "cos", -kInf, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"tan_nan_passes", "tan", kNaN, F(kNaN)},
+                                           MathCase{"asin_two", "asin", 2.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"asin_nan_refused", "asin", kNaN, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"acos_nan_refused", "acos", kNaN, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"acos_minus_one", "acos", -1.0, F(3.141592653589793)},
+                                           MathCase{"atan_infinity", "atan", kInf, F(1.5707963267948966)},
+                                           MathCase{"erfc_minus_infinity", "erfc", -kInf, F(2.0)},
+                                           MathCase{"acosh_below_one", "acosh", 0.5, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"acosh_nan_passes", "acosh", kNaN, F(kNaN)},
+                                           MathCase{"atanh_one", "atanh", 1.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"atanh_minus_one", "atanh", -1.0, Err(ErrorKind::Value, kDomain)},
+                                           MathCase{"atanh_nan_passes", "atanh", kNaN, F(kNaN)},
+                                           MathCase{"fabs_negative_zero", "fabs", -0.0, F(0.0)},
+                                           MathCase{"radians_half_turn", "radians", 180.0, F(3.141592653589793)},
+                                           MathCase{"degrees_of_pi", "degrees", 3.141592653589793, F(180.0)},
+                                           MathCase{"degrees_overflow_is_inf", "degrees", 1e307, F(kInf)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     GammaFamily, MathFloat,
-    ::testing::Values(
-        MathCase{"gamma_five_exact", "gamma", 5.0, F(24.0)},
-        MathCase{"gamma_one", "gamma", 1.0, F(1.0)},
-        MathCase{"gamma_twenty_three_from_table", "gamma", 23.0, F(1124000727777607680000.0)},
-        MathCase{"gamma_half", "gamma", 0.5, F(1.7724538509055159)},
-        MathCase{"gamma_minus_half", "gamma", -0.5, F(-3.544907701811032)},
-        MathCase{"gamma_zero", "gamma", 0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"gamma_negative_zero", "gamma", -0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"gamma_negative_whole", "gamma", -3.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"gamma_minus_infinity", "gamma", -kInf, Err(ErrorKind::Value, kDomain)},
-        MathCase{"gamma_infinity", "gamma", kInf, F(kInf)},
-        MathCase{"gamma_nan", "gamma", kNaN, F(kNaN)},
-        MathCase{"gamma_171_7_overflows", "gamma", 171.7, Err(ErrorKind::Overflow)},
-        MathCase{"gamma_201_overflows", "gamma", 201.0, Err(ErrorKind::Overflow)},
-        MathCase{"gamma_tiny_is_reciprocal", "gamma", 1e-21, F(1.0000000000000001e+21)},
-        MathCase{"gamma_subnormal_overflows", "gamma", 1e-310, Err(ErrorKind::Overflow)},
-        MathCase{"gamma_minus_200_5_signed_zero", "gamma", -200.5, F(-0.0)},
-        MathCase{"gamma_minus_201_5_signed_zero", "gamma", -201.5, F(0.0)},
-        MathCase{"gamma_large_half_power_branch", "gamma", 150.5, F(4.661072627097377e+261)},
-        MathCase{"lgamma_one", "lgamma", 1.0, F(0.0)},
-        MathCase{"lgamma_two", "lgamma", 2.0, F(0.0)},
-        MathCase{"lgamma_zero", "lgamma", 0.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"lgamma_negative_whole", "lgamma", -4.0, Err(ErrorKind::Value, kDomain)},
-        MathCase{"lgamma_minus_infinity", "lgamma", -kInf, F(kInf)},
-        MathCase{"lgamma_nan", "lgamma", kNaN, F(kNaN)},
-        MathCase{"lgamma_tiny", "lgamma", -1e-30, F(69.07755278982137)},
-        MathCase{"lgamma_reflection", "lgamma", -2.5, F(-0.05624371649767457)},
-        MathCase{"lgamma_huge_overflows", "lgamma", 1e308, Err(ErrorKind::Overflow)}),
+    ::testing::Values(MathCase{"gamma_five_exact", "gamma", 5.0, F(24.0)}, MathCase{"gamma_one", "gamma", 1.0, F(1.0)},
+                      MathCase{"gamma_twenty_three_from_table", "gamma", 23.0, F(1124000727777607680000.0)},
+                      MathCase{"gamma_half", "gamma", 0.5, F(1.7724538509055159)},
+                      MathCase{"gamma_minus_half", "gamma", -0.5, F(-3.544907701811032)},
+                      MathCase{"gamma_zero", "gamma", 0.0, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"gamma_negative_zero", "gamma", -0.0, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"gamma_negative_whole", "gamma", -3.0, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"gamma_minus_infinity", "gamma", -kInf, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"gamma_infinity", "gamma", kInf, F(kInf)}, MathCase{"gamma_nan", "gamma", kNaN, F(kNaN)},
+                      MathCase{"gamma_171_7_overflows", "gamma", 171.7, Err(ErrorKind::Overflow)},
+                      MathCase{"gamma_201_overflows", "gamma", 201.0, Err(ErrorKind::Overflow)},
+                      MathCase{"gamma_tiny_is_reciprocal", "gamma", 1e-21, F(1.0000000000000001e+21)},
+                      MathCase{"gamma_subnormal_overflows", "gamma", 1e-310, Err(ErrorKind::Overflow)},
+                      MathCase{"gamma_minus_200_5_signed_zero", "gamma", -200.5, F(-0.0)},
+                      MathCase{"gamma_minus_201_5_signed_zero", "gamma", -201.5, F(0.0)},
+                      MathCase{"gamma_large_half_power_branch", "gamma", 150.5, F(4.661072627097377e+261)},
+                      MathCase{"lgamma_one", "lgamma", 1.0, F(0.0)}, MathCase{"lgamma_two", "lgamma", 2.0, F(0.0)},
+                      MathCase{"lgamma_zero", "lgamma", 0.0, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"lgamma_negative_whole", "lgamma", -4.0, Err(ErrorKind::Value, kDomain)},
+                      MathCase{"lgamma_minus_infinity", "lgamma", -kInf, F(kInf)},
+                      MathCase{"lgamma_nan", "lgamma", kNaN, F(kNaN)},
+                      MathCase{"lgamma_tiny", "lgamma", -1e-30, F(69.07755278982137)},
+                      MathCase{"lgamma_reflection", "lgamma", -2.5, F(-0.05624371649767457)},
+                      MathCase{"lgamma_huge_overflows", "lgamma", 1e308, Err(ErrorKind::Overflow)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MathTable, NamesAndKinds) {
     EXPECT_EQ(math_function_named("isnan"), MathFn::IsNan);
     EXPECT_EQ(math_result_of(MathFn::IsFinite), MathResult::Bool);
     EXPECT_EQ(math_result_of(MathFn::Trunc), MathResult::Integer);
-    EXPECT_EQ(math_function_named("Floor"), std::nullopt);   // names are matched case-sensitively
+    EXPECT_EQ(math_function_named("Floor"), std::nullopt);  // names are matched case-sensitively
     EXPECT_EQ(math_function_named("cbrt"), std::nullopt);
     EXPECT_EQ(unknown_math_function("cbrt"), (PyError{ErrorKind::Unsupported, "math.cbrt"}));
-    EXPECT_FALSE(math_test(MathFn::IsNan, 1.0));   // math.isnan(True) after the bool becomes 1.0
+    EXPECT_FALSE(math_test(MathFn::IsNan, 1.0));  // math.isnan(True) after the bool becomes 1.0
     EXPECT_TRUE(math_test(MathFn::IsInf, -kInf));
     EXPECT_FALSE(math_test(MathFn::IsFinite, kNaN));
 }
@@ -236,22 +228,22 @@ TEST_P(MathApply, ChoosesThePath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MathApply,
-    ::testing::Values(
-        ApplyCase{"int_floor_is_itself", MathFn::Floor, int64_t{-7}, "=i -7"},
-        ApplyCase{"bigint_ceil_is_itself", MathFn::Ceil, pow10(30), "=big " + pow10(30).get_str()},
-        ApplyCase{"bigint_log_beyond_range", MathFn::Log, pow10(400), "=f 921.0340371976182"},
-        ApplyCase{"bigint_log10_beyond_range", MathFn::Log10, pow10(400), "=f 400"},
-        ApplyCase{"negative_bigint_log", MathFn::Log, mpz_class(-pow10(400)), "!Value math domain error"},
-        ApplyCase{"bigint_log_within_range", MathFn::Log2, mpz_class(mpz_class(1) << 100), "=f 100"},
-        ApplyCase{"bigint_sqrt_beyond_range", MathFn::Sqrt, pow10(400), "!Overflow "},
-        ApplyCase{"int_converted_to_nearest", MathFn::Fabs, int64_t{9007199254740993}, "=f 9007199254740992"},
-        ApplyCase{"int_exp_overflow", MathFn::Exp, int64_t{1000}, "!Overflow "},
-        ApplyCase{"int_gamma_exact", MathFn::Gamma, int64_t{5}, "=f 24"},
-        ApplyCase{"int_log_zero", MathFn::Log, int64_t{0}, "!Value math domain error"},
-        ApplyCase{"bool_floor_after_conversion", MathFn::Floor, 1.0, "=i 1"},
-        ApplyCase{"float_isnan", MathFn::IsNan, kNaN, "=b 1"},
-        ApplyCase{"float_floor_nan", MathFn::Floor, kNaN, "!Value cannot convert float NaN to integer"},
-        ApplyCase{"float_lgamma_zero", MathFn::Lgamma, 0.0, "!Value math domain error"}),
+    ::testing::Values(ApplyCase{"int_floor_is_itself", MathFn::Floor, int64_t{-7}, "=i -7"},
+                      ApplyCase{"bigint_ceil_is_itself", MathFn::Ceil, pow10(30), "=big " + pow10(30).get_str()},
+                      ApplyCase{"bigint_log_beyond_range", MathFn::Log, pow10(400), "=f 921.0340371976182"},
+                      ApplyCase{"bigint_log10_beyond_range", MathFn::Log10, pow10(400), "=f 400"},
+                      ApplyCase{"negative_bigint_log", MathFn::Log, mpz_class(-pow10(400)), "!Value math domain error"},
+                      ApplyCase{"bigint_log_within_range", MathFn::Log2, mpz_class(mpz_class(1) << 100), "=f 100"},
+                      ApplyCase{"bigint_sqrt_beyond_range", MathFn::Sqrt, pow10(400), "!Overflow "},
+                      ApplyCase{"int_converted_to_nearest", MathFn::Fabs, int64_t{9007199254740993},
+                                "=f 9007199254740992"},
+                      ApplyCase{"int_exp_overflow", MathFn::Exp, int64_t{1000}, "!Overflow "},
+                      ApplyCase{"int_gamma_exact", MathFn::Gamma, int64_t{5}, "=f 24"},
+                      ApplyCase{"int_log_zero", MathFn::Log, int64_t{0}, "!Value math domain error"},
+                      ApplyCase{"bool_floor_after_conversion", MathFn::Floor, 1.0, "=i 1"},
+                      ApplyCase{"float_isnan", MathFn::IsNan, kNaN, "=b 1"},
+                      ApplyCase{"float_floor_nan", MathFn::Floor, kNaN, "!Value cannot convert float NaN to integer"},
+                      ApplyCase{"float_lgamma_zero", MathFn::Lgamma, 0.0, "!Value math domain error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -261,7 +253,7 @@ struct BigLogCase {
     const char* name;
     MathFn fn;
     mpz_class value;
-    std::optional<Expect> expected;   // nothing: the integer converts to a double
+    std::optional<Expect> expected;  // nothing: the integer converts to a double
 };
 
 void PrintTo(const BigLogCase& c, std::ostream* os) { *os << c.name; }
@@ -277,17 +269,16 @@ TEST_P(BigIntLog, TakesTheIntegerApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BigIntLog,
-    ::testing::Values(
-        BigLogCase{"log_ten_to_400", MathFn::Log, pow10(400), F(921.0340371976182)},
-        BigLogCase{"log10_ten_to_400", MathFn::Log10, pow10(400), F(400.0)},
-        BigLogCase{"log2_two_to_1024", MathFn::Log2, mpz_class(1) << 1024, F(1024.0)},
-        BigLogCase{"negative_beyond_range", MathFn::Log, -pow10(400), Err(ErrorKind::Value, kDomain)},
-        // 2^1024 - 2^970 rounds up to 2^1024: beyond the range, and u rounds to 1.0.
-        BigLogCase{"rounds_to_power_of_two", MathFn::Log2, (mpz_class(1) << 1024) - (mpz_class(1) << 970),
-                   F(1024.0)},
-        BigLogCase{"largest_double_converts", MathFn::Log,
-                   (mpz_class(1) << 1024) - (mpz_class(1) << 970) - 1, std::nullopt},
-        BigLogCase{"zero_converts", MathFn::Log, mpz_class(0), std::nullopt}),
+    ::testing::Values(BigLogCase{"log_ten_to_400", MathFn::Log, pow10(400), F(921.0340371976182)},
+                      BigLogCase{"log10_ten_to_400", MathFn::Log10, pow10(400), F(400.0)},
+                      BigLogCase{"log2_two_to_1024", MathFn::Log2, mpz_class(1) << 1024, F(1024.0)},
+                      BigLogCase{"negative_beyond_range", MathFn::Log, -pow10(400), Err(ErrorKind::Value, kDomain)},
+                      // 2^1024 - 2^970 rounds up to 2^1024: beyond the range, and u rounds to 1.0.
+                      BigLogCase{"rounds_to_power_of_two", MathFn::Log2, (mpz_class(1) << 1024) - (mpz_class(1) << 970),
+                                 F(1024.0)},
+                      BigLogCase{"largest_double_converts", MathFn::Log,
+                                 (mpz_class(1) << 1024) - (mpz_class(1) << 970) - 1, std::nullopt},
+                      BigLogCase{"zero_converts", MathFn::Log, mpz_class(0), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -317,11 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"trunc_minus_2_5", Rounding::Trunc, -2.5, I("-2")},
         RoundCase{"floor_minus_tiny", Rounding::Floor, -1e-300, I("-1")},
         RoundCase{"ceil_negative_fraction_is_zero", Rounding::Ceil, -0.5, I("0")},
-        RoundCase{"floor_1e300_big", Rounding::Floor, 1e300,
-                  Big("1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
-                      "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
-                      "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
-                      "0")},
+        RoundCase{
+            "floor_1e300_big", Rounding::Floor, 1e300,
+            Big("1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+                "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+                "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
+                "0")},
         RoundCase{"two_to_63_is_big", Rounding::Trunc, 9223372036854775808.0, Big("9223372036854775808")},
         RoundCase{"minus_two_to_63_is_int", Rounding::Floor, -9223372036854775808.0, I("-9223372036854775808")},
         RoundCase{"int_of_1e20_big", Rounding::Trunc, 1e20, Big("100000000000000000000")},
@@ -374,16 +366,16 @@ TEST_P(ComplexAbs, IsHypot) {
     expect_outcome(complex_abs(c.re, c.im), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ComplexAbs,
-    ::testing::Values(ComplexAbsCase{"three_four", 3.0, 4.0, F(5.0)},
-                      ComplexAbsCase{"overflow", 1.5e308, 1.5e308, Err(ErrorKind::Overflow)},
-                      ComplexAbsCase{"no_intermediate_overflow", 1e308, 1e308, F(1.4142135623730951e+308)},
-                      ComplexAbsCase{"infinity_beside_nan", kInf, kNaN, F(kInf)},
-                      ComplexAbsCase{"nan_beside_minus_infinity", kNaN, -kInf, F(kInf)},
-                      ComplexAbsCase{"nan_beside_finite", kNaN, 1.0, F(kNaN)},
-                      ComplexAbsCase{"no_underflow", 3e-320, 4e-320, F(5e-320)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ComplexAbs,
+                         ::testing::Values(ComplexAbsCase{"three_four", 3.0, 4.0, F(5.0)},
+                                           ComplexAbsCase{"overflow", 1.5e308, 1.5e308, Err(ErrorKind::Overflow)},
+                                           ComplexAbsCase{"no_intermediate_overflow", 1e308, 1e308,
+                                                          F(1.4142135623730951e+308)},
+                                           ComplexAbsCase{"infinity_beside_nan", kInf, kNaN, F(kInf)},
+                                           ComplexAbsCase{"nan_beside_minus_infinity", kNaN, -kInf, F(kInf)},
+                                           ComplexAbsCase{"nan_beside_finite", kNaN, 1.0, F(kNaN)},
+                                           ComplexAbsCase{"no_underflow", 3e-320, 4e-320, F(5e-320)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // int() and float() of text.
@@ -396,7 +388,7 @@ std::string limit_message(size_t digits) {
 struct IntTextCase {
     const char* name;
     std::string text;
-    std::string expected;   // as show() prints an outcome
+    std::string expected;  // as show() prints an outcome
 };
 
 void PrintTo(const IntTextCase& c, std::ostream* os) { *os << c.name; }
@@ -408,13 +400,14 @@ TEST_P(IntFromText, ReadsDecimalLiteral) {
     EXPECT_EQ(show(int_from_text(c.text)), c.expected);
 }
 
-std::string invalid(const char* quoted) { return std::string("!Value invalid literal for int() with base 10: ") + quoted; }
+std::string invalid(const char* quoted) {
+    return std::string("!Value invalid literal for int() with base 10: ") + quoted;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntFromText,
     ::testing::Values(
-        IntTextCase{"blanks_sign_underscore", " -1_000 ", "=i -1000"},
-        IntTextCase{"plus_sign", "+42", "=i 42"},
+        IntTextCase{"blanks_sign_underscore", " -1_000 ", "=i -1000"}, IntTextCase{"plus_sign", "+42", "=i 42"},
         IntTextCase{"leading_zeros", "007", "=i 7"},
         IntTextCase{"unicode_white_space", "\u00a0\u3000-5\u2029\t", "=i -5"},
         IntTextCase{"largest_int", "9223372036854775807", "=i 9223372036854775807"},
@@ -423,18 +416,18 @@ INSTANTIATE_TEST_SUITE_P(
         IntTextCase{"double_underscore", "1__0", invalid("'1__0'")},
         IntTextCase{"leading_underscore", "_1", invalid("'_1'")},
         IntTextCase{"trailing_underscore", "1_", invalid("'1_'")},
-        IntTextCase{"underscore_after_sign", "-_1", invalid("'-_1'")},
-        IntTextCase{"empty", "", invalid("''")},
-        IntTextCase{"sign_only", "+", invalid("'+'")},
-        IntTextCase{"two_signs", "+-1", invalid("'+-1'")},
-        IntTextCase{"blank_after_sign", "- 1", invalid("'- 1'")},
-        IntTextCase{"hex_prefix", "0x10", invalid("'0x10'")},
+        IntTextCase{"underscore_after_sign", "-_1", invalid("'-_1'")}, IntTextCase{"empty", "", invalid("''")},
+        IntTextCase{"sign_only", "+", invalid("'+'")}, IntTextCase{"two_signs", "+-1", invalid("'+-1'")},
+        IntTextCase{"blank_after_sign", "- 1", invalid("'- 1'")}, IntTextCase{"hex_prefix", "0x10", invalid("'0x10'")},
         IntTextCase{"arabic_indic_digit", "\u0661", invalid("'\u0661'")},
         IntTextCase{"zero_width_space_is_not_white_space", "\u200b1", invalid("'\u200b1'")},
         IntTextCase{"white_space_kept_in_message", " 1.0\n", invalid("' 1.0\\n'")},
         IntTextCase{"single_quote_chooses_double", "it's", invalid("\"it's\"")},
         IntTextCase{"both_quotes", "a'b\"", invalid("'a\\'b\"'")},
-        IntTextCase{"control_character", "\x07" "1", invalid("'\\x071'")},
+        IntTextCase{"control_character",
+                    "\x07"
+                    "1",
+                    invalid("'\\x071'")},
         IntTextCase{"digits_4300_read", std::string(4300, '7'), "=big " + std::string(4300, '7')},
         IntTextCase{"digits_4301_refused", std::string(4301, '7'), "!Value " + limit_message(4301)},
         IntTextCase{"sign_not_counted", "-" + std::string(4300, '9'), "=big -" + std::string(4300, '9')},
@@ -457,8 +450,8 @@ TEST(FloatFromText, ReadsOrRefusesWithRepr) {
 struct SumCase {
     const char* name;
     std::vector<double> items;
-    double compensated;   // sum() of the floats after an int start of 0
-    double exact;         // math.fsum
+    double compensated;  // sum() of the floats after an int start of 0
+    double exact;        // math.fsum
 };
 
 void PrintTo(const SumCase& c, std::ostream* os) { *os << c.name; }
@@ -481,8 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Sums,
     ::testing::Values(
         SumCase{"tenths", std::vector<double>(10, 0.1), 1.0, 1.0},
-        SumCase{"cancelling_giants", {1e100, 1.0, -1e100}, 1.0, 1.0},
-        SumCase{"empty_fsum", {}, 0.0, 0.0},
+        SumCase{"cancelling_giants", {1e100, 1.0, -1e100}, 1.0, 1.0}, SumCase{"empty_fsum", {}, 0.0, 0.0},
         SumCase{"tie_broken_by_lower_partial", {1.0, 0x1p-53, 0x1p-106}, 1.0, 1.0000000000000002},
         SumCase{"tie_broken_downwards", {1.0, -0x1p-54, -0x1p-107}, 1.0, 0.9999999999999999},
         SumCase{"negative_zero_stays", {-0.0}, 0.0, -0.0},
@@ -490,12 +482,9 @@ INSTANTIATE_TEST_SUITE_P(
         // meets inf - inf, so fsum gives NaN unless the infinity stands alone.
         SumCase{"infinity_then_finite", {kInf, 1.0}, kInf, kNaN},
         SumCase{"finite_then_minus_infinity", {1e308, -kInf, 5.0}, -kInf, kNaN},
-        SumCase{"lone_infinity", {kInf}, kInf, kInf},
-        SumCase{"lone_minus_infinity", {-kInf}, -kInf, -kInf},
-        SumCase{"two_infinities", {kInf, kInf}, kInf, kNaN},
-        SumCase{"infinity_beside_zero", {0.0, -kInf}, -kInf, kNaN},
-        SumCase{"opposite_infinities", {kInf, -kInf}, kNaN, kNaN},
-        SumCase{"nan_item", {kNaN, 1.0}, kNaN, kNaN},
+        SumCase{"lone_infinity", {kInf}, kInf, kInf}, SumCase{"lone_minus_infinity", {-kInf}, -kInf, -kInf},
+        SumCase{"two_infinities", {kInf, kInf}, kInf, kNaN}, SumCase{"infinity_beside_zero", {0.0, -kInf}, -kInf, kNaN},
+        SumCase{"opposite_infinities", {kInf, -kInf}, kNaN, kNaN}, SumCase{"nan_item", {kNaN, 1.0}, kNaN, kNaN},
         // Finite items whose partial sums overflow: the exact sum gives NaN.
         SumCase{"finite_overflow", {1e308, 1e308}, kInf, kNaN},
         SumCase{"finite_overflow_then_back", {1e308, 1e308, -1e308}, kInf, kNaN}),
@@ -542,22 +531,20 @@ constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Comb,
-    ::testing::Values(
-        CombCase{"sixty_thirty_in_machine_words", 60, 30, "=i 118264581564861424"},
-        CombCase{"k_beyond_n", 5, 7, "=i 0"},
-        CombCase{"zero_zero", 0, 0, "=i 1"},
-        CombCase{"bools", 1, 1, "=i 1"},
-        CombCase{"hundred_fifty_big", 100, 50, "=big 100891344545564193334812497256"},
-        CombCase{"past_bound_but_fits", 62, 31, "=i 465428353255261088"},
-        CombCase{"just_beyond_64_bits", 68, 34, "=big 28453041475240576740"},
-        CombCase{"largest_n_one", kMax64, 1, "=i 9223372036854775807"},
-        CombCase{"largest_n_two", kMax64, 2, "=big 42535295865117307919086767873688862721"},
-        CombCase{"largest_n_symmetric", kMax64, kMax64 - 1, "=i 9223372036854775807"},
-        CombCase{"too_many_factors", 1000000, 300000, std::string("!Unsupported ") + kBeyond64},
-        CombCase{"too_many_bits", kMax64, 100000, std::string("!Unsupported ") + kBeyond64},
-        CombCase{"negative_n", -1, 0, "!Value n must be a non-negative integer"},
-        CombCase{"n_checked_before_k", -1, -1, "!Value n must be a non-negative integer"},
-        CombCase{"negative_k", 5, -1, "!Value k must be a non-negative integer"}),
+    ::testing::Values(CombCase{"sixty_thirty_in_machine_words", 60, 30, "=i 118264581564861424"},
+                      CombCase{"k_beyond_n", 5, 7, "=i 0"}, CombCase{"zero_zero", 0, 0, "=i 1"},
+                      CombCase{"bools", 1, 1, "=i 1"},
+                      CombCase{"hundred_fifty_big", 100, 50, "=big 100891344545564193334812497256"},
+                      CombCase{"past_bound_but_fits", 62, 31, "=i 465428353255261088"},
+                      CombCase{"just_beyond_64_bits", 68, 34, "=big 28453041475240576740"},
+                      CombCase{"largest_n_one", kMax64, 1, "=i 9223372036854775807"},
+                      CombCase{"largest_n_two", kMax64, 2, "=big 42535295865117307919086767873688862721"},
+                      CombCase{"largest_n_symmetric", kMax64, kMax64 - 1, "=i 9223372036854775807"},
+                      CombCase{"too_many_factors", 1000000, 300000, std::string("!Unsupported ") + kBeyond64},
+                      CombCase{"too_many_bits", kMax64, 100000, std::string("!Unsupported ") + kBeyond64},
+                      CombCase{"negative_n", -1, 0, "!Value n must be a non-negative integer"},
+                      CombCase{"n_checked_before_k", -1, -1, "!Value n must be a non-negative integer"},
+                      CombCase{"negative_k", 5, -1, "!Value k must be a non-negative integer"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -588,7 +575,7 @@ double double_from_bits(std::string_view hex) {
 }
 
 std::string bits_text(double x) {
-    if (std::isnan(x)) return "nan";   // any NaN matches any NaN
+    if (std::isnan(x)) return "nan";  // any NaN matches any NaN
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof x);
     char buffer[17];
@@ -653,13 +640,14 @@ std::string our_outcome(const Row& row) {
         if (!fn) return "!no such function " + row.op;
         if (row.kind == "q") {
             auto parts = split(row.arg, '/');
-            return outcome_of(Result<Integer>(round_fraction(*rounding_of(*fn), mpz_class(parts[0]), mpz_class(parts[1]))));
+            return outcome_of(
+                Result<Integer>(round_fraction(*rounding_of(*fn), mpz_class(parts[0]), mpz_class(parts[1]))));
         }
         double x = row.kind == "f" ? double_from_bits(row.arg) : 0.0;
         if (row.kind == "i") {
             mpz_class value(row.arg);
             if (auto r = bigint_log(*fn, value)) return outcome_of(*r);
-            x = nearest_double(value);   // what the runtime's to_float gives inside the double range
+            x = nearest_double(value);  // what the runtime's to_float gives inside the double range
         }
         switch (math_result_of(*fn)) {
         case MathResult::Float: return outcome_of(math_float(*fn, x));
@@ -675,7 +663,7 @@ std::string our_outcome(const Row& row) {
     }
     if (row.op == "sum") {
         auto items = doubles_of(row.arg);
-        if (items.empty()) return "=i 0";   // the int start, untouched by the exact phase
+        if (items.empty()) return "=i 0";  // the int start, untouched by the exact phase
         CompensatedSum sum(0.0);
         for (double x : items) sum.add(x);
         return "=f " + bits_text(sum.result());

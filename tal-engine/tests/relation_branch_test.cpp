@@ -151,47 +151,119 @@ auto row_name = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SolveRelation,
     ::testing::Values(
-        RelationCase{"solved_in_si", "rel_speed", {{"d", text("2.5 km")}, {"t", text("10")}}, {},
-                     R"J({"outcome":"SOLVED","message":"","value":250.0,"unit":"m/s","solved_for":"v","si":[["d",2500.0],["t",10.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
-        RelationCase{"later_input_replaces", "rel_speed", {{"d", text("1 km")}, {"t", InputValue::integer(10)}, {"d", text("2 km")}}, {},
-                     R"J({"outcome":"SOLVED","message":"","value":200.0,"unit":"m/s","solved_for":"v","si":[["d",2000.0],["t",10.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
-        RelationCase{"wrong_dimension", "rel_speed", {{"d", text("2.5 s")}}, {},
-                     R"({"outcome":"INVALID_INPUT","message":"d is a length: its unit must be like m, not 's'.","value":null,"unit":null})"},
-        RelationCase{"unreadable", "rel_speed", {{"d", text("far")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"cannot read d='far': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})J"},
-        RelationCase{"not_an_input", "rel_speed", {{"q", text("1")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"'q' is not an input of rel_speed. It takes: v (speed, m/s), d (length, m), t (time, s).","value":null,"unit":null})J"},
-        RelationCase{"not_a_target", "rel_speed", {{"d", text("1")}}, std::string("q"),
-                     R"J({"outcome":"INVALID_INPUT","message":"target 'q' is not a quantity of rel_speed. It has: v (speed, m/s), d (length, m), t (time, s).","value":null,"unit":null})J"},
-        RelationCase{"all_given", "rel_speed", {{"v", text("1")}, {"d", text("1")}, {"t", text("1")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"every quantity of rel_speed is given; leave out the one to compute (or pass target=).","value":null,"unit":null})J"},
-        RelationCase{"all_given_with_target", "rel_speed", {{"v", text("1")}, {"d", text("1")}, {"t", text("1")}}, std::string("d"),
-                     R"J({"outcome":"INVALID_INPUT","message":"d is given as an input and asked for as the target.","value":null,"unit":null})J"},
-        RelationCase{"two_unknowns", "rel_speed", {{"v", text("1")}}, {},
-                     R"J({"outcome":"NEEDS_INPUT","message":"rel_speed needs d (length, m), t (elapsed time, s). Example: solve('rel_speed', d='... m', t='... s').","value":null,"unit":null})J"},
-        RelationCase{"target_settles_the_unknown", "rel_speed", {{"v", text("2")}, {"d", text("10")}}, {},
-                     R"J({"outcome":"SOLVED","message":"","value":5.0,"unit":"s","solved_for":"t","si":[["v",2.0],["d",10.0]],"target":"t","phrase":"elapsed time","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
-        RelationCase{"default_and_requires", "rel_default", {{"d", text("120")}}, {},
-                     R"J({"outcome":"SOLVED","message":"","value":2.0,"unit":"m/s","solved_for":"v","si":[["d",120.0],["t",60.0]],"target":"v","phrase":"average speed","assumptions":["constant speed","one minute","the situation is: steady motion"],"name":"Average speed","equation":"v = d/t"})J"}),
+        RelationCase{
+            "solved_in_si",
+            "rel_speed",
+            {{"d", text("2.5 km")}, {"t", text("10")}},
+            {},
+            R"J({"outcome":"SOLVED","message":"","value":250.0,"unit":"m/s","solved_for":"v","si":[["d",2500.0],["t",10.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
+        RelationCase{
+            "later_input_replaces",
+            "rel_speed",
+            {{"d", text("1 km")}, {"t", InputValue::integer(10)}, {"d", text("2 km")}},
+            {},
+            R"J({"outcome":"SOLVED","message":"","value":200.0,"unit":"m/s","solved_for":"v","si":[["d",2000.0],["t",10.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
+        RelationCase{
+            "wrong_dimension",
+            "rel_speed",
+            {{"d", text("2.5 s")}},
+            {},
+            R"({"outcome":"INVALID_INPUT","message":"d is a length: its unit must be like m, not 's'.","value":null,"unit":null})"},
+        RelationCase{
+            "unreadable",
+            "rel_speed",
+            {{"d", text("far")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"cannot read d='far': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})J"},
+        RelationCase{
+            "not_an_input",
+            "rel_speed",
+            {{"q", text("1")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"'q' is not an input of rel_speed. It takes: v (speed, m/s), d (length, m), t (time, s).","value":null,"unit":null})J"},
+        RelationCase{
+            "not_a_target",
+            "rel_speed",
+            {{"d", text("1")}},
+            std::string("q"),
+            R"J({"outcome":"INVALID_INPUT","message":"target 'q' is not a quantity of rel_speed. It has: v (speed, m/s), d (length, m), t (time, s).","value":null,"unit":null})J"},
+        RelationCase{
+            "all_given",
+            "rel_speed",
+            {{"v", text("1")}, {"d", text("1")}, {"t", text("1")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"every quantity of rel_speed is given; leave out the one to compute (or pass target=).","value":null,"unit":null})J"},
+        RelationCase{
+            "all_given_with_target",
+            "rel_speed",
+            {{"v", text("1")}, {"d", text("1")}, {"t", text("1")}},
+            std::string("d"),
+            R"J({"outcome":"INVALID_INPUT","message":"d is given as an input and asked for as the target.","value":null,"unit":null})J"},
+        RelationCase{
+            "two_unknowns",
+            "rel_speed",
+            {{"v", text("1")}},
+            {},
+            R"J({"outcome":"NEEDS_INPUT","message":"rel_speed needs d (length, m), t (elapsed time, s). Example: solve('rel_speed', d='... m', t='... s').","value":null,"unit":null})J"},
+        RelationCase{
+            "target_settles_the_unknown",
+            "rel_speed",
+            {{"v", text("2")}, {"d", text("10")}},
+            {},
+            R"J({"outcome":"SOLVED","message":"","value":5.0,"unit":"s","solved_for":"t","si":[["v",2.0],["d",10.0]],"target":"t","phrase":"elapsed time","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
+        RelationCase{
+            "default_and_requires",
+            "rel_default",
+            {{"d", text("120")}},
+            {},
+            R"J({"outcome":"SOLVED","message":"","value":2.0,"unit":"m/s","solved_for":"v","si":[["d",120.0],["t",60.0]],"target":"v","phrase":"average speed","assumptions":["constant speed","one minute","the situation is: steady motion"],"name":"Average speed","equation":"v = d/t"})J"}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, SolveRelation,
     ::testing::Values(
-        RelationCase{"no_form", "rel_no_form", {{"v", text("2")}, {"d", text("10")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"Average speed: with these inputs, no real value of elapsed time (t) satisfies the formula (it would need, for example, the square root or logarithm of a negative number, or a division by zero). These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"t","si":[["v",2.0],["d",10.0]]})J"},
-        RelationCase{"sign_of_known_quantity", "rel_square", {{"a", text("0")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"Square: area (a) must be greater than zero, but it was given as 0 m^2. Check this input.","value":null,"unit":null,"solved_for":"x","si":[["a",0.0]]})J"},
-        RelationCase{"two_roots", "rel_square", {{"a", text("4")}}, {},
-                     R"J({"outcome":"AMBIGUOUS","message":"Square: these inputs allow 2 values of side (x): 2 m, -2 m. The formula alone cannot choose between them; use a capability or a condition that tells them apart.","value":null,"unit":null,"solved_for":"x","si":[["a",4.0]]})J"},
-        RelationCase{"nonnegative_root", "rel_square_nonnegative", {{"a", text("4")}}, {},
-                     R"J({"outcome":"SOLVED","message":"","value":2.0,"unit":"m","solved_for":"x","si":[["a",4.0]],"target":"x","phrase":"side","name":"Square","equation":"a = x^2"})J"},
-        RelationCase{"inconsistent_dimensions", "rel_inconsistent", {{"d", text("10")}, {"t", text("5")}}, {},
-                     R"J({"outcome":"INTERNAL_ERROR","message":"","value":null,"unit":"m/s","solved_for":"v","si":[["d",10.0],["t",5.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
-        RelationCase{"overflow", "rel_big", {{"x", text("400.7")}}, {},
-                     R"J({"outcome":"OUT_OF_SCOPE","message":"Power of ten: with these inputs, power (y) comes out at about 1e400, larger than the largest number this program can represent (about 1e308).","value":null,"unit":null,"solved_for":"y","si":[["x",400.7]]})J"},
-        RelationCase{"overflow_of_wrong_sign", "rel_big_nonnegative", {{"x", text("400.7")}}, {},
-                     R"J({"outcome":"INVALID_INPUT","message":"Power of ten: with these inputs, power (y) would come out at about -1e400, which is impossible: it must be zero or more. These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"y","si":[["x",400.7]]})J"}),
+        RelationCase{
+            "no_form",
+            "rel_no_form",
+            {{"v", text("2")}, {"d", text("10")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"Average speed: with these inputs, no real value of elapsed time (t) satisfies the formula (it would need, for example, the square root or logarithm of a negative number, or a division by zero). These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"t","si":[["v",2.0],["d",10.0]]})J"},
+        RelationCase{
+            "sign_of_known_quantity",
+            "rel_square",
+            {{"a", text("0")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"Square: area (a) must be greater than zero, but it was given as 0 m^2. Check this input.","value":null,"unit":null,"solved_for":"x","si":[["a",0.0]]})J"},
+        RelationCase{
+            "two_roots",
+            "rel_square",
+            {{"a", text("4")}},
+            {},
+            R"J({"outcome":"AMBIGUOUS","message":"Square: these inputs allow 2 values of side (x): 2 m, -2 m. The formula alone cannot choose between them; use a capability or a condition that tells them apart.","value":null,"unit":null,"solved_for":"x","si":[["a",4.0]]})J"},
+        RelationCase{
+            "nonnegative_root",
+            "rel_square_nonnegative",
+            {{"a", text("4")}},
+            {},
+            R"J({"outcome":"SOLVED","message":"","value":2.0,"unit":"m","solved_for":"x","si":[["a",4.0]],"target":"x","phrase":"side","name":"Square","equation":"a = x^2"})J"},
+        RelationCase{
+            "inconsistent_dimensions",
+            "rel_inconsistent",
+            {{"d", text("10")}, {"t", text("5")}},
+            {},
+            R"J({"outcome":"INTERNAL_ERROR","message":"","value":null,"unit":"m/s","solved_for":"v","si":[["d",10.0],["t",5.0]],"target":"v","phrase":"average speed","assumptions":["constant speed"],"name":"Average speed","equation":"v = d/t"})J"},
+        RelationCase{
+            "overflow",
+            "rel_big",
+            {{"x", text("400.7")}},
+            {},
+            R"J({"outcome":"OUT_OF_SCOPE","message":"Power of ten: with these inputs, power (y) comes out at about 1e400, larger than the largest number this program can represent (about 1e308).","value":null,"unit":null,"solved_for":"y","si":[["x",400.7]]})J"},
+        RelationCase{
+            "overflow_of_wrong_sign",
+            "rel_big_nonnegative",
+            {{"x", text("400.7")}},
+            {},
+            R"J({"outcome":"INVALID_INPUT","message":"Power of ten: with these inputs, power (y) would come out at about -1e400, which is impossible: it must be zero or more. These inputs cannot all hold at once: check each value and its unit.","value":null,"unit":null,"solved_for":"y","si":[["x",400.7]]})J"}),
     row_name);
 
 // Cancellation: x = 1.1 a - b with a = 1 and b just below 1.1 keeps few digits of x.
@@ -206,18 +278,20 @@ class Cancellation : public ::testing::TestWithParam<DigitsCase> {};
 TEST_P(Cancellation, JudgesTheSurvivingDigits) {
     const auto& c = GetParam();
     tal::Model model = relation_model();
-    tal::SolveOutcome o = tal::solve(model, "rel_difference", {{"a", InputValue::integer(1)}, {"b", InputValue::number(1.1 - c.gap)}},
-                                     std::nullopt);
+    tal::SolveOutcome o = tal::solve(
+        model, "rel_difference", {{"a", InputValue::integer(1)}, {"b", InputValue::number(1.1 - c.gap)}}, std::nullopt);
     EXPECT_EQ(fixtures::outcome_text(o).substr(0, c.expected_start.size()), c.expected_start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cancellation,
     ::testing::Values(
-        DigitsCase{"two_digits", 2e-13,
-                   R"J({"outcome":"OUT_OF_SCOPE","message":"Difference: with these inputs only about 2 significant digits of gap (x) are certain (nearly equal quantities cancel in the formula): gap ≈ 2e-13. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"x")J"},
-        DigitsCase{"no_digit", 8e-15,
-                   R"J({"outcome":"OUT_OF_SCOPE","message":"Difference: with these inputs gap (x) cannot be computed reliably: nearly equal quantities cancel in the formula. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"x")J"},
+        DigitsCase{
+            "two_digits", 2e-13,
+            R"J({"outcome":"OUT_OF_SCOPE","message":"Difference: with these inputs only about 2 significant digits of gap (x) are certain (nearly equal quantities cancel in the formula): gap ≈ 2e-13. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"x")J"},
+        DigitsCase{
+            "no_digit", 8e-15,
+            R"J({"outcome":"OUT_OF_SCOPE","message":"Difference: with these inputs gap (x) cannot be computed reliably: nearly equal quantities cancel in the formula. Give the inputs with more significant digits, or check that they are not almost equal by mistake.","value":null,"unit":null,"solved_for":"x")J"},
         DigitsCase{"enough_digits", 1e-9, R"J({"outcome":"SOLVED","message":"","value":1.0000)J"}),
     row_name);
 
@@ -240,17 +314,16 @@ TEST_P(ResolveQuantityName, FindsTheQuantity) {
     EXPECT_EQ(tal::resolve_quantity_name(*relation, model, c.given), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResolveQuantityName,
-    ::testing::Values(NameCase{"symbol", "rel_speed", "v", "v"},
-                      NameCase{"kind_any_case_blanks", "rel_speed", " Speed ", "v"},
-                      NameCase{"kind_with_blank", "rel_speed", "Elapsed time", std::nullopt},
-                      NameCase{"two_of_kind", "rel_change", "speed", std::nullopt},
-                      NameCase{"kind_and_role", "rel_change", "speed/initial", "u"},
-                      NameCase{"label_singles_out", "rel_change", "Top_Speed", "w"},
-                      NameCase{"slash_decides", "rel_speed", "speed/final", std::nullopt},
-                      NameCase{"empty_role_is_plain", "rel_speed", "speed/", "v"}),
-    row_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ResolveQuantityName,
+                         ::testing::Values(NameCase{"symbol", "rel_speed", "v", "v"},
+                                           NameCase{"kind_any_case_blanks", "rel_speed", " Speed ", "v"},
+                                           NameCase{"kind_with_blank", "rel_speed", "Elapsed time", std::nullopt},
+                                           NameCase{"two_of_kind", "rel_change", "speed", std::nullopt},
+                                           NameCase{"kind_and_role", "rel_change", "speed/initial", "u"},
+                                           NameCase{"label_singles_out", "rel_change", "Top_Speed", "w"},
+                                           NameCase{"slash_decides", "rel_speed", "speed/final", std::nullopt},
+                                           NameCase{"empty_role_is_plain", "rel_speed", "speed/", "v"}),
+                         row_name);
 
 TEST(RelationTexts, ValueWithUnitAndExamples) {
     EXPECT_EQ(tal::value_with_unit_text(2.0, "m"), "2 m");

@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         solved("near_values_merge", "any", two_forms(2.0, 2.0000000001), 2.0),
         fails("two_branches", "any", two_forms(2.0, -2.0), RelationSolveErrorKind::SeveralValues, {2.0, -2.0}),
         solved("nonnegative_keeps_positive_branch", "nonnegative", two_forms(2.0, -2.0), 2.0),
-        fails("positive_rejects_every_branch", "positive", two_forms(-2.0, -2.0), RelationSolveErrorKind::ImpossibleValue,
-              {-2.0, -2.0}),
+        fails("positive_rejects_every_branch", "positive", two_forms(-2.0, -2.0),
+              RelationSolveErrorKind::ImpossibleValue, {-2.0, -2.0}),
         solved("tiny_imaginary_part_is_real", "any", identity([] { return ExprNode::complex(5, 1e-12); }), 5.0),
         fails("imaginary_part_too_large", "any", identity([] { return ExprNode::complex(5, 1e-8); }),
               RelationSolveErrorKind::NoRealValue),
@@ -189,18 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
         solved("lost_in_its_error_any", "any", identity([] { return sum(n(1), n(3e-16), n(-1)); }), 0.0),
         fails("lost_in_its_error_positive", "positive", identity([] { return sum(n(1), n(3e-16), n(-1)); }),
               RelationSolveErrorKind::ImpossibleValue, {0.0}),
-        fails("overflow_positive", "any", identity([] { return pow(n(10), n(400.7)); }), RelationSolveErrorKind::OutOfRange,
-              {}, 400.7),
+        fails("overflow_positive", "any", identity([] { return pow(n(10), n(400.7)); }),
+              RelationSolveErrorKind::OutOfRange, {}, 400.7),
         fails("overflow_negative_for_nonnegative", "nonnegative",
-              identity([] { return product(n(-1), pow(n(10), n(400.7))); }), RelationSolveErrorKind::ImpossibleMagnitude,
-              {}, 400.7, -1),
+              identity([] { return product(n(-1), pow(n(10), n(400.7))); }),
+              RelationSolveErrorKind::ImpossibleMagnitude, {}, 400.7, -1),
         fails("subnormal", "any", identity([] { return n(1e-310); }), RelationSolveErrorKind::OutOfRange, {}, -310),
         fails("underflow_to_zero_for_positive", "positive", identity([] { return pow(n(10), n(-400)); }),
               RelationSolveErrorKind::OutOfRange, {}, -400),
-        fails("untrusted_overflow_of_log1p", "any",
-              identity([] {
-                  return call(FnCode::Exp,
-                              product(n(1e20), sum(call(FnCode::Log1p, n(1e-3)), n(-0.0009995003330835))));
+        fails("untrusted_overflow_of_log1p", "any", identity([] {
+                  return call(FnCode::Exp, product(n(1e20), sum(call(FnCode::Log1p, n(1e-3)), n(-0.0009995003330835))));
               }),
               RelationSolveErrorKind::NoDigitSurvives)),
     [](const auto& info) { return std::string(info.param.name); });
@@ -256,17 +254,16 @@ TEST_P(ExpressionSign, OfValuesTooLargeToEvaluate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpressionSign,
-    ::testing::Values(
-        SignCase{"negative_huge_product", [] { return product(n(-2), pow(n(10), n(400))); }, -1},
-        SignCase{"dominated_sum", [] { return sum(product(n(-1), pow(n(10), n(400))), n(5)); }, -1},
-        SignCase{"exp", [] { return call(FnCode::Exp, n(5000)); }, 1},
-        SignCase{"odd_power_of_negative", [] { return pow(n(-10), n(401)); }, -1},
-        SignCase{"even_power_of_negative", [] { return pow(n(-10), n(400)); }, 1},
-        SignCase{"fractional_power_of_negative", [] { return pow(n(-10), n(400.5)); }, std::nullopt},
-        SignCase{"zero_base", [] { return pow(n(0), n(3)); }, 0},
-        SignCase{"empty_product", [] { return product(); }, 1},
-        SignCase{"missing_symbol", [] { return sym("x"); }, std::nullopt},
-        SignCase{"complex_value", [] { return ExprNode::complex(1, 1); }, std::nullopt}),
+    ::testing::Values(SignCase{"negative_huge_product", [] { return product(n(-2), pow(n(10), n(400))); }, -1},
+                      SignCase{"dominated_sum", [] { return sum(product(n(-1), pow(n(10), n(400))), n(5)); }, -1},
+                      SignCase{"exp", [] { return call(FnCode::Exp, n(5000)); }, 1},
+                      SignCase{"odd_power_of_negative", [] { return pow(n(-10), n(401)); }, -1},
+                      SignCase{"even_power_of_negative", [] { return pow(n(-10), n(400)); }, 1},
+                      SignCase{"fractional_power_of_negative", [] { return pow(n(-10), n(400.5)); }, std::nullopt},
+                      SignCase{"zero_base", [] { return pow(n(0), n(3)); }, 0},
+                      SignCase{"empty_product", [] { return product(); }, 1},
+                      SignCase{"missing_symbol", [] { return sym("x"); }, std::nullopt},
+                      SignCase{"complex_value", [] { return ExprNode::complex(1, 1); }, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContainsLog1p, SearchesEveryChild) {

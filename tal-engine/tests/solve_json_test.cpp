@@ -38,19 +38,28 @@ constexpr const char* solved_tail =
 INSTANTIATE_TEST_SUITE_P(
     Requests, SolveJson,
     ::testing::Values(
-        JsonCase{"not_json", "{key", R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: expected a string key at line 1 column 2"})"},
-        JsonCase{"inputs_object", R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":"3","x":"2 "},"target":null})",
-                 std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") + solved_tail},
+        JsonCase{
+            "not_json", "{key",
+            R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: expected a string key at line 1 column 2"})"},
+        JsonCase{"inputs_object",
+                 R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":"3","x":"2 "},"target":null})",
+                 std::string(
+                     R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
+                     solved_tail},
         JsonCase{"inputs_pairs", R"({"key":"bio_stub","inputs":[["counts",[1,2]],["rare_threshold",3],["x"]]})",
                  R"({"outcome":"INVALID_INPUT","message":"x=None is not a number.","value":null,"unit":null})"},
-        JsonCase{"pair_without_name", R"({"key":"bio_stub","inputs":[7]})",
-                 R"J({"outcome":"INVALID_INPUT","message":"'' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})J"},
+        JsonCase{
+            "pair_without_name", R"({"key":"bio_stub","inputs":[7]})",
+            R"J({"outcome":"INVALID_INPUT","message":"'' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})J"},
         JsonCase{"key_not_text", R"({"key":3,"inputs":{}})",
                  R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
         JsonCase{"not_an_object", "[1]",
                  R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
-        JsonCase{"number_beyond_double_is_nan", R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
-                 std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",null]])") + solved_tail}),
+        JsonCase{"number_beyond_double_is_nan",
+                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
+                 std::string(
+                     R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",null]])") +
+                     solved_tail}),
     row_name);
 
 TEST(FigureCacheKey, CopiesTheThreeMembers) {

@@ -74,82 +74,149 @@ auto row_name = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(
     Capability, Solve,
     ::testing::Values(
-        SolveCase{"unknown_key", "Foo", {}, rows_ok,
+        SolveCase{"unknown_key",
+                  "Foo",
+                  {},
+                  rows_ok,
                   R"({"outcome":"INVALID_INPUT","message":"unknown capability 'Foo'","value":null,"unit":null})"},
         SolveCase{"key_case_kept", "BIO_stub", base(), rows_ok,
                   R"({"outcome":"INVALID_INPUT","message":"unknown capability 'BIO_stub'","value":null,"unit":null})"},
         SolveCase{"key_not_trimmed", " bio_stub", base(), rows_ok,
                   R"({"outcome":"INVALID_INPUT","message":"unknown capability ' bio_stub'","value":null,"unit":null})"},
-        SolveCase{"unknown_input_first_given", "bio_stub", base({{"zz", text("1")}, {"yy", text("2")}}), rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"'zz' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})"},
-        SolveCase{"two_missing", "bio_stub", {{"x", text("1")}}, rows_ok,
-                  R"({"outcome":"NEEDS_INPUT","message":"bio_stub needs counts, rare_threshold (abundance counts; rare threshold). Example: solve('bio_stub', counts=[1, 2], rare_threshold=10).","value":null,"unit":null})"}),
+        SolveCase{
+            "unknown_input_first_given", "bio_stub", base({{"zz", text("1")}, {"yy", text("2")}}), rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"'zz' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})"},
+        SolveCase{
+            "two_missing",
+            "bio_stub",
+            {{"x", text("1")}},
+            rows_ok,
+            R"({"outcome":"NEEDS_INPUT","message":"bio_stub needs counts, rare_threshold (abundance counts; rare threshold). Example: solve('bio_stub', counts=[1, 2], rare_threshold=10).","value":null,"unit":null})"}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     ComputeEntry, Solve,
     ::testing::Values(
         SolveCase{"solved", "bio_stub", base(), rows_ok,
-                  std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S")") + solved_tail},
+                  std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S")") +
+                      solved_tail},
         SolveCase{"residual_at_limit", "bio_stub", base({{"x", text("2")}}), rows_at_limit,
-                  std::string(R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") + solved_tail},
-        SolveCase{"residual_past_limit", "bio_stub", base({{"x", text("2")}}), rows_past_limit,
-                  std::string(R"({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.","value":null,"unit":"m","solved_for":"S","si":[["x",2.0]])") + unsolved_tail},
-        SolveCase{"residual_nan", "bio_stub", base({{"x", text("2")}}), rows_nan,
-                  std::string(R"({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.","value":null,"unit":"m","solved_for":"S","si":[["x",2.0]])") + unsolved_tail},
-        SolveCase{"rejected", "bio_stub", base({{"x", text("2")}}), rejected,
-                  R"({"outcome":"INVALID_INPUT","message":"Stub estimator: rare_threshold must be a whole number >= 1.","value":null,"unit":null,"solved_for":"S","si":[["x",2.0]]})"},
+                  std::string(
+                      R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
+                      solved_tail},
+        SolveCase{
+            "residual_past_limit", "bio_stub", base({{"x", text("2")}}), rows_past_limit,
+            std::string(
+                R"({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.","value":null,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
+                unsolved_tail},
+        SolveCase{
+            "residual_nan", "bio_stub", base({{"x", text("2")}}), rows_nan,
+            std::string(
+                R"({"outcome":"INTERNAL_ERROR","message":"I computed a value but it did not pass the checks, so I am not showing it.","value":null,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
+                unsolved_tail},
+        SolveCase{
+            "rejected", "bio_stub", base({{"x", text("2")}}), rejected,
+            R"({"outcome":"INVALID_INPUT","message":"Stub estimator: rare_threshold must be a whole number >= 1.","value":null,"unit":null,"solved_for":"S","si":[["x",2.0]]})"},
         SolveCase{"failed", "bio_stub", base(), failed, internal_error},
         SolveCase{"defect_in_procedure", "bio_stub", base(), defect, internal_error},
-        SolveCase{"primary_not_a_number", "bio_stub", base(), primary_as_text,
-                  std::string(R"({"outcome":"SOLVED","message":"","value":null,"unit":"m","solved_for":"S","values":[["note",1.0,""],["S","five","m"]])") + unsolved_tail},
-        SolveCase{"primary_missing", "bio_stub", base(), primary_missing,
-                  std::string(R"({"outcome":"SOLVED","message":"","value":null,"unit":"m","solved_for":"S","values":[["note",1.0,""],["extra",2.0,""]])") + unsolved_tail}),
+        SolveCase{
+            "primary_not_a_number", "bio_stub", base(), primary_as_text,
+            std::string(
+                R"({"outcome":"SOLVED","message":"","value":null,"unit":"m","solved_for":"S","values":[["note",1.0,""],["S","five","m"]])") +
+                unsolved_tail},
+        SolveCase{
+            "primary_missing", "bio_stub", base(), primary_missing,
+            std::string(
+                R"({"outcome":"SOLVED","message":"","value":null,"unit":"m","solved_for":"S","values":[["note",1.0,""],["extra",2.0,""]])") +
+                unsolved_tail}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Reading, Solve,
     ::testing::Values(
-        SolveCase{"coerce_refusal", "bio_stub", {{"counts", text("1")}, {"rare_threshold", InputValue::integer(0)}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"rare_threshold: must be at least 1, got 0.","value":null,"unit":null})"},
-        SolveCase{"mismatch", "bio_stub", {{"counts", InputValue::integer(5)}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"counts: expected a vector, got 5.","value":null,"unit":null})"},
-        SolveCase{"choice", "bio_stub", base({{"method", text("F81")}}), rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"method: one of JC69, K80; got 'F81'.","value":null,"unit":null})"},
-        SolveCase{"first_bad_input_reported", "bio_stub", {{"x", text("a")}, {"counts", InputValue::integer(5)}}, rows_ok,
+        SolveCase{
+            "coerce_refusal",
+            "bio_stub",
+            {{"counts", text("1")}, {"rare_threshold", InputValue::integer(0)}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"rare_threshold: must be at least 1, got 0.","value":null,"unit":null})"},
+        SolveCase{
+            "mismatch",
+            "bio_stub",
+            {{"counts", InputValue::integer(5)}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"counts: expected a vector, got 5.","value":null,"unit":null})"},
+        SolveCase{
+            "choice", "bio_stub", base({{"method", text("F81")}}), rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"method: one of JC69, K80; got 'F81'.","value":null,"unit":null})"},
+        SolveCase{"first_bad_input_reported",
+                  "bio_stub",
+                  {{"x", text("a")}, {"counts", InputValue::integer(5)}},
+                  rows_ok,
                   R"({"outcome":"INVALID_INPUT","message":"x='a' is not a number.","value":null,"unit":null})"},
-        SolveCase{"unsupported_type_when_not_native", "pack_area", {{"tags", text("1 2")}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"tags: a vector input is not supported by this build.","value":null,"unit":null})"},
-        SolveCase{"wrong_dimension", "bio_stub", base({{"d", text("2.5 s")}}), rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"d is a length: its unit must be like m, not 's'.","value":null,"unit":null})"},
-        SolveCase{"unreadable_quantity", "bio_stub", base({{"d", text("a lot")}}), rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"cannot read d='a lot': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})"},
-        SolveCase{"unknown_unit", "bio_stub", base({{"d", text("3 kgg")}}), rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"cannot read d='3 kgg': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})"}),
+        SolveCase{
+            "unsupported_type_when_not_native",
+            "pack_area",
+            {{"tags", text("1 2")}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"tags: a vector input is not supported by this build.","value":null,"unit":null})"},
+        SolveCase{
+            "wrong_dimension", "bio_stub", base({{"d", text("2.5 s")}}), rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"d is a length: its unit must be like m, not 's'.","value":null,"unit":null})"},
+        SolveCase{
+            "unreadable_quantity", "bio_stub", base({{"d", text("a lot")}}), rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"cannot read d='a lot': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})"},
+        SolveCase{
+            "unknown_unit", "bio_stub", base({{"d", text("3 kgg")}}), rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"cannot read d='3 kgg': give a number and a unit of length (e.g. '3 m').","value":null,"unit":null})"}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     FromPack, Solve,
     ::testing::Values(
-        SolveCase{"expressions", "pack_area", {{"L", text("2 m")}, {"W", text("300 cm")}}, rows_ok,
-                  R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["L",2.0],["W",3.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
-        SolveCase{"si_in_given_order", "pack_area", {{"W", text("3")}, {"L", text("2")}}, rows_ok,
-                  R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["W",3.0],["L",2.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
-        SolveCase{"not_whole", "pack_area", {{"L", text("2")}, {"W", text("3")}, {"n", text("2.5")}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"Rectangle area: n must be a whole number.","value":null,"unit":null,"solved_for":"A","si":[["L",2.0],["W",3.0],["n",2.5]]})"},
-        SolveCase{"condition", "pack_area", {{"L", text("-2")}, {"W", text("3")}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"Rectangle area: the condition L > 0 does not hold for these inputs.","value":null,"unit":null,"solved_for":"A","si":[["L",-2.0],["W",3.0]]})"},
-        SolveCase{"no_real_value", "pack_odd", {{"L", text("4")}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"Odd outputs: r has no real value for these inputs.","value":null,"unit":null,"solved_for":"r","si":[["L",4.0]]})"},
-        SolveCase{"effectively_zero", "pack_tiny", {{"L", text("1")}}, rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"Tiny output: with these inputs, t comes out at about 1e-400, smaller than the smallest number this program can represent (about 1e-308): it is effectively zero.","value":null,"unit":null,"solved_for":"t","si":[["L",1.0]]})"}),
+        SolveCase{
+            "expressions",
+            "pack_area",
+            {{"L", text("2 m")}, {"W", text("300 cm")}},
+            rows_ok,
+            R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["L",2.0],["W",3.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
+        SolveCase{
+            "si_in_given_order",
+            "pack_area",
+            {{"W", text("3")}, {"L", text("2")}},
+            rows_ok,
+            R"({"outcome":"SOLVED","message":"","value":6.0,"unit":"m^2","solved_for":"A","si":[["W",3.0],["L",2.0]],"values":[["A",6.0,"m^2"]],"target":"A","phrase":"the area","name":"Rectangle area","equation":"A = L W"})"},
+        SolveCase{
+            "not_whole",
+            "pack_area",
+            {{"L", text("2")}, {"W", text("3")}, {"n", text("2.5")}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"Rectangle area: n must be a whole number.","value":null,"unit":null,"solved_for":"A","si":[["L",2.0],["W",3.0],["n",2.5]]})"},
+        SolveCase{
+            "condition",
+            "pack_area",
+            {{"L", text("-2")}, {"W", text("3")}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"Rectangle area: the condition L > 0 does not hold for these inputs.","value":null,"unit":null,"solved_for":"A","si":[["L",-2.0],["W",3.0]]})"},
+        SolveCase{
+            "no_real_value",
+            "pack_odd",
+            {{"L", text("4")}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"Odd outputs: r has no real value for these inputs.","value":null,"unit":null,"solved_for":"r","si":[["L",4.0]]})"},
+        SolveCase{
+            "effectively_zero",
+            "pack_tiny",
+            {{"L", text("1")}},
+            rows_ok,
+            R"({"outcome":"INVALID_INPUT","message":"Tiny output: with these inputs, t comes out at about 1e-400, smaller than the smallest number this program can represent (about 1e-308): it is effectively zero.","value":null,"unit":null,"solved_for":"t","si":[["L",1.0]]})"}),
     row_name);
 
 // The plain number reading of a number-typed input, seen in `si`.
 struct NumberCase {
     const char* name;
     InputValue value;
-    double expected;          // when message is empty
+    double expected;  // when message is empty
     const char* message = "";
 };
 
@@ -175,18 +242,19 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberInput,
-    ::testing::Values(NumberCase{"quotient", text("3/4"), 0.75}, NumberCase{"inner_blanks", text("1 000"), 1000.0},
-                      NumberCase{"exponent", text("1e3"), 1000.0}, NumberCase{"infinity_quotient", text("inf/1"), inf},
-                      NumberCase{"json_true", InputValue::from_json(tal::json::Value::boolean(true)), 1.0},
-                      NumberCase{"float_nan_passes", InputValue::number(nan), nan},
-                      NumberCase{"integer", InputValue::integer(-7), -7.0},
-                      NumberCase{"zero_divisor", text("3/0"), 0.0, "x='3/0' is not a number."},
-                      NumberCase{"infinity_word", text("inf"), 0.0, "x='inf' is not a number."},
-                      NumberCase{"unit_letter", text("2 m"), 0.0, "x='2 m' is not a number."},
-                      NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},
-                      NumberCase{"json_null", InputValue::from_json(tal::json::Value()), 0.0, "x=None is not a number."},
-                      NumberCase{"json_list", InputValue::from_json(tal::json::Value::array({tal::json::Value::number(int64_t{1})})), 0.0,
-                                 "x=[1] is not a number."}),
+    ::testing::Values(
+        NumberCase{"quotient", text("3/4"), 0.75}, NumberCase{"inner_blanks", text("1 000"), 1000.0},
+        NumberCase{"exponent", text("1e3"), 1000.0}, NumberCase{"infinity_quotient", text("inf/1"), inf},
+        NumberCase{"json_true", InputValue::from_json(tal::json::Value::boolean(true)), 1.0},
+        NumberCase{"float_nan_passes", InputValue::number(nan), nan},
+        NumberCase{"integer", InputValue::integer(-7), -7.0},
+        NumberCase{"zero_divisor", text("3/0"), 0.0, "x='3/0' is not a number."},
+        NumberCase{"infinity_word", text("inf"), 0.0, "x='inf' is not a number."},
+        NumberCase{"unit_letter", text("2 m"), 0.0, "x='2 m' is not a number."},
+        NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},
+        NumberCase{"json_null", InputValue::from_json(tal::json::Value()), 0.0, "x=None is not a number."},
+        NumberCase{"json_list", InputValue::from_json(tal::json::Value::array({tal::json::Value::number(int64_t{1})})),
+                   0.0, "x=[1] is not a number."}),
     row_name);
 
 struct QuantityCase {
@@ -217,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuantityInput,
 TEST(Solve, ComputeEntryGetsTheReadInputsAndOutputsListThemInOrder) {
     tal::Model model = fixtures::procedure_model();
     fixtures::t_stub = {};
-    InputList inputs{{"label", text("first")},   {"x", text("1")},   {"d", text("2 km")},
-                     {"counts", text("[1, 2]")}, {"x", text("5")},   {"rare_threshold", text("3")},
+    InputList inputs{{"label", text("first")},   {"x", text("1")},         {"d", text("2 km")},
+                     {"counts", text("[1, 2]")}, {"x", text("5")},         {"rare_threshold", text("3")},
                      {"method", text("k80")},    {"label", text("second")}};
     tal::SolveOutcome o = tal::solve(model, "bio_stub", inputs, std::string("ignored"));
     ASSERT_EQ(o.outcome, tal::OutcomeCode::Solved) << o.message;

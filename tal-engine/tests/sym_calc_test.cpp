@@ -90,7 +90,7 @@ TEST(SymCalc, PolynomialReading) {
 struct IntegralCase {
     const char* name;
     std::function<ExprRef()> build;
-    const char* text;   // nullptr: refused
+    const char* text;  // nullptr: refused
 };
 class Integral : public ::testing::TestWithParam<IntegralCase> {};
 TEST_P(Integral, InX) {
@@ -106,22 +106,22 @@ TEST_P(Integral, InX) {
 }
 INSTANTIATE_TEST_SUITE_P(
     TermWise, Integral,
-    ::testing::Values(
-        IntegralCase{"three_x_squared", [] { return mul(n(3), pw(x(), n(2))); }, "x**3"},
-        IntegralCase{"six", [] { return n(6); }, "6*x"},
-        IntegralCase{"square", [] { return pw(add(x(), n(1)), n(2)); }, "x**3/3 + x**2 + x"},
-        IntegralCase{"zero", [] { return n(0); }, "0"},
-        IntegralCase{"sin_linear", [] { return fn(F::Sin, add(mul(n(2), x()), n(1))); }, "-cos(2*x + 1)/2"},
-        IntegralCase{"exp_linear", [] { return mul(n(3), fn(F::Exp, mul(n(2), x()))); }, "3*exp(2*x)/2"},
-        IntegralCase{"cos_plus_x", [] { return add(fn(F::Cos, x()), x()); }, "x**2/2 + sin(x)"},
-        IntegralCase{"sin_y", [] { return fn(F::Sin, y()); }, "x*sin(y)"},
-        IntegralCase{"y_cos", [] { return mul(y(), fn(F::Cos, x())); }, "y*sin(x)"},
-        IntegralCase{"sin_yx", [] { return fn(F::Sin, mul(y(), x())); }, "-cos(x*y)/y"},
-        IntegralCase{"x_sin", [] { return mul(x(), fn(F::Sin, x())); }, nullptr},
-        IntegralCase{"sin_square", [] { return fn(F::Sin, pw(x(), n(2))); }, nullptr},
-        IntegralCase{"tan", [] { return fn(F::Tan, x()); }, nullptr},
-        IntegralCase{"reciprocal", [] { return div(n(1), x()); }, nullptr},
-        IntegralCase{"sin_cos", [] { return mul(fn(F::Sin, x()), fn(F::Cos, x())); }, nullptr}),
+    ::testing::Values(IntegralCase{"three_x_squared", [] { return mul(n(3), pw(x(), n(2))); }, "x**3"},
+                      IntegralCase{"six", [] { return n(6); }, "6*x"},
+                      IntegralCase{"square", [] { return pw(add(x(), n(1)), n(2)); }, "x**3/3 + x**2 + x"},
+                      IntegralCase{"zero", [] { return n(0); }, "0"},
+                      IntegralCase{"sin_linear", [] { return fn(F::Sin, add(mul(n(2), x()), n(1))); },
+                                   "-cos(2*x + 1)/2"},
+                      IntegralCase{"exp_linear", [] { return mul(n(3), fn(F::Exp, mul(n(2), x()))); }, "3*exp(2*x)/2"},
+                      IntegralCase{"cos_plus_x", [] { return add(fn(F::Cos, x()), x()); }, "x**2/2 + sin(x)"},
+                      IntegralCase{"sin_y", [] { return fn(F::Sin, y()); }, "x*sin(y)"},
+                      IntegralCase{"y_cos", [] { return mul(y(), fn(F::Cos, x())); }, "y*sin(x)"},
+                      IntegralCase{"sin_yx", [] { return fn(F::Sin, mul(y(), x())); }, "-cos(x*y)/y"},
+                      IntegralCase{"x_sin", [] { return mul(x(), fn(F::Sin, x())); }, nullptr},
+                      IntegralCase{"sin_square", [] { return fn(F::Sin, pw(x(), n(2))); }, nullptr},
+                      IntegralCase{"tan", [] { return fn(F::Tan, x()); }, nullptr},
+                      IntegralCase{"reciprocal", [] { return div(n(1), x()); }, nullptr},
+                      IntegralCase{"sin_cos", [] { return mul(fn(F::Sin, x()), fn(F::Cos, x())); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

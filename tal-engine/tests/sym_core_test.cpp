@@ -23,10 +23,18 @@ INSTANTIATE_TEST_SUITE_P(
     Canonical, Printed,
     ::testing::Values(
         // text form
-        TextCase{"square_sum", [] { return expr_add({pw(x(), n(2)), mul(n(2), x()), n(1)}); }, "x**2 + 2*x + 1"},
+        TextCase{"square_sum",
+                 [] {
+                     return expr_add({pw(x(), n(2)), mul(n(2), x()), n(1)});
+                 },
+                 "x**2 + 2*x + 1"},
         TextCase{"one_minus_x", [] { return sub(n(1), x()); }, "-x + 1"},
         TextCase{"y_plus_2x", [] { return add(y(), mul(n(2), x())); }, "y + 2*x"},
-        TextCase{"x_sin_1", [] { return expr_add({x(), fn(F::Sin, x()), n(1)}); }, "x + sin(x) + 1"},
+        TextCase{"x_sin_1",
+                 [] {
+                     return expr_add({x(), fn(F::Sin, x()), n(1)});
+                 },
+                 "x + sin(x) + 1"},
         TextCase{"x_minus_half", [] { return sub(x(), n(1, 2)); }, "x - 1/2"},
         TextCase{"pi_plus_1", [] { return add(pi(), n(1)); }, "pi + 1"},
         TextCase{"one_plus_reciprocal", [] { return add(n(1), div(n(1), x())); }, "1 + 1/x"},
@@ -52,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"x_to_sum", [] { return pw(x(), add(y(), n(1))); }, "x**(y + 1)"},
         TextCase{"x_to_sin", [] { return pw(x(), fn(F::Sin, y())); }, "x**(sin(y))"},
         TextCase{"sin_squared", [] { return pw(fn(F::Sin, x()), n(2)); }, "sin(x)**2"},
-        TextCase{"integers", [] { return expr_add({n(4), n(-11)}); }, "-7"},
+        TextCase{"integers",
+                 [] {
+                     return expr_add({n(4), n(-11)});
+                 },
+                 "-7"},
         // sums
         TextCase{"x_plus_x", [] { return add(x(), x()); }, "2*x"},
         TextCase{"x_minus_x", [] { return sub(x(), x()); }, "0"},
@@ -73,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"root2_squared", [] { return mul(expr_sqrt(n(2)), expr_sqrt(n(2))); }, "2"},
         TextCase{"sqrt8", [] { return expr_sqrt(n(8)); }, "2*sqrt(2)"},
         TextCase{"two_times_sum", [] { return mul(n(2), add(x(), n(1))); }, "2*x + 2"},
-        TextCase{"two_y_sum", [] { return expr_mul({n(2), y(), add(x(), n(1))}); }, "2*y*(x + 1)"},
+        TextCase{"two_y_sum",
+                 [] {
+                     return expr_mul({n(2), y(), add(x(), n(1))});
+                 },
+                 "2*y*(x + 1)"},
         TextCase{"zero_times_x", [] { return mul(n(0), x()); }, "0"},
         TextCase{"zero_times_zoo", [] { return mul(n(0), zoo()); }, "nan"},
         TextCase{"x_times_zoo", [] { return mul(x(), zoo()); }, "zoo"},
@@ -105,12 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"two_thirds_minus_two", [] { return pw(n(2, 3), n(-2)); }, "9/4"},
         TextCase{"two_thirds_minus_three", [] { return pw(n(2, 3), n(-3)); }, "27/8"},
         TextCase{"zero_minus_three", [] { return pw(n(0), n(-3)); }, "zoo"},
-        TextCase{"prime_square_root", [] { return pw(make_number(Rational(BigInt(BigInt(100003) * 100003))), n(1, 2)); }, "100003"},
-        TextCase{"two_prime_square_root", [] { return pw(make_number(Rational(BigInt(BigInt(2) * 100003 * 100003))), n(1, 2)); },
+        TextCase{"prime_square_root",
+                 [] { return pw(make_number(Rational(BigInt(BigInt(100003) * 100003))), n(1, 2)); }, "100003"},
+        TextCase{"two_prime_square_root",
+                 [] { return pw(make_number(Rational(BigInt(BigInt(2) * 100003 * 100003))), n(1, 2)); },
                  "sqrt(20001200018)"},
         // functions
-        TextCase{"sin0", [] { return fn(F::Sin, n(0)); }, "0"},
-        TextCase{"cos0", [] { return fn(F::Cos, n(0)); }, "1"},
+        TextCase{"sin0", [] { return fn(F::Sin, n(0)); }, "0"}, TextCase{"cos0", [] { return fn(F::Cos, n(0)); }, "1"},
         TextCase{"sec0", [] { return fn(F::Sec, n(0)); }, "1"},
         TextCase{"csc0", [] { return fn(F::Csc, n(0)); }, "zoo"},
         TextCase{"cot0", [] { return fn(F::Cot, n(0)); }, "zoo"},
@@ -133,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"cosh_minus_x", [] { return fn(F::Cosh, expr_neg(x())); }, "cosh(x)"},
         TextCase{"sin_one_minus_x", [] { return fn(F::Sin, sub(n(1), x())); }, "-sin(x - 1)"},
         TextCase{"sin_x_minus_y", [] { return fn(F::Sin, sub(x(), y())); }, "sin(x - y)"},
-        TextCase{"exp0", [] { return fn(F::Exp, n(0)); }, "1"},
-        TextCase{"exp1", [] { return fn(F::Exp, n(1)); }, "E"},
+        TextCase{"exp0", [] { return fn(F::Exp, n(0)); }, "1"}, TextCase{"exp1", [] { return fn(F::Exp, n(1)); }, "E"},
         TextCase{"exp_log", [] { return fn(F::Exp, fn(F::Log, x())); }, "x"},
         TextCase{"log1", [] { return fn(F::Log, n(1)); }, "0"},
         TextCase{"log0", [] { return fn(F::Log, n(0)); }, "zoo"},

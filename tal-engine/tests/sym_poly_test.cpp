@@ -61,15 +61,15 @@ TEST_P(SqfList, Factors) {
     for (const auto& [f, m] : r.factors) got.emplace_back(ptext(f), m);
     EXPECT_EQ(got, c.factors);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Yun, SqfList,
-    ::testing::Values(SqfCase{"square", {2, 4, 2}, 2, {{"x + 1", 2}}}, SqfCase{"x_squared", {0, 0, 1}, 1, {{"x", 2}}},
-                      SqfCase{"cubic", {0, -1, 0, 1}, 1, {{"x**3 - x", 1}}},
-                      SqfCase{"minus_square", {0, 0, -1}, -1, {{"x", 2}}}, SqfCase{"constant", {5}, 5, {}},
-                      SqfCase{"zero", {}, 0, {}},
-                      // (x - 1)(x + 2)^3: multiplicity 2 has no factor and is skipped.
-                      SqfCase{"skips", {-8, -4, 6, 5, 1}, 1, {{"x - 1", 1}, {"x + 2", 3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Yun, SqfList,
+                         ::testing::Values(SqfCase{"square", {2, 4, 2}, 2, {{"x + 1", 2}}},
+                                           SqfCase{"x_squared", {0, 0, 1}, 1, {{"x", 2}}},
+                                           SqfCase{"cubic", {0, -1, 0, 1}, 1, {{"x**3 - x", 1}}},
+                                           SqfCase{"minus_square", {0, 0, -1}, -1, {{"x", 2}}},
+                                           SqfCase{"constant", {5}, 5, {}}, SqfCase{"zero", {}, 0, {}},
+                                           // (x - 1)(x + 2)^3: multiplicity 2 has no factor and is skipped.
+                                           SqfCase{"skips", {-8, -4, 6, 5, 1}, 1, {{"x - 1", 1}, {"x + 2", 3}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SymPoly, SqfPart) {
     EXPECT_EQ(ptext(poly_sqf_part(*P({2, 4, 2}))), "x + 1");

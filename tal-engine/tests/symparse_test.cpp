@@ -21,7 +21,7 @@ std::string sum_of_x(int count) {
 struct ReadCase {
     const char* name;
     std::string text;
-    std::string result;   // printed expression, or "error: " and the message
+    std::string result;  // printed expression, or "error: " and the message
 };
 class Reader : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(Reader, Reads) { EXPECT_EQ(read(GetParam().text), GetParam().result); }
@@ -29,39 +29,24 @@ TEST_P(Reader, Reads) { EXPECT_EQ(read(GetParam().text), GetParam().result); }
 INSTANTIATE_TEST_SUITE_P(
     Texts, Reader,
     ::testing::Values(
-        ReadCase{"caret", "x^2", "x**2"},
-        ReadCase{"superscripts", "x\u00B2+y\u00B3", "y**3 + x**2"},
-        ReadCase{"middle_dot", "2\u00B7x", "2*x"},
-        ReadCase{"times_sign", "2\u00D7x", "2*x"},
-        ReadCase{"minus_sign", "\u2212x", "-x"},
-        ReadCase{"pi_letter", "2\u03C0", "2*pi"},
+        ReadCase{"caret", "x^2", "x**2"}, ReadCase{"superscripts", "x\u00B2+y\u00B3", "y**3 + x**2"},
+        ReadCase{"middle_dot", "2\u00B7x", "2*x"}, ReadCase{"times_sign", "2\u00D7x", "2*x"},
+        ReadCase{"minus_sign", "\u2212x", "-x"}, ReadCase{"pi_letter", "2\u03C0", "2*pi"},
         ReadCase{"pi_r", "\u03C0r", "error: unknown name 'pir' (this capability uses x, y, z, t)"},
         ReadCase{"theta", "\u03B8", "error: unknown name 'theta' (this capability uses x, y, z, t)"},
-        ReadCase{"brackets", "[x+1]*{2}", "2*x + 2"},
-        ReadCase{"function_power", "sin^2(x)", "sin(x)**2"},
+        ReadCase{"brackets", "[x+1]*{2}", "2*x + 2"}, ReadCase{"function_power", "sin^2(x)", "sin(x)**2"},
         ReadCase{"function_power_blanks", "sin ** 2 (x)+1", "sin(x)**2 + 1"},
         ReadCase{"function_power_unbalanced", "sin**2(x", "error: cannot read the expression 'sin**2(x'"},
-        ReadCase{"implicit_number", "2sin(x)", "2*sin(x)"},
-        ReadCase{"implicit_paren", "3(x+1)", "3*x + 3"},
-        ReadCase{"implicit_exponent", "1e-5x", "x/100000"},
-        ReadCase{"closing_paren", "(x+1)2", "2*x + 2"},
-        ReadCase{"product_of_sums", "(x+1)(x-1)", "(x - 1)*(x + 1)"},
-        ReadCase{"letters", "xy", "x*y"},
-        ReadCase{"e_x", "ex", "E*x"},
-        ReadCase{"x_call", "x(y+1)", "x*(y + 1)"},
-        ReadCase{"pi_call", "pi(2)", "2*pi"},
-        ReadCase{"ln", "ln(x)", "log(x)"},
-        ReadCase{"arcsin", "arcsin(x)", "asin(x)"},
-        ReadCase{"e_power", "e**x", "exp(x)"},
-        ReadCase{"sqrt", "sqrt(8)", "2*sqrt(2)"},
-        ReadCase{"decimal", "0.1*x", "x/10"},
-        ReadCase{"decimal_exponent", "2.5e-3", "1/400"},
-        ReadCase{"tiny", "1e-400", "0"},
-        ReadCase{"huge", "1e400", "error: unsupported syntax in '1e400'"},
-        ReadCase{"double_negation", "-(-x)", "x"},
-        ReadCase{"right_assoc_power", "2**3**2", "512"},
-        ReadCase{"minus_power", "-x**2", "-x**2"},
-        ReadCase{"x64", "x**64", "x**64"},
+        ReadCase{"implicit_number", "2sin(x)", "2*sin(x)"}, ReadCase{"implicit_paren", "3(x+1)", "3*x + 3"},
+        ReadCase{"implicit_exponent", "1e-5x", "x/100000"}, ReadCase{"closing_paren", "(x+1)2", "2*x + 2"},
+        ReadCase{"product_of_sums", "(x+1)(x-1)", "(x - 1)*(x + 1)"}, ReadCase{"letters", "xy", "x*y"},
+        ReadCase{"e_x", "ex", "E*x"}, ReadCase{"x_call", "x(y+1)", "x*(y + 1)"}, ReadCase{"pi_call", "pi(2)", "2*pi"},
+        ReadCase{"ln", "ln(x)", "log(x)"}, ReadCase{"arcsin", "arcsin(x)", "asin(x)"},
+        ReadCase{"e_power", "e**x", "exp(x)"}, ReadCase{"sqrt", "sqrt(8)", "2*sqrt(2)"},
+        ReadCase{"decimal", "0.1*x", "x/10"}, ReadCase{"decimal_exponent", "2.5e-3", "1/400"},
+        ReadCase{"tiny", "1e-400", "0"}, ReadCase{"huge", "1e400", "error: unsupported syntax in '1e400'"},
+        ReadCase{"double_negation", "-(-x)", "x"}, ReadCase{"right_assoc_power", "2**3**2", "512"},
+        ReadCase{"minus_power", "-x**2", "-x**2"}, ReadCase{"x64", "x**64", "x**64"},
         ReadCase{"x_minus_64", "x**-64", "x**(-64)"},
         ReadCase{"x65", "x**65", "error: exponents are limited to 64 in size"},
         ReadCase{"x_half_130", "x**(130/2)", "error: exponents are limited to 64 in size"},
@@ -100,7 +85,7 @@ int64_t weight_of(std::string_view text) {
 
 struct GrammarCase {
     const char* text;
-    int64_t weight;   // -1: cannot be read
+    int64_t weight;  // -1: cannot be read
 };
 class Grammar : public ::testing::TestWithParam<GrammarCase> {};
 TEST_P(Grammar, Weight) { EXPECT_EQ(weight_of(GetParam().text), GetParam().weight) << GetParam().text; }
@@ -115,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GrammarCase{"x if y else z", 7}, GrammarCase{"lambda: x", 4}, GrammarCase{"x.real", 4},
                       GrammarCase{"x, y", 6}, GrammarCase{"(x, y)", 6}, GrammarCase{"()", 2}, GrammarCase{"*x", 4},
                       GrammarCase{"(x := 2)", 4}, GrammarCase{"(x for x in y)", 8}, GrammarCase{"'abc'", 1},
-                      GrammarCase{"True", 1}, GrammarCase{"None", 1}, GrammarCase{"...", 1},
-                      GrammarCase{"f(*x)", 7}, GrammarCase{"x if y", -1}, GrammarCase{"x not y", -1},
-                      GrammarCase{"lambda 1: x", -1}, GrammarCase{"x.if", -1}, GrammarCase{"f(a=1, 2)", -1},
-                      GrammarCase{"import", -1}, GrammarCase{"await x", -1}, GrammarCase{"", -1}));
+                      GrammarCase{"True", 1}, GrammarCase{"None", 1}, GrammarCase{"...", 1}, GrammarCase{"f(*x)", 7},
+                      GrammarCase{"x if y", -1}, GrammarCase{"x not y", -1}, GrammarCase{"lambda 1: x", -1},
+                      GrammarCase{"x.if", -1}, GrammarCase{"f(a=1, 2)", -1}, GrammarCase{"import", -1},
+                      GrammarCase{"await x", -1}, GrammarCase{"", -1}));
 
 TEST(ExprReader, TreeShapes) {
     auto tree = parse_syntax_tree(*tokenize_expression("2**3**2"));

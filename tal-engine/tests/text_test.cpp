@@ -34,29 +34,28 @@ TEST_P(TextProperty, MatchesUnicode) {
     EXPECT_EQ(text::is_uppercase(c.c), c.uppercase);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextProperty,
-    ::testing::Values(
-        //            name                   c        ws     alpha  num    digit  lower  upper
-        PropertyCase{"ascii_blank", U' ', true, false, false, false, false, false},
-        PropertyCase{"next_line", U'\u0085', true, false, false, false, false, false},
-        PropertyCase{"no_break_space", U'\u00a0', true, false, false, false, false, false},
-        PropertyCase{"ideographic_space", U'\u3000', true, false, false, false, false, false},
-        // isspace-like tables count the file separator; White_Space does not.
-        PropertyCase{"file_separator", U'\u001c', false, false, false, false, false, false},
-        PropertyCase{"zero_width_space", U'\u200b', false, false, false, false, false, false},
-        PropertyCase{"latin_letter", U'a', false, true, false, false, true, false},
-        PropertyCase{"sharp_s", U'\u00df', false, true, false, false, true, false},
-        PropertyCase{"greek_capital", U'\u03a3', false, true, false, false, false, true},
-        PropertyCase{"cjk_ideograph", U'\u4e2d', false, true, false, false, false, false},
-        PropertyCase{"ordinal_indicator", U'\u00aa', false, true, false, false, true, false},
-        PropertyCase{"ascii_digit", U'7', false, false, true, true, false, false},
-        PropertyCase{"arabic_indic_digit", U'\u0661', false, false, true, true, false, false},
-        PropertyCase{"superscript_two", U'\u00b2', false, false, true, false, false, false},
-        PropertyCase{"roman_numeral", U'\u2160', false, true, true, false, false, true},
-        PropertyCase{"vulgar_half", U'\u00bd', false, false, true, false, false, false},
-        PropertyCase{"minus_sign", U'\u2212', false, false, false, false, false, false}),
-    [](const auto& info) { return row_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextProperty,
+                         ::testing::Values(
+                             //            name                   c        ws     alpha  num    digit  lower  upper
+                             PropertyCase{"ascii_blank", U' ', true, false, false, false, false, false},
+                             PropertyCase{"next_line", U'\u0085', true, false, false, false, false, false},
+                             PropertyCase{"no_break_space", U'\u00a0', true, false, false, false, false, false},
+                             PropertyCase{"ideographic_space", U'\u3000', true, false, false, false, false, false},
+                             // isspace-like tables count the file separator; White_Space does not.
+                             PropertyCase{"file_separator", U'\u001c', false, false, false, false, false, false},
+                             PropertyCase{"zero_width_space", U'\u200b', false, false, false, false, false, false},
+                             PropertyCase{"latin_letter", U'a', false, true, false, false, true, false},
+                             PropertyCase{"sharp_s", U'\u00df', false, true, false, false, true, false},
+                             PropertyCase{"greek_capital", U'\u03a3', false, true, false, false, false, true},
+                             PropertyCase{"cjk_ideograph", U'\u4e2d', false, true, false, false, false, false},
+                             PropertyCase{"ordinal_indicator", U'\u00aa', false, true, false, false, true, false},
+                             PropertyCase{"ascii_digit", U'7', false, false, true, true, false, false},
+                             PropertyCase{"arabic_indic_digit", U'\u0661', false, false, true, true, false, false},
+                             PropertyCase{"superscript_two", U'\u00b2', false, false, true, false, false, false},
+                             PropertyCase{"roman_numeral", U'\u2160', false, true, true, false, false, true},
+                             PropertyCase{"vulgar_half", U'\u00bd', false, false, true, false, false, false},
+                             PropertyCase{"minus_sign", U'\u2212', false, false, false, false, false, false}),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 // ---- case mapping -------------------------------------------------------------------------------
 
@@ -105,7 +104,8 @@ TEST(TextUtf8, MalformedBytesDecodeAsReplacement) {
 }
 
 TEST(TextWhiteSpace, InlineAsciiAnswerAgreesWithIcu) {
-    for (char32_t c = 0; c < 0x3100; ++c) EXPECT_EQ(text::is_white_space(c), u_isUWhiteSpace(UChar32(c)) != 0) << int(c);
+    for (char32_t c = 0; c < 0x3100; ++c)
+        EXPECT_EQ(text::is_white_space(c), u_isUWhiteSpace(UChar32(c)) != 0) << int(c);
 }
 
 struct LengthCase {
@@ -120,7 +120,10 @@ TEST_P(TextSequenceLength, AtTheFirstByte) {
 INSTANTIATE_TEST_SUITE_P(Table, TextSequenceLength,
                          ::testing::Values(LengthCase{"ascii", "ab", 1}, LengthCase{"two", "\u00e9", 2},
                                            LengthCase{"three", "\u20ac", 3}, LengthCase{"four", "\U0001F600", 4},
-                                           LengthCase{"continuation", "\x80" "a", 0},
+                                           LengthCase{"continuation",
+                                                      "\x80"
+                                                      "a",
+                                                      0},
                                            LengthCase{"overlong", "\xc0\xaf", 0},
                                            LengthCase{"overlong_three", "\xe0\x80\xaf", 0},
                                            LengthCase{"surrogate", "\xed\xa0\x80", 0},

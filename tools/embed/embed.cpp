@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     std::string header_name = header_path.substr(header_path.find_last_of('/') + 1);
     std::ostringstream hpp, cpp;
     hpp << "#pragma once\n// Generated at build time from data/; do not edit.\n#include <string_view>\n\nnamespace embedded {\n";
-    cpp << "// Generated at build time from data/; do not edit.\n#include \"" << header_name << "\"\n\nnamespace embedded {\n";
+    cpp << "// Generated at build time from data/; do not edit.\n#include \"" << header_name
+        << "\"\n\nnamespace embedded {\n";
     for (int i = 3; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         if (!in) {
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
             cpp << static_cast<unsigned>(static_cast<unsigned char>(bytes[k])) << ",";
         }
         // One extra zero byte keeps the array non-empty and lets callers treat the text as a C string.
-        cpp << "0};\n}\nstd::string_view " << sym << "() { return {reinterpret_cast<const char*>(" << sym
-            << "_bytes), " << bytes.size() << "}; }\n";
+        cpp << "0};\n}\nstd::string_view " << sym << "() { return {reinterpret_cast<const char*>(" << sym << "_bytes), "
+            << bytes.size() << "}; }\n";
     }
     hpp << "}  // namespace embedded\n";
     cpp << "}  // namespace embedded\n";

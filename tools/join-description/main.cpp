@@ -32,8 +32,7 @@ Value read_json(const std::string& path) {
     if (!in) fail(path, "cannot be read");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parsed = tal::json::parse(text);
-    if (!parsed.ok())
-        fail(path, parsed.error.message);
+    if (!parsed.ok()) fail(path, parsed.error.message);
     if (!parsed.value->is_object()) fail(path, "is not a JSON object");
     return std::move(*parsed.value);
 }
@@ -149,7 +148,8 @@ int main(int argc, char** argv) {
         for (const auto& record : procedures->items()) {
             const Value* key = record.find("key");
             const Value* topic = record.find("topic");
-            if (!key || !key->is_string() || !topic || !topic->is_string()) fail(path, "a procedure lacks key or topic");
+            if (!key || !key->is_string() || !topic || !topic->is_string())
+                fail(path, "a procedure lacks key or topic");
             if (!seen_caps.count(key->text())) continue;
             auto [it, fresh] = topics.try_emplace(topic_name(topic->text()), Value::array());
             (void)fresh;

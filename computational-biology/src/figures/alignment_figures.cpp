@@ -168,8 +168,7 @@ Figure dp_table_figure(tal::FigureContext& context, DpTableMode mode, std::strin
         closing = fmt::format(
             "The ringed cell is the first where the returned optimum {} is reached: where the best local alignment ends.",
             value_text);
-    else
-        closing = fmt::format("The ringed bottom-right cell is the returned {} {}.", value_name, value_text);
+    else closing = fmt::format("The ringed bottom-right cell is the returned {} {}.", value_name, value_text);
     std::string caption = fmt::format(
         "{} of {} against {} as a table: cell (i, j) is the model's {} of the first i letters of the first sequence "
         "and the first j letters of the second ({} runs){}. {}",

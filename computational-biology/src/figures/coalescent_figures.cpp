@@ -24,7 +24,6 @@ constexpr int copies = 8;
 // Levels whose labels would overlap leave theirs out.
 constexpr double label_gap = 13;
 
-
 // Pixel height of a time, t = 0 at y 290 and t = T8 at y 50. Written in this order so that the
 // tips and the ancestor land on exactly 290 and 50.
 double time_y(double t, double t8) { return t * (-240) / t8 + 290; }
@@ -59,7 +58,8 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
     // times[k] = T(k), the expected time to the common ancestor of k copies.
     std::array<double, copies + 1> times{};
     for (int k = 2; k <= copies; ++k) {
-        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(context, {{"n", tal::InputValue::integer(k)}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(context,
+                                                                              {{"n", tal::InputValue::integer(k)}});
         std::optional<double> t = run ? tal::outcome_number(*run, "t_mrca") : std::nullopt;
         if (!t) return std::nullopt;
         times[static_cast<size_t>(k)] = *t;
@@ -78,8 +78,9 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
         double y = time_y(t, t8);
         body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M90,{0} L470,{0}\"/>", fixed1(y));
         if (std::fabs(last_label_y - y) >= label_gap) {
-            body += fmt::format("<text class=\"talp-t\" x=\"86\" y=\"{}\" text-anchor=\"end\" font-size=\"11\">{}</text>",
-                                fixed1(y + 4), sig4(t));
+            body += fmt::format(
+                "<text class=\"talp-t\" x=\"86\" y=\"{}\" text-anchor=\"end\" font-size=\"11\">{}</text>",
+                fixed1(y + 4), sig4(t));
             last_label_y = y;
         }
         // Which pair joins is fixed by the seed, not by the data: the tree only shows the times.
@@ -98,15 +99,16 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
     double root_y = time_y(t8, t8);
     body += vertical(root_x, root_y, root_y - 10);
     body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(root_x), fixed1(root_y));
-    body += fmt::format("<text class=\"talp-mt\" x=\"{}\" y=\"{}\">MRCA</text>", fixed1(root_x + 10), fixed1(root_y - 4));
+    body += fmt::format("<text class=\"talp-mt\" x=\"{}\" y=\"{}\">MRCA</text>", fixed1(root_x + 10),
+                        fixed1(root_y - 4));
     for (int k = 0; k < copies; ++k)
         body += fmt::format("<circle class=\"talp-kd\" cx=\"{}\" cy=\"290\" r=\"3\"/>", fixed1(tip_x(k)));
     body += "<text class=\"talp-lt\" x=\"280\" y=\"312\" text-anchor=\"middle\">8 gene copies sampled now</text>";
     body += "<text class=\"talp-lt\" x=\"16\" y=\"40\">generations back</text>";
-    body += figs::draw_value_rows({{"given:", fmt::format("n = {}, t_mrca = {} generations",
-                                                          figs::format_number(6, number_of_input(*n_input)),
-                                                          sig4(*t_given))}},
-                                  334)
+    body += figs::draw_value_rows(
+                {{"given:", fmt::format("n = {}, t_mrca = {} generations",
+                                        figs::format_number(6, number_of_input(*n_input)), sig4(*t_given))}},
+                334)
                 .body;
     std::string caption = fmt::format(
         "Expected genealogy of 8 gene copies in a population of effective size Ne = {}: the dashed levels are the "

@@ -32,7 +32,6 @@ constexpr double legend_font = 13, legend_margin = 4, legend_row = 18;
 constexpr PhenotypeClassTable phenotype_classes = {"talp-b", "talp-b2", "talp-b3", "talp-b4",
                                                    "talp-s", "talp-s2", "talp-s3", "talp-s4"};
 
-
 // A text input the figure side reads as a genotype.
 std::optional<FigureGenotype> genotype_input(const tal::FigureContext& context, std::string_view name) {
     std::optional<std::string> text = tal::input_text(context, name);
@@ -46,7 +45,8 @@ std::vector<PhenotypeClass> phenotype_classes_of(const PunnettGrid& grid) {
     for (const std::vector<std::string>& row : grid.cells)
         for (const std::string& cell : row) {
             std::string name = phenotype_name(cell);
-            auto it = std::find_if(classes.begin(), classes.end(), [&](const PhenotypeClass& c) { return c.name == name; });
+            auto it = std::find_if(classes.begin(), classes.end(),
+                                   [&](const PhenotypeClass& c) { return c.name == name; });
             if (it == classes.end()) classes.push_back({std::move(name), 1});
             else ++it->cells;
         }
@@ -82,8 +82,8 @@ Figure genotype_punnett_figure(tal::FigureContext& context) {
     if (std::fabs(static_cast<double>(count) / static_cast<double>(total) - *p) > 1e-9) return std::nullopt;
     figs::Drawn square = punnett_grid_svg(grid->rows, grid->columns, grid->cells,
                                           [&](std::string_view cell) { return asked_genotype_class(asked, cell); });
-    std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">P({}) = {}</text>", figs::svg_escape(asked),
-                                   sig4(*p)) +
+    std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">P({}) = {}</text>",
+                                   figs::svg_escape(asked), sig4(*p)) +
                        square.body;
     std::string fraction = tal::outcome_value_text(context.answer.values, "fraction").value_or("");
     std::string caption = fmt::format(
@@ -112,8 +112,8 @@ Figure offspring_genotypes_figure(tal::FigureContext& context) {
     std::vector<std::string> labels;
     std::vector<double> probabilities;
     for (const std::string& g : distinct) {
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"offspring", tal::InputValue::text(g)}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"offspring", tal::InputValue::text(g)}});
         if (!run) continue;
         std::optional<double> p = tal::outcome_number(*run, "probability");
         if (!p) continue;
@@ -170,10 +170,10 @@ Figure phenotype_punnett_figure(tal::FigureContext& context) {
                             figs::svg_escape(key));
         x += static_cast<double>(tal::text::char_count(classes[i].name) + 5) * 7.4 + 24;
     }
-    figs::Drawn returned =
-        figs::returned_row(fmt::format("ratio {}, {} genotypes, {} phenotypes", *ratio,
-                                       figs::format_number(4, *n_genotypes), figs::format_number(4, *n_phenotypes)),
-                           h + 40);
+    figs::Drawn returned = figs::returned_row(fmt::format("ratio {}, {} genotypes, {} phenotypes", *ratio,
+                                                          figs::format_number(4, *n_genotypes),
+                                                          figs::format_number(4, *n_phenotypes)),
+                                              h + 40);
     body += returned.body;
     std::string p1 = genotype_text(*parent1);
     std::string p2 = genotype_text(*parent2);
@@ -182,7 +182,8 @@ Figure phenotype_punnett_figure(tal::FigureContext& context) {
         "A, aa recessive; classes and their cell counts read from the square). The model returns ratio = {}, "
         "p_all_dominant = {}, p_all_recessive = {}.",
         p1, p2, *ratio, sig4(*p_dominant), sig4(*p_recessive));
-    return tal::make_model_figure(context, "punnett", fmt::format("Punnett square of {} x {}: phenotype classes", p1, p2),
+    return tal::make_model_figure(context, "punnett",
+                                  fmt::format("Punnett square of {} x {}: phenotype classes", p1, p2),
                                   std::max(returned.y, 150.0), caption, body);
 }
 

@@ -49,9 +49,10 @@ std::string legend_from_right(const std::vector<figs::Swatch>& entries) {
     double x = 500;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         x -= 7.4 * static_cast<double>(tal::text::char_count(it->label)) + 22;
-        out += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"talp-lt\" "
-                           "x=\"{}\" y=\"38\">{}</text>",
-                           it->css_class, fixed1(x), fixed1(x + 16), figs::svg_escape(it->label));
+        out += fmt::format(
+            "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"talp-lt\" "
+            "x=\"{}\" y=\"38\">{}</text>",
+            it->css_class, fixed1(x), fixed1(x + 16), figs::svg_escape(it->label));
     }
     return out;
 }
@@ -109,7 +110,8 @@ Figure chao1_figure(tal::FigureContext& context) {
         labels.push_back(std::to_string(i + 1));
         if (seen[i] <= 2) rare.push_back(i);
     }
-    std::optional<std::string> body = figs::bar_panel(labels, seen, rare, "individuals counted", "Chao1 = " + sig4(*chao1));
+    std::optional<std::string> body = figs::bar_panel(labels, seen, rare, "individuals counted",
+                                                      "Chao1 = " + sig4(*chao1));
     if (!body) return std::nullopt;
     std::string caption = fmt::format(
         "The sample counts = {} as a rank-abundance bar chart: {} species observed, {} of them once and {} twice "
@@ -137,8 +139,8 @@ Figure beta_diversity_figure(tal::FigureContext& context) {
         first.values.push_back((*x)[i]);
         second.values.push_back((*y)[i]);
     }
-    std::string body =
-        tal::bar_chart_svg(categories, {first, second}, {}, "species", "individuals", "two samples of the same species");
+    std::string body = tal::bar_chart_svg(categories, {first, second}, {}, "species", "individuals",
+                                          "two samples of the same species");
     body += figs::draw_value_rows({{"returned:", fmt::format("Bray-Curtis {}, Jaccard {}, Sorensen {}", sig4(*bray),
                                                              sig4(*jaccard), sig4(*sorensen))}},
                                   360)
@@ -163,8 +165,8 @@ Figure schumacher_eschmeyer_figure(tal::FigureContext& context) {
     double x_end = std::max(largest, 1.0) * 1.15;
     Point line[] = {{0, 0}, {x_end, x_end / *n}};
     std::vector<double> extra = {0, x_end / *n};
-    figs::Plot plot = figs::plot_frame({0, x_end}, figs::finite_range(figs::collect_values(points, extra)), false, false,
-                                       false, true, "marked animals at large M", "share of the catch marked R/C",
+    figs::Plot plot = figs::plot_frame({0, x_end}, figs::finite_range(figs::collect_values(points, extra)), false,
+                                       false, false, true, "marked animals at large M", "share of the catch marked R/C",
                                        "N = " + sig4(*n));
     figs::draw_curve(plot, line, "talp-c", "", false);
     figs::draw_dots(plot, points, "talp-d2", 5);
@@ -222,7 +224,8 @@ Figure leslie_projection_figure(tal::FigureContext& context) {
     size_t k = n0->size();
     std::vector<std::vector<double>> vectors = {*n0};
     for (int t = 1; t <= projection_steps; ++t) {
-        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(context, {{"t", tal::InputValue::integer(t)}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(context,
+                                                                              {{"t", tal::InputValue::integer(t)}});
         if (!run) return std::nullopt;
         std::optional<std::vector<double>> n_t = tal::outcome_number_list(run->values, "n_t");
         if (!n_t || n_t->size() != k) return std::nullopt;
@@ -253,8 +256,8 @@ Figure leslie_projection_figure(tal::FigureContext& context) {
         "Leslie-matrix projection of an age-structured population (fecundities F = {}, survival S = {}, start n0 = {}): "
         "each bar is the population the model returns at that step, split by age class{}; at t = {} the classes are "
         "{}. Marked: total = {}.",
-        figs::format_list(*f), figs::format_list(*s), figs::format_list(*n0), lambda ? growth_rate_caption(*lambda) : "",
-        projection_steps, figs::format_list(vectors.back()), sig4(last));
+        figs::format_list(*f), figs::format_list(*s), figs::format_list(*n0),
+        lambda ? growth_rate_caption(*lambda) : "", projection_steps, figs::format_list(vectors.back()), sig4(last));
     return tal::make_model_figure(context, "population", "Age-structured population growth (Leslie matrix)",
                                   figs::plot_height, caption, figs::finish_plot(plot) + legend_from_right(legend));
 }

@@ -71,10 +71,8 @@ Shading shading_of(const std::vector<double>& values) {
     std::tie(s.lo, s.hi) = figs::finite_range(values);
     if (std::fabs(s.lo) < 1e-12 * std::fabs(s.hi)) s.lo = 0;
     for (double v : values) s.largest = std::max(s.largest, std::fabs(v));
-    if (s.lo < 0 && 0 < s.hi)
-        s.scale = Scale::Diverging;
-    else if (s.lo > 0 && s.hi / s.lo > 300)
-        s.scale = Scale::Logarithmic;
+    if (s.lo < 0 && 0 < s.hi) s.scale = Scale::Diverging;
+    else if (s.lo > 0 && s.hi / s.lo > 300) s.scale = Scale::Logarithmic;
     return s;
 }
 
@@ -180,8 +178,8 @@ std::string iso_line(const FieldGrid& g, double level, std::vector<Point>& candi
             }
             if (crossings.size() < 2) continue;
             auto segment = [&](const Point& p, const Point& q) {
-                path +=
-                    fmt::format("M{},{} L{},{} ", fixed1(p.first), fixed1(p.second), fixed1(q.first), fixed1(q.second));
+                path += fmt::format("M{},{} L{},{} ", fixed1(p.first), fixed1(p.second), fixed1(q.first),
+                                    fixed1(q.second));
             };
             segment(crossings[0], crossings[1]);
             if (crossings.size() == 4) segment(crossings[2], crossings[3]);

@@ -21,7 +21,6 @@ namespace {
 // The capability takes up to 200 generations; more than 40 bars would be too thin to read.
 constexpr size_t max_generations = 40;
 
-
 }  // namespace
 
 Figure fluctuating_ne_figure(tal::FigureContext& context) {

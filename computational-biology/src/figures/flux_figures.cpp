@@ -32,9 +32,10 @@ void draw_arrow(std::string& body, std::string_view css_class, double x1, double
     double uy = (y2 - y1) / d;
     double bx = x2 - 8 * ux;
     double by = y2 - 8 * uy;
-    body += fmt::format("<path class=\"{}\" d=\"M{},{} L{},{}\"/><path class=\"talp-kd\" d=\"M{},{} L{},{} L{},{} Z\"/>",
-                        css_class, fixed1(x1), fixed1(y1), fixed1(bx), fixed1(by), fixed1(x2), fixed1(y2),
-                        fixed1(bx - 5 * uy), fixed1(by + 5 * ux), fixed1(bx + 5 * uy), fixed1(by - 5 * ux));
+    body += fmt::format(
+        "<path class=\"{}\" d=\"M{},{} L{},{}\"/><path class=\"talp-kd\" d=\"M{},{} L{},{} L{},{} Z\"/>", css_class,
+        fixed1(x1), fixed1(y1), fixed1(bx), fixed1(by), fixed1(x2), fixed1(y2), fixed1(bx - 5 * uy),
+        fixed1(by + 5 * ux), fixed1(bx + 5 * uy), fixed1(by - 5 * ux));
 }
 
 Figure flux_balance_figure(tal::FigureContext& context) {
@@ -53,10 +54,11 @@ Figure flux_balance_figure(tal::FigureContext& context) {
     std::vector<double> x(m);
     for (size_t i = 0; i < m; ++i) {
         x[i] = (static_cast<double>(i) + 0.5) * 360 / static_cast<double>(m) + 80;
-        body += fmt::format("<circle class=\"talp-ka\" cx=\"{0}\" cy=\"120\" r=\"18\"/><circle class=\"talp-k\" "
-                            "cx=\"{0}\" cy=\"120\" r=\"18\"/><text class=\"talp-bt\" x=\"{0}\" y=\"125\" "
-                            "text-anchor=\"middle\">M{1}</text>",
-                            fixed1(x[i]), i + 1);
+        body += fmt::format(
+            "<circle class=\"talp-ka\" cx=\"{0}\" cy=\"120\" r=\"18\"/><circle class=\"talp-k\" "
+            "cx=\"{0}\" cy=\"120\" r=\"18\"/><text class=\"talp-bt\" x=\"{0}\" y=\"125\" "
+            "text-anchor=\"middle\">M{1}</text>",
+            fixed1(x[i]), i + 1);
     }
     std::vector<double> uptakes(m, 0), outputs(m, 0);
     std::vector<std::pair<size_t, size_t>> arcs;
@@ -96,16 +98,17 @@ Figure flux_balance_figure(tal::FigureContext& context) {
             reaction_label(body, label, mid, 98 - 0.8 * h);
         }
     }
-    body += "<text class=\"talp-lt\" x=\"16\" y=\"250\">* the reaction the objective maximises; [lower, upper] flux "
-            "bounds</text>";
+    body +=
+        "<text class=\"talp-lt\" x=\"16\" y=\"250\">* the reaction the objective maximises; [lower, upper] flux "
+        "bounds</text>";
     std::string caption = fmt::format(
         "The metabolic network of the stoichiometric matrix S ({} metabolites M1 to M{}, {} reactions R1 to R{}, each "
         "arrow running from what a reaction consumes to what it makes; an arrow from or to the border is an uptake or an "
         "output), with the flux bounds [lb, ub]. The starred reaction is the one the objective c maximises; under steady "
         "state the model's flux balance returns objective = {}.",
         m, m, n, n, tal::format_significant(4, *objective));
-    return tal::make_model_figure(context, "network", "Flux balance: a small network and its optimal flux", 262, caption,
-                                  body);
+    return tal::make_model_figure(context, "network", "Flux balance: a small network and its optimal flux", 262,
+                                  caption, body);
 }
 
 }  // namespace bio

@@ -94,9 +94,9 @@ Figure hardy_weinberg_bars_figure(tal::FigureContext& context) {
         return g;
     };
     std::string heading = fmt::format("chi2 = {}, p-value {}", sig4(*chi2), sig4(*p_value));
-    std::string body =
-        tal::bar_chart_svg({"AA", "Aa", "aa"}, {group("observed", *observed), group("expected", *expected)}, {},
-                           "genotype", "count", heading);
+    std::string body = tal::bar_chart_svg({"AA", "Aa", "aa"},
+                                          {group("observed", *observed), group("expected", *expected)}, {}, "genotype",
+                                          "count", heading);
     std::string caption = fmt::format(
         "Observed genotype counts AA = {}, Aa = {}, aa = {} beside the counts expected under Hardy-Weinberg "
         "equilibrium, computed by the model from the allele frequencies p = {}, q = {}: {}, {}, {}. chi2 = {}, "
@@ -114,10 +114,10 @@ Figure de_finetti_figure(tal::FigureContext& context) {
     if (!observed || !expected || !((*observed)[0] + (*observed)[1] + (*observed)[2] > 0)) return std::nullopt;
     std::vector<Point> curve;
     for (int64_t i = 0; i <= 50; ++i) {
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"n_AA", tal::InputValue::integer(20 * i)},
-                                                     {"n_Aa", tal::InputValue::integer(0)},
-                                                     {"n_aa", tal::InputValue::integer(1000 - 20 * i)}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"n_AA", tal::InputValue::integer(20 * i)},
+                      {"n_Aa", tal::InputValue::integer(0)},
+                      {"n_aa", tal::InputValue::integer(1000 - 20 * i)}});
         if (!run) continue;
         if (std::optional<std::array<double, 3>> e = expected_counts(*run)) curve.push_back(genotype_point(*e));
     }
@@ -137,8 +137,8 @@ Figure de_finetti_figure(tal::FigureContext& context) {
     s += "<text class=\"talp-bt\" x=\"84.0\" y=\"364.0\" text-anchor=\"end\">AA</text>";
     s += "<text class=\"talp-bt\" x=\"436.0\" y=\"364.0\">aa</text>";
     s += "<text class=\"talp-bt\" x=\"260.0\" y=\"57.6\" text-anchor=\"middle\">Aa</text>";
-    std::string counts =
-        fmt::format("{}, {}, {}", count_text((*observed)[0]), count_text((*observed)[1]), count_text((*observed)[2]));
+    std::string counts = fmt::format("{}, {}, {}", count_text((*observed)[0]), count_text((*observed)[1]),
+                                     count_text((*observed)[2]));
     s += fmt::format(
         "<circle class=\"talp-m\" cx=\"24\" cy=\"390\" r=\"6\"/><text class=\"talp-lt\" x=\"36\" "
         "y=\"395\">observed ({})</text>",
@@ -183,8 +183,8 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
         std::optional<tal::InputValue> h = whole_count(k);
         std::optional<tal::InputValue> b = whole_count(hom_b_k);
         if (!a || !h || !b) continue;
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"n_AA", *a}, {"n_Aa", *h}, {"n_aa", *b}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"n_AA", *a}, {"n_Aa", *h}, {"n_aa", *b}});
         if (!run) continue;
         std::optional<double> p_observed = tal::outcome_number(*run, "p_observed");
         std::optional<double> p_value = tal::outcome_number(*run, "p_value");
@@ -202,9 +202,9 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     double first = probabilities.front().first;
     double last = probabilities.back().first;
     std::string given_het = wide_text(het);
-    figs::Plot plot =
-        figs::plot_frame({first - 1, last + 1}, {0, 1}, false, false, false, false, "number of heterozygotes",
-                         "probability", fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)));
+    figs::Plot plot = figs::plot_frame({first - 1, last + 1}, {0, 1}, false, false, false, false,
+                                       "number of heterozygotes", "probability",
+                                       fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)));
     double width = std::min(380 / static_cast<double>(probabilities.size()) * 0.6, 36.0);
     for (size_t i = 0; i < kept.size(); ++i)
         draw_bar_segment(plot, probabilities[i].first, 0, probabilities[i].second,

@@ -22,7 +22,6 @@ constexpr double ln_10 = 2.302585092994046;
 constexpr double level_tolerance = 1e-12;
 constexpr size_t max_levels = 4;
 
-
 std::string list_of(const tal::FigureContext& context, std::string_view name) {
     return figs::format_list_sig4(tal::input_numbers(context, name).value_or(std::vector<double>{}));
 }
@@ -199,33 +198,43 @@ struct StraightLineForm {
 };
 
 const StraightLineForm eadie_hofstee{
-    "Eadie-Hofstee plot with its fitted line", "v/S", "v",
+    "Eadie-Hofstee plot with its fitted line",
+    "v/S",
+    "v",
     "Eadie-Hofstee plot of S = {0}, v = {1}: points at (v/S, v) and the line v = Vmax - Km (v/S) with the model's fit "
     "Vmax = {2}, Km = {3}. Marked: the intercepts Vmax and Vmax/Km (derived).",
     [](double s, double v) -> std::optional<Point> {
         if (s == 0) return std::nullopt;
         return Point{v / s, v};
     },
-    [](double vmax, double km) { return Point{vmax, -km}; },
+    [](double vmax, double km) {
+        return Point{vmax, -km};
+    },
     [](double vmax, double km) -> std::vector<PlotMarker> {
         return {{0, vmax, "Vmax = " + sig4(vmax)}, {vmax / km, 0, "Vmax/Km = " + sig4(vmax / km)}};
     }};
 
 const StraightLineForm hanes_woolf{
-    "Hanes-Woolf plot with its fitted line", "S", "S/v",
+    "Hanes-Woolf plot with its fitted line",
+    "S",
+    "S/v",
     "Hanes-Woolf plot of S = {0}, v = {1}: points at (S, S/v) and the line S/v = S/Vmax + Km/Vmax with the model's "
     "fit Vmax = {2}, Km = {3}. Marked: the intercepts -Km and Km/Vmax, derived from the returned values.",
     [](double s, double v) -> std::optional<Point> {
         if (v == 0) return std::nullopt;
         return Point{s, s / v};
     },
-    [](double vmax, double km) { return Point{km / vmax, 1 / vmax}; },
+    [](double vmax, double km) {
+        return Point{km / vmax, 1 / vmax};
+    },
     [](double vmax, double km) -> std::vector<PlotMarker> {
         return {{0, km / vmax, "Km/Vmax = " + sig4(km / vmax)}, {-km, 0, "-Km = " + sig4(-km)}};
     }};
 
 const StraightLineForm lineweaver_burk{
-    "Lineweaver-Burk plot with its fitted line", "1/S", "1/v",
+    "Lineweaver-Burk plot with its fitted line",
+    "1/S",
+    "1/v",
     "Lineweaver-Burk (double-reciprocal) plot of S = {0}, v = {1}: points at (1/S, 1/v) and the line 1/v = "
     "(Km/Vmax)(1/S) + 1/Vmax drawn with the model's fit Vmax = {2}, Km = {3} (r2 = {4}). Marked: the intercepts "
     "1/Vmax and -1/Km, derived from the returned values.",
@@ -233,7 +242,9 @@ const StraightLineForm lineweaver_burk{
         if (s == 0 || v == 0) return std::nullopt;
         return Point{1 / s, 1 / v};
     },
-    [](double vmax, double km) { return Point{1 / vmax, km / vmax}; },
+    [](double vmax, double km) {
+        return Point{1 / vmax, km / vmax};
+    },
     [](double vmax, double km) -> std::vector<PlotMarker> {
         return {{0, 1 / vmax, "1/Vmax = " + sig4(1 / vmax)}, {-1 / km, 0, "-1/Km = " + sig4(-1 / km)}};
     }};
@@ -324,9 +335,7 @@ Figure inhibition_reciprocal_figure(tal::FigureContext& context) {
     double intercept = 1 / data->vmax;
     std::vector<double> ys = reciprocals(data->v);
     ys.push_back(0);
-    auto right_end = [&](double level) {
-        return (1 + level / data->ki) * (data->km / data->vmax) * xr + intercept;
-    };
+    auto right_end = [&](double level) { return (1 + level / data->ki) * (data->km / data->vmax) * xr + intercept; };
     for (double level : data->levels) ys.push_back(right_end(level));
     figs::Plot plot = figs::plot_frame({0, xr}, figs::finite_range(ys), false, false, false, true, "1/S", "1/v",
                                        "common intercept 1/Vmax = " + sig4(intercept));
@@ -366,9 +375,10 @@ Figure progress_curve_figure(tal::FigureContext& context) {
         product.emplace_back(time, *p);
     }
     if (substrate.size() < 2) return std::nullopt;
-    std::optional<double> half = half_conversion_time(
-        context, {{"S0", tal::InputValue::number(s0)}, {"Vmax", tal::InputValue::number(vmax)},
-                  {"Km", tal::InputValue::number(km)}, {"X", tal::InputValue::number(0.5)}});
+    std::optional<double> half = half_conversion_time(context, {{"S0", tal::InputValue::number(s0)},
+                                                                {"Vmax", tal::InputValue::number(vmax)},
+                                                                {"Km", tal::InputValue::number(km)},
+                                                                {"X", tal::InputValue::number(0.5)}});
     figs::Plot plot = figs::plot_frame({0, end}, {0, s0}, false, false, false, true, "time t", "concentration",
                                        fmt::format("S0 = {}, Vmax = {}, Km = {}", sig4(s0), sig4(vmax), sig4(km)));
     figs::draw_curve(plot, substrate, "talp-c", "substrate S", false);
@@ -412,8 +422,8 @@ Figure progress_curves_range_figure(tal::FigureContext& context) {
         "Michaelis-Menten value at 60 times, divided by S0. Far below Km the decay is exponential; far above it the "
         "enzyme is saturated and S falls at a nearly constant rate.",
         sig4(vmax), sig4(km), sig4(starts[0]), sig4(starts[1]), sig4(starts[2]));
-    return tal::make_model_figure(context, "kinetics-2", "Progress curves from below to far above Km", figs::plot_height,
-                                  caption, figs::finish_plot(plot));
+    return tal::make_model_figure(context, "kinetics-2", "Progress curves from below to far above Km",
+                                  figs::plot_height, caption, figs::finish_plot(plot));
 }
 
 Figure chemostat_figure(tal::FigureContext& context) {
@@ -442,9 +452,9 @@ Figure chemostat_figure(tal::FigureContext& context) {
     for (const std::vector<Point>* curve : {&biomass, &productivity})
         for (const Point& p : *curve) ys.push_back(p.second);
     ys.push_back(0);
-    figs::Plot plot =
-        figs::plot_frame({0, mu}, figs::finite_range(ys), false, false, false, true, "dilution rate D",
-                         "steady-state value", fmt::format("D = {}: X = {}, S = {}", sig4(d), sig4(x_given), sig4(s_given)));
+    figs::Plot plot = figs::plot_frame({0, mu}, figs::finite_range(ys), false, false, false, true, "dilution rate D",
+                                       "steady-state value",
+                                       fmt::format("D = {}: X = {}, S = {}", sig4(d), sig4(x_given), sig4(s_given)));
     figs::draw_curve(plot, biomass, "talp-c", "biomass X", false);
     figs::draw_curve(plot, substrate, "talp-c2", "substrate S", false);
     figs::draw_curve(plot, productivity, "talp-c3", "productivity D X", true);

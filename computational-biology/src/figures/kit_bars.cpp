@@ -128,8 +128,8 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
         } else {
             std::vector<std::string_view> label_lines = text_lines(labels[i]);
             for (size_t j = 0; j < label_lines.size(); ++j)
-                s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                                 fixed1(c), 298 + 16 * j, figs::svg_escape(label_lines[j]));
+                s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(c),
+                                 298 + 16 * j, figs::svg_escape(label_lines[j]));
         }
     }
     if (*std::min_element(values.begin(), values.end()) < 0)
@@ -189,9 +189,9 @@ void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::str
 
 void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items) {
     for (const CategoryLabel& item : items)
-        plot.body += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"296\" text-anchor=\"middle\" font-size=\"12\">{}</text>",
-                                 fixed1(tal::axis_position(plot.x, item.x)),
-                                 figs::svg_escape(tal::shorten_text(item.label, 10)));
+        plot.body += fmt::format(
+            "<text class=\"talp-t\" x=\"{}\" y=\"296\" text-anchor=\"middle\" font-size=\"12\">{}</text>",
+            fixed1(tal::axis_position(plot.x, item.x)), figs::svg_escape(tal::shorten_text(item.label, 10)));
 }
 
 }  // namespace bio

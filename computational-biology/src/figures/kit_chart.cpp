@@ -102,8 +102,7 @@ std::string replace_char(std::string_view text, char32_t c, std::string_view rep
 }
 
 std::string format_number(unsigned digits, double x) {
-    if (std::isfinite(x) && std::fabs(x) < 1e9 && x == std::round(x))
-        return std::to_string(static_cast<int64_t>(x));
+    if (std::isfinite(x) && std::fabs(x) < 1e9 && x == std::round(x)) return std::to_string(static_cast<int64_t>(x));
     return tal::format_significant(digits, x);
 }
 
@@ -169,7 +168,8 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
         svg_escape(tal::shorten_text(y_title, 32)));
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
+                         svg_escape(tal::shorten_text(heading, 46)));
     s += "<clipPath id=\"CLIPID\"><rect x=\"84\" y=\"44\" width=\"416\" height=\"236\"/></clipPath>";
     return plot;
 }
@@ -293,8 +293,8 @@ void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class,
     if (left < 4) x += 4 - left;
     else if (left + w > 516) x -= left + w - 516;
     y = std::clamp(y, 14.0, plot.height - 4);
-    plot.body += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"{}\">{}</text>", css_class,
-                             fixed1(x), fixed1(y), anchor, svg_escape(text));
+    plot.body += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"{}\">{}</text>", css_class, fixed1(x),
+                             fixed1(y), anchor, svg_escape(text));
 }
 
 void draw_reference_line(Plot& plot, std::string_view label, double y) {

@@ -110,9 +110,8 @@ struct Drawn {
 
 Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const std::vector<std::string>& row_labels,
                        const std::vector<std::string>& column_labels, std::string_view row_title,
-                       std::string_view column_title, std::string_view heading,
-                       std::optional<CellPosition> highlighted, const std::vector<CellPosition>& path,
-                       unsigned digits);
+                       std::string_view column_title, std::string_view heading, std::optional<CellPosition> highlighted,
+                       const std::vector<CellPosition>& path, unsigned digits);
 // Nothing without labels, with unequal counts or with a value that is not finite.
 std::optional<std::string> bar_panel(const std::vector<std::string>& labels, const std::vector<double>& values,
                                      const std::vector<size_t>& highlighted, std::string_view value_title,

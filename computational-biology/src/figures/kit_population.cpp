@@ -46,8 +46,8 @@ figs::TableCell run_output(const std::optional<tal::SolveOutcome>& run, std::str
 std::string polyline_path_data(std::span<const figs::Point> points) {
     std::string out;
     for (size_t i = 0; i < points.size(); ++i)
-        out +=
-            fmt::format("{}{},{} ", i == 0 ? "M" : "L", figs::fixed1(points[i].first), figs::fixed1(points[i].second));
+        out += fmt::format("{}{},{} ", i == 0 ? "M" : "L", figs::fixed1(points[i].first),
+                           figs::fixed1(points[i].second));
     return out;
 }
 

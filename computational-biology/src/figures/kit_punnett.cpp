@@ -85,7 +85,8 @@ std::string genotype_text(std::span<const AllelePair> pairs) {
 
 size_t count_matching_cells(const std::vector<std::vector<std::string>>& cells, std::string_view text) {
     size_t n = 0;
-    for (const std::vector<std::string>& row : cells) n += static_cast<size_t>(std::count(row.begin(), row.end(), text));
+    for (const std::vector<std::string>& row : cells)
+        n += static_cast<size_t>(std::count(row.begin(), row.end(), text));
     return n;
 }
 
@@ -95,20 +96,22 @@ namespace {
 double cell_room(double f) { return f - 4; }
 
 // The text element of a cell's label, in the ink of text on cells ("talp-hc" and "talp-ht", which
-// the dark theme turns light). The "talp-hc" class sets 13 pixels whatever the element's own size says; a label too wide for its cell at that size (three genes write six letters into a
-// cell of 40 pixels) is set in the monospace "talp-ht" class, which takes the element's size, at
-// the largest whole size from the square's own down to 9 that fits, and shortened with "…" only
-// when even 9 does not.
+// the dark theme turns light). The "talp-hc" class sets 13 pixels whatever the element's own size says; a label too
+// wide for its cell at that size (three genes write six letters into a cell of 40 pixels) is set in the monospace
+// "talp-ht" class, which takes the element's size, at the largest whole size from the square's own down to 9 that fits,
+// and shortened with "…" only when even 9 does not.
 std::string cell_label_text(std::string_view text, double f, const std::string& font, double x, double y) {
     constexpr double class_size = 13, least = 9;
     if (tal::figure_text_width(text, class_size) <= cell_room(f))
-        return fmt::format("<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                           fixed1(x), fixed1(y), font, figs::svg_escape(text));
+        return fmt::format(
+            "<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>", fixed1(x),
+            fixed1(y), font, figs::svg_escape(text));
     const double size = tal::fitting_font_size(text, cell_room(f), std::strtod(font.c_str(), nullptr), least,
                                                tal::FigureFace::mono);
     const std::string shown = tal::shorten_to_width(text, cell_room(f), size, tal::FigureFace::mono);
-    return fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{:.0f}\">{}</text>",
-                       fixed1(x), fixed1(y), size, figs::svg_escape(shown));
+    return fmt::format(
+        "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{:.0f}\">{}</text>", fixed1(x),
+        fixed1(y), size, figs::svg_escape(shown));
 }
 
 }  // namespace
@@ -133,9 +136,8 @@ figs::Drawn punnett_grid_svg(const std::vector<Gamete>& rows, const std::vector<
         for (size_t c = 0; c < columns.size() && r < cells.size() && c < cells[r].size(); ++c) {
             const std::string& text = cells[r][c];
             double x = (static_cast<double>(c) + 1) * f + x0;
-            std::string place =
-                fmt::format("x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"", fixed1(x), fixed1(top), fixed1(f - 2),
-                            fixed1(f - 2));
+            std::string place = fmt::format("x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"", fixed1(x), fixed1(top),
+                                            fixed1(f - 2), fixed1(f - 2));
             s += fmt::format("<rect class=\"{}\" {}/>", cell_class(text).value_or("talp-ka"), place);
             s += fmt::format("<rect class=\"talp-f\" {}/>", place);
             s += cell_label_text(text, f, font, x + 0.5 * f - 1, top + 0.58 * f);

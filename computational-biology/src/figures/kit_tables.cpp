@@ -33,9 +33,8 @@ Axis bar_value_axis(const std::vector<double>& values) {
 
 Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const std::vector<std::string>& row_labels,
                        const std::vector<std::string>& column_labels, std::string_view row_title,
-                       std::string_view column_title, std::string_view heading,
-                       std::optional<CellPosition> highlighted, const std::vector<CellPosition>& path,
-                       unsigned digits) {
+                       std::string_view column_title, std::string_view heading, std::optional<CellPosition> highlighted,
+                       const std::vector<CellPosition>& path, unsigned digits) {
     if (rows.empty() || rows.front().empty()) return {"", 100};
     double n_rows = static_cast<double>(rows.size());
     double n_cols = static_cast<double>(rows.front().size());
@@ -49,7 +48,8 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     double x0 = (available - q * n_cols) / 2 + left;
     std::string s;
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 54)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>",
+                         svg_escape(tal::shorten_text(heading, 54)));
     if (!column_title.empty())
         s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                          fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
@@ -95,14 +95,13 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
             fixed1(top + static_cast<double>(highlighted->row) * q - 1), fixed1(q + 1), fixed1(q + 1));
     std::string label_size = shortest(std::min(13.0, std::max(9.0, q / 2)));
     for (size_t k = 0; k < row_labels.size(); ++k)
-        s += fmt::format(
-            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>", fixed1(x0 - 6),
-            fixed1(top + (static_cast<double>(k) + 0.5) * q + 4), label_size, svg_escape(row_labels[k]));
+        s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>",
+                         fixed1(x0 - 6), fixed1(top + (static_cast<double>(k) + 0.5) * q + 4), label_size,
+                         svg_escape(row_labels[k]));
     for (size_t k = 0; k < column_labels.size(); ++k)
-        s += fmt::format(
-            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-            fixed1(x0 + (static_cast<double>(k) + 0.5) * q), fixed1(top - 6), label_size,
-            svg_escape(column_labels[k]));
+        s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                         fixed1(x0 + (static_cast<double>(k) + 0.5) * q), fixed1(top - 6), label_size,
+                         svg_escape(column_labels[k]));
     return {std::move(s), top + n_rows * q + 16};
 }
 
@@ -149,8 +148,7 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
                 "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-35)\" text-anchor=\"end\" "
                 "font-size=\"12\">{}</text>",
                 fixed1(cx), svg_escape(tal::shorten_text(labels[i], 14)));
-        else
-            draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
+        else draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
     }
     if (*std::min_element(values.begin(), values.end()) < 0)
         s += fmt::format("<path class=\"talp-c4\" d=\"M84,{0} L500,{0}\"/>", fixed1(y0));
@@ -159,7 +157,8 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
         svg_escape(tal::shorten_text(value_title, 32)));
     if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>", svg_escape(tal::shorten_text(heading, 46)));
+        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
+                         svg_escape(tal::shorten_text(heading, 46)));
     return std::move(panel.body);
 }
 
@@ -208,8 +207,9 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
     std::string s;
     for (size_t start = 0; start < letters.size(); start += b) {
         if (numbered)
-            s += fmt::format("<text class=\"talp-t\" x=\"52.0\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
-                             fixed1(y + 0.66 * c), start + 1);
+            s += fmt::format(
+                "<text class=\"talp-t\" x=\"52.0\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
+                fixed1(y + 0.66 * c), start + 1);
         for (size_t i = 0; i < b && start + i < letters.size(); ++i) {
             size_t position = start + i;
             double x = 60 + static_cast<double>(i) * c;

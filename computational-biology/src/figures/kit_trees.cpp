@@ -36,7 +36,8 @@ std::optional<FigTree> parse_newick(std::string_view text) {
         size_t added = add_node(tree, parent);
         tree.names[added] = std::move(node.name);
         tree.lengths[added] = node.length;
-        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.emplace_back(std::move(*it), added);
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
+            stack.emplace_back(std::move(*it), added);
     }
     if (tree_leaves(tree).size() < 2) return std::nullopt;
     return tree;
@@ -112,10 +113,8 @@ std::vector<std::string> split_taxa(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         tal::text::Decoded d = tal::text::decode_at(text, i);
         size_t length = std::max<size_t>(d.length, 1);
-        if (d.code_point == U',' || tal::text::is_white_space(d.code_point))
-            flush();
-        else
-            piece.append(text.substr(i, length));
+        if (d.code_point == U',' || tal::text::is_white_space(d.code_point)) flush();
+        else piece.append(text.substr(i, length));
         i += length;
     }
     flush();

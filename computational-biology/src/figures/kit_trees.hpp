@@ -17,10 +17,10 @@ namespace bio {
 
 // Four parallel lists, one entry per node; node 0 is the root. Built once, then only read.
 struct FigTree {
-    std::vector<std::string> names;               // empty: the node has no name
-    std::vector<std::optional<double>> lengths;   // of the branch from the parent
-    std::vector<std::vector<size_t>> children;    // in the order they were added
-    std::vector<std::optional<size_t>> parent;    // absent only for the root
+    std::vector<std::string> names;              // empty: the node has no name
+    std::vector<std::optional<double>> lengths;  // of the branch from the parent
+    std::vector<std::vector<size_t>> children;   // in the order they were added
+    std::vector<std::optional<size_t>> parent;   // absent only for the root
 
     size_t size() const { return names.size(); }
     bool is_leaf(size_t node) const { return children[node].empty(); }

@@ -45,10 +45,9 @@ Figure haplotype_table_figure(tal::FigureContext& context) {
     // A count that is not a number could not be drawn as a cell.
     for (double count : {*count_AB, *count_Ab, *count_aB, *count_ab})
         if (!std::isfinite(count)) return std::nullopt;
-    figs::Drawn table = figs::matrix_table_svg({{*count_AB, *count_Ab}, {*count_aB, *count_ab}}, {"A", "a"}, {"B", "b"},
-                                               "first locus", "second locus",
-                                               fmt::format("D = {}, D' = {}, r2 = {}", sig4(*d), sig4(*d_prime), sig4(*r2)),
-                                               std::nullopt, {}, 6);
+    figs::Drawn table = figs::matrix_table_svg(
+        {{*count_AB, *count_Ab}, {*count_aB, *count_ab}}, {"A", "a"}, {"B", "b"}, "first locus", "second locus",
+        fmt::format("D = {}, D' = {}, r2 = {}", sig4(*d), sig4(*d_prime), sig4(*r2)), std::nullopt, {}, 6);
     std::string caption = fmt::format(
         "Haplotype counts of two loci as a 2 x 2 table (rows: allele A or a, columns: B or b): AB = {}, Ab = {}, aB = {}, "
         "ab = {}. The excess of AB and ab over what independent loci would give is the disequilibrium the model "
@@ -98,11 +97,12 @@ Figure inbreeding_kinds_figure(tal::FigureContext& context) {
         values.push_back(*f);
         classes.push_back("talp-b");
     }
-    std::optional<std::string> body =
-        value_bar_chart(labels, values, classes, "inbreeding coefficient F", "given pedigree: F = " + sig4(*f));
+    std::optional<std::string> body = value_bar_chart(labels, values, classes, "inbreeding coefficient F",
+                                                      "given pedigree: F = " + sig4(*f));
     if (!body) return std::nullopt;
     std::vector<std::string> written;
-    for (const RelatedParents& kind : related_parents) written.push_back(fmt::format("{}: {}", kind.label, kind.pedigree));
+    for (const RelatedParents& kind : related_parents)
+        written.push_back(fmt::format("{}: {}", kind.label, kind.pedigree));
     std::string caption = fmt::format(
         "Inbreeding coefficient of an individual X whose parents are related in five ways, each a run of the model on "
         "the pedigree written: {}. Highlighted: the given pedigree ({}).",

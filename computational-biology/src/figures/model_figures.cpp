@@ -41,7 +41,9 @@ Figure gc_window_figure(tal::FigureContext& context) {
     return window_profile(context,
                           {"gc_fraction", 0, "GC fraction in a sliding window along a sequence", "GC fraction",
                            std::nullopt, "GC fraction"},
-                          [](size_t n) { return std::min<size_t>({100, n, std::max<size_t>(3, n / 3)}); });
+                          [](size_t n) {
+                              return std::min<size_t>({100, n, std::max<size_t>(3, n / 3)});
+                          });
 }
 
 Figure gravy_window_figure(tal::FigureContext& context) {
@@ -73,7 +75,8 @@ constexpr DpTable edit_distance{DpTableMode::EditDistance, "Edit distance table 
                                 "Edit distance (unit costs)"};
 constexpr DpTable global_linear{DpTableMode::GlobalLinear, "Global alignment table with an optimal path",
                                 "Needleman-Wunsch global alignment score"};
-constexpr DpTable global_affine{DpTableMode::GlobalPrefixes, global_prefixes, "Global alignment score with affine gaps"};
+constexpr DpTable global_affine{DpTableMode::GlobalPrefixes, global_prefixes,
+                                "Global alignment score with affine gaps"};
 constexpr DpTable global_blosum{DpTableMode::GlobalPrefixes, global_prefixes,
                                 "Global protein alignment score (BLOSUM62, affine gaps)"};
 constexpr DpTable semiglobal{DpTableMode::Semiglobal, "Semi-global alignment score of every pair of prefixes",

@@ -93,7 +93,8 @@ std::vector<PedigreePair> pedigree_pairs_of_text(std::string_view text) {
 std::optional<std::vector<PedigreePair>> pedigree_pairs(const tal::FigureContext& context) {
     std::optional<tal::TypedInput> input = tal::typed_input(context, "pedigree");
     if (!input) return std::nullopt;
-    if (input->kind() == tal::TypedInput::Kind::Text) return pedigree_pairs_of_text(std::get<std::string>(input->value));
+    if (input->kind() == tal::TypedInput::Kind::Text)
+        return pedigree_pairs_of_text(std::get<std::string>(input->value));
     if (input->kind() != tal::TypedInput::Kind::Edges) return std::nullopt;
     std::vector<PedigreePair> pairs;
     for (const tal::Edge& edge : std::get<std::vector<tal::Edge>>(input->value)) pairs.push_back({edge.from, edge.to});
@@ -138,12 +139,14 @@ Figure pedigree_figure(tal::FigureContext& context) {
         double k = static_cast<double>(members.size());
         for (size_t i = 0; i < members.size(); ++i)
             position[members[i]] = {(static_cast<double>(i) + 1) * 520 / (k + 1),
-                                    60 + static_cast<double>(g) * 200 / static_cast<double>(std::max<size_t>(deepest, 1))};
+                                    60 + static_cast<double>(g) * 200 /
+                                             static_cast<double>(std::max<size_t>(deepest, 1))};
     }
 
     Names parents = parents_of(pairs, *individual);
     Names shared;
-    if (parents.size() == 2) shared = shared_ancestors(ancestors_of(pairs, parents[0]), ancestors_of(pairs, parents[1]));
+    if (parents.size() == 2)
+        shared = shared_ancestors(ancestors_of(pairs, parents[0]), ancestors_of(pairs, parents[1]));
 
     std::string f_text = tal::format_significant(4, *f);
     std::string s = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">F({}) = {}</text>",
@@ -158,8 +161,8 @@ Figure pedigree_figure(tal::FigureContext& context) {
         auto [x, y] = position[i];
         double w = std::max(8 * static_cast<double>(tal::text::char_count(names[i])) + 16, 28.0);
         std::string css = names[i] == *individual ? "talp-b" : contains(shared, names[i]) ? "talp-b2" : "talp-ka";
-        std::string box =
-            fmt::format("x=\"{}\" y=\"{}\" width=\"{}\" height=\"24\" rx=\"5\"", fixed1(x - w / 2), fixed1(y - 12), fixed1(w));
+        std::string box = fmt::format("x=\"{}\" y=\"{}\" width=\"{}\" height=\"24\" rx=\"5\"", fixed1(x - w / 2),
+                                      fixed1(y - 12), fixed1(w));
         s += fmt::format("<rect class=\"{}\" {}/><rect class=\"talp-k\" {}/>", css, box, box);
         s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(x),
                          fixed1(y + 5), figs::svg_escape(names[i]));
@@ -175,8 +178,9 @@ Figure pedigree_figure(tal::FigureContext& context) {
         "returns the inbreeding coefficient F = {}.",
         fmt::join(pair_texts(pairs), ", "), *individual,
         shared.empty() ? std::string("none") : fmt::format("{}", fmt::join(shared, ", ")), f_text);
-    return tal::make_model_figure(context, "pedigree", fmt::format("Pedigree of {} with its inbreeding coefficient", *individual),
-                                  310, caption, s);
+    return tal::make_model_figure(context, "pedigree",
+                                  fmt::format("Pedigree of {} with its inbreeding coefficient", *individual), 310,
+                                  caption, s);
 }
 
 }  // namespace bio

@@ -26,8 +26,8 @@ constexpr size_t max_rf_leaves = 14;
 
 std::optional<double> run_with_text(tal::FigureContext& context, std::string_view input, std::string text,
                                     std::string_view output) {
-    std::optional<tal::SolveOutcome> run =
-        tal::solve_with_changed_inputs(context, {{input, tal::InputValue::text(std::move(text))}});
+    std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+        context, {{input, tal::InputValue::text(std::move(text))}});
     if (!run) return std::nullopt;
     return tal::outcome_number(*run, output);
 }
@@ -152,9 +152,8 @@ Figure faith_pd_pairs_figure(tal::FigureContext& context) {
     std::optional<double> total = run_with_text(context, "taxa", fmt::format("{}", fmt::join(names, " ")), "pd");
     if (!total || labels.size() < 2) return std::nullopt;
     std::string total_text = figs::format_number(6, *total);
-    std::optional<std::string> chart =
-        value_bar_chart(labels, values, classes, "phylogenetic diversity",
-                        fmt::format("all {} taxa: {}", leaves.size(), total_text));
+    std::optional<std::string> chart = value_bar_chart(labels, values, classes, "phylogenetic diversity",
+                                                       fmt::format("all {} taxa: {}", leaves.size(), total_text));
     if (!chart) return std::nullopt;
     std::string caption = fmt::format(
         "Faith's phylogenetic diversity of every pair of taxa of the tree {}, each bar a run of the model: a pair from "
@@ -259,14 +258,15 @@ Figure robinson_foulds_figure(tal::FigureContext& context) {
     double h = 24 * static_cast<double>(std::max(leaves1, leaves2) - 1);
     TreeDrawing first = render_tree(*tree1, false, false, rf_branch_style(*tree1, nodes_missing_from(*tree1, splits2)),
                                     20, 64, 190, h);
-    TreeDrawing second = render_tree(*tree2, false, false,
-                                     rf_branch_style(*tree2, nodes_missing_from(*tree2, splits1)), 280, 64, 190, h);
+    TreeDrawing second = render_tree(*tree2, false, false, rf_branch_style(*tree2, nodes_missing_from(*tree2, splits1)),
+                                     280, 64, 190, h);
     std::string rf_text = figs::format_number(6, *rf);
     std::string normalised_text = tal::format_significant(4, *normalised);
     std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">rf = {}, normalised {}</text>",
                                    figs::svg_escape(rf_text), figs::svg_escape(normalised_text));
-    body += "<text class=\"talp-bt\" x=\"20\" y=\"48\">tree 1</text><text class=\"talp-bt\" x=\"280\" y=\"48\">tree "
-            "2</text>";
+    body +=
+        "<text class=\"talp-bt\" x=\"20\" y=\"48\">tree 1</text><text class=\"talp-bt\" x=\"280\" y=\"48\">tree "
+        "2</text>";
     body += first.svg + second.svg;
     double y = h + 98;
     std::string line_y = figs::fixed1(y - 4);

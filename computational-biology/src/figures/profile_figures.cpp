@@ -20,7 +20,6 @@ using figs::fixed1;
 using figs::Point;
 using Letters = std::vector<char32_t>;
 
-
 uint32_t runs_left(const tal::FigureContext& context) {
     return context.runs >= context.run_limit ? 0 : context.run_limit - context.runs;
 }
@@ -79,8 +78,8 @@ Figure window_plot_figure(tal::FigureContext& context, const WindowPlotSetup& se
     for (size_t i = 0; i < positions; i += step) {
         if (runs_left(context) < window_reserve) break;
         std::string window = figs::string_from_chars(std::span(*letters).subspan(i, w));
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"seq", tal::InputValue::text(std::move(window))}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"seq", tal::InputValue::text(std::move(window))}});
         if (!run) continue;
         if (std::optional<double> v = tal::outcome_number(*run, setup.value_name))
             points.emplace_back(static_cast<double>(i) + 1 + (static_cast<double>(w) - 1) / 2, *v);
@@ -91,9 +90,9 @@ Figure window_plot_figure(tal::FigureContext& context, const WindowPlotSetup& se
         if (p.second > highest.second) highest = p;
     std::vector<double> extra = {*whole};
     if (setup.reference) extra.push_back(setup.reference->value);
-    figs::Plot plot = figs::plot_frame({1, static_cast<double>(n)}, figs::finite_range(figs::collect_values(points, extra)),
-                                       false, false, false, true, "position in the sequence (window centre)",
-                                       setup.y_title, "whole sequence: " + sig4(*whole));
+    figs::Plot plot = figs::plot_frame(
+        {1, static_cast<double>(n)}, figs::finite_range(figs::collect_values(points, extra)), false, false, false, true,
+        "position in the sequence (window centre)", setup.y_title, "whole sequence: " + sig4(*whole));
     if (setup.reference) figs::draw_reference_line(plot, setup.reference->label, setup.reference->value);
     figs::draw_curve(plot, points, "talp-c", "", false);
     if (points.size() <= 60) figs::draw_dots(plot, points, "talp-d", 3);
@@ -127,8 +126,8 @@ Figure restriction_map_figure(tal::FigureContext& context) {
     double a = 0;
     for (size_t i = 0; i < fragments->size(); ++i) {
         double b = a + (*fragments)[i];
-        body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"40\" width=\"{}\" height=\"20\"/>", fragment_classes[i % 4],
-                            fixed1(X(a)), fixed1(std::max(X(b) - X(a), 1.0)));
+        body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"40\" width=\"{}\" height=\"20\"/>",
+                            fragment_classes[i % 4], fixed1(X(a)), fixed1(std::max(X(b) - X(a), 1.0)));
         body += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"78\" text-anchor=\"middle\">{} bp</text>",
                             fixed1((X(a) + X(b)) / 2), figs::format_number(6, (*fragments)[i]));
         a = b;
@@ -136,8 +135,9 @@ Figure restriction_map_figure(tal::FigureContext& context) {
     for (double p : positions) {
         std::string x = fixed1(X(p - 1));
         body += fmt::format("<path class=\"talp-k\" d=\"M{0},34 L{0},66\"/>", x);
-        body += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"31\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
-                            x, figs::format_number(6, p));
+        body += fmt::format(
+            "<text class=\"talp-t\" x=\"{}\" y=\"31\" text-anchor=\"middle\" font-size=\"11\">{}</text>", x,
+            figs::format_number(6, p));
     }
     body += "<text class=\"talp-t\" x=\"40\" y=\"96\" font-size=\"11\">1</text>";
     body += fmt::format("<text class=\"talp-t\" x=\"480\" y=\"96\" text-anchor=\"end\" font-size=\"11\">{}</text>",
@@ -146,8 +146,8 @@ Figure restriction_map_figure(tal::FigureContext& context) {
         "{} digest of the {}-base sequence (5' to 3'): the model returns {} cut positions ({}, the first base after "
         "each cut) and the fragment lengths {} bp, each fragment shaded in its own colour.",
         *enzyme, letters->size(), positions.size(), joined_numbers(positions), joined_numbers(*fragments));
-    return tal::make_model_figure(context, "digest", fmt::format("Restriction map: where {} cuts the sequence", *enzyme),
-                                  110, caption, body);
+    return tal::make_model_figure(
+        context, "digest", fmt::format("Restriction map: where {} cuts the sequence", *enzyme), 110, caption, body);
 }
 
 Figure restriction_gel_figure(tal::FigureContext& context) {
@@ -168,11 +168,12 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
     double n = static_cast<double>(letters->size());
     std::vector<Lane> lanes;
     for (const std::string& choice : input->choices) {
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"enzyme", tal::InputValue::text(choice)}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"enzyme", tal::InputValue::text(choice)}});
         if (!run) continue;
         Lane lane{choice, 0, tal::outcome_number_list(run->values, "fragments").value_or(std::vector<double>{n})};
-        if (std::optional<double> sites = tal::outcome_number(*run, "n_sites")) lane.sites = tal::saturating_u64(*sites);
+        if (std::optional<double> sites = tal::outcome_number(*run, "n_sites"))
+            lane.sites = tal::saturating_u64(*sites);
         lanes.push_back(std::move(lane));
     }
     auto own = std::find_if(lanes.begin(), lanes.end(),
@@ -215,10 +216,12 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
                                 fixed1(w - 20));
         }
         std::string c = fixed1(x + (w - 8) / 2);
-        body += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"312\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
-                            c, figs::svg_escape(tal::shorten_text(lane.name, 8)));
-        body += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"328\" text-anchor=\"middle\" font-size=\"11\">{} cut{}</text>",
-                            c, lane.sites, lane.sites == 1 ? "" : "s");
+        body += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"312\" text-anchor=\"middle\" font-size=\"11\">{}</text>", c,
+            figs::svg_escape(tal::shorten_text(lane.name, 8)));
+        body += fmt::format(
+            "<text class=\"talp-t\" x=\"{}\" y=\"328\" text-anchor=\"middle\" font-size=\"11\">{} cut{}</text>", c,
+            lane.sites, lane.sites == 1 ? "" : "s");
         lane_texts.push_back(fmt::format("{} {}", lane.name, lane.sites));
     }
     std::string caption = fmt::format(
@@ -269,8 +272,8 @@ Figure isoelectric_point_figure(tal::FigureContext& context) {
             Point dot[] = {{*curve.isoelectric_point, 0}};
             figs::draw_dots(plot, dot, dot_classes[curve.k], 4.5);
         }
-        listed.push_back(fmt::format("{} pI = {}", curve.peptide,
-                                     curve.isoelectric_point ? sig4(*curve.isoelectric_point) : ""));
+        listed.push_back(
+            fmt::format("{} pI = {}", curve.peptide, curve.isoelectric_point ? sig4(*curve.isoelectric_point) : ""));
     }
     figs::draw_marker(plot, sig4(*charge7) + " at pH 7", 7, *charge7);
     std::string caption = fmt::format(

@@ -32,7 +32,8 @@ Figure extinction_figure(tal::FigureContext& context) {
     bool filled = false;
     for (size_t a = 0; a < 4; ++a)
         for (size_t b = 0; b < 5; ++b) {
-            std::optional<tal::SolveOutcome> run = run_on(context, "GGGGGGGG" + std::string(a, 'W') + std::string(b, 'Y'));
+            std::optional<tal::SolveOutcome> run = run_on(context,
+                                                          "GGGGGGGG" + std::string(a, 'W') + std::string(b, 'Y'));
             if (!run) continue;
             cells[a][b] = tal::outcome_number(*run, "eps_reduced");
             filled = filled || cells[a][b].has_value();
@@ -50,8 +51,8 @@ Figure extinction_figure(tal::FigureContext& context) {
         "tyrosines, a = 0 to 3 (rows), b = 0 to 4 (columns): each cell a run of the model. The given sequence gives "
         "eps_reduced = {}, eps_cystines = {}.",
         six(*reduced), six(*cystines));
-    return tal::make_model_figure(context, "heatmap", "Extinction coefficient by tryptophan and tyrosine count", table.y,
-                                  caption, table.body);
+    return tal::make_model_figure(context, "heatmap", "Extinction coefficient by tryptophan and tyrosine count",
+                                  table.y, caption, table.body);
 }
 
 Figure protein_mass_figure(tal::FigureContext& context) {
@@ -100,8 +101,8 @@ Figure composition_figure(tal::FigureContext& context) {
     std::vector<size_t> lit;
     for (size_t i = 0; i < labels.size(); ++i)
         if (labels[i] == *most) lit.push_back(i);
-    std::optional<std::string> body =
-        figs::bar_panel(labels, values, lit, "percent of residues", "most common: " + *most);
+    std::optional<std::string> body = figs::bar_panel(labels, values, lit, "percent of residues",
+                                                      "most common: " + *most);
     if (!body) return std::nullopt;
     std::optional<double> length = tal::outcome_number(context.answer, "length");
     if (!length) return std::nullopt;

@@ -23,7 +23,6 @@ using figs::fixed1;
 constexpr size_t max_sample_sequences = 12;
 constexpr size_t max_sample_length = 40;
 
-
 bool is_separator(char32_t c) { return c == U',' || tal::text::is_white_space(c); }
 
 // The answer values a panel repeats; nothing unless every one is present.
@@ -164,14 +163,13 @@ Figure tajima_d_sample_figure(tal::FigureContext& context) {
     auto [d, k] = *values;
     std::optional<std::string> seqs = tal::input_text(context, "seqs");
     if (!seqs) return std::nullopt;
-    std::optional<tal::SolveOutcome> watterson = tal::solve_other_capability(
-        context, "bio_watterson_theta", {{"seqs", tal::InputValue::text(*seqs)}});
+    std::optional<tal::SolveOutcome> watterson = tal::solve_other_capability(context, "bio_watterson_theta",
+                                                                             {{"seqs", tal::InputValue::text(*seqs)}});
     if (!watterson) return std::nullopt;
     std::optional<double> theta = tal::outcome_number(*watterson, "theta");
     if (!theta) return std::nullopt;
     return sample_panel(
-        context,
-        {{"returned:", fmt::format("D = {}, k = {}", sig4(d), sig4(k))}, {"Watterson's theta:", sig4(*theta)}},
+        context, {{"returned:", fmt::format("D = {}, k = {}", sig4(d), sig4(k))}, {"Watterson's theta:", sig4(*theta)}},
         "Tajima's D: pairwise differences against segregating sites",
         fmt::format("Tajima's D compares the mean pairwise difference k = {} (returned with D) with Watterson's theta "
                     "= {} (the model's Watterson capability on the same sample); the model returns D = {}.",
@@ -189,8 +187,8 @@ Figure tajima_d_bars_figure(tal::FigureContext& context) {
     for (const SampleRun& run : tajima_samples) {
         bool given = run.seqs.empty();
         std::string sample = given ? *seqs : std::string(run.seqs);
-        std::optional<tal::SolveOutcome> outcome =
-            tal::solve_with_changed_inputs(context, {{"seqs", tal::InputValue::text(std::move(sample))}});
+        std::optional<tal::SolveOutcome> outcome = tal::solve_with_changed_inputs(
+            context, {{"seqs", tal::InputValue::text(std::move(sample))}});
         std::optional<double> d = outcome ? tal::outcome_number(*outcome, "D") : std::nullopt;
         if (!d) continue;
         given_kept = given_kept || given;
@@ -201,8 +199,8 @@ Figure tajima_d_bars_figure(tal::FigureContext& context) {
     }
     std::optional<double> answer_d = tal::outcome_number(context.answer, "D");
     if (!given_kept || !answer_d) return std::nullopt;
-    std::optional<std::string> body =
-        value_bar_chart(labels, ds, classes, "Tajima's D", "given sample: D = " + sig4(*answer_d));
+    std::optional<std::string> body = value_bar_chart(labels, ds, classes, "Tajima's D",
+                                                      "given sample: D = " + sig4(*answer_d));
     if (!body) return std::nullopt;
     std::string caption = fmt::format(
         "Tajima's D the model returns for four samples: variants each carried by one sequence (an excess of rare "

@@ -93,15 +93,14 @@ Figure aromatic_peptide_figure(tal::FigureContext& context) {
     if (!letters || !values) return std::nullopt;
     auto [aromaticity, count] = *values;
     Drawn strip = figs::residue_strip(*letters, 40, aromatic_letter_class, 12);
-    Drawn row = figs::returned_row(fmt::format("aromatic_count = {}, aromaticity = {}", count_text(count),
-                                               sig4(aromaticity)),
-                                   strip.y + 16);
+    Drawn row = figs::returned_row(
+        fmt::format("aromatic_count = {}, aromaticity = {}", count_text(count), sig4(aromaticity)), strip.y + 16);
     std::string caption = fmt::format(
         "The sequence {} with its aromatic residues F, W and Y shaded; the model returns aromatic_count = {} and "
         "aromaticity = {}.",
         figs::string_from_chars(*letters), count_text(count), sig4(aromaticity));
-    return tal::make_model_figure(context, "example", "Aromatic residues of a peptide", std::max(row.y, 80.0),
-                                  caption, strip.body + row.body);
+    return tal::make_model_figure(context, "example", "Aromatic residues of a peptide", std::max(row.y, 80.0), caption,
+                                  strip.body + row.body);
 }
 
 Figure aromatic_sequence_figure(tal::FigureContext& context) {
@@ -112,8 +111,8 @@ Figure aromatic_sequence_figure(tal::FigureContext& context) {
     size_t n = letters->size();
     size_t per_row = std::min<size_t>(n, 20);
     std::string body = "<text class=\"talp-mt\" x=\"16\" y=\"22\">Aromatic residues along the sequence</text>";
-    body += figs::swatch_legend(
-        {{"talp-b", "F phenylalanine"}, {"talp-b2", "W tryptophan"}, {"talp-b3", "Y tyrosine"}}, 46);
+    body += figs::swatch_legend({{"talp-b", "F phenylalanine"}, {"talp-b2", "W tryptophan"}, {"talp-b3", "Y tyrosine"}},
+                                46);
     Drawn strip = figs::residue_strip(*letters, per_row, aromatic_residue_class, 58);
     std::vector<figs::LabelledRow> rows;
     for (char32_t c : {U'F', U'W', U'Y'}) {
@@ -123,9 +122,8 @@ Figure aromatic_sequence_figure(tal::FigureContext& context) {
                         fmt::format("{} of {} residues ({})", count_text(k), count_text(total), sig4(k / total))});
     }
     Drawn counts = figs::draw_value_rows(rows, strip.y + 18);
-    Drawn row = figs::returned_row(fmt::format("aromatic_count = {}, aromaticity = {}", count_text(count),
-                                               sig4(aromaticity)),
-                                   counts.y);
+    Drawn row = figs::returned_row(
+        fmt::format("aromatic_count = {}, aromaticity = {}", count_text(count), sig4(aromaticity)), counts.y);
     std::string caption = fmt::format(
         "The {}-residue sequence written {} residues per row (row start numbers on the left), F, W and Y shaded; "
         "below, the count of each (read from the sequence) and the aromaticity the model returns: aromatic_count = "
@@ -141,8 +139,8 @@ Figure gc_strip_figure(tal::FigureContext& context) {
     if (!letters || !values) return std::nullopt;
     auto [fraction, count] = *values;
     Drawn strip = figs::residue_strip(*letters, std::min<size_t>(letters->size(), 30), gc_base_class, 12);
-    Drawn row = figs::returned_row(
-        fmt::format("gc_count = {}, gc_fraction = {}", count_text(count), sig4(fraction)), strip.y + 16);
+    Drawn row = figs::returned_row(fmt::format("gc_count = {}, gc_fraction = {}", count_text(count), sig4(fraction)),
+                                   strip.y + 16);
     std::string caption = fmt::format(
         "The sequence written base by base, G and C shaded. The model counts {} G or C bases and returns the GC "
         "fraction {}.",
@@ -264,8 +262,8 @@ Figure transcription_figure(tal::FigureContext& context) {
     std::vector<std::string> parts;
     double y = 16;
     for (std::string_view strand : {"coding", "template"}) {
-        std::optional<tal::SolveOutcome> run =
-            tal::solve_with_changed_inputs(context, {{"strand", tal::InputValue::text(std::string(strand))}});
+        std::optional<tal::SolveOutcome> run = tal::solve_with_changed_inputs(
+            context, {{"strand", tal::InputValue::text(std::string(strand))}});
         if (!run) return std::nullopt;
         auto entry = std::find_if(run->values.begin(), run->values.end(),
                                   [](const tal::ValueRow& row) { return row.name == "mrna"; });
@@ -309,8 +307,9 @@ Figure codon_figure(tal::FigureContext& context) {
     std::string labels;
     for (size_t g = 0; g < q; ++g) {
         double x = (3 * static_cast<double>(g) + 1.5) * c + 60 - 1;
-        labels += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"22\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
-                              fixed1(x), g + 1);
+        labels += fmt::format(
+            "<text class=\"talp-t\" x=\"{}\" y=\"22\" text-anchor=\"middle\" font-size=\"11\">{}</text>", fixed1(x),
+            g + 1);
         if (g < p) labels += amino_acid_text(x, strip.y + 12, nth_char(*protein, g));
     }
     Drawn row = figs::returned_row(fmt::format("protein = {}, length = {}", *protein, count_text(*length)),
@@ -345,7 +344,8 @@ Figure orf_figure(tal::FigureContext& context) {
     size_t len = static_cast<size_t>(frame_length);
     std::string frame = figs::string_from_chars(std::span(s).subspan(s0, len));
     std::optional<tal::SolveOutcome> run = tal::solve_other_capability(
-        context, "bio_translation", {{"seq", tal::InputValue::text(frame)}, {"stops", tal::InputValue::text("truncate")}});
+        context, "bio_translation",
+        {{"seq", tal::InputValue::text(frame)}, {"stops", tal::InputValue::text("truncate")}});
     if (!run) return std::nullopt;
     auto entry = std::find_if(run->values.begin(), run->values.end(),
                               [](const tal::ValueRow& row) { return row.name == "protein"; });
@@ -364,8 +364,8 @@ Figure orf_figure(tal::FigureContext& context) {
     double c = std::min(440 / static_cast<double>(n), 30.0);
     Letters amino = figs::collect_chars(translation);
     for (size_t h = 0; h < amino.size(); ++h)
-        body += amino_acid_text((3 * static_cast<double>(h) + static_cast<double>(s0) + 1.5) * c + 60 - 1,
-                                strip.y + 12, figs::string_from_chars(std::span(amino).subspan(h, 1)));
+        body += amino_acid_text((3 * static_cast<double>(h) + static_cast<double>(s0) + 1.5) * c + 60 - 1, strip.y + 12,
+                                figs::string_from_chars(std::span(amino).subspan(h, 1)));
     Drawn row = figs::returned_row(fmt::format("length_nt = {}, protein_length = {}, orf_count = {}", frame_length,
                                                count_text(protein_length), count_text(orf_count)),
                                    strip.y + 36);

@@ -49,7 +49,8 @@ Figure nj_tree_figure(tal::FigureContext& context) {
     if (n < 3 || n > max_nj_taxa) return std::nullopt;
     for (const std::vector<double>& row : *d)
         if (row.size() != n) return std::nullopt;
-    tal::PyResult<NeighbourJoining> nj = neighbour_joining(*d, NjRules{.margin = 1e-12, .plain_sums = true, .meet_at_three = true});
+    tal::PyResult<NeighbourJoining> nj = neighbour_joining(
+        *d, NjRules{.margin = 1e-12, .plain_sums = true, .meet_at_three = true});
     if (!nj) return std::nullopt;
     JoinTree joins = nj_join_tree(n, *nj);
     FigTree tree = root_tree(joins, joins.joined.size() - 1);

@@ -61,8 +61,7 @@ PyValue make_option_value(OptionDefault value) {
     case OptionDefault::Competitive: return tal::py::make_str("competitive");
     case OptionDefault::Average: return tal::py::make_str("average");
     case OptionDefault::HelixTurnSheet:
-        return tal::py::make_tuple(
-            {tal::py::make_str("helix"), tal::py::make_str("turn"), tal::py::make_str("sheet")});
+        return tal::py::make_tuple({tal::py::make_str("helix"), tal::py::make_str("turn"), tal::py::make_str("sheet")});
     }
     TAL_PANIC("unknown option default");
 }

@@ -24,8 +24,8 @@ using ComputeFunction = tal::py::ValueResult (*)(tal::py::ValueVector args);
 enum class OptionDefault : uint8_t { False, True, Competitive, Average, HelixTurnSheet };
 
 struct ProcedureOption {
-    std::string_view key;    // the capability key
-    std::string_view name;   // the option's name
+    std::string_view key;   // the capability key
+    std::string_view name;  // the option's name
     OptionDefault value;
 };
 
@@ -36,7 +36,7 @@ tal::py::PyValue make_option_value(OptionDefault value);
 struct DispatchRow {
     std::string_view key;
     ComputeFunction compute;
-    std::vector<std::string_view> inputs;   // pack input symbols, in pack order
+    std::vector<std::string_view> inputs;  // pack input symbols, in pack order
 };
 
 // Rows of one table with their options attached, searched by key length and then byte for byte.
@@ -44,7 +44,7 @@ class DispatchTable {
 public:
     struct Entry {
         const DispatchRow* row;
-        const ProcedureOption* option;   // null for a procedure without an option
+        const ProcedureOption* option;  // null for a procedure without an option
     };
     explicit DispatchTable(std::span<const DispatchRow> rows);
     const Entry* find(std::string_view key) const;

@@ -115,7 +115,8 @@ ValueResult tidy_outputs(const PyValue& result) {
         bool is_pair = (item.is(Kind::Tuple) && item.as<tal::py::PyTuple>().items.size() == 2) ||
                        (item.is(Kind::List) && item.as<tal::py::PyList>().items.size() == 2);
         if (!is_pair) return PyError{ErrorKind::Value, std::string(msg::unpack)};
-        const ValueVector& kv = item.is(Kind::Tuple) ? item.as<tal::py::PyTuple>().items : item.as<tal::py::PyList>().items;
+        const ValueVector& kv = item.is(Kind::Tuple) ? item.as<tal::py::PyTuple>().items
+                                                     : item.as<tal::py::PyList>().items;
         tidied.emplace_back(kv[0], TRY(tidy_value(kv[1])));
     }
     return tal::py::make_dict(std::move(tidied));
@@ -127,10 +128,8 @@ ValueResult tidy_value(const PyValue& v) {
     case Kind::Str:
     case Kind::None:
     case Kind::Int:
-    case Kind::BigInt:
-        return v;
-    case Kind::Dict:
-        return tidy_outputs(v);
+    case Kind::BigInt: return v;
+    case Kind::Dict: return tidy_outputs(v);
     case Kind::List:
     case Kind::Tuple: {
         ValueVector items = v.is(Kind::List) ? v.as<tal::py::PyList>().items : v.as<tal::py::PyTuple>().items;
@@ -139,8 +138,7 @@ ValueResult tidy_value(const PyValue& v) {
         for (const PyValue& item : items) tidied.push_back(TRY(tidy_value(item)));
         return tal::py::make_list(std::move(tidied));
     }
-    default:
-        break;
+    default: break;
     }
     if (tal::py::values_equal(v, tal::py::make_int(0))) return tal::py::make_float(0.0);
     bool finite = TRY(is_finite(v));

@@ -9,7 +9,8 @@ namespace bio {
 // None, or the Value error str(message) when cond is false.
 tal::py::ValueResult require(const tal::py::PyValue& cond, const tal::py::PyValue& message);
 // The int equal to x when x is a finite whole number (not a bool) of at least minimum.
-tal::py::ValueResult check_whole(const tal::py::PyValue& name, const tal::py::PyValue& x, const tal::py::PyValue& minimum);
+tal::py::ValueResult check_whole(const tal::py::PyValue& name, const tal::py::PyValue& x,
+                                 const tal::py::PyValue& minimum);
 // Every element of values is a finite number that is not a bool.
 tal::py::ValueResult check_finite(const tal::py::PyValue& name, const tal::py::PyValue& values);
 // Every element of values is a finite number above 0.

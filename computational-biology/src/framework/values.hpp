@@ -26,9 +26,7 @@ inline tal::py::ValueResult fail(std::string_view message) {
 
 // Whether a computed number left the float range: a float that is not finite. A result like that
 // answered as solved would read as no number at all, so the procedures refuse it instead.
-inline bool overflowed(const tal::py::PyValue& v) {
-    return v.is(tal::py::Kind::Float) && !std::isfinite(v.as_float());
-}
+inline bool overflowed(const tal::py::PyValue& v) { return v.is(tal::py::Kind::Float) && !std::isfinite(v.as_float()); }
 
 // The items of a value the caller has tested to be a list.
 inline const tal::py::ValueVector& list_items(const tal::py::PyValue& v) { return v.as<tal::py::PyList>().items; }

@@ -67,7 +67,8 @@ ValueResult max_of(ValueVector candidates) {
 
 // Two values unpacked from an item of items(); anything but a pair is Value "unpack".
 tal::PyResult<std::pair<PyValue, PyValue>> unpack_pair(const PyValue& item) {
-    if (!is_sequence(item) || sequence_items(item).size() != 2) return PyError{ErrorKind::Value, std::string(msg::unpack)};
+    if (!is_sequence(item) || sequence_items(item).size() != 2)
+        return PyError{ErrorKind::Value, std::string(msg::unpack)};
     const ValueVector& pair = sequence_items(item);
     return std::pair<PyValue, PyValue>{pair[0], pair[1]};
 }
@@ -160,10 +161,8 @@ void format_error_debug(const PyError& error, std::string& sink) {
     switch (error.kind) {
     case ErrorKind::ZeroDivision:
     case ErrorKind::Overflow:
-    case ErrorKind::Index:
-        return;
-    default:
-        break;
+    case ErrorKind::Index: return;
+    default: break;
     }
     sink += "(\"";
     static constexpr char hex[] = "0123456789abcdef";
@@ -248,7 +247,8 @@ ValueResult result_distance(const PyValue& a, const PyValue& b) {
     return tal::py::truediv_values(d, larger);
 }
 
-tal::ProcedureOutcome run_wrapper(const DispatchTable::Entry& entry, ValueResult first, const tal::TypedInputs& inputs) {
+tal::ProcedureOutcome run_wrapper(const DispatchTable::Entry& entry, ValueResult first,
+                                  const tal::TypedInputs& inputs) {
     if (!first) {
         PyError& error = first.error();
         if (error.kind == ErrorKind::Value) return tal::ProcedureRejected{std::move(error.message)};

@@ -18,12 +18,12 @@ namespace bio {
 using tal::ErrorKind;
 using tal::PyError;
 using tal::py::Kind;
-using tal::py::PyValue;
-using tal::py::ValueResult;
-using tal::py::ValueVector;
 using tal::py::make_float;
 using tal::py::make_int;
 using tal::py::make_list;
+using tal::py::PyValue;
+using tal::py::ValueResult;
+using tal::py::ValueVector;
 
 namespace {
 
@@ -88,8 +88,8 @@ ValueResult cost_of(const PyValue& model, const PyValue& y, const PyValue& q) {
 }
 
 struct Linearisation {
-    PyValue A;   // the normal matrix, 3 lists of 3
-    PyValue g;   // the gradient, a list of 3
+    PyValue A;  // the normal matrix, 3 lists of 3
+    PyValue g;  // the gradient, a list of 3
 };
 
 // r, A and g at p.

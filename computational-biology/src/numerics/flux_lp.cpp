@@ -15,10 +15,10 @@ namespace bio {
 
 using tal::ErrorKind;
 using tal::PyError;
+using tal::py::make_int;
 using tal::py::PyValue;
 using tal::py::ValueResult;
 using tal::py::ValueVector;
-using tal::py::make_int;
 
 namespace {
 
@@ -67,8 +67,8 @@ struct Tableau {
             std::optional<size_t> entering;
             for (size_t j = 0; j < columns() && !entering; ++j) {
                 if (structural_only) {
-                    bool allowed = TRY(tal::py::less_than(make_int(static_cast<int64_t>(j)),
-                                                          make_int(static_cast<int64_t>(n))));
+                    bool allowed = TRY(
+                        tal::py::less_than(make_int(static_cast<int64_t>(j)), make_int(static_cast<int64_t>(n))));
                     if (!allowed) continue;
                 }
                 PyValue d = cost[j];
@@ -158,8 +158,7 @@ ValueResult solve_flux_lp(const PyValue& A, const PyValue& b, const PyValue& c) 
     PyValue artificial = make_int(0);
     for (size_t i = 0; i < m; ++i)
         if (t.basis[i] >= n) artificial = TRY(tal::py::add_values(artificial, t.rows[i][n + m]));
-    if (!is_exact_zero(artificial))
-        return PyError{ErrorKind::Value, std::string(msg::lp_infeasible)};
+    if (!is_exact_zero(artificial)) return PyError{ErrorKind::Value, std::string(msg::lp_infeasible)};
 
     for (size_t i = 0; i < m; ++i) {
         if (t.basis[i] < n) continue;

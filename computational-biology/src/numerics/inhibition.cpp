@@ -13,10 +13,10 @@ namespace bio {
 
 using tal::ErrorKind;
 using tal::PyError;
+using tal::py::make_int;
 using tal::py::PyValue;
 using tal::py::ValueResult;
 using tal::py::ValueVector;
-using tal::py::make_int;
 
 namespace {
 

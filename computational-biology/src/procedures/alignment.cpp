@@ -194,9 +194,9 @@ ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const Py
 
 // The cell recursions on runtime values: three tables of runtime lists, every operation one
 // runtime call. This is the reference form; the plain-number form below must agree with it.
-ValueResult align_values(AlignMode how, const ValueVector& letters1, const ValueVector& letters2,
-                         const PyValue& score, const PyValue& open, const PyValue& extend,
-                         const ValueVector& row_edge, const ValueVector& column_edge) {
+ValueResult align_values(AlignMode how, const ValueVector& letters1, const ValueVector& letters2, const PyValue& score,
+                         const PyValue& open, const PyValue& extend, const ValueVector& row_edge,
+                         const ValueVector& column_edge) {
     const auto n = static_cast<int64_t>(letters1.size());
     const auto m = static_cast<int64_t>(letters2.size());
     Table H = make_table(n, m, tal::py::make_float(0.0));
@@ -290,16 +290,14 @@ std::optional<Plain> plain_of(const PyValue& v) {
     return std::nullopt;
 }
 
-PyValue value_of(Plain p) {
-    return p.is_int ? tal::py::make_int(static_cast<int64_t>(p.v)) : tal::py::make_float(p.v);
-}
+PyValue value_of(Plain p) { return p.is_int ? tal::py::make_int(static_cast<int64_t>(p.v)) : tal::py::make_float(p.v); }
 
 // What the plain-number form needs: each letter as an index into the substitution scores of every
 // pair of letters that occurs, and the gap scores.
 struct PlainScores {
     std::vector<uint32_t> index1, index2;
-    size_t width = 0;              // the distinct letters of the second sequence
-    std::vector<Plain> pair;       // row: letter of the first sequence; column: of the second
+    size_t width = 0;         // the distinct letters of the second sequence
+    std::vector<Plain> pair;  // row: letter of the first sequence; column: of the second
     Plain open{}, extend{};
 };
 
@@ -459,9 +457,10 @@ ValueResult align_score(const PyValue& seq1, const PyValue& seq2, const PyValue&
         for (int64_t j = 1; j <= m; ++j) row_edge.push_back(TRY(edge_gap(j, open, extend)));
     }
     if (seq1.is(tal::py::Kind::Str) && seq2.is(tal::py::Kind::Str)) {
-        auto scores = plain_scores(seq1.as<tal::py::PyStr>().text, seq2.as<tal::py::PyStr>().text, score, open,
-                                   extend, row_edge, column_edge);
-        if (scores && scores->index1.size() == static_cast<size_t>(n) && scores->index2.size() == static_cast<size_t>(m)) {
+        auto scores = plain_scores(seq1.as<tal::py::PyStr>().text, seq2.as<tal::py::PyStr>().text, score, open, extend,
+                                   row_edge, column_edge);
+        if (scores && scores->index1.size() == static_cast<size_t>(n) &&
+            scores->index2.size() == static_cast<size_t>(m)) {
             if (auto fast = align_plain(how, *scores, row_edge, column_edge)) return std::move(*fast);
         }
     }

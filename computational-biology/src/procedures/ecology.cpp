@@ -107,8 +107,8 @@ py::BigInt product_of(std::vector<py::BigInt> factors) {
 // gives. The binomials of the distinct N - c are taken in increasing order, each from the one
 // before by C(b, n) = C(a, n) (a + 1)...b / ((a + 1 - n)...(b - n)), so only the first costs a
 // full binomial. nullopt when a count is not a small int (the steps then run as documented).
-std::optional<ValueResult> expected_species_exact(const ValueVector& counts, const PyValue& n_total,
-                                                  const PyValue& n, const PyValue& subsamples) {
+std::optional<ValueResult> expected_species_exact(const ValueVector& counts, const PyValue& n_total, const PyValue& n,
+                                                  const PyValue& subsamples) {
     if (!n_total.is(Kind::Int) || !n.is(Kind::Int)) return std::nullopt;
     const int64_t total = n_total.as_int(), drawn = n.as_int();
     std::vector<int64_t> others;
@@ -121,24 +121,26 @@ std::optional<ValueResult> expected_species_exact(const ValueVector& counts, con
     std::vector<int64_t> distinct = others;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    std::vector<py::BigInt> missing(distinct.size());   // C(a, n) for each distinct a, ascending
+    std::vector<py::BigInt> missing(distinct.size());  // C(a, n) for each distinct a, ascending
     int64_t at = -1;
     py::BigInt current;
     for (size_t i = 0; i < distinct.size(); ++i) {
         const int64_t a = distinct[i];
-        if (a < drawn) continue;   // C(a, n) is 0
+        if (a < drawn) continue;  // C(a, n) is 0
         if (at < 0) {
             mpz_bin_uiui(current.get_mpz_t(), static_cast<unsigned long>(a), static_cast<unsigned long>(drawn));
         } else {
             current *= py::range_product(at + 1, a);
-            mpz_divexact(current.get_mpz_t(), current.get_mpz_t(), py::range_product(at + 1 - drawn, a - drawn).get_mpz_t());
+            mpz_divexact(current.get_mpz_t(), current.get_mpz_t(),
+                         py::range_product(at + 1 - drawn, a - drawn).get_mpz_t());
         }
         at = a;
         missing[i] = current;
     }
     py::BigInt missing_sum(0);
     for (int64_t a : others)
-        missing_sum += missing[static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), a) - distinct.begin())];
+        missing_sum +=
+            missing[static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), a) - distinct.begin())];
     py::BigInt all_subsamples = *py::to_bigint(subsamples);
     py::BigInt numerator = all_subsamples * static_cast<long>(counts.size()) - missing_sum;
     return fraction(py::int_from_bigint(std::move(numerator)), subsamples);
@@ -202,8 +204,7 @@ ValueResult compute_bio_ace(PyValue counts_in, PyValue rare_threshold, PyValue) 
     const PyValue s_rare = int_value(static_cast<int64_t>(rare.size()));
     PyValue f1 = TRY(count_equal(all, 1));
     bool has_singletons = TRY(py::less_than(int_value(0), f1));
-    if (has_singletons && py::values_equal(f1, s_rare))
-        return fail(msg::ace_only_singletons);
+    if (has_singletons && py::values_equal(f1, s_rare)) return fail(msg::ace_only_singletons);
     PyValue s_abund = TRY(py::sub_values(int_value(static_cast<int64_t>(all.size())), s_rare));
     if (py::values_equal(s_rare, int_value(0))) {
         PyValue observed = TRY(py::builtin_float(s_abund));
@@ -227,7 +228,7 @@ ValueResult compute_bio_ace(PyValue counts_in, PyValue rare_threshold, PyValue) 
     PyValue ratio = TRY(py::truediv_values(top, bottom));
     PyValue gamma2 = TRY(py::sub_values(ratio, int_value(1)));
     PyValue zero = TRY(fraction(int_value(0), int_value(1)));
-    bool negative = TRY(py::less_than(gamma2, zero));   // max keeps the first of equal values
+    bool negative = TRY(py::less_than(gamma2, zero));  // max keeps the first of equal values
     if (negative) gamma2 = zero;
 
     PyValue scaled_rare = TRY(py::truediv_values(s_rare, coverage));
@@ -333,14 +334,15 @@ ValueResult compute_bio_brillouin_diversity(PyValue counts_in, PyValue) {
     // product costs a few multiplications where a division per count, each on millions of bits,
     // costs hundreds. Equal counts share one factorial, raised to the number of them.
     struct Factorial {
-        std::optional<int64_t> count;   // the count when it is a small int
+        std::optional<int64_t> count;  // the count when it is a small int
         py::BigInt value;
         unsigned long times = 1;
     };
     std::vector<Factorial> distinct;
     for (const PyValue& n : all) {
         std::optional<int64_t> count = n.is(Kind::Int) ? std::optional<int64_t>(n.as_int()) : std::nullopt;
-        auto seen = std::find_if(distinct.begin(), distinct.end(), [&](const Factorial& f) { return count && f.count == count; });
+        auto seen = std::find_if(distinct.begin(), distinct.end(),
+                                 [&](const Factorial& f) { return count && f.count == count; });
         if (seen != distinct.end()) {
             ++seen->times;
             continue;
@@ -563,7 +565,8 @@ ValueResult compute_bio_beta_diversity(PyValue x, PyValue y, PyValue) {
     const ValueVector& ys = items_of(y);
     for (const ValueVector* sample : {&xs, &ys}) {
         bool present = false;
-        for (size_t i = 0; i < sample->size() && !present; ++i) present = TRY(py::less_than(int_value(0), (*sample)[i]));
+        for (size_t i = 0; i < sample->size() && !present; ++i)
+            present = TRY(py::less_than(int_value(0), (*sample)[i]));
         if (!present) return fail(msg::sample_empty);
     }
 
@@ -605,7 +608,7 @@ ValueResult compute_bio_petersen_estimate(PyValue M, PyValue C, PyValue R, PyVal
         if (ok) ok = TRY(py::less_equal(int_value(1), *value));
         if (!ok) return fail(fmt::format(msg::whole_at_least_one, name));
     }
-    bool c_smaller = TRY(py::less_than(C, M));   // min keeps the first of equal values
+    bool c_smaller = TRY(py::less_than(C, M));  // min keeps the first of equal values
     const PyValue& smaller = c_smaller ? C : M;
     bool within = TRY(py::less_equal(R, smaller));
     if (!within) return fail(msg::recaptures_exceed);

@@ -73,8 +73,7 @@ constexpr std::string_view parents_not_two = "{} must have exactly two parents l
 constexpr std::string_view pedigree_cycle = "the pedigree has a cycle";
 constexpr std::string_view not_in_pedigree = "{} is not in the pedigree";
 constexpr std::string_view genotype_shape = "{} must be letter pairs, one pair per locus (e.g. AaBb)";
-constexpr std::string_view genotype_mixed_locus =
-    "{}: '{}{}' is not one locus (both letters must name the same gene)";
+constexpr std::string_view genotype_mixed_locus = "{}: '{}{}' is not one locus (both letters must name the same gene)";
 constexpr std::string_view genotype_repeated_locus = "{}: each locus must use a different letter";
 constexpr std::string_view genotype_too_many_loci = "{}: at most 6 loci";
 constexpr std::string_view genotypes_differ = "every genotype must list the same loci in the same order";
@@ -472,7 +471,8 @@ ValueResult compute_bio_hardy_weinberg_test(PyValue n_AA, PyValue n_Aa, PyValue 
     PyValue e_Aa = TRY(py::mul_values(TRY(py::mul_values(twice_n, p)), q));
     PyValue e_aa = TRY(py::mul_values(TRY(py::mul_values(N, q)), q));
     ValueVector terms;
-    for (const auto& [observed, expected] : {std::pair{&n_AA, &e_AA}, std::pair{&n_Aa, &e_Aa}, std::pair{&n_aa, &e_aa}}) {
+    for (const auto& [observed, expected] :
+         {std::pair{&n_AA, &e_AA}, std::pair{&n_Aa, &e_Aa}, std::pair{&n_aa, &e_aa}}) {
         PyValue gap = TRY(py::sub_values(*observed, *expected));
         PyValue square = TRY(py::mul_values(gap, gap));
         push_value(terms, TRY(py::truediv_values(square, *expected)));
@@ -550,7 +550,8 @@ tal::PyResult<std::vector<std::string>> read_aligned_sequences(const PyValue& te
     if (!text.is(Kind::Str)) return PyError{ErrorKind::Value, std::string(msg::aligned_not_text)};
     PyValue pieces = TRY(py::str_method(text.as<py::PyStr>().text, "split", {}));
     std::vector<std::string> seqs;
-    for (const PyValue& piece : pieces.as<py::PyList>().items) seqs.push_back(tal::text::to_upper(piece.as<py::PyStr>().text));
+    for (const PyValue& piece : pieces.as<py::PyList>().items)
+        seqs.push_back(tal::text::to_upper(piece.as<py::PyStr>().text));
     if (static_cast<int64_t>(seqs.size()) < minimum)
         return PyError{ErrorKind::Value, fmt::format(msg::sequences_too_few, std::to_string(minimum))};
     for (const std::string& seq : seqs) {
@@ -625,7 +626,8 @@ ValueResult compute_bio_nucleotide_diversity(PyValue seqs) {
     std::vector<std::string> set = TRY(read_aligned_sequences(seqs, 2));
     PyValue k = TRY(mean_pairwise_differences(set, variation_of(set)));
     PyValue per_site = TRY(py::truediv_values(k, int_value(static_cast<int64_t>(set.front().size()))));
-    return py::make_dict({{str_value("k"), TRY(py::builtin_float(k))}, {str_value("pi"), TRY(py::builtin_float(per_site))}});
+    return py::make_dict(
+        {{str_value("k"), TRY(py::builtin_float(k))}, {str_value("pi"), TRY(py::builtin_float(per_site))}});
 }
 
 ValueResult compute_bio_tajima_d(PyValue seqs, PyValue) {
@@ -658,8 +660,8 @@ namespace {
 struct Pedigree {
     std::vector<std::string> names;
     std::unordered_map<std::string, size_t> index;
-    std::vector<std::vector<size_t>> parents;   // empty for a founder
-    std::vector<size_t> children_in_order;      // children in order of first appearance as a child
+    std::vector<std::vector<size_t>> parents;  // empty for a founder
+    std::vector<size_t> children_in_order;     // children in order of first appearance as a child
 
     size_t number_of(const std::string& name) {
         auto [it, added] = index.try_emplace(name, names.size());
@@ -918,7 +920,8 @@ ValueResult compute_bio_cross_genotype_probability(PyValue parent1, PyValue pare
         scale *= 4;
     }
     PyValue p = TRY(exact(hits, scale));
-    return py::make_dict({{str_value("probability"), TRY(py::builtin_float(p))}, {str_value("fraction"), str_value(fraction_text(hits, scale))}});
+    return py::make_dict({{str_value("probability"), TRY(py::builtin_float(p))},
+                          {str_value("fraction"), str_value(fraction_text(hits, scale))}});
 }
 
 }  // namespace bio

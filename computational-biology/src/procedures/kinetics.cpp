@@ -38,8 +38,7 @@ constexpr std::string_view substrates_too_few = "at least 3 different substrate 
 constexpr std::string_view km_undetermined =
     "the data do not determine Km (the best fit lies at the edge of the search range)";
 constexpr std::string_view conversion_range = "the fraction converted must lie strictly between 0 and 1";
-constexpr std::string_view time_overflow =
-    "the time is too large to compute: Vmax is too small for these S0 and Km";
+constexpr std::string_view time_overflow = "the time is too large to compute: Vmax is too small for these S0 and Km";
 constexpr std::string_view time_negative = "t must be zero or positive";
 constexpr std::string_view substrate_exhausted =
     "the substrate is exhausted beyond representable precision (Vmax t / Km > 600)";
@@ -47,8 +46,7 @@ constexpr std::string_view dilution_too_fast =
     "the dilution rate must be below mu_max (otherwise the culture washes out)";
 constexpr std::string_view washout = "washout: the steady-state substrate would exceed the feed concentration";
 constexpr std::string_view biomass_overflow = "the biomass is too large to compute: Y is too large for this feed";
-constexpr std::string_view leslie_shape =
-    "F needs one fecundity per age class (at least 2) and S one survival fewer";
+constexpr std::string_view leslie_shape = "F needs one fecundity per age class (at least 2) and S one survival fewer";
 constexpr std::string_view fecundity_negative = "fecundities must be zero or positive";
 constexpr std::string_view survival_range = "survival probabilities must lie in (0, 1]";
 constexpr std::string_view no_reproduction = "at least one age class must reproduce";
@@ -155,7 +153,8 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
     if (shaped) shaped = 2 <= list_items(S).size();
     if (!shaped) return fail(msg::hill_plot_shape);
     for (const PyValue& s : list_items(S)) TRY(check_positive(str_value("S"), py::make_tuple(ValueVector{s})));
-    for (const PyValue& y : list_items(Y)) TRY(check_fraction(str_value("Y"), y, py::make_bool(true), py::make_bool(true)));
+    for (const PyValue& y : list_items(Y))
+        TRY(check_fraction(str_value("Y"), y, py::make_bool(true), py::make_bool(true)));
     ValueVector x, z;
     for (const PyValue& s : list_items(S)) push_value(x, TRY(py::math_call("log10", s)));
     for (const PyValue& y : list_items(Y)) {
@@ -533,7 +532,8 @@ ValueResult compute_bio_flux_balance_analysis(PyValue S, PyValue lb, PyValue ub,
         if (!vector->is(Kind::List) || list_items(*vector).size() != n)
             return fail(fmt::format(msg::bounds_shape, name, std::to_string(n)));
     for (const PyValue& row : rows)
-        for (const PyValue& entry : list_items(row)) TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{entry})));
+        for (const PyValue& entry : list_items(row))
+            TRY(check_finite(str_value("S"), py::make_tuple(ValueVector{entry})));
     for (size_t j = 0; j < n; ++j) {
         const PyValue& low = list_items(lb)[j];
         const PyValue& high = list_items(ub)[j];
@@ -767,7 +767,8 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
     bool enough = TRY(py::less_equal(int_value(3), count));
     if (!enough) return fail(msg::free_substrates_too_few);
 
-    PyValue start = TRY(compute_bio_michaelis_menten_fit(py::make_list(std::move(free_S)), py::make_list(std::move(free_v))));
+    PyValue start = TRY(
+        compute_bio_michaelis_menten_fit(py::make_list(std::move(free_S)), py::make_list(std::move(free_v))));
     PyValue start_vmax = TRY(py::get_item(start, str_value("Vmax")));
     PyValue start_km = TRY(py::get_item(start, str_value("Km")));
     PyValue start_ki = TRY(py::min_max(std::span<const PyValue>(&I, 1), true));

@@ -30,7 +30,7 @@ public:
 private:
     uint32_t code_of(std::string_view letter);
 
-    std::array<int32_t, 256> m_byte_code;   // the code of each one-byte text, -1 before it is seen
+    std::array<int32_t, 256> m_byte_code;  // the code of each one-byte text, -1 before it is seen
     std::vector<std::string> m_texts;
 };
 

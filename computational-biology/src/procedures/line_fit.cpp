@@ -32,8 +32,7 @@ tal::PyResult<RateData> check_rate_data(const PyValue& S, const PyValue& v, int6
     if (shaped) shaped = list_items(S).size() == list_items(v).size();
     if (shaped) shaped = static_cast<size_t>(least) <= list_items(S).size();
     std::string digits = TRY(py::format_value(py::make_int(least), ""));
-    if (!shaped)
-        return PyError{ErrorKind::Value, fmt::format(msg::line_fit_shape, digits)};
+    if (!shaped) return PyError{ErrorKind::Value, fmt::format(msg::line_fit_shape, digits)};
     const PyValue name = py::make_str("every concentration and rate");
     for (const PyValue* list : {&S, &v})
         for (const PyValue& item : list_items(*list)) TRY(check_positive(name, py::make_tuple(ValueVector{item})));

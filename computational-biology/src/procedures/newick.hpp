@@ -16,9 +16,9 @@
 namespace bio {
 
 struct NewickNode {
-    std::string name;                 // a leaf's name, or an internal node's label (possibly empty)
-    std::optional<double> length;     // the branch length after ":", as written
-    std::vector<NewickNode> children; // empty for a leaf
+    std::string name;                  // a leaf's name, or an internal node's label (possibly empty)
+    std::optional<double> length;      // the branch length after ":", as written
+    std::vector<NewickNode> children;  // empty for a leaf
 };
 
 struct NewickTree {

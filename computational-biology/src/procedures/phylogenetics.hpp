@@ -59,8 +59,8 @@ struct NjRules {
 struct NeighbourJoining {
     std::vector<NjJoin> joins;
     std::array<size_t, 3> last_three{};  // the clusters left before the last join, in their order
-    std::array<double, 3> meeting{};      // with meet_at_three: their branches to the meeting point
-    size_t end_a = 0;                     // else the two clusters left at the end and the branch between them
+    std::array<double, 3> meeting{};     // with meet_at_three: their branches to the meeting point
+    size_t end_a = 0;                    // else the two clusters left at the end and the branch between them
     size_t end_b = 0;
     double end_length = 0;
     std::vector<double> terminal;  // per taxon, the branch that ends at it

@@ -152,10 +152,10 @@ ValueResult check_distance_matrix(const PyValue& matrix, const PyValue& name, co
 tal::PyResult<std::vector<UpgmaJoin>> upgma_joins(const DistanceMatrix& matrix, double margin) {
     const size_t n = matrix.size();
     struct Pair {
-        size_t p, q;   // live cluster ids, p < q
+        size_t p, q;  // live cluster ids, p < q
         double d;
     };
-    std::vector<std::pair<size_t, int64_t>> sizes;   // cluster id and size, in insertion order
+    std::vector<std::pair<size_t, int64_t>> sizes;  // cluster id and size, in insertion order
     std::vector<Pair> pairs;
     for (size_t i = 0; i < n; ++i) sizes.emplace_back(i, 1);
     for (size_t i = 0; i < n; ++i)
@@ -189,8 +189,9 @@ tal::PyResult<std::vector<UpgmaJoin>> upgma_joins(const DistanceMatrix& matrix, 
         // closer than the best so far by more than the margin wins.
         std::vector<const Pair*> scan;
         for (const Pair& pair : pairs) scan.push_back(&pair);
-        std::sort(scan.begin(), scan.end(),
-                  [](const Pair* x, const Pair* y) { return std::pair{x->p, x->q} < std::pair{y->p, y->q}; });
+        std::sort(scan.begin(), scan.end(), [](const Pair* x, const Pair* y) {
+            return std::pair{x->p, x->q} < std::pair{y->p, y->q};
+        });
         const Pair* closest = nullptr;
         double closest_d = std::numeric_limits<double>::infinity();
         for (const Pair* pair : scan)
@@ -213,7 +214,8 @@ tal::PyResult<std::vector<UpgmaJoin>> upgma_joins(const DistanceMatrix& matrix, 
         }
         std::erase_if(sizes, [&](const auto& entry) { return entry.first == a || entry.first == b; });
         sizes.emplace_back(merged, size_a + size_b);
-        std::erase_if(pairs, [&](const Pair& pair) { return pair.p == a || pair.q == a || pair.p == b || pair.q == b; });
+        std::erase_if(pairs,
+                      [&](const Pair& pair) { return pair.p == a || pair.q == a || pair.p == b || pair.q == b; });
         pairs.insert(pairs.end(), added.begin(), added.end());
     }
     return joins;
@@ -352,8 +354,8 @@ ValueResult compute_bio_neighbor_joining(PyValue D, PyValue /*option*/) {
     const Matrix matrix = TRY(validated_matrix(D, 3));
     const NeighbourJoining tree = TRY(neighbour_joining(matrix, NjRules{}));
     const double total = TRY(runtime_sum(tree.branches));
-    return tidy_dict({{str_value("total_length"), float_value(total)},
-                      {str_value("branch"), py::make_float_list(tree.terminal)}});
+    return tidy_dict(
+        {{str_value("total_length"), float_value(total)}, {str_value("branch"), py::make_float_list(tree.terminal)}});
 }
 
 // ---------------------------------------------------------------------------------------------

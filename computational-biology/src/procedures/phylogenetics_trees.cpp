@@ -46,7 +46,9 @@ namespace py = tal::py;
 
 namespace {
 
-ValueResult single_entry(std::string_view key, PyValue value) { return py::make_dict({{str_value(key), std::move(value)}}); }
+ValueResult single_entry(std::string_view key, PyValue value) {
+    return py::make_dict({{str_value(key), std::move(value)}});
+}
 
 // The names of a text split at runs of white space; nothing for a value that is not a text.
 tal::PyResult<std::vector<std::string>> split_names(const PyValue& text) {
@@ -196,7 +198,8 @@ public:
             has = has || below;
         }
         if (has && !is_root) {
-            if (!node.length.has_value()) return tal::PyError{tal::ErrorKind::Value, std::string(msg::branch_without_length)};
+            if (!node.length.has_value())
+                return tal::PyError{tal::ErrorKind::Value, std::string(msg::branch_without_length)};
             const PyValue text[] = {str_value(tal::format_float_repr(*node.length))};
             PyValue exact = TRY(py::builtin_fraction(text));
             m_total = TRY(py::add_values(m_total, exact));
@@ -217,8 +220,7 @@ ValueResult compute_bio_faith_pd(PyValue tree, PyValue taxa, PyValue /*option*/)
     NewickTree read = TRY(read_newick(tree));
     std::vector<std::string> names = TRY(split_names(taxa));
     std::unordered_set<std::string_view> observed(names.begin(), names.end());
-    if (names.empty() || observed.size() != names.size())
-        return fail(msg::observed_taxa_shape);
+    if (names.empty() || observed.size() != names.size()) return fail(msg::observed_taxa_shape);
     std::unordered_set<std::string_view> leaves(read.leaves.begin(), read.leaves.end());
     for (const std::string& name : names)
         if (!leaves.contains(name)) return fail(fmt::format(msg::not_a_leaf, tal::clip_for_message(name)));
@@ -277,7 +279,7 @@ size_t flatten(const NewickNode& node, const std::unordered_map<std::string_view
 }
 
 int64_t parsimony_score(const std::vector<FlatNode>& nodes, size_t sites) {
-    constexpr int64_t unreachable = INT64_MAX / 4;   // a leaf's cost for a state it does not have
+    constexpr int64_t unreachable = INT64_MAX / 4;  // a leaf's cost for a state it does not have
     std::vector<int64_t> costs(nodes.size() * 26);
     int64_t score = 0;
     for (size_t site = 0; site < sites; ++site) {

@@ -32,7 +32,7 @@ ValueResult message(const PyValue& name, std::string_view phrase) {
 
 struct KindRule {
     std::string_view kind;
-    std::string_view pattern;   // empty: built from AMINO_ACIDS at each call
+    std::string_view pattern;  // empty: built from AMINO_ACIDS at each call
     std::string_view phrase;
 };
 

@@ -27,7 +27,7 @@ inline constexpr std::string_view letters_only = " must be letters only";
 namespace kind {
 inline constexpr std::string_view dna = "DNA";
 inline constexpr std::string_view rna = "RNA";
-inline constexpr std::string_view nuc = "NUC";   // all DNA letters or all RNA letters
+inline constexpr std::string_view nuc = "NUC";  // all DNA letters or all RNA letters
 inline constexpr std::string_view protein = "PROTEIN";
 inline constexpr std::string_view any = "ANY";
 }  // namespace kind

@@ -77,7 +77,7 @@ public:
 
 private:
     explicit AsciiText(const std::string& bytes) : m_bytes(bytes) {}
-    const std::string& m_bytes;   // owned by the caller's str value
+    const std::string& m_bytes;  // owned by the caller's str value
 };
 
 ValueResult build_stop_codons() { return tal::py::make_tuple({str_value("TAA"), str_value("TAG"), str_value("TGA")}); }

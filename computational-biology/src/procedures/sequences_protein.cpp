@@ -39,7 +39,6 @@ constexpr std::string_view pair_too_long = "sequences too long (length product a
 
 namespace {
 
-
 using tal::py::make_bool;
 using tal::py::make_dict;
 using tal::py::make_float;
@@ -52,7 +51,9 @@ using tal::py::ValueVector;
 
 PyValue text(const char* s) { return make_str(s); }
 
-ValueResult require_that(bool cond, std::string_view message) { return require(make_bool(cond), make_str(std::string(message))); }
+ValueResult require_that(bool cond, std::string_view message) {
+    return require(make_bool(cond), make_str(std::string(message)));
+}
 
 // seq.count(letter)
 ValueResult count_of(const PyValue& seq, const PyValue& letter) {
@@ -279,7 +280,8 @@ ValueResult compute_bio_amino_acid_composition(PyValue seq) {
     }
     PyValue tied_list = make_list(std::move(tied));
     PyValue most_common = TRY(tal::py::min_max(std::span<const PyValue>(&tied_list, 1), false));
-    return tidy_outputs(make_dict({{text("percent"), percent}, {text("most_common"), most_common}, {text("length"), length}}));
+    return tidy_outputs(
+        make_dict({{text("percent"), percent}, {text("most_common"), most_common}, {text("length"), length}}));
 }
 
 ValueResult compute_bio_aromaticity(PyValue seq) {
@@ -333,7 +335,8 @@ ValueResult compute_bio_instability_index(PyValue seq) {
 
 ValueResult compute_bio_secondary_structure_fraction(PyValue seq, PyValue order) {
     PyValue s = TRY(check_sequence(seq, text("seq"), text("PROTEIN")));
-    PyValue groups = make_tuple({TRY(tables::HELIX_RESIDUES()), TRY(tables::TURN_RESIDUES()), TRY(tables::SHEET_RESIDUES())});
+    PyValue groups = make_tuple(
+        {TRY(tables::HELIX_RESIDUES()), TRY(tables::TURN_RESIDUES()), TRY(tables::SHEET_RESIDUES())});
     std::vector<ValuePair> pairs;
     PyValue zip_args[] = {order, groups};
     PyValue zipped = TRY(tal::py::builtin_zip(zip_args));
@@ -371,7 +374,8 @@ ValueResult compute_bio_hamming_distance(PyValue seq1, PyValue seq2) {
     PyValue p_distance = TRY(tal::py::truediv_values(mismatches, n1));
     PyValue same = TRY(tal::py::sub_values(n1, mismatches));
     PyValue identity = TRY(tal::py::truediv_values(same, n1));
-    return make_dict({{text("mismatches"), mismatches}, {text("p_distance"), p_distance}, {text("identity"), identity}});
+    return make_dict(
+        {{text("mismatches"), mismatches}, {text("p_distance"), p_distance}, {text("identity"), identity}});
 }
 
 // The table on machine integers, for letters that are all strs: the same cells as the runtime

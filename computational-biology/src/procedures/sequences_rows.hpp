@@ -6,7 +6,7 @@
 
 namespace bio {
 
-std::span<const DispatchRow> nucleic_acid_rows();   // validation, composition, transforms, ORFs, sites
-std::span<const DispatchRow> protein_rows();        // masses, melting, charge, protein scales, distances
+std::span<const DispatchRow> nucleic_acid_rows();  // validation, composition, transforms, ORFs, sites
+std::span<const DispatchRow> protein_rows();       // masses, melting, charge, protein scales, distances
 
 }  // namespace bio

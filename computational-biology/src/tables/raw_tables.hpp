@@ -17,7 +17,7 @@ namespace bio::tables::raw {
 
 // One residue or nucleotide and its average mass in g/mol.
 struct MassEntry {
-    const char* letter;   // one upper-case letter
+    const char* letter;  // one upper-case letter
     double mass;
 };
 
@@ -45,7 +45,7 @@ extern const std::array<ComplementEntry, 4> rna_complement;
 // A restriction enzyme: its recognition site on the top strand (5' to 3') and the cut offset,
 // the number of site letters before the cut on the top strand.
 struct RestrictionEnzyme {
-    const char* name;     // spelled and capitalised as the enzyme's published name
+    const char* name;  // spelled and capitalised as the enzyme's published name
     const char* site;
     int offset;
 };
@@ -91,7 +91,7 @@ enum class NumberKind : std::uint8_t { Int, Float };
 
 struct TableNumber {
     NumberKind kind;
-    double value;         // for Int, a whole number held exactly
+    double value;  // for Int, a whole number held exactly
 };
 
 // One nearest-neighbour term: enthalpy in kcal/mol and entropy in cal/(K mol).

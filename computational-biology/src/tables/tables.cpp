@@ -129,7 +129,8 @@ ValueResult build_diwv() {
     for (size_t i = 0; i < n; ++i) {
         std::vector<ValuePair> row;
         row.reserve(n);
-        for (size_t j = 0; j < n; ++j) row.emplace_back(letter(raw::diwv_letters[j]), make_float(raw::diwv_weights[i][j]));
+        for (size_t j = 0; j < n; ++j)
+            row.emplace_back(letter(raw::diwv_letters[j]), make_float(raw::diwv_weights[i][j]));
         rows.emplace_back(letter(raw::diwv_letters[i]), make_dict(std::move(row)));
     }
     return make_dict(std::move(rows));
@@ -148,8 +149,8 @@ ValueResult build_blosum62() {
 
 // [SECTION] initialisers and accessors
 
-#define BIO_TABLE(UPPER, lower)                                                            \
-    const ValueResult* init_##lower() { return TableSlot<build_##lower>::init(); }        \
+#define BIO_TABLE(UPPER, lower)                                                    \
+    const ValueResult* init_##lower() { return TableSlot<build_##lower>::init(); } \
     ValueResult UPPER() { return read_table<build_##lower>(); }
 
 BIO_TABLE(AMINO_ACID_MASSES, amino_acid_masses)
@@ -246,7 +247,8 @@ ValueResult nearest_neighbor_tm(PyValue seq, PyValue Na, PyValue dnac1, PyValue 
     PyValue gc = TRY(tal::py::add_values(count_g, count_c));
     PyValue init_at = TRY(row("init_A/T"));
     PyValue init_gc = TRY(row("init_G/C"));
-    auto add_product = [](PyValue& sum, const PyValue& terms, int64_t index, const PyValue& count) -> tal::PyResult<void> {
+    auto add_product = [](PyValue& sum, const PyValue& terms, int64_t index,
+                          const PyValue& count) -> tal::PyResult<void> {
         PyValue term = TRY(tal::py::get_item(terms, make_int(index)));
         PyValue product = TRY(tal::py::mul_values(term, count));
         sum = TRY(tal::py::iadd_values(sum, product));
@@ -311,8 +313,6 @@ ValueResult blosum62_pair_score_once(std::span<const PyValue> args) {
     return blosum62_score(std::move(first), std::move(second));
 }
 
-PyValue blosum62_pair_score() {
-    return make_function(blosum62_pair_score_once);
-}
+PyValue blosum62_pair_score() { return make_function(blosum62_pair_score_once); }
 
 }  // namespace bio::tables

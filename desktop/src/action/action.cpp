@@ -76,7 +76,8 @@ std::string describe_action(const Action& action) {
             },
             [](const act::Choose& a) -> std::string { return fmt::format("choose {}", a.index); },
             [](const act::Open& a) -> std::string {
-                return a.capability ? fmt::format("open {}/{}", a.model, *a.capability) : fmt::format("open {}", a.model);
+                return a.capability ? fmt::format("open {}/{}", a.model, *a.capability)
+                                    : fmt::format("open {}", a.model);
             },
             [](const act::Ask& a) -> std::string { return fmt::format("ask {}", a.question); },
             [](const act::Set& a) -> std::string {
@@ -115,9 +116,7 @@ std::string describe_action(const Action& action) {
             [](const act::CopyAnswer&) -> std::string { return "copy answer"; },
             [](const act::State& a) -> std::string { return a.file ? fmt::format("state {}", *a.file) : "state"; },
             [](const act::Quit&) -> std::string { return "quit"; },
-            [](const act::Do& a) -> std::string {
-                return fmt::format("{} {}", a.run ? "do" : "plan", a.sentence);
-            },
+            [](const act::Do& a) -> std::string { return fmt::format("{} {}", a.run ? "do" : "plan", a.sentence); },
             [](const act::RecordStart& a) -> std::string {
                 std::string file = quote_if_spaced(a.file);
                 return a.fps ? fmt::format("record start {} {}", file, *a.fps) : fmt::format("record start {}", file);

@@ -24,37 +24,85 @@ using Target = std::variant<uint64_t, std::string>;
 
 namespace act {
 struct Home {};
-struct Search { std::string query; };
-struct Choose { uint64_t index = 0; };
-struct Open { std::string model; std::optional<std::string> capability; };
-struct Ask { std::string question; };
-struct Set { std::string input; std::string value; std::optional<std::string> unit; };
-struct Find { std::string symbol; };
+struct Search {
+    std::string query;
+};
+struct Choose {
+    uint64_t index = 0;
+};
+struct Open {
+    std::string model;
+    std::optional<std::string> capability;
+};
+struct Ask {
+    std::string question;
+};
+struct Set {
+    std::string input;
+    std::string value;
+    std::optional<std::string> unit;
+};
+struct Find {
+    std::string symbol;
+};
 struct Compute {};
 struct Reset {};
-struct SelectTab { Tab tab = Tab::Inputs; };
-struct Figure { Target target; };
-struct Enlarge { Target target; };
+struct SelectTab {
+    Tab tab = Tab::Inputs;
+};
+struct Figure {
+    Target target;
+};
+struct Enlarge {
+    Target target;
+};
 struct NextFigure {};
 struct PreviousFigure {};
-struct Reading { Target target; };
+struct Reading {
+    Target target;
+};
 struct CloseReading {};
 struct Close {};
 struct About {};
-struct Theme { ThemeChoice theme = ThemeChoice::Toggle; };
-struct Nav { Visibility show = Visibility::Toggle; };
-struct Scroll { std::string region; ScrollAmount amount; };
-struct Resize { float width = 0, height = 0; };
-struct Wait { uint64_t ms = 0; };
+struct Theme {
+    ThemeChoice theme = ThemeChoice::Toggle;
+};
+struct Nav {
+    Visibility show = Visibility::Toggle;
+};
+struct Scroll {
+    std::string region;
+    ScrollAmount amount;
+};
+struct Resize {
+    float width = 0, height = 0;
+};
+struct Wait {
+    uint64_t ms = 0;
+};
 struct WaitIdle {};
-struct Screenshot { std::string file; std::optional<std::string> region; };
+struct Screenshot {
+    std::string file;
+    std::optional<std::string> region;
+};
 struct CopyAnswer {};
-struct State { std::optional<std::string> file; };
+struct State {
+    std::optional<std::string> file;
+};
 struct Quit {};
-struct Do { std::string sentence; bool run = true; };
-struct RecordStart { std::string file; std::optional<uint32_t> fps; };
+struct Do {
+    std::string sentence;
+    bool run = true;
+};
+struct RecordStart {
+    std::string file;
+    std::optional<uint32_t> fps;
+};
 struct RecordStop {};
-struct Caption { std::string text; std::optional<float> seconds; };
+struct Caption {
+    std::string text;
+    std::optional<float> seconds;
+};
 struct Title {
     std::string title;
     std::string subtitle;
@@ -62,20 +110,31 @@ struct Title {
     std::optional<std::string> chapter;
     std::optional<float> seconds;
 };
-struct Narrate { std::string text; std::optional<std::string> caption; bool block = false; };
-struct Chapter { std::string title; };
-struct Zoom { std::optional<std::string> region; std::optional<float> seconds; };
-struct Highlight { std::string region; std::optional<float> seconds; };
+struct Narrate {
+    std::string text;
+    std::optional<std::string> caption;
+    bool block = false;
+};
+struct Chapter {
+    std::string title;
+};
+struct Zoom {
+    std::optional<std::string> region;
+    std::optional<float> seconds;
+};
+struct Highlight {
+    std::string region;
+    std::optional<float> seconds;
+};
 }  // namespace act
 
 // The 37 kinds, in their fixed order.
-using Action = std::variant<act::Home, act::Search, act::Choose, act::Open, act::Ask, act::Set, act::Find,
-                            act::Compute, act::Reset, act::SelectTab, act::Figure, act::Enlarge, act::NextFigure,
-                            act::PreviousFigure, act::Reading, act::CloseReading, act::Close, act::About,
-                            act::Theme, act::Nav, act::Scroll, act::Resize, act::Wait, act::WaitIdle,
-                            act::Screenshot, act::CopyAnswer, act::State, act::Quit, act::Do, act::RecordStart,
-                            act::RecordStop, act::Caption, act::Title, act::Narrate, act::Chapter, act::Zoom,
-                            act::Highlight>;
+using Action = std::variant<act::Home, act::Search, act::Choose, act::Open, act::Ask, act::Set, act::Find, act::Compute,
+                            act::Reset, act::SelectTab, act::Figure, act::Enlarge, act::NextFigure, act::PreviousFigure,
+                            act::Reading, act::CloseReading, act::Close, act::About, act::Theme, act::Nav, act::Scroll,
+                            act::Resize, act::Wait, act::WaitIdle, act::Screenshot, act::CopyAnswer, act::State,
+                            act::Quit, act::Do, act::RecordStart, act::RecordStop, act::Caption, act::Title,
+                            act::Narrate, act::Chapter, act::Zoom, act::Highlight>;
 
 // The short describing text ("search ace", "open computational_biology/bio_ace", "tab figures").
 std::string describe_action(const Action& action);

@@ -56,7 +56,8 @@ size_t first_white_space(std::string_view text) {
 size_t after_last_white_space(std::string_view text) {
     size_t after = std::string_view::npos;
     for (auto it = tal::text::code_points(text).begin(); it != tal::text::code_points(text).end(); ++it)
-        if (tal::text::is_white_space(*it)) after = it.byte_offset() + tal::text::decode_at(text, it.byte_offset()).length;
+        if (tal::text::is_white_space(*it))
+            after = it.byte_offset() + tal::text::decode_at(text, it.byte_offset()).length;
     return after;
 }
 

@@ -50,8 +50,8 @@ struct WindowSize {
 tal::Result<WindowSize> parse_window_size(std::string_view text);
 
 tal::Result<Tab> parse_tab(std::string_view text);
-tal::Result<ThemeChoice> parse_theme(std::string_view text);        // empty: toggle
-tal::Result<Visibility> parse_visibility(std::string_view text);    // empty: toggle
+tal::Result<ThemeChoice> parse_theme(std::string_view text);          // empty: toggle
+tal::Result<Visibility> parse_visibility(std::string_view text);      // empty: toggle
 tal::Result<std::string> parse_scroll_region(std::string_view text);  // the region in lower case
 tal::Result<ScrollAmount> parse_scroll_amount(std::string_view text);
 // A number counted from 1, or the words of a title.

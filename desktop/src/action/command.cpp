@@ -160,8 +160,8 @@ Outcome read_screenshot(const Line& line) {
     SplitWord file = split_word(line.rest);
     if (file.word.empty()) return failure(msg::screenshot_usage);
     std::string_view region = tal::text::trim(file.rest);
-    return Action(act::Screenshot{std::string(file.word),
-                                  region.empty() ? std::nullopt : std::optional<std::string>(region)});
+    return Action(
+        act::Screenshot{std::string(file.word), region.empty() ? std::nullopt : std::optional<std::string>(region)});
 }
 
 Outcome read_copy(const Line& line) {

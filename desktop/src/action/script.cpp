@@ -22,7 +22,6 @@ constexpr auto bad_step = "step {}: {}";
 
 using tal::json::Value;
 
-
 // A JSON number whose text reads as a finite double.
 std::optional<double> finite_number(const Value& v) {
     if (!v.is_number()) return std::nullopt;
@@ -75,8 +74,7 @@ tal::Result<Script> load_script(std::string_view text) {
     if (!doc.is_object()) return tal::other_error(msg::not_a_script);
 
     // The keys are read in this fixed order: the first fault in it is the one reported.
-    if (const Value* size = doc.find("size"); size && size->is_string())
-    {
+    if (const Value* size = doc.find("size"); size && size->is_string()) {
         WindowSize read = TRY(parse_window_size(size->text()));
         script.size = std::pair{read.width, read.height};
     }

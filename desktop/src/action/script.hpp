@@ -18,9 +18,9 @@ namespace talvio {
 struct RecordSettings {
     std::string file;
     uint32_t fps = 30;
-    float hold = 1.2f;     // video seconds held after a step without a hold of its own
-    bool pointer = true;   // the pointer glides to each target
-    bool frames = false;   // the frame pictures are kept after the video is made
+    float hold = 1.2f;    // video seconds held after a step without a hold of its own
+    bool pointer = true;  // the pointer glides to each target
+    bool frames = false;  // the frame pictures are kept after the video is made
 };
 
 struct Script {

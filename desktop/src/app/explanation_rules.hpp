@@ -17,8 +17,8 @@ struct ConditionRow {
 };
 
 struct ExplanationPlan {
-    const std::string* meaning = nullptr;  // the filled explanation of a solved answer
-    bool formula = false;                  // the "Formula" heading and frame
+    const std::string* meaning = nullptr;    // the filled explanation of a solved answer
+    bool formula = false;                    // the "Formula" heading and frame
     const tal::json::Value* math = nullptr;  // the tree to typeset, or null for the equation parts
     bool purpose = false;
     std::vector<ConditionRow> conditions;

@@ -35,8 +35,8 @@ void request_figure_raster(App& app, size_t index, bool enlarged, uint32_t width
     CapabilityPage* page = app.page();
     if (!page || index >= page->figures.size()) return;
     FigureView& view = page->figures[index];
-    FigureRenderRequest request{view.entry.svg, width,          app.dark_theme, app.compute_counter,
-                                view.natural_width, index, enlarged, view.generation};
+    FigureRenderRequest request{view.entry.svg,     width, app.dark_theme, app.compute_counter,
+                                view.natural_width, index, enlarged,       view.generation};
     start_figure_render(enlarged ? view.enlarged_slot : view.inline_slot, request, app.jobs, app.job_sender);
 }
 

@@ -19,7 +19,8 @@ void question_read(App& app, QuestionRead message) {
     if (auto* notice = std::get_if<NotReadNotice>(&message.reading)) {
         app.question_reading.reset();
         std::optional<ModelKey> first;
-        if (!notice->closest.empty()) first = ModelKey{std::string(notice->closest[0].model_id), notice->closest[0].key};
+        if (!notice->closest.empty())
+            first = ModelKey{std::string(notice->closest[0].model_id), notice->closest[0].key};
         app.not_read_notice = std::move(*notice);
         if (first) open_capability(app, first->first, first->second, true);
         return;
@@ -85,7 +86,8 @@ void apply_job_result(App& app, JobResult result, const TextureLoader& load) {
 }
 
 void drain_job_results(App& app, const TextureLoader& load) {
-    while (std::optional<JobResult> result = app.job_receiver.try_receive()) apply_job_result(app, std::move(*result), load);
+    while (std::optional<JobResult> result = app.job_receiver.try_receive())
+        apply_job_result(app, std::move(*result), load);
 }
 
 std::optional<std::chrono::steady_clock::duration> fire_edit_debounce(App& app,

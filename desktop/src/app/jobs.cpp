@@ -129,8 +129,9 @@ void start_ask_job(const JobBodies& bodies, const JobSender& sender, std::string
         AskedReading reading = guarded<AskedReading>([&] { return reader(question); }, &no_reading);
         deliver(sender, QuestionRead{question, std::move(reading), ask_number});
     };
-    start_or_deliver(bodies, std::move(body), sender,
-                     [&] { return JobResult(QuestionRead{question, aborted_reading(), ask_number}); });
+    start_or_deliver(bodies, std::move(body), sender, [&] {
+        return JobResult(QuestionRead{question, aborted_reading(), ask_number});
+    });
 }
 
 void start_compute_job(const JobBodies& bodies, const JobSender& sender, const ModelRegistration& registration,
@@ -140,8 +141,8 @@ void start_compute_job(const JobBodies& bodies, const JobSender& sender, const M
         std::vector<FigureEntry> figures;
     };
     static Work (*const aborted_work)() = [] { return Work{aborted_answer(), {}}; };
-    auto body = [compute = bodies.compute, figures = bodies.figures, sender, registration,
-                 request = std::move(request), computation, dark] {
+    auto body = [compute = bodies.compute, figures = bodies.figures, sender, registration, request = std::move(request),
+                 computation, dark] {
         Work work = guarded<Work>(
             [&] {
                 Work w{compute(registration, request), {}};
@@ -153,8 +154,9 @@ void start_compute_job(const JobBodies& bodies, const JobSender& sender, const M
         work.answer.request_text.shrink_to_fit();
         deliver(sender, Computed{std::move(work.answer), std::move(work.figures), computation, dark});
     };
-    start_or_deliver(bodies, std::move(body), sender,
-                     [&] { return JobResult(Computed{aborted_answer(), {}, computation, dark}); });
+    start_or_deliver(bodies, std::move(body), sender, [&] {
+        return JobResult(Computed{aborted_answer(), {}, computation, dark});
+    });
 }
 
 bool start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJob job) {

@@ -34,11 +34,11 @@ std::string group_digits(uint64_t n);
 
 std::string overview_row_text(size_t capabilities);  // "Overview · {} capabilities"
 std::string overview_stats_line(size_t capabilities, size_t topics, std::string_view version);
-std::string about_version_line(std::string_view version);           // "Version {}"
+std::string about_version_line(std::string_view version);  // "Version {}"
 // "{} models, {} capabilities.", each noun in the singular for one.
 std::string about_counts_line(size_t models, uint64_t capabilities);
-std::string drawn_with_line(Renderer renderer);                      // "Drawn with {} ({})."
-std::string crash_folder_line(std::string_view folder);              // "Crash reports and the log: {}"
+std::string drawn_with_line(Renderer renderer);          // "Drawn with {} ({})."
+std::string crash_folder_line(std::string_view folder);  // "Crash reports and the log: {}"
 
 inline constexpr std::string_view search_hint = "Search this model   Ctrl+K";
 inline constexpr std::string_view nothing_matches = "Nothing matches. Try fewer or shorter words.";

@@ -120,7 +120,7 @@ struct App {
     JobBodies jobs;
     std::shared_ptr<Waker> waker;
     AppOptions options;
-    std::shared_ptr<ToolkitState> toolkit;  // none without a window
+    std::shared_ptr<ToolkitState> toolkit;                  // none without a window
     std::function<void(const std::string&)> set_clipboard;  // the window's clipboard; none without one
     bool close_requested = false;
 

@@ -168,9 +168,8 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
 
 tal::Result<void> start_control_thread(ControlSender sender, std::function<void()> repaint) {
     try {
-        std::thread thread([sender = std::move(sender), repaint = std::move(repaint)] {
-            read_control_input(sender, 0, repaint);
-        });
+        std::thread thread(
+            [sender = std::move(sender), repaint = std::move(repaint)] { read_control_input(sender, 0, repaint); });
         ::pthread_setname_np(thread.native_handle(), "control-input");
         thread.detach();
     } catch (const std::system_error& e) {

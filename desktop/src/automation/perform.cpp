@@ -25,8 +25,7 @@ constexpr std::string_view results_not = "there are {} search results, not {}";
 constexpr std::string_view no_input = "the open capability has no input \"{}\"";
 constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view no_unit = "{} has no unit";
-constexpr std::string_view procedure =
-    "this capability is a procedure: its outputs are fixed (find is for a formula)";
+constexpr std::string_view procedure = "this capability is a procedure: its outputs are fixed (find is for a formula)";
 constexpr std::string_view no_symbol = "the formula has no symbol \"{}\"";
 constexpr std::string_view no_reading = "no question's reading is on screen";
 constexpr std::string_view closest = "closest capabilities: {}";
@@ -121,10 +120,8 @@ Outcome pick_figure(App& app, const Target& target, bool enlarge) {
     if (!titles) return titles.error();
     auto index = pick_target(target, *titles);
     if (!index) return index.error();
-    if (enlarge)
-        app.enlarged_index = *index;
-    else
-        app.page()->selected_figure = *index;
+    if (enlarge) app.enlarged_index = *index;
+    else app.page()->selected_figure = *index;
     return Value::null();
 }
 
@@ -144,12 +141,9 @@ Outcome scroll(App& app, const act::Scroll& a) {
     if (!app.last_frame_notes.scroll_offsets.count(a.region))
         return tal::other_error(fmt::format(msg::not_on_screen, a.region));
     ScrollRequest request{a.region, ScrollMode::By, 0};
-    if (const float* points = std::get_if<float>(&a.amount))
-        request.amount = *points;
-    else if (std::holds_alternative<ScrollTop>(a.amount))
-        request.mode = ScrollMode::Top;
-    else
-        request.mode = ScrollMode::Bottom;
+    if (const float* points = std::get_if<float>(&a.amount)) request.amount = *points;
+    else if (std::holds_alternative<ScrollTop>(a.amount)) request.mode = ScrollMode::Top;
+    else request.mode = ScrollMode::Bottom;
     app.scroll_request = std::move(request);
     return Value::null();
 }
@@ -216,8 +210,8 @@ Outcome set_input(App& app, const act::Set& a) {
     auto [value, unit] = split_value_and_unit(a, *row);
 
     if (row->type == "boolean" || row->type == "choice") {
-        const std::vector<std::string> allowed =
-            row->type == "boolean" ? std::vector<std::string>{"true", "false"} : row->choices;
+        const std::vector<std::string> allowed = row->type == "boolean" ? std::vector<std::string>{"true", "false"}
+                                                                        : row->choices;
         auto match = std::find_if(allowed.begin(), allowed.end(),
                                   [&](const std::string& c) { return ascii_equal_ignoring_case(c, value); });
         if (match != allowed.end()) {
@@ -270,97 +264,98 @@ NavigationMode toggled_navigation(NavigationMode mode, float window_width) {
 }
 
 Outcome perform_action(App& app, const ActionContext& ctx, const Action& action) {
-    return std::visit(
-        Overload{
-            [&](const act::Home&) -> Outcome {
-                go_home(app);
-                return Value::null();
-            },
-            [&](const act::Search& a) -> Outcome { return search(app, a); },
-            [&](const act::Choose& a) -> Outcome { return choose(app, a); },
-            [&](const act::Open& a) -> Outcome { return open(app, a); },
-            [&](const act::Ask& a) -> Outcome {
-                if (tal::text::trim(a.question).empty()) return tal::other_error(std::string(msg::give_question));
-                app.ask_text = a.question;
-                submit_question(app);
-                return Value::null();
-            },
-            [&](const act::Compute&) -> Outcome {
-                if (!app.page()) return tal::other_error(std::string(msg::no_page));
-                start_computation(app);
-                return Value::null();
-            },
-            [&](const act::SelectTab& a) -> Outcome { return select_tab(app, a.tab); },
-            [&](const act::NextFigure&) -> Outcome { return step_figure(app, true); },
-            [&](const act::PreviousFigure&) -> Outcome { return step_figure(app, false); },
-            [&](const act::Close&) -> Outcome { return close(app); },
-            [&](const act::About&) -> Outcome {
-                app.about_open = true;
-                return Value::null();
-            },
-            [&](const act::Theme& a) -> Outcome {
-                app.dark_theme = a.theme == ThemeChoice::Toggle ? !app.dark_theme : a.theme == ThemeChoice::Dark;
-                return Value::null();
-            },
-            [&](const act::Nav& a) -> Outcome {
-                switch (a.show) {
-                case Visibility::Show: app.navigation_mode = NavigationMode::Shown; break;
-                case Visibility::Hide: app.navigation_mode = NavigationMode::Hidden; break;
-                case Visibility::Toggle:
-                    app.navigation_mode = toggled_navigation(app.navigation_mode, ctx.window_width);
-                    break;
-                }
-                return Value::null();
-            },
-            [&](const act::Scroll& a) -> Outcome { return scroll(app, a); },
-            [&](const act::CloseReading&) -> Outcome {
-                if (app.not_read_notice) {
-                    app.not_read_notice.reset();
-                    return Value::null();
-                }
-                if (reading_on_screen(app)) {
-                    app.reading_choice.reset();
-                    return Value::null();
-                }
-                return tal::other_error(std::string(msg::no_banner));
-            },
-            [&](const act::Set& a) -> Outcome { return set_input(app, a); },
-            [&](const act::Find& a) -> Outcome { return find_symbol(app, a); },
-            [&](const act::Reset&) -> Outcome {
-                CapabilityPage* page = app.page();
-                if (!page) return tal::other_error(std::string(msg::no_page));
-                for (FormInput& in : page->data.inputs) {
-                    in.value_text = in.example_value;
-                    in.unit_text = in.example_unit;
-                }
-                page->data.target = page->data.default_target;
-                page->edited = false;
-                start_computation(app);
-                return Value::null();
-            },
-            [&](const act::CopyAnswer&) -> Outcome {
-                const CapabilityPage* page = app.page();
-                if (!page) return tal::other_error(std::string(msg::no_capability));
-                if (!page->answer || !page->answer->solved || page->answer->rows.empty())
-                    return tal::other_error(std::string(msg::no_answer));
-                const AnswerRow& row = page->answer->rows.front();
-                std::string text = row.unit.empty() ? row.exact : row.exact + " " + row.unit;
-                if (app.set_clipboard) app.set_clipboard(text);
-                Value result = Value::object();
-                result.add("copied", Value::string(text));
-                return result;
-            },
-            [&](const act::Figure& a) -> Outcome { return pick_figure(app, a.target, false); },
-            [&](const act::Enlarge& a) -> Outcome { return pick_figure(app, a.target, true); },
-            [&](const act::Reading& a) -> Outcome { return open_reading(app, a); },
-            [&](const act::Resize& a) -> Outcome {
-                if (ctx.request_inner_size) ctx.request_inner_size(a.width, a.height);
-                return Value::null();
-            },
-            // The step runner's own kinds change nothing here.
-            [&](const auto&) -> Outcome { return Value::null(); },
-        },
-        action);
+    return std::visit(Overload{
+                          [&](const act::Home&) -> Outcome {
+                              go_home(app);
+                              return Value::null();
+                          },
+                          [&](const act::Search& a) -> Outcome { return search(app, a); },
+                          [&](const act::Choose& a) -> Outcome { return choose(app, a); },
+                          [&](const act::Open& a) -> Outcome { return open(app, a); },
+                          [&](const act::Ask& a) -> Outcome {
+                              if (tal::text::trim(a.question).empty())
+                                  return tal::other_error(std::string(msg::give_question));
+                              app.ask_text = a.question;
+                              submit_question(app);
+                              return Value::null();
+                          },
+                          [&](const act::Compute&) -> Outcome {
+                              if (!app.page()) return tal::other_error(std::string(msg::no_page));
+                              start_computation(app);
+                              return Value::null();
+                          },
+                          [&](const act::SelectTab& a) -> Outcome { return select_tab(app, a.tab); },
+                          [&](const act::NextFigure&) -> Outcome { return step_figure(app, true); },
+                          [&](const act::PreviousFigure&) -> Outcome { return step_figure(app, false); },
+                          [&](const act::Close&) -> Outcome { return close(app); },
+                          [&](const act::About&) -> Outcome {
+                              app.about_open = true;
+                              return Value::null();
+                          },
+                          [&](const act::Theme& a) -> Outcome {
+                              app.dark_theme = a.theme == ThemeChoice::Toggle ? !app.dark_theme
+                                                                              : a.theme == ThemeChoice::Dark;
+                              return Value::null();
+                          },
+                          [&](const act::Nav& a) -> Outcome {
+                              switch (a.show) {
+                              case Visibility::Show: app.navigation_mode = NavigationMode::Shown; break;
+                              case Visibility::Hide: app.navigation_mode = NavigationMode::Hidden; break;
+                              case Visibility::Toggle:
+                                  app.navigation_mode = toggled_navigation(app.navigation_mode, ctx.window_width);
+                                  break;
+                              }
+                              return Value::null();
+                          },
+                          [&](const act::Scroll& a) -> Outcome { return scroll(app, a); },
+                          [&](const act::CloseReading&) -> Outcome {
+                              if (app.not_read_notice) {
+                                  app.not_read_notice.reset();
+                                  return Value::null();
+                              }
+                              if (reading_on_screen(app)) {
+                                  app.reading_choice.reset();
+                                  return Value::null();
+                              }
+                              return tal::other_error(std::string(msg::no_banner));
+                          },
+                          [&](const act::Set& a) -> Outcome { return set_input(app, a); },
+                          [&](const act::Find& a) -> Outcome { return find_symbol(app, a); },
+                          [&](const act::Reset&) -> Outcome {
+                              CapabilityPage* page = app.page();
+                              if (!page) return tal::other_error(std::string(msg::no_page));
+                              for (FormInput& in : page->data.inputs) {
+                                  in.value_text = in.example_value;
+                                  in.unit_text = in.example_unit;
+                              }
+                              page->data.target = page->data.default_target;
+                              page->edited = false;
+                              start_computation(app);
+                              return Value::null();
+                          },
+                          [&](const act::CopyAnswer&) -> Outcome {
+                              const CapabilityPage* page = app.page();
+                              if (!page) return tal::other_error(std::string(msg::no_capability));
+                              if (!page->answer || !page->answer->solved || page->answer->rows.empty())
+                                  return tal::other_error(std::string(msg::no_answer));
+                              const AnswerRow& row = page->answer->rows.front();
+                              std::string text = row.unit.empty() ? row.exact : row.exact + " " + row.unit;
+                              if (app.set_clipboard) app.set_clipboard(text);
+                              Value result = Value::object();
+                              result.add("copied", Value::string(text));
+                              return result;
+                          },
+                          [&](const act::Figure& a) -> Outcome { return pick_figure(app, a.target, false); },
+                          [&](const act::Enlarge& a) -> Outcome { return pick_figure(app, a.target, true); },
+                          [&](const act::Reading& a) -> Outcome { return open_reading(app, a); },
+                          [&](const act::Resize& a) -> Outcome {
+                              if (ctx.request_inner_size) ctx.request_inner_size(a.width, a.height);
+                              return Value::null();
+                          },
+                          // The step runner's own kinds change nothing here.
+                          [&](const auto&) -> Outcome { return Value::null(); },
+                      },
+                      action);
 }
 
 }  // namespace talvio

@@ -67,7 +67,9 @@ RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
 }
 
 tal::Result<void> save_picture(const RgbaPicture& picture, const std::filesystem::path& path) {
-    auto failed = [&](std::string_view reason) { return tal::other_error(fmt::format(msg::could_not_save, path.string(), reason)); };
+    auto failed = [&](std::string_view reason) {
+        return tal::other_error(fmt::format(msg::could_not_save, path.string(), reason));
+    };
     if (!names_png(path)) return failed(msg::only_png);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

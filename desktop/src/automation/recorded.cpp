@@ -161,8 +161,8 @@ StepResult present(AutomationRun& run, const App& app, const ActionContext& ctx,
             [&](const act::Narrate& a) {
                 std::optional<std::string_view> caption;
                 if (a.caption) caption = *a.caption;
-                auto narrated =
-                    record::narrate_step(&rec, run.narration, run.silent_notice_printed, a.text, caption, a.block);
+                auto narrated = record::narrate_step(&rec, run.narration, run.silent_notice_printed, a.text, caption,
+                                                     a.block);
                 if (!narrated) return StepResult::failure(narrated.error().message);
                 return StepResult::ok(std::move(narrated).value());
             },

@@ -23,10 +23,8 @@ constexpr auto no_title = "nothing titled \"{}\" on screen";
 std::string normalise_name(std::string_view text) {
     std::string out;
     for (char32_t c : tal::text::code_points(tal::text::trim(text))) {
-        if (c == '-' || tal::text::is_white_space(c))
-            out += '_';
-        else
-            tal::text::append_utf8(out, tal::text::ascii_lower(c));
+        if (c == '-' || tal::text::is_white_space(c)) out += '_';
+        else tal::text::append_utf8(out, tal::text::ascii_lower(c));
     }
     return out;
 }

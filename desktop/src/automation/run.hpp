@@ -36,10 +36,20 @@ struct StepResult {
 
 // What a finished wait carries out.
 namespace after {
-struct Report { StepResult result; };
-struct SaveScreenshot { std::filesystem::path path; std::optional<std::string> region; };
-struct ReportState { std::optional<std::filesystem::path> path; };
-struct MakePlan { std::string sentence; bool run = true; };
+struct Report {
+    StepResult result;
+};
+struct SaveScreenshot {
+    std::filesystem::path path;
+    std::optional<std::string> region;
+};
+struct ReportState {
+    std::optional<std::filesystem::path> path;
+};
+struct MakePlan {
+    std::string sentence;
+    bool run = true;
+};
 }  // namespace after
 
 // A phase put aside while a picture is held in the video, taken up again afterwards.
@@ -61,8 +71,8 @@ struct BeginRecording {
     bool keep_frames = false;
 };
 }  // namespace after
-using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan,
-                               after::Hold, after::BeginRecording>;
+using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan, after::Hold,
+                               after::BeginRecording>;
 
 namespace phase {
 struct Next {};
@@ -98,8 +108,8 @@ struct Typing {
 };
 struct Finished {};
 }  // namespace phase
-using RunPhase = std::variant<phase::Next, phase::WaitIdle, phase::Delay, phase::Resize, phase::Picture,
-                              phase::Typing, phase::Finished>;
+using RunPhase = std::variant<phase::Next, phase::WaitIdle, phase::Delay, phase::Resize, phase::Picture, phase::Typing,
+                              phase::Finished>;
 
 struct ResumePhase {
     RunPhase phase;
@@ -129,7 +139,7 @@ struct AutomationRun {
     bool script_mode = true;
 
     RunClock now = [] { return SteadyClock::now(); };
-    LineSink write_line;  // none: standard output
+    LineSink write_line;                 // none: standard output
     record::FfmpegLimits ffmpeg_limits;  // how long a recording waits for ffmpeg; tests shorten them
 };
 

@@ -44,8 +44,8 @@ constexpr auto picture_limit = 20s;
 constexpr auto resize_limit = 10s;
 constexpr uint32_t resize_frames = 600;
 constexpr auto control_poll = 50ms;
-constexpr float typing_seconds = 1.6f;   // of video for a whole typed text
-constexpr float scroll_seconds = 0.4f;   // of video while an input is brought into view
+constexpr float typing_seconds = 1.6f;  // of video for a whole typed text
+constexpr float scroll_seconds = 0.4f;  // of video while an input is brought into view
 
 // One frame's call: the run, the App and the window, with the picture this frame delivered.
 struct Call {
@@ -57,13 +57,16 @@ struct Call {
     ActionContext context() const {
         WindowSide* side = &window;
         return ActionContext{window.inner_width, window.inner_height, window.pixels_per_point,
-                             [side](float width, float height) { side->inner_size_request = std::pair{width, height}; }};
+                             [side](float width, float height) {
+                                 side->inner_size_request = std::pair{width, height};
+                             }};
     }
 
     Value state() const { return state_report(app, context()); }
 
     void report(const StepResult& result) {
-        report_step(run, result, [this] { return state(); }, window);
+        report_step(
+            run, result, [this] { return state(); }, window);
     }
 
     void fail(std::string message) { report(StepResult::failure(std::move(message))); }
@@ -126,8 +129,12 @@ struct Call {
                        [&](after::SaveScreenshot& s) {
                            run.phase = phase::Picture{std::move(s), run.now(), false};
                        },
-                       [&](after::Hold& h) { run.phase = phase::Picture{std::move(h), run.now(), false}; },
-                       [&](after::BeginRecording& b) { run.phase = phase::Picture{std::move(b), run.now(), false}; },
+                       [&](after::Hold& h) {
+                           run.phase = phase::Picture{std::move(h), run.now(), false};
+                       },
+                       [&](after::BeginRecording& b) {
+                           run.phase = phase::Picture{std::move(b), run.now(), false};
+                       },
                        [&](after::ReportState& s) { report_state(s); },
                        [&](after::MakePlan& p) { make_plan(p); },
                    },
@@ -161,7 +168,8 @@ struct Call {
     }
 
     void resize(phase::Resize r) {
-        bool reached = std::fabs(window.inner_width - r.width) <= 1.0f && std::fabs(window.inner_height - r.height) <= 1.0f;
+        bool reached = std::fabs(window.inner_width - r.width) <= 1.0f &&
+                       std::fabs(window.inner_height - r.height) <= 1.0f;
         if (!reached && r.frames <= resize_frames && run.now() - r.started <= resize_limit) {
             r.frames += 1;
             run.phase = r;
@@ -246,8 +254,8 @@ struct Call {
             app.selected_search_result = 0;
         }
         const float seconds = t.seconds_per_prefix;
-        wait_for_idle(run, after::Hold{StepResult::ok(), std::make_shared<ResumePhase>(ResumePhase{std::move(t)}),
-                                       seconds});
+        wait_for_idle(run,
+                      after::Hold{StepResult::ok(), std::make_shared<ResumePhase>(ResumePhase{std::move(t)}), seconds});
     }
 
     // A search or a question while recording: the pointer goes to its box and the text is typed.
@@ -258,9 +266,13 @@ struct Call {
         }
         std::vector<std::string> prefixes = typing_prefixes(text);
         const float per_prefix = typing_seconds / float(std::max<size_t>(prefixes.size(), 1));
-        run.phase = phase::Typing{std::deque<std::string>(std::make_move_iterator(prefixes.begin()),
-                                                          std::make_move_iterator(prefixes.end())),
-                                  step.action, hold, step.wait, per_prefix, ask};
+        run.phase = phase::Typing{
+            std::deque<std::string>(std::make_move_iterator(prefixes.begin()), std::make_move_iterator(prefixes.end())),
+            step.action,
+            hold,
+            step.wait,
+            per_prefix,
+            ask};
     }
 
     // While recording, an input that the page does not show yet is scrolled into view first; the
@@ -350,8 +362,7 @@ struct Call {
     static tal::Result<Step> parse_control_line(const std::string& text) {
         if (text.front() == '{' || text.front() == '"') {
             tal::json::ParseResult json = tal::json::parse(text);
-            if (!json.ok())
-                return tal::other_error(fmt::format(msg::not_json, json.error.message));
+            if (!json.ok()) return tal::other_error(fmt::format(msg::not_json, json.error.message));
             return parse_step(*json.value);
         }
         Action action = TRY(parse_action_text(text));
@@ -362,60 +373,62 @@ struct Call {
         float hold = step.hold.value_or(run.hold);
         SteadyClock::time_point now = run.now();
         auto presentation = [&](const auto&) { report(present(run, app, context(), step.action)); };
-        std::visit(Overload{
-                       [&](const act::Search& a) {
-                           if (run.recording && !tal::text::trim(a.query).empty())
-                               return start_typing(step, a.query, false, hold);
-                           perform_step(step, hold);
-                       },
-                       [&](const act::Ask& a) {
-                           if (run.recording && !tal::text::trim(a.question).empty())
-                               return start_typing(step, a.question, true, hold);
-                           perform_step(step, hold);
-                       },
-                       [&](const act::Set& a) {
-                           if (scroll_to_input(step, a)) return;
-                           perform_step(step, hold);
-                       },
-                       [&](const act::Resize& r) {
-                           // The executor's own answer to a resize is not the step's: the window's size is.
-                           (void)perform_action(app, context(), step.action);
-                           run.phase = phase::Resize{now, r.width, r.height, 0, hold};
-                       },
-                       [&](const act::Wait& w) {
-                           if (run.recording) return presentation(w);
-                           run.phase = phase::Delay{after::Report{StepResult::ok()},
-                                                    now + std::chrono::milliseconds(w.ms)};
-                       },
-                       [&](const act::WaitIdle&) {
-                           // While recording, the settled window is held in the video like any step's.
-                           if (run.recording) return conclude_step(run, true, StepResult::ok(), hold);
-                           wait_for_idle(run, after::Report{StepResult::ok()});
-                       },
-                       [&](const act::Screenshot& s) {
-                           wait_for_idle(run, after::SaveScreenshot{output_path(run.out_folder, s.file), s.region});
-                       },
-                       [&](const act::State& s) {
-                           std::optional<std::filesystem::path> path;
-                           if (s.file) path = output_path(run.out_folder, *s.file);
-                           run.phase = phase::WaitIdle{after::ReportState{path}, now, now, 0, step.wait};
-                       },
-                       [&](const act::Quit&) {
-                           report(StepResult::ok());
-                           if (!std::holds_alternative<phase::Finished>(run.phase)) finish_run(run, window);
-                       },
-                       [&](const act::Do& d) { wait_for_idle(run, after::MakePlan{d.sentence, d.run}); },
-                       [&](const act::RecordStart& a) { record_start(a); },
-                       [&](const act::RecordStop&) { record_stop(); },
-                       [&](const act::Caption& a) { presentation(a); },
-                       [&](const act::Title& a) { presentation(a); },
-                       [&](const act::Narrate& a) { presentation(a); },
-                       [&](const act::Chapter& a) { presentation(a); },
-                       [&](const act::Zoom& a) { presentation(a); },
-                       [&](const act::Highlight& a) { presentation(a); },
-                       [&](const auto&) { perform_step(step, hold); },
-                   },
-                   step.action);
+        std::visit(
+            Overload{
+                [&](const act::Search& a) {
+                    if (run.recording && !tal::text::trim(a.query).empty())
+                        return start_typing(step, a.query, false, hold);
+                    perform_step(step, hold);
+                },
+                [&](const act::Ask& a) {
+                    if (run.recording && !tal::text::trim(a.question).empty())
+                        return start_typing(step, a.question, true, hold);
+                    perform_step(step, hold);
+                },
+                [&](const act::Set& a) {
+                    if (scroll_to_input(step, a)) return;
+                    perform_step(step, hold);
+                },
+                [&](const act::Resize& r) {
+                    // The executor's own answer to a resize is not the step's: the window's size is.
+                    (void)perform_action(app, context(), step.action);
+                    run.phase = phase::Resize{now, r.width, r.height, 0, hold};
+                },
+                [&](const act::Wait& w) {
+                    if (run.recording) return presentation(w);
+                    run.phase = phase::Delay{after::Report{StepResult::ok()}, now + std::chrono::milliseconds(w.ms)};
+                },
+                [&](const act::WaitIdle&) {
+                    // While recording, the settled window is held in the video like any step's.
+                    if (run.recording) return conclude_step(run, true, StepResult::ok(), hold);
+                    wait_for_idle(run, after::Report{StepResult::ok()});
+                },
+                [&](const act::Screenshot& s) {
+                    wait_for_idle(run, after::SaveScreenshot{output_path(run.out_folder, s.file), s.region});
+                },
+                [&](const act::State& s) {
+                    std::optional<std::filesystem::path> path;
+                    if (s.file) path = output_path(run.out_folder, *s.file);
+                    run.phase = phase::WaitIdle{after::ReportState{path}, now, now, 0, step.wait};
+                },
+                [&](const act::Quit&) {
+                    report(StepResult::ok());
+                    if (!std::holds_alternative<phase::Finished>(run.phase)) finish_run(run, window);
+                },
+                [&](const act::Do& d) {
+                    wait_for_idle(run, after::MakePlan{d.sentence, d.run});
+                },
+                [&](const act::RecordStart& a) { record_start(a); },
+                [&](const act::RecordStop&) { record_stop(); },
+                [&](const act::Caption& a) { presentation(a); },
+                [&](const act::Title& a) { presentation(a); },
+                [&](const act::Narrate& a) { presentation(a); },
+                [&](const act::Chapter& a) { presentation(a); },
+                [&](const act::Zoom& a) { presentation(a); },
+                [&](const act::Highlight& a) { presentation(a); },
+                [&](const auto&) { perform_step(step, hold); },
+            },
+            step.action);
     }
 };
 

@@ -108,7 +108,8 @@ Value navigation_json(const App& app, const ActionContext& ctx) {
         for (const ScreenItem* item : items) {
             Members row{{"kind", text(item->kind)}, {key::text, text(item->label)}};
             if (item->payload) row.emplace_back(key::open, text(*item->payload));
-            if (item->expanded != Expanded::NotApplicable) row.emplace_back("expanded", flag(item->expanded == Expanded::Yes));
+            if (item->expanded != Expanded::NotApplicable)
+                row.emplace_back("expanded", flag(item->expanded == Expanded::Yes));
             if (item->selected) row.emplace_back("selected", flag(true));
             rows.push_back(object(std::move(row)));
         }
@@ -147,8 +148,9 @@ Value rects_json(const App& app, const ActionContext& ctx) {
     const float p = ctx.pixels_per_point;
     Members out;
     for (const auto& [name, r] : app.last_frame_notes.regions)
-        out.emplace_back(name, Value::array({measure(rounded(r.x0 * p)), measure(rounded(r.y0 * p)),
-                                             measure(rounded((r.x1 - r.x0) * p)), measure(rounded((r.y1 - r.y0) * p))}));
+        out.emplace_back(name,
+                         Value::array({measure(rounded(r.x0 * p)), measure(rounded(r.y0 * p)),
+                                       measure(rounded((r.x1 - r.x0) * p)), measure(rounded((r.y1 - r.y0) * p))}));
     return object(std::move(out));
 }
 
@@ -202,21 +204,25 @@ Value reading_json(const App& app, const CapabilityPage& page) {
     const QuestionReading* reading = reading_on_screen(app);
     if (!reading) return Value::null();
     const bool own = same_place(reading->capability, page);
-    const bool incomplete = reading->outcome == "AMBIGUOUS" || reading->outcome == "NEEDS_INPUT" || reading->outcome.empty();
+    const bool incomplete = reading->outcome == "AMBIGUOUS" || reading->outcome == "NEEDS_INPUT" ||
+                            reading->outcome.empty();
     std::vector<Value> values;
     if (own)
         for (const ReadValue& v : reading->values)
-            values.push_back(object({{key::symbol, text(v.symbol)}, {key::value, text(drop_point_zero(v.value))}, {key::unit, text(v.unit)}}));
+            values.push_back(object({{key::symbol, text(v.symbol)},
+                                     {key::value, text(drop_point_zero(v.value))},
+                                     {key::unit, text(v.unit)}}));
     std::vector<Value> others;
     const std::vector<const SearchHit*> hits = find_on_screen(*reading, page.data.model, page.key);
     for (size_t i = 0; i < hits.size(); ++i) others.push_back(search_hit_json(*hits[i], i));
-    return object({{"question", text(app.last_question)},
-                   {"status", text(own && !reading->has_answer && incomplete ? "closest match" : "read as")},
-                   {key::capability, text(page.name)},
-                   {"your_choice", flag(!own)},
-                   {key::values, Value::array(std::move(values))},
-                   {key::message, reading_message_shown(own, *reading, page.answer) ? text(reading->message) : Value::null()},
-                   {key::other_readings, Value::array(std::move(others))}});
+    return object(
+        {{"question", text(app.last_question)},
+         {"status", text(own && !reading->has_answer && incomplete ? "closest match" : "read as")},
+         {key::capability, text(page.name)},
+         {"your_choice", flag(!own)},
+         {key::values, Value::array(std::move(values))},
+         {key::message, reading_message_shown(own, *reading, page.answer) ? text(reading->message) : Value::null()},
+         {key::other_readings, Value::array(std::move(others))}});
 }
 
 Value answer_json(const CapabilityPage& page) {
@@ -289,7 +295,7 @@ Value figures_json(const App& app, const CapabilityPage& page) {
                                 {"caption", text(f.entry.caption)}}));
     }
     return object({{"count", count(n)},
-                   {key::shown, text(n == 0 ? std::string_view("none")
+                   {key::shown, text(n == 0          ? std::string_view("none")
                                      : one_at_a_time ? key::one_at_a_time
                                                      : std::string_view("all"))},
                    {key::current, one_at_a_time ? count(page.selected_figure + 1) : Value::null()},
@@ -300,12 +306,9 @@ Value formula_json(const CapabilityPage& page) {
     if (!page.description) return Value::null();
     std::string joined;
     for (const EqRun& run : page.description->eq) {
-        if (run.style == 1)
-            joined += "^(" + run.text + ")";
-        else if (run.style == 2)
-            joined += "_(" + run.text + ")";
-        else
-            joined += run.text;
+        if (run.style == 1) joined += "^(" + run.text + ")";
+        else if (run.style == 2) joined += "_(" + run.text + ")";
+        else joined += run.text;
     }
     std::string_view trimmed = tal::text::trim(joined);
     return trimmed.empty() ? Value::null() : text(trimmed);
@@ -370,12 +373,14 @@ Value state_report(const App& app, const ActionContext& ctx) {
     doc.emplace_back(key::window, window_json(app, ctx));
     doc.emplace_back(key::view, text(page ? "capability" : "model"));
     doc.emplace_back(key::model, object({{key::id, text(model)},
-                                      {key::name, text(model_name)},
-                                      {"field", row ? text(row->field) : Value::null()},
-                                      {key::version, row ? text(row->version) : Value::null()}}));
+                                         {key::name, text(model_name)},
+                                         {"field", row ? text(row->field) : Value::null()},
+                                         {key::version, row ? text(row->version) : Value::null()}}));
     if (page) doc.emplace_back(key::capability, capability_json(app, *page));
     std::vector<Value> path{object({{key::name, text(model_name)}, {key::open, text(model)}})};
-    if (page) path.push_back(object({{key::name, text(page->name)}, {key::open, text(open_text(page->data.model, page->key))}}));
+    if (page)
+        path.push_back(
+            object({{key::name, text(page->name)}, {key::open, text(open_text(page->data.model, page->key))}}));
     doc.emplace_back(key::path, Value::array(std::move(path)));
     doc.emplace_back(key::search, search_json(app));
     doc.emplace_back("navigation", navigation_json(app, ctx));
@@ -394,9 +399,9 @@ Value state_report(const App& app, const ActionContext& ctx) {
         doc.emplace_back("model_page", model_page_json(app, *row));
     }
     doc.emplace_back(key::about, app.about_open ? object({{key::title, text(title)},
-                                                       {key::version, text(program_version)},
-                                                       {"renderer", text(renderer_report_name())}})
-                                             : Value::null());
+                                                          {key::version, text(program_version)},
+                                                          {"renderer", text(renderer_report_name())}})
+                                                : Value::null());
     doc.emplace_back("idle", flag(idle(app)));
     doc.emplace_back(key::rects, rects_json(app, ctx));
     return object(std::move(doc));

@@ -117,7 +117,8 @@ tal::Result<PixelRect> region_in_picture(std::string_view name, const App& app, 
         size_t start = 0;
         while (true) {
             size_t comma = name.find(',', start);
-            std::string_view piece = tal::text::trim(name.substr(start, comma == name.npos ? name.npos : comma - start));
+            std::string_view piece = tal::text::trim(
+                name.substr(start, comma == name.npos ? name.npos : comma - start));
             if (auto value = tal::parse_float_text(piece)) numbers.push_back(float(*value));
             if (comma == name.npos) break;
             start = comma + 1;

@@ -36,7 +36,7 @@ tal::Result<PixelRect> region_in_window(const App& app, const ActionContext& ctx
 // point, then holds `hold_frames` more frames.
 struct Glide {
     Point aim;
-    std::vector<Point> pointer;  // one per glide frame; the last is the aim point
+    std::vector<Point> pointer;    // one per glide frame; the last is the aim point
     uint64_t highlight_first = 0;  // the target's highlight shows from this frame ...
     uint64_t highlight_end = 0;    // ... up to, not including, this one
     uint64_t hold_frames = 0;

@@ -22,13 +22,13 @@ struct WindowPicture {
 struct WindowSide {
     // Filled by the shell before the frame.
     std::shared_ptr<const WindowPicture> picture;  // delivered with this frame; none most frames
-    float inner_width = 0, inner_height = 0;        // points
+    float inner_width = 0, inner_height = 0;       // points
     float pixels_per_point = 1;
 
     // Written by the frame for the shell.
     bool picture_requested = false;
     std::optional<std::pair<float, float>> inner_size_request;  // points
-    std::optional<SteadyClock::duration> repaint_after;          // the soonest asked for
+    std::optional<SteadyClock::duration> repaint_after;         // the soonest asked for
     bool close_requested = false;
 
     void request_repaint(SteadyClock::duration delay) {

@@ -71,8 +71,8 @@ void panic_here(std::string message, std::source_location where) {
     tal::panic_at(std::move(message), where.file_name(), int(where.line()), int(where.column()));
 }
 
-CrashReport build_crash_report(const tal::Defect& defect, std::string_view thread_name,
-                               std::string_view time_text, const std::filesystem::path& folder) {
+CrashReport build_crash_report(const tal::Defect& defect, std::string_view thread_name, std::string_view time_text,
+                               const std::filesystem::path& folder) {
     std::string stamp;
     for (char c : time_text)
         if (c >= '0' && c <= '9') stamp += c;
@@ -81,8 +81,8 @@ CrashReport build_crash_report(const tal::Defect& defect, std::string_view threa
                                      "linux", "x86_64", renderer ? renderer_name(*renderer) : "none yet", time_text);
     CrashReport report;
     report.path = folder / fmt::format("crash-{}.log", stamp);
-    report.text = fmt::format("{}kind: panic\nthread: {}\nmessage: {}\nat: {}\n\nbacktrace:\n{}\n", header,
-                              thread_name, message_of(defect), place_of(defect), capture_backtrace());
+    report.text = fmt::format("{}kind: panic\nthread: {}\nmessage: {}\nat: {}\n\nbacktrace:\n{}\n", header, thread_name,
+                              message_of(defect), place_of(defect), capture_backtrace());
     return report;
 }
 
@@ -99,8 +99,8 @@ void write_crash_report(const tal::Defect& defect) {
         // A second report in the same second, or anything planted under the name, gets a new name.
         auto written = data_folder_usable() ? create_new_file(report.path, report.text) : std::nullopt;
         if (written)
-            log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect),
-                                 place_of(defect), written->string()));
+            log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect), place_of(defect),
+                                 written->string()));
     } catch (...) {
         // The hook never fails by itself: the default report below still runs.
     }

@@ -26,8 +26,8 @@ struct CrashReport {
 };
 
 // The report's file and text for a defect on the named thread, at the given time text.
-CrashReport build_crash_report(const tal::Defect& defect, std::string_view thread_name,
-                               std::string_view time_text, const std::filesystem::path& folder);
+CrashReport build_crash_report(const tal::Defect& defect, std::string_view thread_name, std::string_view time_text,
+                               const std::filesystem::path& folder);
 
 // Writes the report as a new file (a taken name gets "-2", "-3", ...; a link is never followed)
 // and its log line, failures swallowed, then the default report.

@@ -85,13 +85,12 @@ std::vector<Renderer> read_avoid_list(std::string_view text) {
 TryPlan plan_renderers(const std::optional<std::string>& requested_text,
                        const std::optional<std::string>& environment_text, std::string_view file_text) {
     std::optional<Renderer> requested;
-    if (requested_text)
-        requested = parse_renderer(*requested_text);
-    else if (environment_text)
-        requested = parse_renderer(*environment_text);
+    if (requested_text) requested = parse_renderer(*requested_text);
+    else if (environment_text) requested = parse_renderer(*environment_text);
 
     // A file that is not UTF-8 counts as empty.
-    std::vector<Renderer> avoided = tal::text::is_valid_utf8(file_text) ? read_avoid_list(file_text) : std::vector<Renderer>{};
+    std::vector<Renderer> avoided = tal::text::is_valid_utf8(file_text) ? read_avoid_list(file_text)
+                                                                        : std::vector<Renderer>{};
     std::vector<Renderer> preferred;
     for (Renderer r : fixed_order)
         if (!contains(avoided, r)) preferred.push_back(r);

@@ -208,8 +208,12 @@ PendingFile::PendingFile(const fs::path& target, FileAccess access, const fs::pa
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : m_target(std::move(other.m_target)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error)),
-      m_fd(std::exchange(other.m_fd, -1)), m_device(other.m_device), m_inode(other.m_inode) {
+    : m_target(std::move(other.m_target)),
+      m_path(std::move(other.m_path)),
+      m_error(std::move(other.m_error)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_device(other.m_device),
+      m_inode(other.m_inode) {
     other.m_path.clear();
 }
 

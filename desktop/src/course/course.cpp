@@ -102,7 +102,8 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
         const Value* id = lesson.find("id");
         const std::string key = lesson_slug(id && id->is_string() ? id->text() : std::string());
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
-        auto outcome = run_lesson_with(run.programs, course, lesson, i + 1, count, course_folder, output_folder, headless);
+        auto outcome = run_lesson_with(run.programs, course, lesson, i + 1, count, course_folder, output_folder,
+                                       headless);
         Value line = Value::object();
         line.add("lesson", Value::string(key));
         if (outcome) {
@@ -127,7 +128,8 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     summary.add("lessons", Value::array(std::move(results)));
     summary.add("total_seconds", Value::number(total));
     summary.add("ok", Value::boolean(all_ok));
-    (void)write_json_file(summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
+    (void)write_json_file(
+        summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
 
     Value done = Value::object();
     done.add("done", Value::boolean(true));

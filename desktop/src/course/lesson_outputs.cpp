@@ -148,9 +148,9 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
     const bool accepted = accepted_value && accepted_value->is_bool() && accepted_value->as_bool();
     FileRead chapters_file = read_regular_file(folder / file_name(slug, ".chapters.txt"), largest_chapters_file);
     const std::string chapters_text = chapters_file.text.value_or("");
-    const std::string description =
-        lesson_description(string_member(member(lesson, "description")).value_or(""), chapters_text, accepted,
-                           string_member(member(course, "footer")).value_or(""));
+    const std::string description = lesson_description(string_member(member(lesson, "description")).value_or(""),
+                                                       chapters_text, accepted,
+                                                       string_member(member(course, "footer")).value_or(""));
 
     std::error_code ec;
     const uintmax_t thumb_size = fs::file_size(thumbnail, ec);

@@ -87,13 +87,14 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
 
 // ffmpeg writes the frame under a fresh name beside `frame_file`, read only while it still holds the
 // file begun for it and removed after: nothing planted in the folder is written through or read.
-tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video,
-                                    uint32_t width, uint32_t height, const std::string& frame_file) {
+tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video, uint32_t width,
+                                    uint32_t height, const std::string& frame_file) {
     PendingFile grabbed(fs::path(frame_file), FileAccess::Private);
-    if (!grabbed.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
+    if (!grabbed.error().empty())
+        return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
     const std::string grabbed_file = grabbed.path().string();
-    if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width,
-                                                           height, record::ffmpeg_file_argument(grabbed_file)));
+    if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width, height,
+                                                           record::ffmpeg_file_argument(grabbed_file)));
         !ran)
         return ran.error();
     if (std::string problem = grabbed.check(); !problem.empty())
@@ -165,7 +166,8 @@ tal::Result<void> write_picture(const RgbaPicture& picture, const std::string& p
     int flush_error = errno;
     bool closed = std::fclose(file) == 0;
     if (!encoded) return tal::other_error(fmt::format(msg::could_not_write, path, state.message));
-    if (!flushed || !closed) return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(flush_error)));
+    if (!flushed || !closed)
+        return tal::other_error(fmt::format(msg::could_not_write, path, std::strerror(flush_error)));
     if (std::string problem = pending.place(); !problem.empty())
         return tal::other_error(fmt::format(msg::could_not_write, path, problem));
     return {};
@@ -209,8 +211,9 @@ tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector
 
 std::vector<std::string> grab_arguments(double seconds, const std::string& video, uint32_t width, uint32_t height,
                                         const std::string& frame_file) {
-    return {"-y",      "-hide_banner", "-loglevel", "error", "-ss", fmt::format("{:.3f}", seconds), "-i", video,
-            "-frames:v", "1",          "-vf",       fmt::format("scale={}:{}", width, height), frame_file};
+    return {"-y",      "-hide_banner", "-loglevel", "error", "-ss", fmt::format("{:.3f}", seconds),
+            "-i",      video,          "-frames:v", "1",     "-vf", fmt::format("scale={}:{}", width, height),
+            frame_file};
 }
 
 // ---- layout ----
@@ -336,8 +339,8 @@ tal::Result<void> make_contact_sheet(const std::string& ffmpeg, const std::strin
         labels += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"20\" fill=\"#d6d4dd\">{}</text>",
                               at.x, at.y, record::card_family, sheet_label(times[k]));
     }
-    const std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2360\" height=\"1024\">" + labels + "</svg>";
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2360\" height=\"1024\">" + labels +
+                            "</svg>";
     auto layer = record::svg_to_pixels(svg, width, height);
     if (!layer) return tal::other_error(std::string(msg::labels_not_drawn));
     draw_over(canvas, *layer, 0, 0, LayerAlpha::Premultiplied);

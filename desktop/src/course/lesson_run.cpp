@@ -97,7 +97,8 @@ struct ScriptSource {
     std::string folder;
 };
 
-tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& slug, const std::string& course_folder) {
+tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& slug,
+                                        const std::string& course_folder) {
     if (const Value* file = lesson.find("script"); file && file->is_string()) {
         const std::string path = resolve_course_path(course_folder, file->text());
         FileRead read = read_regular_file(path, largest_script_file);
@@ -202,8 +203,9 @@ tal::Result<ComposedScript> compose_lesson_script(const Value& course, const Val
     if (!has_file) record.add("file", video);
     composed.add("record", std::move(record));
 
-    Value narration = merge_objects(resolve_narration_paths(member_or(defaults, "narration", no_members), course_folder),
-                                    resolve_narration_paths(member_or(script, "narration", no_members), source->folder));
+    Value narration = merge_objects(
+        resolve_narration_paths(member_or(defaults, "narration", no_members), course_folder),
+        resolve_narration_paths(member_or(script, "narration", no_members), source->folder));
     // One clip cache for the whole course unless the settings name their own.
     if (!narration.find("cache"))
         narration.add("cache", Value::string((fs::path(output_folder) / "tts-cache").string()));
@@ -282,7 +284,8 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     auto status = child->wait();
     if (!status) return tal::other_error(fmt::format(msg::wait_failed, reason_of(status.error().message)));
-    if (follower.failure_text) return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
+    if (follower.failure_text)
+        return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (!status->success() || !follower.summary)
         return tal::other_error(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;

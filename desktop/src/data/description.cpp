@@ -54,9 +54,21 @@ Result<ExamplePair> read_example_pair(const Value& v) {
 Result<Output> read_output(const Value& v) {
     Output out;
     std::vector<Field> fields{
-        {"symbol", false, [&](const Value& x) -> Result<void> { out.symbol = TRY(doc::read_text(x)); return {}; }},
-        {"meaning", false, [&](const Value& x) -> Result<void> { out.meaning = TRY(doc::read_text(x)); return {}; }},
-        {"unit", false, [&](const Value& x) -> Result<void> { out.unit = TRY(doc::read_text(x)); return {}; }},
+        {"symbol", false,
+         [&](const Value& x) -> Result<void> {
+             out.symbol = TRY(doc::read_text(x));
+             return {};
+         }},
+        {"meaning", false,
+         [&](const Value& x) -> Result<void> {
+             out.meaning = TRY(doc::read_text(x));
+             return {};
+         }},
+        {"unit", false,
+         [&](const Value& x) -> Result<void> {
+             out.unit = TRY(doc::read_text(x));
+             return {};
+         }},
     };
     TRY(doc::read_record(v, "struct Output", fields));
     return out;
@@ -66,9 +78,15 @@ Result<Explain> read_explain(const Value& v) {
     Explain out;
     std::vector<Field> fields{
         {"standard", false,
-         [&](const Value& x) -> Result<void> { out.standard = TRY(doc::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> {
+             out.standard = TRY(doc::read_optional_text(x));
+             return {};
+         }},
         {"short", false,
-         [&](const Value& x) -> Result<void> { out.short_text = TRY(doc::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> {
+             out.short_text = TRY(doc::read_optional_text(x));
+             return {};
+         }},
     };
     TRY(doc::read_record(v, "struct Explain", fields));
     return out;
@@ -86,7 +104,11 @@ Result<CapData> read_cap_data(const Value& v) {
         {"name", true, text_field(cap.name)},
         {"kind", false, text_field(cap.kind)},
         {"purpose", false, text_field(cap.purpose)},
-        {"eq", false, [&](const Value& x) { cap.eq.clear(); return read_list(x, cap.eq, read_eq_run); }},
+        {"eq", false,
+         [&](const Value& x) {
+             cap.eq.clear();
+             return read_list(x, cap.eq, read_eq_run);
+         }},
         {"math", false,
          [&](const Value& x) -> Result<void> {
              cap.math = x.is_null() ? std::nullopt : std::optional<Value>(x);
@@ -104,12 +126,22 @@ Result<CapData> read_cap_data(const Value& v) {
                  return c.is_null() ? std::optional<Value>{} : std::optional<Value>(c);
              });
          }},
-        {"outputs", false, [&](const Value& x) { cap.outputs.clear(); return read_list(x, cap.outputs, read_output); }},
+        {"outputs", false,
+         [&](const Value& x) {
+             cap.outputs.clear();
+             return read_list(x, cap.outputs, read_output);
+         }},
         {"question", false, text_field(cap.question)},
         {"target", false,
-         [&](const Value& x) -> Result<void> { cap.target = TRY(doc::read_optional_text(x)); return {}; }},
+         [&](const Value& x) -> Result<void> {
+             cap.target = TRY(doc::read_optional_text(x));
+             return {};
+         }},
         {"example", false,
-         [&](const Value& x) { cap.example.clear(); return read_map(x, cap.example, read_example_pair); }},
+         [&](const Value& x) {
+             cap.example.clear();
+             return read_map(x, cap.example, read_example_pair);
+         }},
     };
     TRY(doc::read_record(v, "struct CapData", fields));
     return cap;
@@ -152,8 +184,7 @@ const Explain* ModelDescription::find_explain(std::string_view key) const {
 Result<ModelDescription> parse_model_description(std::string_view text) {
     auto parsed = tal::json::parse(text, doc::max_nesting_depth + 1);
     if (!parsed.ok()) return doc::fault(parsed.error.message);
-    if (doc::nesting_depth(*parsed.value) > doc::max_nesting_depth)
-        return doc::fault("recursion limit exceeded");
+    if (doc::nesting_depth(*parsed.value) > doc::max_nesting_depth) return doc::fault("recursion limit exceeded");
     return read_description(*parsed.value);
 }
 

@@ -30,7 +30,6 @@ SearchMemo& search_memo() {
     return memo;
 }
 
-
 // The length of a leading number: optional sign, digits and "." with at least one digit, then an
 // optional exponent with at least one digit; 0 when the text does not start with one.
 size_t number_prefix(std::string_view s) {
@@ -61,8 +60,8 @@ std::string engine_ranking(std::string_view query, size_t limit) {
     return tal::ask::search_capabilities(bio::model_entry(), query, limit);
 }
 
-SearchHit make_search_hit(std::string_view model, std::string_view key, std::string_view name,
-                          std::string_view topic, float score) {
+SearchHit make_search_hit(std::string_view model, std::string_view key, std::string_view name, std::string_view topic,
+                          float score) {
     SearchHit hit;
     hit.key = std::string(key);
     hit.score = score;

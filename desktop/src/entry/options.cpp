@@ -145,13 +145,20 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
     if (script_file) {
         FileText file = read_text_file(*script_file);
         if (!file.error.empty())
-            return EarlyExit{fmt::format(msg::could_not_read, tal::clip_for_message(*script_file), file.error), exit_unusable};
+            return EarlyExit{fmt::format(msg::could_not_read, tal::clip_for_message(*script_file), file.error),
+                             exit_unusable};
         auto script = load_script(file.text);
-        if (!script) return EarlyExit{fmt::format(msg::script_error, tal::clip_for_message(*script_file), script.error().message), exit_unusable};
+        if (!script)
+            return EarlyExit{
+                fmt::format(msg::script_error, tal::clip_for_message(*script_file), script.error().message),
+                exit_unusable};
         Script s = std::move(script).value();
         const tal::json::Value* narration = s.narration ? &*s.narration : nullptr;
         auto settings = record::read_narration_settings(narration, folder_of(*script_file));
-        if (!settings) return EarlyExit{fmt::format(msg::narration_error, tal::clip_for_message(*script_file), settings.error().message), exit_unusable};
+        if (!settings)
+            return EarlyExit{
+                fmt::format(msg::narration_error, tal::clip_for_message(*script_file), settings.error().message),
+                exit_unusable};
         record::NarrationSettings narration_settings = std::move(settings).value();
         if (!narration_settings.cache_dir) narration_settings.cache_dir = std::filesystem::path(out) / "tts-cache";
         if (cli_record) {
@@ -164,8 +171,10 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
                 s.record = cli_record;
             }
         }
-        if (o.size) s.size = o.size; else o.size = s.size;
-        if (o.scale) s.scale = o.scale; else o.scale = s.scale;
+        if (o.size) s.size = o.size;
+        else o.size = s.size;
+        if (o.scale) s.scale = o.scale;
+        else o.scale = s.scale;
         if (!o.theme) o.theme = s.theme;
         if (!o.renderer) o.renderer = s.renderer;
         o.automation = ScriptSource{std::move(s), out, std::move(narration_settings)};
@@ -174,7 +183,8 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
     } else if (sentence) {
         Script s;
         s.steps.push_back(Step{act::Do{*sentence, !plan_only}, std::nullopt, true});
-        if (screenshot && !plan_only) s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
+        if (screenshot && !plan_only)
+            s.steps.push_back(Step{act::Screenshot{*screenshot, std::nullopt}, std::nullopt, true});
         if (!plan_only) s.record = cli_record;
         o.automation = ScriptSource{std::move(s), out, record::default_narration_settings(out)};
     } else if (screenshot) {

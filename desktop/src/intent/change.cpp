@@ -27,27 +27,32 @@ constexpr std::string_view beyond_whole = "the new value of {} is beyond the who
 namespace {
 
 constexpr std::array<std::pair<std::string_view, double>, 6> factor_words{{
-    {"double", 2}, {"twice", 2}, {"triple", 3}, {"treble", 3}, {"quadruple", 4}, {"halve", 0.5},
+    {"double", 2},
+    {"twice", 2},
+    {"triple", 3},
+    {"treble", 3},
+    {"quadruple", 4},
+    {"halve", 0.5},
 }};
 
 constexpr std::string_view multiply_words[] = {"multiplied", "multiply", "times"};
 constexpr std::string_view divide_words[] = {"divided", "divide"};
 constexpr std::string_view plus_words[] = {"plus", "add"};
 constexpr std::string_view minus_words[] = {"minus", "subtract", "take"};
-constexpr std::string_view increase_words[] = {"up",    "more",  "grow",   "lift",   "bump",    "raise",
-                                 "boost", "bigger", "larger", "higher", "greater", "increase"};
-constexpr std::string_view decrease_words[] = {"cut",    "less", "drop",    "down",    "lower",    "reduce",
-                                 "shrink", "lessen", "smaller", "decrease", "decrement"};
+constexpr std::string_view increase_words[] = {"up",    "more",   "grow",   "lift",   "bump",    "raise",
+                                               "boost", "bigger", "larger", "higher", "greater", "increase"};
+constexpr std::string_view decrease_words[] = {"cut",    "less",   "drop",    "down",     "lower",    "reduce",
+                                               "shrink", "lessen", "smaller", "decrease", "decrement"};
 constexpr std::string_view small_step_words[] = {"slightly", "somewhat", "little", "bit"};
 constexpr std::string_view large_step_words[] = {"lot", "way", "much"};
 constexpr std::string_view reference_words[] = {"it", "that"};
 constexpr std::string_view filler_words[] = {
-    "make",  "set",  "change", "the",   "a",      "bit",     "little",   "slightly", "much",    "lot",
-    "way",   "by",   "to",     "it",    "times",  "multiply", "multiplied", "divide", "divided", "add",
-    "plus",  "subtract", "minus", "take", "from",  "in",      "half",     "of",       "and",     "please",
-    "value", "some", "more",   "less",  "than",   "is",      "be",       "should",   "turn",    "go",
-    "push",  "pull", "can",    "you",   "would",  "could",   "get",      "rather",   "somewhat", "even",
-    "percent", "%",  "factor", "fold",  "away",   "off",     "x"};
+    "make",    "set",      "change", "the",  "a",     "bit",      "little",     "slightly", "much",     "lot",
+    "way",     "by",       "to",     "it",   "times", "multiply", "multiplied", "divide",   "divided",  "add",
+    "plus",    "subtract", "minus",  "take", "from",  "in",       "half",       "of",       "and",      "please",
+    "value",   "some",     "more",   "less", "than",  "is",       "be",         "should",   "turn",     "go",
+    "push",    "pull",     "can",    "you",  "would", "could",    "get",        "rather",   "somewhat", "even",
+    "percent", "%",        "factor", "fold", "away",  "off",      "x"};
 
 std::optional<double> factor_of(const std::vector<Word>& words) {
     for (const auto& [word, factor] : factor_words)

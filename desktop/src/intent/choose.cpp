@@ -15,17 +15,33 @@ constexpr std::string_view which_reading = "which reading: {}";
 constexpr std::string_view readings_range = "there are {} other readings, not {}";
 }  // namespace msg
 
-constexpr std::string_view search_phrases[] = {"search for", "search", "look for", "look up", "lookup", "find me",
-                                     "search the app for", "is there", "are there", "where is", "where are",
-                                     "show me capabilities for", "show me capabilities about",
-                                     "find capabilities for", "find capabilities about", "capabilities for",
-                                     "capabilities about", "find"};
-constexpr std::string_view query_leading_words[] = {"a", "an", "on", "to", "the", "for", "any", "some", "with", "about",
-                                          "stuff", "things", "related", "anything", "something", "capability",
-                                          "capabilities"};
-constexpr std::string_view reading_words[] = {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"};
-constexpr std::string_view result_words[] = {"result", "results", "option", "hit", "one", "match", "entry", "capability"};
-constexpr std::string_view choose_verbs[] = {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"};
+constexpr std::string_view search_phrases[] = {"search for",
+                                               "search",
+                                               "look for",
+                                               "look up",
+                                               "lookup",
+                                               "find me",
+                                               "search the app for",
+                                               "is there",
+                                               "are there",
+                                               "where is",
+                                               "where are",
+                                               "show me capabilities for",
+                                               "show me capabilities about",
+                                               "find capabilities for",
+                                               "find capabilities about",
+                                               "capabilities for",
+                                               "capabilities about",
+                                               "find"};
+constexpr std::string_view query_leading_words[] = {
+    "a",     "an",    "on",     "to",      "the",      "for",       "any",        "some",        "with",
+    "about", "stuff", "things", "related", "anything", "something", "capability", "capabilities"};
+constexpr std::string_view reading_words[] = {"reading",    "readings",    "closest",
+                                              "suggestion", "alternative", "interpretation"};
+constexpr std::string_view result_words[] = {"result", "results", "option", "hit",
+                                             "one",    "match",   "entry",  "capability"};
+constexpr std::string_view choose_verbs[] = {"go",   "use",  "try",   "pick",   "open",
+                                             "take", "show", "click", "choose", "select"};
 constexpr std::string_view picking_verbs[] = {"pick", "choose", "select"};
 constexpr std::string_view moving_words[] = {"next", "other", "another", "alternative"};
 

@@ -20,24 +20,26 @@ constexpr std::string_view none_in_answer = "there is no figure on screen now (t
 constexpr std::string_view no_capability = "there is no figure on screen (open a capability first)";
 }  // namespace msg
 
-constexpr std::string_view figure_nouns[] = {"plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
+constexpr std::string_view figure_nouns[] = {"plot",    "graph",   "chart",   "image",  "figure",
+                                             "figures", "diagram", "picture", "drawing"};
 constexpr std::string_view numbered_nouns[] = {"plot", "graph", "chart", "figure"};
 constexpr std::string_view request_words[] = {
-    "figure", "figures", "graph", "plot", "chart", "diagram", "picture", "image", "drawing", "show", "me", "bigger",
-    "larger", "enlarge", "zoom", "into", "full", "screen", "fullscreen", "make", "view", "open", "see", "blow",
-    "up", "expand", "maximize", "magnify", "take", "screenshot", "big", "large", "please", "let", "look", "closer",
-    "close", "at", "the", "a", "of", "on", "in", "larger", "enlarged", "display", "versus", "vs"};
-constexpr std::string_view stop_words[] = {"the", "a", "an", "of", "for", "to", "my", "this", "that", "its", "it's", "please",
-                                 "value", "me", "on", "in", "at", "is", "be", "and", "now", "input", "field", "box",
-                                 "number", "parameter", "setting", "so", "with", "by", "some", "just", "again",
-                                 "there", "here", "your", "one"};
+    "figure", "figures", "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
+    "me",     "bigger",  "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
+    "view",   "open",    "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
+    "big",    "large",   "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
+    "of",     "on",      "in",     "larger",  "enlarged", "display", "versus",   "vs"};
+constexpr std::string_view stop_words[] = {
+    "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
+    "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
+    "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
 
 constexpr std::string_view next_words[] = {"following", "forward", "next"};
 constexpr std::string_view previous_words[] = {"prev", "back", "before", "earlier", "previous", "preceding"};
 constexpr std::string_view figure_words[] = {"one", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
 constexpr std::string_view page_words[] = {"home", "page", "reading", "result"};
-constexpr std::string_view zoom_words[] = {"big", "zoom", "large", "bigger", "larger", "expand", "closer", "enlarge",
-                                 "magnify", "maximize", "fullscreen"};
+constexpr std::string_view zoom_words[] = {"big",    "zoom",    "large",   "bigger",   "larger",    "expand",
+                                           "closer", "enlarge", "magnify", "maximize", "fullscreen"};
 constexpr std::string_view zoom_phrases[] = {"full screen", "blow up", "close up"};
 constexpr std::string_view show_verbs[] = {"go", "see", "show", "open", "view", "look", "display"};
 constexpr std::string_view plural_figure_words[] = {"plots", "graphs", "figures"};
@@ -105,8 +107,8 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
     if (noun != words.end()) {
         const size_t n = view.figure_titles.size();
         if (auto k = find_ordinal(words, n)) return numbered(*k, n);
-        auto numbered_noun =
-            std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, numbered_nouns); });
+        auto numbered_noun = std::find_if(words.begin(), words.end(),
+                                          [](const Word& w) { return is_in(w.lower, numbered_nouns); });
         if (numbered_noun != words.end() && numbered_noun + 1 != words.end())
             if (auto k = read_unsigned((numbered_noun + 1)->lower)) return numbered(*k, n);
     }

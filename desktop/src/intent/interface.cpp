@@ -23,28 +23,36 @@ constexpr std::string_view no_banner = "no question's banner is on screen";
 constexpr std::string_view home_already = "This is the home page already.";
 }  // namespace msg
 
-constexpr std::string_view quit_phrases[] = {"quit", "exit", "quit talvio", "quit the app", "exit the app", "close talvio",
-                                   "close the app", "close the window", "quit the program", "exit the program",
-                                   "close the program"};
+constexpr std::string_view quit_phrases[] = {"quit",
+                                             "exit",
+                                             "quit talvio",
+                                             "quit the app",
+                                             "exit the app",
+                                             "close talvio",
+                                             "close the app",
+                                             "close the window",
+                                             "quit the program",
+                                             "exit the program",
+                                             "close the program"};
 constexpr std::string_view home_names[] = {"home", "main", "start", "beginning"};
-constexpr std::string_view home_words[] = {"go", "me", "to", "us", "the", "all", "way", "get", "back", "take", "home", "page",
-                                 "main", "show", "open", "head", "jump", "start", "bring", "screen", "return",
-                                 "navigate", "beginning"};
+constexpr std::string_view home_words[] = {"go",   "me",    "to",    "us",     "the",    "all",      "way",      "get",
+                                           "back", "take",  "home",  "page",   "main",   "show",     "open",     "head",
+                                           "jump", "start", "bring", "screen", "return", "navigate", "beginning"};
 constexpr std::string_view panel_nouns[] = {"nav", "menu", "pane", "side", "panel", "drawer", "sidebar", "navigation"};
 constexpr std::string_view show_words[] = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
 constexpr std::string_view hide_words[] = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
 constexpr std::string_view switch_words[] = {"flip", "toggle", "switch"};
 constexpr std::string_view dark_words[] = {"dark", "night", "black", "darker"};
 constexpr std::string_view light_words[] = {"day", "light", "white", "bright", "lighter", "brighter"};
-constexpr std::string_view theme_nouns[] = {"mode", "theme", "modes", "color", "themes", "colors",
-                                  "colour", "scheme", "colours", "background", "appearance"};
-constexpr std::string_view theme_verbs[] = {"go", "use", "set", "put", "turn", "make", "flip", "switch", "change", "toggle",
-                                  "enable", "activate"};
+constexpr std::string_view theme_nouns[] = {"mode",   "theme",  "modes",   "color",      "themes",    "colors",
+                                            "colour", "scheme", "colours", "background", "appearance"};
+constexpr std::string_view theme_verbs[] = {"go",   "use",    "set",    "put",    "turn",   "make",
+                                            "flip", "switch", "change", "toggle", "enable", "activate"};
 constexpr std::string_view negations[] = {"off", "exit", "leave", "disable", "deactivate"};
 constexpr std::string_view other_words[] = {"opposite", "other"};
-constexpr std::string_view about_phrases[] = {"about", "about box", "show about", "open about", "about the app",
-                                    "about this app", "show the about box", "open the about box",
-                                    "show about this app"};
+constexpr std::string_view about_phrases[] = {
+    "about",          "about box",          "show about",         "open about",         "about the app",
+    "about this app", "show the about box", "open the about box", "show about this app"};
 constexpr std::string_view shot_words[] = {"capture", "snapshot", "screenshot", "screengrab", "screenshots"};
 constexpr std::string_view picture_nouns[] = {"png", "shot", "photo", "image", "picture"};
 constexpr std::string_view picture_verbs[] = {"get", "take", "save", "grab", "make"};
@@ -52,14 +60,37 @@ constexpr std::string_view region_openers[] = {"screenshot", "screengrab", "snap
 constexpr std::string_view not_region[] = {"called", "named", "to", "of", "as"};
 constexpr std::string_view region_enders[] = {"called", "named", "as", "to"};
 constexpr std::string_view whole_window[] = {"app", "all", "whole", "window", "screen", "everything"};
-constexpr std::string_view closing_phrases[] = {
-    "esc", "done", "back", "close", "escape", "dismiss", "go back", "close it", "close this", "close that",
-    "dismiss it", "normal size", "close about", "back to normal", "shrink it back", "make it normal", "close the plot",
-    "exit fullscreen", "close the popup", "close the image", "close the graph", "close the figure", "exit full screen",
-    "close the window", "close the picture", "leave full screen", "close the about box", "close the enlarged figure"};
-constexpr std::string_view banner_phrases[] = {"hide the banner", "close the banner", "hide the reading", "close the reading",
-                                     "close the message", "close the question", "dismiss the banner",
-                                     "dismiss the message"};
+constexpr std::string_view closing_phrases[] = {"esc",
+                                                "done",
+                                                "back",
+                                                "close",
+                                                "escape",
+                                                "dismiss",
+                                                "go back",
+                                                "close it",
+                                                "close this",
+                                                "close that",
+                                                "dismiss it",
+                                                "normal size",
+                                                "close about",
+                                                "back to normal",
+                                                "shrink it back",
+                                                "make it normal",
+                                                "close the plot",
+                                                "exit fullscreen",
+                                                "close the popup",
+                                                "close the image",
+                                                "close the graph",
+                                                "close the figure",
+                                                "exit full screen",
+                                                "close the window",
+                                                "close the picture",
+                                                "leave full screen",
+                                                "close the about box",
+                                                "close the enlarged figure"};
+constexpr std::string_view banner_phrases[] = {"hide the banner",    "close the banner",   "hide the reading",
+                                               "close the reading",  "close the message",  "close the question",
+                                               "dismiss the banner", "dismiss the message"};
 
 struct RegionRow {
     std::vector<std::string> words;
@@ -161,8 +192,7 @@ ClauseOutcome plan_version(const std::vector<Word>& words, std::string_view clau
 }
 
 ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
-    const bool trigger =
-        has_any(words, shot_words) || (has_any(words, picture_nouns) && has_any(words, picture_verbs));
+    const bool trigger = has_any(words, shot_words) || (has_any(words, picture_nouns) && has_any(words, picture_verbs));
     if (!trigger) return NotRead{};
 
     std::optional<std::string> file;

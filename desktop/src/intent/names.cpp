@@ -18,8 +18,8 @@ namespace {
 constexpr size_t longest_symbol = 6;
 
 using tal::text::is_ascii_letter;
-using tal::text::is_digit;
 using tal::text::is_ascii_upper;
+using tal::text::is_digit;
 
 // Letters and digits of names: ASCII, and above U+00A9 whatever Unicode calls alphabetic or numeric.
 bool is_name_character(char32_t c) {
@@ -115,7 +115,8 @@ std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {
     for (const Word& word : words) {
         const std::string& t = word.text;
         if (t.empty() || t.size() > longest_symbol || !is_ascii_letter(t[0])) continue;
-        bool plain = std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; });
+        bool plain = std::all_of(t.begin(), t.end(),
+                                 [](char c) { return is_ascii_letter(c) || is_digit(c) || c == '_'; });
         if (!plain) continue;
         bool digit = std::any_of(t.begin(), t.end(), is_digit);
         bool capitals = t.size() >= 2 && std::count_if(t.begin(), t.end(), is_ascii_upper) >= 2;

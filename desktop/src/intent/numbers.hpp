@@ -15,7 +15,7 @@ struct SentenceValue {
     std::string text;                 // as it goes into an action
     std::optional<std::string> unit;  // "kohm", "mV", "%" ...
     double value = 0;
-    size_t words = 0;                 // the number's words and the unit's words
+    size_t words = 0;  // the number's words and the unit's words
 };
 
 std::optional<double> number_word_value(std::string_view word);

@@ -23,12 +23,12 @@ constexpr size_t open_search_limit = 12;
 // How many candidates the "several" reply names.
 constexpr size_t named_candidates = 4;
 
-constexpr std::string_view opening_phrases[] = {"open up", "open", "go to", "take me to", "show me", "show",
-                                      "bring up", "load", "launch", "navigate to", "switch to", "i want",
-                                      "jump to", "start", "use", "pull up", "display"};
+constexpr std::string_view opening_phrases[] = {"open up",  "open",  "go to",  "take me to",  "show me",   "show",
+                                                "bring up", "load",  "launch", "navigate to", "switch to", "i want",
+                                                "jump to",  "start", "use",    "pull up",     "display"};
 constexpr std::string_view leading_words[] = {"a", "an", "up", "my", "the"};
-constexpr std::string_view interface_nouns[] = {"capability", "calculator", "page", "one", "model", "tool",
-                                      "app", "screen", "please", "section", "topic"};
+constexpr std::string_view interface_nouns[] = {"capability", "calculator", "page",   "one",     "model", "tool",
+                                                "app",        "screen",     "please", "section", "topic"};
 constexpr std::string_view other_readers_words[] = {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"};
 
 // Lower case with "-" and "_" as blanks: how a typed model name is compared with the index.

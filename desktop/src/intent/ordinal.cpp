@@ -12,9 +12,9 @@ namespace talvio::intent {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, uint64_t>, 21> ordinal_words{{
-    {"first", 1},  {"1st", 1},    {"top", 1},      {"second", 2}, {"2nd", 2},   {"third", 3},  {"3rd", 3},
-    {"fourth", 4}, {"4th", 4},    {"fifth", 5},    {"5th", 5},    {"sixth", 6}, {"6th", 6},    {"seventh", 7},
-    {"7th", 7},    {"eighth", 8}, {"8th", 8},      {"ninth", 9},  {"9th", 9},   {"tenth", 10}, {"10th", 10},
+    {"first", 1},  {"1st", 1},    {"top", 1},   {"second", 2}, {"2nd", 2},   {"third", 3},  {"3rd", 3},
+    {"fourth", 4}, {"4th", 4},    {"fifth", 5}, {"5th", 5},    {"sixth", 6}, {"6th", 6},    {"seventh", 7},
+    {"7th", 7},    {"eighth", 8}, {"8th", 8},   {"ninth", 9},  {"9th", 9},   {"tenth", 10}, {"10th", 10},
 }};
 
 constexpr std::array<std::string_view, 10> marker_words{"#",      "no",     "hit",    "match",   "number",

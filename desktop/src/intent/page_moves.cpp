@@ -17,14 +17,24 @@ constexpr std::string_view no_capability = "no capability is open (open one firs
 constexpr std::string_view wait_too_long = "a wait is at most 10 minutes";
 }  // namespace msg
 
-constexpr std::string_view explanation_phrases[] = {
-    "why", "explain", "explain it", "explanation", "explain this", "what this means", "what does it mean",
-    "explain the answer", "what does this mean", "show the explanation", "show what this means",
-    "show me the explanation", "what does the answer mean"};
-constexpr std::string_view inputs_phrases[] = {"inputs", "the inputs", "inputs tab", "show inputs", "show the inputs",
-                                     "show me the inputs"};
-constexpr std::string_view figures_phrases[] = {"figures", "the figures", "figures tab", "show figures", "show the plots",
-                                      "show the graphs", "show the figures", "show me the figures"};
+constexpr std::string_view explanation_phrases[] = {"why",
+                                                    "explain",
+                                                    "explain it",
+                                                    "explanation",
+                                                    "explain this",
+                                                    "what this means",
+                                                    "what does it mean",
+                                                    "explain the answer",
+                                                    "what does this mean",
+                                                    "show the explanation",
+                                                    "show what this means",
+                                                    "show me the explanation",
+                                                    "what does the answer mean"};
+constexpr std::string_view inputs_phrases[] = {"inputs",      "the inputs",      "inputs tab",
+                                               "show inputs", "show the inputs", "show me the inputs"};
+constexpr std::string_view figures_phrases[] = {"figures",          "the figures",        "figures tab",
+                                                "show figures",     "show the plots",     "show the graphs",
+                                                "show the figures", "show me the figures"};
 
 struct ScrollRow {
     std::vector<std::string_view> words;
@@ -73,8 +83,7 @@ ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView
 ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view) {
     auto page_down = find_phrase(words, "page down");
     auto page_up = find_phrase(words, "page up");
-    if (!has_word(words, "scroll") && !(page_down && *page_down == 0) && !(page_up && *page_up == 0))
-        return NotRead{};
+    if (!has_word(words, "scroll") && !(page_down && *page_down == 0) && !(page_up && *page_up == 0)) return NotRead{};
     ScrollAmount amount = scroll_step;
     if (has_any(words, {"beginning", "start", "top"})) amount = ScrollTop{};
     else if (has_any(words, {"end", "bottom"})) amount = ScrollBottom{};

@@ -32,9 +32,9 @@ constexpr std::string_view not_understood = "Not understood: \"{}\". ";
 
 using namespace intent;
 
-constexpr std::string_view help_requests[] = {"help", "commands", "what can i do", "show commands", "list commands",
-                                    "what can i say", "what can you do", "how do i use this", "how does this work",
-                                    "what do you understand"};
+constexpr std::string_view help_requests[] = {
+    "help",           "commands",        "what can i do",     "show commands",      "list commands",
+    "what can i say", "what can you do", "how do i use this", "how does this work", "what do you understand"};
 
 // Whether the sentence states two separate quantities with units (percentages aside).
 bool states_two_quantities(const std::vector<Word>& words) {

@@ -25,7 +25,6 @@ using PlanResult = std::variant<Plan, std::string>;
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state);
 // The same, with the answers of the open capability after planned changes taken from `answers`
 // rather than computed by the model.
-PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state,
-                         const intent::AnswerSource& answers);
+PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state, const intent::AnswerSource& answers);
 
 }  // namespace talvio

@@ -8,12 +8,12 @@ namespace talvio::intent {
 
 namespace {
 
-constexpr std::string_view interface_words[] = {"app", "tab", "menu", "mode", "page", "click", "theme", "button",
-                                      "window", "screen", "scroll", "search", "figure", "sidebar", "navigation",
-                                      "screenshot"};
-constexpr std::string_view question_words[] = {"a", "is", "an", "if", "how", "can", "why", "what", "find", "when",
-                                     "does", "which", "given", "solve", "derive", "explain", "compute",
-                                     "estimate", "determine", "calculate"};
+constexpr std::string_view interface_words[] = {"app",    "tab",     "menu",       "mode",      "page",   "click",
+                                                "theme",  "button",  "window",     "screen",    "scroll", "search",
+                                                "figure", "sidebar", "navigation", "screenshot"};
+constexpr std::string_view question_words[] = {
+    "a",    "is",    "an",    "if",    "how",    "can",     "why",     "what",     "find",      "when",
+    "does", "which", "given", "solve", "derive", "explain", "compute", "estimate", "determine", "calculate"};
 
 bool holds_letter(const Word& word) {
     for (char32_t c : tal::text::code_points(word.lower)) {

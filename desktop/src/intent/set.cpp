@@ -24,13 +24,15 @@ constexpr std::string_view which_input = "which input? The inputs are {}";
 
 namespace {
 
-constexpr std::string_view non_setting_first[] = {"a", "an", "how", "why", "what", "find", "which", "compute", "calculate", "determine"};
-constexpr std::string_view leading_words[] = {"a",    "an",    "the",  "set",  "put",    "use",    "let",    "try",   "make",
-                                "type", "give",  "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::string_view non_setting_first[] = {"a",    "an",    "how",     "why",       "what",
+                                                  "find", "which", "compute", "calculate", "determine"};
+constexpr std::string_view leading_words[] = {"a",     "an",     "the",    "set",    "put",   "use",
+                                              "let",   "try",    "make",   "type",   "give",  "fill",
+                                              "enter", "change", "assign", "update", "switch"};
 constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
-                                "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::string_view connectors[] = {"to", "=", "at", "as", "be", "is", "equal", "equals", "of", "should", "becomes", "into",
-                             "with", "on"};
+                                              "give", "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::string_view connectors[] = {"to",     "=",  "at",     "as",      "be",   "is",   "equal",
+                                           "equals", "of", "should", "becomes", "into", "with", "on"};
 constexpr std::string_view dropped_extra[] = {"a", "an", "the", "its", "now", "value"};
 constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
@@ -55,7 +57,9 @@ std::string choices_text(const ViewField& field) {
     return text;
 }
 
-ClauseOutcome one_of_message(const ViewField& field) { return fmt::format(msg::one_of, field.symbol, choices_text(field)); }
+ClauseOutcome one_of_message(const ViewField& field) {
+    return fmt::format(msg::one_of, field.symbol, choices_text(field));
+}
 
 ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit) {
     PlanPiece piece;
@@ -91,7 +95,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         NamedInput named = name_input(fields, phrase);
         if (auto* field = std::get_if<const ViewField*>(&named)) return set_value(*value, **field);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
-        if (verb && !fields.empty()) return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
+        if (verb && !fields.empty())
+            return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
         return ClauseOutcome{NotRead{}};
     }
     return std::nullopt;
@@ -109,7 +114,8 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
             const ViewField& field = **found;
             std::vector<Word> after = slice(words, k + 1, words.size());
             if (takes_choice(field)) {
-                if (auto choice = choice_from_words(field, after)) return set_piece(field, std::move(*choice), std::nullopt);
+                if (auto choice = choice_from_words(field, after))
+                    return set_piece(field, std::move(*choice), std::nullopt);
                 return one_of_message(field);
             }
             if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};

@@ -24,14 +24,17 @@ constexpr std::string_view input_value = "{} ({}) is set to {}{}.";
 constexpr std::string_view which_one = "Which one: {}?";
 }  // namespace msg
 
-constexpr std::string_view screen_questions[] = {"where am i", "what's open", "what is open", "what is this",
-                                       "what's on screen", "what is on screen", "what page is this",
-                                       "what am i looking at", "which capability is this"};
-constexpr std::string_view openers[] = {"what is", "what's", "whats", "what are", "how much is", "how big is",
-                              "how large is", "how high is", "tell me", "show me", "give me", "read me",
-                              "say", "what does", "what value is", "what was", "how much", "what", "value of"};
-constexpr std::string_view fillers[] = {"?", "to", "be", "on", "at", "now", "set", "here", "come", "used", "equal",
-                              "shown", "typed", "equals", "screen", "entered", "currently"};
+constexpr std::string_view screen_questions[] = {
+    "where am i",        "what's open",          "what is open",
+    "what is this",      "what's on screen",     "what is on screen",
+    "what page is this", "what am i looking at", "which capability is this"};
+constexpr std::string_view openers[] = {"what is",    "what's",       "whats",       "what are",  "how much is",
+                                        "how big is", "how large is", "how high is", "tell me",   "show me",
+                                        "give me",    "read me",      "say",         "what does", "what value is",
+                                        "what was",   "how much",     "what",        "value of"};
+constexpr std::string_view fillers[] = {"?",     "to",     "be",     "on",      "at",       "now",
+                                        "set",   "here",   "come",   "used",    "equal",    "shown",
+                                        "typed", "equals", "screen", "entered", "currently"};
 
 std::string unit_part(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
 
@@ -49,8 +52,8 @@ std::string label(const ViewValue& value) {
     if (value.meaning.empty()) return value.symbol;
     const size_t first = tal::text::utf8_sequence_length(value.meaning, 0);
     const size_t length = first == 0 ? 1 : first;
-    return tal::text::to_upper(std::string_view(value.meaning).substr(0, length)) + value.meaning.substr(length) +
-           " " + value.symbol;
+    return tal::text::to_upper(std::string_view(value.meaning).substr(0, length)) + value.meaning.substr(length) + " " +
+           value.symbol;
 }
 
 std::string value_sentence(const ViewValue& value) {
@@ -64,9 +67,8 @@ std::string input_sentence(const ViewField& field) {
 }
 
 bool contains_all(const std::vector<std::string>& stems, const std::vector<std::string>& wanted) {
-    return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& s) {
-        return std::find(stems.begin(), stems.end(), s) != stems.end();
-    });
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](const std::string& s) { return std::find(stems.begin(), stems.end(), s) != stems.end(); });
 }
 
 // Whether a word of the rest is the symbol, with its exact case or ignoring case.

@@ -76,9 +76,9 @@ std::optional<UnitReading> unit_of(const Word& word, const Word* next) {
     if (one_of(w, {"k", "kilo"})) return one("k");
     if (typed == "M") return one("M");
     if (typed == "m") return one("m");
-    if (one_of(w, {"g",   "j",   "l",     "n",    "kg",    "mg",  "km",  "cm",  "mm",  "kn",  "kj",  "mj",
-                   "pa",  "ml",  "ev",    "nm",   "lb",    "ft",  "m/s", "m/s2", "m/s^2", "km/h", "kcal", "kpa",
-                   "mpa", "bar", "atm",   "°c",   "°f",    "mol", "kev", "mev", "rpm", "cal", "mph"}))
+    if (one_of(w, {"g",   "j",   "l",   "n",  "kg", "mg",  "km",  "cm",   "mm",    "kn",   "kj",   "mj",
+                   "pa",  "ml",  "ev",  "nm", "lb", "ft",  "m/s", "m/s2", "m/s^2", "km/h", "kcal", "kpa",
+                   "mpa", "bar", "atm", "°c", "°f", "mol", "kev", "mev",  "rpm",   "cal",  "mph"}))
         return one(typed);
     return std::nullopt;
 }
@@ -90,15 +90,13 @@ struct FamilyRow {
 };
 
 constexpr std::array<FamilyRow, 33> families{{
-    {"A", "A", 1},         {"F", "F", 1},        {"H", "H", 1},       {"V", "V", 1},
-    {"W", "W", 1},         {"s", "s", 1},        {"uV", "V", 1e-6},   {"mV", "V", 1e-3},
-    {"kV", "V", 1000},     {"nA", "A", 1e-9},    {"uA", "A", 1e-6},   {"mA", "A", 1e-3},
-    {"pF", "F", 1e-12},    {"nF", "F", 1e-9},    {"uF", "F", 1e-6},   {"mF", "F", 1e-3},
-    {"uH", "H", 1e-6},     {"mH", "H", 1e-3},    {"Hz", "Hz", 1},     {"kHz", "Hz", 1000},
-    {"MHz", "Hz", 1e6},    {"GHz", "Hz", 1e9},   {"ns", "s", 1e-9},   {"us", "s", 1e-6},
-    {"ms", "s", 1e-3},     {"mW", "W", 1e-3},    {"kW", "W", 1000},   {"ohm", "ohm", 1},
-    {"mohm", "ohm", 1e-3}, {"kohm", "ohm", 1000}, {"Mohm", "ohm", 1e6}, {"deg", "deg", 1},
-    {"rad", "rad", 1},
+    {"A", "A", 1},        {"F", "F", 1},      {"H", "H", 1},      {"V", "V", 1},         {"W", "W", 1},
+    {"s", "s", 1},        {"uV", "V", 1e-6},  {"mV", "V", 1e-3},  {"kV", "V", 1000},     {"nA", "A", 1e-9},
+    {"uA", "A", 1e-6},    {"mA", "A", 1e-3},  {"pF", "F", 1e-12}, {"nF", "F", 1e-9},     {"uF", "F", 1e-6},
+    {"mF", "F", 1e-3},    {"uH", "H", 1e-6},  {"mH", "H", 1e-3},  {"Hz", "Hz", 1},       {"kHz", "Hz", 1000},
+    {"MHz", "Hz", 1e6},   {"GHz", "Hz", 1e9}, {"ns", "s", 1e-9},  {"us", "s", 1e-6},     {"ms", "s", 1e-3},
+    {"mW", "W", 1e-3},    {"kW", "W", 1000},  {"ohm", "ohm", 1},  {"mohm", "ohm", 1e-3}, {"kohm", "ohm", 1000},
+    {"Mohm", "ohm", 1e6}, {"deg", "deg", 1},  {"rad", "rad", 1},
 }};
 
 }  // namespace

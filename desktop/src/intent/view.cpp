@@ -104,10 +104,9 @@ PlannerView read_planner_view(const Value& state) {
     for (const Value& item : array_items(member(inputs, key::fields))) view.fields.push_back(read_field(item));
     view.answer_state = value_text(member(answer, key::state));
     for (const Value& item : array_items(member(answer, key::values)))
-        view.answer_values.push_back(ViewValue{value_text(member(&item, key::symbol)),
-                                               value_text(member(&item, key::meaning)),
-                                               value_text(member(&item, key::value)),
-                                               value_text(member(&item, key::unit))});
+        view.answer_values.push_back(
+            ViewValue{value_text(member(&item, key::symbol)), value_text(member(&item, key::meaning)),
+                      value_text(member(&item, key::value)), value_text(member(&item, key::unit))});
     view.answer_message = value_text(member(answer, key::message));
     for (const Value& item : array_items(member(figures, key::items)))
         view.figure_titles.push_back(value_text(member(&item, key::title)));

@@ -16,14 +16,19 @@ namespace msg {
 // Follows the refused word, which stands in double quotes before it; the help text ends it.
 constexpr std::string_view refused_tail =
     "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. ";
-}
+}  // namespace msg
 
 // Politeness and filler phrases that open a request, tried in this order.
-constexpr std::array<std::string_view, 28> leading_phrases = {
-    "please", "can you", "could you", "would you", "will you", "can i", "i want to",
-    "i'd like to", "i would like to", "id like to", "let's", "lets", "let me", "now",
-    "then", "ok", "okay", "hey", "so", "and", "also", "just",
-    "kindly", "go ahead and", "try to", "i need to", "you should", "next"};
+constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can you",     "could you",
+                                                              "would you",  "will you",    "can i",
+                                                              "i want to",  "i'd like to", "i would like to",
+                                                              "id like to", "let's",       "lets",
+                                                              "let me",     "now",         "then",
+                                                              "ok",         "okay",        "hey",
+                                                              "so",         "and",         "also",
+                                                              "just",       "kindly",      "go ahead and",
+                                                              "try to",     "i need to",   "you should",
+                                                              "next"};
 
 // Words after which "next" is a command of its own ("next figure").
 constexpr std::array<std::string_view, 6> next_keepers = {"one", "plot", "graph", "chart", "figure", "result"};
@@ -31,14 +36,14 @@ constexpr std::array<std::string_view, 8> trailing_words = {",", "!", "me", "you
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
-    "buy", "pay", "send", "post", "kill", "hack", "wipe", "erase", "email", "share", "print", "tweet", "delete",
-    "upload", "e-mail", "reboot", "format", "remove", "install", "publish", "restart", "download", "purchase",
-    "shutdown", "password", "uninstall"};
+    "buy",     "pay",     "send",    "post",     "kill",     "hack",     "wipe",     "erase",    "email",
+    "share",   "print",   "tweet",   "delete",   "upload",   "e-mail",   "reboot",   "format",   "remove",
+    "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
 
 constexpr std::array<std::string_view, 37> stop_words = {
-    "the", "a", "an", "of", "for", "to", "my", "this", "that", "its", "it's", "please", "value",
-    "me", "on", "in", "at", "is", "be", "and", "now", "input", "field", "box", "number", "parameter",
-    "setting", "so", "with", "by", "some", "just", "again", "there", "here", "your", "one"};
+    "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
+    "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
+    "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
 
 template <size_t N>
 bool is_one_of(std::string_view word, const std::array<std::string_view, N>& list) {
@@ -47,8 +52,8 @@ bool is_one_of(std::string_view word, const std::array<std::string_view, N>& lis
     return false;
 }
 
-using tal::text::is_digit;
 using tal::text::is_ascii_letter;
+using tal::text::is_digit;
 
 // A letter or digit as the content filter counts them: ASCII, or beyond the Latin-1 signs.
 bool is_letter_or_digit(char32_t c) {
@@ -72,15 +77,24 @@ std::string separate_marks(std::string_view sentence) {
     while (i < sentence.size()) {
         auto [c, length] = tal::text::decode_at(sentence, i);
         switch (c) {
-        case '!': case '"': case '(': case ')': case ';': case '?': case '=':
+        case '!':
+        case '"':
+        case '(':
+        case ')':
+        case ';':
+        case '?':
+        case '=':
             out.push_back(' ');
             out.push_back(static_cast<char>(c));
             out.push_back(' ');
             break;
         case U'\u00D7': out += " x "; break;
-        case U'\u2013': case U'\u2014': out.push_back(' '); break;
-        case U'\u2018': case U'\u2019': out.push_back('\''); break;
-        case U'\u201C': case U'\u201D': out.push_back('"'); break;
+        case U'\u2013':
+        case U'\u2014': out.push_back(' '); break;
+        case U'\u2018':
+        case U'\u2019': out.push_back('\''); break;
+        case U'\u201C':
+        case U'\u201D': out.push_back('"'); break;
         case ',':
             if (!(i > 0 && is_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) out += " , ";
             break;
@@ -302,8 +316,6 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
     return out;
 }
 
-bool is_demonstrative(const Word& word) {
-    return word.lower == "this" || word.lower == "that" || word.lower == "it";
-}
+bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
 
 }  // namespace talvio::intent

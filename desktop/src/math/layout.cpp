@@ -23,9 +23,7 @@ bool tall_character(char32_t c) {
     return tal::text::is_uppercase(c) || (c >= '0' && c <= '9') || tall.find(c) != std::u32string_view::npos;
 }
 
-bool is_letter(char32_t c) {
-    return tal::text::is_ascii_letter(c) || tal::text::is_alphabetic(c);
-}
+bool is_letter(char32_t c) { return tal::text::is_ascii_letter(c) || tal::text::is_alphabetic(c); }
 
 // An upright word such as "ln" or "tanh": spaced from the identifiers and numbers around it.
 bool is_word(const Node& node) {

@@ -57,7 +57,8 @@ MathBox stretch_delimiter(const MathFonts& fonts, std::string_view text, float A
         for (auto [fx, y] : pts) item.points.push_back(Point{fx * w, y});
         lines.push_back(std::move(item));
     };
-    if (text == "(" || text == ")") lines.push_back(PolylineItem{parenthesis_curve(0, 16, -A, D, w, text == ")"), stroke});
+    if (text == "(" || text == ")")
+        lines.push_back(PolylineItem{parenthesis_curve(0, 16, -A, D, w, text == ")"), stroke});
     else if (text == "[") line({{0.8f, -A}, {0.35f, -A}, {0.35f, D}, {0.8f, D}});
     else if (text == "]") line({{0.2f, -A}, {0.65f, -A}, {0.65f, D}, {0.2f, D}});
     else if (text == "⌈") line({{0.8f, -A}, {0.35f, -A}, {0.35f, D}});

@@ -58,9 +58,8 @@ MathBox layout_root(const MathContext& ctx, const Node& radicand, const Node* in
     }
     const float stroke = std::max(0.06f * s, 1.0f);
     const float bw = b.width;
-    box.items.push_back(PolylineItem{{Point{x0, -0.3f * A}, Point{x0 + 0.18f * w, -0.4f * A},
-                                      Point{x0 + 0.48f * w, Dd}, Point{x0 + w, -A},
-                                      Point{x0 + w + bw + 0.1f * s, -A}},
+    box.items.push_back(PolylineItem{{Point{x0, -0.3f * A}, Point{x0 + 0.18f * w, -0.4f * A}, Point{x0 + 0.48f * w, Dd},
+                                      Point{x0 + w, -A}, Point{x0 + w + bw + 0.1f * s, -A}},
                                      stroke});
     place_box(box, std::move(b), x0 + w + 0.05f * s, 0);
     box.ascent = std::max(box.ascent, A + stroke);

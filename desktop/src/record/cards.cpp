@@ -161,9 +161,9 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
             top += 1.35f * l.under;
         }
     }
-    const std::string svg =
-        fmt::format(R"({} width="{}" height="{}"><rect width="{}" height="{}" fill="{}"/>{}</svg>)", svg_root,
-                    rec.width, rec.height, rec.width, rec.height, colours.background, body);
+    const std::string svg = fmt::format(R"({} width="{}" height="{}"><rect width="{}" height="{}" fill="{}"/>{}</svg>)",
+                                        svg_root, rec.width, rec.height, rec.width, rec.height, colours.background,
+                                        body);
     auto drawn = svg_to_pixels(svg, rec.width, rec.height);
     if (!drawn) return tal::other_error(std::string(msg::card_not_drawn));
     RgbaPicture card = std::move(*drawn);

@@ -11,7 +11,7 @@ namespace talvio::record {
 
 // Sizes scale with the frame height (1080 lines: 1), rounded to whole pixels where the text says.
 struct CaptionSizes {
-    float font = 0;            // at least 12
+    float font = 0;  // at least 12
     float inset_x = 0, inset_y = 0;
     float line_height = 0;
     float max_line_width = 0;  // what wrapping allows a line

@@ -14,7 +14,9 @@ struct Rgb {
     double r, g, b;
 };
 
-Rgb accent(bool dark) { return dark ? Rgb{240 / 255.0, 52 / 255.0, 122 / 255.0} : Rgb{200 / 255.0, 21 / 255.0, 90 / 255.0}; }
+Rgb accent(bool dark) {
+    return dark ? Rgb{240 / 255.0, 52 / 255.0, 122 / 255.0} : Rgb{200 / 255.0, 21 / 255.0, 90 / 255.0};
+}
 
 uint64_t at_least_one(uint64_t n) { return std::max<uint64_t>(1, n); }
 
@@ -38,8 +40,7 @@ struct Canvas {
     }
 };
 
-cairo_surface_t* surface_from_rgba(const uint8_t* pixels, uint32_t width, uint32_t height,
-                                   bool premultiplied = false) {
+cairo_surface_t* surface_from_rgba(const uint8_t* pixels, uint32_t width, uint32_t height, bool premultiplied = false) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
     cairo_surface_flush(surface);
@@ -209,7 +210,8 @@ FramePlan plan_frame(Recording& rec) {
         const float step = 1.0f / float(at_least_one(frames_for_seconds(0.35f, rec.fps)));
         if (cap.lift < target) cap.lift = std::min(1.0f, cap.lift + step);
         else if (cap.lift > target) cap.lift = std::max(0.0f, cap.lift - step);
-        if (plan.caption) plan.key += fmt::format(":cap{}:{}:{:.3f}:{:.3f}", cap.start, cap.end, *plan.caption, cap.lift);
+        if (plan.caption)
+            plan.key += fmt::format(":cap{}:{}:{:.3f}:{:.3f}", cap.start, cap.end, *plan.caption, cap.lift);
     }
     if (rec.fade) {
         const uint64_t n = at_least_one(frames_for_seconds(0.5f, rec.fps));
@@ -225,7 +227,8 @@ FramePlan plan_frame(Recording& rec) {
 }
 
 std::vector<uint8_t> compose(Recording& rec, const FramePlan& plan) {
-    const bool whole = rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width && rec.picture_height == rec.height;
+    const bool whole = rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width &&
+                       rec.picture_height == rec.height;
     std::vector<uint8_t> frame = whole ? rec.picture
                                        : crop_picture(rec.picture, rec.picture_width, rec.picture_height, rec.view,
                                                       rec.width, rec.height);

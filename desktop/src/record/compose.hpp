@@ -15,8 +15,8 @@ namespace talvio::record {
 std::optional<float> ring_opacity(const Ring& ring, uint64_t f, uint32_t fps);
 
 // The picture's part `view` sampled bilinearly into a width x height RGBA frame, alpha 255.
-std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t picture_width,
-                                  uint32_t picture_height, const View& view, uint32_t width, uint32_t height);
+std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t picture_width, uint32_t picture_height,
+                                  const View& view, uint32_t width, uint32_t height);
 
 // The view a zoom to `rect` ends at (none: the whole picture).
 View zoom_target(const std::optional<FractionRect>& rect);

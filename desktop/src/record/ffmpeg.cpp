@@ -92,11 +92,13 @@ tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::ve
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto started = tal::Process::start(argv, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Pipe));
     if (!started)
-        return tal::other_error(fmt::format(msg::could_not_start, tal::error_reason(started.error().message, "cannot start " + program)));
+        return tal::other_error(
+            fmt::format(msg::could_not_start, tal::error_reason(started.error().message, "cannot start " + program)));
     // Its error output is read while it runs: a long one would otherwise fill the pipe.
     auto ran = started->communicate_within({}, limit);
     if (!ran)
-        return tal::other_error(fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
+        return tal::other_error(
+            fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
     return FfmpegRun{ran->status, ran->timed_out, tal::text::lossy_utf8(ran->err)};
 }
 
@@ -104,19 +106,49 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
                                     std::chrono::milliseconds limit) {
     FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
-    if (!run.status.success()) return tal::other_error(fmt::format(msg::failed, tal::describe_exit(run.status), run.last_line()));
+    if (!run.status.success())
+        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(run.status), run.last_line()));
     return std::move(run.err);
 }
 
 // ---- the recording's encoder ----
 
-std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
-                                           uint32_t fps, const std::string& output_path) {
-    return {program, "-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-            fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}", fps), "-i", "-", "-vf",
-            "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
-            "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:v",
-            "+bitexact", ffmpeg_file_argument(output_path)};
+std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
+                                           const std::string& output_path) {
+    return {program,
+            "-y",
+            "-hide_banner",
+            "-loglevel",
+            "error",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "rgba",
+            "-s",
+            fmt::format("{}x{}", width, height),
+            "-framerate",
+            fmt::format("{}", fps),
+            "-i",
+            "-",
+            "-vf",
+            "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "medium",
+            "-crf",
+            "18",
+            "-pix_fmt",
+            "yuv420p",
+            "-movflags",
+            "+faststart",
+            "-map_metadata",
+            "-1",
+            "-fflags",
+            "+bitexact",
+            "-flags:v",
+            "+bitexact",
+            ffmpeg_file_argument(output_path)};
 }
 
 tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
@@ -128,7 +160,8 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     auto process = tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()),
                                        ffmpeg_options(tal::Stdio::Pipe, tal::Stdio::Inherit));
     if (!process)
-        return tal::other_error(fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
+        return tal::other_error(
+            fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
     process->grow_stdin_pipe(encoder_pipe_bytes);
@@ -141,7 +174,8 @@ tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> fr
     auto written = encoder.process.write_stdin_within(
         std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()), stall);
     if (!written)
-        return tal::other_error(fmt::format(msg::stopped, tal::error_reason(written.error().message, "cannot write to a program")));
+        return tal::other_error(
+            fmt::format(msg::stopped, tal::error_reason(written.error().message, "cannot write to a program")));
     if (*written) return {};
     // An encoder that takes nothing more is given up on at once; the run goes on without it.
     (void)encoder.process.kill_and_wait();
@@ -160,7 +194,8 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
         (void)encoder.process.kill_and_wait();
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, timed_out_text(limit)));
     }
-    if (!(*status)->success()) return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
+    if (!(*status)->success())
+        return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
     if (std::string problem = encoder.video.place(); !problem.empty())
         return tal::other_error(fmt::format(msg::could_not_write, encoder.path, problem));
     return {};

@@ -17,9 +17,9 @@ namespace talvio::record {
 
 // How long ffmpeg is waited for. The program uses the defaults; tests shorten them.
 struct FfmpegLimits {
-    std::chrono::milliseconds probe{10'000};        // "ffmpeg -version" while ffmpeg is looked for
-    std::chrono::milliseconds frame_write{60'000};  // a write of frames to the encoder that makes no progress
-    std::chrono::milliseconds pass{120'000};        // a pass over a whole video (the encoder's end, a mux) ...
+    std::chrono::milliseconds probe{10'000};             // "ffmpeg -version" while ffmpeg is looked for
+    std::chrono::milliseconds frame_write{60'000};       // a write of frames to the encoder that makes no progress
+    std::chrono::milliseconds pass{120'000};             // a pass over a whole video (the encoder's end, a mux) ...
     std::chrono::milliseconds per_video_second{10'000};  // ... and this much more per second of the video
 
     std::chrono::milliseconds for_video(double video_seconds) const;
@@ -62,8 +62,8 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 // ---- the recording's encoder ----
 
 // The encoder's argument vector, program first; the output path goes through ffmpeg_file_argument.
-std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height,
-                                           uint32_t fps, const std::string& output_path);
+std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
+                                           const std::string& output_path);
 
 // An encoder taking raw RGBA frames on its standard input.
 struct FfmpegEncoder {

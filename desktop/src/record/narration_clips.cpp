@@ -142,21 +142,24 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     options.own_group = true;
     auto started = tal::Process::start(argv, options);
     if (!started)
-        return tal::other_error(fmt::format(msg::could_not_start, command.front(),
-                                   tal::error_reason(started.error().message, "cannot start " + command.front())));
+        return tal::other_error(
+            fmt::format(msg::could_not_start, command.front(),
+                        tal::error_reason(started.error().message, "cannot start " + command.front())));
     std::string input(spoken);
     input += '\n';
     auto ran = started->communicate_within(input, limit);
     if (!ran)
-        return tal::other_error(fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
+        return tal::other_error(
+            fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
     if (ran->timed_out)
         return tal::other_error(fmt::format(msg::failed, fmt::format(msg::timed_out, limit.count() / 1000),
-                                   tal::last_output_line(ran->err)));
+                                            tal::last_output_line(ran->err)));
     // A program that left its input unread is judged by what it made; any other write failure is ours.
     if (!ran->input_error.empty() && ran->input_error != std::strerror(EPIPE))
         return tal::other_error(fmt::format(msg::did_not_take, ran->input_error));
     if (!ran->status.success() || !fs::exists(part, ec))
-        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
+        return tal::other_error(
+            fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
     fs::rename(part, clip, ec);
     if (ec) return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
     return {};
@@ -180,7 +183,8 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
         const uint64_t body_end = body + length;
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
             if (body + 16 > size) return tal::other_error(std::string(msg::bad_fmt));
-            format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)), u32(b, size_t(body + 4))};
+            format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)),
+                            u32(b, size_t(body + 4))};
         } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
             if (body_end > size && length != unknown_data_size)
                 return tal::other_error(fmt::format(msg::data_past_end, length, size - body));
@@ -198,7 +202,8 @@ tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
         return tal::other_error(fmt::format(msg::not_pcm16, format->tag, format->bits));
     if (format->channels < 1 || format->channels > most_channels)
         return tal::other_error(fmt::format(msg::channels, format->channels));
-    if (format->rate < lowest_rate || format->rate > highest_rate) return tal::other_error(fmt::format(msg::rate, format->rate));
+    if (format->rate < lowest_rate || format->rate > highest_rate)
+        return tal::other_error(fmt::format(msg::rate, format->rate));
     WavSound sound;
     sound.rate = format->rate;
     const uint64_t frame_bytes = uint64_t(format->channels) * 2;
@@ -239,7 +244,8 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
         FileRead read = read_regular_file(file, max_clip_bytes);
         if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, file.string(), read.error));
-        auto sound = read_wav(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
+        auto sound = read_wav(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
         // A clip that is not plausible speech is not used: the narration is silent and says why.
         if (sound) clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
         else reason = fmt::format(msg::clip_error, file.string(), sound.error().message);

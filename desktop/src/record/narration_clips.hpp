@@ -20,7 +20,7 @@ namespace talvio::record {
 struct Recording;
 
 struct NarrationClip {
-    uint64_t start = 0;  // frame
+    uint64_t start = 0;            // frame
     std::vector<int16_t> samples;  // mono
     uint32_t rate = 0;             // Hz
 };
@@ -40,8 +40,7 @@ tal::Result<std::filesystem::path> clip_cache_folder(const NarrationSettings& se
 // Runs the command (its "{wav}" replaced by the ".part.wav" path) with the spoken text on its
 // standard input and keeps the clip as `clip` when it succeeds.
 tal::Result<void> make_clip(const std::vector<std::string>& command, std::string_view spoken,
-                            const std::filesystem::path& clip,
-                            std::chrono::milliseconds limit = speech_time_limit);
+                            const std::filesystem::path& clip, std::chrono::milliseconds limit = speech_time_limit);
 
 struct WavSound {
     std::vector<int16_t> samples;  // channels averaged, truncated toward zero

@@ -119,7 +119,8 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
     }
     TRY(read_pronunciation_settings(n, base, out));
 
-    if (const Value* cache = n.find("cache"); cache && cache->is_string()) out.cache_dir = resolve_script_path(base, cache->text());
+    if (const Value* cache = n.find("cache"); cache && cache->is_string())
+        out.cache_dir = resolve_script_path(base, cache->text());
     else if (auto from_env = env("TALVIO_TTS_CACHE")) out.cache_dir = fs::path(*from_env);
 
     const Value* voice_name = n.find("voice_name");
@@ -135,7 +136,8 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
     }
 
     std::optional<std::string> program;
-    if (const Value* piper = n.find("piper"); piper && piper->is_string()) program = resolve_script_path(base, piper->text()).string();
+    if (const Value* piper = n.find("piper"); piper && piper->is_string())
+        program = resolve_script_path(base, piper->text()).string();
     else program = env("TALVIO_PIPER");
     std::optional<std::string> voice;
     if (const Value* v = n.find("voice"); v && v->is_string()) voice = resolve_script_path(base, v->text()).string();
@@ -155,8 +157,11 @@ tal::Result<NarrationSettings> read_narration_settings(const Value* narration, c
 
     std::vector<std::string> words{*program, "--model", *voice, "--output_file", "{wav}", "--quiet"};
     static constexpr std::pair<std::string_view, std::string_view> options[] = {
-        {"length_scale", "--length_scale"}, {"noise_scale", "--noise_scale"}, {"noise_w", "--noise_w"},
-        {"speaker", "--speaker"},           {"sentence_silence", "--sentence_silence"}};
+        {"length_scale", "--length_scale"},
+        {"noise_scale", "--noise_scale"},
+        {"noise_w", "--noise_w"},
+        {"speaker", "--speaker"},
+        {"sentence_silence", "--sentence_silence"}};
     for (const auto& [key, flag] : options) {
         auto value = number_member(n, key);
         if (!value || !std::isfinite(*value)) continue;

@@ -19,11 +19,11 @@ namespace talvio::record {
 struct NarrationSettings {
     std::string voice_name;
     std::vector<std::pair<std::string, std::string>> pronunciations;  // written, spoken
-    std::optional<std::vector<std::string>> tts_command;  // "{wav}" stands for the clip's path
+    std::optional<std::vector<std::string>> tts_command;              // "{wav}" stands for the clip's path
     std::optional<std::string> unavailable_reason;
     std::optional<std::filesystem::path> cache_dir;
     std::optional<float> loudness_target = -16.0f;  // LUFS; none: no normalisation
-    float pad = 0.45f;                               // seconds of silence after each text
+    float pad = 0.45f;                              // seconds of silence after each text
 };
 
 // `narration` is the script's "narration" member (none: the defaults); relative file names are

@@ -166,7 +166,8 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
         auto measurement = last_json_object(out);
         if (!measurement) return tal::other_error(std::string(msg::no_measurement));
         std::array<double, 5> m{};
-        static constexpr std::string_view keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
+        static constexpr std::string_view keys[] = {"input_i", "input_tp", "input_lra", "input_thresh",
+                                                    "target_offset"};
         bool finite = true;
         for (size_t i = 0; i < 5; ++i) {
             auto value = measured_number(*measurement, keys[i]);
@@ -180,11 +181,12 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
             measure_after = true;
         }
     }
-    TRY(run_ffmpeg(program,
-                   {"-y", "-hide_banner", "-loglevel", "error", "-i", video_arg, "-i", track_arg, "-map", "0:v", "-map",
-                    "1:a", "-c:v", "copy", "-af", filter, "-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-ac", "2",
-                    "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a", "+bitexact", "-movflags",
-                    "+faststart", mux_arg},
+    TRY(run_ffmpeg(program, {"-y",        "-hide_banner",  "-loglevel",  "error",   "-i",        video_arg,
+                             "-i",        track_arg,       "-map",       "0:v",     "-map",      "1:a",
+                             "-c:v",      "copy",          "-af",        filter,    "-c:a",      "aac",
+                             "-b:a",      "160k",          "-ar",        "48000",   "-ac",       "2",
+                             "-shortest", "-map_metadata", "-1",         "-fflags", "+bitexact", "-flags:a",
+                             "+bitexact", "-movflags",     "+faststart", mux_arg},
                    limit));
     if (std::string problem = mux.place(); !problem.empty())
         return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));

@@ -67,7 +67,8 @@ std::string apply_pronunciations(const Pronunciations& list, std::string_view te
         i += d.length;
     }
     auto index_at_byte = [&](size_t byte) -> std::optional<size_t> {
-        auto it = std::lower_bound(chars.begin(), chars.end(), byte, [](const Char& ch, size_t b) { return ch.at < b; });
+        auto it = std::lower_bound(chars.begin(), chars.end(), byte,
+                                   [](const Char& ch, size_t b) { return ch.at < b; });
         if (it == chars.end()) return byte == text.size() ? std::optional<size_t>(chars.size()) : std::nullopt;
         if (it->at != byte) return std::nullopt;
         return size_t(it - chars.begin());
@@ -81,7 +82,8 @@ std::string apply_pronunciations(const Pronunciations& list, std::string_view te
         const bool has_prev = i > 0;
         const char32_t prev = has_prev ? chars[i - 1].c : 0;
         const bool prev_digit = has_prev && is_ascii_digit(prev);
-        bool may_start = !(has_prev && is_word_char(prev) && !prev_digit) && !(prev_digit && is_ascii_digit(chars[i].c));
+        bool may_start = !(has_prev && is_word_char(prev) && !prev_digit) &&
+                         !(prev_digit && is_ascii_digit(chars[i].c));
         if (may_start) {
             bool replaced = false;
             for (const auto& [written, spoken] : list) {

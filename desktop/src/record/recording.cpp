@@ -252,15 +252,16 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         if (track) {
             std::optional<std::string> program = TRY(find_ffmpeg(rec.ffmpeg_limits.probe));
             if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
-            auto loudness = TRY(mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds,
-                                              rec.ffmpeg_limits));
+            auto loudness = TRY(
+                mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds, rec.ffmpeg_limits));
             std::error_code ec;
             fs::remove(*track, ec);
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
-            audio.add("loudness_target_lufs",
-                      rec.narration.loudness_target ? Value::number(double(*rec.narration.loudness_target)) : Value::null());
+            audio.add("loudness_target_lufs", rec.narration.loudness_target
+                                                  ? Value::number(double(*rec.narration.loudness_target))
+                                                  : Value::null());
             audio.add("loudness_lufs", loudness ? Value::number(std::round(*loudness * 10.0) / 10.0) : Value::null());
             summary.add("audio", std::move(audio));
         }
@@ -276,7 +277,8 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             list->list += fmt::format("duration {:.6f}\n", double(list->pending->second) / double(rec.fps));
             list->list += fmt::format("file '{}'\n", frame_file_name(list->files_written));
         }
-        if (std::string error = replace_file_or_reason(fs::path(list->folder) / "frames.txt", list->list, FileAccess::Shared);
+        if (std::string error = replace_file_or_reason(fs::path(list->folder) / "frames.txt", list->list,
+                                                       FileAccess::Shared);
             !error.empty())
             return tal::other_error(fmt::format(msg::list_failed, error));
         summary.add("frames_folder", Value::string(list->folder));

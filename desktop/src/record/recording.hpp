@@ -101,7 +101,7 @@ struct Recording {
     std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
-    uint64_t silent_count = 0;  // narrations placed without a clip
+    uint64_t silent_count = 0;     // narrations placed without a clip
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap
 };
 
@@ -115,8 +115,7 @@ std::string frames_folder_for(const std::string& output_path);
 // A new recording of `first` (a picture of at least one pixel) into `output_path` (empty: nowhere);
 // ffmpeg is waited for within `limits` all through the recording.
 tal::Result<Recording> start_recording(const RgbaPicture& first, const std::string& output_path, bool dark,
-                                       uint32_t fps, bool pointer, bool keep_frames,
-                                       const FfmpegLimits& limits = {});
+                                       uint32_t fps, bool pointer, bool keep_frames, const FfmpegLimits& limits = {});
 
 // Sends one frame of width x height RGBA bytes with its composition key to the sink.
 tal::Result<void> write_frame(Recording& rec, std::vector<uint8_t> frame, std::string key);

@@ -234,7 +234,8 @@ tal::Result<void> write_side_files(const Recording& rec, const std::string& vide
     const std::vector<TimedText>& chosen = narrated ? rec.narration_cues : rec.caption_cues;
     std::vector<SubtitleCue> sources;
     for (const TimedText& cue : chosen)
-        if (!cue.text.empty()) sources.push_back(SubtitleCue{cue.text, double(cue.start) / rate, double(cue.end) / rate});
+        if (!cue.text.empty())
+            sources.push_back(SubtitleCue{cue.text, double(cue.start) / rate, double(cue.end) / rate});
     std::vector<std::pair<std::string, double>> chapters;
     for (const Chapter& chapter : rec.chapters) chapters.emplace_back(chapter.title, double(chapter.frame) / rate);
 
@@ -312,9 +313,10 @@ tal::Result<void> write_side_files(const Recording& rec, const std::string& vide
         member.add("spoken", Value::number(int64_t(rec.narration_clips.size())));
         member.add("voice", rec.narration_clips.empty() ? Value::null() : Value::string(rec.narration.voice_name));
         if (rec.silent_count != 0)
-            member.add("note", Value::string(fmt::format(msg::not_spoken,
-                                                         rec.narration.unavailable_reason.value_or(std::string(msg::no_program)),
-                                                         rec.silent_count, rec.narration_cues.size())));
+            member.add("note",
+                       Value::string(fmt::format(
+                           msg::not_spoken, rec.narration.unavailable_reason.value_or(std::string(msg::no_program)),
+                           rec.silent_count, rec.narration_cues.size())));
         set("narration", std::move(member));
     }
     return {};

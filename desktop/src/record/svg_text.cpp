@@ -108,8 +108,8 @@ float text_width(std::string_view text, bool bold, float font_size) {
     GError* error = nullptr;
     // The logical box: the advance of the laid-out text, so centred lines sit where their glyphs'
     // spacing puts them, not where their ink happens to end.
-    const bool measured =
-        doc.handle && rsvg_handle_get_geometry_for_element(doc.handle, nullptr, &ink, &logical, &error);
+    const bool measured = doc.handle &&
+                          rsvg_handle_get_geometry_for_element(doc.handle, nullptr, &ink, &logical, &error);
     if (error) g_error_free(error);
     if (measured && std::isfinite(logical.width)) return std::max(0.0f, float(logical.width));
     return float(tal::text::char_count(text)) * font_size * 0.55f;

@@ -99,8 +99,7 @@ MathCounts math_check(std::span<const ModelRegistration> models, const Descripti
                     auto checked = check_formula(*cap->math, fonts, formula_points);
                     if (auto* failure = std::get_if<std::string>(&checked))
                         counts.failures.push_back(fmt::format(msg::formula_failure, model, *id, *failure));
-                    else
-                        ++counts.typeset;
+                    else ++counts.typeset;
                 }
             }
             counts.conditions += cap->conditions.size();
@@ -109,8 +108,7 @@ MathCounts math_check(std::span<const ModelRegistration> models, const Descripti
                 auto checked = check_formula(*tree, fonts, condition_points);
                 if (auto* failure = std::get_if<std::string>(&checked))
                     counts.failures.push_back(fmt::format(msg::condition_failure, model, *id, *failure));
-                else
-                    ++counts.conditions_with_typeset_math;
+                else ++counts.conditions_with_typeset_math;
             }
         }
     }

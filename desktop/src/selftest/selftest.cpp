@@ -62,8 +62,8 @@ bool run_workers(const SelfTestSetup& setup, unsigned count, SelfTestShared& sha
     for (unsigned i = 0; i < count; ++i) {
         auto started = setup.start_worker([&work = setup.work, &shared] { self_test_model(work, shared); });
         if (!started) {
-            const std::string line =
-                fmt::format(msg::worker_not_started, start_failure_reason(started.error().message));
+            const std::string line = fmt::format(msg::worker_not_started,
+                                                 start_failure_reason(started.error().message));
             tal::write_error_lines(line);
             return false;
         }

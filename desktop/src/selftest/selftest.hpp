@@ -21,11 +21,11 @@ using WorkerStart = std::function<tal::Result<tal::Thread>(std::function<void()>
 // Everything a run reads; the program's own come from `program_self_test_setup`, tests hand in
 // fixtures.
 struct SelfTestSetup {
-    std::string title;            // the display title of the first line
-    SelfTestModels work;          // the registered models, the index and the capability steps
-    DescriptionOf description;    // the ASK and MATH checks read each model's description
+    std::string title;          // the display title of the first line
+    SelfTestModels work;        // the registered models, the index and the capability steps
+    DescriptionOf description;  // the ASK and MATH checks read each model's description
     QuestionReader read_question;
-    unsigned parallelism = 0;     // the machine's, 0 when unknown
+    unsigned parallelism = 0;  // the machine's, 0 when unknown
     WorkerStart start_worker;
     bool verbose = false;
     std::function<void(std::string_view)> print;  // standard output

@@ -18,7 +18,9 @@ std::string shown_value_text(std::string_view display) {
 
 std::string timing_text(double ms) {
     // fmt rounds correctly from the double's exact value.
-    std::string number = ms < 1 ? fmt::format("{:.2f}", ms) : ms < 100 ? fmt::format("{:.1f}", ms) : fmt::format("{:.0f}", ms);
+    std::string number = ms < 1     ? fmt::format("{:.2f}", ms)
+                         : ms < 100 ? fmt::format("{:.1f}", ms)
+                                    : fmt::format("{:.0f}", ms);
     return number + " ms on this computer";
 }
 

@@ -19,7 +19,8 @@ std::string ask_hint(std::string_view example, bool short_window, float text_wid
     if (short_window) {
         const double fit = std::floor(double(text_width) / 7.4) - 18;
         const size_t limit = std::max<size_t>(fit > 0 ? size_t(fit) : 0, 20);
-        if (tal::text::char_count(example) > limit) shown = std::string(tal::text::char_slice(example, 0, limit)) + "\u2026";
+        if (tal::text::char_count(example) > limit)
+            shown = std::string(tal::text::char_slice(example, 0, limit)) + "\u2026";
     }
     return "Ask in words, e.g. " + shown;
 }

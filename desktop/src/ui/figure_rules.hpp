@@ -10,13 +10,13 @@
 
 namespace talvio {
 
-inline constexpr float figure_gap = 12;          // between grid cells, both ways
+inline constexpr float figure_gap = 12;           // between grid cells, both ways
 inline constexpr float figure_title_height = 24;  // above each picture in the grid
 inline constexpr float figure_min_cell_width = 250;
 
 struct FigureGrid {
     size_t columns = 1, rows = 1;
-    float best = 0;           // the best cell width the columns allow
+    float best = 0;  // the best cell width the columns allow
     bool one_at_a_time = false;
     float cell_width = 0, cell_height = 0;
 };

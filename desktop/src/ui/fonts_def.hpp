@@ -9,7 +9,7 @@
 namespace talvio {
 
 struct FontDefinitions {
-    std::map<std::string, std::string_view> font_data;          // name -> font file bytes
+    std::map<std::string, std::string_view> font_data;         // name -> font file bytes
     std::map<std::string, std::vector<std::string>> families;  // "proportional", "monospace", or a name
 };
 

@@ -19,10 +19,8 @@ void start_frame_notes(FrameNotes& frame_notes, FrameNotes& last_frame_notes) {
 
 void record_region(FrameNotes& notes, std::string_view name, const Rect& rect) {
     auto it = notes.regions.find(name);
-    if (it != notes.regions.end())
-        it->second = rect;
-    else
-        notes.regions.emplace(std::string(name), rect);
+    if (it != notes.regions.end()) it->second = rect;
+    else notes.regions.emplace(std::string(name), rect);
 }
 
 void record_visible_region(FrameNotes& notes, std::string_view name, const Rect& rect, const Rect& clip) {
@@ -38,10 +36,8 @@ void record_screen_item(FrameNotes& notes, const Rect& clip, ScreenItem item) {
 
 void record_scroll_offset(FrameNotes& notes, std::string_view area, float offset) {
     auto it = notes.scroll_offsets.find(area);
-    if (it != notes.scroll_offsets.end())
-        it->second = offset;
-    else
-        notes.scroll_offsets.emplace(std::string(area), offset);
+    if (it != notes.scroll_offsets.end()) it->second = offset;
+    else notes.scroll_offsets.emplace(std::string(area), offset);
 }
 
 std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameNotes& last_frame_notes,

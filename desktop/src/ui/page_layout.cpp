@@ -32,7 +32,8 @@ float narrow_panel_min_height(const FigureShape& figures, int narrow_tab) {
     if (narrow_tab != 1) return narrow_text_panel_min;
     if (figures.count == 0 || figures.first_width <= 0) return narrow_text_panel_min;
     const float q = figures.first_height / figures.first_width;
-    const float above = figures.count >= 2 ? chip_row * float(std::max<size_t>(1, figures.chip_rows)) : figure_title_height;
+    const float above = figures.count >= 2 ? chip_row * float(std::max<size_t>(1, figures.chip_rows))
+                                           : figure_title_height;
     return card_margins + figures_heading + above + figure_min_cell_width * q;
 }
 
@@ -51,12 +52,9 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         const float panel_top = cy + A + 52;
         g.bottom = std::max(y1, panel_top + narrow_panel_min_height(figures, narrow_tab));
         Rect panel = clamp_size({x0, panel_top, x1, g.bottom});
-        if (narrow_tab == 2)
-            g.explanation = panel;
-        else if (narrow_tab == 1)
-            g.figures = panel;
-        else
-            g.inputs = panel;
+        if (narrow_tab == 2) g.explanation = panel;
+        else if (narrow_tab == 1) g.figures = panel;
+        else g.inputs = panel;
         return g;
     }
 
@@ -99,10 +97,8 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         g.strip = TabStrip::Wide;
         g.tab_strip = clamp_size({xr, cy, xr + Wr, cy + 32});
         Rect panel = clamp_size({xr, cy + 40, x1, y1});
-        if (wide_explanation)
-            g.explanation = panel;
-        else
-            g.figures = panel;
+        if (wide_explanation) g.explanation = panel;
+        else g.figures = panel;
         return g;
     }
 

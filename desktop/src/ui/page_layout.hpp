@@ -16,10 +16,10 @@ inline constexpr std::string_view layout_wide_tabs = "wide, figures and explanat
 
 // What the answer estimate needs to know of the answer shown.
 struct AnswerShape {
-    bool present = false;          // an answer has arrived
+    bool present = false;  // an answer has arrived
     bool solved = false;
-    size_t message_bytes = 0;      // of an unsolved answer's message
-    size_t first_row_chars = 0;    // characters of the first row's display text
+    size_t message_bytes = 0;    // of an unsolved answer's message
+    size_t first_row_chars = 0;  // characters of the first row's display text
     size_t rows = 0;
     bool has_formula_line = false;
 };

@@ -11,8 +11,8 @@ Rgba weaken(Rgba c, float f);
 
 struct Palette {
     bool dark = true;
-    Rgba window, panel, card, raised, raised_strong, border, text, text_muted, text_faint, accent, accent_soft,
-        good, bad, bad_soft;
+    Rgba window, panel, card, raised, raised_strong, border, text, text_muted, text_faint, accent, accent_soft, good,
+        bad, bad_soft;
 };
 
 Palette make_palette(bool dark);

@@ -15,11 +15,11 @@ struct KeyPress {
 
 // What the window knows when a key arrives.
 struct KeyContext {
-    bool ask_focused = false;     // the ask field had the keyboard focus in the last frame
+    bool ask_focused = false;  // the ask field had the keyboard focus in the last frame
     bool capability_page = false;
-    bool enlarged_open = false;   // an enlarged figure is shown
+    bool enlarged_open = false;  // an enlarged figure is shown
     bool about_open = false;
-    bool popup_open = false;      // a popup other than the two dialogs is open
+    bool popup_open = false;  // a popup other than the two dialogs is open
     bool ask_text_empty = true;
     bool ask_text_has_line_break = false;
     bool history_empty = true;

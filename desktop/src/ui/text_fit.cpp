@@ -64,7 +64,8 @@ std::vector<std::string_view> unbreakable_runs(std::string_view paragraph) {
 }
 
 // A run wider than a line, cut into pieces between characters; the last piece stays open.
-std::vector<std::string> cut_run(std::string_view run, float limit, const std::function<float(std::string_view)>& measure) {
+std::vector<std::string> cut_run(std::string_view run, float limit,
+                                 const std::function<float(std::string_view)>& measure) {
     std::vector<std::string> pieces;
     size_t start = 0;
     while (start < run.size()) {
@@ -119,7 +120,8 @@ std::vector<std::string> pack_words(const std::vector<std::string_view>& words, 
     return lines;
 }
 
-std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
+std::string fit_one_line(std::string_view text, float max_width,
+                         const std::function<float(std::string_view)>& measure) {
     const float limit = std::max(max_width, min_line_width);
     size_t newline = text.find('\n');
     std::string_view row = text.substr(0, newline);
@@ -143,8 +145,8 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width,
     size_t at = 0;
     while (true) {
         const size_t newline = text.find('\n', at);
-        wrap_paragraph(text.substr(at, newline == std::string_view::npos ? std::string_view::npos : newline - at), limit,
-                       measure, lines);
+        wrap_paragraph(text.substr(at, newline == std::string_view::npos ? std::string_view::npos : newline - at),
+                       limit, measure, lines);
         if (newline == std::string_view::npos) break;
         at = newline + 1;
     }

@@ -98,9 +98,9 @@ bool show_ask_box(App& app, AskBoxInput& in) {
         ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 4 * z));
-        const bool changed =
-            ImGui::InputTextMultiline(field_id, &app.ask_text, ImVec2(std::max(1.0f, text_w * z), field_h),
-                                      ImGuiInputTextFlags_CallbackAlways, cursor_to_end, &app.panels.ask_cursor_to_end);
+        const bool changed = ImGui::InputTextMultiline(
+            field_id, &app.ask_text, ImVec2(std::max(1.0f, text_w * z), field_h), ImGuiInputTextFlags_CallbackAlways,
+            cursor_to_end, &app.panels.ask_cursor_to_end);
         ImGui::PopStyleVar(2);
         ImGui::PopStyleColor(2);
         focused_now = ImGui::IsItemActive();
@@ -130,8 +130,7 @@ bool show_ask_box(App& app, AskBoxInput& in) {
     painter->AddRectFilled(card_min, card_max, to_imgui(p.card), 16 * z);
     if (focused_now || in.focused)
         painter->AddRect(card_min, card_max, to_imgui(weaken(p.accent, 0.8f)), 16 * z, 0, 1.5f * z);
-    else
-        painter->AddRect(card_min, card_max, to_imgui(p.border), 16 * z, 0, 1.0f * z);
+    else painter->AddRect(card_min, card_max, to_imgui(p.border), 16 * z, 0, 1.0f * z);
     painter->ChannelsMerge();
     record_pixel_region(app.frame_notes, "ask_box", card_min, card_max);
     ImGui::SetCursorScreenPos(ImVec2(card_min.x, card_max.y));

@@ -9,9 +9,9 @@ struct App;
 
 struct AskBoxInput {
     const Palette* palette = nullptr;
-    bool focused = false;       // the field held the keyboard focus at the start of the frame
+    bool focused = false;  // the field held the keyboard focus at the start of the frame
     bool short_window = false;
-    bool submit = false;        // set by Enter (taken by the frame) or a click on Ask
+    bool submit = false;  // set by Enter (taken by the frame) or a click on Ask
 };
 
 // Draws the ask box into the current panel; returns true when the field holds the keyboard focus

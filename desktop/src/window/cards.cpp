@@ -17,8 +17,8 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 min = to_pixels(rect.x0, rect.y0), max = to_pixels(rect.x1, rect.y1);
     painter->AddRectFilled(min, max, to_imgui(p.card), 14 * z);
-    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), to_imgui(p.border),
-                     14 * z, 0, 1.0f);
+    painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), to_imgui(p.border), 14 * z,
+                     0, 1.0f);
 
     const Rect inner = clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14});
     ImGui::SetCursorScreenPos(to_pixels(inner.x0, inner.y0));
@@ -48,8 +48,7 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     if (height > 0 && inner.width() > 0) {
         ImGui::SetCursorScreenPos(ImVec2(inner.x0 * z, top));
         std::string salt(names.salt);
-        if (ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false,
-                              ImGuiWindowFlags_NoBackground)) {
+        if (ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false, ImGuiWindowFlags_NoBackground)) {
             if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section))
                 ImGui::SetScrollY(*offset * z);
             body(reported);

@@ -105,17 +105,15 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
 
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
-                                                                          : view.inline_slot.texture;
+                                                                         : view.inline_slot.texture;
     if (texture) {
         ImGui::Dummy(shown);
         // The raster keeps its own proportions inside the shown size.
         float w = shown.x, h = shown.y;
         if (texture->width > 0 && texture->height > 0) {
             const float aspect = float(texture->width) / float(texture->height);
-            if (w / h > aspect)
-                w = h * aspect;
-            else
-                h = w / aspect;
+            if (w / h > aspect) w = h * aspect;
+            else h = w / aspect;
         }
         const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
         if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);

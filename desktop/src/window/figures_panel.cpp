@@ -66,7 +66,9 @@ float chip_width(std::string_view text) {
 bool chip_opens_row(float x, float row_start, float width, float right) { return x > row_start && x + width > right; }
 
 // The card's content, inside its margins.
-Rect figures_inner(const Rect& rect) { return clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14}); }
+Rect figures_inner(const Rect& rect) {
+    return clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14});
+}
 
 void figures_notice_row(const Palette& p, std::string_view text, bool computing) {
     if (computing) {
@@ -96,8 +98,8 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     ImGui::PushID(int(app.compute_counter ^ (app.compute_counter >> 32)));
     ImGui::PushID(int(i));
     ImGui::SetCursorScreenPos(min);
-    const bool clicked = ImGui::InvisibleButton("picture", ImVec2(std::max(max.x - min.x, 1.0f),
-                                                                   std::max(max.y - min.y, 1.0f)));
+    const bool clicked = ImGui::InvisibleButton("picture",
+                                                ImVec2(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f)));
     const bool hovered = ImGui::IsItemHovered();
     ImGui::PopID();
     ImGui::PopID();
@@ -114,7 +116,8 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
         if (texture->id != 0) painter->AddImage(texture->imgui_id(), min, max);
     } else {
         FontScope font("proportional", 13);
-        const ImVec2 size = ImGui::CalcTextSize(figure_not_drawn.data(), figure_not_drawn.data() + figure_not_drawn.size());
+        const ImVec2 size = ImGui::CalcTextSize(figure_not_drawn.data(),
+                                                figure_not_drawn.data() + figure_not_drawn.size());
         painter->AddText(ImVec2((min.x + max.x - size.x) / 2, (min.y + max.y - size.y) / 2), to_imgui(p.bad),
                          figure_not_drawn.data(), figure_not_drawn.data() + figure_not_drawn.size());
     }
@@ -159,7 +162,8 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
     if (!has_area(inner)) return;
     ImGui::SetCursorScreenPos(to_pixels(inner.x0, inner.y0));
     ImGui::BeginChild("figures-panel", ImVec2(inner.width() * z, inner.height() * z), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                          ImGuiWindowFlags_NoBackground);
     const size_t n = page->figures.size();
     figures_heading(p, n, inner.width());
     ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));

@@ -31,7 +31,7 @@ struct FrameInput {
     // Written by the frame for the shell.
     bool ask_focused = false;
     bool popup_open = false;
-    std::optional<Clock::time_point> repaint_at;  // the earliest repaint asked for
+    std::optional<Clock::time_point> repaint_at;        // the earliest repaint asked for
     std::optional<std::pair<float, float>> inner_size;  // a window size in points asked for
     // What the automation sees of the window and asks of it.
     WindowSide window;

@@ -41,8 +41,7 @@ PanelKeys handle_frame_keys(App& app, FrameInput& input) {
     // late, so it would swallow an Enter typed in the frame right after a field was let go.
     bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (enter && !app.enlarged_index && !ImGui::IsAnyItemActive())
-        app.pending_actions.push_back(act::Compute{});
+    if (enter && !app.enlarged_index && !ImGui::IsAnyItemActive()) app.pending_actions.push_back(act::Compute{});
     return keys;
 }
 

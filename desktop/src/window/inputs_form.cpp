@@ -16,7 +16,9 @@ namespace talvio {
 
 namespace {
 
-bool shown_input(const CapabilityData& data, const FormInput& in) { return !(data.target && *data.target == in.symbol); }
+bool shown_input(const CapabilityData& data, const FormInput& in) {
+    return !(data.target && *data.target == in.symbol);
+}
 
 void combo(const Palette& p, FormInput& in, size_t index, float width, FormOutput& out) {
     std::string id = fmt::format("##choice{}:{}", index, in.symbol);
@@ -79,7 +81,8 @@ bool show_long_value_idle(const std::string& value, const std::string& id, float
     // The first characters more than fill the field.
     const std::string_view start = tal::text::char_slice(value, 0, 400);
     const ImVec4 clip(min.x + style.FramePadding.x, min.y, max.x - style.FramePadding.x, max.y);
-    painter->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+    painter->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
+                     ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
                      ImGui::GetColorU32(ImGuiCol_Text), start.data(), start.data() + start.size(), 0.0f, &clip);
     return true;
 }
@@ -125,9 +128,8 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
                 out.edited = true;
             ImGui::PopStyleVar();
             // Enter ends the edit of a one-line field: the answer follows at once.
-            if (ImGui::IsItemDeactivated() &&
-                (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
+            if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))))
                 out.actions->push_back(act::Compute{});
         }
     }

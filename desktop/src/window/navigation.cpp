@@ -131,8 +131,8 @@ void show_topic_tree(App& app, const Palette& p, float width) {
     if (list_row(p, overview_row_text(capabilities), false, true, width).clicked)
         app.pending_actions.push_back(act::Open{model->id, std::nullopt});
     record_screen_item(app.frame_notes, clip_rect_points(),
-                       ScreenItem{"overview", overview_row_text(capabilities), model->id, Expanded::NotApplicable, false,
-                                  item_rect_points()});
+                       ScreenItem{"overview", overview_row_text(capabilities), model->id, Expanded::NotApplicable,
+                                  false, item_rect_points()});
 
     for (const IndexTopic& topic : model->topics) {
         bool revealing = reveal && reveal->first == model->id &&
@@ -179,10 +179,8 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
         if (ImGui::IsItemVisible()) {
             ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
             ImDrawList* painter = ImGui::GetWindowDrawList();
-            if (selected)
-                painter->AddRectFilled(min, max, to_imgui(p.accent_soft), 8 * z);
-            else if (hovered)
-                painter->AddRectFilled(min, max, to_imgui(p.raised_strong), 8 * z);
+            if (selected) painter->AddRectFilled(min, max, to_imgui(p.accent_soft), 8 * z);
+            else if (hovered) painter->AddRectFilled(min, max, to_imgui(p.raised_strong), 8 * z);
             if (paint_text_line(painter, hit.name, selected ? p.accent : p.text, false,
                                 ImVec2(min.x + 10 * z, min.y + 6 * z), 14, width / z - 20))
                 wrapped_tooltip(hit.name);
@@ -192,10 +190,8 @@ void show_results(App& app, const Palette& p, const std::vector<NavigationHit>& 
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (selected && hits.size() > 1 && (keys.down || keys.up)) {
             Rect clip = clip_rect_points(), row = item_rect_points();
-            if (row.y0 < clip.y0)
-                ImGui::SetScrollHereY(0.0f);
-            else if (row.y1 > clip.y1)
-                ImGui::SetScrollHereY(1.0f);
+            if (row.y0 < clip.y0) ImGui::SetScrollHereY(0.0f);
+            else if (row.y1 > clip.y1) ImGui::SetScrollHereY(1.0f);
         }
     }
     if (clicked) app.pending_actions.push_back(act::Choose{clicked});
@@ -226,10 +222,8 @@ void show_navigation(App& app, const Palette& p) {
     if (shown) {
         const float list_w = std::max(1.0f, ImGui::GetContentRegionAvail().x - 4 * z);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8 * z, 2 * z));
-        if (tal::text::trim(app.search_text).empty())
-            show_topic_tree(app, p, list_w);
-        else
-            show_results(app, p, hits, keys, list_w);
+        if (tal::text::trim(app.search_text).empty()) show_topic_tree(app, p, list_w);
+        else show_results(app, p, hits, keys, list_w);
         ImGui::PopStyleVar();
         record_scroll_offset(app.frame_notes, "navigation", ImGui::GetScrollY() / z);
     }

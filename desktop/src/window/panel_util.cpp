@@ -43,9 +43,9 @@ void record_pixel_region(FrameNotes& record, std::string_view name, ImVec2 min, 
 bool begin_fixed_panel(const char* id, ImVec2 pos, ImVec2 size, Rgba fill, Rgba stroke, float stroke_width,
                        ImVec4 margins, ImGuiWindowFlags extra, bool resizable) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | (resizable ? 0 : ImGuiWindowFlags_NoResize) |
-                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+                             ImGuiWindowFlags_NoScrollWithMouse;
     float z = zoom_factor();
     ImGui::SetNextWindowPos(pos);
     // A negative size means "fill the rest" to the toolkit: never hand it one.

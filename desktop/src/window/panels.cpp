@@ -94,9 +94,9 @@ void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys, FrameI
     }
     if (!begin_dialog("about", p, 24, Rgba{0, 0, 0, 100})) return;
     bool close = show_about(p, app.renderer);
-    record_panel(app, "about", ImGui::GetWindowPos(),
-                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
-                        ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+    record_panel(
+        app, "about", ImGui::GetWindowPos(),
+        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
     if (backdrop_clicked()) close = true;
     if (keys.close_dialog) close = true;  // the about box stands above the enlarged figure
     ImGui::EndPopup();
@@ -116,9 +116,9 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, Fra
     std::optional<Action> clicked;
     show_enlarged_figure(app, p, *app.enlarged_index, clicked);
     if (clicked) pending = std::move(clicked);  // a click comes after the keys of this frame
-    record_panel(app, "enlarged", ImGui::GetWindowPos(),
-                 ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
-                        ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
+    record_panel(
+        app, "enlarged", ImGui::GetWindowPos(),
+        ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + ImGui::GetWindowHeight()));
     bool close = backdrop_clicked() || (keys.close_dialog && !app.about_open);
     ImGui::EndPopup();
     if (close && !pending) pending = act::Close{};

@@ -13,9 +13,9 @@ struct App;
 
 // What the frame's taken keys asked of the panels.
 struct PanelKeys {
-    bool submit = false;                        // Enter in the ask field
-    std::optional<Action> enlarged_action;      // "next figure" or "previous figure"
-    bool close_dialog = false;                  // Escape over a dialog
+    bool submit = false;                    // Enter in the ask field
+    std::optional<Action> enlarged_action;  // "next figure" or "previous figure"
+    bool close_dialog = false;              // Escape over a dialog
 };
 
 // Draws every panel and dialog of the frame; regions go to the frame record, actions to the queue.

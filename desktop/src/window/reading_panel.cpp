@@ -116,8 +116,8 @@ private:
     bool m_any = false;
 };
 
-void flow_text(Flow& flow, std::string_view text, Rgba colour, std::string_view family, float points,
-               float left, float right) {
+void flow_text(Flow& flow, std::string_view text, Rgba colour, std::string_view family, float points, float left,
+               float right) {
     const float w = text_size_x(text, family, points);
     flow.before(std::min(w, right - left));
     // A text longer than the rest of the line wraps at the right edge.
@@ -212,8 +212,7 @@ void show_question_reading(const Palette& p, const std::string& question, const 
         flow_text(flow, reading_lead(same_capability, reading.has_answer, reading.outcome), p.text_faint,
                   "proportional", 12.5f, left, right);
         flow_text(flow, page.name, p.accent, "bold", body_points, left, right);
-        if (!same_capability)
-            flow_text(flow, "(your choice)", p.text_muted, "proportional", 12.5f, left, right);
+        if (!same_capability) flow_text(flow, "(your choice)", p.text_muted, "proportional", 12.5f, left, right);
         else if (!reading.values.empty())
             flow_text(flow, read_values_text(reading.values), p.text_muted, "proportional", 12.5f, left, right);
     }
@@ -301,9 +300,8 @@ void show_not_read_card(App& app, const Palette& p) {
     // A copy: the notice may be replaced by the actions performed after the frame.
     const NotReadNotice notice = *app.not_read_notice;
     NoticeRequests requests;
-    auto [min, max] = framed(FrameLook{p.bad_soft, weaken(p.bad, 0.35f), 12, ImVec4(16, 16, 12, 12)}, 10, [&] {
-        show_not_read_notice(p, app, notice, app.frame_notes, requests);
-    });
+    auto [min, max] = framed(FrameLook{p.bad_soft, weaken(p.bad, 0.35f), 12, ImVec4(16, 16, 12, 12)}, 10,
+                             [&] { show_not_read_notice(p, app, notice, app.frame_notes, requests); });
     record_pixel_region(app.frame_notes, "not_read", min, max);
     if (requests.close) app.pending_actions.push_back(act::CloseReading{});
     if (requests.chosen) app.pending_actions.push_back(act::Reading{uint64_t(*requests.chosen)});

@@ -79,7 +79,7 @@ std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, in
     picture->height = uint32_t(height);
     size_t row = size_t(width) * 4;
     std::vector<uint8_t> bottom_up(row * size_t(height));
-    gl.pixel_store(0x0D05, 1);  // GL_PACK_ALIGNMENT
+    gl.pixel_store(0x0D05, 1);                                              // GL_PACK_ALIGNMENT
     gl.read_pixels(0, 0, width, height, 0x1908, 0x1401, bottom_up.data());  // GL_RGBA, GL_UNSIGNED_BYTE
     picture->rgba.resize(bottom_up.size());
     for (int y = 0; y < height; ++y)
@@ -179,9 +179,10 @@ private:
                 screen = std::pair{usable.w, usable.h};
             WindowPixels fitted = clamp_window_size(w, h, screen);
             if (fitted.clamped)
-                log_line(fmt::format("window size {}x{} asked, {}x{} used: a window is {}x{} to {}x{} and fits the screen",
-                                     w, h, fitted.width, fitted.height, min_window_width, min_window_height,
-                                     max_window_width, max_window_height));
+                log_line(
+                    fmt::format("window size {}x{} asked, {}x{} used: a window is {}x{} to {}x{} and fits the screen",
+                                w, h, fitted.width, fitted.height, min_window_width, min_window_height,
+                                max_window_width, max_window_height));
             w = fitted.width;
             h = fitted.height;
         }

@@ -32,8 +32,8 @@ const GlTextureCalls* gl_calls() {
 }
 
 constexpr unsigned gl_texture_2d = 0x0DE1, gl_min_filter = 0x2801, gl_mag_filter = 0x2800, gl_linear = 0x2601,
-                   gl_wrap_s = 0x2802, gl_wrap_t = 0x2803, gl_clamp_to_edge = 0x812F,
-                   gl_rgba = 0x1908, gl_unsigned_byte = 0x1401, gl_unpack_alignment = 0x0CF5;
+                   gl_wrap_s = 0x2802, gl_wrap_t = 0x2803, gl_clamp_to_edge = 0x812F, gl_rgba = 0x1908,
+                   gl_unsigned_byte = 0x1401, gl_unpack_alignment = 0x0CF5;
 
 }  // namespace
 

@@ -54,8 +54,14 @@ Response framed_button(std::string_view text, const ButtonLook& look) {
 }  // namespace
 
 Response chip(const Palette& p, std::string_view text, bool selected) {
-    ButtonLook look{13.0f, "proportional", selected ? p.accent : p.text, selected ? p.accent_soft : p.raised, 1.0f,
-                    selected ? weaken(p.accent, 0.5f) : p.border, 255.0f, ImVec2(0, 28)};
+    ButtonLook look{13.0f,
+                    "proportional",
+                    selected ? p.accent : p.text,
+                    selected ? p.accent_soft : p.raised,
+                    1.0f,
+                    selected ? weaken(p.accent, 0.5f) : p.border,
+                    255.0f,
+                    ImVec2(0, 28)};
     Response r = framed_button(text, look);
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return r;
@@ -142,8 +148,8 @@ void small_heading(Rgba colour, std::string_view text) {
     ImGui::PopStyleColor();
 }
 
-bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
-                     float points, float max_width) {
+bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left, float points,
+                     float max_width) {
     FontScope font(bold ? "bold" : "proportional", points);
     float zoom = window_fonts().zoom;
     ImFont* f = ImGui::GetFont();
@@ -177,10 +183,8 @@ Response list_row(const Palette& p, std::string_view text, bool selected, bool a
     r.max = ImGui::GetItemRectMax();
     if (ImGui::IsItemVisible()) {
         ImDrawList* painter = ImGui::GetWindowDrawList();
-        if (selected)
-            painter->AddRectFilled(r.min, r.max, to_imgui(p.accent_soft), 7.0f * zoom);
-        else if (r.hovered)
-            painter->AddRectFilled(r.min, r.max, to_imgui(p.raised_strong), 7.0f * zoom);
+        if (selected) painter->AddRectFilled(r.min, r.max, to_imgui(p.accent_soft), 7.0f * zoom);
+        else if (r.hovered) painter->AddRectFilled(r.min, r.max, to_imgui(p.raised_strong), 7.0f * zoom);
         if (selected)
             painter->AddRectFilled(ImVec2(r.min.x, r.min.y + 6 * zoom), ImVec2(r.min.x + 3 * zoom, r.min.y + 21 * zoom),
                                    to_imgui(p.accent), 2.0f * zoom);

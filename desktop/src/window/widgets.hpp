@@ -39,8 +39,8 @@ void wrapped_text(std::string_view text);
 
 // One line of text at a top-left position, cut with "…" past the maximum width (at least 10);
 // true when it was cut.
-bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left,
-                     float points, float max_width);
+bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left, float points,
+                     float max_width);
 // A clickable row 27 points high, with an accent bar when selected; `width` in pixels, 0 for the
 // available width. A name cut to fit shows whole as the row's tooltip.
 Response list_row(const Palette& p, std::string_view text, bool selected, bool accent_text, float width = 0);

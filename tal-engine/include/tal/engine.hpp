@@ -41,7 +41,8 @@ SolveOutcome internal_error_outcome();
 // The unit of a kind; empty for "number" and for a kind the pack does not list.
 std::string unit_of_kind(const Model& model, std::string_view kind);
 
-std::vector<ValueRow> rows_to_values(const Procedure& procedure, const Model& model, const std::vector<OutputRow>& rows);
+std::vector<ValueRow> rows_to_values(const Procedure& procedure, const Model& model,
+                                     const std::vector<OutputRow>& rows);
 
 // The outcome of a computed answer: "SOLVED" when the residual is at most 1e-9, else
 // "INTERNAL_ERROR" with the values withheld.

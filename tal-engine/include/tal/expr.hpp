@@ -19,7 +19,20 @@ enum class ExprKind : uint8_t { Number, Rational, Complex, Symbol, Sum, Product,
 // Function codes of a call. Only the first argument takes part in evaluation; a lower-branch
 // LambertW call keeps its branch number node as the second argument.
 enum class FnCode : uint8_t {
-    Sin = 0, Cos, Tan, Asin, Acos, Atan, Exp, Expm1, Log, Log1p, Abs, Sinh, Cosh, Tanh,
+    Sin = 0,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan,
+    Exp,
+    Expm1,
+    Log,
+    Log1p,
+    Abs,
+    Sinh,
+    Cosh,
+    Tanh,
     LambertW,       // principal branch
     LambertWLower,  // branch -1
 };
@@ -27,8 +40,8 @@ enum class FnCode : uint8_t {
 // An immutable tree; each node owns its children and a tree is never shared.
 struct ExprNode {
     ExprKind kind = ExprKind::Number;
-    double a = 0.0;  // number: the value; rational: numerator; complex: real part
-    double b = 0.0;  // rational: denominator (kept apart, not divided); complex: imaginary part
+    double a = 0.0;                  // number: the value; rational: numerator; complex: real part
+    double b = 0.0;                  // rational: denominator (kept apart, not divided); complex: imaginary part
     std::string name;                // symbol
     FnCode fn = FnCode::Sin;         // call
     std::vector<ExprNode> children;  // sum and product: terms; power: base, exponent; call: arguments

@@ -43,7 +43,7 @@ private:
     friend void release_heap_object(HeapObject*);
     friend struct PendingRelease;
     uint32_t m_ref_count = 1;
-    HeapObject* m_next_pending = nullptr;   // links objects waiting to be freed (see release_heap_object)
+    HeapObject* m_next_pending = nullptr;  // links objects waiting to be freed (see release_heap_object)
 };
 
 // Frees an object whose count reached zero. Objects freed while another is being freed are queued

@@ -38,7 +38,7 @@ public:
     static Value null() { return Value(); }
     static Value boolean(bool b);
     static Value number_text(std::string text);  // the caller vouches that text is a JSON number
-    static Value number(double x);                // non-finite numbers become null
+    static Value number(double x);               // non-finite numbers become null
     static Value number(int64_t x);
     static Value string(std::string text);
     static Value array(std::vector<Value> items = {});

@@ -20,15 +20,15 @@ namespace tal::pyfmt {
 // A spec in Python's grammar: [[fill]align][sign][z][#][0][width][grouping][.precision][type].
 struct FormatSpec {
     bool has_precision = false;
-    uint64_t precision = 0;          // digits after the point (f, e, %) or significant digits (g, none)
-    std::string type;                // zero or one character (UTF-8)
-    uint64_t width = 0;              // at most kMaxFormatWidth
-    std::string fill = " ";          // one character (UTF-8)
-    char sign = '-';                 // '-', '+' or ' '
-    std::optional<char> align;       // '<', '>', '=', '^'
-    std::optional<char> grouping;    // ',' or '_'
-    bool alternate = false;          // '#'
-    bool zero = false;               // '0' before the width
+    uint64_t precision = 0;        // digits after the point (f, e, %) or significant digits (g, none)
+    std::string type;              // zero or one character (UTF-8)
+    uint64_t width = 0;            // at most kMaxFormatWidth
+    std::string fill = " ";        // one character (UTF-8)
+    char sign = '-';               // '-', '+' or ' '
+    std::optional<char> align;     // '<', '>', '=', '^'
+    std::optional<char> grouping;  // ',' or '_'
+    bool alternate = false;        // '#'
+    bool zero = false;             // '0' before the width
 };
 
 inline constexpr uint64_t kMaxFormatWidth = 0x100000;

@@ -30,17 +30,38 @@ Integer normalize_integer(const mpz_class& value);
 // The math module's one-argument functions.
 
 enum class MathFn : uint8_t {
-    Exp, Expm1, Sinh, Cosh,
-    Log, Log2, Log10, Log1p,
+    Exp,
+    Expm1,
+    Sinh,
+    Cosh,
+    Log,
+    Log2,
+    Log10,
+    Log1p,
     Sqrt,
-    Sin, Cos, Tan,
-    Asin, Acos,
-    Atan, Tanh, Asinh, Erf, Erfc,
-    Acosh, Atanh,
-    Fabs, Radians, Degrees,
-    IsNan, IsInf, IsFinite,
-    Floor, Ceil, Trunc,
-    Gamma, Lgamma,
+    Sin,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan,
+    Tanh,
+    Asinh,
+    Erf,
+    Erfc,
+    Acosh,
+    Atanh,
+    Fabs,
+    Radians,
+    Degrees,
+    IsNan,
+    IsInf,
+    IsFinite,
+    Floor,
+    Ceil,
+    Trunc,
+    Gamma,
+    Lgamma,
 };
 
 // What a function gives: a float, a bool (isnan, isinf, isfinite) or an exact integer (floor,
@@ -69,7 +90,7 @@ Result<double> math_lgamma(double x);
 std::optional<Result<double>> bigint_log(MathFn fn, const mpz_class& value);
 
 enum class Rounding : uint8_t { Floor, Ceil, Trunc };
-std::optional<Rounding> rounding_of(MathFn fn);   // floor, ceil and trunc only
+std::optional<Rounding> rounding_of(MathFn fn);  // floor, ceil and trunc only
 
 // The double rounded to an exact integer: Value "cannot convert float NaN to integer" for a NaN,
 // Overflow for an infinity. math.floor/ceil/trunc of a float, and int() of a float with Trunc.
@@ -126,7 +147,7 @@ public:
     double result() const;
 
 private:
-    std::vector<double> m_partials;   // non-overlapping, increasing magnitude
+    std::vector<double> m_partials;  // non-overlapping, increasing magnitude
 };
 
 // math.gcd: the non-negative greatest common divisor; gcd(0, 0) is 0.

@@ -55,8 +55,8 @@ public:
     CompiledPattern& operator=(const CompiledPattern&) = delete;
     ~CompiledPattern();
 
-    const std::string& text() const { return m_text; }                 // exactly as given
-    std::size_t group_count() const { return m_group_count; }          // group 0 not counted
+    const std::string& text() const { return m_text; }                              // exactly as given
+    std::size_t group_count() const { return m_group_count; }                       // group 0 not counted
     const std::vector<NamedGroup>& named_groups() const { return m_named_groups; }  // by index
     std::optional<std::size_t> group_index(std::string_view name) const;
     const pcre2_real_code_8* program(Program which) const { return m_programs[static_cast<int>(which)]; }
@@ -117,8 +117,8 @@ enum class TextCheck : uint8_t { Check, KnownValid };
 
 // match, search or fullmatch of s with Python's pos and endpos (characters). Nothing when there is
 // no match; an engine failure (such as the backtracking limit) is Other "re.error: ...".
-Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s,
-                                             int64_t pos, std::optional<int64_t> endpos);
+Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s, int64_t pos,
+                                             std::optional<int64_t> endpos);
 // The same with the positions already turned into byte offsets (character boundaries, as
 // char_range_to_bytes gives them).
 Result<std::optional<MatchData>> regex_match_bytes(const PatternRef& pattern, MatchMode mode, std::string_view s,
@@ -141,8 +141,7 @@ Result<CharSpan> match_span(const MatchData& m, std::string_view s, const GroupK
 // groups(): texts of groups 1..n in order, nothing where a group did not take part (the default).
 std::vector<std::optional<std::string>> match_groups(const MatchData& m, std::string_view s);
 // groupdict(): (name, text) in increasing group index, nothing where the group did not take part.
-std::vector<std::pair<std::string, std::optional<std::string>>> match_groupdict(const MatchData& m,
-                                                                                std::string_view s);
+std::vector<std::pair<std::string, std::optional<std::string>>> match_groupdict(const MatchData& m, std::string_view s);
 // The group's text, or '' when it did not take part (findall's rule).
 std::string group_text(const MatchData& m, std::string_view s, std::size_t group);
 
@@ -155,8 +154,8 @@ Result<std::vector<MatchData>> collect_matches(const PatternRef& pattern, std::s
 // group 1 for a pattern with one) or, for two or more groups, the texts of groups 1..n; a group
 // that did not take part gives ''. The runtime makes a Str of each item when the pattern has fewer
 // than two groups and a Tuple otherwise.
-Result<std::vector<std::vector<std::string>>> re_findall(const PatternRef& pattern, std::string_view text,
-                                                         int64_t pos, std::optional<int64_t> endpos);
+Result<std::vector<std::vector<std::string>>> re_findall(const PatternRef& pattern, std::string_view text, int64_t pos,
+                                                         std::optional<int64_t> endpos);
 
 // split(): the pieces between matches, each followed by the texts of groups 1..n (nothing where a
 // group did not take part). maxsplit <= 0 puts no limit.

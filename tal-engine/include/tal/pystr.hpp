@@ -114,8 +114,8 @@ int64_t str_count(std::string_view text, std::string_view sub, std::optional<int
 // True when one of the candidates begins (ends) s[start:end].
 bool str_startswith(std::string_view text, std::span<const std::string_view> prefixes,
                     std::optional<int64_t> start = {}, std::optional<int64_t> end = {});
-bool str_endswith(std::string_view text, std::span<const std::string_view> suffixes,
-                  std::optional<int64_t> start = {}, std::optional<int64_t> end = {});
+bool str_endswith(std::string_view text, std::span<const std::string_view> suffixes, std::optional<int64_t> start = {},
+                  std::optional<int64_t> end = {});
 
 // Padding to a width in characters; a width not above the text's length returns the text. The fill
 // is the first character of fill, or a blank when fill is empty. A result beyond kMaxStrResultBytes

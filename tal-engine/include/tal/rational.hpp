@@ -16,10 +16,10 @@ using BigInt = mpz_class;
 
 class Rational {
 public:
-    Rational() = default;                                   // 0/1
+    Rational() = default;  // 0/1
     explicit Rational(const BigInt& whole) : m_q(whole) {}
     explicit Rational(mpq_class q) : m_q(std::move(q)) { m_q.canonicalize(); }
-    Rational(const BigInt& numerator, const BigInt& denominator);   // denominator != 0
+    Rational(const BigInt& numerator, const BigInt& denominator);  // denominator != 0
 
     const BigInt& numerator() const { return m_q.get_num(); }
     const BigInt& denominator() const { return m_q.get_den(); }
@@ -37,20 +37,20 @@ Rational rational_from_ints(int64_t numerator, uint64_t denominator);
 Rational rational_add(const Rational& a, const Rational& b);
 Rational rational_sub(const Rational& a, const Rational& b);
 Rational rational_mul(const Rational& a, const Rational& b);
-Rational rational_div(const Rational& a, const Rational& b);    // b != 0
+Rational rational_div(const Rational& a, const Rational& b);  // b != 0
 Rational rational_neg(const Rational& a);
-Rational rational_reciprocal(const Rational& a);                // a != 0
+Rational rational_reciprocal(const Rational& a);  // a != 0
 // Remainder of the quotient truncated toward zero: the sign of the dividend.
-Rational rational_rem(const Rational& a, const Rational& b);    // b != 0
+Rational rational_rem(const Rational& a, const Rational& b);  // b != 0
 Rational rational_trunc(const Rational& a);
 Rational rational_floor(const Rational& a);
-int rational_compare(const Rational& a, const Rational& b);     // -1, 0, 1
+int rational_compare(const Rational& a, const Rational& b);      // -1, 0, 1
 Rational rational_pow(const Rational& base, uint64_t exponent);  // 0^0 = 1
 BigInt bigint_pow(const BigInt& base, uint64_t exponent);        // exponent 0 gives 1
 BigInt bigint_abs(const BigInt& n);
-BigInt bigint_floor_div(const BigInt& a, const BigInt& b);      // b != 0
-BigInt bigint_floor_mod(const BigInt& a, const BigInt& b);      // b != 0, sign of b
-BigInt bigint_root(const BigInt& n, unsigned long degree);      // largest t with t^degree <= n
+BigInt bigint_floor_div(const BigInt& a, const BigInt& b);  // b != 0
+BigInt bigint_floor_mod(const BigInt& a, const BigInt& b);  // b != 0, sign of b
+BigInt bigint_root(const BigInt& n, unsigned long degree);  // largest t with t^degree <= n
 // The nearest double to num/den (den > 0, the fraction need not be reduced), ties to even; a signed
 // infinity beyond the range and a signed zero below it, never an error. Every exact-to-double
 // conversion of the system goes through here.

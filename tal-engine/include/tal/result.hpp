@@ -42,10 +42,12 @@ public:
     Result(const T& value) : m_has_value(true) { new (&m_value) T(value); }
     Result(T&& value) : m_has_value(true) { new (&m_value) T(std::move(value)); }
     template <typename U>
-        requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, PyError> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, Result<T>>)
-    Result(U&& value) : m_has_value(true) { new (&m_value) T(std::forward<U>(value)); }
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, PyError> && !std::is_same_v<std::remove_cvref_t<U>, Result<T>>)
+        Result(U&& value)
+        : m_has_value(true) {
+        new (&m_value) T(std::forward<U>(value));
+    }
     Result(PyError error) : m_has_value(false) { new (&m_error) PyError(std::move(error)); }
     Result(const Result& other) : m_has_value(other.m_has_value) {
         if (m_has_value) new (&m_value) T(other.m_value);
@@ -134,7 +136,8 @@ public:
 
 private:
     PyError& checked_error() {
-        if (!m_failed) [[unlikely]] panic_at("the error of a successful result was taken", __FILE__, __LINE__);
+        if (!m_failed) [[unlikely]]
+            panic_at("the error of a successful result was taken", __FILE__, __LINE__);
         return m_error;
     }
 
@@ -184,26 +187,24 @@ inline constexpr int defect_exit_status = 101;
 }  // namespace tal
 
 #define TAL_PANIC(message) ::tal::panic_at((message), __FILE__, __LINE__)
-#define TAL_VERIFY(cond)                                                       \
-    do {                                                                       \
+#define TAL_VERIFY(cond)                                                                 \
+    do {                                                                                 \
         if (!(cond)) ::tal::panic_at("verification failed: " #cond, __FILE__, __LINE__); \
     } while (0)
 
 // Unwraps a Result or returns its error from the enclosing function. One TRY per statement.
-#define TRY(expr)                                           \
-    __extension__({                                         \
-        auto _tal_try_result = (expr);                      \
-        if (!_tal_try_result.has_value())                   \
-            return std::move(_tal_try_result).error();      \
-        std::move(_tal_try_result).value();                 \
+#define TRY(expr)                                                                    \
+    __extension__({                                                                  \
+        auto _tal_try_result = (expr);                                               \
+        if (!_tal_try_result.has_value()) return std::move(_tal_try_result).error(); \
+        std::move(_tal_try_result).value();                                          \
     })
 
 // Unwraps a Result whose failure would be a defect.
-#define MUST(expr)                                                                  \
-    __extension__({                                                                 \
-        auto _tal_must_result = (expr);                                             \
-        if (!_tal_must_result.has_value())                                          \
-            ::tal::panic_at("MUST failed: " + _tal_must_result.error().message,    \
-                            __FILE__, __LINE__);                                    \
-        std::move(_tal_must_result).value();                                        \
+#define MUST(expr)                                                                                   \
+    __extension__({                                                                                  \
+        auto _tal_must_result = (expr);                                                              \
+        if (!_tal_must_result.has_value())                                                           \
+            ::tal::panic_at("MUST failed: " + _tal_must_result.error().message, __FILE__, __LINE__); \
+        std::move(_tal_must_result).value();                                                         \
     })

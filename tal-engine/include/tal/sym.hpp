@@ -13,11 +13,10 @@
 
 namespace tal::sym {
 
-
 // ---- nodes, built directly (no canonical rules) ------------------------------------------------
 ExprRef make_int(int64_t n);
 ExprRef make_ratio(int64_t numerator, uint64_t denominator);
-ExprRef make_leaf(SymKind kind);   // Pi, E, ComplexInfinity, NaN
+ExprRef make_leaf(SymKind kind);  // Pi, E, ComplexInfinity, NaN
 ExprRef make_symbol(std::string name);
 ExprRef make_add_node(std::vector<ExprRef> terms);
 ExprRef make_mul_node(std::vector<ExprRef> factors);

@@ -17,7 +17,7 @@ namespace tal::sym {
 enum class TokenKind : uint8_t { Number, Name, String, Operator, End };
 struct ExprToken {
     TokenKind kind = TokenKind::End;
-    std::string text;   // Number, Name, Operator
+    std::string text;  // Number, Name, Operator
 };
 std::optional<std::vector<ExprToken>> tokenize_expression(std::string_view text);
 
@@ -32,21 +32,21 @@ std::optional<NumberLiteral> read_number_literal(std::string_view text);
 enum class NodeKind : uint8_t { Integer, Float, UnsupportedConstant, Name, Infix, Unary, Call, UnsupportedConstruct };
 struct SyntaxNode {
     NodeKind kind = NodeKind::UnsupportedConstruct;
-    BigInt integer;                                   // Integer
-    double real = 0.0;                                // Float
-    std::string text;                                 // Name, the called name of a Call
-    char op = 0;                                      // Infix: + - * / or ^ (power); Unary: + or -
-    std::vector<std::unique_ptr<SyntaxNode>> children;   // Infix: left, right; Unary: operand; Call: arguments
-    uint64_t keyword_weight = 0;                      // Call
-    uint64_t weight = 0;                              // by the weight rules, fixed when built
+    BigInt integer;                                     // Integer
+    double real = 0.0;                                  // Float
+    std::string text;                                   // Name, the called name of a Call
+    char op = 0;                                        // Infix: + - * / or ^ (power); Unary: + or -
+    std::vector<std::unique_ptr<SyntaxNode>> children;  // Infix: left, right; Unary: operand; Call: arguments
+    uint64_t keyword_weight = 0;                        // Call
+    uint64_t weight = 0;                                // by the weight rules, fixed when built
 };
-std::unique_ptr<SyntaxNode> parse_syntax_tree(const std::vector<ExprToken>& tokens);   // null: cannot be read
+std::unique_ptr<SyntaxNode> parse_syntax_tree(const std::vector<ExprToken>& tokens);  // null: cannot be read
 uint64_t parse_node_weight(const SyntaxNode& node);
 
 // ---- the reader --------------------------------------------------------------------------------
 struct ParseResult {
-    ExprRef expr;          // set on success
-    std::string message;   // otherwise the reason
+    ExprRef expr;         // set on success
+    std::string message;  // otherwise the reason
 };
 ParseResult parse_expression(std::string_view text);
 // The text after the pre-pass (exposed for tests).

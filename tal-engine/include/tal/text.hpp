@@ -125,8 +125,12 @@ std::string upper_first_lower_rest(std::string_view text);
 inline constexpr bool is_ascii_upper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 inline constexpr bool is_ascii_lower(char32_t c) { return c >= U'a' && c <= U'z'; }
 inline constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_ascii_lower(c); }
-inline constexpr char ascii_lower(char c) { return is_ascii_upper(static_cast<unsigned char>(c)) ? char(c - 'A' + 'a') : c; }
-inline constexpr char ascii_upper(char c) { return is_ascii_lower(static_cast<unsigned char>(c)) ? char(c - 'a' + 'A') : c; }
+inline constexpr char ascii_lower(char c) {
+    return is_ascii_upper(static_cast<unsigned char>(c)) ? char(c - 'A' + 'a') : c;
+}
+inline constexpr char ascii_upper(char c) {
+    return is_ascii_lower(static_cast<unsigned char>(c)) ? char(c - 'a' + 'A') : c;
+}
 inline constexpr char32_t ascii_lower(char32_t c) { return is_ascii_upper(c) ? c - U'A' + U'a' : c; }
 inline constexpr char32_t ascii_upper(char32_t c) { return is_ascii_lower(c) ? c - U'a' + U'A' : c; }
 std::string to_ascii_lower(std::string_view text);

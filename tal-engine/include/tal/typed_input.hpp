@@ -12,9 +12,9 @@
 namespace tal {
 
 struct Edge {
-    std::string from;               // trimmed, not empty
-    std::string to;                 // trimmed, not empty
-    std::optional<double> weight;   // finite; within one edge list every edge has one or none has
+    std::string from;              // trimmed, not empty
+    std::string to;                // trimmed, not empty
+    std::optional<double> weight;  // finite; within one edge list every edge has one or none has
     bool operator==(const Edge&) const = default;
 };
 

@@ -20,7 +20,8 @@ bool stop_or_generic(const std::string& w) { return is_stop_word(w) || in_table(
 // The question with the words that placement read as a value, or as the symbol before one, turned
 // into symbols: they end the asked phrase as any other non-word does ("the GC content of seq =
 // ATGC" asks about the GC content, not about seq or ATGC).
-std::vector<QuestionToken> placed_words_as_symbols(const std::vector<QuestionToken>& tokens, const std::vector<bool>& consumed) {
+std::vector<QuestionToken> placed_words_as_symbols(const std::vector<QuestionToken>& tokens,
+                                                   const std::vector<bool>& consumed) {
     std::vector<QuestionToken> out = tokens;
     for (size_t i = 0; i < out.size(); ++i)
         if (consumed[i] && out[i].kind == TokenKind::Word) out[i].kind = TokenKind::Symbol;
@@ -99,7 +100,8 @@ void check_qualifier_words(Placement& p, const std::vector<std::string>& qualifi
     for (const std::string& word : qualifier) {
         for (const std::string& piece : hyphen_parts(word)) {
             if (stop_or_generic(piece) || v2.contains(piece)) continue;
-            p.doubt(fmt::format("the question asks about a result of '{}', which this capability does not name", piece));
+            p.doubt(
+                fmt::format("the question asks about a result of '{}', which this capability does not name", piece));
             return;
         }
     }

@@ -80,12 +80,9 @@ float context_overlap_score(const std::vector<ContextWord>& context, const WordS
 bool in_input_group(InputGroup group, const ProcedureInput& input) {
     const std::string& t = input.type;
     switch (group) {
-    case InputGroup::List:
-        return t == "edges" || t == "vector" || t == "matrix";
-    case InputGroup::Number:
-        return t.empty() || t == "integer" || t == "number";
-    case InputGroup::Choice:
-        return t == "choice";
+    case InputGroup::List: return t == "edges" || t == "vector" || t == "matrix";
+    case InputGroup::Number: return t.empty() || t == "integer" || t == "number";
+    case InputGroup::Choice: return t == "choice";
     }
     return false;
 }
@@ -106,7 +103,8 @@ std::vector<const ProcedureInput*> unplaced_inputs(const std::vector<ProcedureIn
     return found;
 }
 
-std::vector<std::string> same_signature_capabilities(const SearchIndex& index, const std::vector<ProcedureInput>& inputs) {
+std::vector<std::string> same_signature_capabilities(const SearchIndex& index,
+                                                     const std::vector<ProcedureInput>& inputs) {
     InputSignature required = input_signature(inputs, true);
     InputSignature all = input_signature(inputs, false);
     all.emplace_back("*", "all");

@@ -17,7 +17,6 @@
 
 namespace tal::ask {
 
-
 namespace {
 
 constexpr size_t max_terms = 60;
@@ -155,10 +154,12 @@ json::Value decide_readings(const Model& model, const SearchIndex& index, const 
         std::string detail = notes.empty() ? "" : " (" + joined(notes, "; ") + ")";
         json::Value outcome = outcome_base(
             "OUT_OF_SCOPE",
-            fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a documented example.",
-                        detail));
+            fmt::format(
+                "No capability of this model reads this question{}. Search the capabilities, or use a documented example.",
+                detail));
         std::vector<std::string> keys;
-        for (size_t i = 0; i < ranked.size() && i < max_alternatives; ++i) keys.push_back(index.entries[ranked[i].entry].key);
+        for (size_t i = 0; i < ranked.size() && i < max_alternatives; ++i)
+            keys.push_back(index.entries[ranked[i].entry].key);
         outcome.add("alternatives", alternatives_json(model, keys));
         return outcome;
     }
@@ -179,10 +180,10 @@ json::Value decide_readings(const Model& model, const SearchIndex& index, const 
     for (size_t i = 1; i < complete.size(); ++i)
         if (is_rival(model, *complete[i], best)) keys.push_back(complete[i]->key);
     if (keys.size() > 1) {
-        json::Value outcome =
-            solved_outcome(model, best, "reader", alternatives_json(model, std::vector<std::string>(keys.begin() + 1, keys.end())));
-        make_ambiguous(outcome,
-                       fmt::format("This question can be read by several capabilities ({}): choose one.", joined(keys, ", ")));
+        json::Value outcome = solved_outcome(
+            model, best, "reader", alternatives_json(model, std::vector<std::string>(keys.begin() + 1, keys.end())));
+        make_ambiguous(outcome, fmt::format("This question can be read by several capabilities ({}): choose one.",
+                                            joined(keys, ", ")));
         return outcome;
     }
 
@@ -190,8 +191,9 @@ json::Value decide_readings(const Model& model, const SearchIndex& index, const 
     if (lead.key == best.key) return solved_outcome(model, best, "reader", json::Value::array());
     if (!(best.score * incomplete_leader > lead.score) || same_asked_quantity(model, index, best, lead)) {
         json::Value outcome = solved_outcome(model, lead, "reader", alternatives_json(model, {best.key}));
-        make_ambiguous(outcome, fmt::format("This could be {} or {}: choose one.", capability_label(model, lead.key).name,
-                                            capability_label(model, best.key).name));
+        make_ambiguous(outcome,
+                       fmt::format("This could be {} or {}: choose one.", capability_label(model, lead.key).name,
+                                   capability_label(model, best.key).name));
         return outcome;
     }
     return solved_outcome(model, best, "reader", json::Value::array());
@@ -201,9 +203,10 @@ json::Value read_candidates(const Model& model, const SearchIndex& index, const 
                             std::span<const QuestionToken> span) {
     std::vector<RankedEntry> ranked = rank_entries(index, question_terms(span));
     if (ranked.empty())
-        return outcome_base("UNRECOGNIZED_FORMAT",
-                            "No capability of this model matches these words. Search the capabilities or use one of the "
-                            "documented examples.");
+        return outcome_base(
+            "UNRECOGNIZED_FORMAT",
+            "No capability of this model matches these words. Search the capabilities or use one of the "
+            "documented examples.");
     // Formulas have their own reader; its notes on the wording also doubt the procedure readings.
     std::vector<CandidateReading> readings;
     std::vector<std::string> notes;
@@ -227,10 +230,12 @@ json::Value read_candidates(const Model& model, const SearchIndex& index, const 
 
     if (std::optional<std::string> word = first_meaning_changing_word(tokens))
         for (CandidateReading& r : readings)
-            r.doubts.push_back(fmt::format("the word '{}' changes the meaning in a way this reader does not read", *word));
+            r.doubts.push_back(
+                fmt::format("the word '{}' changes the meaning in a way this reader does not read", *word));
 
-    if (!model.relations.empty() &&
-        std::any_of(readings.begin(), readings.end(), [&](const CandidateReading& r) { return r.complete() && is_relation_key(model, r.key); }))
+    if (!model.relations.empty() && std::any_of(readings.begin(), readings.end(), [&](const CandidateReading& r) {
+            return r.complete() && is_relation_key(model, r.key);
+        }))
         keep_formula_readings(model, readings);
 
     if (ask_debug_enabled()) {

@@ -90,8 +90,7 @@ void add_boosts(const SearchIndex& index, const std::vector<QueryTerm>& terms, s
             r.score = r.score + (sum * coverage_weight) / static_cast<float>(name_words.size());
         }
         const IndexEntry& entry = index.entries[r.entry];
-        if (text::to_lower(entry.key) == key_form)
-            r.score = r.score + key_boost;
+        if (text::to_lower(entry.key) == key_form) r.score = r.score + key_boost;
         else if (long_query && text::to_lower(entry.name).find(query) != std::string::npos)
             r.score = r.score + name_boost;
     }
@@ -103,7 +102,8 @@ std::string snippet(const IndexEntry& entry, const WordSet& query_words) {
     if (!query_words.empty()) {
         for (size_t i = 0; i < entry.texts.size(); ++i) {
             const std::vector<std::string>& words = entry.text_words[i];
-            if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return query_words.contains(w); })) {
+            if (std::any_of(words.begin(), words.end(),
+                            [&](const std::string& w) { return query_words.contains(w); })) {
                 source = &entry.texts[i];
                 break;
             }

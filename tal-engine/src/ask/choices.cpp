@@ -11,7 +11,6 @@
 
 namespace tal::ask {
 
-
 namespace {
 
 bool written_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
@@ -71,7 +70,8 @@ void collect_reading(Placement& p) {
             if (in_table(GENERIC_WORDS, w) || !question.contains(w)) continue;
             auto idf = p.index.idf.find(w);
             if (idf == p.index.idf.end() || !(idf->second >= threshold)) continue;
-            p.doubt(fmt::format("the question mentions '{}' of the optional input {}, which is not read", w, input.symbol));
+            p.doubt(
+                fmt::format("the question mentions '{}' of the optional input {}, which is not read", w, input.symbol));
             break;
         }
     }
@@ -93,7 +93,8 @@ void check_asked_result(Placement& p) {
     for (size_t i = 0; i + 1 < head.size(); ++i)
         for (std::string& piece : hyphen_parts(head[i])) pieces.push_back(std::move(piece));
     std::vector<std::string> unsaid = filter_significant_words(std::move(pieces), question_word_set(p.tokens));
-    if (!unsaid.empty()) p.doubt(fmt::format("the result is the '{}' one, which the question does not say", unsaid.front()));
+    if (!unsaid.empty())
+        p.doubt(fmt::format("the result is the '{}' one, which the question does not say", unsaid.front()));
 }
 
 }  // namespace tal::ask

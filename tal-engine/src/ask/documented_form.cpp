@@ -112,7 +112,8 @@ std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& to
     for (size_t start = 0; start <= text.size(); ++words) {
         size_t end = std::min(text.find(' ', start), text.size());
         size_t at = i + words;
-        if (at >= tokens.size() || tokens[at].kind != TokenKind::Word || tokens[at].text != text.substr(start, end - start))
+        if (at >= tokens.size() || tokens[at].kind != TokenKind::Word ||
+            tokens[at].text != text.substr(start, end - start))
             return std::nullopt;
         letters += tokens[at].text;
         start = end + 1;
@@ -133,7 +134,8 @@ void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, con
     if (documented.is_string()) {
         std::string_view text = text::trim(documented.text());
         bool bracketed = text.starts_with("[");
-        std::optional<json::Value> written = parse_number_list(bracketed ? std::string(text) : "[" + std::string(text) + "]");
+        std::optional<json::Value> written = parse_number_list(bracketed ? std::string(text)
+                                                                         : "[" + std::string(text) + "]");
         if (written && number_lists_equal(*list, *written)) {
             candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
         } else if (!written && input != nullptr && input->type == "matrix") {
@@ -313,7 +315,8 @@ SlotMap locate_slots(const std::vector<QuestionToken>& tokens, const std::string
     std::vector<SlotCandidate> candidates = slot_candidates(tokens, inputs, relation, procedure, model);
     SlotMap slots;
     for (const SlotCandidate& c : candidates)
-        if (is_unique(c, candidates, tokens)) slots.push_back({c.input, FormSlot{c.token, c.element, c.reading, c.named}});
+        if (is_unique(c, candidates, tokens))
+            slots.push_back({c.input, FormSlot{c.token, c.element, c.reading, c.named}});
     return slots;
 }
 

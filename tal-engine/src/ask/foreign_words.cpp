@@ -14,10 +14,10 @@ namespace tal::ask {
 namespace {
 
 constexpr std::array<std::string_view, 30> ARITHMETIC_WORDS = {
-    "divided", "divide", "ratio", "times", "plus", "minus", "multiplied", "multiply", "product", "squared",
-    "square", "root", "twice", "double", "triple", "half", "adding", "add", "subtract", "subtracting",
-    "difference", "quotient", "reciprocal", "inverse", "percent", "percentage", "fraction", "proportion", "total",
-    "combined"};
+    "divided", "divide",     "ratio",    "times",       "plus",       "minus",    "multiplied", "multiply",
+    "product", "squared",    "square",   "root",        "twice",      "double",   "triple",     "half",
+    "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent", "percentage", "fraction", "proportion",  "total",      "combined"};
 
 constexpr size_t max_siblings_examined = 64;
 
@@ -44,7 +44,8 @@ std::string foreign_doubt(std::string_view word) {
 
 void check_foreign_words(Placement& p) {
     const std::vector<IndexEntry>& entries = p.index.entries;
-    auto entry = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) { return e.key == p.procedure.key; });
+    auto entry = std::find_if(entries.begin(), entries.end(),
+                              [&](const IndexEntry& e) { return e.key == p.procedure.key; });
     if (entry == entries.end()) return;
     const size_t position = static_cast<size_t>(entry - entries.begin());
     auto lacks = [&](const std::string& w) { return !entry_has_word(entries, position, w); };
@@ -96,10 +97,8 @@ void check_sibling_words(Placement& p) {
     for (const QuestionToken& token : p.tokens) {
         if (token.kind != TokenKind::Word) continue;
         std::string w = without_apostrophes(token.lower);
-        if (w.find('-') == std::string::npos)
-            plain_words.insert(normalize_word(w));
-        else
-            hyphenated_words.insert(std::move(w));
+        if (w.find('-') == std::string::npos) plain_words.insert(normalize_word(w));
+        else hyphenated_words.insert(std::move(w));
     }
     const std::vector<WordPart> own = significant_word_parts(p.procedure.name);
     size_t examined = 0;
@@ -125,8 +124,8 @@ void check_sibling_words(Placement& p) {
             return said_words.contains(part.word);
         });
         if (!said) {
-            p.doubt(fmt::format("the question does not say '{}', which tells this capability from {}", parts.front().word,
-                                other->name));
+            p.doubt(fmt::format("the question does not say '{}', which tells this capability from {}",
+                                parts.front().word, other->name));
             return;
         }
     }

@@ -205,7 +205,8 @@ bool check_slots(const std::vector<std::string>& names, const CheckContext& cont
 // A slot found by its place after its own symbol, or a sequence found once as a word of its
 // alphabet, is no coincidence: it stands without a variant that confirms it, and goes only when a
 // variant refutes it.
-void keep_confirmed_slots(SlotMap& slots, const std::set<std::string>& confirmed, const std::set<std::string>& refuted) {
+void keep_confirmed_slots(SlotMap& slots, const std::set<std::string>& confirmed,
+                          const std::set<std::string>& refuted) {
     std::erase_if(slots, [&](const auto& slot) {
         bool needs_confirming = !slot.second.named && !std::holds_alternative<SequenceText>(slot.second.reading);
         return (needs_confirming && !confirmed.contains(slot.first)) || refuted.contains(slot.first);
@@ -234,8 +235,9 @@ void check_form_slots(const std::vector<QuestionToken>& tokens, std::string_view
         if (differing.size() != 1) continue;
         std::vector<std::string> names = slots_at_position(slots, differing.front());
         if (names.empty()) continue;
-        CheckContext context{model, key, is_formula, check_span, *check_inputs,
-                             changed_inputs(inputs, *check_inputs, is_formula), slots};
+        CheckContext context{model,      key,           is_formula,
+                             check_span, *check_inputs, changed_inputs(inputs, *check_inputs, is_formula),
+                             slots};
         bool holds = names.size() == context.changed.size() && check_slots(names, context);
         for (const std::string& name : names) (holds ? confirmed : refuted).insert(name);
     }

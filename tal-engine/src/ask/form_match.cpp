@@ -100,7 +100,8 @@ struct SlotValue {
         std::string text;
         for (size_t w = 0; w < r.words; ++w) {
             const QuestionToken& word = following[w];
-            if (word.kind != TokenKind::Word || word.text.empty() || word.text.find_first_not_of(r.alphabet) != std::string::npos)
+            if (word.kind != TokenKind::Word || word.text.empty() ||
+                word.text.find_first_not_of(r.alphabet) != std::string::npos)
                 return std::nullopt;
             if (w > 0) text += ' ';
             text += word.text;
@@ -124,7 +125,9 @@ std::optional<InputValue> read_binding(const FormBinding& binding, const Documen
     return std::visit(SlotValue{span[slot.token], form.tokens[slot.token], span.subspan(slot.token)}, slot.reading);
 }
 
-bool is_element_slot(const FormBinding* binding) { return std::holds_alternative<ListElement>(binding->slot()->reading); }
+bool is_element_slot(const FormBinding* binding) {
+    return std::holds_alternative<ListElement>(binding->slot()->reading);
+}
 
 // A slotted list position: the documented items outside the slots must stay as documented.
 bool list_slots_agree(const QuestionToken& f, const QuestionToken& q, const std::vector<const FormBinding*>& slots) {
@@ -183,7 +186,8 @@ std::optional<InputList> match_documented_form(const DocumentedForm& form, std::
         if (slot == nullptr) continue;
         slots_at[slot->token].push_back(&binding);
         if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
-            for (size_t w = 1; w < sequences->words && slot->token + w < span.size(); ++w) in_sequences[slot->token + w] = true;
+            for (size_t w = 1; w < sequences->words && slot->token + w < span.size(); ++w)
+                in_sequences[slot->token + w] = true;
     }
 
     for (size_t i = 0; i < span.size(); ++i) {

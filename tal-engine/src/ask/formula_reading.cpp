@@ -126,13 +126,15 @@ std::optional<CandidateReading> read_formula(const Model& model, const QuestionC
         const double x = value && value->is_number() ? value->as_double() : std::nan("");
         for (const RelationSymbol* g : given) {
             if (g->kind != kind || g->role != role || placed.contains(g->name)) continue;
-            placed.insert_or_assign(g->name, InputValue::text(fmt::format("{} {}", format_float_repr(x), text_of("unit", ""))));
+            placed.insert_or_assign(g->name,
+                                    InputValue::text(fmt::format("{} {}", format_float_repr(x), text_of("unit", ""))));
             break;
         }
     }
     for (const RelationSymbol* g : given) {
         if (placed.contains(g->name)) continue;
-        if (!g->default_value || any_stated(g->default_value->unless, context.situations)) reading.needs.push_back(g->name);
+        if (!g->default_value || any_stated(g->default_value->unless, context.situations))
+            reading.needs.push_back(g->name);
     }
     for (const RelationSymbol& s : relation->symbols)
         if (auto value = placed.find(s.name); value != placed.end()) reading.inputs.emplace_back(s.name, value->second);

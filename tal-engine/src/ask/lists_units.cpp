@@ -21,14 +21,14 @@ bool is_unit_symbol(std::string_view text) {
 // Whether the token at step k of a unit run (k = 1 right after the number) may join the unit.
 bool may_join_unit(const QuestionToken& token, size_t k) {
     switch (token.kind) {
-        case TokenKind::List: return false;
-        case TokenKind::Word: return true;
-        case TokenKind::Number:
-            if (k >= 2) return true;
-            [[fallthrough]];
-        case TokenKind::Symbol:
-            if (k == 1) return token.text == "%" || token.text == "°";
-            return token.kind == TokenKind::Symbol && is_unit_symbol(token.text);
+    case TokenKind::List: return false;
+    case TokenKind::Word: return true;
+    case TokenKind::Number:
+        if (k >= 2) return true;
+        [[fallthrough]];
+    case TokenKind::Symbol:
+        if (k == 1) return token.text == "%" || token.text == "°";
+        return token.kind == TokenKind::Symbol && is_unit_symbol(token.text);
     }
     return false;
 }
@@ -46,10 +46,8 @@ bool is_json_number_text(std::string_view s) {
         return i - from;
     };
     if (i < s.size() && s[i] == '-') ++i;
-    if (i < s.size() && s[i] == '0')
-        ++i;
-    else if (digits() == 0)
-        return false;
+    if (i < s.size() && s[i] == '0') ++i;
+    else if (digits() == 0) return false;
     if (i < s.size() && s[i] == '.') {
         ++i;
         if (digits() == 0) return false;
@@ -70,7 +68,9 @@ void skip_white_space(std::string_view text, size_t& position) {
     }
 }
 
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+bool is_number_char(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
 
 }  // namespace
 
@@ -112,16 +112,15 @@ std::optional<json::Value> read_bracket_list(std::string_view text, size_t& posi
             std::string_view run = text.substr(position, end - position);
             std::optional<double> x = parse_decimal_literal(run);
             if (!x || !std::isfinite(*x)) return std::nullopt;
-            items.push_back(is_json_number_text(run) ? json::Value::number_text(std::string(run)) : json::Value::number(*x));
+            items.push_back(is_json_number_text(run) ? json::Value::number_text(std::string(run))
+                                                     : json::Value::number(*x));
             position = end;
         }
         if (items.size() > max_list_items) return std::nullopt;
         skip_white_space(text, position);
         if (position >= text.size()) return std::nullopt;
-        if (text[position] == ',')
-            ++position;
-        else if (text[position] != ']')
-            return std::nullopt;
+        if (text[position] == ',') ++position;
+        else if (text[position] != ']') return std::nullopt;
     }
 }
 

@@ -90,17 +90,10 @@ void place_named_values(Placement& p) {
         }
         std::optional<InputValue> value;
         switch (tokens[v].kind) {
-        case TokenKind::Word:
-            value = word_value(p, *input, v);
-            break;
-        case TokenKind::Number:
-            value = number_value(p, *input, v);
-            break;
-        case TokenKind::List:
-            value = list_value(p, *input, v);
-            break;
-        case TokenKind::Symbol:
-            break;
+        case TokenKind::Word: value = word_value(p, *input, v); break;
+        case TokenKind::Number: value = number_value(p, *input, v); break;
+        case TokenKind::List: value = list_value(p, *input, v); break;
+        case TokenKind::Symbol: break;
         }
         if (!value) {
             bool not_a_value = tokens[v].kind == TokenKind::Word || tokens[v].kind == TokenKind::Symbol;

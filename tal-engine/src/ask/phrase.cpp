@@ -26,12 +26,9 @@ enum class ContextStep { Stop, Skip, Take };
 ContextStep context_step(const QuestionToken& token) {
     switch (token.kind) {
     case TokenKind::Number:
-    case TokenKind::List:
-        return ContextStep::Stop;
-    case TokenKind::Symbol:
-        return symbol_in(token.text, CONTEXT_BREAKS) ? ContextStep::Stop : ContextStep::Skip;
-    case TokenKind::Word:
-        return token.lower == "and" ? ContextStep::Stop : ContextStep::Take;
+    case TokenKind::List: return ContextStep::Stop;
+    case TokenKind::Symbol: return symbol_in(token.text, CONTEXT_BREAKS) ? ContextStep::Stop : ContextStep::Skip;
+    case TokenKind::Word: return token.lower == "and" ? ContextStep::Stop : ContextStep::Take;
     }
     return ContextStep::Stop;
 }
@@ -99,7 +96,8 @@ NounPhrase read_noun_phrase(const std::vector<QuestionToken>& tokens, size_t sta
 std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,
                                                              std::string_view key,
                                                              const std::optional<std::string>& target) {
-    auto procedure = std::find_if(procedures.begin(), procedures.end(), [&](const Procedure& p) { return p.key == key; });
+    auto procedure = std::find_if(procedures.begin(), procedures.end(),
+                                  [&](const Procedure& p) { return p.key == key; });
     if (procedure == procedures.end() || !target || procedure->outputs.empty()) return std::nullopt;
     for (const ProcedureOutput& output : procedure->outputs) {
         if (output.symbol != *target) continue;

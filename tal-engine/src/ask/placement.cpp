@@ -8,7 +8,6 @@
 
 namespace tal::ask {
 
-
 const Dimension* input_dimension(const Model& model, const ProcedureInput& input) {
     auto kind = model.kinds.find(input.kind);
     if (kind == model.kinds.end() || is_dimensionless(kind->second.dim)) return nullptr;

@@ -33,16 +33,19 @@ bool found_by_prefix(const std::vector<std::string>& phrase, const std::vector<s
 
 void read_wording(const Model& model, const std::vector<std::string>& words, QuestionContext& context) {
     for (const json::Value& item : term_items(model, "unsupported"))
-        if (item.is_string() && contains_phrase(phrase_words(item.text()), words)) context.notes.push_back(wording_note(item.text()));
+        if (item.is_string() && contains_phrase(phrase_words(item.text()), words))
+            context.notes.push_back(wording_note(item.text()));
     for (std::string_view key : {"sign", "refine"}) {
         for (const json::Value& item : term_items(model, key)) {
             if (!item.is_string()) continue;
             std::vector<std::string> phrase = phrase_words(item.text());
-            if (contains_phrase(phrase, words) || found_by_prefix(phrase, words)) context.notes.push_back(wording_note(item.text()));
+            if (contains_phrase(phrase, words) || found_by_prefix(phrase, words))
+                context.notes.push_back(wording_note(item.text()));
         }
     }
     for (const json::Value& item : term_items(model, "context"))
-        if (contains_phrase(phrase_words(member_text(item, "phrase")), words)) context.situations.insert(member_text(item, "tag"));
+        if (contains_phrase(phrase_words(member_text(item, "phrase")), words))
+            context.situations.insert(member_text(item, "tag"));
 }
 
 void read_quantities(const std::vector<QuestionToken>& tokens, QuestionContext& context) {
@@ -151,7 +154,8 @@ FormulaReadings read_context(const Model& model, const SearchIndex& index, const
     QuestionContext context = build_question_context(model, tokens);
     FormulaReadings result;
     for (size_t i = 0; i < candidates.size() && i < max_formula_candidates; ++i)
-        if (auto reading = read_formula(model, context, index, tokens, candidates[i])) result.readings.push_back(std::move(*reading));
+        if (auto reading = read_formula(model, context, index, tokens, candidates[i]))
+            result.readings.push_back(std::move(*reading));
     result.notes = std::move(context.notes);
     if (!context.label) result.notes.push_back("the asked quantity is not named");
     return result;

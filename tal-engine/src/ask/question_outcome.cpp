@@ -12,7 +12,8 @@ namespace tal::ask {
 namespace {
 
 namespace msg {
-constexpr std::string_view incomplete = "This looks like {}, but the question could not be read completely ({}). Check the inputs and solve it from the form.";
+constexpr std::string_view incomplete =
+    "This looks like {}, but the question could not be read completely ({}). Check the inputs and solve it from the form.";
 constexpr std::string_view needs = "it needs: {}";
 constexpr std::string_view unplaced = "{} stated value(s) could not be placed";
 constexpr std::string_view solved = "{}.";

@@ -22,8 +22,10 @@ namespace msg {
 constexpr std::string_view too_long = "The question is longer than {} characters.";
 constexpr std::string_view too_many_tokens = "The question is too long to read.";
 constexpr std::string_view empty = "Type a question, e.g. one of the documented examples.";
-constexpr std::string_view documented_only = "This documented question is not answered by the package: see the capability's guide for what it computes.";
-constexpr std::string_view documented_disagree = "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
+constexpr std::string_view documented_only =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+constexpr std::string_view documented_disagree =
+    "This question matches documented questions of different capabilities, or reads its values differently: choose one.";
 }  // namespace msg
 
 constexpr std::string_view solved_code = "SOLVED";
@@ -44,19 +46,21 @@ bool same_target(const std::optional<std::string>& a, const std::optional<std::s
 bool inputs_equal(const InputList& a, const InputList& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].first != b[i].first || !json_values_equal(input_value_to_json(a[i].second), input_value_to_json(b[i].second)))
+        if (a[i].first != b[i].first ||
+            !json_values_equal(input_value_to_json(a[i].second), input_value_to_json(b[i].second)))
             return false;
     return true;
 }
 
 bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
-    return a.form->key == b.form->key && a.form->outcome == b.form->outcome && same_target(a.form->target, b.form->target) &&
-           inputs_equal(a.values, b.values);
+    return a.form->key == b.form->key && a.form->outcome == b.form->outcome &&
+           same_target(a.form->target, b.form->target) && inputs_equal(a.values, b.values);
 }
 
 bool forms_agree(const std::vector<const DocumentedMatch*>& keyed) {
     for (const DocumentedMatch* match : keyed)
-        if (match->form->key != keyed.front()->form->key || !same_target(match->form->target, keyed.front()->form->target) ||
+        if (match->form->key != keyed.front()->form->key ||
+            !same_target(match->form->target, keyed.front()->form->target) ||
             !inputs_equal(match->values, keyed.front()->values))
             return false;
     return true;
@@ -69,7 +73,8 @@ json::Value documented_reading_outcome(const Model& model, const DocumentedMatch
     reading.key = match.form->key;
     reading.inputs = match.values;
     reading.target = match.form->target;
-    if (const Procedure* procedure = find_procedure(model, reading.key)) reading.target = find_target(*procedure, tokens);
+    if (const Procedure* procedure = find_procedure(model, reading.key))
+        reading.target = find_target(*procedure, tokens);
     return solved_outcome(model, reading, reading_form, json::Value::array());
 }
 
@@ -96,10 +101,8 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
     std::vector<const DocumentedMatch*> keyed;
     std::vector<std::string> keyless_outcomes;
     for (const DocumentedMatch& match : matches) {
-        if (match.form->key.empty())
-            keyless_outcomes.push_back(match.form->outcome);
-        else
-            keyed.push_back(&match);
+        if (match.form->key.empty()) keyless_outcomes.push_back(match.form->outcome);
+        else keyed.push_back(&match);
     }
 
     // First, a keyed reading whose engine outcome is the one the keyless forms expect.
@@ -116,7 +119,8 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
 
     auto resolve = [&](const DocumentedMatch& match) -> std::optional<json::Value> {
         if (!match.form->key.empty()) return documented_reading_outcome(model, match, tokens);
-        if (!match.form->outcome.empty() && match.form->outcome != solved_code) return documented_outcome(match.form->outcome);
+        if (!match.form->outcome.empty() && match.form->outcome != solved_code)
+            return documented_outcome(match.form->outcome);
         return std::nullopt;
     };
 
@@ -184,7 +188,8 @@ std::vector<std::string> question_words(std::span<const QuestionToken> tokens) {
 
 json::Value read_question(const Model& model, std::string_view question) {
     if (text::char_count(question) > max_question_chars)
-        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput), fmt::format(msg::too_long, max_question_chars));
+        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
+                            fmt::format(msg::too_long, max_question_chars));
     std::vector<QuestionToken> tokens = tokenize_question(question);
     if (tokens.size() >= max_question_tokens)
         return outcome_base(outcome_code_text(OutcomeCode::InvalidInput), msg::too_many_tokens);

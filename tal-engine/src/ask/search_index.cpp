@@ -39,7 +39,8 @@ IndexEntry formula_entry(const Relation& relation) {
     entry.topic = relation.family.empty() ? "formulas" : underscores_as_blanks(relation.family);
     entry.kind = "formula";
     std::vector<std::string> phrases;
-    for (const RelationSymbol& symbol : relation.symbols) phrases.push_back(underscores_as_blanks(symbol.kind) + " " + symbol.desc);
+    for (const RelationSymbol& symbol : relation.symbols)
+        phrases.push_back(underscores_as_blanks(symbol.kind) + " " + symbol.desc);
     index_field(entry.fields, {relation.name}, name_weight);
     index_field(entry.fields, {underscores_as_blanks(relation.key)}, key_weight);
     index_field(entry.fields, {underscores_as_blanks(relation.family)}, topic_weight);
@@ -134,7 +135,9 @@ void extend_word_set(WordSet& set, std::vector<std::string>&& words) {
     words.clear();
 }
 
-void dedup_strings(std::vector<std::string>& texts) { texts.erase(std::unique(texts.begin(), texts.end()), texts.end()); }
+void dedup_strings(std::vector<std::string>& texts) {
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+}
 
 void index_field(std::vector<IndexField>& fields, const std::vector<std::string>& texts, float weight) {
     IndexField field;
@@ -192,7 +195,8 @@ SearchIndex build_search_index(const Model& model) {
     std::sort(index.vocabulary.begin(), index.vocabulary.end());
 
     for (const json::Value& item : model.forms)
-        if (std::optional<DocumentedForm> form = read_documented_form(item, model)) index.forms.push_back(std::move(*form));
+        if (std::optional<DocumentedForm> form = read_documented_form(item, model))
+            index.forms.push_back(std::move(*form));
 
     for (const Relation& relation : model.relations)
         for (const RelationSymbol& symbol : relation.symbols) index.input_symbols.insert(text::to_lower(symbol.name));

@@ -20,7 +20,8 @@ bool starts_with_paren(const QuestionToken& token) { return !token.text.empty() 
 void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     auto usable = [&](size_t j) {
-        return j < tokens.size() && tokens[j].kind == TokenKind::Number && !p.consumed[j] && std::isfinite(tokens[j].value);
+        return j < tokens.size() && tokens[j].kind == TokenKind::Number && !p.consumed[j] &&
+               std::isfinite(tokens[j].value);
     };
     if (!usable(t)) return;
     std::vector<size_t> run{t};
@@ -104,14 +105,13 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
     for (size_t t = 0; t < tokens.size(); ++t) {
         if (p.consumed[t]) continue;
         if (tokens[t].kind == TokenKind::List) {
-            if (starts_with_paren(tokens[t]) && pairs >= 2) p.doubt("points written as pairs are read only by a documented form");
+            if (starts_with_paren(tokens[t]) && pairs >= 2)
+                p.doubt("points written as pairs are read only by a documented form");
             std::optional<json::Value> list = parse_number_list(tokens[t].text);
-            if (!list)
-                p.doubt("a list that is not a list of numbers");
+            if (!list) p.doubt("a list that is not a list of numbers");
             else if (!all_numbers_finite(*list))
                 ++p.reading.unread;  // a number beyond the range of a double has no value to place
-            else
-                lists.push_back({t, InputValue::from_json(std::move(*list))});
+            else lists.push_back({t, InputValue::from_json(std::move(*list))});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
             read_run(p, t, lists);

@@ -24,7 +24,9 @@ struct NumberCandidate {
 bool unit_is_pure(const std::optional<UnitReading>& unit) { return !unit || is_dimensionless(unit->unit.dimension); }
 
 // Whole, and small enough that the double holds exactly the whole number that was written.
-bool is_exact_whole(double x) { return std::isfinite(x) && x - std::trunc(x) == 0.0 && std::fabs(x) <= max_exact_whole; }
+bool is_exact_whole(double x) {
+    return std::isfinite(x) && x - std::trunc(x) == 0.0 && std::fabs(x) <= max_exact_whole;
+}
 
 bool fits(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
     const double x = p.tokens[c.token].value;
@@ -128,7 +130,8 @@ void place_numbers(Placement& p) {
         float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
         for (const ProcedureOutput& output : p.procedure.outputs) {
             if (context_overlap_score(c.context, result_word_set(output), p.index.idf) > own) {
-                p.doubt(fmt::format("the words before {} describe a result, not {}", tokens[c.token].text, input.symbol));
+                p.doubt(
+                    fmt::format("the words before {} describe a result, not {}", tokens[c.token].text, input.symbol));
                 break;
             }
         }

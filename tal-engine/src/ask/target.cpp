@@ -138,8 +138,7 @@ std::vector<size_t> output_named_by(const std::vector<ProcedureOutput>& outputs,
 }
 
 std::optional<TargetCandidate> target_candidate(size_t output, const WordSet& output_words,
-                                                const std::string& head_word,
-                                                const std::vector<std::string>& asked,
+                                                const std::string& head_word, const std::vector<std::string>& asked,
                                                 const WordSet& asked_set, const Procedure& procedure) {
     if (!output_words.contains(head_word)) return std::nullopt;
     const ProcedureOutput& out = procedure.outputs[output];

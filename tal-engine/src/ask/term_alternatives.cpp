@@ -108,10 +108,8 @@ QueryTerm term_alternatives(const std::vector<std::string>& vocabulary, std::str
         const size_t shorter = std::min(v_chars, query_chars);
         if (longer - shorter > limit) continue;
         size_t distance = distance_of(word, v, limit);
-        if (distance <= 1)
-            term.push_back({v, near_weight});
-        else if (distance <= limit)
-            term.push_back({v, distant_weight});
+        if (distance <= 1) term.push_back({v, near_weight});
+        else if (distance <= limit) term.push_back({v, distant_weight});
     }
     // The vocabulary is in byte order, so a stable sort by weight keeps equal weights in byte order.
     std::stable_sort(term.begin(), term.end(),

@@ -18,17 +18,17 @@ namespace unicode = tal::text;
 // [SECTION] Word table
 
 constexpr std::array<std::string_view, 110> stop_word_table = {
-    "a",        "an",      "the",    "of",       "in",      "on",       "at",       "to",      "for",    "and",
-    "or",       "is",      "are",    "was",      "were",    "be",       "been",     "by",      "with",   "from",
-    "as",       "that",    "this",   "these",    "those",   "it",       "its",      "what",    "which",  "who",
-    "whom",     "find",    "compute", "calculate", "determine", "given", "give",     "using",   "use",    "how",
-    "does",     "do",      "if",     "when",     "where",   "there",    "then",     "than",    "into",   "per",
-    "has",      "have",    "had",    "will",     "would",   "can",      "could",    "should",  "must",   "we",
-    "you",      "your",    "our",    "i",        "me",      "my",       "they",     "their",   "he",     "she",
-    "his",      "her",     "them",   "so",       "such",    "each",     "any",      "all",     "some",   "about",
-    "after",    "before",  "over",   "under",    "between", "through",  "during",   "out",     "up",     "down",
-    "off",      "not",     "no",     "only",     "also",    "very",     "just",     "please",  "evaluate", "obtain",
-    "get",      "whats",   "what's", "let",      "suppose", "assume",   "consider", "value",   "result", "answer",
+    "a",     "an",     "the",     "of",        "in",        "on",      "at",       "to",     "for",      "and",
+    "or",    "is",     "are",     "was",       "were",      "be",      "been",     "by",     "with",     "from",
+    "as",    "that",   "this",    "these",     "those",     "it",      "its",      "what",   "which",    "who",
+    "whom",  "find",   "compute", "calculate", "determine", "given",   "give",     "using",  "use",      "how",
+    "does",  "do",     "if",      "when",      "where",     "there",   "then",     "than",   "into",     "per",
+    "has",   "have",   "had",     "will",      "would",     "can",     "could",    "should", "must",     "we",
+    "you",   "your",   "our",     "i",         "me",        "my",      "they",     "their",  "he",       "she",
+    "his",   "her",    "them",    "so",        "such",      "each",    "any",      "all",    "some",     "about",
+    "after", "before", "over",    "under",     "between",   "through", "during",   "out",    "up",       "down",
+    "off",   "not",    "no",      "only",      "also",      "very",    "just",     "please", "evaluate", "obtain",
+    "get",   "whats",  "what's",  "let",       "suppose",   "assume",  "consider", "value",  "result",   "answer",
 };
 
 constexpr bool table_is_full() {
@@ -60,20 +60,20 @@ std::u32string map_characters(std::string_view text) {
         unicode::Decoded d = unicode::decode_at(text, i);
         i += d.length;
         switch (d.code_point) {
-            case U'\u00A0': out += U' '; break;
-            case U'\u00B7':
-            case U'\u00D7':
-            case U'\u22C5': out += U'*'; break;
-            case U'\u2013':
-            case U'\u2014':
-            case U'\u2212': out += U'-'; break;
-            case U'\u2018':
-            case U'\u2019': out += U'\''; break;
-            case U'\u201C':
-            case U'\u201D': out += U'"'; break;
-            case U'\u2264': out += U"<="; break;
-            case U'\u2265': out += U">="; break;
-            default: out += d.code_point;
+        case U'\u00A0': out += U' '; break;
+        case U'\u00B7':
+        case U'\u00D7':
+        case U'\u22C5': out += U'*'; break;
+        case U'\u2013':
+        case U'\u2014':
+        case U'\u2212': out += U'-'; break;
+        case U'\u2018':
+        case U'\u2019': out += U'\''; break;
+        case U'\u201C':
+        case U'\u201D': out += U'"'; break;
+        case U'\u2264': out += U"<="; break;
+        case U'\u2265': out += U">="; break;
+        default: out += d.code_point;
         }
     }
     return out;
@@ -83,10 +83,8 @@ std::string to_utf8(std::u32string_view chars) {
     std::string out;
     out.reserve(chars.size());
     for (char32_t c : chars) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else
-            unicode::append_utf8(out, c);
+        if (c < 0x80) out += static_cast<char>(c);
+        else unicode::append_utf8(out, c);
     }
     return out;
 }
@@ -108,12 +106,9 @@ bool is_decimal_float(std::u32string_view s) {
     size_t digits = 0;
     bool point = false;
     for (; i < s.size(); ++i) {
-        if (is_digit(s[i]))
-            ++digits;
-        else if (s[i] == U'.' && !point)
-            point = true;
-        else
-            break;
+        if (is_digit(s[i])) ++digits;
+        else if (s[i] == U'.' && !point) point = true;
+        else break;
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == U'e' || s[i] == U'E')) {
@@ -142,7 +137,8 @@ std::optional<std::pair<std::string, size_t>> read_tuple(std::u32string_view cha
     std::vector<std::u32string_view> pieces;
     for (size_t start = 0;;) {
         size_t comma = inner.find(U',', start);
-        pieces.push_back(trim_chars(inner.substr(start, comma == std::u32string_view::npos ? inner.npos : comma - start)));
+        pieces.push_back(
+            trim_chars(inner.substr(start, comma == std::u32string_view::npos ? inner.npos : comma - start)));
         if (comma == std::u32string_view::npos) break;
         start = comma + 1;
     }
@@ -150,10 +146,8 @@ std::optional<std::pair<std::string, size_t>> read_tuple(std::u32string_view cha
     for (std::u32string_view piece : pieces) {
         bool has_digit = false;
         for (char32_t c : piece) {
-            if (is_digit(c))
-                has_digit = true;
-            else if (!is_one_of(c, U"+-.eE"))
-                return std::nullopt;
+            if (is_digit(c)) has_digit = true;
+            else if (!is_one_of(c, U"+-.eE")) return std::nullopt;
         }
         if (!has_digit || !is_decimal_float(piece)) return std::nullopt;
     }
@@ -178,7 +172,9 @@ std::optional<size_t> bracket_list_end(std::u32string_view chars, size_t p) {
 
 bool starts_number(std::u32string_view chars, size_t p) {
     auto digit_at = [&](size_t i) { return i < chars.size() && is_digit(chars[i]); };
-    auto unsigned_start = [&](size_t i) { return digit_at(i) || (i < chars.size() && chars[i] == U'.' && digit_at(i + 1)); };
+    auto unsigned_start = [&](size_t i) {
+        return digit_at(i) || (i < chars.size() && chars[i] == U'.' && digit_at(i + 1));
+    };
     char32_t c = chars[p];
     if (c == U'+' || c == U'-') {
         if (!unsigned_start(p + 1)) return false;
@@ -299,8 +295,8 @@ std::string normalize_word(std::string_view word) {
         std::string_view name;
     };
     static constexpr GreekName greek[] = {
-        {"σ", "sigma"}, {"μ", "mu"},       {"µ", "mu"},   {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
-        {"ρ", "rho"},   {"θ", "theta"},    {"ω", "omega"}, {"δ", "delta"}, {"Δ", "delta"}, {"π", "pi"},
+        {"σ", "sigma"}, {"μ", "mu"},    {"µ", "mu"},    {"λ", "lambda"}, {"α", "alpha"}, {"β", "beta"},
+        {"ρ", "rho"},   {"θ", "theta"}, {"ω", "omega"}, {"δ", "delta"},  {"Δ", "delta"}, {"π", "pi"},
     };
     for (const GreekName& g : greek)
         if (word == g.letter) return std::string(g.name);

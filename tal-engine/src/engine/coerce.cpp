@@ -266,8 +266,7 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
                 break;
             }
         }
-        if (!match)
-            return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
+        if (!match) return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
         std::vector<InputValue> parts;
         for (int64_t group = 1; group <= 3; ++group) {
             auto part = pyre::match_group_value(*match, *piece, pyre::GroupKey(group));

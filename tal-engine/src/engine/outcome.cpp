@@ -15,7 +15,6 @@ using tal::text::is_digit;
 
 namespace unicode = tal::text;
 
-
 // The length of the number at the start of text: a sign, digits with at most one point (one digit
 // at least), and an exponent only when digits follow its "e". Zero when there is none.
 size_t leading_number_length(std::string_view text) {

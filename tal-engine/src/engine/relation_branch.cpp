@@ -21,8 +21,7 @@ constexpr std::string_view not_an_input = "'{}' is not an input of {}. It takes:
 constexpr std::string_view wrong_unit = "{} is a {}: its unit must be like {}, not '{}'.";
 constexpr std::string_view not_a_target = "target '{}' is not a quantity of {}. It has: {}.";
 constexpr std::string_view given_and_target = "{} is given as an input and asked for as the target.";
-constexpr std::string_view all_given =
-    "every quantity of {} is given; leave out the one to compute (or pass target=).";
+constexpr std::string_view all_given = "every quantity of {} is given; leave out the one to compute (or pass target=).";
 constexpr std::string_view needs = "{} needs {}. Example: solve({}, {}).";
 constexpr std::string_view few_digits =
     "{}: with these inputs only about {} significant digits of {} ({}) are certain (nearly equal quantities cancel "
@@ -101,8 +100,7 @@ std::string quantity_list_text(const Relation& relation, const Model& model) {
 }
 
 // Exactly one quantity of this kind (and role, when given).
-std::optional<std::string> single_quantity(const Relation& relation, std::string_view kind,
-                                           const std::string* role) {
+std::optional<std::string> single_quantity(const Relation& relation, std::string_view kind, const std::string* role) {
     const RelationSymbol* found = nullptr;
     for (const RelationSymbol& s : relation.symbols) {
         if (s.kind != kind || (role != nullptr && s.role != *role)) continue;
@@ -146,8 +144,8 @@ SolveOutcome error_outcome(const Relation& relation, const Model& model, const R
 
 }  // namespace
 
-SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key,
-                            const InputList& inputs, const std::optional<std::string>& target_name) {
+SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key, const InputList& inputs,
+                            const std::optional<std::string>& target_name) {
     std::string quantities = quantity_list_text(relation, model);
     Variables known;
     std::vector<std::string> known_symbols;
@@ -156,7 +154,8 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
     for (const auto& [name, value] : inputs) {
         auto symbol_name = resolve_quantity_name(relation, model, name);
         if (!symbol_name)
-            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::not_an_input, clip_for_message(name), key, quantities));
+            return blank_outcome(OutcomeCode::InvalidInput,
+                                 fmt::format(msg::not_an_input, clip_for_message(name), key, quantities));
         const RelationSymbol* symbol = find_symbol(relation, *symbol_name);
         auto kind = model.kinds.find(symbol ? symbol->kind : std::string());
         // The loader does not hold packs to this; such a pack is a defect, reported as one.
@@ -167,8 +166,9 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
         auto unit = parse_unit(quantity->unit);
         if (!unit) return unreadable_quantity_outcome(name, value, unit_kind);
         if (!(unit->dimension == unit_kind.dim))
-            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::wrong_unit, name, words(symbol->kind),
-                                                                        unit_kind.unit, clip_for_message(quantity->unit)));
+            return blank_outcome(OutcomeCode::InvalidInput,
+                                 fmt::format(msg::wrong_unit, name, words(symbol->kind), unit_kind.unit,
+                                             clip_for_message(quantity->unit)));
         if (!known.contains(*symbol_name)) known_symbols.push_back(*symbol_name);
         store_number(known, *symbol_name, quantity_to_si(quantity->number, *unit, unit_kind.difference));
         display.insert_or_assign(*symbol_name,
@@ -328,8 +328,7 @@ std::string explain_solve_error(const Relation& relation, const Model& model, co
         for (double v : error.values) texts.push_back(value_with_unit_text(v, unit));
         return fmt::format(msg::several_values, error.values.size(), d, s->name, fmt::join(texts, ", "));
     }
-    case RelationSolveErrorKind::OutOfRange:
-    {
+    case RelationSolveErrorKind::OutOfRange: {
         std::string magnitude = whole_text(std::floor(error.m));
         if (error.m < 0.0) return fmt::format(msg::too_small, d, s->name, magnitude, u);
         return fmt::format(msg::too_large, d, s->name, magnitude, u);
@@ -342,7 +341,9 @@ std::string explain_solve_error(const Relation& relation, const Model& model, co
     return {};
 }
 
-std::string value_with_unit_text(double x, std::string_view unit) { return format_significant(4, x) + unit_suffix(unit); }
+std::string value_with_unit_text(double x, std::string_view unit) {
+    return format_significant(4, x) + unit_suffix(unit);
+}
 
 std::vector<OutputValue> relation_output_rows(const Relation& relation, const Model& model,
                                               const std::vector<std::string>& known_symbols, const Variables& known,

@@ -196,7 +196,8 @@ TargetSolution solve_relation_target(const Relation& relation, std::string_view 
         return e;
     }
     auto forms = relation.forms.find(std::string(target));
-    if (forms == relation.forms.end() || forms->second.empty()) return error_of(RelationSolveErrorKind::NoRealValue, target);
+    if (forms == relation.forms.end() || forms->second.empty())
+        return error_of(RelationSolveErrorKind::NoRealValue, target);
 
     std::string_view target_sign = sign_of_symbol(relation, target);
     FormRecords records;

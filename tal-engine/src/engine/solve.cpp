@@ -130,7 +130,8 @@ bool condition_holds(const ProcedureCondition& condition, const Variables& si_nu
 
 // The model's own code runs here; a defect inside it is an internal error for this question, not the end
 // of the program, and the crash hook has reported it either way.
-std::optional<ProcedureOutcome> call_compute_entry(const Model& model, std::string_view key, const TypedInputs& values) {
+std::optional<ProcedureOutcome> call_compute_entry(const Model& model, std::string_view key,
+                                                   const TypedInputs& values) {
     try {
         return model.compute_entry(key, values);
     } catch (...) {
@@ -212,7 +213,8 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
     RunTables tables;
     for (const auto& [name, value] : inputs) {
         const ProcedureInput* input = find_input(procedure, name);
-        if (input == nullptr) return invalid(fmt::format(msg::not_an_input, clip_for_message(name), key, input_list_text(procedure)));
+        if (input == nullptr)
+            return invalid(fmt::format(msg::not_an_input, clip_for_message(name), key, input_list_text(procedure)));
         const std::string& type = input->type;
         if (type.empty() || type == "number") {
             auto read = read_number_input(model, *input, name, value);
@@ -230,7 +232,8 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
         if (std::holds_alternative<CoerceMismatch>(read))
             return invalid(fmt::format(msg::mismatch, name, type, input_value_repr(value)));
         TypedInput& typed = std::get<TypedInput>(read);
-        if (typed.kind() == TypedInput::Kind::Text) tables.texts.insert_or_assign(name, std::get<std::string>(typed.value));
+        if (typed.kind() == TypedInput::Kind::Text)
+            tables.texts.insert_or_assign(name, std::get<std::string>(typed.value));
         tables.values.insert_or_assign(name, std::move(typed));
     }
 
@@ -285,9 +288,8 @@ std::variant<double, SolveOutcome> read_number_input(const Model& model, const P
         auto unit = parse_unit(quantity->unit);
         if (!unit) return unreadable_quantity_outcome(name, value, kind->second);
         if (!(unit->dimension == kind->second.dim))
-            return invalid(
-                fmt::format(msg::wrong_unit, name, replace_all(input.kind, "_", " "), kind->second.unit,
-                            clip_for_message(quantity->unit)));
+            return invalid(fmt::format(msg::wrong_unit, name, replace_all(input.kind, "_", " "), kind->second.unit,
+                                       clip_for_message(quantity->unit)));
         return quantity_to_si(quantity->number, *unit, kind->second.difference);
     }
     auto number = plain_number(value);
@@ -302,7 +304,9 @@ SolveOutcome procedure_error_outcome(const Procedure& procedure, const SiList& s
     return outcome;
 }
 
-SolveOutcome internal_error_outcome() { return blank_outcome(OutcomeCode::InternalError, std::string(msg::internal_error)); }
+SolveOutcome internal_error_outcome() {
+    return blank_outcome(OutcomeCode::InternalError, std::string(msg::internal_error));
+}
 
 std::string unit_of_kind(const Model& model, std::string_view kind) {
     if (kind == "number") return {};
@@ -310,7 +314,8 @@ std::string unit_of_kind(const Model& model, std::string_view kind) {
     return found == model.kinds.end() ? std::string() : found->second.unit;
 }
 
-std::vector<ValueRow> rows_to_values(const Procedure& procedure, const Model& model, const std::vector<OutputRow>& rows) {
+std::vector<ValueRow> rows_to_values(const Procedure& procedure, const Model& model,
+                                     const std::vector<OutputRow>& rows) {
     std::vector<ValueRow> values;
     values.reserve(rows.size());
     for (const OutputRow& row : rows) {
@@ -342,8 +347,8 @@ SolveOutcome assemble_outcome(double residual, const Procedure& procedure, std::
     outcome.equation = procedure.method;
     for (const std::string& name : number_input_names) {
         const ProcedureInput* input = find_input(procedure, name);
-        outcome.outputs.push_back(OutputValue{name, input ? unit_of_kind(model, input->kind) : std::string(),
-                                              si_numbers.find(name)->second, {}});
+        outcome.outputs.push_back(OutputValue{
+            name, input ? unit_of_kind(model, input->kind) : std::string(), si_numbers.find(name)->second, {}});
     }
     for (const ProcedureInput& input : procedure.inputs)
         if (auto text = texts.find(input.symbol); text != texts.end())

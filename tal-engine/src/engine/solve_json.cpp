@@ -71,7 +71,8 @@ json::Value outcome_to_json(const SolveOutcome& outcome) {
     if (!outcome.values.empty()) {
         json::Value values = json::Value::array();
         for (const ValueRow& row : outcome.values)
-            values.push_back(json::Value::array({json::Value::string(row.name), row.value, json::Value::string(row.unit)}));
+            values.push_back(
+                json::Value::array({json::Value::string(row.name), row.value, json::Value::string(row.unit)}));
         out.add("values", std::move(values));
     }
     if (outcome.target) out.add("target", json::Value::string(*outcome.target));
@@ -89,7 +90,8 @@ json::Value outcome_to_json(const SolveOutcome& outcome) {
 std::string solve_json(const Model& model, std::string_view request_text) {
     auto parsed = json::parse(request_text);
     if (!parsed.ok()) {
-        SolveOutcome refused = blank_outcome(OutcomeCode::UnrecognizedFormat, fmt::format(not_json, parsed.error.message));
+        SolveOutcome refused = blank_outcome(OutcomeCode::UnrecognizedFormat,
+                                             fmt::format(not_json, parsed.error.message));
         json::Value out = json::Value::object();
         out.add("outcome", json::Value::string(std::string(outcome_code_text(refused.outcome))));
         out.add("message", json::Value::string(refused.message));
@@ -112,8 +114,7 @@ std::string solve_json(const Model& model, std::string_view request_text) {
     AnswerCache& cache = answer_cache();
     if (outcome.outcome == OutcomeCode::Solved)
         cache.entry = CachedAnswer{figure_cache_key(request), std::move(outcome), steps};
-    else
-        cache.entry.reset();
+    else cache.entry.reset();
     return text;
 }
 

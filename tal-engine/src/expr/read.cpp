@@ -53,9 +53,9 @@ struct FunctionName {
 };
 
 constexpr FunctionName function_names[] = {
-    {"sin", FnCode::Sin},   {"cos", FnCode::Cos},     {"tan", FnCode::Tan},   {"asin", FnCode::Asin},
-    {"acos", FnCode::Acos}, {"atan", FnCode::Atan},   {"exp", FnCode::Exp},   {"expm1", FnCode::Expm1},
-    {"log", FnCode::Log},   {"log1p", FnCode::Log1p}, {"Abs", FnCode::Abs},   {"sinh", FnCode::Sinh},
+    {"sin", FnCode::Sin},   {"cos", FnCode::Cos},     {"tan", FnCode::Tan},           {"asin", FnCode::Asin},
+    {"acos", FnCode::Acos}, {"atan", FnCode::Atan},   {"exp", FnCode::Exp},           {"expm1", FnCode::Expm1},
+    {"log", FnCode::Log},   {"log1p", FnCode::Log1p}, {"Abs", FnCode::Abs},           {"sinh", FnCode::Sinh},
     {"cosh", FnCode::Cosh}, {"tanh", FnCode::Tanh},   {"LambertW", FnCode::LambertW},
 };
 
@@ -80,7 +80,8 @@ Result<ExprNode> read_call(const json::Value& fn, const json::Value& args) {
         if (fn.is_string() && entry.name == name) code = entry.code;
     if (!code) return error(msg_unsupported_function, name);
     if (*code == FnCode::LambertW) {
-        if (!args.is_array() || args.items().empty() || args.items().size() > 2) return error(msg_bad_lambert_arguments);
+        if (!args.is_array() || args.items().empty() || args.items().size() > 2)
+            return error(msg_bad_lambert_arguments);
         if (args.items().size() == 2) {
             auto branch = args.items()[1].find("n");
             if (!args.items()[1].is_object() || branch == nullptr || !branch->is_number())

@@ -22,7 +22,6 @@ constexpr size_t max_side_by_side = 12;
 constexpr size_t value_name_length = 12;
 constexpr size_t matrix_title_length = 60;
 
-
 }  // namespace
 
 std::optional<DrawnFigure> matrix_figure(const EngineFigureContext& context) {
@@ -95,8 +94,9 @@ std::optional<DrawnFigure> values_side_by_side_figure(const EngineFigureContext&
     for (const auto& [output, x] : best) {
         categories.push_back(shorten_text(output->name, value_name_length));
         group.values.push_back(x);
-        listed += (listed.empty() ? "" : "; ") +
-                  fmt::format("{} ({}) = {}", output->name, output->meaning.empty() ? output->name : output->meaning, sig4(x));
+        listed += (listed.empty() ? "" : "; ") + fmt::format("{} ({}) = {}", output->name,
+                                                             output->meaning.empty() ? output->name : output->meaning,
+                                                             sig4(x));
     }
     const std::string& unit = best.front().first->unit_text;
     std::string y_title = unit.empty() || unit == "1" ? "Value" : fmt::format("Value ({})", unit);

@@ -89,8 +89,8 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
                                escape_markup(format_significant(4, v)));
         }
         if (k % label_step == 0)
-            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>", fixed1(centre),
-                               escape_markup(shorten_text(categories[k], label_length)));
+            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>",
+                               fixed1(centre), escape_markup(shorten_text(categories[k], label_length)));
     }
     if (g >= 2) {
         std::vector<LegendItem> items;
@@ -101,8 +101,8 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
 }
 
 std::string single_group_bar_chart(const std::vector<std::string>& categories, const BarGroup& group,
-                                   std::optional<size_t> highlight, std::string_view x_title,
-                                   std::string_view y_title, std::string_view header) {
+                                   std::optional<size_t> highlight, std::string_view x_title, std::string_view y_title,
+                                   std::string_view header) {
     std::vector<size_t> marked;
     if (highlight) marked.push_back(*highlight);
     return bar_chart_svg(categories, {group}, marked, x_title, y_title, header);

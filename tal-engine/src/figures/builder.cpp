@@ -66,9 +66,12 @@ std::vector<FigureRecord> model_figures(const Model& model, const FigureBuildReq
 
 class EngineFigures {
 public:
-    EngineFigures(const GenericKinds& kinds, const EngineFigureContext& context, FigureBudget& budget,
-                  std::string slug, std::string inputs_text)
-        : m_kinds(kinds), m_context(context), m_budget(budget), m_slug(std::move(slug)),
+    EngineFigures(const GenericKinds& kinds, const EngineFigureContext& context, FigureBudget& budget, std::string slug,
+                  std::string inputs_text)
+        : m_kinds(kinds),
+          m_context(context),
+          m_budget(budget),
+          m_slug(std::move(slug)),
           m_inputs_text(std::move(inputs_text)) {}
 
     void push(const char* kind, std::optional<DrawnFigure> drawn) {
@@ -124,8 +127,8 @@ private:
         std::vector<std::pair<const char*, std::optional<DrawnFigure>>> drawn;
         drawn.emplace_back("graph", draw(m_kinds.graph));
         drawn.emplace_back("points", draw(m_kinds.points));
-        drawn.emplace_back("complex", m_kinds.complex_roots ? m_kinds.complex_roots(m_context, m_budget, ranked)
-                                                            : std::nullopt);
+        drawn.emplace_back("complex",
+                           m_kinds.complex_roots ? m_kinds.complex_roots(m_context, m_budget, ranked) : std::nullopt);
         drawn.emplace_back("series", draw(m_kinds.series));
         drawn.emplace_back("matrix", draw(m_kinds.matrix));
         drawn.emplace_back("bars", bars(m_kinds.component_bars, 2));
@@ -177,7 +180,9 @@ const GenericKinds& engine_figure_kinds() {
         k.series = [](const EngineFigureContext& context, FigureBudget&) { return series_figure(context); };
         k.matrix = [](const EngineFigureContext& context, FigureBudget&) { return matrix_figure(context); };
         k.component_bars = component_bars_figure;
-        k.letter_shifts = [](const EngineFigureContext& context, FigureBudget&) { return letter_shift_figure(context); };
+        k.letter_shifts = [](const EngineFigureContext& context, FigureBudget&) {
+            return letter_shift_figure(context);
+        };
         k.prefix = prefix_figure;
         k.decision = decision_grid_figure;
         k.values_side_by_side = values_side_by_side_figure;
@@ -193,8 +198,8 @@ bool has_non_finite_text(std::string_view svg) {
 
 std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildRequest& request,
                                         const GenericKinds& kinds, const MonotonicClock& clock) {
-    FigureBudget budget =
-        make_figure_budget(model, request.key, request.target, request.budget, request.ms, request.clock, clock);
+    FigureBudget budget = make_figure_budget(model, request.key, request.target, request.budget, request.ms,
+                                             request.clock, clock);
     std::optional<SolveOutcome> baseline;
     if (request.baseline && request.baseline->outcome == OutcomeCode::Solved) {
         baseline = request.baseline;
@@ -217,8 +222,8 @@ std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildReq
     std::vector<FigureRecord> figures = model_figures(model, request, *baseline);
     restart_budget_clock(budget);
     EngineFigures engine(kinds, context, budget, slug_key(request.key), describe_inputs(request.inputs));
-    std::vector<SweepCandidate> candidates =
-        collect_candidates(request.inputs, context.input_specs, evaluations_left(budget));
+    std::vector<SweepCandidate> candidates = collect_candidates(request.inputs, context.input_specs,
+                                                                evaluations_left(budget));
     if (kinds.probe) candidates = kinds.probe(context, budget, std::move(candidates));
     engine.run(std::move(candidates), !figures.empty());
     for (FigureRecord& record : engine.take()) figures.push_back(std::move(record));

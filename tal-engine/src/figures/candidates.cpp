@@ -41,7 +41,6 @@ SweepCandidate with_bounds(const InputSpec& spec) {
     return c;
 }
 
-
 // The decimal text of a whole number, as a node name would spell it.
 std::optional<std::string> whole_number_text(double x) {
     if (!std::isfinite(x) || x != std::floor(x)) return std::nullopt;
@@ -149,7 +148,8 @@ void text_candidates(const std::string& name, const InputValue& value, std::vect
         c.name = name;
         c.value = x;
         c.text_number = TextNumber{s, start, end};
-        c.label = fmt::format("the number {} in {} ({})", static_cast<int64_t>(x), name, shorten_text(s, text_in_label));
+        c.label = fmt::format("the number {} in {} ({})", static_cast<int64_t>(x), name,
+                              shorten_text(s, text_in_label));
         c.integer = true;
         second.push_back(std::move(c));
         ++taken;
@@ -287,7 +287,8 @@ std::vector<SweepCandidate> collect_candidates(const InputList& inputs, const st
     std::vector<SweepCandidate> list = std::move(first);
     if (list.size() < max_candidates) {
         size_t added = std::min({max_candidates - list.size(), max_second_list_added, second.size()});
-        list.insert(list.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.begin() + added));
+        list.insert(list.end(), std::make_move_iterator(second.begin()),
+                    std::make_move_iterator(second.begin() + added));
     }
     if (list.empty()) list = std::move(third);
     if (list.size() > max_candidates) list.resize(max_candidates);

@@ -76,13 +76,14 @@ std::string complex_plane_svg(const std::vector<ComplexTrack>& tracks, const std
     auto [x, y] = plane_axes(xs, ys);
     std::string svg;
     draw_axes(svg, x, y, "Real part", "Imaginary part", header);
-    svg += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-           "<g clip-path=\"url(#CLIPID)\">";
+    svg +=
+        "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+        "<g clip-path=\"url(#CLIPID)\">";
     if (unit_circle) {
         double ox = axis_position(x, 0), oy = axis_position(y, 0);
         double r = std::fabs(axis_position(x, 1) - ox);
-        svg += fmt::format("<circle class=\"talp-c4\" stroke-dasharray=\"5 4\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(ox),
-                           fixed1(oy), fixed1(r));
+        svg += fmt::format("<circle class=\"talp-c4\" stroke-dasharray=\"5 4\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
+                           fixed1(ox), fixed1(oy), fixed1(r));
     }
     for (size_t k = 0; k < tracks.size(); ++k) {
         std::vector<PathPoint> points;
@@ -94,10 +95,10 @@ std::string complex_plane_svg(const std::vector<ComplexTrack>& tracks, const std
     for (size_t i = 0; i < markers.size(); ++i) {
         double px = axis_position(x, markers[i].value.re), py = axis_position(y, markers[i].value.im);
         std::string label = escape_markup(fmt::format("{} = {}", markers[i].name, complex_text(markers[i].value)));
-        svg += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"talp-mt\" x=\"{}\" "
-                           "y=\"{}\">{}</text>",
-                           fixed1(px), fixed1(py), fixed1(px + 9),
-                           fixed1(py - 8 + marker_label_step * static_cast<double>(i)), label);
+        svg += fmt::format(
+            "<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"talp-mt\" x=\"{}\" "
+            "y=\"{}\">{}</text>",
+            fixed1(px), fixed1(py), fixed1(px + 9), fixed1(py - 8 + marker_label_step * static_cast<double>(i)), label);
     }
     return svg;
 }
@@ -123,7 +124,8 @@ std::optional<DrawnFigure> complex_roots_figure(const EngineFigureContext& conte
         std::vector<SweepPoint> points;
         for (size_t i : evaluation_order(values.size())) {
             if (budget_refuses(budget)) break;
-            std::optional<SolveOutcome> outcome = evaluate_point(budget, inputs_with_number(context.inputs, *c, values[i]));
+            std::optional<SolveOutcome> outcome = evaluate_point(budget,
+                                                                 inputs_with_number(context.inputs, *c, values[i]));
             if (!outcome) continue;
             std::vector<AnswerOutput> outputs = answer_outputs(*budget.model, budget.key, *outcome);
             SweepPoint point{values[i], {}};
@@ -143,8 +145,9 @@ std::optional<DrawnFigure> complex_roots_figure(const EngineFigureContext& conte
     figure.caption = fmt::format("Your inputs give {}.", marker_list(markers));
     if (c != nullptr) {
         auto [low, high] = sweep_range(*c);
-        figure.caption += fmt::format(" The lines trace each root as {} runs from {} to {} (the other inputs as entered).",
-                                      candidate_ref_text(*c), format_significant(4, low), format_significant(4, high));
+        figure.caption += fmt::format(
+            " The lines trace each root as {} runs from {} to {} (the other inputs as entered).",
+            candidate_ref_text(*c), format_significant(4, low), format_significant(4, high));
     }
     if (circle) figure.caption += " Dashed: the unit circle.";
     return figure;

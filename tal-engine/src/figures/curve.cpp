@@ -33,12 +33,12 @@ struct SweepPoint {
     double x = 0.0;
     std::optional<std::string> shade;
     bool answered() const {
-        return shade.has_value() || std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
+        return shade.has_value() ||
+               std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
     }
 };
 
 std::string unit_part(const std::string& unit) { return unit.empty() || unit == "1" ? std::string() : " " + unit; }
-
 
 class Sweep {
 public:
@@ -111,12 +111,14 @@ public:
         double hi = last + 1 < points.size() ? points[last + 1].x : points[last].x;
         uint64_t m = std::min<uint64_t>(std::max<uint64_t>(left / 2, 8), 25);
         std::vector<double> values;
-        for (uint64_t i = 1; i < m; ++i) values.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(m));
+        for (uint64_t i = 1; i < m; ++i)
+            values.push_back(lo + static_cast<double>(i) * (hi - lo) / static_cast<double>(m));
         pass(values);
     }
 
     size_t answered() const {
-        return static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
+        return static_cast<size_t>(
+            std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
     }
 
     std::vector<SweepPoint> points;
@@ -208,7 +210,8 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     std::string ref = candidate_ref_text(c);
     if (marked) {
         plot.marker = std::pair{x0, *y0};
-        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), sig4(*y0), ref, sig4(x0));
+        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), sig4(*y0), ref,
+                                        sig4(x0));
     }
     plot.x_title = input_axis_label(c);
     plot.y_title = y_title(context, c, plot.series.size());
@@ -221,12 +224,15 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     else if (c.shade_by) subject = meaning_or_name(context.outputs, *c.shade_by);
 
     DrawnFigure figure;
-    figure.title = fmt::format("{} as {} varies", capitalize_first(drop_parenthesized_tail(shorten_text(subject, subject_length))),
+    figure.title = fmt::format("{} as {} varies",
+                               capitalize_first(drop_parenthesized_tail(shorten_text(subject, subject_length))),
                                lowercase_first_word(shorten_text(c.label, label_length)));
     std::string unit = unit_part(c.display_unit);
-    size_t answered = static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
-    std::string caption = fmt::format("{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
-                                      capitalize_first(drop_parenthesized_tail(subject)), ref, sig4(a), sig4(b), unit, answered);
+    size_t answered = static_cast<size_t>(
+        std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
+    std::string caption = fmt::format(
+        "{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
+        capitalize_first(drop_parenthesized_tail(subject)), ref, sig4(a), sig4(b), unit, answered);
     if (answered < points.size())
         caption += fmt::format(" Values in this range where the inputs admit no answer ({} of {}) are left out.",
                                points.size() - answered, points.size());
@@ -241,7 +247,8 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     if (shading) {
         std::string joined;
         for (size_t i = 0; i < shades.size(); ++i) joined += (i ? ", " : "") + shades[i];
-        caption += fmt::format(" Shaded by {}: {}.", lowercase_first_word(meaning_or_name(context.outputs, *c.shade_by)), joined);
+        caption += fmt::format(" Shaded by {}: {}.",
+                               lowercase_first_word(meaning_or_name(context.outputs, *c.shade_by)), joined);
     }
     figure.caption = std::move(caption);
     figure.body = line_plot_svg(plot);

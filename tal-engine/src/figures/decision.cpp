@@ -67,7 +67,8 @@ std::optional<std::string> baseline_short_text(const std::vector<AnswerOutput>& 
 std::optional<DrawnFigure> decision_grid_figure(const EngineFigureContext& context, FigureBudget& budget,
                                                 const SweepCandidate& a, const SweepCandidate& b) {
     uint64_t left = evaluations_left(budget);
-    uint64_t g = std::max<uint64_t>(std::min<uint64_t>(left, 25), static_cast<uint64_t>(0.6 * static_cast<double>(left)));
+    uint64_t g = std::max<uint64_t>(std::min<uint64_t>(left, 25),
+                                    static_cast<uint64_t>(0.6 * static_cast<double>(left)));
     auto side = static_cast<size_t>(std::floor(std::sqrt(static_cast<double>(std::min<uint64_t>(g, 121)))));
     if (side < min_side) return std::nullopt;
     size_t m = std::min(side, max_side);
@@ -82,8 +83,8 @@ std::optional<DrawnFigure> decision_grid_figure(const EngineFigureContext& conte
             InputList inputs = inputs_with_number(inputs_with_number(context.inputs, a, xs[i]), b, ys[j]);
             std::optional<SolveOutcome> outcome = evaluate_point(budget, inputs);
             if (!outcome) continue;
-            std::optional<std::string> verdict =
-                baseline_short_text(answer_outputs(*budget.model, budget.key, *outcome), a.shade_by);
+            std::optional<std::string> verdict = baseline_short_text(
+                answer_outputs(*budget.model, budget.key, *outcome), a.shade_by);
             if (!verdict) continue;
             auto found = std::find(verdicts.begin(), verdicts.end(), *verdict);
             if (found == verdicts.end()) {
@@ -103,13 +104,15 @@ std::optional<DrawnFigure> decision_grid_figure(const EngineFigureContext& conte
         double top = std::max(44.0, axis_position(y, high_edge(ys, c.j)));
         double bottom = std::min(278.0, axis_position(y, low_edge(ys, c.j)));
         if (!(r > l) || !(bottom > top)) continue;
-        svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", cycle_class("talp-b", c.verdict),
-                           fixed1(l), fixed1(top), fixed1(r - l), fixed1(bottom - top));
+        svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                           cycle_class("talp-b", c.verdict), fixed1(l), fixed1(top), fixed1(r - l),
+                           fixed1(bottom - top));
     }
     draw_axes(svg, x, y, input_axis_label(a), input_axis_label(b), context.answer_summary);
-    svg += fmt::format("<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" "
-                       "cy=\"{1}\" r=\"4\"/>",
-                       fixed1(axis_position(x, a.value)), fixed1(axis_position(y, b.value)));
+    svg += fmt::format(
+        "<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" "
+        "cy=\"{1}\" r=\"4\"/>",
+        fixed1(axis_position(x, a.value)), fixed1(axis_position(y, b.value)));
     std::vector<LegendItem> legend;
     for (size_t k = 0; k < verdicts.size(); ++k) legend.push_back(LegendItem{verdicts[k], cycle_class("talp-b", k)});
     draw_legend(svg, legend);

@@ -199,7 +199,8 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
         } else {
             continue;
         }
-        if (tokens.size() < n && std::all_of(tokens.begin(), tokens.end(), [&](const auto& t) { return contains(nodes, t); }))
+        if (tokens.size() < n &&
+            std::all_of(tokens.begin(), tokens.end(), [&](const auto& t) { return contains(nodes, t); }))
             for (const std::string& t : tokens)
                 if (!contains(ringed, t)) ringed.push_back(t);
     }
@@ -230,8 +231,8 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
             contains(filled, nodes[i]) ? "talp-d" : "talp-d4", fixed1(p.x), fixed1(p.y), r, fixed1(p.y + 4.5),
             escape_markup(shorten_text(nodes[i], node_label_length)));
         if (!values.empty())
-            svg += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(p.x),
-                               fixed1(p.y + r + 15), escape_markup(values[i]));
+            svg += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                               fixed1(p.x), fixed1(p.y + r + 15), escape_markup(values[i]));
     }
 
     auto joined = [](const std::vector<std::string>& list) {
@@ -243,7 +244,8 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
     figure.body = std::move(svg);
     figure.title = from_input ? fmt::format("The network of {} ({} nodes, {} edges)", source, n, edges.size())
                               : fmt::format("The computed {} as a graph", source);
-    figure.caption = fmt::format("The {} edges as given{}, drawn {}.", edges.size(), weights ? " (weights written on them)" : "",
+    figure.caption = fmt::format("The {} edges as given{}, drawn {}.", edges.size(),
+                                 weights ? " (weights written on them)" : "",
                                  given ? "at the given coordinates" : "with the nodes on a circle");
     if (!filled.empty()) figure.caption += fmt::format(" Filled: nodes named by the answer ({}).", joined(filled));
     if (!ringed.empty()) figure.caption += fmt::format(" Ringed: nodes named in the inputs ({}).", joined(ringed));

@@ -67,13 +67,14 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
                 continue;
             }
             double opacity = m > 0 ? std::fabs(v) * 0.78 / m + 0.12 : 0.12;
-            svg += fmt::format(
-                "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
-                v < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(s - 1), fixed1(s - 1), fixed2(opacity));
+            svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
+                               v < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(s - 1), fixed1(s - 1),
+                               fixed2(opacity));
             if (numbers)
-                svg += fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                                   fixed1(x + s / 2), fixed1(y + s / 2 + 0.35 * f), fixed0(f),
-                                   escape_markup(format_significant(3, v)));
+                svg += fmt::format(
+                    "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                    fixed1(x + s / 2), fixed1(y + s / 2 + 0.35 * f), fixed0(f),
+                    escape_markup(format_significant(3, v)));
         }
     double g = std::clamp(0.6 * s, 8.0, 12.0);
     size_t row_step = std::max<size_t>(1, (rows + max_labels - 1) / max_labels);
@@ -83,12 +84,13 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
                            fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
                            escape_markup(shorten_text(row_labels[j], row_label_length)));
     size_t tail = static_cast<size_t>(std::clamp(std::trunc(s * static_cast<double>(column_step) / 7.5), 2.0, 8.0));
-    const std::vector<std::string> drawn =
-        column_labels_drawn(column_labels, column_step, s * static_cast<double>(column_step), g, tail);
+    const std::vector<std::string> drawn = column_labels_drawn(column_labels, column_step,
+                                                               s * static_cast<double>(column_step), g, tail);
     for (size_t j = 0; j < drawn.size(); j += column_step)
-        svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                           fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
-                           escape_markup(drawn[j]));
+        svg += fmt::format(
+            "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+            fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
+            escape_markup(drawn[j]));
     return svg;
 }
 

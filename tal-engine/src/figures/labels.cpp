@@ -54,7 +54,8 @@ InputList inputs_with_text(const InputList& inputs, std::string_view name, std::
     InputList changed;
     changed.reserve(inputs.size());
     for (const auto& [input_name, value] : inputs)
-        changed.emplace_back(input_name, input_name == name ? InputValue::text(std::string(text)) : clone_input_value(value));
+        changed.emplace_back(input_name,
+                             input_name == name ? InputValue::text(std::string(text)) : clone_input_value(value));
     return changed;
 }
 
@@ -113,8 +114,11 @@ std::string lowercase_first_word(std::string_view s) {
         if (text::is_white_space(d.code_point)) break;
         bool ascii_upper = text::is_ascii_upper(d.code_point);
         bool ascii_lower = text::is_ascii_lower(d.code_point);
-        if (count == 0) first_upper = ascii_upper || (text::is_uppercase(d.code_point) && text::is_alphabetic(d.code_point));
-        else rest_lower = rest_lower && (ascii_lower || (text::is_lowercase(d.code_point) && text::is_alphabetic(d.code_point)));
+        if (count == 0)
+            first_upper = ascii_upper || (text::is_uppercase(d.code_point) && text::is_alphabetic(d.code_point));
+        else
+            rest_lower = rest_lower &&
+                         (ascii_lower || (text::is_lowercase(d.code_point) && text::is_alphabetic(d.code_point)));
         ++count;
         end += d.length;
     }

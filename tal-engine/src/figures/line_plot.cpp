@@ -153,14 +153,15 @@ std::string line_plot_svg(const LinePlot& plot) {
     if (!plot.bands.empty()) draw_bands(svg, plot.bands, x);
     draw_axes(svg, x, y, plot.x_title, plot.y_title, plot.header);
     if (!y) return svg;
-    svg += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-           "<g clip-path=\"url(#CLIPID)\">";
+    svg +=
+        "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+        "<g clip-path=\"url(#CLIPID)\">";
     for (size_t u = 0; u < plot.series.size(); ++u) {
         const PlotSeries& s = plot.series[u];
         std::string d = path_data(s.points, x, *y);
         if (!d.empty()) svg += fmt::format("<path class=\"{}\" d=\"{}\"/>", cycle_class("talp-c", u), d);
-        size_t present = static_cast<size_t>(std::count_if(s.points.begin(), s.points.end(),
-                                                           [](const PathPoint& p) { return p.present; }));
+        size_t present = static_cast<size_t>(
+            std::count_if(s.points.begin(), s.points.end(), [](const PathPoint& p) { return p.present; }));
         if (!plot.points && present >= few_points) continue;
         size_t dots = 0;
         for (const PathPoint& p : s.points) {
@@ -174,7 +175,8 @@ std::string line_plot_svg(const LinePlot& plot) {
     svg += "</g>";
     if (plot.series.size() >= 2) {
         std::vector<LegendItem> items;
-        for (size_t u = 0; u < plot.series.size(); ++u) items.push_back(LegendItem{plot.series[u].name, cycle_class("talp-b", u)});
+        for (size_t u = 0; u < plot.series.size(); ++u)
+            items.push_back(LegendItem{plot.series[u].name, cycle_class("talp-b", u)});
         draw_legend(svg, items);
     }
     if (plot.marker) draw_marker(svg, plot, x, *y);

@@ -25,18 +25,27 @@ size_t skip_blanks(std::string_view s, size_t i) {
 }
 
 bool is_operator_word(std::string_view lower) {
-    static constexpr std::array<std::string_view, 9> words = {"and", "or",  "not",     "xor", "nand",
+    static constexpr std::array<std::string_view, 9> words = {"and", "or",   "not",     "xor", "nand",
                                                               "nor", "xnor", "implies", "iff"};
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
 bool is_operator_symbol(char32_t c) {
     switch (c) {
-        case '!': case '&': case '|': case '^': case '~':
-        case 0x00AC: case 0x2192: case 0x2194: case 0x21D2: case 0x21D4: case 0x2227: case 0x2228: case 0x2295:
-            return true;
-        default:
-            return false;
+    case '!':
+    case '&':
+    case '|':
+    case '^':
+    case '~':
+    case 0x00AC:
+    case 0x2192:
+    case 0x2194:
+    case 0x21D2:
+    case 0x21D4:
+    case 0x2227:
+    case 0x2228:
+    case 0x2295: return true;
+    default: return false;
     }
 }
 
@@ -95,7 +104,8 @@ std::optional<LogicFormula> scan_logic_formula(std::string_view s) {
             std::string_view word = s.substr(start, i - start);
             std::string lower = to_ascii_lower(word);
             if (is_operator_word(lower)) ++operators;
-            else if (lower != "true" && lower != "false") formula.tokens.push_back(FormulaToken{start, i, std::string(word)});
+            else if (lower != "true" && lower != "false")
+                formula.tokens.push_back(FormulaToken{start, i, std::string(word)});
             continue;
         }
         if (c == '0' || c == '1') {

@@ -54,7 +54,6 @@ Plane plane_of(const std::vector<XY>& points) {
     return Plane{x, y};
 }
 
-
 // The input read by its pack type; nothing without a spec, a pack input or a readable value.
 std::optional<TypedInput> typed(const EngineFigureContext& context, std::string_view name, const InputValue& value) {
     const InputSpec* spec = spec_named(context.input_specs, name);
@@ -69,10 +68,12 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
     for (const AnswerOutput& o : context.outputs) {
         const json::Value& v = o.value;
         if (!v.is_array() || v.items().size() != points.size()) continue;
-        if (!std::all_of(v.items().begin(), v.items().end(), [](const json::Value& e) { return e.is_number() || e.is_string(); }))
+        if (!std::all_of(v.items().begin(), v.items().end(),
+                         [](const json::Value& e) { return e.is_number() || e.is_string(); }))
             continue;
         std::vector<std::string> texts;
-        for (const json::Value& e : v.items()) texts.push_back(e.is_string() ? e.text() : sig4(finite_number(e).value_or(0.0)));
+        for (const json::Value& e : v.items())
+            texts.push_back(e.is_string() ? e.text() : sig4(finite_number(e).value_or(0.0)));
         labels = std::pair{o.name, std::move(texts)};
         break;
     }
@@ -128,8 +129,9 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
 
     std::string svg;
     draw_axes(svg, plane.x, plane.y, "First column", "Second column", context.answer_summary);
-    svg += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-           "<g clip-path=\"url(#CLIPID)\">";
+    svg +=
+        "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+        "<g clip-path=\"url(#CLIPID)\">";
     auto line = [&](double x1, double y1, double x2, double y2) {
         svg += fmt::format("<line class=\"talp-c4\" stroke-dasharray=\"6 4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                            fixed1(plane.px(x1)), fixed1(plane.py(y1)), fixed1(plane.px(x2)), fixed1(plane.py(y2)));
@@ -137,8 +139,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
     if (w && b) {
         if (std::fabs(w->y) > tiny)
             line(plane.x.low, -(w->x * plane.x.low + *b) / w->y, plane.x.high, -(w->x * plane.x.high + *b) / w->y);
-        else if (std::fabs(w->x) > tiny)
-            line(-*b / w->x, plane.y.low, -*b / w->x, plane.y.high);
+        else if (std::fabs(w->x) > tiny) line(-*b / w->x, plane.y.low, -*b / w->x, plane.y.high);
     }
     std::vector<std::string> distinct;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -158,9 +159,9 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
                                fixed1(plane.px(g.second[k].x) - 6), fixed1(plane.py(g.second[k].y) - 6));
     for (const PlaneVector& s : stars) {
         double px = plane.px(s.x), py = plane.py(s.y);
-        svg += fmt::format("<path class=\"talp-m\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>", fixed1(px), fixed1(py - 9),
-                           fixed1(px + 8), fixed1(py + 6), fixed1(px - 8), fixed1(py - 3), fixed1(px + 8), fixed1(py - 3),
-                           fixed1(px - 8), fixed1(py + 6));
+        svg += fmt::format("<path class=\"talp-m\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>", fixed1(px),
+                           fixed1(py - 9), fixed1(px + 8), fixed1(py + 6), fixed1(px - 8), fixed1(py - 3),
+                           fixed1(px + 8), fixed1(py - 3), fixed1(px - 8), fixed1(py + 6));
     }
     svg += "</g>";
     if (labels && distinct.size() <= max_legend_labels) {
@@ -173,7 +174,8 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
     DrawnFigure figure;
     figure.body = std::move(svg);
     figure.title = fmt::format("The points of {} in the plane", points_name);
-    std::string caption = fmt::format("The {} rows of {} as points (first column across, second up)", points.size(), points_name);
+    std::string caption = fmt::format("The {} rows of {} as points (first column across, second up)", points.size(),
+                                      points_name);
     if (labels) caption += fmt::format(", coloured by {}", labels->first);
     caption += ".";
     for (const auto& g : groups) caption += fmt::format(" Squares: {} ({} points).", g.first, g.second.size());
@@ -198,7 +200,8 @@ std::optional<DrawnFigure> draw_vectors(const EngineFigureContext& context, std:
         const InputSpec* spec = spec_named(context.input_specs, v.name);
         return spec ? spec->unit : std::string();
     };
-    auto first_answer = std::find_if(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.from_answer; });
+    auto first_answer = std::find_if(vectors.begin(), vectors.end(),
+                                     [](const PlaneVector& v) { return v.from_answer; });
     if (first_answer != vectors.end()) {
         const AnswerOutput* o = first_output_named(context.outputs, first_answer->name);
         std::string reference = o ? o->unit_text : std::string();

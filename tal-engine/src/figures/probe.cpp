@@ -32,9 +32,7 @@ struct Ranked {
     SweepCandidate candidate;
 };
 
-bool whole_input(const SweepCandidate& c) {
-    return c.location == CandidateLocation::WholeInput && !c.text_number;
-}
+bool whole_input(const SweepCandidate& c) { return c.location == CandidateLocation::WholeInput && !c.text_number; }
 
 SweepCandidate with_few_evaluations(const EngineFigureContext& context, SweepCandidate c, uint64_t left) {
     c.tracked = context.tracked;
@@ -115,7 +113,9 @@ struct Probed {
 class CandidateProbe {
 public:
     CandidateProbe(const EngineFigureContext& context, FigureBudget& budget)
-        : m_context(context), m_budget(budget), m_quantities(probe_quantities(context.outputs, context.tracked)),
+        : m_context(context),
+          m_budget(budget),
+          m_quantities(probe_quantities(context.outputs, context.tracked)),
           m_reported(reported_outputs(context.outputs, context.text_output_name)) {}
 
     std::optional<Ranked> probe(SweepCandidate c) {
@@ -123,11 +123,13 @@ public:
         size_t tried = 0;
         for (const ProbeGroup& group : probe_groups(c)) {
             bool neighbours = group.kind == GroupKind::Neighbours;
-            if (evaluations_left(m_budget) < min_left_per_group || (tried >= max_ordinary_tries && !neighbours)) continue;
+            if (evaluations_left(m_budget) < min_left_per_group || (tried >= max_ordinary_tries && !neighbours))
+                continue;
             std::vector<Probed> solved;
             for (double v : group.values) {
                 if (neighbours) {
-                    if (solved.size() >= max_neighbours_solved || evaluations_left(m_budget) < min_left_per_group) break;
+                    if (solved.size() >= max_neighbours_solved || evaluations_left(m_budget) < min_left_per_group)
+                        break;
                     if ((c.has_minimum && v < c.minimum) || (c.has_maximum && v > c.maximum)) continue;
                 } else if (c.integer && (v < low || v > high || v == c.value)) {
                     continue;

@@ -53,9 +53,9 @@ std::optional<DrawnFigure> bar_figure(const EngineFigureContext& context, Figure
                 value = b;
                 highlight.push_back(categories.size());
             } else {
-                value = evaluated_quantity(budget, inputs_with_text(context.inputs, g.name,
-                                                                    genotype_with_locus(g.pairs, i, genotype)),
-                                           target);
+                value = evaluated_quantity(
+                    budget, inputs_with_text(context.inputs, g.name, genotype_with_locus(g.pairs, i, genotype)),
+                    target);
             }
             categories.push_back(genotype);
             if (value) ++present;
@@ -64,8 +64,8 @@ std::optional<DrawnFigure> bar_figure(const EngineFigureContext& context, Figure
     }
     if (present < 2) return std::nullopt;
     DrawnFigure figure;
-    figure.body = bar_chart_svg(categories, {group}, highlight, fmt::format("Genotype of one gene of {}", g.name), label,
-                                context.answer_summary);
+    figure.body = bar_chart_svg(categories, {group}, highlight, fmt::format("Genotype of one gene of {}", g.name),
+                                label, context.answer_summary);
     figure.title = fmt::format("{} for each genotype of each gene of {}",
                                shorten_text(capitalize_first(quantity), bar_title_length), g.name);
     figure.caption = fmt::format(

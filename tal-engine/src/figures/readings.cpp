@@ -13,10 +13,10 @@ namespace tal {
 
 namespace {
 
-constexpr size_t max_tracked = 3;          // outputs of one unit followed together
-constexpr double max_tracked_ratio = 30;   // their sizes differ at most this much
-constexpr size_t max_list_length = 400;    // a list output read as numbers
-constexpr size_t max_tracked_list = 6;     // a list output whose elements are tracked
+constexpr size_t max_tracked = 3;         // outputs of one unit followed together
+constexpr double max_tracked_ratio = 30;  // their sizes differ at most this much
+constexpr size_t max_list_length = 400;   // a list output read as numbers
+constexpr size_t max_tracked_list = 6;    // a list output whose elements are tracked
 constexpr size_t tracked_elements = 4;
 constexpr size_t max_point_rows = 40;
 constexpr size_t short_text_length = 48;
@@ -74,7 +74,8 @@ std::vector<AnswerOutput> answer_outputs(const Model& model, std::string_view ke
             }
         break;
     }
-    outputs.push_back(AnswerOutput{name, outcome.unit.value_or(""), std::move(meaning), json::Value::number(*outcome.value)});
+    outputs.push_back(
+        AnswerOutput{name, outcome.unit.value_or(""), std::move(meaning), json::Value::number(*outcome.value)});
     return outputs;
 }
 
@@ -229,7 +230,8 @@ std::string answer_summary(const std::vector<AnswerOutput>& outputs, std::string
             main = &output;
             break;
         }
-    if (main == nullptr && !tracked.empty() && !tracked.front().index) main = first_output_named(outputs, tracked.front().name);
+    if (main == nullptr && !tracked.empty() && !tracked.front().index)
+        main = first_output_named(outputs, tracked.front().name);
     if (main == nullptr) main = &outputs.front();
     std::string s = output_summary(*main).value_or("");
 

@@ -13,8 +13,8 @@ namespace tal {
 
 std::string slug_key(std::string_view key) { return replace_all(key, "_", "-"); }
 
-void push_figure(std::string_view extra, std::string_view slug, std::vector<FigureRecord>& list,
-                 std::string_view kind, std::optional<DrawnFigure> drawn) {
+void push_figure(std::string_view extra, std::string_view slug, std::vector<FigureRecord>& list, std::string_view kind,
+                 std::optional<DrawnFigure> drawn) {
     if (!drawn || list.size() >= max_engine_figures) return;
     size_t n = list.size() + 1;
     std::string caption = drawn->caption + std::string(extra);

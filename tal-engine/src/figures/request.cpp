@@ -27,7 +27,8 @@ FigureRequest read_figure_request(const json::Value& request) {
     }
     if (const json::Value* clock = member(request, "clock"); clock && clock->is_bool()) read.clock = clock->as_bool();
     if (const json::Value* key = member(request, "key"); key && key->is_string()) read.key = key->text();
-    if (const json::Value* target = member(request, "target"); target && target->is_string()) read.target = target->text();
+    if (const json::Value* target = member(request, "target"); target && target->is_string())
+        read.target = target->text();
     return read;
 }
 

@@ -63,7 +63,8 @@ std::string label_of(const EngineFigureContext& context, const NumericList& list
     return quantity_label(context.outputs, QuantityRef{list.output->name, std::nullopt});
 }
 
-DrawnFigure xy_plot(const EngineFigureContext& context, const NumericList& a, const std::vector<const NumericList*>& ys) {
+DrawnFigure xy_plot(const EngineFigureContext& context, const NumericList& a,
+                    const std::vector<const NumericList*>& ys) {
     size_t n = a.values.size();
     double x_low = *std::min_element(a.values.begin(), a.values.end());
     double x_high = *std::max_element(a.values.begin(), a.values.end());
@@ -146,7 +147,8 @@ DrawnFigure entry_chart(const EngineFigureContext& context, const std::vector<Nu
     if (n <= max_bars) {
         std::vector<BarGroup> groups;
         for (const NumericList* l : shown)
-            groups.push_back(BarGroup{l->output->name, std::vector<std::optional<double>>(l->values.begin(), l->values.end())});
+            groups.push_back(
+                BarGroup{l->output->name, std::vector<std::optional<double>>(l->values.begin(), l->values.end())});
         figure.body = bar_chart_svg(categories, groups, {}, "Entry", y_title, context.answer_summary);
     } else {
         LinePlot plot;
@@ -154,7 +156,8 @@ DrawnFigure entry_chart(const EngineFigureContext& context, const std::vector<Nu
         plot.x_high = static_cast<double>(n);
         for (const NumericList* l : shown) {
             PlotSeries series{l->output->name, {}};
-            for (size_t j = 0; j < n; ++j) series.points.push_back(PathPoint{true, static_cast<double>(j + 1), l->values[j]});
+            for (size_t j = 0; j < n; ++j)
+                series.points.push_back(PathPoint{true, static_cast<double>(j + 1), l->values[j]});
             plot.series.push_back(std::move(series));
         }
         plot.x_title = "Entry";
@@ -167,7 +170,8 @@ DrawnFigure entry_chart(const EngineFigureContext& context, const std::vector<Nu
     for (const NumericList* l : shown) names += (names.empty() ? "" : ", ") + l->output->name;
     figure.title = shown.size() == 1 ? computed_title(drop_parenthesized_tail(y_title)) : "The computed " + names;
     std::string values;
-    for (size_t j = 0; j < std::min(n, listed_values); ++j) values += (j ? ", " : "") + format_significant(4, first.values[j]);
+    for (size_t j = 0; j < std::min(n, listed_values); ++j)
+        values += (j ? ", " : "") + format_significant(4, first.values[j]);
     figure.caption = fmt::format("Every entry of {} as computed for your inputs ({} entries{}: {}{}).", names, n,
                                  shown.size() >= 2 ? fmt::format(", {} first", first.output->name) : "", values,
                                  n > listed_values ? ", ..." : "");

@@ -90,7 +90,8 @@ std::vector<double> candidate_values(const SweepCandidate& c, size_t n) {
         uint64_t m = saturating_u64(std::ceil((static_cast<double>(span) + 1) / static_cast<double>(stride)));
         for (uint64_t k = 0; k < m && k < 4 * n + 8; ++k) values.push_back(low + static_cast<double>(k * stride));
     } else if (c.geometric && low > 0) {
-        for (size_t i = 0; i < n; ++i) values.push_back(low * std::pow(high / low, static_cast<double>(i) / (count - 1)));
+        for (size_t i = 0; i < n; ++i)
+            values.push_back(low * std::pow(high / low, static_cast<double>(i) / (count - 1)));
     } else {
         for (size_t i = 0; i < n; ++i) values.push_back(low + static_cast<double>(i) * (high - low) / (count - 1));
     }

@@ -75,9 +75,9 @@ std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, Figur
     DrawnFigure figure;
     figure.body = line_plot_svg(plot);
     figure.title = fmt::format("{} for growing prefixes of {}", shorten_text(plain, title_length), name);
-    figure.caption = fmt::format("{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
-                                 capitalize_first(plain), name, quantity_ref_text(context.tracked.front()),
-                                 format_significant(4, *b0));
+    figure.caption = fmt::format(
+        "{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
+        capitalize_first(plain), name, quantity_ref_text(context.tracked.front()), format_significant(4, *b0));
     return figure;
 }
 
@@ -89,7 +89,8 @@ std::optional<DrawnFigure> prefix_grid(const EngineFigureContext& context, Figur
     size_t n = std::min(m, max_grid_side);
     size_t a = text::char_count(first.second), b = text::char_count(second.second);
     std::vector<size_t> rows = prefix_lengths(a, n), columns = prefix_lengths(b, n);
-    std::vector<std::vector<double>> grid(rows.size(), std::vector<double>(columns.size(), std::numeric_limits<double>::quiet_NaN()));
+    std::vector<std::vector<double>> grid(
+        rows.size(), std::vector<double>(columns.size(), std::numeric_limits<double>::quiet_NaN()));
     size_t finite = 0;
     for (size_t i = 0; i < rows.size(); ++i)
         for (size_t j = 0; j < columns.size(); ++j) {

@@ -35,7 +35,6 @@ struct FormulaInput {
 
 using text::is_ascii_upper;
 
-
 bool row_bit(size_t row, size_t n, size_t i) { return ((row >> (n - 1 - i)) & 1U) != 0; }
 
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
@@ -87,8 +86,8 @@ const AnswerOutput* value_output(const EngineFigureContext& context, bool boolea
 }
 
 size_t true_count(const TruthColumn& column) {
-    return static_cast<size_t>(
-        std::count_if(column.cells.begin(), column.cells.end(), [](const TruthCell& c) { return c.filled && c.value != 0; }));
+    return static_cast<size_t>(std::count_if(column.cells.begin(), column.cells.end(),
+                                             [](const TruthCell& c) { return c.filled && c.value != 0; }));
 }
 
 size_t filled_count(const TruthColumn& column) {
@@ -162,7 +161,8 @@ std::optional<std::pair<TruthWords, TruthCell>> probe_truth_word(const EngineFig
                                                                  const std::vector<FormulaInput>& formulas,
                                                                  std::string_view name) {
     for (TruthWords words : {TruthWords{"1", "0"}, TruthWords{"true", "false"}}) {
-        TruthCell reference = evaluated_cell(budget, inputs_with_formulas(context.inputs, formulas, words.true_word), name);
+        TruthCell reference = evaluated_cell(budget, inputs_with_formulas(context.inputs, formulas, words.true_word),
+                                             name);
         if (reference.filled) return std::make_pair(std::move(words), reference);
     }
     return std::nullopt;
@@ -233,8 +233,8 @@ std::optional<DrawnFigure> formula_figure(const EngineFigureContext& context, Fi
     for (const FormulaInput* f : accepted) {
         TruthColumn column{f->name, {}};
         for (size_t r = 0; r < rows; ++r) {
-            InputList inputs =
-                inputs_with_text(base, f->name, substitute_variables(f->text, f->tokens, variables, r, words));
+            InputList inputs = inputs_with_text(base, f->name,
+                                                substitute_variables(f->text, f->tokens, variables, r, words));
             TruthCell cell = evaluated_cell(budget, inputs, output->name);
             if (cell.filled) cell.value = cell.value == reference ? 1.0 : 0.0;
             column.cells.push_back(cell);
@@ -262,7 +262,8 @@ std::optional<DrawnFigure> formula_figure(const EngineFigureContext& context, Fi
     DrawnFigure figure;
     figure.body = table_body(variables, columns, ring ? std::optional<size_t>(ring->first) : std::nullopt,
                              context.answer_summary);
-    figure.title = fmt::format("Truth table of {} over {}", shorten_text(join(formula_names, " and "), formula_title_length),
+    figure.title = fmt::format("Truth table of {} over {}",
+                               shorten_text(join(formula_names, " and "), formula_title_length),
                                shorten_text(join(variables, ", "), formula_title_length));
     std::string caption = fmt::format(
         "Every assignment of true (1) and false (0) to {} ({} {}), each computed with the variables of {} replaced by "
@@ -283,7 +284,8 @@ std::optional<DrawnFigure> formula_figure(const EngineFigureContext& context, Fi
     }
     if (ring) {
         std::vector<std::string> bits;
-        for (size_t i = 0; i < n; ++i) bits.push_back(fmt::format("{} = {}", variables[i], row_bit(ring->first, n, i) ? 1 : 0));
+        for (size_t i = 0; i < n; ++i)
+            bits.push_back(fmt::format("{} = {}", variables[i], row_bit(ring->first, n, i) ? 1 : 0));
         caption += fmt::format(" Ringed: {} ({}).", ring->second, join(bits, ", "));
     }
     figure.caption = std::move(caption);
@@ -292,10 +294,11 @@ std::optional<DrawnFigure> formula_figure(const EngineFigureContext& context, Fi
 
 void cell_pair(std::string& svg, const TruthCell& cell, double x, double y, double width, double height, double text_x,
                double text_y, double font) {
-    svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>"
-                       "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                       cell.value != 0 ? "talp-b" : "talp-b4", fixed1(x), fixed1(y), fixed1(width), fixed1(height),
-                       fixed1(text_x), fixed1(text_y), fixed0(font), escape_markup(format_significant(4, cell.value)));
+    svg += fmt::format(
+        "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>"
+        "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+        cell.value != 0 ? "talp-b" : "talp-b4", fixed1(x), fixed1(y), fixed1(width), fixed1(height), fixed1(text_x),
+        fixed1(text_y), fixed0(font), escape_markup(format_significant(4, cell.value)));
 }
 
 }  // namespace
@@ -365,29 +368,32 @@ std::string truth_table_svg(const std::vector<std::string>& variables, const std
     for (const TruthColumn& column : columns) headings.push_back(column.heading);
     auto cut = static_cast<size_t>(std::max(3.0, std::floor(w / 6.8)));
     for (size_t k = 0; k < headings.size(); ++k)
-        svg += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                           fixed1((static_cast<double>(k) + 0.5) * w + x0), fixed1(y0 + 0.72 * u), fixed0(f),
-                           escape_markup(shorten_text(headings[k], cut)));
+        svg += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+            fixed1((static_cast<double>(k) + 0.5) * w + x0), fixed1(y0 + 0.72 * u), fixed0(f),
+            escape_markup(shorten_text(headings[k], cut)));
     double nw = static_cast<double>(n) * w;
-    svg += fmt::format("<line class=\"talp-g\" x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>"
-                       "<line class=\"talp-g\" x1=\"{3}\" y1=\"{4}\" x2=\"{5}\" y2=\"{6}\"/>",
-                       fixed1(x0 + nw), fixed1(y0), fixed1(y0 + u * lines), fixed1(x0), fixed1(y0 + u), fixed1(x0 + c * w),
-                       fixed1(y0 + u));
+    svg += fmt::format(
+        "<line class=\"talp-g\" x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>"
+        "<line class=\"talp-g\" x1=\"{3}\" y1=\"{4}\" x2=\"{5}\" y2=\"{6}\"/>",
+        fixed1(x0 + nw), fixed1(y0), fixed1(y0 + u * lines), fixed1(x0), fixed1(y0 + u), fixed1(x0 + c * w),
+        fixed1(y0 + u));
     for (size_t r = 0; r < rows; ++r) {
         double top = y0 + static_cast<double>(r + 1) * u;
         double baseline = top + 0.72 * u;
         for (size_t i = 0; i < n; ++i)
-            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                               fixed1((static_cast<double>(i) + 0.5) * w + x0), fixed1(baseline), fixed0(f),
-                               row_bit(r, n, i) ? 1 : 0);
+            svg += fmt::format(
+                "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                fixed1((static_cast<double>(i) + 0.5) * w + x0), fixed1(baseline), fixed0(f), row_bit(r, n, i) ? 1 : 0);
         for (size_t k = 0; k < columns.size(); ++k) {
             double left = x0 + nw + static_cast<double>(k) * w;
             const std::vector<TruthCell>& cells = columns[k].cells;
             if (r < cells.size() && cells[r].filled)
                 cell_pair(svg, cells[r], left + 3, top + 1, w - 6, u - 2, left + w / 2, baseline, f);
             else
-                svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">-</text>",
-                                   fixed1(left + w / 2), fixed1(baseline), fixed0(f));
+                svg += fmt::format(
+                    "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">-</text>",
+                    fixed1(left + w / 2), fixed1(baseline), fixed0(f));
         }
         if (ringed_row == r)
             svg += fmt::format("<rect class=\"talp-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x0 - 2),
@@ -408,10 +414,11 @@ std::string karnaugh_map_svg(const std::vector<std::string>& variables, const Tr
     header_line(svg, header);
     std::vector<std::string> row_names(variables.begin(), variables.begin() + static_cast<std::ptrdiff_t>(h));
     std::vector<std::string> column_names(variables.begin() + static_cast<std::ptrdiff_t>(h), variables.end());
-    svg += fmt::format("<text class=\"talp-l\" x=\"{}\" y=\"48\" text-anchor=\"middle\">{}</text>"
-                       "<text class=\"talp-l\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>",
-                       fixed1(g + static_cast<double>(map_columns) * t / 2), escape_markup(join(column_names, " ")),
-                       fixed1(g - 40), fixed1(68), escape_markup(join(row_names, " ")));
+    svg += fmt::format(
+        "<text class=\"talp-l\" x=\"{}\" y=\"48\" text-anchor=\"middle\">{}</text>"
+        "<text class=\"talp-l\" x=\"{}\" y=\"{}\" text-anchor=\"end\">{}</text>",
+        fixed1(g + static_cast<double>(map_columns) * t / 2), escape_markup(join(column_names, " ")), fixed1(g - 40),
+        fixed1(68), escape_markup(join(row_names, " ")));
     for (size_t c = 0; c < map_columns; ++c)
         svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                            fixed1((static_cast<double>(c) + 0.5) * t + g), fixed1(68), bit_string(gray_code(c), v));
@@ -428,8 +435,8 @@ std::string karnaugh_map_svg(const std::vector<std::string>& variables, const Tr
                 svg += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x),
                                    fixed1(e), fixed1(t - 2), fixed1(t - 2));
             if (ringed_row == i)
-                svg += fmt::format("<rect class=\"talp-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x - 2),
-                                   fixed1(e - 2), fixed1(t + 2), fixed1(t + 2));
+                svg += fmt::format("<rect class=\"talp-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                                   fixed1(x - 2), fixed1(e - 2), fixed1(t + 2), fixed1(t + 2));
         }
     }
     return svg;

@@ -26,7 +26,11 @@ ValueResult rational_trunc_value(const Rational& q) {
 
 bool is_float_phase_kind(const PyValue& v) {
     switch (v.kind()) {
-    case Kind::Bool: case Kind::Int: case Kind::BigInt: case Kind::Float: case Kind::Mpf: return true;
+    case Kind::Bool:
+    case Kind::Int:
+    case Kind::BigInt:
+    case Kind::Float:
+    case Kind::Mpf: return true;
     default: return false;
     }
 }

@@ -120,8 +120,10 @@ std::optional<Ordering> compare_mpf(const PyValue& a, const PyValue& b) {
 
 PyResult<std::optional<Ordering>> compare_numbers_exact(const PyValue& a, const PyValue& b) {
     using Result = std::optional<Ordering>;
-    if (b.is(Kind::Float) && std::isinf(b.as_float())) return Result(b.as_float() > 0 ? Ordering::Less : Ordering::Greater);
-    if (a.is(Kind::Float) && std::isinf(a.as_float())) return Result(a.as_float() > 0 ? Ordering::Greater : Ordering::Less);
+    if (b.is(Kind::Float) && std::isinf(b.as_float()))
+        return Result(b.as_float() > 0 ? Ordering::Less : Ordering::Greater);
+    if (a.is(Kind::Float) && std::isinf(a.as_float()))
+        return Result(a.as_float() > 0 ? Ordering::Greater : Ordering::Less);
     if (a.is(Kind::Float) && std::isnan(a.as_float())) return Result();
     std::optional<Rational> x = TRY(exact_of(a));
     std::optional<Rational> y = TRY(exact_of(b));
@@ -190,7 +192,9 @@ bool values_equal(const PyValue& a, const PyValue& b) {
 
 PyResult<Ordering> compare_values(const PyValue& a, const PyValue& b) {
     if (auto pair = small_int_pair(a, b))
-        return pair->first < pair->second ? Ordering::Less : pair->first > pair->second ? Ordering::Greater : Ordering::Equal;
+        return pair->first < pair->second   ? Ordering::Less
+               : pair->first > pair->second ? Ordering::Greater
+                                            : Ordering::Equal;
     Kind ka = a.kind(), kb = b.kind();
     if (ka == Kind::Mpf || kb == Kind::Mpf) {
         std::optional<Ordering> r = compare_mpf(a, b);
@@ -213,7 +217,7 @@ PyResult<Ordering> compare_values(const PyValue& a, const PyValue& b) {
         return compare_doubles(x, y);
     }
     if (ka == Kind::Str && kb == Kind::Str) {
-        int c = a.as<PyStr>().text.compare(b.as<PyStr>().text);   // byte order is code-point order
+        int c = a.as<PyStr>().text.compare(b.as<PyStr>().text);  // byte order is code-point order
         return order_of(c);
     }
     if ((ka == Kind::List && kb == Kind::List) || (ka == Kind::Tuple && kb == Kind::Tuple)) {
@@ -243,8 +247,8 @@ PyResult<bool> less_than(const PyValue& a, const PyValue& b) {
     }
     if (ka == Kind::Set || kb == Kind::Set) return type_error(fill(msg::unsupported_operand, "<"));
     if (ka == Kind::Mpf || kb == Kind::Mpf) return compare_mpf(a, b) == Ordering::Less;
-    if (is_plain_number(ka) && is_plain_number(kb) && (ka == Kind::Float || kb == Kind::Float) &&
-        ka != Kind::BigInt && kb != Kind::BigInt) {
+    if (is_plain_number(ka) && is_plain_number(kb) && (ka == Kind::Float || kb == Kind::Float) && ka != Kind::BigInt &&
+        kb != Kind::BigInt) {
         double x = TRY(to_float(a));
         double y = TRY(to_float(b));
         return x < y;
@@ -316,8 +320,8 @@ std::optional<uint64_t> value_hash(const PyValue& v) {
     }
     case Kind::Function:
     case Kind::Pattern:
-    case Kind::Match: return mix(reinterpret_cast<uintptr_t>(v.heap()));   // equal to nothing
-    default: return std::nullopt;   // mutable containers, Mpf and symbolic values
+    case Kind::Match: return mix(reinterpret_cast<uintptr_t>(v.heap()));  // equal to nothing
+    default: return std::nullopt;                                         // mutable containers, Mpf and symbolic values
     }
 }
 

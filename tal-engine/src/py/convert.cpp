@@ -13,7 +13,7 @@ namespace tal::py {
 PyResult<double> to_float(const PyValue& v) {
     switch (v.kind()) {
     case Kind::Bool:
-    case Kind::Int: return static_cast<double>(v.as_int());   // nearest, ties to even
+    case Kind::Int: return static_cast<double>(v.as_int());  // nearest, ties to even
     case Kind::Float: return v.as_float();
     case Kind::BigInt: {
         double d = bigint_to_double_nearest(v.as<PyBigInt>().value);
@@ -37,8 +37,13 @@ std::optional<std::pair<double, double>> to_complex(const PyValue& v) {
         return std::pair{c.re, c.im};
     }
     switch (v.kind()) {
-    case Kind::Bool: case Kind::Int: case Kind::BigInt: case Kind::Float:
-    case Kind::Fraction: case Kind::Mpf: case Kind::Expr: {
+    case Kind::Bool:
+    case Kind::Int:
+    case Kind::BigInt:
+    case Kind::Float:
+    case Kind::Fraction:
+    case Kind::Mpf:
+    case Kind::Expr: {
         PyResult<double> d = to_float(v);
         if (!d.has_value()) return std::nullopt;
         return std::pair{d.value(), 0.0};
@@ -73,7 +78,7 @@ PyResult<Rational> float_to_rational(double x) {
     if (std::isnan(x)) return value_error(std::string(msg::nan_to_ratio));
     if (std::isinf(x)) return overflow_error();
     int exponent = 0;
-    double mantissa = std::frexp(x, &exponent);   // x = mantissa * 2^exponent, 0.5 <= |m| < 1
+    double mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent, 0.5 <= |m| < 1
     // 53 bits of mantissa as an exact integer.
     double scaled = std::ldexp(mantissa, 53);
     BigInt n(static_cast<long>(scaled));

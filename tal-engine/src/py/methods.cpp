@@ -226,11 +226,14 @@ ValueResult list_update(const PyValue& receiver, std::string_view, Args args) {
 }
 
 constexpr Method list_methods[] = {
-    {"append", list_append, 1},   {"appendleft", list_appendleft, 1}, {"extend", list_extend, 1},
-    {"insert", list_insert, 2},   {"remove", list_remove, 1},         {"discard", list_discard, 1},
-    {"pop", list_pop, 0},         {"popleft", list_popleft, 0},       {"reverse", list_reverse, 0},
-    {"copy", list_copy, 0},       {"clear", list_clear, 0},           {"index", list_index, 1},
-    {"count", list_count, 1},     {"add", list_add, 1},               {"update", list_update, 1},
+    {"append", list_append, 1},   {"appendleft", list_appendleft, 1},
+    {"extend", list_extend, 1},   {"insert", list_insert, 2},
+    {"remove", list_remove, 1},   {"discard", list_discard, 1},
+    {"pop", list_pop, 0},         {"popleft", list_popleft, 0},
+    {"reverse", list_reverse, 0}, {"copy", list_copy, 0},
+    {"clear", list_clear, 0},     {"index", list_index, 1},
+    {"count", list_count, 1},     {"add", list_add, 1},
+    {"update", list_update, 1},
 };
 
 ValueResult tuple_index(const PyValue& receiver, std::string_view, Args args) {
@@ -329,10 +332,15 @@ ValueResult dict_clear(const PyValue& receiver, std::string_view, Args) {
 }
 
 constexpr Method dict_methods[] = {
-    {"get", dict_get, 1},   {"pop", dict_pop, 1},     {"setdefault", dict_setdefault, 1},
-    {"update", dict_update_method, 1},                {"keys", dict_keys, 0},
-    {"values", dict_values, 0},                       {"items", dict_items, 0},
-    {"copy", dict_copy, 0}, {"clear", dict_clear, 0},
+    {"get", dict_get, 1},
+    {"pop", dict_pop, 1},
+    {"setdefault", dict_setdefault, 1},
+    {"update", dict_update_method, 1},
+    {"keys", dict_keys, 0},
+    {"values", dict_values, 0},
+    {"items", dict_items, 0},
+    {"copy", dict_copy, 0},
+    {"clear", dict_clear, 0},
 };
 
 // ---- str ---------------------------------------------------------------------------------------

@@ -31,9 +31,7 @@ std::string_view op_text(Arith op) {
     return "?";
 }
 
-bool is_plain_number(const PyValue& v) {
-    return v.is_int_like() || v.is(Kind::Float);
-}
+bool is_plain_number(const PyValue& v) { return v.is_int_like() || v.is(Kind::Float); }
 
 bool is_exact(const PyValue& v) { return v.is_int_like() || v.is(Kind::Fraction); }
 
@@ -339,7 +337,8 @@ ValueResult floor_op(const PyValue& a, const PyValue& b, DivPart part) {
         return make_fraction(rational_sub(x, rational_mul(y, q)));
     }
     auto float_like = [](const PyValue& v) { return is_plain_number(v) || v.is(Kind::Mpf); };
-    bool fraction_with_float = (a.is(Kind::Fraction) && b.is(Kind::Float)) || (a.is(Kind::Float) && b.is(Kind::Fraction));
+    bool fraction_with_float = (a.is(Kind::Fraction) && b.is(Kind::Float)) ||
+                               (a.is(Kind::Float) && b.is(Kind::Fraction));
     if (!fraction_with_float && (!float_like(a) || !float_like(b))) return unsupported_operand(text);
     double x = TRY(to_float(a));
     double y = TRY(to_float(b));

@@ -91,7 +91,7 @@ std::unique_ptr<MpfNumber> to_mpf(const PyValue& v) {
 }
 
 double mpf_to_float(mpfr_srcptr x) {
-    if (mpfr_zero_p(x)) return 0.0;   // the sign of a zero is not kept
+    if (mpfr_zero_p(x)) return 0.0;  // the sign of a zero is not kept
     return mpfr_get_d(x, MPFR_RNDN);
 }
 

@@ -14,7 +14,9 @@ namespace tal::py {
 namespace {
 
 const std::string& str_text(const PyValue& v) { return v.as<PyStr>().text; }
-const pyre::PatternRef& pattern_ref(const PyValue& v) { return static_cast<PyPattern&>(v.as<CompiledPattern>()).pattern; }
+const pyre::PatternRef& pattern_ref(const PyValue& v) {
+    return static_cast<PyPattern&>(v.as<CompiledPattern>()).pattern;
+}
 PyMatch& match_of(const PyValue& v) { return static_cast<PyMatch&>(v.as<MatchObject>()); }
 
 PyValue optional_str(std::optional<std::string> text, const PyValue& absent) {

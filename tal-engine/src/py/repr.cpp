@@ -131,9 +131,7 @@ void append_repr(std::string& out, const PyValue& v) {
         out += "Poly(" + body + ", " + p.generator + ", domain='QQ')";
         return;
     }
-    case Kind::Mpf:
-        out += "mpf('" + format_float_repr(mpf_to_float(v.as<PyMpf>().value)) + "')";
-        return;
+    case Kind::Mpf: out += "mpf('" + format_float_repr(mpf_to_float(v.as<PyMpf>().value)) + "')"; return;
     }
 }
 
@@ -156,8 +154,7 @@ std::string value_str(const PyValue& v) {
 }
 
 PyResult<std::string> int_to_decimal(const BigInt& n) {
-    if (!within_int_str_digits(n))
-        return value_error(fill(msg::int_digit_limit, std::to_string(max_int_str_digits)));
+    if (!within_int_str_digits(n)) return value_error(fill(msg::int_digit_limit, std::to_string(max_int_str_digits)));
     return n.get_str();
 }
 

@@ -81,7 +81,8 @@ ValueResult iadd_values(const PyValue& target, const PyValue& value) {
         ValueVector items = TRY(collect_items(value));
         auto& list = target.as<PyList>();
         ExclusiveBorrow borrow(list.borrow);
-        list.items.insert(list.items.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+        list.items.insert(list.items.end(), std::make_move_iterator(items.begin()),
+                          std::make_move_iterator(items.end()));
         return target;
     }
     return add_values(target, value);

@@ -71,7 +71,7 @@ size_t PyStr::char_index(size_t offset) const {
     if (is_ascii()) return offset;
     const WideIndex& w = wide_index();
     auto after = std::upper_bound(w.starts.begin(), w.starts.end(), offset);
-    if (after == w.starts.begin()) return 0;   // only continuation bytes before the first character
+    if (after == w.starts.begin()) return 0;  // only continuation bytes before the first character
     auto k = static_cast<size_t>(after - w.starts.begin()) - 1;
     size_t count = k * WideIndex::stride;
     for (size_t i = w.starts[k]; i < offset; ++i) count += !is_continuation(static_cast<unsigned char>(text[i]));

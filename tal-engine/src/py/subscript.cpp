@@ -70,12 +70,15 @@ PyResult<SliceRange> slice_range(size_t count, std::optional<int64_t> start_arg,
         int64_t to = stop ? std::clamp<int64_t>(*stop, -1, n - 1) : -1;
         r.start = from;
         // Both ends lie in [-1, n - 1], so the span and the step's size fit in unsigned arithmetic.
-        if (from > to) r.length = static_cast<size_t>((static_cast<uint64_t>(from - to) - 1) / (0 - static_cast<uint64_t>(step)) + 1);
+        if (from > to)
+            r.length = static_cast<size_t>((static_cast<uint64_t>(from - to) - 1) / (0 - static_cast<uint64_t>(step)) +
+                                           1);
     } else {
         int64_t from = start ? std::clamp<int64_t>(*start, 0, n) : 0;
         int64_t to = stop ? std::clamp<int64_t>(*stop, 0, n) : n;
         r.start = from;
-        if (from < to) r.length = static_cast<size_t>((static_cast<uint64_t>(to - from) - 1) / static_cast<uint64_t>(step) + 1);
+        if (from < to)
+            r.length = static_cast<size_t>((static_cast<uint64_t>(to - from) - 1) / static_cast<uint64_t>(step) + 1);
     }
     return r;
 }
@@ -90,7 +93,7 @@ ValueResult str_slice(const PyStr& str, std::optional<int64_t> start, std::optio
         return make_str(text.substr(begin, str.byte_offset(r.at(r.length - 1) + 1) - begin));
     }
     std::string out;
-    if (str.is_ascii()) {   // characters are bytes
+    if (str.is_ascii()) {  // characters are bytes
         out.reserve(r.length);
         for (size_t k = 0; k < r.length; ++k) out += text[r.at(k)];
         return make_str(std::move(out));
@@ -111,7 +114,7 @@ ValueResult get_item(const PyValue& container, const PyValue& key) {
     case Kind::List: {
         auto& list = container.as<PyList>();
         SharedBorrow borrow(list.borrow);
-        if (key.is(Kind::Int)) {   // the common case, without a Result for the position
+        if (key.is(Kind::Int)) {  // the common case, without a Result for the position
             auto n = static_cast<int64_t>(list.items.size());
             int64_t p = key.as_int() < 0 ? key.as_int() + n : key.as_int();
             if (p >= 0 && p < n) return list.items[static_cast<size_t>(p)];

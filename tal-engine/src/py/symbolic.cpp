@@ -18,9 +18,7 @@ HookResult symbolic_operator(const PyValue& a, const PyValue& b, std::string_vie
     return ValueResult(unsupported(std::string(msg::symbolic_missing)));
 }
 
-PyValue expr_value(ExprRef expr) {
-    return PyValue::adopt(Kind::Expr, expr.release());
-}
+PyValue expr_value(ExprRef expr) { return PyValue::adopt(Kind::Expr, expr.release()); }
 
 namespace {
 
@@ -121,7 +119,7 @@ ExprFloat evaluate_node(const SymExpr& e, const SymbolLookup& lookup) {
     }
     case SymKind::Pow: return power(e, lookup);
     case SymKind::Func: return function(e, lookup);
-    default: return no_value();   // ComplexInfinity, NaN
+    default: return no_value();  // ComplexInfinity, NaN
     }
 }
 

@@ -71,7 +71,7 @@ bool truth_value(const PyValue& v) {
     case Kind::Bool:
     case Kind::Int: return v.as_int() != 0;
     case Kind::BigInt: return true;
-    case Kind::Float: return v.as_float() != 0.0;   // NaN is true, -0.0 false
+    case Kind::Float: return v.as_float() != 0.0;  // NaN is true, -0.0 false
     case Kind::Complex: {
         const auto& c = v.as<PyComplex>();
         return c.re != 0.0 || c.im != 0.0;
@@ -244,13 +244,15 @@ size_t PyDict::find(const PyValue& key) const {
 
 void PyDict::assign(PyValue key, PyValue value) {
     KeyIndex::InsertHint hint;
-    size_t at = m_index.find(key, entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, &hint);
+    size_t at = m_index.find(
+        key, entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, &hint);
     if (at != KeyIndex::npos) {
         entries[at].second = std::move(value);
         return;
     }
     entries.emplace_back(std::move(key), std::move(value));
-    m_index.appended(entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, hint);
+    m_index.appended(
+        entries.size(), [this](size_t i) -> const PyValue& { return entries[i].first; }, hint);
 }
 
 void PyDict::reindex() {

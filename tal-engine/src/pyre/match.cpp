@@ -88,8 +88,8 @@ ByteSpan char_range_to_bytes(std::string_view text, int64_t pos, std::optional<i
     return ByteSpan{start, end};
 }
 
-Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s,
-                                             int64_t pos, std::optional<int64_t> endpos) {
+Result<std::optional<MatchData>> regex_match(const PatternRef& pattern, MatchMode mode, std::string_view s, int64_t pos,
+                                             std::optional<int64_t> endpos) {
     return regex_match_bytes(pattern, mode, s, char_range_to_bytes(s, pos, endpos), TextCheck::Check);
 }
 
@@ -196,8 +196,8 @@ namespace {
 
 // findall with pos or endpos: a plain loop over the text cut at the end position, where an empty
 // match directly after the previous match counts too.
-Result<std::vector<MatchData>> collect_in_range(const PatternRef& pattern, std::string_view text,
-                                                std::size_t start, std::size_t end) {
+Result<std::vector<MatchData>> collect_in_range(const PatternRef& pattern, std::string_view text, std::size_t start,
+                                                std::size_t end) {
     std::vector<MatchData> matches;
     detail::Runner runner(pattern, text.substr(0, end));
     while (true) {
@@ -215,8 +215,8 @@ Result<std::vector<MatchData>> collect_in_range(const PatternRef& pattern, std::
 
 }  // namespace
 
-Result<std::vector<std::vector<std::string>>> re_findall(const PatternRef& pattern, std::string_view text,
-                                                         int64_t pos, std::optional<int64_t> endpos) {
+Result<std::vector<std::vector<std::string>>> re_findall(const PatternRef& pattern, std::string_view text, int64_t pos,
+                                                         std::optional<int64_t> endpos) {
     ByteSpan range = char_range_to_bytes(text, pos, endpos);
     std::vector<MatchData> matches;
     if (range.start == 0 && range.end == text.size()) {

@@ -13,8 +13,8 @@ namespace tal::pyre {
 
 namespace {
 
-using tal::text::is_digit;
 using tal::text::is_ascii_letter;
+using tal::text::is_digit;
 
 // A template read once: literal text, or a group whose text is inserted.
 struct TemplatePiece {
@@ -84,13 +84,34 @@ Result<std::vector<TemplatePiece>> parse_template(const CompiledPattern& pattern
             continue;
         }
         switch (c) {
-        case '\\': out.add_literal("\\"); i += 2; continue;
-        case 'a': out.add_literal("\a"); i += 2; continue;
-        case 'f': out.add_literal("\f"); i += 2; continue;
-        case 'n': out.add_literal("\n"); i += 2; continue;
-        case 'r': out.add_literal("\r"); i += 2; continue;
-        case 't': out.add_literal("\t"); i += 2; continue;
-        case 'v': out.add_literal("\v"); i += 2; continue;
+        case '\\':
+            out.add_literal("\\");
+            i += 2;
+            continue;
+        case 'a':
+            out.add_literal("\a");
+            i += 2;
+            continue;
+        case 'f':
+            out.add_literal("\f");
+            i += 2;
+            continue;
+        case 'n':
+            out.add_literal("\n");
+            i += 2;
+            continue;
+        case 'r':
+            out.add_literal("\r");
+            i += 2;
+            continue;
+        case 't':
+            out.add_literal("\t");
+            i += 2;
+            continue;
+        case 'v':
+            out.add_literal("\v");
+            i += 2;
+            continue;
         default: break;
         }
         if (c == 'g') {
@@ -106,8 +127,7 @@ Result<std::vector<TemplatePiece>> parse_template(const CompiledPattern& pattern
             }
             if (!group) {
                 group = pattern.group_index(name);
-                if (!group)
-                    return PyError{ErrorKind::Other, fmt::format(msg::unknown_group_name, name)};
+                if (!group) return PyError{ErrorKind::Other, fmt::format(msg::unknown_group_name, name)};
             }
             out.add_group(*group);
             i = close + 1;

@@ -11,7 +11,6 @@ namespace {
 
 using tal::text::is_digit;
 
-
 // The length of the repetition count `{m}`, `{m,}`, `{m,k}` or `{,k}` starting at text[open], or 0
 // when the brace is a literal. Only ASCII digits and one comma may stand between the braces.
 std::size_t repetition_count_length(std::string_view text, std::size_t open) {

@@ -75,10 +75,9 @@ uint64_t order_of(double d) {
 // periodic (exp, sin), and orders that do neither are bounded.
 PyResult<ExprRef> derivative(ExprRef e, const std::string& var, uint64_t order) {
     constexpr size_t remembered = 16;
-    std::vector<ExprRef> seen{e};   // seen[j] is the j-th derivative while all are kept
+    std::vector<ExprRef> seen{e};  // seen[j] is the j-th derivative while all are kept
     for (uint64_t k = 0; k < order; ++k) {
-        if (k >= max_diff_order)
-            return py::unsupported(py::fill(msg::order_limit, std::to_string(max_diff_order)));
+        if (k >= max_diff_order) return py::unsupported(py::fill(msg::order_limit, std::to_string(max_diff_order)));
         if (!py::charge_unit()) return py::work_limit_error();
         e = expr_diff(e, var);
         if (is_zero(*e)) return e;
@@ -118,7 +117,8 @@ ValueResult poly_call(std::span<const PyValue> args) {
     ExprRef e = TRY(value_to_expr(args[0]));
     auto p = expr_to_poly(e, generator);
     if (std::holds_alternative<PolyRef>(p)) return poly_value(std::get<PolyRef>(std::move(p)));
-    if (std::get<PolyFailure>(p) == PolyFailure::NotPolynomial) return PyError{ErrorKind::Other, std::string(msg::polynomial_error)};
+    if (std::get<PolyFailure>(p) == PolyFailure::NotPolynomial)
+        return PyError{ErrorKind::Other, std::string(msg::polynomial_error)};
     ExprCoeffs coeffs = *expr_poly_coeffs(e, generator);
     while (!coeffs.empty() && is_zero(*coeffs.back())) coeffs.pop_back();
     PolyRef symbolic = poly_from_coeffs({}, generator);

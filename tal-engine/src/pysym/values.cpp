@@ -120,7 +120,6 @@ PyResult<ExprRef> value_to_expr(const PyValue& v) {
     return py::type_error(py::fill(msg::cannot_use, type_name_of(v)));
 }
 
-
 PyValue poly_value(PolyRef p) {
     install_symbolic_algebra();
     return PyValue::adopt(py::Kind::Poly, p.release());
@@ -146,7 +145,8 @@ std::optional<ValueResult> symbolic_operator(const PyValue& left, const PyValue&
     auto a = to_rational(left);
     auto b = to_rational(right);
     if (!a || !b) return ValueResult(py::unsupported_operand(op));
-    if (exact_power_too_large(*a, *b, op)) return ValueResult(py::unsupported(std::string(py::msg::integer_beyond_64_bits)));
+    if (exact_power_too_large(*a, *b, op))
+        return ValueResult(py::unsupported(std::string(py::msg::integer_beyond_64_bits)));
     return ValueResult(expr_value(expression_result(*a, *b, op)));
 }
 

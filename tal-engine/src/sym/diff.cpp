@@ -13,7 +13,7 @@ using F = SymFunction;
 
 ExprRef fn(F code, ExprRef x) { return apply_function(code, std::move(x)); }
 ExprRef one_plus_square(F code, const ExprRef& u) { return expr_add2(make_int(1), expr_pow(fn(code, u), make_int(2))); }
-ExprRef inverse_root(const ExprRef& u) {   // (1 - u**2)**(-1/2)
+ExprRef inverse_root(const ExprRef& u) {  // (1 - u**2)**(-1/2)
     return expr_pow(expr_sub2(make_int(1), expr_pow(u, make_int(2))), make_ratio(-1, 2));
 }
 

@@ -87,7 +87,7 @@ int compare_exprs(const SymExpr& a, const SymExpr& b) {
     case SymKind::Func:
         if (a.function != b.function) return a.function < b.function ? -1 : 1;
         return compare_exprs(*a.argument, *b.argument);
-    default: return 0;   // Pi, E, ComplexInfinity, NaN
+    default: return 0;  // Pi, E, ComplexInfinity, NaN
     }
 }
 

@@ -38,8 +38,8 @@ PyResult<ExprRef> integrate_term(const ExprRef& term, std::string_view var) {
     if (u->kind == SymKind::Pow && u->base->kind == SymKind::E) {
         code = SymFunction::Exp;
         inner = u->exponent;
-    } else if (u->kind == SymKind::Func &&
-               (u->function == SymFunction::Sin || u->function == SymFunction::Cos || u->function == SymFunction::Exp)) {
+    } else if (u->kind == SymKind::Func && (u->function == SymFunction::Sin || u->function == SymFunction::Cos ||
+                                            u->function == SymFunction::Exp)) {
         code = u->function;
         inner = u->argument;
     } else {

@@ -126,8 +126,8 @@ ExprRef poly_as_expr(const Poly& p) {
     std::vector<ExprRef> terms;
     for (size_t k = 0; k < p.coefficients.size(); ++k) {
         if (p.coefficients[k].is_zero()) continue;
-        terms.push_back(expr_mul({make_number(p.coefficients[k]),
-                                  expr_pow(generator, make_int(static_cast<int64_t>(k)))}));
+        terms.push_back(
+            expr_mul({make_number(p.coefficients[k]), expr_pow(generator, make_int(static_cast<int64_t>(k)))}));
     }
     return expr_add(std::move(terms));
 }

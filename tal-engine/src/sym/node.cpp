@@ -34,7 +34,7 @@ bool expr_equal(const SymExpr& a, const SymExpr& b) {
     case SymKind::Mul: return lists_equal(a.list, b.list);
     case SymKind::Pow: return parts_equal(a.base, b.base) && parts_equal(a.exponent, b.exponent);
     case SymKind::Func: return a.function == b.function && parts_equal(a.argument, b.argument);
-    default: return true;   // Pi, E, ComplexInfinity, NaN
+    default: return true;  // Pi, E, ComplexInfinity, NaN
     }
 }
 

@@ -19,7 +19,6 @@ PolyRef copy_of(const Poly& a) {
     return PolyRef::adopt(p);
 }
 
-
 }  // namespace
 
 PolyRef poly_from_coeffs(Coeffs coeffs, std::string generator) {
@@ -60,8 +59,7 @@ PolyRef poly_mul(const Poly& a, const Coeffs& b) {
     if (a.coefficients.empty() || b.empty()) return build({}, a.generator);
     Coeffs r(a.coefficients.size() + b.size() - 1);
     for (size_t i = 0; i < a.coefficients.size(); ++i)
-        for (size_t j = 0; j < b.size(); ++j)
-            r[i + j] = rational_add(r[i + j], rational_mul(a.coefficients[i], b[j]));
+        for (size_t j = 0; j < b.size(); ++j) r[i + j] = rational_add(r[i + j], rational_mul(a.coefficients[i], b[j]));
     return build(std::move(r), a.generator);
 }
 

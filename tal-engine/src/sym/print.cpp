@@ -63,8 +63,7 @@ std::string product_text(const ExprRef& e) {
     for (ExprRef& f : factors) {
         if (f->kind == SymKind::Pow && f->exponent->kind == SymKind::Number && f->exponent->number.sign() < 0)
             denominator.push_back(expr_pow(f->base, make_number(rational_neg(f->exponent->number))));
-        else
-            numerator.push_back(std::move(f));
+        else numerator.push_back(std::move(f));
     }
     std::vector<std::string> top, bottom;
     BigInt c_num = abs(c.numerator());

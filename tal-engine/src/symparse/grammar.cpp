@@ -8,11 +8,11 @@ namespace {
 
 using Node = std::unique_ptr<SyntaxNode>;
 
-constexpr std::string_view keywords[] = {
-    "False", "None",   "True",    "and",      "as",     "assert", "async",  "await", "break",
-    "class", "continue", "def",   "del",      "elif",   "else",   "except", "finally", "for",
-    "from",  "global", "if",      "import",   "in",     "is",     "lambda", "nonlocal", "not",
-    "or",    "pass",   "raise",   "return",   "try",    "while",  "with",   "yield"};
+constexpr std::string_view keywords[] = {"False",  "None",   "True",    "and",      "as",       "assert", "async",
+                                         "await",  "break",  "class",   "continue", "def",      "del",    "elif",
+                                         "else",   "except", "finally", "for",      "from",     "global", "if",
+                                         "import", "in",     "is",      "lambda",   "nonlocal", "not",    "or",
+                                         "pass",   "raise",  "return",  "try",      "while",    "with",   "yield"};
 
 bool is_keyword(std::string_view name) {
     for (std::string_view k : keywords)

@@ -32,10 +32,10 @@ struct NamedFunction {
     int code;
 };
 // Longest first, so the function-power pattern prefers arcsin to sin.
-constexpr NamedFunction functions[] = {
-    {"arcsin", 6}, {"arccos", 7}, {"arctan", 8}, {"sinh", 9},  {"cosh", 10}, {"tanh", 11}, {"asin", 6},
-    {"acos", 7},   {"atan", 8},   {"sqrt", sqrt_marker},        {"sin", 0},  {"cos", 1},   {"tan", 2},
-    {"sec", 3},    {"csc", 4},    {"cot", 5},   {"exp", 12},    {"log", 13}, {"ln", 13}};
+constexpr NamedFunction functions[] = {{"arcsin", 6}, {"arccos", 7}, {"arctan", 8}, {"sinh", 9}, {"cosh", 10},
+                                       {"tanh", 11},  {"asin", 6},   {"acos", 7},   {"atan", 8}, {"sqrt", sqrt_marker},
+                                       {"sin", 0},    {"cos", 1},    {"tan", 2},    {"sec", 3},  {"csc", 4},
+                                       {"cot", 5},    {"exp", 12},   {"log", 13},   {"ln", 13}};
 
 const NamedFunction* find_function(std::string_view name) {
     for (const NamedFunction& f : functions)

@@ -18,8 +18,8 @@ bool string_prefix(char32_t c) {
 }
 
 constexpr std::string_view three_char_ops[] = {"**=", "//=", ">>=", "<<=", "..."};
-constexpr std::string_view two_char_ops[] = {"**", "//", "<<", ">>", "<=", ">=", "==", "!=", "->", ":=",
-                                             "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "@="};
+constexpr std::string_view two_char_ops[] = {
+    "**", "//", "<<", ">>", "<=", ">=", "==", "!=", "->", ":=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "@="};
 constexpr std::string_view one_char_ops = "+-*/%@&|^~<>()[]{},:.;=";
 
 // Reads a string literal whose opening quote is at chars[i]; the index after it, or nothing.
@@ -195,7 +195,8 @@ std::optional<NumberLiteral> read_number_literal(std::string_view input) {
         for (char c : exponent)
             if (!is_digit(static_cast<unsigned char>(c))) return std::nullopt;
     }
-    if (mantissa.empty() || mantissa == "." || std::count(mantissa.begin(), mantissa.end(), '.') > 1) return std::nullopt;
+    if (mantissa.empty() || mantissa == "." || std::count(mantissa.begin(), mantissa.end(), '.') > 1)
+        return std::nullopt;
     for (char c : mantissa)
         if (!is_digit(static_cast<unsigned char>(c)) && c != '.') return std::nullopt;
     if (mantissa.find('.') == std::string_view::npos && !has_exponent) return std::nullopt;

@@ -62,6 +62,7 @@ std::vector<const ProcedureInput*> unplaced_inputs(const std::vector<ProcedureIn
 
 // The keys filed under the required signature of these inputs, then those under their full
 // signature, each key once.
-std::vector<std::string> same_signature_capabilities(const SearchIndex& index, const std::vector<ProcedureInput>& inputs);
+std::vector<std::string> same_signature_capabilities(const SearchIndex& index,
+                                                     const std::vector<ProcedureInput>& inputs);
 
 }  // namespace tal::ask

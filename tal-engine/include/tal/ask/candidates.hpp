@@ -22,9 +22,15 @@ namespace tal::ask {
 
 // Words whose presence changes a question's meaning in a way this reader does not read.
 inline constexpr std::array<std::string_view, 27> MEANING_CHANGING_WORDS = {
-    "no", "not", "nor", "cant", "dont", "isnt", "wont", "omit", "never", "arent", "except", "ignore", "rather",
-    "cannot", "doesnt", "without", "neither", "instead", "neglect", "ignoring", "shouldnt", "omitting", "excluding",
-    "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
+    "no",         "not",           "nor",
+    "cant",       "dont",          "isnt",
+    "wont",       "omit",          "never",
+    "arent",      "except",        "ignore",
+    "rather",     "cannot",        "doesnt",
+    "without",    "neither",       "instead",
+    "neglect",    "ignoring",      "shouldnt",
+    "omitting",   "excluding",     "clockwise",
+    "neglecting", "anticlockwise", "counterclockwise"};
 
 // Reads the question (its whole token list, and the span of it without lead-in words and closing
 // punctuation, whose words rank the capabilities) by the ranked capabilities and decides among

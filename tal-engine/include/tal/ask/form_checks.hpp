@@ -48,6 +48,7 @@ std::vector<std::string> slots_at_position(const SlotMap& slots, size_t position
 
 // Every input of the form that the variant lacks or gives another value, and every input of the
 // variant that the form lacks.
-std::vector<std::string> changed_inputs(const json::Value& form_inputs, const json::Value& check_inputs, bool is_formula);
+std::vector<std::string> changed_inputs(const json::Value& form_inputs, const json::Value& check_inputs,
+                                        bool is_formula);
 
 }  // namespace tal::ask

@@ -18,7 +18,7 @@ namespace tal::ask {
 inline constexpr std::string_view UNIT_SYMBOLS = "/^*()°%-";
 
 struct UnitReading {
-    std::string text;  // the token texts joined without separators
+    std::string text;   // the token texts joined without separators
     size_t tokens = 0;  // how many tokens after the number it spans (1 to 7)
     ParsedUnit unit;
 };

@@ -17,42 +17,43 @@ namespace tal::ask {
 
 // A connective ends the head of a noun phrase and ends its qualifier.
 inline constexpr std::array<std::string_view, 55> CONNECTIVES = {
-    "given", "with", "when", "if", "where", "using", "that", "which", "whose", "assuming", "for",
-    "from", "of", "in", "at", "to", "by", "on", "after", "before", "under", "between", "while",
-    "as", "than", "and", "or", "is", "are", "was", "were", "be", "will", "does", "do", "would",
-    "should", "can", "could", "must", "has", "have", "had", "about", "around", "over", "across",
-    "among", "within", "per", "versus", "vs", "into", "onto", "through"};
+    "given",  "with", "when",   "if",     "where",  "using", "that",   "which", "whose",  "assuming", "for",
+    "from",   "of",   "in",     "at",     "to",     "by",    "on",     "after", "before", "under",    "between",
+    "while",  "as",   "than",   "and",    "or",     "is",    "are",    "was",   "were",   "be",       "will",
+    "does",   "do",   "would",  "should", "can",    "could", "must",   "has",   "have",   "had",      "about",
+    "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through"};
 
 // A question without a question verb that opens with one of these asks for no phrase.
 inline constexpr std::array<std::string_view, 50> CHECKING_VERBS = {
-    "verify", "check", "show", "prove", "decide", "test", "confirm", "is", "are", "does",
-    "do", "can", "will", "would", "should", "could", "if", "given", "suppose", "assume",
-    "consider", "let", "use", "using", "with", "for", "in", "a", "an", "there",
-    "we", "i", "you", "they", "it", "here", "this", "that", "these", "those",
-    "imagine", "assess", "tell", "say", "on", "at", "after", "when", "two", "three"};
+    "verify",   "check",  "show", "prove", "decide", "test",  "confirm", "is",    "are",     "does",
+    "do",       "can",    "will", "would", "should", "could", "if",      "given", "suppose", "assume",
+    "consider", "let",    "use",  "using", "with",   "for",   "in",      "a",     "an",      "there",
+    "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
+    "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three"};
 
 inline constexpr std::array<std::string_view, 14> QUESTION_VERBS = {
-    "how", "what", "find", "give", "which", "state", "obtain", "compute", "express", "predict",
-    "estimate", "evaluate", "calculate", "determine"};
+    "how",     "what",    "find",    "give",     "which",    "state",     "obtain",
+    "compute", "express", "predict", "estimate", "evaluate", "calculate", "determine"};
 
 // Passed over before the first head word of a noun phrase.
 inline constexpr std::array<std::string_view, 29> LEADING_SKIP_WORDS = {
-    "a", "is", "an", "be", "are", "was", "the", "its", "new", "were", "this", "that", "will",
-    "much", "many", "their", "these", "would", "value", "exact", "total", "values", "needed",
-    "required", "expected", "resulting", "numerical", "approximate", "corresponding"};
+    "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",
+    "new",      "were",      "this",      "that",        "will",         "much",   "many",   "their",
+    "these",    "would",     "value",     "exact",       "total",        "values", "needed", "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding"};
 
 // The word after a head that opens a qualifier.
 inline constexpr std::array<std::string_view, 5> QUALIFIER_OPENERS = {"of", "in", "for", "about", "around"};
 
 // Passed over inside a qualifier.
-inline constexpr std::array<std::string_view, 10> QUALIFIER_SKIP_WORDS = {
-    "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"};
+inline constexpr std::array<std::string_view, 10> QUALIFIER_SKIP_WORDS = {"a",   "an",   "of",   "the",   "its",
+                                                                          "for", "this", "each", "these", "their"};
 
 // Words that say a value is there without saying what it is.
 inline constexpr std::array<std::string_view, 26> GENERIC_WORDS = {
-    "set", "data", "list", "item", "value", "given", "score", "point", "these", "those",
-    "above", "below", "entry", "group", "sample", "number", "series", "result", "figure", "record",
-    "dataset", "reading", "following", "collection", "observation", "measurement"};
+    "set",    "data",   "list",    "item",    "value",     "given",      "score",       "point",      "these",
+    "those",  "above",  "below",   "entry",   "group",     "sample",     "number",      "series",     "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
 
 // A Symbol token whose one character is listed here ends the asked span.
 inline constexpr std::string_view SENTENCE_ENDS = ".?!;";

@@ -13,7 +13,7 @@
 namespace tal::ask {
 
 struct TermAlternative {
-    std::string word;  // a word in comparison form
+    std::string word;     // a word in comparison form
     float weight = 1.0f;  // 1.0 for the exact word, less for a completion or a close variant
     bool operator==(const TermAlternative&) const = default;
 };

@@ -36,12 +36,12 @@ struct IndexField {
 struct IndexEntry {
     std::string key;
     std::string name;
-    std::string topic;  // "_" as blanks; "other" (procedure) or "formulas" (formula) when empty
+    std::string topic;               // "_" as blanks; "other" (procedure) or "formulas" (formula) when empty
     std::vector<IndexField> fields;  // seven for a procedure, six for a formula
     std::vector<std::string> texts;  // procedure: templates, questions, method; formula: examples, equation
     std::vector<std::vector<std::string>> text_words;  // the content words of each of texts
-    std::string method;              // procedure: the method text; formula: the equation
-    std::string_view kind;           // "procedure" or "formula"
+    std::string method;                                // procedure: the method text; formula: the equation
+    std::string_view kind;                             // "procedure" or "formula"
 };
 
 struct NameWords {
@@ -64,7 +64,7 @@ struct Posting {
 };
 
 struct SearchIndex {
-    std::vector<IndexEntry> entries;  // every formula, then every procedure, in pack order
+    std::vector<IndexEntry> entries;      // every formula, then every procedure, in pack order
     std::vector<std::string> vocabulary;  // the keys of idf, ascending by bytes
     std::vector<DocumentedForm> forms;    // the accepted documented questions, in pack order
     std::vector<NameWords> name_words;    // parallel to entries

@@ -36,8 +36,7 @@ WordSet output_word_set(const ProcedureOutput& output);
 
 // The candidate made by one output, or none when its word set lacks the head word.
 std::optional<TargetCandidate> target_candidate(size_t output, const WordSet& output_words,
-                                                const std::string& head_word,
-                                                const std::vector<std::string>& asked,
+                                                const std::string& head_word, const std::vector<std::string>& asked,
                                                 const WordSet& asked_set, const Procedure& procedure);
 
 }  // namespace tal::ask

@@ -13,8 +13,8 @@ namespace tal::ask {
 inline constexpr float exact_weight = 1.0f;
 inline constexpr float unfinished_prefix_weight = 0.85f;
 inline constexpr float prefix_weight = 0.7f;
-inline constexpr float near_weight = 0.65f;     // edit distance 0 or 1
-inline constexpr float distant_weight = 0.5f;   // edit distance 2
+inline constexpr float near_weight = 0.65f;    // edit distance 0 or 1
+inline constexpr float distant_weight = 0.5f;  // edit distance 2
 inline constexpr size_t max_term_alternatives = 40;
 
 // `word` in comparison form; `unfinished` when it is the last word of the query, still being typed.

@@ -32,7 +32,15 @@ struct InputValue {
 // The inputs of one solve, in the caller's order; a name may appear twice (the later one wins).
 using InputList = std::vector<std::pair<std::string, InputValue>>;
 
-enum class OutcomeCode : uint8_t { Solved, NeedsInput, InvalidInput, OutOfScope, InternalError, Ambiguous, UnrecognizedFormat };
+enum class OutcomeCode : uint8_t {
+    Solved,
+    NeedsInput,
+    InvalidInput,
+    OutOfScope,
+    InternalError,
+    Ambiguous,
+    UnrecognizedFormat
+};
 
 // "SOLVED", "NEEDS_INPUT", "INVALID_INPUT", "OUT_OF_SCOPE", "INTERNAL_ERROR", "AMBIGUOUS", "UNRECOGNIZED_FORMAT".
 std::string_view outcome_code_text(OutcomeCode code);

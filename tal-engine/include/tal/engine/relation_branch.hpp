@@ -19,8 +19,8 @@ namespace tal {
 // The display text of each known quantity: "{number} {unit}" for an input, "default: {note}".
 using DisplayTexts = std::map<std::string, std::string, std::less<>>;
 
-SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key,
-                            const InputList& inputs, const std::optional<std::string>& target);
+SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key, const InputList& inputs,
+                            const std::optional<std::string>& target);
 
 // The quantity a name denotes: a symbol, "kind/role", a kind in any case, or a label.
 std::optional<std::string> resolve_quantity_name(const Relation& relation, const Model& model, std::string_view name);

@@ -21,11 +21,11 @@ struct Candidate {
 };
 
 enum class RelationSolveErrorKind : uint8_t {
-    SignViolated = 0,         // a known quantity breaks its sign: symbol and value
-    ImpossibleValue = 1,      // values rejected by the target's sign
+    SignViolated = 0,     // a known quantity breaks its sign: symbol and value
+    ImpossibleValue = 1,  // values rejected by the target's sign
     NoRealValue = 2,
-    SeveralValues = 3,        // the accepted values
-    OutOfRange = 4,           // decimal exponent m
+    SeveralValues = 3,  // the accepted values
+    OutOfRange = 4,     // decimal exponent m
     NoDigitSurvives = 5,
     ImpossibleMagnitude = 6,  // sign and decimal exponent m
 };

@@ -11,7 +11,7 @@
 namespace tal {
 
 struct BarGroup {
-    std::string name;                         // shown in the legend only
+    std::string name;                           // shown in the legend only
     std::vector<std::optional<double>> values;  // one per category; absent draws no bar
 };
 
@@ -21,7 +21,7 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
                           std::string_view header);
 
 std::string single_group_bar_chart(const std::vector<std::string>& categories, const BarGroup& group,
-                                   std::optional<size_t> highlight, std::string_view x_title,
-                                   std::string_view y_title, std::string_view header);
+                                   std::optional<size_t> highlight, std::string_view x_title, std::string_view y_title,
+                                   std::string_view header);
 
 }  // namespace tal

@@ -44,21 +44,21 @@ using DecisionDrawer = std::function<std::optional<DrawnFigure>(const EngineFigu
                                                                 const SweepCandidate&, const SweepCandidate&)>;
 
 struct GenericKinds {
-    CandidateRanker probe;  // empty: the candidates keep their order
-    CurveDrawer curve;      // "curve", or "sensitivity" for an element of a list or matrix
-    FigureDrawer choice;    // "bars"
-    FigureDrawer truth;     // "truth"
+    CandidateRanker probe;     // empty: the candidates keep their order
+    CurveDrawer curve;         // "curve", or "sensitivity" for an element of a list or matrix
+    FigureDrawer choice;       // "bars"
+    FigureDrawer truth;        // "truth"
     FigureListDrawer punnett;  // "punnett"
     // The structural group, at most two of them pushed.
-    FigureDrawer graph;            // "graph"
-    FigureDrawer points;           // "points"
-    RootsDrawer complex_roots;     // "complex"
-    FigureDrawer series;           // "series"
-    FigureDrawer matrix;           // "matrix"
-    BarsDrawer component_bars;     // "bars"
-    FigureDrawer letter_shifts;    // "series"
-    DecisionDrawer decision;       // "decision"
-    FigureDrawer prefix;           // "series"
+    FigureDrawer graph;              // "graph"
+    FigureDrawer points;             // "points"
+    RootsDrawer complex_roots;       // "complex"
+    FigureDrawer series;             // "series"
+    FigureDrawer matrix;             // "matrix"
+    BarsDrawer component_bars;       // "bars"
+    FigureDrawer letter_shifts;      // "series"
+    DecisionDrawer decision;         // "decision"
+    FigureDrawer prefix;             // "series"
     BarsDrawer values_side_by_side;  // "bars"
 };
 

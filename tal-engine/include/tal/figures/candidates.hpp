@@ -70,7 +70,7 @@ struct SweepCandidate {
     std::vector<double> values;
     std::vector<QuantityRef> tracked;  // filled by the probe
     std::optional<TextNumber> text_number;
-    std::optional<std::string> shade_by;                // filled by the probe
+    std::optional<std::string> shade_by;                 // filled by the probe
     std::optional<std::vector<double>> explicit_values;  // filled by the probe
     double value = 0.0;
     bool integer = false;

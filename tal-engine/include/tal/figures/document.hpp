@@ -1,6 +1,7 @@
 #pragma once
 // figures/document: the frame that turns a drawn body into one self-contained SVG document, the
-// style sheet every figure carries, escaping of text for SVG, and the axes of an engine plot (drawn with the chart kit).
+// style sheet every figure carries, escaping of text for SVG, and the axes of an engine plot (drawn with the chart
+// kit).
 #include <optional>
 #include <string>
 #include <string_view>

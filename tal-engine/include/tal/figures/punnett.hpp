@@ -14,7 +14,7 @@ namespace tal {
 
 struct Genotype {
     std::string name;
-    std::string text;  // trimmed
+    std::string text;                          // trimmed
     std::vector<std::pair<char, char>> pairs;  // one per gene, 1 to 8
 };
 

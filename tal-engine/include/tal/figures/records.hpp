@@ -30,8 +30,8 @@ std::string slug_key(std::string_view key);
 
 // Appends the drawn figure as engine figure n ("{slug}-live-{n}", id "talr-{slug}-{n}"), its caption
 // followed by extra; nothing when nothing was drawn or the list already holds four.
-void push_figure(std::string_view extra, std::string_view slug, std::vector<FigureRecord>& list,
-                 std::string_view kind, std::optional<DrawnFigure> drawn);
+void push_figure(std::string_view extra, std::string_view slug, std::vector<FigureRecord>& list, std::string_view kind,
+                 std::optional<DrawnFigure> drawn);
 
 // A model figure ("{slug}-{kind}", id "talm-{slug}-{kind}"). The caption gains the answer in SI
 // units unless it already states that number, then the inputs. Title and caption are plain text.

@@ -50,7 +50,8 @@ void stable_sort_by(std::vector<T>& items, Key key) {
             size_t mid = from + width, to = std::min(from + 2 * width, n);
             scratch.clear();
             size_t a = from, b = mid;
-            while (a < mid && b < to) scratch.push_back(std::move(key(items[b]) < key(items[a]) ? items[b++] : items[a++]));
+            while (a < mid && b < to)
+                scratch.push_back(std::move(key(items[b]) < key(items[a]) ? items[b++] : items[a++]));
             while (a < mid) scratch.push_back(std::move(items[a++]));
             while (b < to) scratch.push_back(std::move(items[b++]));
             std::move(scratch.begin(), scratch.end(), items.begin() + static_cast<std::ptrdiff_t>(from));

@@ -14,8 +14,7 @@ enum class FigureFace { sans, sans_bold, mono };
 double figure_text_width(std::string_view text, double font_px, FigureFace face = FigureFace::sans);
 
 // The text when it fits in max_px; otherwise as many whole characters as fit with "…" after them.
-std::string shorten_to_width(std::string_view text, double max_px, double font_px,
-                             FigureFace face = FigureFace::sans);
+std::string shorten_to_width(std::string_view text, double max_px, double font_px, FigureFace face = FigureFace::sans);
 
 // The largest whole font size from `font_px` down to `least_px` at which the text fits in max_px,
 // or least_px when none does.

@@ -12,14 +12,14 @@ namespace tal::py {
 
 struct ValueCell final : HeapObject {
     BorrowState borrow;
-    std::optional<PyValue> value;   // empty until the first assignment
+    std::optional<PyValue> value;  // empty until the first assignment
 };
 
 struct FunctionCell final : HeapObject {
     FunctionCell() = default;
     ~FunctionCell() override;
     BorrowState borrow;
-    PyFunction* function = nullptr;   // one weak reference, or nothing
+    PyFunction* function = nullptr;  // one weak reference, or nothing
 };
 
 Ref<ValueCell> new_value_cell();

@@ -32,5 +32,4 @@ ValueResult bigint_pow_checked(const BigInt& base, uint64_t exponent);
 // q^e for |e| <= 100000; ZeroDivision for a negative power of zero.
 PyResult<Rational> fraction_pow_int(const Rational& base, int64_t exponent);
 
-
 }  // namespace tal::py

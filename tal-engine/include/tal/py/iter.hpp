@@ -19,7 +19,7 @@ private:
     PyIter(PyValue list, ValueVector items) : m_list(std::move(list)), m_items(std::move(items)) {}
     friend std::optional<PyValue> iter_next(PyIter& it);
 
-    PyValue m_list;          // a List for the live form, None for the collected one
+    PyValue m_list;  // a List for the live form, None for the collected one
     int64_t m_position = 0;
     ValueVector m_items;
 };

@@ -47,8 +47,6 @@ inline PyError type_error(std::string m) { return PyError{ErrorKind::Type, std::
 inline PyError unsupported(std::string m) { return PyError{ErrorKind::Unsupported, std::move(m)}; }
 inline PyError zero_division() { return PyError{ErrorKind::ZeroDivision, {}}; }
 inline PyError overflow_error() { return PyError{ErrorKind::Overflow, {}}; }
-inline PyError unsupported_operand(std::string_view op) {
-    return type_error(fill(msg::unsupported_operand, op));
-}
+inline PyError unsupported_operand(std::string_view op) { return type_error(fill(msg::unsupported_operand, op)); }
 
 }  // namespace tal::py

@@ -183,8 +183,8 @@ public:
 
 private:
     struct Slot {
-        uint32_t entry = 0;   // 0 is empty, otherwise position + 1
-        uint32_t tag = 0;     // the upper half of the key's hash
+        uint32_t entry = 0;  // 0 is empty, otherwise position + 1
+        uint32_t tag = 0;    // the upper half of the key's hash
     };
 
     // Text keys are the common case; their hash is cached in the object.
@@ -219,10 +219,10 @@ private:
     void place(uint64_t h, size_t pos, size_t empty_slot);
 
     std::vector<Slot> m_slots;
-    std::vector<uint32_t> m_unhashed;   // positions of keys without a consistent hash, ascending
-    size_t m_used = 0;                  // slots in use
-    size_t m_indexed = 0;               // positions recorded, with or without a hash
-    uint8_t m_shift = 32;               // 32 - log2(capacity)
+    std::vector<uint32_t> m_unhashed;  // positions of keys without a consistent hash, ascending
+    size_t m_used = 0;                 // slots in use
+    size_t m_indexed = 0;              // positions recorded, with or without a hash
+    uint8_t m_shift = 32;              // 32 - log2(capacity)
 };
 
 // Code that changes `entries` (or a set's `items`) other than through assign/add calls reindex().
@@ -265,7 +265,10 @@ struct PyFunction final : HeapObject {
     uint32_t weak_count = 0;
     bool alive() const { return ref_count() > 0 && static_cast<bool>(call); }
     bool on_last_strong_ref() override;
-    void weak_ref() { TAL_VERIFY(weak_count != UINT32_MAX); ++weak_count; }
+    void weak_ref() {
+        TAL_VERIFY(weak_count != UINT32_MAX);
+        ++weak_count;
+    }
     void weak_unref();
 
 private:
@@ -282,9 +285,9 @@ struct CompiledPattern : HeapObject {
 };
 
 struct MatchObject : HeapObject {
-    std::string text;                  // the searched text
-    size_t start = 0, end = 0;         // byte offsets of the whole match
-    std::vector<std::optional<std::pair<size_t, size_t>>> groups;   // byte spans
+    std::string text;                                              // the searched text
+    size_t start = 0, end = 0;                                     // byte offsets of the whole match
+    std::vector<std::optional<std::pair<size_t, size_t>>> groups;  // byte spans
     // The searched text; a derived match may share it with the searched str instead of copying it.
     virtual std::string_view searched_text() const { return text; }
 };
@@ -295,7 +298,7 @@ struct PyMpf final : HeapObject {
     mpfr_t value;
 };
 
-PyValue make_bigint_raw(BigInt value);        // no normalisation: only for values beyond 64 bits
+PyValue make_bigint_raw(BigInt value);  // no normalisation: only for values beyond 64 bits
 PyValue make_fraction(Rational value);
 PyValue make_mpf(const mpfr_t value);
 

@@ -33,7 +33,7 @@ std::optional<ValueResult> sequence_repeat(const PyValue& a, const PyValue& b);
 // Number helpers of the operators (float.cpp, complex.cpp).
 using ComplexPair = std::pair<double, double>;
 PyResult<ComplexPair> complex_div(ComplexPair a, ComplexPair b);
-ValueResult float_pow(double x, double y);                 // a Float, or a Complex for (-x)**fraction
+ValueResult float_pow(double x, double y);  // a Float, or a Complex for (-x)**fraction
 ValueResult complex_pow(ComplexPair a, ComplexPair b);
 PyResult<std::pair<double, double>> float_divmod(double x, double y);
 double complex_magnitude(double re, double im);

@@ -5,21 +5,21 @@
 namespace tal::py {
 
 using tal::BigInt;
-using tal::Rational;
-using tal::max_int_str_digits;
 using tal::bigint_abs;
 using tal::bigint_bit_length;
 using tal::bigint_floor_div;
 using tal::bigint_floor_mod;
 using tal::bigint_pow;
-using tal::bigint_to_i64;
-using tal::max_integer_bits;
 using tal::bigint_root;
 using tal::bigint_to_double_nearest;
+using tal::bigint_to_i64;
 using tal::eval_rational_poly;
 using tal::fraction_to_float;
+using tal::max_int_str_digits;
+using tal::max_integer_bits;
 using tal::range_product;
 using tal::ratio_to_float;
+using tal::Rational;
 using tal::rational_add;
 using tal::rational_compare;
 using tal::rational_div;

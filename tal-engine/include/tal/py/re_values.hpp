@@ -24,7 +24,7 @@ struct PyMatch final : MatchObject {
     PyMatch(pyre::MatchData d, PyValue searched);
     std::string_view searched_text() const override;
     pyre::MatchData data;
-    PyValue subject;   // the searched Str, shared; the base's own copy stays empty
+    PyValue subject;  // the searched Str, shared; the base's own copy stays empty
 };
 
 // The per-thread cached compile: the same text on one thread gives the same Pattern value.

@@ -16,14 +16,14 @@
 
 namespace tal::py {
 
+using sym::expr_equal;
 using sym::ExprList;
 using sym::ExprRef;
 using sym::Poly;
+using sym::poly_equal;
 using sym::SymExpr;
 using sym::SymFunction;
 using sym::SymKind;
-using sym::expr_equal;
-using sym::poly_equal;
 
 inline ExprRef expr_number(Rational value) { return sym::make_number(std::move(value)); }
 PyValue expr_value(ExprRef expr);
@@ -31,7 +31,7 @@ PyValue expr_value(ExprRef expr);
 enum class ExprFailure : uint8_t { NoValue = 0, Domain = 1 };
 struct ExprFloat {
     std::optional<double> value;
-    ExprFailure failure = ExprFailure::NoValue;   // when there is no value
+    ExprFailure failure = ExprFailure::NoValue;  // when there is no value
 };
 using SymbolLookup = std::function<std::optional<double>(std::string_view name)>;
 // The numeric value of an expression; always finite when given.

@@ -18,8 +18,24 @@
 namespace tal::py {
 
 enum class Kind : uint8_t {
-    None, Bool, Int, BigInt, Float, Complex, Fraction, Str, List, Tuple,
-    Dict, Set, Function, Pattern, Match, Expr, Poly, Mpf,
+    None,
+    Bool,
+    Int,
+    BigInt,
+    Float,
+    Complex,
+    Fraction,
+    Str,
+    List,
+    Tuple,
+    Dict,
+    Set,
+    Function,
+    Pattern,
+    Match,
+    Expr,
+    Poly,
+    Mpf,
 };
 
 using tal::HeapObject;
@@ -35,9 +51,7 @@ public:
     [[gnu::always_inline]] PyValue(const PyValue& other) : m_kind(other.m_kind), m_int(other.m_int) {
         if (is_heap()) m_heap->ref();
     }
-    PyValue(PyValue&& other) noexcept : m_kind(other.m_kind), m_int(other.m_int) {
-        other.m_kind = Kind::None;
-    }
+    PyValue(PyValue&& other) noexcept : m_kind(other.m_kind), m_int(other.m_int) { other.m_kind = Kind::None; }
     PyValue& operator=(const PyValue& other) {
         PyValue copy(other);
         swap(copy);
@@ -56,12 +70,30 @@ public:
         std::swap(m_int, other.m_int);
     }
 
-    static PyValue from_bool(bool b) { PyValue v; v.m_kind = Kind::Bool; v.m_int = b ? 1 : 0; return v; }
-    static PyValue from_int(int64_t i) { PyValue v; v.m_kind = Kind::Int; v.m_int = i; return v; }
-    static PyValue from_float(double d) { PyValue v; v.m_kind = Kind::Float; v.m_float = d; return v; }
+    static PyValue from_bool(bool b) {
+        PyValue v;
+        v.m_kind = Kind::Bool;
+        v.m_int = b ? 1 : 0;
+        return v;
+    }
+    static PyValue from_int(int64_t i) {
+        PyValue v;
+        v.m_kind = Kind::Int;
+        v.m_int = i;
+        return v;
+    }
+    static PyValue from_float(double d) {
+        PyValue v;
+        v.m_kind = Kind::Float;
+        v.m_float = d;
+        return v;
+    }
     // Takes over the one reference the caller holds.
     static PyValue adopt(Kind kind, HeapObject* object) {
-        PyValue v; v.m_kind = kind; v.m_heap = object; return v;
+        PyValue v;
+        v.m_kind = kind;
+        v.m_heap = object;
+        return v;
     }
 
     Kind kind() const { return m_kind; }
@@ -72,10 +104,13 @@ public:
     bool is_int_like() const { return is_small_int() || m_kind == Kind::BigInt; }
 
     bool as_bool() const { return m_int != 0; }
-    int64_t as_int() const { return m_int; }            // Bool or Int
+    int64_t as_int() const { return m_int; }  // Bool or Int
     double as_float() const { return m_float; }
     HeapObject* heap() const { return m_heap; }
-    template <typename T> T& as() const { return *static_cast<T*>(m_heap); }
+    template <typename T>
+    T& as() const {
+        return *static_cast<T*>(m_heap);
+    }
 
 private:
     Kind m_kind;
@@ -95,9 +130,15 @@ using ValuePair = std::pair<PyValue, PyValue>;
 // A conflict is a defect of the calling code, never a PyError.
 class BorrowState {
 public:
-    void begin_shared() { TAL_VERIFY(m_state >= 0 && m_state < INT32_MAX); ++m_state; }
+    void begin_shared() {
+        TAL_VERIFY(m_state >= 0 && m_state < INT32_MAX);
+        ++m_state;
+    }
     void end_shared() { --m_state; }
-    void begin_exclusive() { TAL_VERIFY(m_state == 0); m_state = -1; }
+    void begin_exclusive() {
+        TAL_VERIFY(m_state == 0);
+        m_state = -1;
+    }
     void end_exclusive() { m_state = 0; }
     int32_t state() const { return m_state; }
 
@@ -166,8 +207,8 @@ PyValue make_complex(double re, double im);
 PyValue make_str(std::string text);
 PyValue make_list(ValueVector items);
 PyValue make_tuple(ValueVector items);
-PyValue make_dict(std::vector<ValuePair> entries);    // keys distinct: a repeated key is a defect
-PyValue make_set(ValueVector items);                  // items distinct: a repeated item is a defect
+PyValue make_dict(std::vector<ValuePair> entries);  // keys distinct: a repeated key is a defect
+PyValue make_set(ValueVector items);                // items distinct: a repeated item is a defect
 PyValue make_float_list(std::span<const double> values);
 
 // Text used inside defect reports only.

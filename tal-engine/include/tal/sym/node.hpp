@@ -12,7 +12,21 @@ namespace tal::sym {
 
 enum class SymKind : uint8_t { Number, Pi, E, Symbol, Add, Mul, Pow, Func, ComplexInfinity, NaN };
 enum class SymFunction : uint8_t {
-    Sin, Cos, Tan, Sec, Csc, Cot, Asin, Acos, Atan, Sinh, Cosh, Tanh, Exp, Log, Abs,
+    Sin,
+    Cos,
+    Tan,
+    Sec,
+    Csc,
+    Cot,
+    Asin,
+    Acos,
+    Atan,
+    Sinh,
+    Cosh,
+    Tanh,
+    Exp,
+    Log,
+    Abs,
 };
 
 struct SymExpr;
@@ -27,12 +41,12 @@ struct ExprList final : HeapObject {
 // One node of an expression; never changed after it is built, its parts shared.
 struct SymExpr final : HeapObject {
     SymKind kind = SymKind::Number;
-    Rational number;                 // Number
-    std::string name;                // Symbol
-    Ref<ExprList> list;              // Add, Mul
-    ExprRef base, exponent;          // Pow
+    Rational number;         // Number
+    std::string name;        // Symbol
+    Ref<ExprList> list;      // Add, Mul
+    ExprRef base, exponent;  // Pow
     SymFunction function = SymFunction::Sin;
-    ExprRef argument;                // Func
+    ExprRef argument;  // Func
 };
 
 // A polynomial in one generator: rational coefficients, lowest degree first, and an optional

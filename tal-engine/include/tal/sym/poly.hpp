@@ -14,13 +14,13 @@ using Coeffs = std::vector<Rational>;
 using PolyRef = Ref<Poly>;
 
 PolyRef poly_from_coeffs(Coeffs coeffs, std::string generator);
-Coeffs poly_all_coeffs(const Poly& p);           // highest degree first; [0] for the zero polynomial
+Coeffs poly_all_coeffs(const Poly& p);  // highest degree first; [0] for the zero polynomial
 PolyRef poly_add(const Poly& a, const Coeffs& b);
-PolyRef poly_neg(const Poly& a);                 // symbolic coefficients are negated too
+PolyRef poly_neg(const Poly& a);  // symbolic coefficients are negated too
 PolyRef poly_mul(const Poly& a, const Coeffs& b);
 PolyRef poly_pow(const Poly& a, uint32_t n);
 PolyRef poly_monic(const Poly& a);
-std::pair<PolyRef, PolyRef> poly_divmod(const Poly& a, const Coeffs& b);   // b nonzero
+std::pair<PolyRef, PolyRef> poly_divmod(const Poly& a, const Coeffs& b);  // b nonzero
 PolyRef poly_gcd(const Poly& a, const Poly& b);
 PolyRef poly_diff(const Poly& a);
 PolyRef poly_integrate(const Poly& a);
