@@ -273,9 +273,11 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
             return tal::other_error(std::string(msg::no_output));
         }
         if (*n == 0) break;
+        // Only the bytes just read are searched for a line break, so a long line costs its length once.
+        size_t search_from = pending.size();
         pending.append(buffer, *n);
         size_t begin = 0;
-        for (size_t end; (end = pending.find('\n', begin)) != std::string::npos; begin = end + 1)
+        for (size_t end; (end = pending.find('\n', search_from)) != std::string::npos; begin = search_from = end + 1)
             follower.take(std::string_view(pending).substr(begin, end - begin));
         pending.erase(0, begin);
     }
