@@ -189,7 +189,8 @@ TEST(StateReport, OnlyTheSelectedHitSaysSo) {
     EXPECT_EQ(keys(results->items()[1]),
               (std::vector<std::string>{"index", "name", "model", "topic", "open", "selected"}));
     f.app.selected_search_result = 500;
-    for (const Value& hit : f.report().find("search")->find("results")->items()) EXPECT_FALSE(hit.find("selected"));
+    const Value unselected = f.report();
+    for (const Value& hit : unselected.find("search")->find("results")->items()) EXPECT_FALSE(hit.find("selected"));
 }
 
 TEST(StateReport, IdleUntilSomethingWaits) {
