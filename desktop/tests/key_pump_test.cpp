@@ -1,13 +1,17 @@
 // The window's share of the key events: presses it takes never reach the toolkit (nor do their
 // releases), a release that follows its press before any frame waits until a frame saw it, and
-// one press reaches each frame, the input after it waiting in order for the next.
+// one press reaches each frame, the input after it waiting in order for the next; a driven window
+// takes none of the user's input.
 #include "window/key_pump.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/state.hpp"
+#include "case_names.hpp"
 
 namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
 
@@ -226,5 +230,57 @@ TEST(KeyPump, AFocusThatDoesNotArriveHoldsThePressesBriefly) {
     EXPECT_EQ(types_of(passed), std::vector<Uint32>{SDL_KEYDOWN});
     EXPECT_EQ(frames, 4);
 }
+
+SDL_Event of_type(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+SDL_Event window_event(SDL_WindowEventID id) {
+    SDL_Event e = of_type(SDL_WINDOWEVENT);
+    e.window.event = Uint8(id);
+    return e;
+}
+
+struct DrivenEventCase {
+    const char* name;
+    SDL_Event event;
+    bool goes_on;
+};
+
+class DrivenWindowEvents : public ::testing::TestWithParam<DrivenEventCase> {};
+
+// Only the run acts on a driven window: the user's keys, shortcuts included, clicks, motion,
+// scrolling, text and drops are dropped and nothing waits; the window's own events go on.
+TEST_P(DrivenWindowEvents, OnlyTheWindowsOwnGoOn) {
+    App app;
+    app.driven = true;
+    FrameInput input;
+    input.ask_focused = true;
+    KeyPump pump;
+    EXPECT_EQ(pump.filter(GetParam().event, app, input), GetParam().goes_on);
+    EXPECT_TRUE(input.taken_keys.empty());
+    EXPECT_FALSE(input.key_modifiers.has_value());
+    EXPECT_FALSE(pump.mouse_position().has_value());
+    EXPECT_TRUE(pump.take_held_releases().empty());
+    EXPECT_TRUE(pump.take_waiting().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyPump, DrivenWindowEvents,
+    ::testing::Values(
+        DrivenEventCase{"shortcut", key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL), false},
+        DrivenEventCase{"enter_in_the_ask_field", key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), false},
+        DrivenEventCase{"letter", key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), false},
+        DrivenEventCase{"release", key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a), false},
+        DrivenEventCase{"text", of_type(SDL_TEXTINPUT), false}, DrivenEventCase{"motion", motion(10, 20), false},
+        DrivenEventCase{"click", button(SDL_MOUSEBUTTONDOWN, 10, 20), false},
+        DrivenEventCase{"wheel", of_type(SDL_MOUSEWHEEL), false},
+        DrivenEventCase{"dropped_file", of_type(SDL_DROPFILE), false},
+        DrivenEventCase{"exposed", window_event(SDL_WINDOWEVENT_EXPOSED), true},
+        DrivenEventCase{"resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), true},
+        DrivenEventCase{"quit", of_type(SDL_QUIT), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

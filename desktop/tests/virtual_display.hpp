@@ -13,11 +13,14 @@ namespace test {
 // A private X server; its display number comes back on its standard output through -displayfd.
 class VirtualDisplay {
 public:
-    bool start(const std::filesystem::path& work, const std::string& screen = "1600x1000x24") {
+    // `server_options` go to the server after the others.
+    bool start(const std::filesystem::path& work, const std::string& screen = "1600x1000x24",
+               const std::vector<std::string>& server_options = {}) {
         tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::File};
         options.err_file = (work / "xvfb.err").string();
-        auto started = tal::Process::start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
-                                           options);
+        std::vector<std::string> argv{"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"};
+        argv.insert(argv.end(), server_options.begin(), server_options.end());
+        auto started = tal::Process::start(argv, options);
         if (!started) return false;
         m_server = std::move(*started);
         std::string number;

@@ -41,10 +41,12 @@ public:
         if (!::testing::Test::HasFailure() && !work.empty()) std::filesystem::remove_all(work);
     }
 
-    // A fresh work folder and a private X server with the given screen, e.g. "1600x1000x24".
-    ::testing::AssertionResult open_display(const std::string& tag, const std::string& screen) {
+    // A fresh work folder and a private X server with the given screen, e.g. "1600x1000x24", and
+    // the server's options, if any.
+    ::testing::AssertionResult open_display(const std::string& tag, const std::string& screen,
+                                            const std::vector<std::string>& server_options = {}) {
         work = make_temp_dir(tag);
-        if (!x.start(work, screen))
+        if (!x.start(work, screen, server_options))
             return ::testing::AssertionFailure() << "Xvfb did not start: " << read_file(work / "xvfb.err");
         env = base_env(work / "home");
         env["XDG_DATA_HOME"] = (work / "data").string();

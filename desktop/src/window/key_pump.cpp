@@ -1,5 +1,9 @@
 #include "window/key_pump.hpp"
 
+#include <cfloat>
+
+#include <imgui.h>
+
 #include "window/app.hpp"
 
 namespace talvio {
@@ -48,6 +52,17 @@ bool is_input_event(const SDL_Event& event) {
     }
 }
 
+// What the user hands the window besides the input the toolkit reads: files and text dropped on it.
+bool is_drop_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE: return true;
+    default: return false;
+    }
+}
+
 bool is_modifier(SDL_Scancode code) {
     switch (code) {
     case SDL_SCANCODE_LCTRL:
@@ -84,6 +99,9 @@ bool focus_on_its_way(const App& app) {
 void KeyPump::frame_done(const App& app) { m_focus_frames = focus_on_its_way(app) ? m_focus_frames + 1 : 0; }
 
 bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) {
+    // Only the run acts on a driven window; the window's own events (its size, its exposure, which
+    // the pictures wait for) still go on.
+    if (app.driven && (is_input_event(event) || is_drop_event(event))) return false;
     if (!is_input_event(event)) return true;
     if (!m_waiting.empty()) {
         m_waiting.push_back(event);
@@ -130,6 +148,21 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
     }
     if (event.type == SDL_KEYUP) input.key_modifiers = modifiers_of(event.key);
     return true;
+}
+
+void KeyPump::place_pointer(ImGuiIO& io, const App& app) const {
+    if (app.driven) {
+        // The back end reads where the user's pointer rests and which buttons are held whatever
+        // events were dropped: a driven frame starts with the pointer gone, so nothing is hovered
+        // or pressed and no tooltip shows but by the run.
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        for (bool& down : io.MouseDown) down = false;
+        return;
+    }
+    // While input waits, the pointer is where this frame's mouse events left it, not where the
+    // waiting ones have moved it since (the back end reads the position as it is now).
+    if (m_mouse && !m_waiting.empty() && io.MousePos.x > -FLT_MAX)
+        io.MousePos = ImVec2(float(m_mouse->x), float(m_mouse->y));
 }
 
 std::vector<SDL_Event> KeyPump::take_held_releases() {

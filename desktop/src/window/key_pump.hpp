@@ -6,7 +6,9 @@
 // button) reaches each frame, the input events after it wait, in order, for the next one, and a
 // key pressed and released between two frames is held down until a frame has seen it. So every
 // press is seen by a frame, and a press is judged by the state the presses before it left (the
-// ask field let go by Escape no longer takes the Enter typed right after it).
+// ask field let go by Escape no longer takes the Enter typed right after it). While a run drives
+// the window, the user's input is no share of it at all: only the run acts on the window, and its
+// pictures show no pointer of the user's.
 #include <optional>
 #include <set>
 #include <vector>
@@ -15,6 +17,8 @@
 
 #include "window/frame_input.hpp"
 
+struct ImGuiIO;
+
 namespace talvio {
 
 struct App;
@@ -22,7 +26,7 @@ struct App;
 class KeyPump {
 public:
     // Decides one event: true when it goes on to the toolkit now. Taken presses land in `input`;
-    // an event that waits for a later frame is kept here.
+    // an event that waits for a later frame is kept here. A driven window drops the user's input.
     bool filter(const SDL_Event& event, const App& app, FrameInput& input);
     // After a frame, first: notes whether the ask or search field's keyboard focus is still on its
     // way (asked for, not yet taken: a field takes it two frames after the request). Presses wait for it,
@@ -37,7 +41,9 @@ public:
     // The mouse position of the last mouse event that went on, in window points: where the
     // toolkit should see the pointer, rather than where it is after the events still waiting.
     std::optional<SDL_Point> mouse_position() const { return m_mouse; }
-    bool has_waiting() const { return !m_waiting.empty(); }
+    // Between the back end's new frame and the toolkit's: sets the pointer and buttons the frame
+    // sees, which the back end read from the system by itself.
+    void place_pointer(ImGuiIO& io, const App& app) const;
 
 private:
     std::set<SDL_Scancode> m_pressed_since_frame;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
-#include <cfloat>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <memory>
@@ -269,7 +268,12 @@ private:
     }
 
     void handle(SDL_Event& event, App& app, FrameLoop& loop) {
-        if (loop.pump.filter(event, app, loop.input)) to_toolkit(event);
+        if (loop.pump.filter(event, app, loop.input)) {
+            to_toolkit(event);
+        } else if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
+            // A name dropped on a driven window goes nowhere, and the window owns its text.
+            SDL_free(event.drop.file);
+        }
         if (event.type == SDL_QUIT) loop.running = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
             event.window.windowID == SDL_GetWindowID(m_window))
@@ -281,11 +285,7 @@ private:
         FrameInput& input = loop.input;
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
-        // While input waits, the pointer is where this frame's mouse events left it, not where
-        // the waiting ones have moved it since (the back end reads the position as it is now).
-        ImGuiIO& frame_io = ImGui::GetIO();
-        if (auto mouse = loop.pump.mouse_position(); mouse && loop.pump.has_waiting() && frame_io.MousePos.x > -FLT_MAX)
-            frame_io.MousePos = ImVec2(float(mouse->x), float(mouse->y));
+        loop.pump.place_pointer(ImGui::GetIO(), app);
         ImGui::NewFrame();
         input.window.picture = std::move(loop.picture_for_next);
         loop.picture_for_next.reset();
