@@ -29,14 +29,15 @@ bool run_quietly(const std::vector<std::string>& argv) {
 double bare_grabs(const std::string& video, double seconds, const fs::path& folder) {
     auto t0 = Clock::now();
     std::vector<std::string> thumb{"ffmpeg"};
-    for (auto& a : grab_arguments(seconds * 0.4, video, 1280, 720, (folder / "thumb-frame.png").string()))
+    for (auto& a :
+         grab_arguments(seconds * 0.4, video, 1280, 720, FrameFit::Cover, (folder / "thumb-frame.png").string()))
         thumb.push_back(a);
     run_quietly(thumb);
     const auto times = sheet_times(seconds);
     for (size_t k = 0; k < times.size(); ++k) {
         std::vector<std::string> grab{"ffmpeg"};
-        for (auto& a :
-             grab_arguments(times[k], video, 384, 216, (folder / ("sheet" + std::to_string(k) + ".png")).string()))
+        for (auto& a : grab_arguments(times[k], video, 384, 216, FrameFit::Inside,
+                                      (folder / ("sheet" + std::to_string(k) + ".png")).string()))
             grab.push_back(a);
         run_quietly(grab);
     }

@@ -21,6 +21,10 @@ TALVIO_PRINT_CASES_BY_NAME
 
 std::string ms_text(double t) { return fmt::format("{:.3f}", t); }
 
+// The frame filters of the thumbnail and of a contact-sheet cell: neither stretches the frame.
+const std::string cover_1280 = "scale=1280:720:force_original_aspect_ratio=increase,crop=1280:720";
+const std::string inside_384 = "scale=384:216:force_original_aspect_ratio=decrease";
+
 TEST(CourseSheet, TimesAreEvenStepsKeptToMilliseconds) {
     auto long_video = sheet_times(48);
     for (size_t k = 0; k < 24; ++k) EXPECT_EQ(ms_text(long_video[k]), ms_text(1.0 + 2.0 * double(k))) << k;
@@ -103,11 +107,11 @@ TEST(CourseThumbnail, TextsAreEscaped) {
 }
 
 TEST(CourseGrab, ArgumentsAreTheThirteen) {
-    EXPECT_EQ(grab_arguments(12.5, "/v/a.mp4", 1280, 720, "/v/thumb-frame.png"),
+    EXPECT_EQ(grab_arguments(12.5, "/v/a.mp4", 1280, 720, FrameFit::Cover, "/v/thumb-frame.png"),
               (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-ss", "12.500", "-i", "/v/a.mp4",
-                                        "-frames:v", "1", "-vf", "scale=1280:720", "/v/thumb-frame.png"}));
-    EXPECT_EQ(grab_arguments(0.2083, "v.mp4", 384, 216, "sheet00.png")[11], "scale=384:216");
-    EXPECT_EQ(grab_arguments(0.2083, "v.mp4", 384, 216, "sheet00.png")[5], "0.208");
+                                        "-frames:v", "1", "-vf", cover_1280, "/v/thumb-frame.png"}));
+    EXPECT_EQ(grab_arguments(0.2083, "v.mp4", 384, 216, FrameFit::Inside, "sheet00.png")[11], inside_384);
+    EXPECT_EQ(grab_arguments(0.2083, "v.mp4", 384, 216, FrameFit::Inside, "sheet00.png")[5], "0.208");
 }
 
 class CourseFfmpeg : public ::testing::Test {
@@ -297,7 +301,7 @@ TEST_F(CourseMakers, ContactSheetOfAShortVideoHasEveryTile) {
     ASSERT_EQ(noted.size(), 24u);
     for (uint32_t k = 0; k < 24; ++k) {
         ASSERT_EQ(noted[k].items().size(), 13u);
-        EXPECT_EQ(noted[k].items()[11].text(), "scale=384:216");
+        EXPECT_EQ(noted[k].items()[11].text(), inside_384);
         EXPECT_TRUE(fresh_name_of(noted[k].items()[12].text(), dir / fmt::format("sheet{:02}.png", k)))
             << noted[k].items()[12].text();
         EXPECT_FALSE(fs::exists(noted[k].items()[12].text()));
@@ -329,7 +333,7 @@ TEST_F(CourseMakers, ThumbnailIsDarkenedFromTheLeft) {
     ASSERT_EQ(noted.size(), 1u);
     ASSERT_EQ(noted[0].items().size(), 13u);
     EXPECT_EQ(noted[0].items()[5].text(), "0.200");
-    EXPECT_EQ(noted[0].items()[11].text(), "scale=1280:720");
+    EXPECT_EQ(noted[0].items()[11].text(), cover_1280);
     EXPECT_TRUE(fresh_name_of(noted[0].items()[12].text(), dir / "thumb-frame.png")) << noted[0].items()[12].text();
     EXPECT_FALSE(fs::exists(noted[0].items()[12].text()));
     EXPECT_FALSE(fs::exists(dir / "thumb-frame.png"));
@@ -347,6 +351,73 @@ TEST_F(CourseMakers, FailingMakerLeavesAnOlderPicture) {
     ASSERT_FALSE(thumb.has_value());
     EXPECT_TRUE(thumb.error().message.starts_with("could not start ffmpeg: "));
     EXPECT_EQ(test::read_file(out), "older");
+}
+
+// The bounds of the red pixels inside a rectangle of a picture.
+struct Bounds {
+    uint32_t left = UINT32_MAX, top = UINT32_MAX, right = 0, bottom = 0;
+    double width() const { return left > right ? 0 : right - left + 1; }
+    double height() const { return top > bottom ? 0 : bottom - top + 1; }
+};
+Bounds red_bounds(const RgbaPicture& p, uint32_t x0, uint32_t y0, uint32_t width, uint32_t height) {
+    Bounds b;
+    for (uint32_t y = y0; y < y0 + height; ++y)
+        for (uint32_t x = x0; x < x0 + width; ++x)
+            if (const uint8_t* px = pixel(p, x, y); px[0] > px[1] + 100) {
+                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+// An 800x600 lesson, white with a red circle of radius 60 at (720, 300): right of the title, where
+// the thumbnail's gradient is faint. Stretched to 16:9 the circle would be 1.6 times wider than
+// tall in the thumbnail and 1.33 times in a sheet cell.
+TEST_F(CourseMakers, FramesOfAnotherShapeKeepIt) {
+    RgbaPicture drawn{800, 600, std::vector<uint8_t>(size_t(800) * 600 * 4, 255)};
+    for (uint32_t y = 0; y < 600; ++y)
+        for (uint32_t x = 0; x < 800; ++x)
+            if (std::hypot(double(x) + 0.5 - 720, double(y) + 0.5 - 300) < 60) {
+                uint8_t* px = drawn.pixels.data() + (size_t(y) * 800 + x) * 4;
+                px[1] = px[2] = 0;
+            }
+    ASSERT_TRUE(write_picture(drawn, (dir / "circle.png").string()));
+    const std::string video = (dir / "circle.mp4").string();
+    auto encoded = tal::run_process({"ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-loop", "1", "-i",
+                                     (dir / "circle.png").string(), "-t", "1", "-r", "10", "-c:v", "libx264",
+                                     "-pix_fmt", "yuv420p", video});
+    ASSERT_TRUE(encoded && encoded->status.success());
+
+    // The thumbnail: scaled by 1.6 to cover 1280x720 and cut to it, 120 rows off the top and bottom.
+    ASSERT_TRUE(
+        make_thumbnail(ffmpeg(), video, "Basics", 0.5, "Lesson 1 of 4", dir.string(), (dir / "thumb.png").string()));
+    auto thumb = read_picture((dir / "thumb.png").string());
+    ASSERT_TRUE(thumb.has_value());
+    ASSERT_EQ(thumb->width, 1280u);
+    ASSERT_EQ(thumb->height, 720u);
+    const Bounds circle = red_bounds(*thumb, 900, 0, 380, 720);  // right of the pink kicker and bar
+    EXPECT_NEAR(circle.width(), 192, 4);
+    EXPECT_NEAR(circle.height(), 192, 4);
+    EXPECT_NEAR((circle.left + circle.right) / 2.0, 1152, 3);
+    EXPECT_NEAR((circle.top + circle.bottom) / 2.0, 360, 3);
+
+    // Each cell: the whole frame at 288x216, 48 columns of the sheet's background on either side.
+    ASSERT_TRUE(
+        make_contact_sheet(ffmpeg(), video, 1.0, dir.string(), (dir / "sheet.png").string(), last_frame_ms(10, 10)));
+    auto sheet = read_picture((dir / "sheet.png").string());
+    ASSERT_TRUE(sheet.has_value());
+    for (uint32_t k : {0u, 7u, 23u}) {
+        const TilePlace t = sheet_tile(k);
+        const Bounds cell = red_bounds(*sheet, t.x, t.y, 384, 216);
+        EXPECT_NEAR(cell.width(), 43.2, 2) << "cell " << k;
+        EXPECT_NEAR(cell.height(), 43.2, 2) << "cell " << k;
+        EXPECT_NEAR((cell.left + cell.right) / 2.0 - t.x, 48 + 720 * 0.36, 2) << "cell " << k;
+        for (uint32_t x : {0u, 47u, 336u, 383u})
+            EXPECT_EQ(std::vector<uint8_t>(pixel(*sheet, t.x + x, t.y + 100), pixel(*sheet, t.x + x, t.y + 100) + 4),
+                      (std::vector<uint8_t>{11, 11, 16, 255}))
+                << "cell " << k << " column " << x;
+        for (uint32_t x : {49u, 334u}) EXPECT_GT(pixel(*sheet, t.x + x, t.y + 100)[1], 200) << "cell " << k;
+    }
 }
 
 }  // namespace

@@ -271,6 +271,20 @@ TEST_F(CourseRunning, FailingLessonsAreReportedAndTheRestRun) {
     EXPECT_EQ(course_test::integer(course_test::get(other, "of")), 6);
 }
 
+TEST_F(CourseRunning, CourseFileThatCannotBeWrittenFailsTheCourse) {
+    fs::create_directories(dir / "o" / "course.json" / "in-the-way");  // a folder where the course file goes
+    EXPECT_EQ(run_course(R"({"lessons": [{"id": "a", "steps": )" + recorded(0.5) + "}]}"), 1);
+    EXPECT_EQ(err_text,
+              "could not write " + (fs::canonical(dir / "o") / "course.json").string() + ": Is a directory\n");
+    auto got = lines();
+    ASSERT_EQ(got.size(), 2u) << out_text;
+    EXPECT_TRUE(got[0].starts_with(R"({"lesson":"a","ok":true,)")) << got[0];
+    EXPECT_EQ(got[1], course_test::compact(R"({"done": true, "lessons": 1, "total_seconds": 0.5, "ok": false})"));
+    for (const char* file : {"a.mp4", "a.thumbnail.png", "a.contact.png", "a.metadata.json"})
+        EXPECT_TRUE(fs::exists(dir / "o" / "a" / file)) << file;
+    EXPECT_TRUE(fs::is_directory(dir / "o" / "course.json" / "in-the-way"));
+}
+
 TEST_F(CourseRunning, OnlyRunsTheLessonsNamed) {
     const std::string lessons = R"({"lessons": [{"id": "intro", "steps": )" + recorded(0.5) +
                                 R"(}, {"id": "basics", "steps": )" + recorded(0.5) +

@@ -10,6 +10,9 @@
 
 #include "case_names.hpp"
 #include "narration_fixture.hpp"
+#include "app/app_options.hpp"
+#include "app/state.hpp"
+#include "automation/runner.hpp"
 #include "record/compose.hpp"
 #include "record/recording.hpp"
 #include "record_fixture.hpp"
@@ -23,6 +26,13 @@ namespace fs = std::filesystem;
 
 std::span<const uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The WAV file with another size in its data chunk's header.
+std::string with_data_size(std::string wav, uint32_t size) {
+    std::string field;
+    test::put32(field, size);
+    return wav.replace(40, 4, field);
 }
 
 TEST(NarrationClipKey, FnvOfCommandAndSpokenText) {
@@ -65,6 +75,33 @@ TEST(NarrationWav, ReadsSixteenBitPcmAsMono) {
         {"extensible", test::wav_file(65534, 1, 8000, 16, test::pcm16({9})), nullptr, {9}, 8000},
         {"odd_chunk_padded", odd_chunk, nullptr, {7}, 8000},
         {"streamed_data_size", streamed, nullptr, {1, 2, 3}, 8000},
+        {"streamed_zero_size",
+         with_data_size(test::wav_file(1, 1, 8000, 16, test::pcm16({1, 2})), 0),
+         nullptr,
+         {1, 2},
+         8000},
+        {"size_past_the_end",
+         with_data_size(test::wav_file(1, 1, 8000, 16, test::pcm16({4})), 1000),
+         nullptr,
+         {4},
+         8000},
+        {"three_channels_averaged",
+         test::wav_file(1, 3, 8000, 16, test::pcm16({3, 6, 9, -3, -6, -10})),
+         nullptr,
+         {6, -6},
+         8000},
+        {"no_channels", test::wav_file(1, 0, 8000, 16, "ab"), "only 16-bit PCM is read (format 1, 16 bits)", {}, 0},
+        {"rate_below_speech",
+         test::wav_file(1, 1, 7999, 16, "ab"),
+         "only rates of 8000 to 192000 Hz are read (7999 Hz)",
+         {},
+         0},
+        {"rate_above_speech",
+         test::wav_file(1, 1, 192001, 16, "ab"),
+         "only rates of 8000 to 192000 Hz are read (192001 Hz)",
+         {},
+         0},
+        {"highest_rate_is_read", test::wav_file(1, 1, 192000, 16, "ab"), nullptr, {0x6261}, 192000},
         {"float",
          test::wav_file(3, 1, 22050, 32, std::string(8, '\0')),
          "only 16-bit PCM is read (format 3, 32 bits)",
@@ -365,62 +402,159 @@ TEST_F(NarrationPlacing, WithoutARecordingTheClipIsStillCached) {
     EXPECT_EQ(test::read_file(counter), "run\nrun\n");
 }
 
+// ---- a clip that cannot be used, in a whole run ----
+
+// Tours recorded without a window: "record start", then one narration whose clip a stand-in speech
+// program makes by copying a prepared file.
+class NarratedRun : public test::NarrationEnv {
+protected:
+    void SetUp() override {
+        NarrationEnv::SetUp();
+        talvio::exit_status.store(7);
+    }
+    void TearDown() override {
+        talvio::exit_status.store(0);
+        NarrationEnv::TearDown();
+    }
+
+    struct Outcome {
+        std::vector<std::string> lines;
+        int status = -1;
+    };
+
+    // The speech program: notes each run in "runs", then copies "source.wav" to its {wav} path.
+    std::vector<std::string> command() {
+        return {script("speak", fmt::format("cat >/dev/null; echo run >> '{}'; cp '{}' \"$1\"",
+                                            (dir_ / "runs").string(), (dir_ / "source.wav").string())),
+                "{wav}"};
+    }
+    fs::path clip_path() { return dir_ / "cache" / clip_file_name(clip_cache_key(command(), "Hi there")); }
+
+    Outcome run_tour() {
+        using namespace talvio;
+        App app;
+        WindowSide window;
+        window.inner_width = 640;
+        window.inner_height = 480;
+        SteadyClock::time_point now{};
+        Outcome outcome;
+        AutomationRun run;
+        run.now = [&] { return now; };
+        run.write_line = [&](std::string_view line) { outcome.lines.emplace_back(line); };
+        run.out_folder = dir_;
+        run.narration.tts_command = command();
+        run.narration.cache_dir = dir_ / "cache";
+        run.source = std::deque<Step>{Step{act::RecordStart{"", 10}, std::nullopt, true},
+                                      Step{act::Narrate{"Hi there", std::nullopt, false}, std::nullopt, true}};
+        for (int i = 0; i < 5000 && !std::holds_alternative<phase::Finished>(run.phase); ++i) {
+            now += std::chrono::milliseconds(20);
+            window.picture = std::exchange(window.picture_requested, false)
+                                 ? std::make_shared<WindowPicture>(
+                                       WindowPicture{640, 480, std::vector<uint8_t>(size_t(640) * 480 * 4, 180)})
+                                 : nullptr;
+            window.repaint_after.reset();
+            app.edited_at.reset();
+            run_step(run, app, window);
+        }
+        outcome.status = talvio::exit_status.exchange(7);
+        return outcome;
+    }
+
+    // The member of a report line.
+    static std::string member(const std::string& line, const char* key) {
+        auto parsed = tal::json::parse(line);
+        if (!parsed.ok()) return "?";
+        const tal::json::Value* v = parsed.value->find(key);
+        return v ? tal::json::write(*v) : "";
+    }
+};
+
 struct ClipCase {
     const char* name;
     std::string bytes;
-    std::string reason;  // after the clip's path
+    uint64_t size;       // the file is made this long (its end a hole): 0 keeps the bytes' length
+    std::string reason;  // after the clip's path; empty: the clip is spoken
+    const char* seconds;
 };
 
-// A clip whose header does not describe plausible speech leaves its narration silent, with a note
-// naming the clip and why, and the video as long as a silent narration of the text makes it.
-TEST_F(NarrationPlacing, ImplausibleClipIsSilentWithItsNote) {
-    const std::string two_samples = test::pcm16({1000, -1000});
-    std::string past_the_end = test::wav_file(1, 1, 22050, 16, two_samples);
-    past_the_end[40] = char(0xe8);  // the data chunk says 1000 bytes
-    past_the_end[41] = char(0x03);
+// A clip that cannot be used fails its narrate step, and so the run, naming the clip and why; it
+// leaves the cache, so the next run asks the speech program again. Clips read to the end of their
+// file and clips of any channel count are spoken.
+TEST_F(NarratedRun, ClipThatCannotBeUsedFailsTheStepAndLeavesTheCache) {
+    const std::string second = test::pcm16(std::vector<int16_t>(8000, 3000));
+    const std::vector<int16_t> three(8000 * 3, 3000);
+    // An hour at 8000 Hz: 57,600,000 bytes of samples, which the file holds as a hole.
+    const std::string hour = with_data_size(test::wav_file(1, 1, 8000, 16, ""), 57600000);
+    const std::string two = test::pcm16({1000, -1000});
     const ClipCase cases[] = {
-        {"rate_zero", test::wav_file(1, 1, 0, 16, two_samples),
-         "a rate of 0 Hz is not speech (8000 to 192000 Hz are read)"},
-        {"rate_one", test::wav_file(1, 1, 1, 16, two_samples),
-         "a rate of 1 Hz is not speech (8000 to 192000 Hz are read)"},
-        {"rate_most", test::wav_file(1, 1, 4294967295u, 16, two_samples),
-         "a rate of 4294967295 Hz is not speech (8000 to 192000 Hz are read)"},
-        {"no_channels", test::wav_file(1, 0, 22050, 16, two_samples), "only one or two channels are read (0 channels)"},
-        {"nine_channels", test::wav_file(1, 9, 22050, 16, std::string(36, '\0')),
-         "only one or two channels are read (9 channels)"},
-        {"eight_bit", test::wav_file(1, 1, 22050, 8, "ab"), "only 16-bit PCM is read (format 1, 8 bits)"},
-        {"float", test::wav_file(3, 1, 22050, 32, std::string(8, '\0')), "only 16-bit PCM is read (format 3, 32 bits)"},
-        {"data_past_the_end", past_the_end, "the data chunk says 1000 bytes, the file holds 4"},
-        {"an_hour", test::wav_file(1, 1, 8000, 16, std::string(size_t(8000) * 2 * 3600, '\0')),
-         "the clip lasts 3600 s, more than the 600 s a narration may"},
-        {"not_a_wav", "plain text", "not a WAV file"},
+        {"not_a_wav", "plain text", 0, "not a WAV file", nullptr},
+        {"eight_bit", test::wav_file(1, 1, 22050, 8, "ab"), 0, "only 16-bit PCM is read (format 1, 8 bits)", nullptr},
+        {"float", test::wav_file(3, 1, 22050, 32, std::string(8, '\0')), 0,
+         "only 16-bit PCM is read (format 3, 32 bits)", nullptr},
+        {"no_channels", test::wav_file(1, 0, 22050, 16, two), 0, "only 16-bit PCM is read (format 1, 16 bits)",
+         nullptr},
+        {"rate_zero", test::wav_file(1, 1, 0, 16, two), 0, "only rates of 8000 to 192000 Hz are read (0 Hz)", nullptr},
+        {"rate_one", test::wav_file(1, 1, 1, 16, two), 0, "only rates of 8000 to 192000 Hz are read (1 Hz)", nullptr},
+        {"rate_most", test::wav_file(1, 1, 4294967295u, 16, two), 0,
+         "only rates of 8000 to 192000 Hz are read (4294967295 Hz)", nullptr},
+        {"an_hour", hour, 44 + 57600000, "only clips of at most 600 s are read (3600 s)", nullptr},
+        {"just_over_ten_minutes", test::wav_file(1, 1, 8000, 16, ""), 44 + 9600002,
+         "only clips of at most 600 s are read (601 s)", nullptr},
+        {"three_channels", test::wav_file(1, 3, 8000, 16, test::pcm16(three)), 0, "", "1.45"},
+        {"streamed_size", with_data_size(test::wav_file(1, 1, 8000, 16, second), 0xffffffff), 0, "", "1.45"},
+        {"streamed_zero_size", with_data_size(test::wav_file(1, 1, 8000, 16, second), 0), 0, "", "1.45"},
+        // as espeak-ng writes into a pipe
+        {"size_past_the_end", with_data_size(test::wav_file(1, 1, 8000, 16, second), 0x7ffff000), 0, "", "1.45"},
     };
     for (const ClipCase& c : cases) {
-        Recording rec = recording(10, 0.45f);
-        NarrationSettings settings = cached("Hi there", 1.0);
-        const fs::path file = dir_ / "cache" / clip_file_name(clip_cache_key(*settings.tts_command, "Hi there"));
-        touch("cache/" + file.filename().string(), c.bytes);
-        bool printed = false;
-        ::testing::internal::CaptureStderr();
-        auto result = narrate_step(&rec, settings, printed, "Hi there", std::nullopt, false);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(result) << c.name << ": " << result.error().message;
-        const std::string reason = file.string() + ": " + c.reason;
-        const std::string note = reason +
-                                 ": the video stays silent here; the text goes into the subtitles and the "
-                                 "narration script";
-        EXPECT_EQ(tal::json::write(*result), fmt::format(R"({{"seconds":1.25,"spoken":false,"note":{}}})",
-                                                         tal::json::write(tal::json::Value::string(note))))
-            << c.name;
-        EXPECT_EQ(err, "narration: " + reason + "; the video is made silent, with subtitles and a narration script\n")
-            << c.name;
-        EXPECT_EQ(rec.silent_count, 1u) << c.name;
-        EXPECT_TRUE(rec.narration_clips.empty()) << c.name;
-        // Two words take the shortest silent time, 0.8 s, and the pad 0.45 s: 13 frames at 10 a second.
-        auto summary = finish_recording(std::move(rec));
-        ASSERT_TRUE(summary) << c.name << ": " << summary.error().message;
-        EXPECT_EQ(summary->find("frames")->text(), "13") << c.name;
+        fs::remove_all(dir_ / "cache");
+        fs::remove(dir_ / "runs");
+        touch("source.wav", c.bytes);
+        if (c.size) fs::resize_file(dir_ / "source.wav", c.size);
+        const std::string clip = clip_path().string();
+
+        Outcome first = run_tour();
+        ASSERT_GE(first.lines.size(), 2u) << c.name;
+        const std::string& narrate = first.lines[1];
+        if (c.reason.empty()) {
+            EXPECT_EQ(member(narrate, "ok"), "true") << c.name << ": " << narrate;
+            EXPECT_EQ(member(narrate, "spoken"), "true") << c.name << ": " << narrate;
+            EXPECT_EQ(member(narrate, "seconds"), c.seconds) << c.name;
+            EXPECT_EQ(first.status, 0) << c.name;
+            EXPECT_TRUE(fs::exists(clip)) << c.name;
+        } else {
+            EXPECT_EQ(member(narrate, "ok"), "false") << c.name << ": " << narrate;
+            EXPECT_EQ(member(narrate, "error"), tal::json::write(tal::json::Value::string(clip + ": " + c.reason)))
+                << c.name;
+            EXPECT_EQ(first.status, 1) << c.name;
+            EXPECT_EQ(member(first.lines.back(), "ok"), "false") << c.name;
+            EXPECT_FALSE(fs::exists(clip)) << c.name;
+            for (const std::string& line : first.lines)
+                EXPECT_EQ(line.find("no text-to-speech program"), std::string::npos) << c.name << ": " << line;
+        }
+
+        // The next run takes a clip that works from the cache, and asks again for one that did not.
+        Outcome again = run_tour();
+        ASSERT_GE(again.lines.size(), 2u) << c.name;
+        EXPECT_EQ(member(again.lines[1], "ok"), c.reason.empty() ? "true" : "false") << c.name;
+        EXPECT_EQ(test::read_file(dir_ / "runs"), c.reason.empty() ? "run\n" : "run\nrun\n") << c.name;
     }
+}
+
+// espeak-ng writing into a pipe cannot go back to fill in the sizes: its clip still speaks.
+TEST_F(NarrationPlacing, SpeechWrittenIntoAPipeIsSpoken) {
+    if (!fs::exists("/usr/bin/espeak-ng")) GTEST_SKIP() << "needs espeak-ng";
+    NarrationSettings settings;
+    settings.cache_dir = dir_ / "cache";
+    settings.tts_command = std::vector<std::string>{
+        script("speak", "/usr/bin/espeak-ng --stdin --stdout | cat > \"$1\""), "{wav}"};
+    Recording rec = recording(10, 0.45f);
+    auto result = narrate_step(&rec, settings, notice, "Open the capability", std::nullopt, false);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(tal::json::write(*result->find("spoken")), "true");
+    ASSERT_EQ(rec.narration_clips.size(), 1u);
+    EXPECT_EQ(rec.narration_clips[0].rate, 22050u);
+    EXPECT_GT(rec.narration_clips[0].samples.size(), 22050u / 2);
 }
 
 }  // namespace

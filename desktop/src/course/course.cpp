@@ -19,6 +19,7 @@ namespace msg {
 constexpr std::string_view could_not_read = "could not read the course {}: {}\n";
 constexpr std::string_view no_lessons = "{}: the course has no \"lessons\" list\n";
 constexpr std::string_view could_not_make = "could not make {}: {}\n";
+constexpr std::string_view could_not_write = "{}\n";  // "could not write {}: {}" as the file writer words it
 }  // namespace msg
 
 namespace {
@@ -128,8 +129,11 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     summary.add("lessons", Value::array(std::move(results)));
     summary.add("total_seconds", Value::number(total));
     summary.add("ok", Value::boolean(all_ok));
-    (void)write_json_file(
-        summary, (fs::path(output_folder) / "course.json").string());  // a course file that fails is no lesson's fault
+    // The lessons' files stay whatever happens here; a course file that is not there fails the course.
+    if (auto written = write_json_file(summary, (fs::path(output_folder) / "course.json").string()); !written) {
+        run.err(fmt::format(msg::could_not_write, written.error().message));
+        all_ok = false;
+    }
 
     Value done = Value::object();
     done.add("done", Value::boolean(true));

@@ -31,6 +31,8 @@ constexpr std::string_view picture_size = "picture size";
 constexpr std::string_view ffmpeg_failed = "ffmpeg failed: {}";
 constexpr std::string_view thumbnail_not_drawn = "the thumbnail could not be drawn";
 constexpr std::string_view labels_not_drawn = "the labels could not be drawn";
+constexpr std::string_view cover_filter = "scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1}";
+constexpr std::string_view inside_filter = "scale={}:{}:force_original_aspect_ratio=decrease";
 }  // namespace msg
 
 namespace {
@@ -40,6 +42,8 @@ namespace fs = std::filesystem;
 // A picture file is refused before decoding when it declares more than this many bytes of pixels.
 constexpr uint64_t largest_picture_bytes = uint64_t{1} << 31;
 constexpr size_t largest_picture_file = size_t{1} << 30;
+// A contact sheet's cell.
+constexpr uint32_t cell_width = 384, cell_height = 216;
 
 uint32_t big_endian_32(const std::string& bytes, size_t at) {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
@@ -88,13 +92,13 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
 // ffmpeg writes the frame under a fresh name beside `frame_file`, read only while it still holds the
 // file begun for it and removed after: nothing planted in the folder is written through or read.
 tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video, uint32_t width,
-                                    uint32_t height, const std::string& frame_file) {
+                                    uint32_t height, FrameFit fit, const std::string& frame_file) {
     PendingFile grabbed(fs::path(frame_file), FileAccess::Private);
     if (!grabbed.error().empty())
         return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
     const std::string grabbed_file = grabbed.path().string();
     if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width, height,
-                                                           record::ffmpeg_file_argument(grabbed_file)));
+                                                           fit, record::ffmpeg_file_argument(grabbed_file)));
         !ran)
         return ran.error();
     if (std::string problem = grabbed.check(); !problem.empty())
@@ -210,9 +214,12 @@ tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector
 }
 
 std::vector<std::string> grab_arguments(double seconds, const std::string& video, uint32_t width, uint32_t height,
-                                        const std::string& frame_file) {
+                                        FrameFit fit, const std::string& frame_file) {
+    // ffmpeg keeps the frame's shape itself, so a lesson recorded at 800x600 is not widened to 16:9.
+    const std::string filter = fit == FrameFit::Cover ? fmt::format(msg::cover_filter, width, height)
+                                                      : fmt::format(msg::inside_filter, width, height);
     return {"-y",      "-hide_banner", "-loglevel", "error", "-ss", fmt::format("{:.3f}", seconds),
-            "-i",      video,          "-frames:v", "1",     "-vf", fmt::format("scale={}:{}", width, height),
+            "-i",      video,          "-frames:v", "1",     "-vf", filter,
             frame_file};
 }
 
@@ -288,6 +295,20 @@ std::string sheet_label(double seconds) {
 TilePlace sheet_tile(uint32_t k) { return {8 + (k % 6) * 392, 8 + (k / 6) * 254}; }
 TilePlace sheet_label_place(uint32_t k) { return {(k % 6) * 392 + 12, (k / 6) * 254 + 246}; }
 
+void draw_in_cell(RgbaPicture& sheet, const RgbaPicture& frame, uint32_t k) {
+    if (frame.pixels.size() / 4 < uint64_t(frame.width) * frame.height) return;
+    const uint32_t width = std::min(frame.width, cell_width), height = std::min(frame.height, cell_height);
+    const uint32_t left = (frame.width - width) / 2, top = (frame.height - height) / 2;
+    RgbaPicture cut{width, height, {}};
+    cut.pixels.reserve(size_t(width) * height * 4);
+    for (uint32_t y = top; y < top + height; ++y) {
+        const auto row = frame.pixels.begin() + std::ptrdiff_t((size_t(y) * frame.width + left) * 4);
+        cut.pixels.insert(cut.pixels.end(), row, row + std::ptrdiff_t(size_t(width) * 4));
+    }
+    const TilePlace tile = sheet_tile(k);
+    draw_over(sheet, cut, tile.x + (cell_width - width) / 2, tile.y + (cell_height - height) / 2, LayerAlpha::Straight);
+}
+
 std::optional<uint64_t> last_frame_ms(uint64_t frames, uint64_t fps) {
     if (frames == 0 || fps == 0 || frames - 1 > UINT64_MAX / 1000) return std::nullopt;
     return (frames - 1) * 1000 / fps;
@@ -305,7 +326,7 @@ tal::Result<void> make_thumbnail(const std::string& ffmpeg, const std::string& v
                                  double time, std::string_view kicker, const std::string& folder,
                                  const std::string& output) {
     const std::string frame_file = (fs::path(folder) / "thumb-frame.png").string();
-    auto frame = grab_frame(ffmpeg, time, video, 1280, 720, frame_file);
+    auto frame = grab_frame(ffmpeg, time, video, 1280, 720, FrameFit::Cover, frame_file);
     if (!frame) return frame.error();
     auto layer = record::svg_to_pixels(thumbnail_svg(title, kicker), 1280, 720);
     if (!layer) return tal::other_error(std::string(msg::thumbnail_not_drawn));
@@ -331,10 +352,10 @@ tal::Result<void> make_contact_sheet(const std::string& ffmpeg, const std::strin
     std::string labels;
     for (uint32_t k = 0; k < 24; ++k) {
         const std::string frame_file = (fs::path(folder) / fmt::format("sheet{:02}.png", k)).string();
-        auto frame = grab_frame(ffmpeg, clamp_to_last_frame(times[k], last_ms), video, 384, 216, frame_file);
+        auto frame = grab_frame(ffmpeg, clamp_to_last_frame(times[k], last_ms), video, cell_width, cell_height,
+                                FrameFit::Inside, frame_file);
         if (!frame) return frame.error();
-        const TilePlace tile = sheet_tile(k);
-        draw_over(canvas, *frame, tile.x, tile.y, LayerAlpha::Straight);
+        draw_in_cell(canvas, *frame, k);
         const TilePlace at = sheet_label_place(k);
         labels += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"20\" fill=\"#d6d4dd\">{}</text>",
                               at.x, at.y, record::card_family, sheet_label(times[k]));

@@ -35,9 +35,15 @@ void draw_over(RgbaPicture& picture, const RgbaPicture& layer, int64_t x, int64_
 tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector<std::string>& arguments,
                                    std::chrono::milliseconds limit = grab_time_limit);
 
+// How a frame of another shape is brought to the size asked for; neither stretches it.
+enum class FrameFit : uint8_t {
+    Cover,   // scaled to cover the size, then cut to it around the centre
+    Inside,  // scaled to lie inside the size, whole: one side may be shorter
+};
+
 // The 13 arguments of one frame grab (program not included).
 std::vector<std::string> grab_arguments(double seconds, const std::string& video, uint32_t width, uint32_t height,
-                                        const std::string& frame_file);
+                                        FrameFit fit, const std::string& frame_file);
 
 // ---- layout ----
 
@@ -59,6 +65,9 @@ struct TilePlace {
 };
 TilePlace sheet_tile(uint32_t k);
 TilePlace sheet_label_place(uint32_t k);
+// Draws a frame into the sheet's cell k: centred on the sheet's background, which pads a frame
+// narrower or lower than the cell; one larger than the cell is cut to it around its centre.
+void draw_in_cell(RgbaPicture& sheet, const RgbaPicture& frame, uint32_t k);
 
 // The latest time a frame can be grabbed at: the start of the video's last frame, in whole
 // milliseconds; nothing when frames or fps are unknown.

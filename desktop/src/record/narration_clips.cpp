@@ -1,11 +1,16 @@
 #include "record/narration_clips.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -37,10 +42,10 @@ constexpr std::string_view bad_chunk = "bad chunk";
 constexpr std::string_view bad_fmt = "bad fmt";
 constexpr std::string_view no_data = "no data chunk";
 constexpr std::string_view not_pcm16 = "only 16-bit PCM is read (format {}, {} bits)";
-constexpr std::string_view channels = "only one or two channels are read ({} channels)";
-constexpr std::string_view rate = "a rate of {} Hz is not speech (8000 to 192000 Hz are read)";
-constexpr std::string_view data_past_end = "the data chunk says {} bytes, the file holds {}";
-constexpr std::string_view too_long = "the clip lasts {} s, more than the {} s a narration may";
+constexpr std::string_view rate = "only rates of {} to {} Hz are read ({} Hz)";
+constexpr std::string_view too_long = "only clips of at most {} s are read ({} s)";
+constexpr std::string_view not_regular = "not a regular file";
+constexpr std::string_view cut_short = "it was cut short while it was read";
 constexpr std::string_view no_program = "no text-to-speech program";
 constexpr std::string_view silent_note =
     "{}: the video stays silent here; the text goes into the subtitles and the narration script";
@@ -55,15 +60,12 @@ using tal::json::Value;
 
 constexpr uint64_t fnv_offset = 0xcbf29ce484222325ULL;
 constexpr uint64_t fnv_prime = 0x100000001b3ULL;
-// The largest clip read back: far beyond the time limit of a speech program at any usual rate.
-constexpr size_t max_clip_bytes = size_t(1) << 30;
 // A clip is used only when its header describes plausible speech; anything else (a rate of 1 Hz
-// would make a video of days, one of 4 GHz a track of terabytes) leaves the narration silent.
+// would make a video of days, one of 4 GHz a track of terabytes) fails its narration.
 constexpr uint32_t lowest_rate = 8000, highest_rate = 192000;
-constexpr uint16_t most_channels = 2;
 constexpr uint64_t longest_clip_seconds = 600;
-// The data size that streamed WAV output writes when it cannot know the length: "to the end".
-constexpr uint32_t unknown_data_size = 0xffffffffU;
+// Samples are read this many bytes at a time (at least one whole frame).
+constexpr size_t read_block = 65536;
 
 std::string system_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
@@ -86,6 +88,93 @@ size_t word_count(std::string_view text) {
 tal::Result<void> emit_until(Recording& rec, uint64_t target) {
     while (rec.frames < target) TRY(emit_frame(rec));
     return {};
+}
+
+// Closes the descriptor when the scope ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A clip's bytes, read where they are needed, so that the header is judged before any sample is
+// read: a clip whose header refuses it costs a few small reads whatever its size.
+struct ClipBytes {
+    uint64_t size = 0;
+    // Fills `out` from offset `at`, inside the clip; false when the bytes could not be read.
+    std::function<bool(uint64_t at, std::span<uint8_t> out)> read;
+};
+
+tal::Result<WavSound> read_sound(const ClipBytes& bytes) {
+    auto refuse = [](std::string_view reason) { return tal::other_error(std::string(reason)); };
+    const uint64_t size = bytes.size;
+    uint8_t riff[12];
+    if (size < 12 || !bytes.read(0, riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return refuse(msg::not_wav);
+    if (size < 20) return refuse(msg::no_fmt);
+    struct Format {
+        uint16_t tag, channels, bits;
+        uint32_t rate;
+    };
+    std::optional<Format> format;
+    std::optional<std::pair<uint64_t, uint64_t>> data;  // begin, end
+    uint64_t at = 12;
+    while (at + 8 <= size) {
+        uint8_t header[8];
+        if (!bytes.read(at, header)) return refuse(msg::cut_short);
+        const uint64_t body = at + 8;
+        const uint64_t length = u32(header, 4);
+        const uint64_t body_end = body + length;
+        if (std::memcmp(header, "fmt ", 4) == 0) {
+            uint8_t f[16];
+            if (body + 16 > size) return refuse(msg::bad_fmt);
+            if (!bytes.read(body, f)) return refuse(msg::cut_short);
+            format = Format{u16(f, 0), u16(f, 2), u16(f, 14), u32(f, 4)};
+        } else if (std::memcmp(header, "data", 4) == 0) {
+            // Streamed output cannot know its length when it begins: it writes a size of 0 or one past
+            // any real end (0xffffffff, or 0x7ffff000 as espeak-ng does into a pipe). Its sound, like
+            // that of any data chunk cut short, runs to the end of the file, which ends the walk.
+            if (length == 0 || body_end >= size) {
+                data = std::make_pair(body, size);
+                break;
+            }
+            data = std::make_pair(body, body_end);
+        }
+        // A chunk whose body runs past the end of the file leaves no place for the next header.
+        if (body_end > size) return refuse(msg::bad_chunk);
+        at = body_end + (length & 1);
+    }
+    if (!format) return refuse(msg::no_fmt);
+    if (!data) return refuse(msg::no_data);
+    if ((format->tag != 1 && format->tag != 65534) || format->channels < 1 || format->bits != 16)
+        return tal::other_error(fmt::format(msg::not_pcm16, format->tag, format->bits));
+    if (format->rate < lowest_rate || format->rate > highest_rate)
+        return tal::other_error(fmt::format(msg::rate, lowest_rate, highest_rate, format->rate));
+    const uint32_t channels = format->channels;
+    const uint64_t frame_bytes = uint64_t(channels) * 2;
+    const uint64_t count = (data->second - data->first) / frame_bytes;
+    if (count > longest_clip_seconds * format->rate)
+        return tal::other_error(
+            fmt::format(msg::too_long, longest_clip_seconds, (count + format->rate - 1) / format->rate));
+
+    WavSound sound;
+    sound.rate = format->rate;
+    sound.samples.reserve(size_t(count));
+    const uint64_t block_frames = std::max<uint64_t>(1, read_block / frame_bytes);
+    std::vector<uint8_t> block(size_t(block_frames * frame_bytes));
+    for (uint64_t first = 0; first < count; first += block_frames) {
+        const uint64_t n = std::min(block_frames, count - first);
+        const std::span<uint8_t> piece(block.data(), size_t(n * frame_bytes));
+        if (!bytes.read(data->first + first * frame_bytes, piece)) return refuse(msg::cut_short);
+        for (uint64_t f = 0; f < n; ++f) {
+            // Any number of channels is averaged; 65535 full-scale samples still fit 32 bits.
+            int32_t sum = 0;
+            for (uint32_t ch = 0; ch < channels; ++ch) sum += int16_t(u16(piece, size_t(f * frame_bytes + ch * 2)));
+            sound.samples.push_back(int16_t(sum / int32_t(channels)));
+        }
+    }
+    return sound;
 }
 
 }  // namespace
@@ -165,58 +254,41 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     return {};
 }
 
-tal::Result<WavSound> read_wav(std::span<const uint8_t> b) {
-    const uint64_t size = b.size();
-    if (size < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return tal::other_error(std::string(msg::not_wav));
-    if (size < 20) return tal::other_error(std::string(msg::no_fmt));
-    struct Format {
-        uint16_t tag, channels, bits;
-        uint32_t rate;
+tal::Result<WavSound> read_wav(std::span<const uint8_t> bytes) {
+    return read_sound(ClipBytes{bytes.size(), [bytes](uint64_t at, std::span<uint8_t> out) {
+                                    std::memcpy(out.data(), bytes.data() + at, out.size());
+                                    return true;
+                                }});
+}
+
+tal::Result<WavSound> read_clip(const fs::path& file) {
+    auto unreadable = [&](const std::string& why) {
+        return tal::other_error(fmt::format(msg::could_not_read, file.string(), why));
     };
-    std::optional<Format> format;
-    std::optional<std::pair<uint64_t, uint64_t>> data;  // begin, end
-    uint64_t at = 12;
-    while (at + 8 <= size) {
-        const uint64_t body = at + 8;
-        const uint64_t length = u32(b, size_t(at + 4));
-        const uint64_t body_end = body + length;
-        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-            if (body + 16 > size) return tal::other_error(std::string(msg::bad_fmt));
-            format = Format{u16(b, size_t(body)), u16(b, size_t(body + 2)), u16(b, size_t(body + 14)),
-                            u32(b, size_t(body + 4))};
-        } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
-            if (body_end > size && length != unknown_data_size)
-                return tal::other_error(fmt::format(msg::data_past_end, length, size - body));
-            data = std::make_pair(body, std::min(body_end, size));
-            // A data chunk that runs to the end of the file (as streamed WAV output does) ends the walk.
-            if (body_end >= size) break;
-        }
-        // A chunk whose body runs past the end of the file leaves no place for the next header.
-        if (body_end > size) return tal::other_error(std::string(msg::bad_chunk));
-        at = body_end + (length & 1);
-    }
-    if (!format) return tal::other_error(std::string(msg::no_fmt));
-    if (!data) return tal::other_error(std::string(msg::no_data));
-    if ((format->tag != 1 && format->tag != 65534) || format->bits != 16)
-        return tal::other_error(fmt::format(msg::not_pcm16, format->tag, format->bits));
-    if (format->channels < 1 || format->channels > most_channels)
-        return tal::other_error(fmt::format(msg::channels, format->channels));
-    if (format->rate < lowest_rate || format->rate > highest_rate)
-        return tal::other_error(fmt::format(msg::rate, format->rate));
-    WavSound sound;
-    sound.rate = format->rate;
-    const uint64_t frame_bytes = uint64_t(format->channels) * 2;
-    const uint64_t count = (data->second - data->first) / frame_bytes;
-    if (count > longest_clip_seconds * format->rate)
-        return tal::other_error(fmt::format(msg::too_long, count / format->rate, longest_clip_seconds));
-    sound.samples.reserve(size_t(count));
-    for (uint64_t f = 0; f < count; ++f) {
-        int32_t sum = 0;
-        const uint64_t base = data->first + f * frame_bytes;
-        for (uint32_t ch = 0; ch < format->channels; ++ch) sum += int16_t(u16(b, size_t(base + ch * 2)));
-        sound.samples.push_back(int16_t(sum / int32_t(format->channels)));
-    }
+    // Opened without waiting: a FIFO in the clip's place is refused at once instead of stalling the tour.
+    Descriptor d{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (d.fd < 0) return unreadable(system_text(errno));
+    struct stat st {};
+    if (::fstat(d.fd, &st) != 0) return unreadable(system_text(errno));
+    if (S_ISDIR(st.st_mode)) return unreadable(system_text(EISDIR));
+    if (!S_ISREG(st.st_mode)) return unreadable(std::string(msg::not_regular));
+    std::string error;
+    const ClipBytes bytes{uint64_t(st.st_size), [&](uint64_t at, std::span<uint8_t> out) {
+                              for (size_t done = 0; done < out.size();) {
+                                  const ssize_t n = ::pread(d.fd, out.data() + done, out.size() - done,
+                                                            off_t(at + done));
+                                  if (n < 0 && errno == EINTR) continue;
+                                  if (n <= 0) {
+                                      error = n < 0 ? system_text(errno) : std::string(msg::cut_short);
+                                      return false;
+                                  }
+                                  done += size_t(n);
+                              }
+                              return true;
+                          }};
+    auto sound = read_sound(bytes);
+    if (!error.empty()) return unreadable(error);
+    if (!sound) return tal::other_error(fmt::format(msg::clip_error, file.string(), sound.error().message));
     return sound;
 }
 
@@ -242,13 +314,13 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         const fs::path file = folder / clip_file_name(clip_cache_key(command, spoken));
         std::error_code ec;
         if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
-        FileRead read = read_regular_file(file, max_clip_bytes);
-        if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, file.string(), read.error));
-        auto sound = read_wav(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(read.text->data()), read.text->size()));
-        // A clip that is not plausible speech is not used: the narration is silent and says why.
-        if (sound) clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
-        else reason = fmt::format(msg::clip_error, file.string(), sound.error().message);
+        auto sound = read_clip(file);
+        if (!sound) {
+            // Kept, it would fail every later run of the same text without the program being asked again.
+            fs::remove(file, ec);
+            return sound.error();
+        }
+        clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};
     }
     if (!rec) return tal::other_error(std::string(msg::not_recording));
 
@@ -260,7 +332,7 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
     if (clip) {
         d = float(clip->samples.size()) / float(std::max<uint32_t>(clip->rate, 1));
     } else {
-        if (!reason) reason = settings.unavailable_reason.value_or(std::string(msg::no_program));
+        reason = settings.unavailable_reason.value_or(std::string(msg::no_program));
         ++rec->silent_count;
         d = std::max(float(word_count(text)) / 2.5f, 0.8f);
     }

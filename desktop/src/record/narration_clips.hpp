@@ -46,8 +46,12 @@ struct WavSound {
     std::vector<int16_t> samples;  // channels averaged, truncated toward zero
     uint32_t rate = 0;
 };
-// A RIFF WAVE file of 16-bit PCM; the error is the bare reason ("not a WAV file", "bad chunk", ...).
+// A RIFF WAVE file of 16-bit PCM, any number of channels, 8000 to 192000 Hz, at most 600 s; the
+// error is the bare reason ("not a WAV file", "bad chunk", ...).
 tal::Result<WavSound> read_wav(std::span<const uint8_t> bytes);
+// The same read from a clip file, its header judged before any sample is read; the error names the
+// file ("{file}: {reason}", or "could not read {file}: {why}").
+tal::Result<WavSound> read_clip(const std::filesystem::path& file);
 
 // Drops quiet samples (|s| <= 180) from both ends, keeping 50 ms around the sound; all quiet: whole.
 std::vector<int16_t> trim_silence(std::vector<int16_t> samples, uint32_t rate);
@@ -55,8 +59,10 @@ std::vector<int16_t> trim_silence(std::vector<int16_t> samples, uint32_t rate);
 // Speaks `text` into the recording (none: nothing is recorded, the clip is still made) with the
 // run's settings, waiting for an earlier narration and a showing caption to end first; shows
 // `caption` as long as the narration lasts and, with `block`, holds the picture until it is over.
-// A silent narration (no speech program) prints its notice to standard error once per run, which
-// `silent_notice_printed` remembers. The result has "seconds", "spoken" and, when silent, "note".
+// A clip that cannot be used is the step's error and leaves the cache, so the next run speaks the
+// text anew. A silent narration (no speech program) prints its notice to standard error once per
+// run, which `silent_notice_printed` remembers. The result has "seconds", "spoken" and, when
+// silent, "note".
 tal::Result<tal::json::Value> narrate_step(Recording* rec, const NarrationSettings& settings,
                                            bool& silent_notice_printed, std::string_view text,
                                            std::optional<std::string_view> caption, bool block);
