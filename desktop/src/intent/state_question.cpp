@@ -128,7 +128,7 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     const std::string subject = strip_articles(clause_text(rest));
     if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
     if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
-    if (view.view != "capability") return NotRead{};
+    if (view.view != state_keys::capability_view) return NotRead{};
     load_planned_answer(view, answers);  // a planned change has cleared the answer on screen
     const bool refused = view.answer_state == state_keys::refused;
 
