@@ -266,17 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"search_then_choose", "home", "{}", "search for gc content and choose the first",
                  "search gc content | choose 1"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ComputeAndReset, Planning,
-    ::testing::Values(PlanCase{"compute", gc_page, "{}", "compute", "compute"},
-                      PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
-                      PlanCase{"compute_on_home", "home", "{}", "compute",
-                               "error: no capability is open (open one first)"},
-                      PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
-                      PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer", "compute"},
-                      PlanCase{"solve_for", gc_page, R"({"inputs": {"find": {"symbol": ""}, "fields": [
-            {"symbol": "R1", "meaning": "base resistor", "value": "120", "unit": "kohm", "unit_default": "kohm"}]}})",
-                               "solve for R1", "find R1"}));
+// A form that offers find, with the Michaelis constant of the progress page: no capability of this
+// model is a relation that can be solved for an input.
+constexpr const char* solve_for_km = R"json({"inputs": {"find": {"symbol": ""}, "fields": [
+    {"symbol": "Km", "meaning": "Michaelis constant (concentration)", "value": "2", "unit": "", "unit_default": ""}]}})json";
+
+INSTANTIATE_TEST_SUITE_P(ComputeAndReset, Planning,
+                         ::testing::Values(PlanCase{"compute", gc_page, "{}", "compute", "compute"},
+                                           PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
+                                           PlanCase{"compute_on_home", "home", "{}", "compute",
+                                                    "error: no capability is open (open one first)"},
+                                           PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
+                                           PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer",
+                                                    "compute"},
+                                           PlanCase{"solve_for", "page:bio_michaelis_menten_progress", solve_for_km,
+                                                    "solve for Km", "find Km"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TabsScrollSizeWait, Planning,
@@ -445,8 +449,8 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
 
 TEST(Planning, HelpAndUsageSpeakOfThisProgram) {
     const std::string texts = help() + "\n" + talvio::usage_text();
-    for (const char* word : {"BJT", "R1", "ohm", "VCC", "RC", "Bode", "circuit", "collector", "transistor", "resistor",
-                             "voltage", "current"})
+    for (const char* word : {"R1", "ohm", "RC", "Bode", "capacitor", "diode", "amplifier", "transistor", "resistor",
+                             "inductor", "voltage", "current"})
         EXPECT_EQ(texts.find(word), std::string::npos) << word;
 }
 
