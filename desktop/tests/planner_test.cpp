@@ -424,6 +424,30 @@ constexpr ExampleCase help_examples[] = {
     {"open GC content and set seq to GATTACA", "home", "open computational_biology/bio_gc_content | set seq GATTACA"},
 };
 
+// No capability of this model has an input and an answer value whose symbols differ only in case;
+// this made-up page, allele counts in a sample of gene copies, has the input n_A beside the answer
+// value n_a. The exact case decides across both before either is named without case.
+constexpr const char* allele_counts_page = R"({"view": "capability", "model": {"id": "computational_biology"},
+    "capability": {"name": "Allele counts in a sample", "open": "computational_biology/bio_allele_counts"},
+    "answer": {"state": "answer", "values": [
+        {"symbol": "n_a", "meaning": "copies of allele a", "value": "70", "unit": ""},
+        {"symbol": "p", "meaning": "frequency of allele A", "value": "0.3", "unit": ""}]},
+    "inputs": {"find": null, "fields": [
+        {"symbol": "n", "meaning": "gene copies sampled", "value": "100", "unit": "", "unit_default": "",
+         "type": "integer"},
+        {"symbol": "n_A", "meaning": "copies of allele A", "value": "30", "unit": "", "unit_default": "",
+         "type": "integer"}]}})";
+
+INSTANTIATE_TEST_SUITE_P(SymbolCaseAcrossAnswerAndInputs, Planning,
+                         ::testing::Values(PlanCase{"input_in_its_exact_case", "", allele_counts_page, "what is n_A",
+                                                    " say: n_A (copies of allele A) is set to 30."},
+                                           PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page,
+                                                    "what is n_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"without_case_the_answer_value_first", "", allele_counts_page,
+                                                    "what is N_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40",
+                                                    "set n_A 40"}));
+
 // The quoted examples of a text, in order.
 std::vector<std::string> quoted_examples(std::string_view text) {
     static const std::regex quote("\"([^\"]+)\"");
