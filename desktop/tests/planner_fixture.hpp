@@ -1,15 +1,21 @@
 #pragma once
 // Planner test fixtures: words built by hand (blank-separated, lower-cased as the word cutter
-// does) and planner views of pages with the inputs the phrase readers are tested on.
+// does) and planner views of this program's pages with the inputs the phrase readers are tested on.
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "action/action.hpp"
+#include "case_names.hpp"
 #include "intent/reader.hpp"
 #include "intent/view.hpp"
 #include "intent/words.hpp"
+#include "planner_reports.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::planner_test {
@@ -36,57 +42,136 @@ inline intent::ViewField field(std::string symbol, std::string meaning, std::str
             std::move(type),   std::move(choices), has_unit};
 }
 
-// A circuit page: two resistors in kohm, a supply in V, a frequency in kHz and inputs of every kind.
-inline intent::PlannerView circuit_view() {
-    intent::PlannerView view;
-    view.view = "capability";
-    view.model_id = "computational_biology";
-    view.open_capability = "computational_biology/circuit";
-    view.fields = {
-        field("R1", "base resistor", "120", "kohm", "number"),
-        field("R2", "collector resistor", "4.7", "kohm", "number"),
-        field("VCC", "supply voltage", "12", "V", "number"),
-        field("f", "signal frequency", "1", "kHz", "number"),
-        field("n", "number of stages", "5", "", "integer"),
-        field("mode", "coupling mode", "ac", "", "choice", {"ac", "dc coupled", "ground"}),
-        field("log", "logarithmic axis", "false", "", "boolean"),
-        field("seq", "dna sequence", "ATGC", "", "text"),
-    };
+// A page of this program as the planner reads it from the window's report: the capability open at
+// its worked example. Each page is made once.
+inline const intent::PlannerView& program_page(std::string_view key) {
+    static std::map<std::string, intent::PlannerView, std::less<>> made;
+    auto it = made.find(key);
+    if (it == made.end()) it = made.emplace(std::string(key), intent::read_planner_view(page_report(key))).first;
+    return it->second;
+}
+
+inline intent::ViewField& input_of(intent::PlannerView& view, std::string_view symbol) {
+    for (intent::ViewField& input : view.fields)
+        if (input.symbol == symbol) return input;
+    ADD_FAILURE() << "the page has no input " << symbol;
+    static intent::ViewField none;
+    return none;
+}
+
+// No input of this model has a unit, so a page is shown with an input in one, as the window shows an
+// input whose kind has a unit: the planner's units are tried on this program's pages.
+inline void shown_in(intent::PlannerView& view, std::string_view symbol, std::string unit) {
+    intent::ViewField& input = input_of(view, symbol);
+    input.unit = std::move(unit);
+    input.has_unit = true;
+}
+
+// Substrate remaining in a Michaelis-Menten reaction (S0 10, Vmax 1, Km 2, t 5), its elapsed time in
+// seconds: numbers of several meanings, one of them with a unit.
+inline intent::PlannerView progress_view() {
+    intent::PlannerView view = program_page("bio_michaelis_menten_progress");
+    shown_in(view, "t", "s");
     return view;
 }
 
-// The mark-recapture page as the live window shows it (M 100, C 80, R 12).
-inline intent::PlannerView petersen_view() {
-    intent::PlannerView view;
-    view.view = "capability";
-    view.model_id = "computational_biology";
-    view.open_capability = "computational_biology/bio_petersen_estimate";
-    view.fields = {
-        field("M", "number marked and released", "100", "", "integer"),
-        field("C", "number caught in the second sample", "80", "", "integer"),
-        field("R", "number of marked animals recaptured", "12", "", "integer"),
-    };
+// The chemostat's steady state (mu_max 1, Ks 1, Y 0.5, D 0.5, S0 10), its two rates in Hz (1/s):
+// two inputs of one quantity, and a unit with a prefix that a bare "k" or "M" completes.
+inline intent::PlannerView chemostat_view() {
+    intent::PlannerView view = program_page("bio_chemostat_steady_state");
+    shown_in(view, "mu_max", "Hz");
+    shown_in(view, "D", "Hz");
     return view;
 }
 
-inline intent::PlannerView gc_content_view() {
-    intent::PlannerView view;
-    view.view = "capability";
-    view.model_id = "computational_biology";
-    view.open_capability = "computational_biology/bio_gc_content";
-    view.fields = {field("seq", "DNA sequence", "ATGCGCGA", "", "text")};
-    return view;
-}
+// Pages the planner's tests plan on, some with inputs changed as a user would have changed them.
+enum class Page {
+    Nothing,              // no capability open
+    Progress,             // progress_view
+    ProgressAfterSetT,    // t set to 4 by the last clause
+    ProgressLastSetGone,  // the last set named an input of another page
+    ProgressEnlarged,     // its first figure enlarged
+    ProgressOdd,          // t typed as "abc"
+    ProgressHuge,         // t at 1e308
+    Chemostat,            // chemostat_view
+    Trees,                // the number of phylogenetic trees of n 5 taxa, rooted or unrooted
+    TreesNegative,        // n typed as -5
+    TreesHuge,            // n at the largest 64-bit integer
+    TreesSwitch,          // rooted as a switch: no input of this model is true or false
+    Kmers,                // k-mer counts of a sequence: a text and an integer
+    Chao1,                // a choice of a word with an underscore, bias_corrected or classic
+    NucleicAcidMass,      // two choices: molecule DNA or RNA, strands single or double
+    Petersen,
+    GcContent,
+    Shannon,
+};
 
-inline intent::PlannerView shannon_view() {
+// Mark-recapture (M 100, C 80, R 12), GC content (seq ATGCGCGA) and Shannon diversity (counts
+// 10, 10, 10, 10 and base e), as the window opens them.
+inline intent::PlannerView petersen_view() { return program_page("bio_petersen_estimate"); }
+inline intent::PlannerView gc_content_view() { return program_page("bio_gc_content"); }
+inline intent::PlannerView shannon_view() { return program_page("bio_shannon_diversity"); }
+
+// A row of a table of clauses: what a clause on a page gives, "not read", "message: ..." or the
+// planned actions.
+struct PageCase {
+    const char* name;
+    Page page;
+    const char* clause;
+    const char* outcome;
+};
+
+TALVIO_PRINT_CASES_BY_NAME
+
+inline intent::PlannerView page_view(Page page) {
     intent::PlannerView view;
-    view.view = "capability";
-    view.model_id = "computational_biology";
-    view.open_capability = "computational_biology/bio_shannon_diversity";
-    view.fields = {
-        field("counts", "number of individuals of each species", "[10, 10, 10, 10]", "", "vector"),
-        field("base", "logarithm base: e (nats), 2 (bits) or 10", "e", "", "choice", {"e", "2", "10"}),
-    };
+    switch (page) {
+    case Page::Nothing: return view;
+    case Page::Progress: return progress_view();
+    case Page::ProgressAfterSetT:
+        view = progress_view();
+        input_of(view, "t").value = "4";
+        view.last_set_symbol = "t";
+        return view;
+    case Page::ProgressLastSetGone:
+        view = progress_view();
+        view.last_set_symbol = "D";
+        return view;
+    case Page::ProgressEnlarged:
+        view = progress_view();
+        view.enlarged_figure = 1;
+        return view;
+    case Page::ProgressOdd:
+        view = progress_view();
+        input_of(view, "t").value = "abc";
+        return view;
+    case Page::ProgressHuge:
+        view = progress_view();
+        input_of(view, "t").value = "1e308";
+        return view;
+    case Page::Chemostat: return chemostat_view();
+    case Page::Trees: return program_page("bio_tree_count");
+    case Page::TreesNegative:
+        view = program_page("bio_tree_count");
+        input_of(view, "n").value = "-5";
+        return view;
+    case Page::TreesHuge:
+        view = program_page("bio_tree_count");
+        input_of(view, "n").value = "9223372036854775807";
+        return view;
+    case Page::TreesSwitch:
+        view = program_page("bio_tree_count");
+        input_of(view, "rooted").type = "boolean";
+        input_of(view, "rooted").choices.clear();
+        input_of(view, "rooted").value = "false";
+        return view;
+    case Page::Kmers: return program_page("bio_kmer_counts");
+    case Page::Chao1: return program_page("bio_chao1");
+    case Page::NucleicAcidMass: return program_page("bio_nucleic_acid_mass");
+    case Page::Petersen: return petersen_view();
+    case Page::GcContent: return gc_content_view();
+    case Page::Shannon: return shannon_view();
+    }
     return view;
 }
 

@@ -15,15 +15,8 @@ using namespace talvio::intent;
 using talvio::planner_test::field;
 using talvio::planner_test::words;
 
-std::vector<ViewField> naming_fields() {
-    return {field("R1", "base resistor", "120", "kohm", "number"),
-            field("R2", "collector resistor", "4.7", "kohm", "number"),
-            field("VCC", "supply voltage", "12", "V", "number"),
-            field("n", "number of stages", "5", "", "integer"),
-            field("k_on", "on-rate constant", "1", "", "number"),
-            field("a", "first coefficient", "1", "", "number"),
-            field("A", "area", "1", "", "number")};
-}
+// The chemostat's inputs: mu_max, Ks, Y, D and S0.
+std::vector<ViewField> naming_fields() { return talvio::planner_test::chemostat_view().fields; }
 
 std::string named_text(const NamedInput& named) {
     if (std::holds_alternative<NoInput>(named)) return "none";
@@ -47,34 +40,46 @@ TEST_P(NameInput, NamesOneInputOrNone) {
 INSTANTIATE_TEST_SUITE_P(
     Phrases, NameInput,
     ::testing::Values(
-        NameCase{"symbol_any_case", "r1", "R1"}, NameCase{"long_symbol_any_case", "Vcc", "VCC"},
-        NameCase{"underscore_symbol_upper", "K_ON", "k_on"}, NameCase{"one_letter_small", "a", "a"},
-        NameCase{"one_letter_capital", "A", "A"}, NameCase{"meaning_word", "first", "a"},
-        NameCase{"symbol_with_value", "R1 value", "R1"}, NameCase{"symbol_with_input", "R1 input", "R1"},
-        NameCase{"symbol_with_meaning", "R1 base resistor", "R1"}, NameCase{"symbol_with_other_word", "R1 foo", "none"},
-        NameCase{"two_symbols", "R1 R2", "none"},
-        NameCase{"resistor_fits_two", "resistor",
-                 "message: \"resistor\" fits more than one input: R1 (base resistor), R2 (collector resistor); name it "
-                 "by its symbol"},
-        NameCase{"plural_fits_two", "resistors",
-                 "message: \"resistors\" fits more than one input: R1 (base resistor), R2 (collector resistor); name "
-                 "it by its symbol"},
-        NameCase{"the_base_resistor", "the base resistor", "R1"}, NameCase{"collector", "collector", "R2"},
-        NameCase{"hyphenated", "on-rate", "k_on"}, NameCase{"two_words", "on rate", "k_on"},
-        NameCase{"rate_constant", "rate constant", "k_on"}, NameCase{"order_free", "voltage supply", "VCC"},
-        NameCase{"stop_words_in_meaning", "number of stages", "n"}, NameCase{"unknown", "foo", "none"},
-        NameCase{"empty", "", "none"}, NameCase{"only_stop_words", "the value", "none"}));
+        NameCase{"symbol_any_case", "s0", "S0"}, NameCase{"long_symbol_any_case", "KS", "Ks"},
+        NameCase{"underscore_symbol_upper", "MU_MAX", "mu_max"}, NameCase{"one_letter_capital", "Y", "Y"},
+        NameCase{"one_letter_needs_its_case", "y", "none"}, NameCase{"meaning_word", "yield", "Y"},
+        NameCase{"symbol_with_value", "S0 value", "S0"}, NameCase{"symbol_with_input", "S0 input", "S0"},
+        NameCase{"symbol_with_meaning", "S0 feed substrate concentration", "S0"},
+        NameCase{"symbol_with_other_word", "S0 foo", "none"}, NameCase{"two_symbols", "S0 Ks", "none"},
+        NameCase{"rate_fits_two", "rate",
+                 "message: \"rate\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D "
+                 "(dilution rate (1/time, same unit as mu_max)); name it by its symbol"},
+        NameCase{"plural_fits_two", "rates",
+                 "message: \"rates\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D "
+                 "(dilution rate (1/time, same unit as mu_max)); name it by its symbol"},
+        NameCase{"the_dilution_rate", "the dilution rate", "D"}, NameCase{"dilution", "dilution", "D"},
+        NameCase{"hyphenated", "half-saturation", "Ks"}, NameCase{"two_words", "half saturation", "Ks"},
+        NameCase{"saturation_constant", "saturation constant", "Ks"},
+        NameCase{"order_free", "concentration feed", "S0"}, NameCase{"stop_words_in_phrase", "yield of biomass", "Y"},
+        NameCase{"unknown", "foo", "none"}, NameCase{"empty", "", "none"},
+        NameCase{"only_stop_words", "the value", "none"}));
+
+// The exact case of a symbol decides before any symbol named without case.
+TEST(NameInput, ExactCaseFirst) {
+    const PlannerView page = talvio::planner_test::program_page("bio_linkage_disequilibrium");
+    for (const char* symbol : {"n_AB", "n_Ab", "n_aB", "n_ab"})
+        EXPECT_EQ(named_text(name_input(page.fields, words(symbol))), symbol);
+    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB"))), "n_AB");
+    const std::vector<ViewField> progress = talvio::planner_test::progress_view().fields;
+    EXPECT_EQ(named_text(name_input(progress, words("t"))), "t");
+    EXPECT_EQ(named_text(name_input(progress, words("T"))), "none");
+}
 
 TEST(NameInput, PrefersTheOnlyExactMeaning) {
     auto fields = naming_fields();
-    fields.push_back(field("Rb", "base resistor value", "1", "kohm", "number"));
-    EXPECT_EQ(named_text(name_input(fields, words("base"))),
-              "message: \"base\" fits more than one input: R1 (base resistor), Rb (base resistor value); name it by "
-              "its symbol");
-    EXPECT_EQ(named_text(name_input(fields, words("base resistor"))), "R1");
+    fields.push_back(field("S_r", "feed substrate concentration in the reservoir", "10", "", "number"));
+    EXPECT_EQ(named_text(name_input(fields, words("feed"))),
+              "message: \"feed\" fits more than one input: S0 (feed substrate concentration), S_r (feed substrate "
+              "concentration in the reservoir); name it by its symbol");
+    EXPECT_EQ(named_text(name_input(fields, words("feed substrate concentration"))), "S0");
 }
 
-TEST(NameInput, NoFieldsNamesNothing) { EXPECT_EQ(named_text(name_input({}, words("R1"))), "none"); }
+TEST(NameInput, NoFieldsNamesNothing) { EXPECT_EQ(named_text(name_input({}, words("S0"))), "none"); }
 
 TEST(TextStems, CutsAtEveryNonLetter) {
     EXPECT_EQ(text_stems("number of stages"), (std::vector<std::string>{"number", "of", "stage"}));
@@ -84,7 +89,7 @@ TEST(TextStems, CutsAtEveryNonLetter) {
 }
 
 TEST(FirstSymbolWord, FindsSymbolLikeWordsButNotUnits) {
-    for (const char* symbol : {"R1", "VCC", "x2", "R_L", "DNA"})
+    for (const char* symbol : {"R1", "ATP", "x2", "R_L", "DNA"})
         EXPECT_EQ(first_symbol_word(words(symbol)).value_or(""), symbol) << symbol;
     for (const char* other : {"R", "Vin", "kV", "MHz", "KHZ", "seq", "1R", "R-1", "ABCDEFG"})
         EXPECT_FALSE(first_symbol_word(words(other))) << other;
@@ -92,12 +97,12 @@ TEST(FirstSymbolWord, FindsSymbolLikeWordsButNotUnits) {
 }
 
 TEST(IsSymbolWord, OneShortWordWithADigitOrAllCapitals) {
-    for (const char* yes : {"R9", "VCC", "5"}) EXPECT_TRUE(is_symbol_word(words(yes))) << yes;
-    for (const char* no : {"x", "foo", "Vcc", "weather", "R1 R2", ""}) EXPECT_FALSE(is_symbol_word(words(no))) << no;
+    for (const char* yes : {"R9", "ATP", "5"}) EXPECT_TRUE(is_symbol_word(words(yes))) << yes;
+    for (const char* no : {"x", "foo", "Atp", "weather", "R1 R2", ""}) EXPECT_FALSE(is_symbol_word(words(no))) << no;
 }
 
 TEST(SymbolsText, JoinsWithCommas) {
-    EXPECT_EQ(symbols_text(naming_fields()), "R1, R2, VCC, n, k_on, a, A");
+    EXPECT_EQ(symbols_text(naming_fields()), "mu_max, Ks, Y, D, S0");
     EXPECT_EQ(symbols_text({}), "");
 }
 

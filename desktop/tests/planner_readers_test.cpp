@@ -85,10 +85,10 @@ TEST(FigureRequests, ZoomWithAPointingWordTakesTheDefaultFigure) {
 TEST(SolveFor, OnlyWhenTheFormOffersFind) {
     PlannerView view;
     view.view = "capability";
-    view.fields = {intent::ViewField{"R1", "base resistor", "120", "kohm", "number", {}, true}};
-    EXPECT_TRUE(not_read(intent::plan_solve_for(words("solve for R1"), view)));
+    view.fields = {intent::ViewField{"Km", "Michaelis constant (concentration)", "2", "", "number", {}, false}};
+    EXPECT_TRUE(not_read(intent::plan_solve_for(words("solve for Km"), view)));
     view.find_offered = true;
-    EXPECT_EQ(described(intent::plan_solve_for(words("solve for R1"), view)), "find R1");
+    EXPECT_EQ(described(intent::plan_solve_for(words("solve for Km"), view)), "find Km");
     EXPECT_TRUE(not_read(intent::plan_solve_for(words("find 5"), view)));
     EXPECT_TRUE(not_read(intent::plan_solve_for(words("compute x = 3"), view)));
     EXPECT_TRUE(not_read(intent::plan_solve_for(words("find"), view)));

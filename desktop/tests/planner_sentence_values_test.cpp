@@ -1,6 +1,6 @@
-// Values, units and inputs read from sentences as the word cutter gives them, against a page of
-// inputs with units (no input of this model has one): the relative-change reader first, then the
-// set reader, as the planner tries them, with each planned set shown to the next clause.
+// Values, units and inputs read from sentences as the word cutter gives them, against pages of this
+// program with inputs shown in units: the relative-change reader first, then the set reader, as the
+// planner tries them, with each planned set shown to the next clause.
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
@@ -16,14 +16,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio::intent;
 using talvio::planner_test::outcome_text;
-
-// Its number of stages below zero, so that a halving rounds away from zero.
-PlannerView circuit_report() {
-    PlannerView view = talvio::planner_test::circuit_view();
-    for (ViewField& field : view.fields)
-        if (field.symbol == "n") field.value = "-5";
-    return view;
-}
+using talvio::planner_test::Page;
+using talvio::planner_test::page_view;
 
 ClauseOutcome read_clause(const std::vector<Word>& words, const PlannerView& view) {
     ClauseOutcome outcome = plan_relative_change(words, view);
@@ -50,42 +44,38 @@ std::string read_clauses(std::string_view sentence, PlannerView view) {
     return text;
 }
 
-struct SentenceCase {
-    const char* name;
-    const char* sentence;
-    const char* outcome;
-};
+using SentenceCase = talvio::planner_test::PageCase;
 
-class CircuitSentence : public ::testing::TestWithParam<SentenceCase> {};
+class PageSentence : public ::testing::TestWithParam<SentenceCase> {};
 
-TEST_P(CircuitSentence, PlansTheSetOrRefuses) {
-    EXPECT_EQ(read_clauses(GetParam().sentence, circuit_report()), GetParam().outcome);
+TEST_P(PageSentence, PlansTheSetOrRefuses) {
+    EXPECT_EQ(read_clauses(GetParam().clause, page_view(GetParam().page)), GetParam().outcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Report, CircuitSentence,
+    Report, PageSentence,
     ::testing::Values(
-        SentenceCase{"cut_in_half", "cut R1 in half", "set R1 60 kohm"},
-        SentenceCase{"little_bit_bigger", "make R1 a little bit bigger", "set R1 132 kohm"},
-        SentenceCase{"percent_written_together", "increase VCC to 10%", "set VCC 13.2 V"},
-        SentenceCase{"ohms_into_kilo_ohms", "increase R1 by 2 ohm", "set R1 120.002 kohm"},
-        SentenceCase{"negative_integer_halved", "halve n", "set n -3"},
-        SentenceCase{"unit_written_together", "set R1 to 470Ω", "set R1 470 ohm"},
-        SentenceCase{"bare_prefix_together", "Set R1=4.7k", "set R1 4.7 kohm"},
-        SentenceCase{"thousands_comma", "set R1 to 1,000 ohm", "set R1 1000 ohm"},
-        SentenceCase{"bare_mega", "set f to 2 M", "set f 2 MHz"},
-        SentenceCase{"other_quantity", "set R1 to 5 V",
-                     "message: R1 (base resistor) is in kohm; 5 V is another quantity"},
-        SentenceCase{"unknown_for", "use 5 V for foo",
-                     "message: the open capability has no input \"foo\": its inputs are R1, R2, VCC, f, n, mode, log, "
-                     "seq"},
-        SentenceCase{"part_of_a_choice", "set mode to dc", "message: mode is one of: ac, dc coupled, ground"},
-        SentenceCase{"pronoun_first", "set it to 5",
-                     "message: which input? The inputs are R1, R2, VCC, f, n, mode, log, seq"},
-        SentenceCase{"set_then_double_it", "set R1 to 100 and double it", "set R1 100 kohm | set R1 200 kohm"},
-        SentenceCase{"set_then_double_by_name", "set R1 to 5 and double R1", "set R1 5 kohm | set R1 10 kohm"},
-        SentenceCase{"set_then_make_it", "set R1 to 5 and make it 7", "set R1 5 kohm | set R1 7 kohm"},
-        SentenceCase{"weather", "double the weather", "not read"}));
+        SentenceCase{"cut_in_half", Page::Progress, "cut t in half", "set t 2.5 s"},
+        SentenceCase{"little_bit_bigger", Page::Progress, "make t a little bit bigger", "set t 5.5 s"},
+        SentenceCase{"percent_written_together", Page::Progress, "increase t to 10%", "set t 5.5 s"},
+        SentenceCase{"milliseconds_into_seconds", Page::Progress, "increase t by 2 ms", "set t 5.002 s"},
+        SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n", "set n -3"},
+        SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms", "set t 470 ms"},
+        SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k", "set D 4.7 kHz"},
+        SentenceCase{"thousands_comma", Page::Progress, "set t to 1,000 ms", "set t 1000 ms"},
+        SentenceCase{"bare_mega", Page::Chemostat, "set D to 2 M", "set D 2 MHz"},
+        SentenceCase{"other_quantity", Page::Progress, "set t to 5 V",
+                     "message: t (elapsed time (time unit of Vmax)) is in s; 5 V is another quantity"},
+        SentenceCase{"unknown_for", Page::Progress, "use 5 s for foo",
+                     "message: the open capability has no input \"foo\": its inputs are S0, Vmax, Km, t"},
+        SentenceCase{"part_of_a_choice", Page::Chao1, "set form to bias",
+                     "message: form is one of: bias_corrected, classic"},
+        SentenceCase{"pronoun_first", Page::Progress, "set it to 5",
+                     "message: which input? The inputs are S0, Vmax, Km, t"},
+        SentenceCase{"set_then_double_it", Page::Progress, "set t to 100 and double it", "set t 100 s | set t 200 s"},
+        SentenceCase{"set_then_double_by_name", Page::Progress, "set t to 5 and double t", "set t 5 s | set t 10 s"},
+        SentenceCase{"set_then_make_it", Page::Progress, "set t to 5 and make it 7", "set t 5 s | set t 7 s"},
+        SentenceCase{"weather", Page::Progress, "double the weather", "not read"}));
 
 TEST(PetersenSentence, SetThenDoubleIt) {
     EXPECT_EQ(read_clauses("set R to 100 and double it", talvio::planner_test::petersen_view()),

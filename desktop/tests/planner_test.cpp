@@ -266,17 +266,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"search_then_choose", "home", "{}", "search for gc content and choose the first",
                  "search gc content | choose 1"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ComputeAndReset, Planning,
-    ::testing::Values(PlanCase{"compute", gc_page, "{}", "compute", "compute"},
-                      PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
-                      PlanCase{"compute_on_home", "home", "{}", "compute",
-                               "error: no capability is open (open one first)"},
-                      PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
-                      PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer", "compute"},
-                      PlanCase{"solve_for", gc_page, R"({"inputs": {"find": {"symbol": ""}, "fields": [
-            {"symbol": "R1", "meaning": "base resistor", "value": "120", "unit": "kohm", "unit_default": "kohm"}]}})",
-                               "solve for R1", "find R1"}));
+// A form that offers find, with the Michaelis constant of the progress page: no capability of this
+// model is a relation that can be solved for an input.
+constexpr const char* solve_for_km = R"json({"inputs": {"find": {"symbol": ""}, "fields": [
+    {"symbol": "Km", "meaning": "Michaelis constant (concentration)", "value": "2", "unit": "", "unit_default": ""}]}})json";
+
+INSTANTIATE_TEST_SUITE_P(ComputeAndReset, Planning,
+                         ::testing::Values(PlanCase{"compute", gc_page, "{}", "compute", "compute"},
+                                           PlanCase{"go_computes", gc_page, "{}", "go", "compute"},
+                                           PlanCase{"compute_on_home", "home", "{}", "compute",
+                                                    "error: no capability is open (open one first)"},
+                                           PlanCase{"reset_to_default", gc_page, "{}", "reset to default", "reset"},
+                                           PlanCase{"calculate_the_answer", gc_page, "{}", "calculate the answer",
+                                                    "compute"},
+                                           PlanCase{"solve_for", "page:bio_michaelis_menten_progress", solve_for_km,
+                                                    "solve for Km", "find Km"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TabsScrollSizeWait, Planning,
@@ -420,6 +424,30 @@ constexpr ExampleCase help_examples[] = {
     {"open GC content and set seq to GATTACA", "home", "open computational_biology/bio_gc_content | set seq GATTACA"},
 };
 
+// No capability of this model has an input and an answer value whose symbols differ only in case;
+// this made-up page, allele counts in a sample of gene copies, has the input n_A beside the answer
+// value n_a. The exact case decides across both before either is named without case.
+constexpr const char* allele_counts_page = R"({"view": "capability", "model": {"id": "computational_biology"},
+    "capability": {"name": "Allele counts in a sample", "open": "computational_biology/bio_allele_counts"},
+    "answer": {"state": "answer", "values": [
+        {"symbol": "n_a", "meaning": "copies of allele a", "value": "70", "unit": ""},
+        {"symbol": "p", "meaning": "frequency of allele A", "value": "0.3", "unit": ""}]},
+    "inputs": {"find": null, "fields": [
+        {"symbol": "n", "meaning": "gene copies sampled", "value": "100", "unit": "", "unit_default": "",
+         "type": "integer"},
+        {"symbol": "n_A", "meaning": "copies of allele A", "value": "30", "unit": "", "unit_default": "",
+         "type": "integer"}]}})";
+
+INSTANTIATE_TEST_SUITE_P(SymbolCaseAcrossAnswerAndInputs, Planning,
+                         ::testing::Values(PlanCase{"input_in_its_exact_case", "", allele_counts_page, "what is n_A",
+                                                    " say: n_A (copies of allele A) is set to 30."},
+                                           PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page,
+                                                    "what is n_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"without_case_the_answer_value_first", "", allele_counts_page,
+                                                    "what is N_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40",
+                                                    "set n_A 40"}));
+
 // The quoted examples of a text, in order.
 std::vector<std::string> quoted_examples(std::string_view text) {
     static const std::regex quote("\"([^\"]+)\"");
@@ -445,8 +473,8 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
 
 TEST(Planning, HelpAndUsageSpeakOfThisProgram) {
     const std::string texts = help() + "\n" + talvio::usage_text();
-    for (const char* word : {"BJT", "R1", "ohm", "VCC", "RC", "Bode", "circuit", "collector", "transistor", "resistor",
-                             "voltage", "current"})
+    for (const char* word : {"R1", "ohm", "RC", "Bode", "capacitor", "diode", "amplifier", "transistor", "resistor",
+                             "inductor", "voltage", "current"})
         EXPECT_EQ(texts.find(word), std::string::npos) << word;
 }
 

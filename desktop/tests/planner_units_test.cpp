@@ -75,7 +75,7 @@ class ConvertToInputUnit : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ConvertToInputUnit, ConvertsOrSaysWhyNot) {
     const ConvertCase& c = GetParam();
-    auto input = field("R1", "base resistor", "120", c.field_unit, "number");
+    auto input = field("x", "a quantity", "120", c.field_unit, "number");
     SentenceValue value{"", std::nullopt, c.value, 1};
     if (*c.value_unit) value.unit = c.value_unit;
     auto result = convert_to_input_unit(input, value);
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConvertCase{"ohm_into_kohm", "kohm", "ohm", 470, 0.47},
                       ConvertCase{"mhz_into_khz", "kHz", "MHz", 2, 2000},
                       ConvertCase{"no_unit_unchanged", "kohm", "", 5, 5},
-                      ConvertCase{"unit_without_family", "kohm", "kg", 5, 0, "\"kg\" is not a unit for R1"},
-                      ConvertCase{"input_without_family", "mol", "V", 5, 0, "R1 has no unit to compare V with"},
-                      ConvertCase{"other_quantity", "kohm", "V", 5, 0, "R1 is in kohm; V is another quantity"}));
+                      ConvertCase{"unit_without_family", "kohm", "kg", 5, 0, "\"kg\" is not a unit for x"},
+                      ConvertCase{"input_without_family", "mol", "V", 5, 0, "x has no unit to compare V with"},
+                      ConvertCase{"other_quantity", "kohm", "V", 5, 0, "x is in kohm; V is another quantity"}));
 
 TEST(DivisionMessage, IsTheFixedText) { EXPECT_EQ(division_message, "dividing by zero is not a value"); }
 

@@ -119,13 +119,14 @@ TEST(PlannerView, SetChangesTheFieldAndForgetsTheAnswer) {
     EXPECT_EQ(view.last_set_symbol, "Rx");
 }
 
-// No input of this model has a unit: the unit a set carries is shown on a page of inputs with units.
+// No input of this model has a unit: the unit a set carries is shown on a page with its time in seconds.
 TEST(PlannerView, SetTakesTheUnitItCarries) {
-    PlannerView view = talvio::planner_test::circuit_view();
-    intent::apply_to_view(view, act::Set{"R1", "5", std::nullopt});
-    EXPECT_EQ(view.fields[0].unit, "kohm");
-    intent::apply_to_view(view, act::Set{"R1", "470", std::string("ohm")});
-    EXPECT_EQ(view.fields[0].unit, "ohm");
+    PlannerView view = talvio::planner_test::progress_view();
+    intent::apply_to_view(view, act::Set{"t", "5", std::nullopt});
+    EXPECT_EQ(view.fields[3].symbol, "t");
+    EXPECT_EQ(view.fields[3].unit, "s");
+    intent::apply_to_view(view, act::Set{"t", "470", std::string("ms")});
+    EXPECT_EQ(view.fields[3].unit, "ms");
 }
 
 TEST(PlannerView, HomeAndModelKeepThemeAndVersion) {

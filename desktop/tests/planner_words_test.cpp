@@ -93,8 +93,8 @@ TEST_P(Politeness, LeavesTheRequest) {
 
 INSTANTIATE_TEST_SUITE_P(Words, Politeness,
                          ::testing::Values(PoliteCase{"requests_and_thanks",
-                                                      "please can you open the BJT for me thanks",
-                                                      {"open", "the", "BJT"}},
+                                                      "please can you open the GC content for me thanks",
+                                                      {"open", "the", "GC", "content"}},
                                            PoliteCase{"ok_so_please", "ok, so go home please", {"go", "home"}},
                                            PoliteCase{"next_figure_stays", "next figure", {"next", "figure"}},
                                            PoliteCase{"next_alone_stays", "next", {"next"}},

@@ -66,7 +66,7 @@ struct ApplyCase {
 
 TEST(Pronunciations, WholeWrittenFormsAreReplaced) {
     auto list = read(R"({"GC content": "G C content", "GC": "G C", "mV": "millivolts", "Dr.": "Doctor",
-                         "um": "", "BJT": "B J T"})");
+                         "um": "", "DNA": "D N A"})");
     ASSERT_TRUE(list);
     const ApplyCase cases[] = {
         {"longer_first", "The GC content is high", "The G C content is high"},
@@ -79,7 +79,7 @@ TEST(Pronunciations, WholeWrittenFormsAreReplaced) {
         {"mark_then_letter", "Dr.x", "Dr.x"},
         {"removed", "um, yes", ", yes"},
         {"case_matters", "gc", "gc"},
-        {"spoken_not_reread", "BJT", "B J T"},
+        {"spoken_not_reread", "DNA", "D N A"},
         {"at_end", "the GC", "the G C"},
         {"after_non_ascii_letter", "éGC", "éGC"},
         {"empty", "", ""},

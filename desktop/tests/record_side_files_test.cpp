@@ -223,14 +223,14 @@ TEST_F(SideFiles, ChaptersFileAndMember) {
 }
 
 TEST_F(SideFiles, SpokenLinesAndTheSilentNote) {
-    rec.narration.pronunciations = {{"BJT", "B J T"}};
-    rec.narration_cues = {{0, 90, "Open the BJT"}, {90, 120, "Plain"}, {120, 150, ""}};
+    rec.narration.pronunciations = {{"DNA", "D N A"}};
+    rec.narration_cues = {{0, 90, "Open the DNA"}, {90, 120, "Plain"}, {120, 150, ""}};
     rec.narration_clips.push_back({0, {1}, 22050});
     rec.narration_clips.push_back({90, {1}, 22050});
     rec.silent_count = 1;
     ASSERT_TRUE(write_side_files(rec, video(), summary));
     EXPECT_EQ(file("narration.txt"),
-              "[0:00 - 0:03] Open the BJT\n    spoken: Open the B J T\n[0:03 - 0:04] Plain\n[0:04 - 0:05] \n");
+              "[0:00 - 0:03] Open the DNA\n    spoken: Open the D N A\n[0:03 - 0:04] Plain\n[0:04 - 0:05] \n");
     const tal::json::Value* narration = summary.find("narration");
     ASSERT_TRUE(narration);
     EXPECT_EQ(narration->find("texts")->text(), "3");

@@ -54,6 +54,8 @@ inline constexpr const char* current = "current";                // of figures
 inline constexpr const char* index = "index";                    // of enlarged
 
 // Values the planner compares with.
+inline constexpr const char* capability_view = "capability";   // view on a capability's page
+inline constexpr const char* model_view = "model";             // view on the model's page
 inline constexpr const char* light = "light";                  // window.theme
 inline constexpr const char* answered = "answer";              // answer.state of a solved answer
 inline constexpr const char* refused = "refused";              // answer.state of a refused answer

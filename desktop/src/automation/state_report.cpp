@@ -371,7 +371,7 @@ Value state_report(const App& app, const ActionContext& ctx) {
     doc.emplace_back(key::app,
                      object({{key::title, text(title)}, {key::version, text(program_version)}, {"models", count(1)}}));
     doc.emplace_back(key::window, window_json(app, ctx));
-    doc.emplace_back(key::view, text(page ? "capability" : "model"));
+    doc.emplace_back(key::view, text(page ? key::capability_view : key::model_view));
     doc.emplace_back(key::model, object({{key::id, text(model)},
                                          {key::name, text(model_name)},
                                          {"field", row ? text(row->field) : Value::null()},

@@ -1,5 +1,6 @@
 #include "intent/compute_reset.hpp"
 
+#include "action/state_keys.hpp"
 #include "intent/names.hpp"
 #include "intent/phrases.hpp"
 
@@ -71,7 +72,7 @@ ClauseOutcome plan_compute_or_reset(const std::vector<Word>& words, std::string_
     const std::string text = clause_text(words);
     const bool compute = is_in(text, compute_phrases);
     if (!compute && !is_in(text, reset_phrases)) return NotRead{};
-    if (view != "capability") return std::string(msg::no_capability);
+    if (view != state_keys::capability_view) return std::string(msg::no_capability);
     if (compute) return PlanPiece{{act::Compute{}}, std::nullopt};
     return PlanPiece{{act::Reset{}}, std::nullopt};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "action/arguments.hpp"
+#include "action/state_keys.hpp"
 #include "intent/names.hpp"
 #include "intent/numbers.hpp"
 #include "intent/ordinal.hpp"
@@ -139,7 +140,7 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
     const uint64_t* named = std::get_if<uint64_t>(&reference);
 
-    if (view.view != "capability") {
+    if (view.view != state_keys::capability_view) {
         if (!figure_word && named == nullptr) return NotRead{};
         return std::string(msg::no_capability);
     }

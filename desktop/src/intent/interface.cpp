@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "action/state_keys.hpp"
 #include "intent/figure.hpp"
 #include "intent/phrases.hpp"
 
@@ -231,7 +232,7 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
 
 ClauseOutcome plan_copy(const std::vector<Word>& words, const PlannerView& view) {
     if (!has_word(words, "copy")) return NotRead{};
-    if (view.view == "capability") return piece(act::CopyAnswer{});
+    if (view.view == state_keys::capability_view) return piece(act::CopyAnswer{});
     return std::string(msg::nothing_to_copy);
 }
 
@@ -240,8 +241,9 @@ ClauseOutcome plan_close(std::string_view clause_text, const PlannerView& view) 
     if (is_in(clause_text, closing_phrases)) {
         if (enlarged_or_about) return piece(act::Close{});
         if (clause_text == "back" || clause_text == "go back") {
-            if (view.view == "model") return piece(act::Home{});
-            if (view.view == "capability" && view.model_id) return piece(act::Open{*view.model_id, std::nullopt});
+            if (view.view == state_keys::model_view) return piece(act::Home{});
+            if (view.view == state_keys::capability_view && view.model_id)
+                return piece(act::Open{*view.model_id, std::nullopt});
             return PlanPiece{{}, std::string(msg::home_already)};
         }
         if (view.banner_shown) return piece(act::CloseReading{});

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "action/arguments.hpp"
+#include "action/state_keys.hpp"
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 
@@ -74,7 +75,7 @@ ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView
     else if (is_in(text, inputs_phrases)) tab = Tab::Inputs;
     else if (is_in(text, figures_phrases)) tab = Tab::Figures;
     if (!tab) return NotRead{};
-    if (view.view != "capability") return std::string(msg::no_capability);
+    if (view.view != state_keys::capability_view) return std::string(msg::no_capability);
     PlanPiece result = piece(act::SelectTab{*tab});
     if (*tab == Tab::Explanation) result.say = view.explanation_text;
     return result;
@@ -94,7 +95,7 @@ ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view)
             region = row.region;
             break;
         }
-    if (region.empty()) region = view == "model" ? "model" : view == "home" ? "home" : "inputs";
+    if (region.empty()) region = view == state_keys::model_view ? "model" : view == "home" ? "home" : "inputs";
     return piece(act::Scroll{std::move(region), amount});
 }
 

@@ -78,14 +78,14 @@ bool names_symbol(const std::vector<Word>& rest, std::string_view symbol, bool i
     return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.lower == lower; });
 }
 
-// The first item whose symbol a word of the rest names: exactly first, then, for symbols of several
-// characters, without case ("n_Aa" is not n_AA, and "a" is not "A").
+// The first item whose symbol a word of the rest names, with its exact case or, for symbols of
+// several characters, without case ("a" is not "A").
 template <typename Item>
-const Item* named_by_symbol(const std::vector<Word>& rest, const std::vector<Item>& items) {
+const Item* named_by_symbol(const std::vector<Word>& rest, const std::vector<Item>& items, bool ignoring_case) {
     for (const Item& item : items)
-        if (names_symbol(rest, item.symbol, false)) return &item;
-    for (const Item& item : items)
-        if (tal::text::char_count(item.symbol) > 1 && names_symbol(rest, item.symbol, true)) return &item;
+        if ((!ignoring_case || tal::text::char_count(item.symbol) > 1) &&
+            names_symbol(rest, item.symbol, ignoring_case))
+            return &item;
     return nullptr;
 }
 
@@ -128,7 +128,7 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     const std::string subject = strip_articles(clause_text(rest));
     if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
     if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
-    if (view.view != "capability") return NotRead{};
+    if (view.view != state_keys::capability_view) return NotRead{};
     load_planned_answer(view, answers);  // a planned change has cleared the answer on screen
     const bool refused = view.answer_state == state_keys::refused;
 
@@ -139,9 +139,15 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     }
 
     const std::vector<std::string> stems = phrase_stems(rest);
-    // A symbol says which quantity is meant before any meaning that merely mentions the word.
-    if (const ViewValue* value = named_by_symbol(rest, view.answer_values)) return say_value(*value, view);
-    if (const ViewField* field = named_by_symbol(rest, view.fields)) return say(input_sentence(*field));
+    // A symbol says which quantity is meant before any meaning that merely mentions the word. The
+    // exact case decides across answer values and inputs before either is named without case:
+    // "n_A" is the input n_A, not an answer value n_a.
+    for (bool ignoring_case : {false, true}) {
+        if (const ViewValue* value = named_by_symbol(rest, view.answer_values, ignoring_case))
+            return say_value(*value, view);
+        if (const ViewField* field = named_by_symbol(rest, view.fields, ignoring_case))
+            return say(input_sentence(*field));
+    }
 
     std::vector<const ViewValue*> matches;
     std::vector<const ViewValue*> exact;

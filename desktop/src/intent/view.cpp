@@ -141,7 +141,7 @@ PlannerView read_planner_view(const Value& state) {
 }
 
 void apply_open_to_view(PlannerView& view, std::string_view model_id, std::string_view key) {
-    view.view = "capability";
+    view.view = key::capability_view;
     view.model_id = std::string(model_id);
     view.open_capability = std::string(model_id) + "/" + std::string(key);
     view.capability_name.clear();
@@ -181,7 +181,7 @@ void apply_to_view(PlannerView& view, const Action& action) {
             apply_open_to_view(view, open->model, *open->capability);
         } else {
             std::string model = open->model;
-            start_fresh(view, "model");
+            start_fresh(view, key::model_view);
             view.model_id = std::move(model);
         }
     } else if (const auto* search = std::get_if<act::Search>(&action)) {
