@@ -356,15 +356,21 @@ TEST_F(CourseRunning, RelativeCoursePathResolvesScriptsAgainstItsAbsoluteFolder)
     EXPECT_TRUE(fs::exists(dir / "o" / "course.json"));
 }
 
+// Only the system's reason is quoted, even when the program's path holds ": ".
 TEST_F(CourseRunning, ChildThatCannotStartFailsTheLesson) {
-    CourseRun r = run();
-    r.programs.child = (dir / "none").string();
     course_test::write_text(dir / "c.json", R"({"lessons": [{"id": "a", "steps": []}]})");
-    EXPECT_EQ(run_course_with(r, (dir / "c.json").string(), (dir / "o").string(), false, {}), 1);
-    EXPECT_EQ(
-        lines()[0],
-        course_test::compact(
-            R"({"lesson": "a", "ok": false, "error": "could not run the lesson's script: No such file or directory"})"));
+    for (const char* child : {"none", "a: b/none"}) {
+        out_text.clear();
+        CourseRun r = run();
+        r.programs.child = (dir / child).string();
+        const std::string out = (dir / "o" / fs::path(child).parent_path()).string();
+        EXPECT_EQ(run_course_with(r, (dir / "c.json").string(), out, false, {}), 1) << child;
+        EXPECT_EQ(
+            lines()[0],
+            course_test::compact(
+                R"({"lesson": "a", "ok": false, "error": "could not run the lesson's script: No such file or directory"})"))
+            << child;
+    }
 }
 
 TEST_F(CourseRunning, CourseWithoutAFolderResolvesAgainstTheWorkingFolder) {

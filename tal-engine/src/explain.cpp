@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
@@ -11,8 +12,8 @@ namespace {
 using json::Type;
 using json::Value;
 
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+bool is_name_start(char c) { return text::is_ascii_letter(c) || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || text::is_digit(c); }
 
 std::optional<PlaceholderPrefix> read_prefix(std::string_view p) {
     if (p == "in") return PlaceholderPrefix::In;

@@ -56,25 +56,48 @@ ssize_t write_without_sigpipe(int fd, const char* data, size_t size) {
     return n;
 }
 
-// Appends to `kept` and drops its front beyond `keep` bytes: the tail is what messages quote.
-void append_tail(std::string& kept, const char* data, size_t size, size_t keep) {
-    if (size >= keep) {
-        kept.assign(data + (size - keep), keep);
-        return;
-    }
-    kept.append(data, size);
-    if (kept.size() > keep) kept.erase(0, kept.size() - keep);
-}
+// The last `keep` bytes of a stream. The text may grow to twice `keep` before its front is dropped,
+// so that a child writing in small pieces does not have the whole kept text moved on every read:
+// each byte is moved at most once.
+class Tail {
+public:
+    explicit Tail(size_t keep) : m_keep(keep) {}
 
-Result<std::string> read_until_end(int fd, size_t keep) {
-    std::string out;
+    void append(const char* data, size_t size) {
+        if (size >= m_keep) {
+            m_cut = m_cut || size > m_keep || !m_text.empty();
+            m_text.assign(data + (size - m_keep), m_keep);
+            return;
+        }
+        m_text.append(data, size);
+        if (m_text.size() > m_keep && m_text.size() - m_keep > m_keep) drop_front();
+    }
+
+    KeptOutput take() {
+        if (m_text.size() > m_keep) drop_front();
+        return {std::move(m_text), m_cut};
+    }
+
+private:
+    void drop_front() {
+        m_text.erase(0, m_text.size() - m_keep);
+        m_cut = true;
+    }
+
+    size_t m_keep;
+    std::string m_text;
+    bool m_cut = false;
+};
+
+Result<KeptOutput> read_until_end(int fd, size_t keep) {
+    Tail out(keep);
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            append_tail(out, buffer, static_cast<size_t>(n), keep);
+            out.append(buffer, static_cast<size_t>(n));
         } else if (n == 0) {
-            return out;
+            return out.take();
         } else if (errno != EINTR) {
             return os_error("cannot read from a program", errno);
         }
@@ -265,14 +288,14 @@ void Process::grow_stdin_pipe(size_t bytes) {
 #endif
 }
 
-Result<std::string> Process::read_stdout() {
+Result<KeptOutput> Process::read_stdout() {
     if (m_out < 0) return PyError{ErrorKind::Other, "cannot read from a program: its output is not a pipe"};
     auto text = read_until_end(m_out, m_keep);
     close_fd(m_out);
     return text;
 }
 
-Result<std::string> Process::read_stderr() {
+Result<KeptOutput> Process::read_stderr() {
     if (m_err < 0) return PyError{ErrorKind::Other, "cannot read from a program: its error output is not a pipe"};
     auto text = read_until_end(m_err, m_keep);
     close_fd(m_err);
@@ -314,6 +337,14 @@ Result<ProcessOutput> Process::communicate_within(std::string_view input, std::c
         return left > 1000000 ? 1000000 : static_cast<int>(left);
     };
     ProcessOutput output;
+    Tail out(m_keep), err(m_keep);
+    auto keep_collected = [&] {
+        KeptOutput kept_out = out.take(), kept_err = err.take();
+        output.out = std::move(kept_out.text);
+        output.out_cut = kept_out.cut;
+        output.err = std::move(kept_err.text);
+        output.err_cut = kept_err.cut;
+    };
     if (m_in >= 0) set_nonblocking(m_in);
     if (m_in >= 0 && input.empty()) close_fd(m_in);
     char buffer[65536];
@@ -328,6 +359,7 @@ Result<ProcessOutput> Process::communicate_within(std::string_view input, std::c
             close_all();
             output.status = TRY(kill_and_wait());
             output.timed_out = true;
+            keep_collected();
             return output;
         }
         int ready = poll(fds, count, wait_ms);
@@ -352,13 +384,14 @@ Result<ProcessOutput> Process::communicate_within(std::string_view input, std::c
             } else {
                 ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n > 0) {
-                    append_tail(fd == m_out ? output.out : output.err, buffer, static_cast<size_t>(n), m_keep);
+                    (fd == m_out ? out : err).append(buffer, static_cast<size_t>(n));
                 } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                     close_fd(fd == m_out ? m_out : m_err);
                 }
             }
         }
     }
+    keep_collected();
     if (!bounded) {
         output.status = TRY(wait());
         return output;

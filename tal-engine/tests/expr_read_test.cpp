@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "unsupported LambertW branch 0.5"),
         refuses("lambert_branch_minus_two", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": -2.0}]})",
                 "unsupported LambertW branch -2"),
+        refuses("lambert_branch_out_of_range", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": -1e999}]})",
+                "unsupported LambertW branch -inf"),
         refuses("lambert_branch_symbol", R"({"fn": "LambertW", "a": [{"n": 1}, {"s": "k"}]})", "bad LambertW branch"),
         refuses("lambert_three_arguments", R"({"fn": "LambertW", "a": [{"n": 1}, {"n": 0}, {"n": 0}]})",
                 "bad LambertW arguments"),

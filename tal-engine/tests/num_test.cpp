@@ -244,6 +244,7 @@ TEST(NumCPythonLive, AgreesWithPythonOnFreshDoubles) {
         size_t{64} << 20);  // the whole table, not the tail kept of a child's output
     ASSERT_TRUE(run.has_value()) << run.error().message;
     ASSERT_TRUE(run->status.success()) << run->err;
+    ASSERT_FALSE(run->out_cut) << "the table is longer than the 64 MiB kept of it";
     std::istringstream lines(run->out);
     std::string line;
     size_t rows = 0;

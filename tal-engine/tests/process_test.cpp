@@ -114,7 +114,8 @@ TEST(Process, StreamsOneByOne) {
     process->close_stdin();
     auto out = process->read_stdout();
     ASSERT_TRUE(out.has_value());
-    EXPECT_EQ(*out, "abc");
+    EXPECT_EQ(out->text, "abc");
+    EXPECT_FALSE(out->cut);
     auto status = process->wait();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->success());
@@ -223,13 +224,89 @@ TEST(Process, FloodKeepsOnlyTheTail) {
         EXPECT_TRUE(kept->ends_with("x\nthe last line\n"));
         EXPECT_EQ(tal::last_output_line(*kept), "the last line");
     }
+    EXPECT_TRUE(both->out_cut);
+    EXPECT_TRUE(both->err_cut);
     auto one = tal::Process::start({"/bin/sh", "-c", flood}, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Null});
     ASSERT_TRUE(one.has_value());
     auto read = one->read_stdout();
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->size(), tal::kept_output_bytes);
-    EXPECT_TRUE(read->ends_with("the last line\n"));
+    EXPECT_EQ(read->text.size(), tal::kept_output_bytes);
+    EXPECT_TRUE(read->text.ends_with("the last line\n"));
+    EXPECT_TRUE(read->cut);
     EXPECT_TRUE(one->wait()->success());
+}
+
+constexpr const char* python = "/usr/bin/python3";
+
+// Writes each argument with a write of its own to the output and to the error output.
+constexpr const char* write_pieces =
+    "import os, sys\nfor piece in sys.argv[1:]:\n    os.write(1, piece.encode())\n    os.write(2, piece.encode())\n";
+
+struct TailCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string kept;
+    bool cut;
+};
+
+class KeptTail : public ::testing::TestWithParam<TailCase> {};
+
+// With 8 bytes kept: what is kept is the last 8 bytes written, and it is cut exactly when more came.
+TEST_P(KeptTail, IsTheLastBytesAndSaysWhetherItWasCut) {
+    if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python;
+    const TailCase& c = GetParam();
+    std::vector<std::string> argv{python, "-c", write_pieces};
+    argv.insert(argv.end(), c.pieces.begin(), c.pieces.end());
+    tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Pipe};
+    options.keep = 8;
+    auto both = tal::Process::start(argv, options);
+    ASSERT_TRUE(both.has_value()) << both.error().message;
+    auto ran = both->communicate();
+    ASSERT_TRUE(ran.has_value()) << ran.error().message;
+    ASSERT_TRUE(ran->status.success());
+    EXPECT_EQ(ran->out, c.kept);
+    EXPECT_EQ(ran->out_cut, c.cut);
+    EXPECT_EQ(ran->err, c.kept);
+    EXPECT_EQ(ran->err_cut, c.cut);
+
+    options.err = tal::Stdio::Null;
+    auto one = tal::Process::start(argv, options);
+    ASSERT_TRUE(one.has_value());
+    auto read = one->read_stdout();
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(read->text, c.kept);
+    EXPECT_EQ(read->cut, c.cut);
+    EXPECT_TRUE(one->wait()->success());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptTail,
+    ::testing::Values(TailCase{"nothing", {}, "", false}, TailCase{"shorter", {"abc"}, "abc", false},
+                      TailCase{"exactly_the_cap", {"abcd", "efgh"}, "abcdefgh", false},
+                      TailCase{"one_byte_over", {"abcdefgh", "i"}, "bcdefghi", true},
+                      TailCase{"one_write_over", {"abcdefghijk"}, "defghijk", true},
+                      TailCase{"many_small_writes", {"012", "345", "678", "9ab", "cde", "fgh"}, "abcdefgh", true}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// 100 MB written in 50-byte pieces, each numbered: the kept text is the exact tail of the whole.
+TEST(Process, ManySmallWritesKeepTheExactTail) {
+    if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python;
+    constexpr size_t pieces = 2'000'000, piece_size = 50;
+    auto ran = tal::run_process(
+        {python, "-c", "import os, sys\nfor i in range(int(sys.argv[1])):\n    os.write(1, b'%049d\\n' % i)\n",
+         std::to_string(pieces)});
+    ASSERT_TRUE(ran.has_value()) << ran.error().message;
+    ASSERT_TRUE(ran->status.success()) << ran->err;
+    std::string whole_tail;
+    for (size_t i = pieces - tal::kept_output_bytes / piece_size - 1; i < pieces; ++i) {
+        const std::string number = std::to_string(i);
+        whole_tail += std::string(piece_size - 1 - number.size(), '0') + number + '\n';
+    }
+    whole_tail.erase(0, whole_tail.size() - tal::kept_output_bytes);
+    EXPECT_EQ(ran->out.size(), tal::kept_output_bytes);
+    EXPECT_TRUE(ran->out == whole_tail) << tal::last_output_line(ran->out);
+    EXPECT_TRUE(ran->out_cut);
+    EXPECT_FALSE(ran->err_cut);
 }
 
 struct LineCase {

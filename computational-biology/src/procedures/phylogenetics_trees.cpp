@@ -254,12 +254,12 @@ std::optional<std::pair<std::string_view, std::string_view>> read_state_token(st
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view name = token.substr(0, colon);
     std::string_view letters = token.substr(colon + 1);
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (name.empty() || !letter(name[0]) || letters.empty()) return std::nullopt;
+    using tal::text::is_ascii_letter;
+    if (name.empty() || !is_ascii_letter(name[0]) || letters.empty()) return std::nullopt;
     for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return std::nullopt;
+        if (!is_ascii_letter(c) && !tal::text::is_digit(c) && c != '_') return std::nullopt;
     for (char c : letters)
-        if (!letter(c)) return std::nullopt;
+        if (!is_ascii_letter(c)) return std::nullopt;
     return std::pair{name, letters};
 }
 

@@ -42,12 +42,6 @@ using tal::json::Value;
 constexpr size_t largest_script_file = size_t{64} << 20;
 constexpr size_t read_buffer_size = 8192;
 
-// The process helper words its errors "{what}: {reason}"; the lesson's messages quote the reason.
-std::string reason_of(const std::string& message) {
-    size_t cut = message.find(": ");
-    return cut == std::string::npos ? message : message.substr(cut + 2);
-}
-
 std::string string_or_empty(const Value* value) { return value && value->is_string() ? value->text() : std::string(); }
 
 // Follows the child's lines: each goes to the step log; those that read as step reports are judged.
@@ -256,7 +250,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const auto start = std::chrono::steady_clock::now();
     auto child = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit});
-    if (!child) return tal::other_error(fmt::format(msg::could_not_run, reason_of(child.error().message)));
+    if (!child)
+        return tal::other_error(
+            fmt::format(msg::could_not_run, tal::error_reason(child.error().message, "cannot start " + program)));
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.
@@ -285,7 +281,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     ::close(log);
 
     auto status = child->wait();
-    if (!status) return tal::other_error(fmt::format(msg::wait_failed, reason_of(status.error().message)));
+    if (!status)
+        return tal::other_error(
+            fmt::format(msg::wait_failed, tal::error_reason(status.error().message, "cannot wait for a program")));
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (!status->success() || !follower.summary)

@@ -40,12 +40,11 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // Whatever this process wrote so far comes before the child's lines.
     std::fflush(stdout);
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
-    auto child = tal::Process::start(xvfb_command(*self, args));
+    const std::vector<std::string> command = xvfb_command(*self, args);
+    auto child = tal::Process::start(command);
     if (!child) {
-        // The system's reason alone, after the process helper's "cannot start xvfb-run: ".
-        std::string_view reason = child.error().message;
-        if (size_t colon = reason.find(": "); colon != std::string_view::npos) reason.remove_prefix(colon + 2);
-        tal::write_error_lines(fmt::format(msg::no_xvfb, reason));
+        tal::write_error_lines(
+            fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
     }
     auto status = child->wait();

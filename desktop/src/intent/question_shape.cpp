@@ -17,7 +17,7 @@ constexpr std::string_view question_words[] = {
 
 bool holds_letter(const Word& word) {
     for (char32_t c : tal::text::code_points(word.lower)) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+        if (tal::text::is_ascii_letter(c)) return true;
         if (c > 0xA9 && tal::text::is_alphabetic(c)) return true;
     }
     return false;

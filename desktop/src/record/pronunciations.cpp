@@ -17,7 +17,6 @@ constexpr std::string_view not_a_list = "a pronunciation list is an object {\"wr
 namespace {
 
 bool is_word_char(char32_t c) { return tal::text::is_alphanumeric(c); }
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 }  // namespace
 
@@ -81,9 +80,9 @@ std::string apply_pronunciations(const Pronunciations& list, std::string_view te
         const size_t next_at = i + 1 < chars.size() ? chars[i + 1].at : text.size();
         const bool has_prev = i > 0;
         const char32_t prev = has_prev ? chars[i - 1].c : 0;
-        const bool prev_digit = has_prev && is_ascii_digit(prev);
+        const bool prev_digit = has_prev && tal::text::is_digit(prev);
         bool may_start = !(has_prev && is_word_char(prev) && !prev_digit) &&
-                         !(prev_digit && is_ascii_digit(chars[i].c));
+                         !(prev_digit && tal::text::is_digit(chars[i].c));
         if (may_start) {
             bool replaced = false;
             for (const auto& [written, spoken] : list) {

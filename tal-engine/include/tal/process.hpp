@@ -2,7 +2,8 @@
 // process: starts an outside program from an argument vector (never through a shell), with its
 // standard streams inherited, sent to /dev/null or a file, or connected to pipes, and with its own
 // environment and working folder when asked. Of what a child writes into a pipe only the tail is
-// kept, so a child that floods its output cannot exhaust this program's memory.
+// kept, so a child that floods its output cannot exhaust this program's memory; what is kept says
+// whether it was cut, so that a caller that parses it never reads a silently shortened text.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -55,10 +56,19 @@ struct ExitStatus {
 // "exit status: 1", or "signal: 9 (SIGKILL)" for a child ended by a signal.
 std::string describe_exit(const ExitStatus& status);
 
+// What a collecting read kept of one piped stream: its last `keep` bytes, and whether bytes before
+// them were dropped.
+struct KeptOutput {
+    std::string text;
+    bool cut = false;
+};
+
 struct ProcessOutput {
     ExitStatus status;
     std::string out;  // the last `keep` bytes of each piped stream
     std::string err;
+    bool out_cut = false;  // more than `keep` bytes came, and only the last are in `out`
+    bool err_cut = false;
     bool timed_out = false;   // the time limit ran out and the child was killed
     std::string input_error;  // why not all of the input was given (empty when it was)
 };
@@ -89,8 +99,8 @@ public:
     void grow_stdin_pipe(size_t bytes);
     // Reads the piped stream until the child closes it (its last `keep` bytes). With both out and err piped, prefer
     // communicate(), which reads them together so that a full pipe cannot stall the child.
-    Result<std::string> read_stdout();
-    Result<std::string> read_stderr();
+    Result<KeptOutput> read_stdout();
+    Result<KeptOutput> read_stderr();
     // Reads what the piped stdout holds, at most `size` bytes, waiting until there is some; 0 once
     // the child has closed it.
     Result<size_t> read_stdout_some(char* buffer, size_t size);

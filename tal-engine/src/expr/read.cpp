@@ -1,7 +1,6 @@
 // Reading pack expression trees from their JSON form.
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -59,13 +58,6 @@ constexpr FunctionName function_names[] = {
     {"cosh", FnCode::Cosh}, {"tanh", FnCode::Tanh},   {"LambertW", FnCode::LambertW},
 };
 
-// A number as a plain decimal, whole numbers without a fraction part ("1", "0.5", "-2").
-std::string decimal_text(double x) {
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
 Result<std::vector<ExprNode>> read_nodes(const json::Value& list) {
     std::vector<ExprNode> nodes;
     nodes.reserve(list.items().size());
@@ -92,7 +84,9 @@ Result<ExprNode> read_call(const json::Value& fn, const json::Value& args) {
             } else if (b == -1.0) {
                 code = FnCode::LambertWLower;
             } else {
-                return error(msg_unsupported_lambert_branch, decimal_text(b));
+                // A JSON number reads as finite or an infinity, and the fallback NaN is positive, so
+                // the lower-case word is the "nan" this has always shown.
+                return error(msg_unsupported_lambert_branch, plain_decimal(b, NanWord::Lower));
             }
         }
     }

@@ -100,7 +100,7 @@ std::string rewrite_function_powers(std::string text) {
     return text;
 }
 
-bool is_word_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool is_word_char(char c) { return text::is_ascii_letter(c) || c == '_'; }
 
 // Single-letter variables written together become products: xy is x*y, x(y+1) is x*(y+1).
 std::string word_pass(const std::string& text) {
