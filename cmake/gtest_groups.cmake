@@ -3,7 +3,8 @@
 # A case as its own process costs more than most cases do: every start maps a binary of a few hundred
 # megabytes and builds the process-wide tables again. One process per suite keeps the cost of a start
 # per suite, while ctest still runs suites in parallel and `ctest -R <Suite>` still picks one out; a
-# failing case is named in the entry's output by GoogleTest itself.
+# failing case is named in the entry's output by GoogleTest itself, and a case that crashes or hangs by
+# the last case the output says was started.
 #
 # talvio_gtest_groups(<target>
 #     LABELS <label>...                 ctest labels of every entry
@@ -13,7 +14,9 @@
 #     [LOCK <resource> LOCK_SOURCES <file>...])   the suites defined in these files take the lock
 #
 # The cases are listed when ctest starts, from the binary as built (and listed again only when the
-# binary is newer than the list), so adding a case needs no new configure step.
+# binary, its settings here or the listing script are newer than the list), so adding a case needs no
+# new configure step. Every entry's output names each case as it starts, and an entry name that two
+# binaries share makes a failing entry.
 set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
 
 function(talvio_gtest_groups target)
@@ -41,26 +44,19 @@ function(talvio_gtest_groups target)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
-"set(_exe \"$<TARGET_FILE:${target}>\")
-set(_list \"${list_file}\")
-if(EXISTS \"\${_exe}\")
-  if(NOT EXISTS \"\${_list}\" OR \"\${_exe}\" IS_NEWER_THAN \"\${_list}\")
-    set(TARGET \"${target}\")
-    set(EXECUTABLE \"\${_exe}\")
-    set(OUTPUT \"\${_list}\")
-    set(GROUP_SIZE \"${arg_GROUP_SIZE}\")
-    set(TIMEOUT \"${arg_TIMEOUT}\")
-    set(LABELS \"${arg_LABELS}\")
-    set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
-    set(LOCK \"${arg_LOCK}\")
-    set(LOCKED_SUITES \"${locked_suites}\")
-    set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
-    include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")
-  endif()
-  include(\"\${_list}\" OPTIONAL)
-else()
-  add_test(${target}_NOT_BUILT \"\${_exe}\")
-endif()
+"set(TARGET \"${target}\")
+set(EXECUTABLE \"$<TARGET_FILE:${target}>\")
+set(OUTPUT \"${list_file}\")
+set(SETTINGS \"${include_file}\")
+set(GROUP_SIZE \"${arg_GROUP_SIZE}\")
+set(TIMEOUT \"${arg_TIMEOUT}\")
+set(LABELS \"${arg_LABELS}\")
+set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
+set(LOCK \"${arg_LOCK}\")
+set(LOCKED_SUITES \"${locked_suites}\")
+set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(CMAKE_BIN \"${CMAKE_COMMAND}\")
+include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -1,94 +1,135 @@
-# Lists the cases of a GoogleTest binary and writes the ctest entries of its suites into OUTPUT
-# (see gtest_groups.cmake). Runs inside ctest, with TARGET, EXECUTABLE, OUTPUT, GROUP_SIZE, TIMEOUT,
-# LABELS, ENVIRONMENT, LOCK, LOCKED_SUITES and WORKING_DIRECTORY set by the caller.
+# Adds the ctest entries of a GoogleTest binary's suites (see gtest_groups.cmake). Runs inside ctest,
+# with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT, LOCK,
+# LOCKED_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
+# which is written again only when the binary, its settings or this script are newer than it.
 cmake_policy(VERSION 3.25)
-execute_process(
-  COMMAND "${EXECUTABLE}" --gtest_list_tests
-  WORKING_DIRECTORY "${WORKING_DIRECTORY}"
-  OUTPUT_VARIABLE listing
-  RESULT_VARIABLE status
-  TIMEOUT 120)
-if(NOT status EQUAL 0)
-  # An entry that fails, so that a binary that cannot list its cases is never a silent pass; no list
-  # is written, so the next run lists again.
-  add_test("${TARGET}_cannot_list" "${EXECUTABLE}" --gtest_list_tests)
-  set_tests_properties("${TARGET}_cannot_list" PROPERTIES LABELS "${LABELS}"
-                      PASS_REGULAR_EXPRESSION "the listing of this binary failed when ctest started")
-  return()
-endif()
 
-# The listing: a suite line ("Suite." or "Prefix/Suite.  # TypeParam = ..."), then its cases
-# indented by two blanks ("Case" or "Case/0  # GetParam() = ...").
-string(REPLACE ";" "\\;" listing "${listing}")
-string(REPLACE "\n" ";" lines "${listing}")
-set(suites "")
-set(suite "")
-foreach(line IN LISTS lines)
-  if(line STREQUAL "")
-    continue()
+# In a function, so that nothing of one binary's listing is left for the next binary's: ctest reads
+# every directory's test files in one scope.
+function(talvio_gtest_write_entries)
+  execute_process(
+    COMMAND "${EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE status
+    TIMEOUT 120)
+  if(NOT status EQUAL 0)
+    # An entry that fails, so that a binary that cannot list its cases is never a silent pass; no list
+    # is written, so the next run lists again.
+    add_test("${TARGET}_cannot_list" "${EXECUTABLE}" --gtest_list_tests)
+    set_tests_properties("${TARGET}_cannot_list" PROPERTIES LABELS "${LABELS}"
+                        PASS_REGULAR_EXPRESSION "the listing of this binary failed when ctest started")
+    return()
   endif()
-  string(REGEX REPLACE " +#.*$" "" line "${line}")
-  if(line MATCHES "^  +(.+)$")
-    if(suite STREQUAL "")
+
+  # The listing: a suite line ("Suite." or "Prefix/Suite.  # TypeParam = ..."), then its cases
+  # indented by two blanks ("Case" or "Case/0  # GetParam() = ...").
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites "")
+  set(suite "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
       continue()
     endif()
-    list(APPEND "cases_${suite_id}" "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^([^ ].*)\\.$")
-    set(suite "${CMAKE_MATCH_1}")
-    string(MAKE_C_IDENTIFIER "${suite}" suite_id)
-    list(APPEND suites "${suite}")
-    set("suite_of_${suite_id}" "${suite}")
-  else()
-    # A line GoogleTest did not write (a library's diagnostic): not part of the listing.
-    set(suite "")
-  endif()
-endforeach()
-
-set(script "")
-foreach(suite IN LISTS suites)
-  string(MAKE_C_IDENTIFIER "${suite}" suite_id)
-  set(cases ${cases_${suite_id}})
-  list(LENGTH cases count)
-  if(count EQUAL 0)
-    continue()
-  endif()
-  # The suite's own name, without an instantiation prefix, decides the lock.
-  string(REGEX REPLACE "^.*/" "" base "${suite}")
-  set(lock "")
-  if(LOCK AND base IN_LIST LOCKED_SUITES)
-    set(lock "RESOURCE_LOCK \"${LOCK}\"")
-  endif()
-  math(EXPR groups "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
-  math(EXPR size "(${count} + ${groups} - 1) / ${groups}")
-  set(index 0)
-  set(group 1)
-  while(index LESS count)
-    if(groups EQUAL 1)
-      set(name "${suite}")
-      set(filter "${suite}.*")
+    string(REGEX REPLACE " +#.*$" "" line "${line}")
+    if(line MATCHES "^  +(.+)$")
+      if(suite STREQUAL "")
+        continue()
+      endif()
+      list(APPEND "cases_${suite_id}" "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([^ ].*)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+      string(MAKE_C_IDENTIFIER "${suite}" suite_id)
+      list(APPEND suites "${suite}")
     else()
-      set(name "${suite}#${group}")
-      set(filter "")
-      set(taken 0)
-      while(taken LESS size AND index LESS count)
-        list(GET cases ${index} case)
-        if(filter STREQUAL "")
-          set(filter "${suite}.${case}")
-        else()
-          string(APPEND filter ":${suite}.${case}")
-        endif()
-        math(EXPR taken "${taken} + 1")
-        math(EXPR index "${index} + 1")
-      endwhile()
+      # A line GoogleTest did not write (a library's diagnostic): not part of the listing.
+      set(suite "")
     endif()
-    if(groups EQUAL 1)
-      set(index ${count})
+  endforeach()
+
+  set(script "")
+  set(names "")
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" suite_id)
+    set(cases ${cases_${suite_id}})
+    list(LENGTH cases count)
+    if(count EQUAL 0)
+      continue()
     endif()
-    string(APPEND script
-      "add_test(\"${name}\" \"${EXECUTABLE}\" \"--gtest_filter=${filter}\" --gtest_brief=1)\n"
-      "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" TIMEOUT ${TIMEOUT} "
-      "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\" ${lock})\n")
-    math(EXPR group "${group} + 1")
-  endwhile()
-endforeach()
-file(WRITE "${OUTPUT}" "${script}")
+    # The suite's own name, without an instantiation prefix, decides the lock.
+    string(REGEX REPLACE "^.*/" "" base "${suite}")
+    set(lock "")
+    if(LOCK AND base IN_LIST LOCKED_SUITES)
+      set(lock "RESOURCE_LOCK \"${LOCK}\"")
+    endif()
+    math(EXPR groups "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
+    math(EXPR size "(${count} + ${groups} - 1) / ${groups}")
+    set(index 0)
+    set(group 1)
+    while(index LESS count)
+      if(groups EQUAL 1)
+        set(name "${suite}")
+        set(filter "${suite}.*")
+        set(index ${count})
+      else()
+        set(name "${suite}#${group}")
+        set(filter "")
+        set(taken 0)
+        while(taken LESS size AND index LESS count)
+          list(GET cases ${index} case)
+          if(filter STREQUAL "")
+            set(filter "${suite}.${case}")
+          else()
+            string(APPEND filter ":${suite}.${case}")
+          endif()
+          math(EXPR taken "${taken} + 1")
+          math(EXPR index "${index} + 1")
+        endwhile()
+      endif()
+      # GoogleTest's full output, not its brief one: every case is named as it starts, so a case that
+      # aborts, crashes or hangs until the time limit is named by the last line of the entry's output.
+      string(APPEND script
+        "add_test(\"${name}\" \"${EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
+        "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" TIMEOUT ${TIMEOUT} "
+        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\" ${lock})\n")
+      list(APPEND names "${name}")
+      math(EXPR group "${group} + 1")
+    endwhile()
+  endforeach()
+  file(WRITE "${OUTPUT}" "set(entries \"${names}\")\n${script}")
+endfunction()
+
+# Each entry's properties are set by name, and a property set on a name goes to every entry of that
+# name: a name another binary already holds would give one binary's entries the other's label,
+# folder and environment. Such a name makes an entry that fails and says which.
+function(talvio_gtest_check_names)
+  set(taken "")
+  foreach(name IN LISTS entries)
+    get_property(owner GLOBAL PROPERTY "talvio_gtest_entry ${name}")
+    if(owner)
+      list(APPEND taken "${name} (also in ${owner})")
+    else()
+      set_property(GLOBAL PROPERTY "talvio_gtest_entry ${name}" "${TARGET}")
+    endif()
+  endforeach()
+  if(taken)
+    list(JOIN taken ", " taken)
+    set(text "${TARGET} has suites whose entry names another binary has already: ${taken}; rename them")
+    message(WARNING "${text}")
+    add_test("${TARGET}_repeats_entry_names" "${CMAKE_BIN}" -E echo "${text}")
+    set_tests_properties("${TARGET}_repeats_entry_names" PROPERTIES LABELS "${LABELS}" WILL_FAIL TRUE)
+  endif()
+endfunction()
+
+if(NOT EXISTS "${EXECUTABLE}")
+  add_test("${TARGET}_NOT_BUILT" "${EXECUTABLE}")
+  return()
+endif()
+if(NOT EXISTS "${OUTPUT}" OR "${EXECUTABLE}" IS_NEWER_THAN "${OUTPUT}" OR "${SETTINGS}" IS_NEWER_THAN "${OUTPUT}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${OUTPUT}")
+  talvio_gtest_write_entries()
+endif()
+set(entries "")
+include("${OUTPUT}" OPTIONAL)
+talvio_gtest_check_names()

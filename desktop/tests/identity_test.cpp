@@ -47,7 +47,7 @@ TEST(Headless, RestartCommandLine) {
     EXPECT_EQ(self->front(), '/');
 }
 
-TEST(Identity, Names) {
+TEST(ProgramIdentity, Names) {
     EXPECT_EQ(talvio::program_name(), "talvio-computational-biology");
     EXPECT_EQ(talvio::version_line(), "TALVIO Computational Biology 1.5.0 (model computational_biology)");
 }

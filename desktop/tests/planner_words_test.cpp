@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"sign_alone", "-", false}, NumberCase{"point_alone", ".", false},
                       NumberCase{"half_exponent", "1e", false}));
 
-TEST(ContentWords, LeaveOutStopWordsAndMarks) {
+TEST(IntentContentWords, LeaveOutStopWordsAndMarks) {
     auto words = intent::sentence_words("what is the value of R1 , \u03b1 ? and \u00a9 now");
     EXPECT_EQ(intent::content_words(words), (std::vector<std::string>{"what", "r1", "\u03b1"}));
 }

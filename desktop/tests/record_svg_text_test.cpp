@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlankWidth,
                                            BlankCase{"tabs_and_line_feeds", "\t\n \r"},
                                            BlankCase{"no_break_space", "\xc2\xa0"}));
 
-TEST(TextWidth, IsSetInLiberationSans) {
+TEST(SvgTextWidth, IsSetInLiberationSans) {
     // Liberation Sans sets this at about 500 pixels; DejaVu Sans, the fallback, at about 553.
     const float w = text_width("Hello World", false, 100);
     EXPECT_GT(w, 480);
@@ -68,11 +68,11 @@ TEST(TextWidth, IsSetInLiberationSans) {
     EXPECT_NEAR(text_width("Hello World", false, 50), w / 2, 2);
 }
 
-TEST(TextWidth, MarkupCharactersAreMeasuredAsText) {
+TEST(SvgTextWidth, MarkupCharactersAreMeasuredAsText) {
     EXPECT_GT(text_width("<b>bold</b> & \"so\"", false, 20), text_width("bold", false, 20));
 }
 
-TEST(TextWidth, AControlCharacterIsMeasuredAsTheReplacementCharacter) {
+TEST(SvgTextWidth, AControlCharacterIsMeasuredAsTheReplacementCharacter) {
     // XML forbids it, so the measuring document holds U+FFFD in its place and can still be read.
     EXPECT_FLOAT_EQ(text_width("a\x01"
                                "b",

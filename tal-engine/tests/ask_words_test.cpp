@@ -113,7 +113,7 @@ TEST(NormalizeWord, NamesGreekLettersAndMakesPluralsSingular) {
     for (const auto& [word, form] : cases) EXPECT_EQ(normalize_word(word), form) << word;
 }
 
-TEST(ContentWords, KeepsMeaningCarryingWords) {
+TEST(AskContentWords, KeepsMeaningCarryingWords) {
     using Words = std::vector<std::string>;
     EXPECT_EQ(content_words("Michaelis-Menten kinetics of the enzyme"),
               (Words{"michaelis-menten", "michaelis", "menten", "kinetic", "enzyme"}));

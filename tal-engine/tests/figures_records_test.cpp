@@ -106,7 +106,7 @@ TEST(SweepValues, EvenAndGeometric) {
     EXPECT_TRUE(tal::sweep_values(0, false, 3, 4).empty());
 }
 
-TEST(TextWidth, CountsCharactersNotBytes) {
+TEST(FigureTextWidth, CountsCharactersNotBytes) {
     EXPECT_DOUBLE_EQ(tal::text_width("µm"), 15.8);
     EXPECT_DOUBLE_EQ(tal::text_width(""), 0);
 }

@@ -172,7 +172,7 @@ TEST(Equality, FunctionIsNotEqualToItself) {
     EXPECT_FALSE(is_same(f, f));
 }
 
-TEST(Identity, SmallIntsOnly) {
+TEST(PyIdentity, SmallIntsOnly) {
     EXPECT_TRUE(is_same(I(256), I(256)));
     EXPECT_FALSE(is_same(I(257), I(257)));
     EXPECT_TRUE(is_same(I(-5), I(-5)));
