@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ListedCase{"placeholder_itself", "figure:<n>", true}, ListedCase{"unknown", "sidebar", false}),
     [](const auto& info) { return info.param.name; });
 
-// A run through the window's pages: the model page, search results, a capability's page wide and
-// narrow, readings of a question read partly (inline and in a menu), a question no model reads, an
+// A run through the window's pages: the model page, search results, a capability's page wide (each
+// tab) and narrow, readings of a question read partly (inline and in a menu), a question no model reads, an
 // enlarged figure and the About box. Every name any state report records must be the table's.
 TEST(WindowRegions, AreAllListed) {
     if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
@@ -93,6 +93,8 @@ TEST(WindowRegions, AreAllListed) {
     std::ofstream(work / "walk.txt") << "state\n"
                                         "search gc\n"
                                         "open computational_biology/bio_gc_content\n"
+                                        "tab explanation\n"
+                                        "tab figures\n"
                                         "enlarge 1\n"
                                         "close\n"
                                         "about\n"
@@ -116,7 +118,7 @@ TEST(WindowRegions, AreAllListed) {
         ++reports;
         for (const auto& [name, rect] : rects->members()) seen.insert(name);
     }
-    EXPECT_EQ(reports, 12u) << r.out << r.err;
+    EXPECT_EQ(reports, 14u) << r.out << r.err;
     for (const std::string& name : seen)
         EXPECT_TRUE(talvio::is_listed_region(name)) << name << " is not in region_names";
     // Each entry of the table is recorded somewhere on the walk, but the Find row: no capability of
