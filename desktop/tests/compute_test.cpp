@@ -186,11 +186,11 @@ TEST(ComputeDriver, ExplanationFallsBackToTheShortText) {
     ComputeRequest request{"bio_ace", {input("counts", "1, 2")}, std::nullopt};
     Answer a = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"1"]]})",
                     request);
-    EXPECT_EQ(a.explanation, "The estimated species richness is 9.5 individuals.");
+    EXPECT_EQ(a.explanation, "The estimated species richness is 9.5 species.");
     // The explanation sees the row's unit as the engine wrote it.
     Answer unit = read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["ace",9.5,"sp"]]})",
                        request);
-    EXPECT_EQ(unit.explanation, "The estimated species richness is 9.5 sp individuals.");
+    EXPECT_EQ(unit.explanation, "The estimated species richness is 9.5 sp species.");
     EXPECT_EQ(unit.rows[0].unit, "sp");
     // No output to fill: no explanation.
     EXPECT_FALSE(read(R"({"outcome":"SOLVED","message":"","value":null,"unit":null,"values":[["x",1,""]]})", request)

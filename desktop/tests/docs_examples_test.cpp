@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "case_names.hpp"
+#include "docs_pages.hpp"
 #include "process_helpers.hpp"
 #include "tal/json.hpp"
 #include "tal/text.hpp"
@@ -54,8 +55,6 @@ std::vector<Block> fenced_blocks(std::string_view markdown) {
     return blocks;
 }
 
-fs::path docs_folder() { return fs::weakly_canonical(fs::path(TAL_TEST_DATA) / ".." / ".." / ".." / "docs"); }
-
 struct Example {
     std::string name;  // page, kind and file, for the test's name
     std::string page;
@@ -72,7 +71,7 @@ std::string case_name(std::string text) {
 std::vector<Example> runnable_examples() {
     std::vector<fs::path> pages;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(docs_folder(), ec))
+    for (const auto& entry : fs::directory_iterator(test::docs_folder(), ec))
         if (entry.path().extension() == ".md") pages.push_back(entry.path());
     std::sort(pages.begin(), pages.end());
     std::vector<Example> examples;

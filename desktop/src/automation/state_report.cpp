@@ -17,6 +17,7 @@
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
 #include "app/reading_rules.hpp"
+#include "automation/targets.hpp"
 #include "ui/value_text.hpp"
 
 namespace talvio {
@@ -133,7 +134,8 @@ Value model_page_json(const App& app, const IndexModel& row) {
         for (const CapabilityTriple& cap : topic.caps)
             caps.push_back(object({{key::name, text(cap.title)},
                                    {key::open, text(open_text(row.id, cap.id))},
-                                   {"visible", flag(app.last_frame_notes.regions.count("capability:" + cap.id) > 0)}}));
+                                   {"visible", flag(app.last_frame_notes.regions.count(
+                                                        std::string(region_name("capability:<id>")) + cap.id) > 0)}}));
         topics.push_back(object({{key::name, text(topic.name)}, {"capabilities", Value::array(std::move(caps))}}));
     }
     return object({{key::name, text(row.display)},

@@ -21,13 +21,13 @@ namespace {
 using tal::Overload;
 using tal::text::ascii_equal_ignoring_case;
 
-std::string_view tab_word(Tab tab) {
+std::string_view tab_region(Tab tab) {
     switch (tab) {
-    case Tab::Inputs: return "inputs";
-    case Tab::Figures: return "figures";
-    case Tab::Explanation: return "explanation";
+    case Tab::Inputs: return region_name("tab:inputs");
+    case Tab::Figures: return region_name("tab:figures");
+    case Tab::Explanation: return region_name("tab:explanation");
     }
-    return "inputs";
+    return region_name("tab:inputs");
 }
 
 // "{prefix}{n}" with 1 + the figure that the target picks, or none.
@@ -43,44 +43,54 @@ std::optional<std::string> candidate_name(const App& app, const Action& action) 
     const auto& regions = app.last_frame_notes.regions;
     return std::visit(
         Overload{
-            [](const act::Home&) -> std::optional<std::string> { return "home_button"; },
-            [](const act::Search&) -> std::optional<std::string> { return "search_box"; },
-            [](const act::Choose& a) -> std::optional<std::string> { return fmt::format("result:{}", a.index); },
+            [](const act::Home&) -> std::optional<std::string> { return std::string(region_name("home_button")); },
+            [](const act::Search&) -> std::optional<std::string> { return std::string(region_name("search_box")); },
+            [](const act::Choose& a) -> std::optional<std::string> {
+                return fmt::format("{}{}", region_name("result:<n>"), a.index);
+            },
             [](const act::Open& a) -> std::optional<std::string> {
                 if (!a.capability) return std::nullopt;
                 std::string key;
                 if (auto model = resolve_model(a.model))
                     if (auto cap = resolve_capability(*model, *a.capability)) key = *cap;
-                return "capability:" + key;
+                return std::string(region_name("capability:<id>")) + key;
             },
-            [](const act::Ask&) -> std::optional<std::string> { return "ask_box"; },
+            [](const act::Ask&) -> std::optional<std::string> { return std::string(region_name("ask_box")); },
             [&](const act::Set& a) -> std::optional<std::string> {
+                constexpr std::string_view input = region_name("input:<symbol>");
                 for (const auto& [name, rect] : regions)
-                    if (name.starts_with("input:") && ascii_equal_ignoring_case(name.substr(6), a.input)) return name;
-                return "input:" + a.input;
+                    if (name.starts_with(input) && ascii_equal_ignoring_case(name.substr(input.size()), a.input))
+                        return name;
+                return std::string(input) + a.input;
             },
-            [](const act::Find&) -> std::optional<std::string> { return "find"; },
-            [](const act::Compute&) -> std::optional<std::string> { return "compute_button"; },
-            [](const act::Reset&) -> std::optional<std::string> { return "reset_button"; },
-            [](const act::SelectTab& a) -> std::optional<std::string> {
-                return fmt::format("tab:{}", tab_word(a.tab));
+            [](const act::Find&) -> std::optional<std::string> { return std::string(region_name("find")); },
+            [](const act::Compute&) -> std::optional<std::string> {
+                return std::string(region_name("compute_button"));
             },
-            [&](const act::Figure& a) { return figure_name(app, a.target, "figure_tab:"); },
-            [&](const act::Enlarge& a) { return figure_name(app, a.target, "figure:"); },
-            [](const act::NextFigure&) -> std::optional<std::string> { return "next_button"; },
-            [](const act::PreviousFigure&) -> std::optional<std::string> { return "previous_button"; },
+            [](const act::Reset&) -> std::optional<std::string> { return std::string(region_name("reset_button")); },
+            [](const act::SelectTab& a) -> std::optional<std::string> { return std::string(tab_region(a.tab)); },
+            [&](const act::Figure& a) { return figure_name(app, a.target, region_name("figure_tab:<n>")); },
+            [&](const act::Enlarge& a) { return figure_name(app, a.target, region_name("figure:<n>")); },
+            [](const act::NextFigure&) -> std::optional<std::string> {
+                return std::string(region_name("next_button"));
+            },
+            [](const act::PreviousFigure&) -> std::optional<std::string> {
+                return std::string(region_name("previous_button"));
+            },
             [&](const act::Reading& a) -> std::optional<std::string> {
                 const uint64_t* n = std::get_if<uint64_t>(&a.target);
                 if (!n) return std::nullopt;
-                std::string closest = fmt::format("closest:{}", *n);
+                std::string closest = fmt::format("{}{}", region_name("closest:<n>"), *n);
                 if (regions.count(closest)) return closest;
-                return fmt::format("reading:{}", *n);
+                return fmt::format("{}{}", region_name("reading:<n>"), *n);
             },
-            [](const act::Close&) -> std::optional<std::string> { return "close_button"; },
-            [](const act::About&) -> std::optional<std::string> { return "about_button"; },
-            [](const act::Theme&) -> std::optional<std::string> { return "theme_button"; },
-            [](const act::Nav&) -> std::optional<std::string> { return "nav_button"; },
-            [](const act::CopyAnswer&) -> std::optional<std::string> { return "copy_button"; },
+            [](const act::Close&) -> std::optional<std::string> { return std::string(region_name("close_button")); },
+            [](const act::About&) -> std::optional<std::string> { return std::string(region_name("about_button")); },
+            [](const act::Theme&) -> std::optional<std::string> { return std::string(region_name("theme_button")); },
+            [](const act::Nav&) -> std::optional<std::string> { return std::string(region_name("nav_button")); },
+            [](const act::CopyAnswer&) -> std::optional<std::string> {
+                return std::string(region_name("copy_button"));
+            },
             [](const auto&) -> std::optional<std::string> { return std::nullopt; },
         },
         action);
@@ -94,6 +104,16 @@ uint32_t to_u32(float value) {
 }
 
 }  // namespace
+
+bool is_listed_region(std::string_view recorded) {
+    for (std::string_view listed : region_names) {
+        const size_t family = listed.find('<');
+        if (family == listed.npos ? recorded == listed
+                                  : recorded.size() > family && recorded.starts_with(listed.substr(0, family)))
+            return true;
+    }
+    return false;
+}
 
 std::optional<std::string> target_id(const App& app, const Action& action) {
     std::optional<std::string> name = candidate_name(app, action);

@@ -18,6 +18,31 @@
 
 namespace talvio {
 
+// Every name under which the window records a region, in one table: the resolver below names its
+// targets only through it, and the tests hold both the names a frame records and the list in the
+// user documentation to it. An entry with "<...>" is a family: the part before '<' followed by a
+// number from 1, an input's symbol or a capability id.
+inline constexpr std::string_view region_names[] = {
+    "top_bar",         "nav_button",     "home_button", "theme_button",    "about_button", "navigation",
+    "search_box",      "result:<n>",     "content",     "model_header",    "model",        "capability:<id>",
+    "capability_name", "tab:inputs",     "tab:figures", "tab:explanation", "answer",       "copy_button",
+    "inputs",          "input:<symbol>", "find",        "compute_button",  "reset_button", "figures",
+    "figure:<n>",      "figure_tab:<n>", "explanation", "ask_box",         "ask_button",   "reading",
+    "reading:<n>",     "readings_menu",  "not_read",    "closest:<n>",     "about",        "enlarged",
+    "enlarged_figure", "close_button",   "next_button", "previous_button",
+};
+
+// A name of the table as it is; for a family, the part before '<'. A name the table does not hold
+// does not compile.
+consteval std::string_view region_name(std::string_view name) {
+    for (std::string_view listed : region_names)
+        if (listed == name) return name.substr(0, name.find('<'));
+    throw "not in region_names";
+}
+
+// Whether a recorded name is one of the table's, or of a family's with something after its prefix.
+bool is_listed_region(std::string_view recorded);
+
 // The name of the rectangle the action works on ("compute_button", "input:seq", "figure:2"), only
 // when the last frame recorded a rectangle of exactly that name.
 std::optional<std::string> target_id(const App& app, const Action& action);
