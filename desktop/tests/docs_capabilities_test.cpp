@@ -28,12 +28,6 @@ std::vector<std::string> documented(std::string_view markdown) {
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
 TEST(DocsCapabilityList, NamesEachLineThatDiffers) {
     const talvio::IndexModel row{"m",
                                  "M",
@@ -63,7 +57,7 @@ TEST(DocsCapabilityList, ListsEveryCapabilityOfTheIndex) {
     ASSERT_FALSE(program.empty());
     const std::string page = test::read_file(test::docs_folder() / "CAPABILITIES.md");
     ASSERT_FALSE(page.empty()) << test::docs_folder() / "CAPABILITIES.md";
-    EXPECT_EQ(joined(test::list_differences(program, documented(page))), "");
+    EXPECT_EQ(test::joined(test::list_differences(program, documented(page))), "");
 }
 
 }  // namespace

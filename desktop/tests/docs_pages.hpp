@@ -70,4 +70,11 @@ inline std::vector<std::string> list_differences(const std::vector<std::string>&
     return out;
 }
 
+// Lines one to a row, so that a failing comparison prints each difference on its own line.
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
 }  // namespace test

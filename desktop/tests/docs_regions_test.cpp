@@ -39,12 +39,6 @@ std::vector<std::string> program_names() {
     return names;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
 TEST(DocsRegionList, ReadsTheNamesOfTheRegionRows) {
     const std::string page =
         "## Regions of the window\n\n| name | what |\n|---|---|\n"
@@ -58,7 +52,7 @@ TEST(DocsRegionList, ReadsTheNamesOfTheRegionRows) {
 TEST(DocsRegionList, ListsEveryRegionOfTheProgram) {
     const std::string page = test::read_file(test::docs_folder() / "DESKTOP_AUTOMATION.md");
     ASSERT_FALSE(page.empty());
-    EXPECT_EQ(joined(test::list_differences(program_names(), documented(page))), "");
+    EXPECT_EQ(test::joined(test::list_differences(program_names(), documented(page))), "");
 }
 
 struct ListedCase {
