@@ -23,6 +23,7 @@ using tal::ask::SequenceText;
 using tal::ask::SlotReading;
 using tal::ask::tokenize_question;
 using tal::ask::WholeList;
+using tal::ask::WrittenText;
 
 tal::json::Value parse(const std::string& text) {
     auto parsed = tal::json::parse(text);
@@ -95,6 +96,8 @@ std::vector<std::string> describe(const DocumentedForm& form) {
                 if constexpr (std::is_same_v<R, ListText>) return r.bracketed ? "text []" : "text";
                 if constexpr (std::is_same_v<R, SequenceText>)
                     return "sequence " + r.alphabet + (r.words > 1 ? " x" + std::to_string(r.words) : "");
+                if constexpr (std::is_same_v<R, WrittenText>)
+                    return "written " + std::to_string(r.tokens) + (r.inner ? " inner" : "");
                 return "?";
             },
             slot->reading);
@@ -157,7 +160,8 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
                                 {"r", "number"},
                                 {"e", ""},
                                 {"m", "choice"},
-                                {"M", "matrix"}}) {
+                                {"M", "matrix"},
+                                {"p", "edges"}}) {
         tal::ProcedureInput input;
         input.symbol = symbol;
         input.type = type;
@@ -166,22 +170,38 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
     model.procedures.push_back(c);
     const FormCase cases[] = {
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}})",
-         V{"s @2 sequence ACGT", "k @6 int"}},
+         V{"s @2 written 1", "k @6 int"}},
         {R"({"q": "r = 1, e = 3", "outcome": "SOLVED", "key": "c", "inputs": {"r": 1, "e": 3}})",
          V{"r @2 float", "e @6 float"}},
         {R"({"q": "v = [4, 7, 9]", "outcome": "SOLVED", "key": "c", "inputs": {"r": 7}})", V{"r @2 element 1"}},
-        {R"({"q": "s = GCAUGCT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GCAUGCT"}})",
+        // A sequence written without its symbol: one of the same alphabet stands in its place.
+        {R"({"q": "GC of GCAUGCT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GCAUGCT"}})",
          V{"s @2 sequence ACGTU"}},
-        {R"({"q": "s = GGAUCU", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GGAUCU"}})", V{"s @2 sequence ACGU"}},
-        {R"({"q": "s = MKWV", "outcome": "SOLVED", "key": "c", "inputs": {"s": "MKWV"}})",
+        {R"({"q": "GC of GGAUCU", "outcome": "SOLVED", "key": "c", "inputs": {"s": "GGAUCU"}})", V{"s @2 sequence ACGU"}},
+        {R"({"q": "Mass of MKWV", "outcome": "SOLVED", "key": "c", "inputs": {"s": "MKWV"}})",
          V{"s @2 sequence ACDEFGHIKLMNPQRSTVWY"}},
-        {R"({"q": "s = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "AAAA AAAT AATT", "k": 2}})",
+        {R"({"q": "Theta of AAAA AAAT AATT with k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "AAAA AAAT AATT", "k": 2}})",
          V{"s @2 sequence ACGT x3", "k @8 int"}},
-        {R"({"q": "t = A C", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A C"}})", V{"t fixed \"A C\""}},
+        {R"({"q": "GC of A C", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A C"}})", V{"t fixed \"A C\""}},
+        // After the symbol of a text or choice input, the documented text of any shape, up to the
+        // "," before the next input or the end: the user's own text stands in its place.
+        {R"({"q": "s = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "AAAA AAAT AATT", "k": 2}})",
+         V{"s @2 written 3", "k @8 int"}},
+        {R"({"q": "t = A C", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A C"}})", V{"t @2 written 2"}},
+        {R"j({"q": "t = ((A,B),(C:1,D)), k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"t": "((A,B),(C:1,D))", "k": 2}})j",
+         V{"t @2 written 15", "k @20 int"}},
+        {R"({"q": "t = A:AC B:AG, s = GC", "outcome": "SOLVED", "key": "c", "inputs": {"t": "A:AC B:AG", "s": "GC"}})",
+         V{"t @2 written 6", "s @11 written 1"}},
+        {R"({"q": "p = [P-S, Q-S], s = X", "outcome": "SOLVED", "key": "c", "inputs": {"p": "P-S, Q-S", "s": "X"}})",
+         V{"p @2 written 1 inner", "s @6 written 1"}},
+        {R"({"q": "m = 2", "outcome": "SOLVED", "key": "c", "inputs": {"m": "2"}})", V{"m @2 written 1"}},
+        // Followed by a word, the text has no end to run to: a sequence keeps its own reading.
+        {R"({"q": "s = ACGT now", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
+         V{"s @2 sequence ACGT"}},
         // After its own symbol a value is that input's, even when another input has the same value
         // or the value stands elsewhere too.
         {R"({"q": "s = ACGT, t = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "t": "ACGT"}})",
-         V{"s @2 sequence ACGT", "t @6 sequence ACGT"}},
+         V{"s @2 written 1", "t @6 written 1"}},
         {R"({"q": "k = 2, r = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2, "r": 2}})",
          V{"k @2 int", "r @6 float"}},
         {R"({"q": "v = [2, 5], k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"k": 2}})", V{"k @6 int"}},
@@ -191,14 +211,13 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
         // fixed value.
         {R"({"q": "Same: ACGT, ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
          V{"s fixed \"ACGT\""}},
-        {R"({"q": "g = AaBb", "outcome": "SOLVED", "key": "c", "inputs": {"g": "AaBb"}})", V{"g fixed \"AaBb\""}},
-        {R"({"q": "m = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"m": "ACGT"}})", V{"m fixed \"ACGT\""}},
-        {R"({"q": "s = ACGT ACGA", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT ACGA"}})",
-         V{"s @2 sequence ACGT x2"}},
+        {R"({"q": "Cross of AaBb", "outcome": "SOLVED", "key": "c", "inputs": {"g": "AaBb"}})", V{"g fixed \"AaBb\""}},
+        {R"({"q": "Cut with ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"m": "ACGT"}})", V{"m fixed \"ACGT\""}},
+        {R"({"q": "r = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"r": "ACGT"}})", V{"r fixed \"ACGT\""}},
         // Slots found by their place need no variant to confirm them; a variant that changes the
         // place but another input refutes the slot. A value found by its text alone still needs one.
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2}, "checks": []})",
-         V{"s @2 sequence ACGT", "k @6 int"}},
+         V{"s @2 written 1", "k @6 int"}},
         {R"({"q": "s = ACGT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "k": 2},
              "checks": [{"q": "s = ACGA, k = 2", "inputs": {"s": "ACGT", "k": 3}}]})",
          V{"s fixed \"ACGT\"", "k @6 int"}},

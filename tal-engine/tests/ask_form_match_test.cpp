@@ -121,39 +121,80 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
     }
 }
 
-// A sequence input of the capability: the user's own sequence of the same alphabet stands in the
-// documented one's place, of any length; other letters, lower case or another kind of token do not.
-TEST(AskFormMatch, SequenceOfTheSameAlphabet) {
+// A model with one capability "c" whose inputs are a sequence, a second text, a choice, a list of
+// parent-child pairs and a whole number.
+tal::Model text_inputs_model() {
     tal::Model model;
-    tal::Procedure gc;
-    gc.key = "gc";
-    tal::ProcedureInput seq;
-    seq.symbol = "seq";
-    seq.type = "text";
-    gc.inputs = {seq};
-    model.procedures.push_back(gc);
-    auto form = read_documented_form(
-        parse(
-            R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "ATGCGCGA"}})"),
-        model);
-    ASSERT_TRUE(form.has_value());
-    EXPECT_EQ(match_text(*form, "GC content: seq = ATGCGCGATTAACCGG"), R"({"seq":"ATGCGCGATTAACCGG"})");
-    EXPECT_EQ(match_text(*form, "GC content: seq = T"), R"({"seq":"T"})");
-    EXPECT_EQ(match_text(*form, "GC content: seq = ATGCGCGA"), R"({"seq":"ATGCGCGA"})");
-    EXPECT_EQ(match_text(*form, "GC content: seq = AUGCGCGA"), "no match");
-    EXPECT_EQ(match_text(*form, "GC content: seq = atgcgcga"), "no match");
-    EXPECT_EQ(match_text(*form, "GC content: seq = 12"), "no match");
-    EXPECT_EQ(match_text(*form, "AT content: seq = ATGC"), "no match");
+    tal::Procedure c;
+    c.key = "c";
+    for (auto [symbol, type] :
+         {std::pair{"seq", "text"}, {"tree", "text"}, {"enzyme", "choice"}, {"pedigree", "edges"}, {"k", "integer"}}) {
+        tal::ProcedureInput input;
+        input.symbol = symbol;
+        input.type = type;
+        c.inputs.push_back(input);
+    }
+    model.procedures.push_back(c);
+    return model;
+}
 
-    // Several aligned sequences: as many of them again, each of the alphabet.
-    auto aligned = read_documented_form(
-        parse(
-            R"({"q": "Diversity: seq = AAAA AAAT AATT", "outcome": "SOLVED", "key": "gc", "inputs": {"seq": "AAAA AAAT AATT"}})"),
-        model);
-    ASSERT_TRUE(aligned.has_value());
-    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGTA ACGTT ACCTA"), R"({"seq":"ACGTA ACGTT ACCTA"})");
-    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA"), "no match");
-    EXPECT_EQ(match_text(*aligned, "Diversity: seq = ACGT ACGA acga"), "no match");
+// After the symbol of a text or choice input, whatever the user writes up to the form's next words
+// is the value: another sequence of any alphabet, case and count, a tree of another shape, another
+// choice. Whether it is a valid value is the capability's question.
+TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
+    const tal::Model model = text_inputs_model();
+    struct Case {
+        const char* item;
+        const char* question;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq = ATGCGCGATTAACCGG", R"({"seq":"ATGCGCGATTAACCGG"})"},
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq = augcgcga?", R"({"seq":"augcgcga"})"},
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq = 12", R"({"seq":"12"})"},
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "AT content: seq = ATGC", "no match"},
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq =", "no match"},
+        // Several sequences: any count, each of any length.
+        {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
+         "Diversity: seq = ACGTA ACGTT ACCTA acgaa TTTTT, k = 3", R"({"seq":"ACGTA ACGTT ACCTA acgaa TTTTT","k":3})"},
+        {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
+         "Diversity: seq = AC, k = 3", R"({"seq":"AC","k":3})"},
+        // The text runs to the form's next words: without them there is no match.
+        {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
+         "Diversity: seq = ACGTA ACGTT k = 3", "no match"},
+        {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
+         "Diversity: seq = , k = 3", "no match"},
+        // Trees of another shape, names of another kind, a choice the form does not document.
+        {R"j({"q": "RF: tree = ((A,B),(C,D)), seq = A:AC B:AG", "outcome": "SOLVED", "key": "c", "inputs": {"tree": "((A,B),(C,D))", "seq": "A:AC B:AG"}})j",
+         "RF: tree = (((human:1,chimp:2):3, mouse:4),rat:0.5), seq = human:ACGT chimp:ACGA mouse:ACTT rat:GCTT",
+         R"j({"tree":"(((human:1,chimp:2):3, mouse:4),rat:0.5)","seq":"human:ACGT chimp:ACGA mouse:ACTT rat:GCTT"})j"},
+        {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
+         "Sites: seq = GGATCC, enzyme = BamHI", R"({"seq":"GGATCC","enzyme":"BamHI"})"},
+        {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
+         "Sites: seq = GGATCC, enzyme = 10", R"({"seq":"GGATCC","enzyme":"10"})"},
+        // A bracketed list of names stands for its inner text, as documented.
+        {R"({"q": "F: pedigree = [P-S, Q-S, S-X], k = 1", "outcome": "SOLVED", "key": "c", "inputs": {"pedigree": "P-S, Q-S, S-X", "k": 1}})",
+         "F: pedigree = [A-C, B-C, A-D, E-D, C-X, D-X], k = 2", R"({"pedigree":"A-C, B-C, A-D, E-D, C-X, D-X","k":2})"},
+        {R"({"q": "F: pedigree = [P-S, Q-S, S-X], k = 1", "outcome": "SOLVED", "key": "c", "inputs": {"pedigree": "P-S, Q-S, S-X", "k": 1}})",
+         "F: pedigree = A-C, B-C, k = 2", R"({"pedigree":"A-C, B-C","k":2})"},
+        // Written without its symbol, a sequence keeps the documented alphabet and count.
+        {R"({"q": "GC content of ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content of ATTA", R"({"seq":"ATTA"})"},
+        {R"({"q": "GC content of ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content of atta", "no match"},
+        {R"({"q": "GC content of ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content of ATTA ATTA", "no match"},
+    };
+    for (const Case& c : cases) {
+        auto form = read_documented_form(parse(c.item), model);
+        ASSERT_TRUE(form.has_value()) << c.item;
+        EXPECT_EQ(match_text(*form, c.question), c.expected) << c.item << " / " << c.question;
+    }
 }
 
 TEST(AskFormMatch, NegatedNumberWithUnit) {

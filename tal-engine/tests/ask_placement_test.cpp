@@ -56,7 +56,8 @@ TEST_P(NamedValues, ReadsSymbolEqualsValue) {
                                  {in("x", "number", "x"), in("p", "", "p"), in("n", "integer", "n"),
                                   concentration("Km", "half-saturation constant"),
                                   choice("method", {"global", "local"}), in("counts", "vector", "counts"),
-                                  in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"), in("label", "text", "label")},
+                                  in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"), in("label", "text", "label"),
+                                  in("pedigree", "edges", "parent-child pairs"), choice("base", {"e", "2", "10"})},
                                  {out("y", "y")});
     tal::Procedure other = procedure("other", "Other", "z", {in("k", "number", "k")}, {out("z", "z")});
     Reader r({p, other}, c.question);
@@ -88,7 +89,24 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}}, NamedCase{"not_finite", "x = 1e400", {}, {}},
         NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
-        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}}),
+        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}},
+        // A text input takes what is written for it, of any shape, up to the "," before the next
+        // "symbol =" (or one of its own symbols and ":"), or to the question's closing marks.
+        NamedCase{"sequences", "label = ACGT acga TTAA, x = 3", {{"label", T("ACGT acga TTAA")}, {"x", F(3)}}, {}},
+        NamedCase{"tree", "label = ((A:1,B:2):3,C:4), x = 3", {{"label", T("((A:1,B:2):3,C:4)")}, {"x", F(3)}}, {}},
+        NamedCase{"tree_last", "What is it for label = ((A,B), C)?", {{"label", T("((A,B), C)")}}, {}},
+        NamedCase{"states", "label = A:ACGT B:ACTT and method = local",
+                  {{"label", T("A:ACGT B:ACTT")}, {"method", T("local")}}, {}},
+        NamedCase{"own_symbol_and_colon", "label = A:AC B:AG, x: 3", {{"label", T("A:AC B:AG")}, {"x", F(3)}}, {}},
+        NamedCase{"number_for_text", "label = 12", {{"label", T("12")}}, {}},
+        NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b] c")}}, {}},
+        NamedCase{"pedigree", "pedigree = [P-S, Q-S, S-X], x = 1", {{"pedigree", T("P-S, Q-S, S-X")}, {"x", F(1)}}, {}},
+        NamedCase{"pedigree_of_numbers", "pedigree = [[1, 2], [2, 3]]", {{"pedigree", J("[[1, 2], [2, 3]]")}}, {}},
+        // A choice written as a number is the choice as written; the capability says whether it is
+        // one of its own.
+        NamedCase{"choice_number", "base = 10, x = 1", {{"base", T("10")}, {"x", F(1)}}, {}},
+        NamedCase{"choice_number_unlisted", "base = 3", {{"base", T("3")}}, {}},
+        NamedCase{"choice_number_then_more", "base = 10 bits", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text after a number input's symbol and "=" that is no number leaves the input unread, even when a
@@ -413,6 +431,13 @@ TEST(ForeignWords, AValueIsNoForeignWord) {
         check_foreign_words(r.p());
         EXPECT_EQ(r.doubts(), Texts{}) << question;
     }
+    // Several sequences of the user's, in any case, are values too.
+    tal::Procedure theta = procedure("theta", "Watterson theta", "theta", {in("seqs", "text", "aligned sequences")},
+                                     {out("theta", "theta")});
+    Reader several({theta, other}, "Watterson theta: seqs = ATGCTAGC atgcttgc ATGATAGC ATGCTAGA");
+    place_named_values(several.p());
+    check_foreign_words(several.p());
+    EXPECT_EQ(several.doubts(), Texts{});
     // Written where no input takes it, the same letters are a word of the question.
     Reader loose({gc, other}, "GC content of ATGCGCGATTAACCGG");
     place_named_values(loose.p());

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tal/ask/form_checks.hpp"
+#include "tal/ask/form_match.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/text.hpp"
 
@@ -126,6 +127,39 @@ std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& to
     return SequenceText{std::string(*alphabet), words};
 }
 
+// Inputs whose value is a text of its own shape: a sequence or several, a tree, taxa, states, a
+// genotype, a name, a choice, a list of parent-child pairs.
+bool takes_written_text(const ProcedureInput* input) {
+    return input != nullptr && (input->type == "text" || input->type == "choice" || input->type == "edges");
+}
+
+// The documented text written from position i on (after its input's symbol): how many tokens it
+// covers, or a bracketed list whose inner text it is. It must end the question or stand before a
+// symbol (the "," before the next input), so that a text of another length has an end to run to.
+std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>& tokens, size_t i,
+                                                const json::Value& documented, const ProcedureInput* input) {
+    if (!takes_written_text(input) || !documented.is_string()) return std::nullopt;
+    // Pairs of numbers are a list of numbers, which the list readings take.
+    if (input->type == "edges" && parse_number_list("[" + documented.text() + "]")) return std::nullopt;
+    const std::string wanted = without_white_space(documented.text());
+    if (wanted.empty()) return std::nullopt;
+    std::optional<WrittenText> reading;
+    if (tokens[i].kind == TokenKind::List) {
+        std::string_view list = text::trim(tokens[i].text);
+        if (list.size() >= 2 && without_white_space(list.substr(1, list.size() - 2)) == wanted)
+            reading = WrittenText{1, true};
+    }
+    std::string written;
+    for (size_t end = i; !reading && end < tokens.size() && written.size() < wanted.size(); ++end) {
+        written += without_white_space(tokens[end].text);
+        if (written == wanted) reading = WrittenText{end + 1 - i, false};
+    }
+    if (!reading) return std::nullopt;
+    const size_t after = i + reading->tokens;
+    if (after < tokens.size() && tokens[after].kind != TokenKind::Symbol) return std::nullopt;
+    return *reading;
+}
+
 void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
                          const json::Value& documented, const ProcedureInput* input,
                          std::vector<SlotCandidate>& candidates) {
@@ -185,6 +219,12 @@ void add_token_candidates(const std::vector<QuestionToken>& tokens, size_t i, co
     for (const auto& [name, documented] : inputs.members()) {
         if (named != nullptr && name != *named) continue;
         const ProcedureInput* input = find_input(procedure, name);
+        if (named != nullptr)
+            if (auto reading = written_text_reading(tokens, i, documented, input)) {
+                candidates.push_back({name, i, std::nullopt, std::move(*reading)});
+                continue;
+            }
+        if (token.kind == TokenKind::Symbol) continue;
         if (token.kind == TokenKind::Word) {
             if (auto reading = sequence_reading(tokens, i, documented, input))
                 candidates.push_back({name, i, std::nullopt, std::move(*reading)});
@@ -207,12 +247,16 @@ std::vector<SlotCandidate> slot_candidates(const std::vector<QuestionToken>& tok
                                            const Relation* relation, const Procedure* procedure, const Model& model) {
     std::vector<SlotCandidate> candidates;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        const TokenKind kind = tokens[i].kind;
-        if (follows_exponent(tokens, i) || kind == TokenKind::Symbol) continue;
+        if (follows_exponent(tokens, i)) continue;
         const std::string* named = relation == nullptr ? named_at(tokens, i, inputs, procedure) : nullptr;
+        // A symbol is a value only as the start of a text written after its input's symbol (a tree).
+        if (tokens[i].kind == TokenKind::Symbol && named == nullptr) continue;
         const size_t first = candidates.size();
         add_token_candidates(tokens, i, inputs, relation, procedure, model, named, candidates);
         for (size_t c = first; c < candidates.size(); ++c) candidates[c].named = named != nullptr;
+        // The tokens of a written text are that text, never a value of their own.
+        for (size_t c = first; c < candidates.size(); ++c)
+            if (const auto* text = std::get_if<WrittenText>(&candidates[c].reading)) i += text->tokens - 1;
     }
     std::erase_if(candidates, [&](const SlotCandidate& c) {
         return !c.named && std::any_of(candidates.begin(), candidates.end(),

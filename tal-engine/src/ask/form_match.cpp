@@ -61,6 +61,7 @@ struct SlotValue {
     const QuestionToken& question;
     const QuestionToken& documented;
     std::span<const QuestionToken> following;  // the question from the slot's token on
+    std::span<const QuestionToken> written;    // the question's tokens of a written text
 
     std::optional<InputValue> operator()(const PlainNumber& r) const { return slot_number(question.value, r.integer); }
     std::optional<InputValue> operator()(const Percent&) const { return finite_float(question.value / 100.0); }
@@ -109,6 +110,15 @@ struct SlotValue {
         return InputValue::text(std::move(text));
     }
 
+    std::optional<InputValue> operator()(const WrittenText& r) const {
+        if (written.empty()) return std::nullopt;
+        if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List) {
+            std::string_view list = text::trim(written.front().text);
+            return InputValue::text(std::string(text::trim(list.substr(1, list.size() - 2))));
+        }
+        return InputValue::text(joined_text(written));
+    }
+
     // The question's list, when both tokens read as lists of the same nesting depth.
     std::optional<json::Value> same_depth_list() const {
         auto list = parse_number_list(question.text);
@@ -118,11 +128,20 @@ struct SlotValue {
     }
 };
 
+// Where the form's tokens stand in the question: a written text may cover more or fewer tokens
+// than the documented one, so positions after it shift.
+struct Alignment {
+    std::vector<size_t> at;     // per form token, its position in the question
+    std::vector<size_t> until;  // per form token, the end of the question's tokens it stands for
+};
+
 std::optional<InputValue> read_binding(const FormBinding& binding, const DocumentedForm& form,
-                                       std::span<const QuestionToken> span) {
+                                       std::span<const QuestionToken> span, const Alignment& alignment) {
     if (const json::Value* fixed = binding.fixed()) return json_to_input(*fixed);
     const BindingSlot& slot = *binding.slot();
-    return std::visit(SlotValue{span[slot.token], form.tokens[slot.token], span.subspan(slot.token)}, slot.reading);
+    const size_t at = alignment.at[slot.token];
+    const std::span<const QuestionToken> written = span.subspan(at, alignment.until[slot.token] - at);
+    return std::visit(SlotValue{span[at], form.tokens[slot.token], span.subspan(at), written}, slot.reading);
 }
 
 bool is_element_slot(const FormBinding* binding) {
@@ -178,37 +197,82 @@ bool is_case_significant_word(const QuestionToken& token) {
 }
 
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
-    if (span.size() != form.tokens.size()) return std::nullopt;
+    const size_t n = form.tokens.size();
     std::unordered_map<size_t, std::vector<const FormBinding*>> slots_at;
-    std::vector<bool> in_sequences(span.size(), false);  // the later words of a slot of several sequences
+    std::vector<bool> in_sequences(n, false);  // the later words of a slot of several sequences
+    std::vector<size_t> written_at(n, 0);      // the documented length of a written text starting here
+    bool has_written = false;
+    size_t written_tokens = 0;  // tokens of the form inside written texts, less one each
     for (const FormBinding& binding : form.bindings) {
         const BindingSlot* slot = binding.slot();
-        if (slot == nullptr) continue;
+        if (slot == nullptr || slot->token >= n) continue;
         slots_at[slot->token].push_back(&binding);
         if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
-            for (size_t w = 1; w < sequences->words && slot->token + w < span.size(); ++w)
-                in_sequences[slot->token + w] = true;
+            for (size_t w = 1; w < sequences->words && slot->token + w < n; ++w) in_sequences[slot->token + w] = true;
+        if (const auto* text = std::get_if<WrittenText>(&slot->reading)) {
+            written_at[slot->token] = std::min(text->tokens, n - slot->token);
+            written_tokens += written_at[slot->token] - 1;
+            has_written = true;
+        }
     }
+    if (has_written ? span.size() < n - written_tokens : span.size() != n) return std::nullopt;
 
-    for (size_t i = 0; i < span.size(); ++i) {
-        const QuestionToken& f = form.tokens[i];
-        const QuestionToken& q = span[i];
-        if (in_sequences[i]) continue;  // read with the slot's first word
-        auto slotted = slots_at.find(i);
-        if (slotted != slots_at.end()) {
-            if (f.kind != q.kind) return std::nullopt;
-            bool element_slot = std::any_of(slotted->second.begin(), slotted->second.end(), is_element_slot);
-            if (element_slot && !list_slots_agree(f, q, slotted->second)) return std::nullopt;
+    auto agrees = [&](size_t i, size_t q) {
+        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
+        return positions_agree(form.tokens[i], span[q], unit_token);
+    };
+    Alignment alignment{std::vector<size_t>(n, 0), std::vector<size_t>(n, 0)};
+    size_t q = 0;
+    for (size_t i = 0; i < n;) {
+        if (written_at[i] > 0) {
+            // The text runs to the first place where the form's next words (up to its next slot)
+            // stand in the question, or to the end of the question when nothing follows it.
+            const size_t after = i + written_at[i];
+            size_t next_slot = after;
+            while (next_slot < n && !slots_at.contains(next_slot)) ++next_slot;
+            const size_t words = next_slot - after;
+            if (words == 0 && after < n) return std::nullopt;
+            size_t end = span.size();
+            if (words > 0) {
+                end = q + 1;
+                while (end + words <= span.size()) {
+                    size_t k = 0;
+                    while (k < words && agrees(after + k, end + k)) ++k;
+                    if (k == words) break;
+                    ++end;
+                }
+                if (end + words > span.size()) return std::nullopt;
+            }
+            if (end <= q) return std::nullopt;
+            for (size_t k = i; k < after; ++k) alignment.at[k] = q;
+            alignment.until[i] = end;
+            q = end;
+            i = after;
             continue;
         }
-        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
-        if (!positions_agree(f, q, unit_token)) return std::nullopt;
+        if (q >= span.size()) return std::nullopt;
+        alignment.at[i] = q;
+        alignment.until[i] = q + 1;
+        const QuestionToken& f = form.tokens[i];
+        const QuestionToken& asked = span[q];
+        ++i;
+        ++q;
+        if (in_sequences[i - 1]) continue;  // read with the slot's first word
+        auto slotted = slots_at.find(i - 1);
+        if (slotted != slots_at.end()) {
+            if (f.kind != asked.kind) return std::nullopt;
+            bool element_slot = std::any_of(slotted->second.begin(), slotted->second.end(), is_element_slot);
+            if (element_slot && !list_slots_agree(f, asked, slotted->second)) return std::nullopt;
+            continue;
+        }
+        if (!agrees(i - 1, q - 1)) return std::nullopt;
     }
+    if (q != span.size()) return std::nullopt;
 
     InputList values;
     values.reserve(form.bindings.size());
     for (const FormBinding& binding : form.bindings) {
-        auto value = read_binding(binding, form, span);
+        auto value = read_binding(binding, form, span, alignment);
         if (!value) return std::nullopt;
         values.emplace_back(binding.input, std::move(*value));
     }

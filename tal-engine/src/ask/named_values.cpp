@@ -30,14 +30,44 @@ bool ends_a_word_value(const std::vector<QuestionToken>& tokens, size_t v) {
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
+// Where a text written after its symbol ends: at the ",", ";" or "and" before the next "symbol ="
+// (or one of this capability's symbols and ":", since a tree or leaf states hold "name:"), else
+// before the question's closing marks.
+size_t written_text_end(const Placement& p, size_t v) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    size_t end = tokens.size();
+    while (end > v + 1 && tokens[end - 1].kind == TokenKind::Symbol && symbol_in(tokens[end - 1].text, ".?!")) --end;
+    for (size_t j = v + 1; j + 2 < end; ++j) {
+        const bool separator =
+            (tokens[j].kind == TokenKind::Symbol && symbol_in(tokens[j].text, ",;")) || tokens[j].lower == "and";
+        if (!separator || tokens[j + 1].kind != TokenKind::Word) continue;
+        const std::string& sign = tokens[j + 2].text;
+        if (sign == "=" || (sign == ":" && input_named(p.procedure, tokens[j + 1]) != nullptr)) return j;
+    }
+    return end;
+}
+
+// A text input takes whatever is written for it, of any shape: several sequences, a tree, taxa,
+// leaf states. Whether it is a valid value is the capability's question.
+std::optional<InputValue> written_text_value(Placement& p, size_t v) {
+    const size_t end = written_text_end(p, v);
+    if (end <= v) return std::nullopt;
+    for (size_t k = v + 1; k < end; ++k) p.consumed[k] = true;
+    return InputValue::text(joined_text(std::span<const QuestionToken>(p.tokens).subspan(v, end - v)));
+}
+
 std::optional<InputValue> word_value(Placement& p, const ProcedureInput& input, size_t v) {
     if (input.type != "text" && input.type != "choice") return std::nullopt;
     if (ends_a_word_value(p.tokens, v)) return InputValue::text(p.tokens[v].text);
+    if (input.type == "text") return written_text_value(p, v);
     p.doubt(fmt::format("{} is written as an expression this reader does not read", input.symbol));
     return std::nullopt;
 }
 
 std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t v) {
+    // A choice written as a number (a logarithm base of 2 or 10) is the choice as written.
+    if (input.type == "choice" && ends_a_word_value(p.tokens, v)) return InputValue::text(p.tokens[v].text);
+    if (input.type == "text") return written_text_value(p, v);
     if (!takes_number(input)) return std::nullopt;
     const QuestionToken& number = p.tokens[v];
     std::optional<UnitReading> unit = read_unit_after(p.tokens, v);
@@ -64,10 +94,18 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
     return InputValue::number(number.value);
 }
 
-std::optional<InputValue> list_value(const Placement& p, const ProcedureInput& input, size_t v) {
+std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t v) {
     if (takes_number(input)) return std::nullopt;
     std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
-    if (!list || !all_numbers_finite(*list)) return std::nullopt;
+    if (!list) {
+        // Pairs of names ("[P-S, Q-S]") are the inner text the capability reads; any other text
+        // input takes the bracketed text with whatever follows it.
+        if (input.type == "text") return written_text_value(p, v);
+        if (input.type != "edges") return std::nullopt;
+        std::string_view written = text::trim(p.tokens[v].text);
+        return InputValue::text(std::string(text::trim(written.substr(1, written.size() - 2))));
+    }
+    if (!all_numbers_finite(*list)) return std::nullopt;
     return InputValue::from_json(std::move(*list));
 }
 
@@ -93,7 +131,9 @@ void place_named_values(Placement& p) {
         case TokenKind::Word: value = word_value(p, *input, v); break;
         case TokenKind::Number: value = number_value(p, *input, v); break;
         case TokenKind::List: value = list_value(p, *input, v); break;
-        case TokenKind::Symbol: break;
+        case TokenKind::Symbol:
+            if (input->type == "text") value = written_text_value(p, v);
+            break;
         }
         if (!value) {
             bool not_a_value = tokens[v].kind == TokenKind::Word || tokens[v].kind == TokenKind::Symbol;

@@ -331,4 +331,13 @@ std::vector<std::string> content_words(std::string_view text) {
     return words;
 }
 
+std::string joined_text(std::span<const QuestionToken> tokens) {
+    std::string text;
+    for (const QuestionToken& token : tokens) {
+        if (!text.empty() && token.after_space) text += ' ';
+        text += token.text;
+    }
+    return text;
+}
+
 }  // namespace tal::ask

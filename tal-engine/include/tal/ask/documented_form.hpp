@@ -2,8 +2,9 @@
 // documented_form: the pack's documented questions ("forms") turned into templates. A documented
 // question becomes its tokens with slots at the numbers and lists that carry input values, each slot
 // with the way its token turns into a value; values that cannot be located for sure become fixed
-// values of the form. A question that fits a form's words with other numbers in its slots, or
-// another sequence in the place of a documented one, is read through the form.
+// values of the form. A question that fits a form's words with other numbers in its slots, another
+// sequence in the place of a documented one, or any text after the symbol of a text or choice input,
+// is read through the form.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -53,8 +54,17 @@ struct SequenceText {  // `words` words written only in the letters of `alphabet
     size_t words = 1;
     bool operator==(const SequenceText&) const = default;
 };
-using SlotReading =
-    std::variant<PlainNumber, Percent, NumberAndUnit, ConvertedNumber, ListElement, WholeList, ListText, SequenceText>;
+// A text, a choice or a list of names written after its own input's symbol: whatever the user
+// writes there, up to the form's next words, is the value, of any shape and length. The documented
+// value covers `tokens` of the form's tokens; with `inner`, it is the inner text of a bracketed
+// list, and a bracketed list written there gives its inner text.
+struct WrittenText {
+    size_t tokens = 1;
+    bool inner = false;
+    bool operator==(const WrittenText&) const = default;
+};
+using SlotReading = std::variant<PlainNumber, Percent, NumberAndUnit, ConvertedNumber, ListElement, WholeList, ListText,
+                                 SequenceText, WrittenText>;
 
 // The alphabets a sequence is written in, from the narrowest: DNA, RNA, both together, and the 20
 // standard amino acids.

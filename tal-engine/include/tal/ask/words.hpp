@@ -6,6 +6,7 @@
 // and the pack always compare like with like. Everything here is a pure function.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ inline constexpr size_t max_question_chars = 2000;
 inline constexpr size_t max_question_tokens = 400;
 
 std::vector<QuestionToken> tokenize_question(std::string_view text);
+
+// The tokens as one text again: each token's text, a single blank before a token that had white
+// space before it. A value written over several tokens (a tree, several sequences) reads back as
+// the user wrote it, up to runs of white space.
+std::string joined_text(std::span<const QuestionToken> tokens);
 
 // The comparison form of one word (already lower case): a Greek letter becomes its name, a plural
 // its singular ("frequencies" frequency, "counts" count; "mass", "virus", "analysis" stay).
