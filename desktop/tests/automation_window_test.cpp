@@ -11,6 +11,7 @@
 
 #include "case_names.hpp"
 #include "process_helpers.hpp"
+#include "tal/json.hpp"
 #include "virtual_display.hpp"
 
 namespace {
@@ -205,6 +206,65 @@ TEST_F(Driven, PlanOnlySentenceIsReportedAndEndsTheRun) {
     EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"plan xyzzy","ok":false,"error":")")) << lines[0];
     EXPECT_EQ(lines[1], R"({"done":true,"steps":1,"ok":false})");
     EXPECT_EQ(o.status, 1);
+}
+
+// Questions about the user's own texts (several sequences, a choice the worked example does not
+// use, a tree with leaf states) are read as their capability with the values written, and the page
+// answers them, not its worked example.
+TEST_F(Driven, AskedQuestionsWithTheUsersOwnTextsAreReadWithTheirValues) {
+    struct Asked {
+        const char* question;
+        std::vector<std::pair<std::string, std::string>> values;  // symbol, value as read
+        const char* result;                                        // the first answer value's symbol
+        const char* digits;                                        // and its digits
+    };
+    const Asked asked[] = {
+        {"Tajima's D: seqs = ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC ATGCTTGCTAGCAC ATGCTAGCTAGGTC",
+         {{"seqs", "ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC ATGCTTGCTAGCAC ATGCTAGCTAGGTC"}},
+         "D",
+         "-0.314656962875"},
+        {"Restriction sites: seq = TTGGATCCAAGCTTACGAATTCGG, enzyme = BamHI",
+         {{"seq", "TTGGATCCAAGCTTACGAATTCGG"}, {"enzyme", "BamHI"}},
+         "n_sites",
+         "1"},
+        {"Parsimony score: tree = ((A,B),(C,(D,E))), states = A:ACGT B:ACTT C:GCTA D:GGTA E:GGTT",
+         {{"tree", "((A,B),(C,(D,E)))"}, {"states", "A:ACGT B:ACTT C:GCTA D:GGTA E:GGTT"}},
+         "score",
+         "5"},
+    };
+    std::string input;
+    for (const Asked& a : asked) input += std::string("ask ") + a.question + "\nwait idle\n";
+    Outcome o = run({"--control"}, input);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 2 * std::size(asked)) << o.out << o.err;
+    auto text_at = [](const tal::json::Value* object, std::string_view key) {
+        const tal::json::Value* member = object != nullptr ? object->find(key) : nullptr;
+        return member != nullptr && member->is_string() ? member->text() : std::string("(none)");
+    };
+    for (size_t i = 0; i < std::size(asked); ++i) {
+        const Asked& a = asked[i];
+        auto line = tal::json::parse(lines[2 * i + 1]);
+        ASSERT_TRUE(line.ok()) << lines[2 * i + 1];
+        const tal::json::Value* state = line.value->find("state");
+        ASSERT_NE(state, nullptr) << lines[2 * i + 1];
+        const tal::json::Value* reading = state->find("reading");
+        ASSERT_NE(reading, nullptr) << lines[2 * i + 1];
+        EXPECT_EQ(text_at(reading, "question"), a.question);
+        EXPECT_EQ(text_at(reading, "status"), "read as") << a.question;
+        std::vector<std::pair<std::string, std::string>> read;
+        if (const tal::json::Value* values = reading->find("values"))
+            for (const tal::json::Value& v : values->items()) read.emplace_back(text_at(&v, "symbol"), text_at(&v, "value"));
+        EXPECT_EQ(read, a.values) << a.question;
+        const tal::json::Value* answer = state->find("answer");
+        ASSERT_NE(answer, nullptr) << lines[2 * i + 1];
+        EXPECT_EQ(text_at(answer, "outcome"), "SOLVED") << a.question;
+        EXPECT_EQ(tal::json::write(*answer->find("worked_example")), "false") << a.question;
+        const tal::json::Value* results = answer->find("values");
+        ASSERT_TRUE(results != nullptr && !results->items().empty()) << a.question;
+        EXPECT_EQ(text_at(&results->items()[0], "symbol"), a.result) << a.question;
+        EXPECT_EQ(text_at(&results->items()[0], "digits"), a.digits) << a.question;
+    }
 }
 
 }  // namespace

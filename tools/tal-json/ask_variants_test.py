@@ -3,10 +3,13 @@
 
 Every template question of the pack is asked again with other values: each number changed within
 its input's kind (whole for an integer input, the sign kept, inside the input's min and max), each
-list's numbers changed alike (zeros stay zero), and each sequence replaced by another of the same
-alphabet and a different length (aligned sequences all of one new length). Every variant must read
-as the template's own capability and be answered: solved, or refused by that capability as invalid
-input. A few questions of users are checked one by one as well.
+list's numbers changed alike (zeros stay zero), each sequence replaced by another of the same
+alphabet and a different length (aligned sequences all of one new length) and written again in lower
+case, each choice input set to every one of its listed choices, and the other texts (sets of
+sequences, trees, taxa, leaf states, genotypes, pedigrees, names) taken from a small table of
+realistic values with other names, counts and shapes. Every variant must read as the template's own
+capability, read the values written, and give the outcome that solving the same values gives: the
+same values, or the same refusal. A few questions of users are checked one by one as well.
 
 Usage: ask_variants_test.py <tal-json> <pack folder>. No network; the variants are seeded.
 """
@@ -129,7 +132,8 @@ def split_values(question):
 
 
 def variant(rng, procedure, template):
-    """One question with the user's own values, or None when the template has no value to change."""
+    """One question with the user's own values as (question, pairs, kinds changed), or None when
+    the template has no number, list or sequence to change."""
     inputs = {i["symbol"]: i for i in procedure["inputs"]}
     head, pairs = split_values(template)
     if pairs is None:
@@ -138,29 +142,147 @@ def variant(rng, procedure, template):
     same_length = len(sequences) > 1 and len({len(s) for s in sequences}) == 1
     # Aligned sequences keep one length between them.
     shared = new_length(rng, len(sequences[0]), False) if same_length else None
-    out = []
+    out, kinds = [], set()
     for symbol, value in pairs:
         spec = inputs.get(symbol, {})
         kind = spec.get("type", "number") or "number"
         if kind in ("number", "integer") and NUMBER.match(value):
             x = new_number(rng, float(value), kind == "integer", spec.get("min"), spec.get("max"))
             value = number_text(x)
+            kinds.add("number")
         elif kind in ("vector", "matrix", "edges") and value.startswith("[") and re.search(r"\d", value) \
                 and not re.search(r"[A-Za-z]", value):
             value = new_list_text(rng, value)
+            kinds.add("list")
         elif kind == "text" and alphabet_of(value):
             alphabet = alphabet_of(value)
             meaning = spec.get("meaning", "")
             n = shared or new_length(rng, len(value), "multiple of 3" in meaning)
             value = "".join(rng.choice(alphabet) for _ in range(n))
+            kinds.add("sequence")
         elif kind == "text" and aligned_sequences(value):
             # Several aligned sequences in one text: as many again, of one new length.
             words = value.split(" ")
             alphabet = alphabet_of("".join(words))
             n = new_length(rng, len(words[0]), False)
             value = " ".join("".join(rng.choice(alphabet) for _ in range(n)) for _ in words)
-        out.append(f"{symbol} = {value}")
-    return f"{head}: " + ", ".join(out)
+            kinds.add("sequence set")
+        out.append((symbol, value))
+    if not kinds:
+        return None
+    return question_of(head, out), out, kinds
+
+
+def question_of(head, pairs):
+    return f"{head}: " + ", ".join(f"{symbol} = {value}" for symbol, value in pairs)
+
+
+def is_sequence_input(spec, value):
+    return spec.get("type") == "text" and (alphabet_of(value) or aligned_sequences(value))
+
+
+def lower_case_twin(procedure, question, pairs):
+    """The same question with every sequence written in lower case, as sequence files often hold it."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    if not any(is_sequence_input(inputs.get(s, {}), v) for s, v in pairs):
+        return None
+    head = question.partition(": ")[0]
+    lowered = [(s, v.lower() if is_sequence_input(inputs.get(s, {}), v) else v) for s, v in pairs]
+    return question_of(head, lowered), lowered
+
+
+def choice_variants(procedure, template):
+    """The template with each choice input set to every one of its listed choices."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    head, pairs = split_values(template)
+    if pairs is None:
+        return []
+    out = []
+    for k, (symbol, _) in enumerate(pairs):
+        for choice in inputs.get(symbol, {}).get("choices") or []:
+            changed = list(pairs)
+            changed[k] = (symbol, choice)
+            out.append((question_of(head, changed), changed))
+    return out
+
+
+# Texts of other kinds, per capability: realistic values with other names, other counts and other
+# shapes, and one value each that the capability refuses. Each row gives the values it writes and the
+# kinds of value it varies.
+TEXT_VALUES = {
+    "bio_robinson_foulds": [
+        ({"tree1": "(((A,B),C),((D,E),(F,G)))", "tree2": "(((A,C),B),((D,F),(E,G)))"}, ["tree"]),
+        ({"tree1": "((human,chimp),(mouse,rat))", "tree2": "((human,mouse),(chimp,rat))"}, ["tree"]),
+        ({"tree1": "((a,b),(c,(d,e)))", "tree2": "((a,c),(b,(d,e)))"}, ["tree"]),
+        ({"tree1": "((A:0.1,B:0.2):0.05,(C:0.3,D:0.4):0.1)", "tree2": "((A,B),(C,D))"}, ["tree"]),
+        ({"tree1": "((A,B),(C,D))", "tree2": "((A,B),(C,E))"}, ["tree"]),
+    ],
+    "bio_faith_pd": [
+        ({"tree": "((human:1,chimp:2):3,(mouse:4,rat:5):6)", "taxa": "human rat"}, ["tree", "taxa"]),
+        ({"tree": "(((A:0.5,B:0.25):1,C:2):0.5,D:3)", "taxa": "A B C"}, ["tree", "taxa"]),
+        ({"tree": "((x1:1.5,x2:2.5):1,x3:4)", "taxa": "x3"}, ["tree", "taxa"]),
+        ({"tree": "((Ecoli:0.2,Salmonella:0.3):0.4,(Bacillus:0.6,Listeria:0.5):0.1)",
+          "taxa": "Ecoli Bacillus Listeria"}, ["tree", "taxa"]),
+        ({"tree": "((A:1,B:2):3,C:4)", "taxa": "Z"}, ["taxa"]),
+    ],
+    "bio_fitch_parsimony": [
+        ({"tree": "((A,B),(C,(D,E)))", "states": "A:ACGT B:ACTT C:GCTA D:GGTA E:GGTT"}, ["tree", "states"]),
+        ({"tree": "((human,chimp),(mouse,rat))",
+          "states": "human:ACGTAC chimp:ACGTTC mouse:GCGTAA rat:GCTTAA"}, ["tree", "states"]),
+        ({"tree": "(((a,b),c),d)", "states": "a:AA b:AT c:TT d:TA"}, ["tree", "states"]),
+        ({"tree": "((A,B),(C,D))", "states": "A:A B:C C:G D:T"}, ["states"]),
+        ({"tree": "((A,B),(C,D))", "states": "A:ACGT B:ACGT C:ACGT"}, ["states"]),
+    ],
+    "bio_pedigree_inbreeding": [
+        ({"pedigree": "[A-C, B-C, A-D, E-D, C-X, D-X]", "individual": "X"}, ["pedigree"]),
+        ({"pedigree": "[Mother-Son, Father-Son, Mother-Daughter, Father-Daughter, Son-Child, Daughter-Child]",
+          "individual": "Child"}, ["pedigree", "name"]),
+        ({"pedigree": "[P1-S1, P2-S1, S1-G, P3-G]", "individual": "G"}, ["pedigree", "name"]),
+        ({"pedigree": "[A-B, C-B, A-D, B-D]", "individual": "D"}, ["pedigree", "name"]),
+        ({"pedigree": "[A-C, B-C]", "individual": "Z"}, ["name"]),
+    ],
+    "bio_cross_phenotype_ratio": [
+        ({"parent1": "AaBbCc", "parent2": "AaBbCc"}, ["genotype"]),
+        ({"parent1": "Aa", "parent2": "aa"}, ["genotype"]),
+        ({"parent1": "AABb", "parent2": "aaBb"}, ["genotype"]),
+        ({"parent1": "AaB", "parent2": "Aa"}, ["genotype"]),
+    ],
+    "bio_cross_genotype_probability": [
+        ({"parent1": "AaBbCc", "parent2": "AaBbCc", "offspring": "AABbcc"}, ["genotype"]),
+        ({"parent1": "Aa", "parent2": "aa", "offspring": "aa"}, ["genotype"]),
+        ({"parent1": "DdEe", "parent2": "ddEe", "offspring": "DdEE"}, ["genotype"]),
+        ({"parent1": "Aa", "parent2": "Aa", "offspring": "AaBb"}, ["genotype"]),
+    ],
+}
+
+# Sets of aligned sequences for every capability that reads several: other counts, other lengths,
+# lower case, and a set that is not aligned.
+SEQUENCE_SETS = [
+    "ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC ATGCTTGCTAGCAC ATGCTAGCTAGGTC",
+    "ACGTACGTAA ACGTACGTTA ACGAACGTAA ACGTTCGTAA",
+    "AC AG AT CA CC CG CT GA",
+    "acgtacgt acgtacga acgaacga acgtacgt acttacgt",
+    "ATGCATGCATGCATGCATGC ATGCATGGATGCATGCATGC ATGCATGCATCCATGCATGC ATGGATGCATGCATGCATGA",
+    "ACGT ACG ACGA ACGT",
+]
+SEQUENCE_SET_CAPABILITIES = ("bio_watterson_theta", "bio_nucleotide_diversity", "bio_tajima_d")
+
+
+def text_variants(procedure, template):
+    """The template with the texts of a row of TEXT_VALUES (or a set of SEQUENCE_SETS) in place."""
+    head, pairs = split_values(template)
+    if pairs is None:
+        return []
+    rows = TEXT_VALUES.get(procedure["key"], [])
+    if procedure["key"] in SEQUENCE_SET_CAPABILITIES:
+        rows = [({"seqs": seqs}, ["sequence set"]) for seqs in SEQUENCE_SETS]
+    out = []
+    for values, kinds in rows:
+        if not all(any(s == symbol for s, _ in pairs) for symbol in values):
+            continue
+        changed = [(s, values.get(s, v)) for s, v in pairs]
+        out.append((question_of(head, changed), changed, kinds))
+    return out
 
 
 def close(a, b):
@@ -214,14 +336,65 @@ class Tool:
     def __init__(self, path):
         self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
-    def ask(self, question):
-        self.process.stdin.write(json.dumps({"ask": question}) + "\n")
+    def request(self, request):
+        self.process.stdin.write(json.dumps(request) + "\n")
         self.process.stdin.flush()
         return json.loads(self.process.stdout.readline())
+
+    def ask(self, question):
+        return self.request({"ask": question})
+
+    def solve(self, key, inputs, target=None):
+        return self.request({"solve": {"key": key, "inputs": inputs, "target": target}})
 
     def close(self):
         self.process.stdin.close()
         self.process.wait(timeout=60)
+
+
+def solve_value(spec, written, documented):
+    """A value written in a question as a solve request states it, in the form the capability's
+    documented question gives it."""
+    kind = spec.get("type", "number") or "number"
+    if kind in ("number", "integer"):
+        x = float(written)
+        return int(x) if kind == "integer" and x == int(x) else x
+    if kind in ("vector", "matrix", "edges") and written.startswith("["):
+        inner = written[1:-1].strip()
+        if isinstance(documented, str):
+            if documented.strip().startswith("["):
+                return written
+            if as_numbers(documented) is not None and "[" not in inner:
+                return inner
+        try:
+            return json.loads(written)
+        except ValueError:
+            return inner
+    return written
+
+
+# What an answer says: the same as solving the same values when these agree.
+ANSWER_KEYS = ("outcome", "message", "value", "unit", "solved_for", "values")
+
+
+def check_variant(tool, procedure, question, pairs, documented):
+    """Why the question is not read and answered as solving its values is, or None."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    values = {s: solve_value(inputs.get(s, {}), v, documented.get(s)) for s, v in pairs}
+    out = tool.ask(question)
+    read = out.get("inputs", {})
+    if out.get("capability") != procedure["key"] or out.get("reading") not in ("form", "reader"):
+        return f"not read as {procedure['key']}: {question}\n  {json.dumps(out)[:500]}"
+    wrong = [s for s, v in values.items() if s not in read or not same_value(read[s], v)]
+    if wrong:
+        return f"{', '.join(wrong)} not read as written: {question}\n  {json.dumps(out)[:500]}"
+    target = (out.get("request") or {}).get("target")
+    solved = tool.solve(procedure["key"], values, target)
+    answer = out.get("answer", {})
+    if out.get("outcome") != solved.get("outcome") or any(answer.get(k) != solved.get(k) for k in ANSWER_KEYS):
+        return (f"answered unlike solving the same values: {question}\n  ask {json.dumps(out)[:400]}"
+                f"\n  solve {json.dumps(solved)[:300]}")
+    return None
 
 
 def main():
@@ -230,6 +403,8 @@ def main():
     documented, failures = documented_outcomes(tool, forms)
     print(f"{len(forms)} documented questions and their variants, {documented} asked: "
           f"{len(failures)} not read as documented")
+    documented_inputs = {f["q"]: f.get("inputs") or {} for f in forms if f.get("outcome") == "SOLVED"}
+    by_key = {p["key"]: p for p in procedures}
 
     # Questions a user asks about their own data.
     single = [
@@ -242,6 +417,8 @@ def main():
         ("What is the GC content of seq = ATGCGCGATTAACCGG?", "bio_gc_content", "SOLVED"),
         ("Reverse complement of seq = ATGCCGTAAAC", "bio_reverse_complement", "SOLVED"),
         ("Edit distance between seq1 = KITTENS and seq2 = SITTING", "bio_edit_distance", "SOLVED"),
+        ("What is Tajima's D of seqs = ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC?",
+         "bio_tajima_d", "SOLVED"),
     ]
     for question, key, outcome in single:
         out = tool.ask(question)
@@ -251,6 +428,37 @@ def main():
     if gc.get("answer", {}).get("value") != 0.5625 or "atgcgcgattaaccgg" in gc.get("message", "").lower():
         failures.append(f"GC content of the user's sequence\n  {json.dumps(gc)[:400]}")
 
+    # Questions users asked with their own choices, sequence sets, trees, names and lower-case
+    # sequences, each answered as solving the same values is.
+    own = [
+        ("Restriction sites: seq = TTGGATCCAAGCTTACGAATTCGG, enzyme = BamHI", "bio_restriction_sites"),
+        ("Shannon diversity: counts = [45, 23, 12, 8, 5, 3, 2, 1, 1], base = 10", "bio_shannon_diversity"),
+        ("Translation: seq = ATGGCTAGCAAGTAAGGC, stops = truncate", "bio_translation"),
+        ("Nucleic acid mass: seq = AGCUUGCA, molecule = RNA, strands = single", "bio_nucleic_acid_mass"),
+        ("Tajima's D: seqs = ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC ATGCTTGCTAGCAC "
+         "ATGCTAGCTAGGTC", "bio_tajima_d"),
+        ("Inbreeding coefficient: pedigree = [A-C, B-C, A-D, E-D, C-X, D-X], individual = X",
+         "bio_pedigree_inbreeding"),
+        ("Robinson-Foulds distance: tree1 = (((A,B),C),((D,E),(F,G))), tree2 = (((A,C),B),((D,F),(E,G)))",
+         "bio_robinson_foulds"),
+        ("Faith's phylogenetic diversity: tree = ((human:1,chimp:2):3,(mouse:4,rat:5):6), taxa = human rat",
+         "bio_faith_pd"),
+        ("Parsimony score: tree = ((A,B),(C,(D,E))), states = A:ACGT B:ACTT C:GCTA D:GGTA E:GGTT",
+         "bio_fitch_parsimony"),
+        ("Protein mass: seq = mkttayiakqrqisfvkshfsrq", "bio_protein_mass"),
+        ("Global alignment score: seq1 = acgttgac, seq2 = acggtac, match = 2, mismatch = -1, gap = -2",
+         "bio_global_alignment_score"),
+    ]
+    for question, key in own:
+        procedure = by_key[key]
+        template = next(t for t in procedure["templates"] if t.partition(": ")[0] == question.partition(": ")[0])
+        failure = check_variant(tool, procedure, question, split_values(question)[1], documented_inputs[template])
+        if failure:
+            failures.append(failure)
+    tajima = tool.ask(own[4][0]).get("answer", {})
+    if f"{tajima.get('value', 0):.4f}" != "-0.3147":
+        failures.append(f"Tajima's D of the user's six sequences is {tajima.get('value')}, not -0.3147")
+
     # Text after "=" that is no value of S0 lends it no number from inside.
     for written in ("alert(1)", "x 3", "abc7"):
         question = f"Michaelis-Menten time to conversion: S0 = {written}, Vmax = 1, Km = 2, X = 0.5"
@@ -258,40 +466,52 @@ def main():
         if out.get("outcome") != "NEEDS_INPUT" or "S0" not in out.get("needs", []) or "S0" in out.get("inputs", {}):
             failures.append(f"{question}\n  {json.dumps(out)[:400]}")
 
-    # The generator.
+    # The generator: every template again with the user's own values, counted by the kind of value
+    # each variant changes.
     rng = random.Random(SEED)
-    count = 0
-    per_template = {}
+    kinds = {}
+    asked = 0
+    untouched = []
     for procedure in procedures:
         for template in procedure.get("templates", []):
-            made = set()
+            documented_values = documented_inputs[template]
+            made = {}
             for _ in range(VARIANTS_PER_TEMPLATE * 4):
                 if len(made) == VARIANTS_PER_TEMPLATE:
                     break
-                question = variant(rng, procedure, template)
-                if question is None or question == template or question in made:
+                made_one = variant(rng, procedure, template)
+                if made_one is None or made_one[0] == template or made_one[0] in made:
                     continue
-                made.add(question)
-            per_template[template] = len(made)
-            for question in sorted(made):
-                count += 1
-                out = tool.ask(question)
-                answer = out.get("answer", {})
-                ok = (out.get("capability") == procedure["key"] and out.get("outcome") in ANSWERED
-                      and answer.get("outcome") == out.get("outcome"))
-                if not ok:
-                    failures.append(f"{question}\n  {json.dumps(out)[:500]}")
+                made[made_one[0]] = made_one
+            variants = list(made.values())
+            for question, pairs, _ in list(variants):
+                twin = lower_case_twin(procedure, question, pairs)
+                if twin:
+                    variants.append((twin[0], twin[1], {"sequence in lower case"}))
+            head, pairs = split_values(template)
+            if pairs is not None:
+                twin = lower_case_twin(procedure, template, pairs)
+                if twin:
+                    variants.append((twin[0], twin[1], {"sequence in lower case"}))
+            variants += [(q, p, {"choice"}) for q, p in choice_variants(procedure, template)]
+            variants += [(q, p, set(k)) for q, p, k in text_variants(procedure, template)]
+            if not variants:
+                untouched.append(template)
+            for question, pairs, changed_kinds in variants:
+                asked += 1
+                for kind in changed_kinds:
+                    kinds[kind] = kinds.get(kind, 0) + 1
+                failure = check_variant(tool, procedure, question, pairs, documented_values)
+                if failure:
+                    failures.append(failure)
     tool.close()
 
-    # Templates whose values are all texts other than sequences (trees, genotypes, names, leaf
-    # states) are asked as documented only.
-    unchanged = [t for t, n in per_template.items() if n == 0]
-    changed = len(per_template) - len(unchanged)
-    sizes = sorted({n for n in per_template.values() if n})
-    print(f"{count} questions with the user's own values over {changed} of {len(per_template)} templates "
-          f"({' or '.join(str(s) for s in sizes)} per template); {len(failures)} not read as their capability or not answered")
-    for template in unchanged:
-        print(f"no number, list or sequence input to change: {template}")
+    print(f"{asked} questions with the user's own values, each read as its template's capability and answered as "
+          f"solving the same values: {len(failures)} failures")
+    print("variants by the kind of value they change: "
+          + ", ".join(f"{kind} {n}" for kind, n in sorted(kinds.items())))
+    for template in untouched:
+        print(f"no value to change: {template}")
     for failure in failures[:60]:
         print(failure)
     return 1 if failures else 0
