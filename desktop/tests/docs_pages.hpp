@@ -1,6 +1,7 @@
 #pragma once
-// The user documentation's pages as the docs tests read them: where they are, the rows of their
-// Markdown tables with the heading each stands under, and the lists compared line by line.
+// The user documentation's pages as the docs tests read them: where they are, their lines and the
+// rows of their Markdown tables with the heading each stands under, and the lists compared line by
+// line.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,36 +15,68 @@ namespace test {
 
 inline fs::path docs_folder() { return fs::weakly_canonical(fs::path(TAL_TEST_DATA) / ".." / ".." / ".." / "docs"); }
 
+struct DocLine {
+    std::string heading;  // the last heading above the line, without its '#'s
+    std::string text;     // trimmed
+};
+
+// The lines of the page outside fenced blocks, with the heading each stands under; the headings
+// and the fences themselves are left out.
+inline std::vector<DocLine> body_lines(std::string_view markdown) {
+    std::vector<DocLine> out;
+    std::string heading;
+    bool fenced = false;
+    for (const std::string& line : lines_of(std::string(markdown))) {
+        const std::string_view text = tal::text::trim(line);
+        if (text.starts_with("```")) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced) continue;
+        if (text.starts_with("#")) {
+            heading = tal::text::trim(text.substr(text.find_first_not_of('#')));
+            continue;
+        }
+        out.push_back(DocLine{heading, std::string(text)});
+    }
+    return out;
+}
+
 struct DocRow {
     std::string heading;  // the last heading above the table, without its '#'s
     std::vector<std::string> cells;
+    std::vector<std::string> columns;  // the cells of the table's header row
 };
 
 inline bool is_rule_row(std::string_view line) {
     return line.find('-') != line.npos && line.find_first_not_of("|-: ") == line.npos;
 }
 
+// The cells of a table line, each trimmed.
+inline std::vector<std::string> cells_of(std::string_view line) {
+    std::vector<std::string> cells;
+    std::string_view rest = line.substr(1);
+    if (rest.ends_with('|')) rest.remove_suffix(1);
+    for (size_t bar; (bar = rest.find('|')) != rest.npos; rest.remove_prefix(bar + 1))
+        cells.emplace_back(tal::text::trim(rest.substr(0, bar)));
+    cells.emplace_back(tal::text::trim(rest));
+    return cells;
+}
+
 // The body rows of the pipe tables (a table's header row and the rule under it are left out), each
 // cell trimmed. Fenced blocks are passed over.
 inline std::vector<DocRow> table_rows(std::string_view markdown) {
     std::vector<DocRow> rows;
-    std::string heading;
-    bool fenced = false;
-    std::vector<std::string> lines = lines_of(std::string(markdown));
+    std::vector<std::string> columns;
+    const std::vector<DocLine> lines = body_lines(markdown);
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = tal::text::trim(lines[i]);
-        if (line.starts_with("```")) fenced = !fenced;
-        if (fenced) continue;
-        if (line.starts_with("#")) heading = tal::text::trim(line.substr(line.find_first_not_of('#')));
+        const std::string_view line = lines[i].text;
         if (!line.starts_with("|") || is_rule_row(line)) continue;
-        if (i + 1 < lines.size() && is_rule_row(tal::text::trim(lines[i + 1]))) continue;  // a header row
-        DocRow row{heading, {}};
-        std::string_view rest = line.substr(1);
-        if (rest.ends_with('|')) rest.remove_suffix(1);
-        for (size_t bar; (bar = rest.find('|')) != rest.npos; rest.remove_prefix(bar + 1))
-            row.cells.emplace_back(tal::text::trim(rest.substr(0, bar)));
-        row.cells.emplace_back(tal::text::trim(rest));
-        rows.push_back(std::move(row));
+        if (i + 1 < lines.size() && is_rule_row(lines[i + 1].text)) {
+            columns = cells_of(line);
+            continue;
+        }
+        rows.push_back(DocRow{lines[i].heading, cells_of(line), columns});
     }
     return rows;
 }
@@ -53,6 +86,16 @@ inline std::string code_of(std::string_view cell) {
     const size_t open = cell.find('`');
     const size_t close = open == cell.npos ? cell.npos : cell.find('`', open + 1);
     return close == cell.npos ? std::string() : std::string(cell.substr(open + 1, close - open - 1));
+}
+
+// Every text inside a pair of backticks in the cell, in order.
+inline std::vector<std::string> codes_of(std::string_view cell) {
+    std::vector<std::string> codes;
+    for (std::string code; !(code = code_of(cell)).empty();) {
+        codes.push_back(std::move(code));
+        cell.remove_prefix(cell.find('`', cell.find('`') + 1) + 1);
+    }
+    return codes;
 }
 
 // What keeps a documented list from being the program's: the program's lines it lacks, the lines

@@ -23,11 +23,7 @@ std::vector<std::string> documented(std::string_view markdown) {
     std::vector<std::string> names;
     for (const test::DocRow& row : test::table_rows(markdown)) {
         if (row.heading != region_heading || row.cells.empty()) continue;
-        std::string_view cell = row.cells[0];
-        for (std::string name; !(name = test::code_of(cell)).empty();) {
-            names.push_back(name);
-            cell.remove_prefix(cell.find('`', cell.find('`') + 1) + 1);
-        }
+        for (std::string& name : test::codes_of(row.cells[0])) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
