@@ -198,29 +198,40 @@ bool is_case_significant_word(const QuestionToken& token) {
 
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
     const size_t n = form.tokens.size();
+    auto agrees = [&](size_t i, size_t q) {
+        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
+        return positions_agree(form.tokens[i], span[q], unit_token);
+    };
+    // Most forms are told apart by their length or their first words: those tests come before any
+    // work on the slots.
+    bool has_written = false;
+    size_t written_tokens = 0;  // tokens of the form inside written texts, less one each
+    size_t first_slot = n;
+    for (const FormBinding& binding : form.bindings) {
+        const BindingSlot* slot = binding.slot();
+        if (slot == nullptr || slot->token >= n) continue;
+        first_slot = std::min(first_slot, slot->token);
+        if (const auto* text = std::get_if<WrittenText>(&slot->reading)) {
+            written_tokens += std::min(text->tokens, n - slot->token) - 1;
+            has_written = true;
+        }
+    }
+    if (has_written ? span.size() < n - written_tokens : span.size() != n) return std::nullopt;
+    for (size_t i = 0; i < first_slot && i < span.size(); ++i)
+        if (!agrees(i, i)) return std::nullopt;
+
     std::unordered_map<size_t, std::vector<const FormBinding*>> slots_at;
     std::vector<bool> in_sequences(n, false);  // the later words of a slot of several sequences
     std::vector<size_t> written_at(n, 0);      // the documented length of a written text starting here
-    bool has_written = false;
-    size_t written_tokens = 0;  // tokens of the form inside written texts, less one each
     for (const FormBinding& binding : form.bindings) {
         const BindingSlot* slot = binding.slot();
         if (slot == nullptr || slot->token >= n) continue;
         slots_at[slot->token].push_back(&binding);
         if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
             for (size_t w = 1; w < sequences->words && slot->token + w < n; ++w) in_sequences[slot->token + w] = true;
-        if (const auto* text = std::get_if<WrittenText>(&slot->reading)) {
+        if (const auto* text = std::get_if<WrittenText>(&slot->reading))
             written_at[slot->token] = std::min(text->tokens, n - slot->token);
-            written_tokens += written_at[slot->token] - 1;
-            has_written = true;
-        }
     }
-    if (has_written ? span.size() < n - written_tokens : span.size() != n) return std::nullopt;
-
-    auto agrees = [&](size_t i, size_t q) {
-        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
-        return positions_agree(form.tokens[i], span[q], unit_token);
-    };
     Alignment alignment{std::vector<size_t>(n, 0), std::vector<size_t>(n, 0)};
     size_t q = 0;
     for (size_t i = 0; i < n;) {
