@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"label", T("A:ACGT B:ACTT")}, {"method", T("local")}}, {}},
         NamedCase{"own_symbol_and_colon", "label = A:AC B:AG, x: 3", {{"label", T("A:AC B:AG")}, {"x", F(3)}}, {}},
         NamedCase{"number_for_text", "label = 12", {{"label", T("12")}}, {}},
+        // Before a next "symbol =" written without a comma, less the linking words before it; a
+        // one-letter name stays the text's.
+        NamedCase{"next_symbol_without_comma", "label = ACGT ACGA using x = 3",
+                  {{"label", T("ACGT ACGA")}, {"x", F(3)}}, {}},
+        NamedCase{"linking_words", "label = X with all of x = 3", {{"label", T("X")}, {"x", F(3)}}, {}},
+        NamedCase{"one_letter_name", "label = b a x = 3", {{"label", T("b a")}, {"x", F(3)}}, {}},
         NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b] c")}}, {}},
         NamedCase{"pedigree", "pedigree = [P-S, Q-S, S-X], x = 1", {{"pedigree", T("P-S, Q-S, S-X")}, {"x", F(1)}}, {}},
         NamedCase{"pedigree_of_numbers", "pedigree = [[1, 2], [2, 3]]", {{"pedigree", J("[[1, 2], [2, 3]]")}}, {}},

@@ -419,6 +419,12 @@ def main():
         ("Edit distance between seq1 = KITTENS and seq2 = SITTING", "bio_edit_distance", "SOLVED"),
         ("What is Tajima's D of seqs = ATGCTAGCTAGGAC ATGCTTGCTAGGAC ATGATAGCTAGCAC ATGCTAGCAAGGAC?",
          "bio_tajima_d", "SOLVED"),
+        ("What is the Robinson-Foulds distance for tree1 = ((A,B),(C,D)) and tree2 = ((A,C),(B,D))?",
+         "bio_robinson_foulds", "SOLVED"),
+        ("inbreeding coefficient of individual = X with pedigree = [A-C, B-C, A-D, B-D, C-X, D-X]",
+         "bio_pedigree_inbreeding", "SOLVED"),
+        ("Faith's phylogenetic diversity of taxa = human rat on tree = ((human:1,chimp:2):3,(mouse:4,rat:5):6)",
+         "bio_faith_pd", "SOLVED"),
     ]
     for question, key, outcome in single:
         out = tool.ask(question)

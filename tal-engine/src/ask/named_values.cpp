@@ -30,19 +30,33 @@ bool ends_a_word_value(const std::vector<QuestionToken>& tokens, size_t v) {
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
-// Where a text written after its symbol ends: at the ",", ";" or "and" before the next "symbol ="
-// (or one of this capability's symbols and ":", since a tree or leaf states hold "name:"), else
-// before the question's closing marks.
+// The next "symbol =" (or one of this capability's symbols and ":", since a tree or leaf states hold
+// "name:" of their own) starts at j.
+bool names_a_value_at(const Placement& p, size_t j) {
+    const std::vector<QuestionToken>& tokens = p.tokens;
+    if (j + 1 >= tokens.size() || tokens[j].kind != TokenKind::Word) return false;
+    const std::string& sign = tokens[j + 1].text;
+    return sign == "=" || (sign == ":" && input_named(p.procedure, tokens[j]) != nullptr);
+}
+
+// Where a text written after its symbol ends: at the ",", ";" or "and" before the next "symbol =";
+// right before a next "symbol =" written without one, less the linking words before it ("X with
+// pedigree = ..."); else before the question's closing marks.
 size_t written_text_end(const Placement& p, size_t v) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     size_t end = tokens.size();
     while (end > v + 1 && tokens[end - 1].kind == TokenKind::Symbol && symbol_in(tokens[end - 1].text, ".?!")) --end;
-    for (size_t j = v + 1; j + 2 < end; ++j) {
+    for (size_t j = v + 1; j + 1 < end; ++j) {
+        if (!names_a_value_at(p, j)) continue;
+        const QuestionToken& before = tokens[j - 1];
         const bool separator =
-            (tokens[j].kind == TokenKind::Symbol && symbol_in(tokens[j].text, ",;")) || tokens[j].lower == "and";
-        if (!separator || tokens[j + 1].kind != TokenKind::Word) continue;
-        const std::string& sign = tokens[j + 2].text;
-        if (sign == "=" || (sign == ":" && input_named(p.procedure, tokens[j + 1]) != nullptr)) return j;
+            (before.kind == TokenKind::Symbol && symbol_in(before.text, ",;")) || before.lower == "and";
+        if (separator) return j - 1;
+        size_t last = j;
+        while (last > v + 1 && tokens[last - 1].kind == TokenKind::Word && text::char_count(tokens[last - 1].lower) > 1 &&
+               is_stop_word(tokens[last - 1].lower))
+            --last;
+        return last;
     }
     return end;
 }
