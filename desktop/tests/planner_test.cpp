@@ -361,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: the open capability has no input \"R9\": its inputs are seq"},
         PlanCase{"double_text", "gc_content", "{}", "double seq",
                  "error: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"},
-        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "error: base is one of: e, 2, 10"},
+        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "set base 2"},
+        PlanCase{"choice_by_unlisted_value", "gc_content", shannon_page, "set base to 3",
+                 "error: base is one of: e, 2, 10"},
         PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
         PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
         PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
@@ -403,6 +405,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"integer_beyond_range_below", moran_page, "{}", "multiply N by -1e20",
                  "error: the new value of N is beyond the whole numbers it takes"},
         PlanCase{"integer_in_range", moran_page, "{}", "multiply N by 1e17", "set N 1000000000000000000"}));
+
+constexpr const char* shannon_own_page = "page:bio_shannon_diversity";
+
+// A number that is one of a choice input's choices as written, on the page that lists it.
+INSTANTIATE_TEST_SUITE_P(ListedNumbers, Planning,
+                         ::testing::Values(PlanCase{"base_2", shannon_own_page, "{}", "set base to 2", "set base 2"},
+                                           PlanCase{"base_10", shannon_own_page, "{}", "set base to 10",
+                                                    "set base 10"},
+                                           PlanCase{"base_3", shannon_own_page, "{}", "set base to 3",
+                                                    "error: base is one of: e, 2, 10"},
+                                           PlanCase{"base_ten", shannon_own_page, "{}", "set base to ten",
+                                                    "error: base is one of: e, 2, 10"}));
 
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {
