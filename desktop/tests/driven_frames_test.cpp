@@ -1,8 +1,10 @@
 // Control runs driven through the real frame update in a toolkit context without a display: the
 // step runner, the panels and a recording together, in the order the window runs them each frame,
 // with the test's own clock, window pictures and jobs. Each report line is compared with the
-// screen the frames drew.
+// screen the frames drew: where a recorded step pointed, and which figures a settled report lists.
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include "app/frame_results.hpp"
 #include "app/operations.hpp"
@@ -136,6 +138,45 @@ TEST_F(DrivenFrames, RecordedSetsRingTheRowTheySet) {
         EXPECT_EQ(recording->click->at.x, pointer.x);
         EXPECT_EQ(recording->click->at.y, pointer.y);
     }
+}
+
+// Frames slower than the quiet time, and a computation that ends after the sixth frame of the
+// wait: the frame that takes the answer has not drawn its figures yet, so its report must wait
+// for the next frame, which lays them out, and for their rasters.
+TEST_F(DrivenFrames, SettledReportListsOnlyFiguresTheFramesDrew) {
+    app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
+        std::vector<FigureEntry> figures(3);
+        for (size_t i = 0; i < figures.size(); ++i) {
+            figures[i].title = fmt::format("Figure {}", i + 1);
+            figures[i].svg = "<svg/>";
+            auto raster = std::make_shared<FigureRaster>();
+            raster->width = 1040;
+            raster->height = 680;
+            raster->svg_width = 520;
+            raster->svg_height = 340;
+            raster->pixels.assign(size_t(raster->width) * raster->height * 4, 255);
+            figures[i].first_raster = std::move(raster);
+        }
+        return figures;
+    };
+    app.jobs.rasterize = [](std::string_view, bool, float) -> std::shared_ptr<const FigureRaster> { return nullptr; };
+    hold_jobs = true;
+    send("open computational_biology/bio_hardy_weinberg_test");
+    for (int i = 0; i < 10; ++i) frame(200ms);
+    ASSERT_TRUE(lines.empty()) << "the page computes until its job is let go";
+    ASSERT_EQ(held.size(), 1u);
+    hold_jobs = false;
+    held.front()();
+    frames_until_lines(1, 200ms, 100);
+    ASSERT_EQ(lines.size(), 1u);
+    const Value state = state_of(0);
+    const Value* figures = state.find("figures");
+    ASSERT_TRUE(figures && figures->find("count")) << lines[0];
+    ASSERT_EQ(figures->find("count")->as_double(), 3.0) << lines[0];
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(rect_of(state, fmt::format("figure:{}", n)).size() == 4u ||
+                    rect_of(state, fmt::format("figure_tab:{}", n)).size() == 4u)
+            << "figure " << n << " is listed but no frame drew it: " << lines[0];
 }
 
 }  // namespace
