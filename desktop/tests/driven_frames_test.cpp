@@ -140,6 +140,26 @@ TEST_F(DrivenFrames, RecordedSetsRingTheRowTheySet) {
     }
 }
 
+// Plan lines on the Shannon page, planned from the report of the window as drawn: a listed number
+// sets the choice input, and a request said not to be done plans nothing.
+TEST_F(DrivenFrames, PlanLinesOnTheShannonPage) {
+    app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    const std::vector<std::pair<std::string, std::string>> plans = {
+        {"set base to 2", R"("plan":["set base 2"])"},
+        {"set base to 10", R"("plan":["set base 10"])"},
+        {"set base to 3", R"("error":"base is one of: e, 2, 10")"},
+        {"don't show the navigation", R"("error":"\"don't show the navigation\" asks for something not to be done)"},
+        {"do not switch to dark mode", R"("error":"\"do not switch to dark mode\" asks for something not to be done)"},
+        {"never hide the navigation", R"("error":"\"never hide the navigation\" asks for something not to be done)"},
+    };
+    send("open computational_biology/bio_shannon_diversity");
+    for (const auto& [sentence, plan] : plans) send("plan " + sentence);
+    frames_until_lines(1 + plans.size());
+    ASSERT_EQ(lines.size(), 1 + plans.size()) << ::testing::PrintToString(lines);
+    for (size_t i = 0; i < plans.size(); ++i)
+        EXPECT_NE(lines[1 + i].find(plans[i].second), std::string::npos) << plans[i].first << ": " << lines[1 + i];
+}
+
 // Frames slower than the quiet time, and a computation that ends after the sixth frame of the
 // wait: the frame that takes the answer has not drawn its figures yet, so its report must wait
 // for the next frame, which lays them out, and for their rasters.
