@@ -361,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: the open capability has no input \"R9\": its inputs are seq"},
         PlanCase{"double_text", "gc_content", "{}", "double seq",
                  "error: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"},
-        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "error: base is one of: e, 2, 10"},
+        PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "set base 2"},
+        PlanCase{"choice_by_unlisted_value", "gc_content", shannon_page, "set base to 3",
+                 "error: base is one of: e, 2, 10"},
         PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
         PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
         PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
@@ -403,6 +405,50 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"integer_beyond_range_below", moran_page, "{}", "multiply N by -1e20",
                  "error: the new value of N is beyond the whole numbers it takes"},
         PlanCase{"integer_in_range", moran_page, "{}", "multiply N by 1e17", "set N 1000000000000000000"}));
+
+constexpr const char* shannon_own_page = "page:bio_shannon_diversity";
+
+// A number that is one of a choice input's choices as written, on the page that lists it.
+INSTANTIATE_TEST_SUITE_P(ListedNumbers, Planning,
+                         ::testing::Values(PlanCase{"base_2", shannon_own_page, "{}", "set base to 2", "set base 2"},
+                                           PlanCase{"base_10", shannon_own_page, "{}", "set base to 10",
+                                                    "set base 10"},
+                                           PlanCase{"base_3", shannon_own_page, "{}", "set base to 3",
+                                                    "error: base is one of: e, 2, 10"},
+                                           PlanCase{"base_ten", shannon_own_page, "{}", "set base to ten",
+                                                    "error: base is one of: e, 2, 10"}));
+
+std::string negated(std::string_view clause) {
+    return "error: \"" + std::string(clause) +
+           "\" asks for something not to be done, and the planner only does what it is asked: say what to do.";
+}
+
+// A request that is negated is never carried out: refused when its request is one the planner
+// reads, and left unread, as before, when it is not. The theme's own "off" still asks for light.
+INSTANTIATE_TEST_SUITE_P(
+    Negations, Planning,
+    ::testing::Values(
+        PlanCase{"dont_show_navigation", "home", "{}", "don't show the navigation",
+                 negated("don't show the navigation")},
+        PlanCase{"do_not_switch_to_dark", "home", "{}", "do not switch to dark mode",
+                 negated("do not switch to dark mode")},
+        PlanCase{"never_hide_navigation", "home", "{}", "never hide the navigation",
+                 negated("never hide the navigation")},
+        PlanCase{"curly_apostrophe", "home", "{}", "Don\u2019t hide the sidebar", negated("Don't hide the sidebar")},
+        PlanCase{"without_apostrophe", "home", "{}", "dont go home", negated("dont go home")},
+        PlanCase{"after_politeness", "home", "{}", "please don't go home", negated("don't go home")},
+        PlanCase{"after_a_subject", "home", "{}", "I don't want dark mode", negated("I don't want dark mode")},
+        PlanCase{"lets_not", "home", "{}", "let's not hide the sidebar", negated("not hide the sidebar")},
+        PlanCase{"negated_set", shannon_own_page, "{}", "do not set base to 2", negated("do not set base to 2")},
+        PlanCase{"negated_later_clause_drops_all", "home", "{}", "go home and don't switch to dark mode",
+                 negated("don't switch to dark mode")},
+        PlanCase{"negated_unknown_request", "home", "{}", "don't frobnicate",
+                 "error: Not understood: \"don't frobnicate\". {help}"},
+        PlanCase{"negation_alone", "home", "{}", "never", "error: Not understood: \"never\". {help}"},
+        PlanCase{"never_mind_closes", gc_page, R"({"about": {}})", "never mind", "close"},
+        PlanCase{"theme_off_asks_for_light", "home", "{}", "turn dark mode off", "theme light"},
+        PlanCase{"negation_inside_a_search", "home", "{}", "search for sequences that do not code",
+                 "search sequences that do not code"}));
 
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {

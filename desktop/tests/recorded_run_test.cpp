@@ -112,6 +112,16 @@ TEST(FindInputByName, FirstSymbolEqualIgnoringAsciiCase) {
     EXPECT_EQ(find_input_by_name(inputs, "M"), nullptr);
 }
 
+TEST(FindInputByName, TheSymbolAsWrittenBeforeAnyOtherCase) {
+    std::vector<FormInput> inputs(3);
+    inputs[0].symbol = "n_AA";
+    inputs[1].symbol = "n_Aa";
+    inputs[2].symbol = "n_aa";
+    EXPECT_EQ(find_input_by_name(inputs, "n_Aa"), &inputs[1]);
+    EXPECT_EQ(find_input_by_name(inputs, "n_aa"), &inputs[2]);
+    EXPECT_EQ(find_input_by_name(inputs, "N_aA"), &inputs[0]);
+}
+
 // ---- the pointer's glide ----
 
 struct GlideCase {

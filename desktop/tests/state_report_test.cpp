@@ -213,6 +213,11 @@ TEST(StateReport, IdleUntilSomethingWaits) {
     page.figures[0].enlarged_slot.pending_dark = true;
     EXPECT_EQ(json(f.report().find("idle")), "false");
     page.figures[0].enlarged_slot.pending_dark.reset();
+    // An answer's figures that the last frame did not lay out yet.
+    f.app.figure_generation += 1;
+    EXPECT_EQ(json(f.report().find("idle")), "false");
+    f.app.last_frame_notes.figure_generation = f.app.figure_generation;
+    EXPECT_EQ(json(f.report().find("idle")), "true");
     f.app.edited_at = std::chrono::steady_clock::now();
     EXPECT_EQ(json(f.report().find("idle")), "false");
 }

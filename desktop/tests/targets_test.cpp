@@ -160,7 +160,7 @@ TEST_P(TargetId, OnlyRectanglesTheLastFrameDrew) {
         v.entry.title = title;
         app.page()->figures.push_back(std::move(v));
     }
-    for (const char* name : {"compute_button", "input:S_obs", "figure_tab:2", "figure:1", "reading:2", "closest:3",
+    for (const char* name : {"compute_button", "input:S_obs", "input:n_AA", "input:n_Aa", "input:n_aa", "figure_tab:2", "figure:1", "reading:2", "closest:3",
                              "tab:figures", "search_box", "capability:bio_ace", "result:1"})
         app.last_frame_notes.regions[name] = Rect{0, 0, 10, 10};
     auto id = target_id(app, c.action);
@@ -171,6 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, TargetId,
     ::testing::Values(TargetCase{"compute", act::Compute{}, "compute_button"},
                       TargetCase{"set_in_other_case", act::Set{"s_OBS", "1", std::nullopt}, "input:S_obs"},
+                      // Rows whose names differ only in case: the one written exactly, though
+                      // another comes first in name order.
+                      TargetCase{"set_exact_case_second", act::Set{"n_Aa", "400", std::nullopt}, "input:n_Aa"},
+                      TargetCase{"set_exact_case_last", act::Set{"n_aa", "100", std::nullopt}, "input:n_aa"},
+                      TargetCase{"set_no_exact_case_first", act::Set{"N_aa", "1", std::nullopt}, "input:n_AA"},
                       TargetCase{"figure_by_title", act::Figure{std::string("rank")}, "figure_tab:2"},
                       TargetCase{"enlarge_by_number", act::Enlarge{uint64_t(1)}, "figure:1"},
                       TargetCase{"figure_not_listed", act::Figure{uint64_t(5)}, ""},

@@ -80,6 +80,8 @@ tal::Result<void> wait_in_video(record::Recording& rec, uint64_t ms) {
 
 const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name) {
     for (const FormInput& input : inputs)
+        if (input.symbol == name) return &input;
+    for (const FormInput& input : inputs)
         if (ascii_equal_ignoring_case(input.symbol, name)) return &input;
     return nullptr;
 }

@@ -468,6 +468,9 @@ bool window_busy(const App& app) {
     const CapabilityPage* page = app.page();
     if (!page) return false;
     if (page->computing) return true;
+    // An answer taken in this frame has figures that no frame has laid out yet: they are listed,
+    // but not drawn and not given their rasters, and the screen record is the frame's before.
+    if (app.last_frame_notes.figure_generation != app.figure_generation) return true;
     for (const FigureView& figure : page->figures)
         if (figure.inline_slot.pending_dark || figure.enlarged_slot.pending_dark) return true;
     return false;

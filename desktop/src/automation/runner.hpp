@@ -25,7 +25,8 @@ void conclude_step(AutomationRun& run, bool wait, StepResult result, float hold)
 void wait_for_idle(AutomationRun& run, AfterIdle item);
 
 // Whether the window still works on something: a question read, an edit's recompute, queued
-// actions or scroll, a computation or a figure raster.
+// actions or scroll, a computation, figures of an answer that no frame has drawn yet, or a figure
+// raster. The state report's "idle" is its negation.
 bool window_busy(const App& app);
 
 }  // namespace talvio

@@ -17,6 +17,7 @@
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
 #include "app/reading_rules.hpp"
+#include "automation/runner.hpp"
 #include "automation/targets.hpp"
 #include "ui/value_text.hpp"
 
@@ -154,19 +155,6 @@ Value rects_json(const App& app, const ActionContext& ctx) {
                          Value::array({measure(rounded(r.x0 * p)), measure(rounded(r.y0 * p)),
                                        measure(rounded((r.x1 - r.x0) * p)), measure(rounded((r.y1 - r.y0) * p))}));
     return object(std::move(out));
-}
-
-bool page_idle(const CapabilityPage& page) {
-    if (page.computing) return false;
-    for (const FigureView& f : page.figures)
-        if (f.inline_slot.pending_dark || f.enlarged_slot.pending_dark) return false;
-    return true;
-}
-
-bool idle(const App& app) {
-    if (app.reading_in_progress || app.edited_at || app.scroll_request || !app.pending_actions.empty()) return false;
-    const CapabilityPage* page = app.page();
-    return !page || page_idle(*page);
 }
 
 // ---- The capability page's sections ----
@@ -404,7 +392,7 @@ Value state_report(const App& app, const ActionContext& ctx) {
                                                           {key::version, text(program_version)},
                                                           {"renderer", text(renderer_report_name())}})
                                                 : Value::null());
-    doc.emplace_back("idle", flag(idle(app)));
+    doc.emplace_back("idle", flag(!window_busy(app)));
     doc.emplace_back(key::rects, rects_json(app, ctx));
     return object(std::move(doc));
 }

@@ -57,11 +57,15 @@ std::optional<std::string> candidate_name(const App& app, const Action& action) 
             },
             [](const act::Ask&) -> std::optional<std::string> { return std::string(region_name("ask_box")); },
             [&](const act::Set& a) -> std::optional<std::string> {
+                // The row named exactly wins: symbols such as n_AA, n_Aa and n_aa differ only in
+                // case, and the set changes the one written exactly (another case only without it).
                 constexpr std::string_view input = region_name("input:<symbol>");
+                std::string exact = std::string(input) + a.input;
+                if (regions.count(exact)) return exact;
                 for (const auto& [name, rect] : regions)
                     if (name.starts_with(input) && ascii_equal_ignoring_case(name.substr(input.size()), a.input))
                         return name;
-                return std::string(input) + a.input;
+                return exact;
             },
             [](const act::Find&) -> std::optional<std::string> { return std::string(region_name("find")); },
             [](const act::Compute&) -> std::optional<std::string> {

@@ -28,6 +28,8 @@ namespace {
 namespace msg {
 constexpr std::string_view empty = "Say what to do. ";
 constexpr std::string_view not_understood = "Not understood: \"{}\". ";
+constexpr std::string_view negated =
+    "\"{}\" asks for something not to be done, and the planner only does what it is asked: say what to do.";
 }  // namespace msg
 
 using namespace intent;
@@ -87,9 +89,22 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
     return fill(msg::not_understood, {sentence}) + std::string(help_text());
 }
 
+// How many words at the clause's start negate its request: "don't", "dont", "do not", "never"
+// or "not" (what "let's not" leaves), after "i", "we" or "you" when one comes first. "never mind"
+// is no negation: it closes what is open.
+size_t negation_words(const std::vector<Word>& clause) {
+    size_t at = 0;
+    if (clause.size() > 1 && is_in(clause[0].lower, {"i", "we", "you"})) at = 1;
+    auto lower = [&](size_t i) { return i < clause.size() ? std::string_view(clause[i].lower) : std::string_view(); };
+    if (is_in(lower(at), {"don't", "dont", "not"})) return at + 1;
+    if (lower(at) == "never" && lower(at + 1) != "mind") return at + 1;
+    if (lower(at) == "do" && lower(at + 1) == "not") return at + 2;
+    return 0;
+}
+
 // The readers of one clause in their fixed order; the first outcome other than not read decides.
-ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
-                          PlannerView& view, const AnswerSource& answers) {
+ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
+                           PlannerView& view, const AnswerSource& answers) {
     const std::string text = clause_text(clause);
     if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
     const std::function<ClauseOutcome()> readers[] = {
@@ -121,6 +136,18 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
         if (!std::holds_alternative<NotRead>(outcome)) return outcome;
     }
     return NotRead{};
+}
+
+// A clause that negates a request the readers know ("don't show the navigation") is refused rather
+// than read without its negation; one whose request nothing reads stays unread, as without it.
+ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
+                          PlannerView& view, const AnswerSource& answers) {
+    const size_t negation = negation_words(clause);
+    if (negation == 0) return read_request(clause, later_symbols, view, answers);
+    const std::vector<Word> request(clause.begin() + std::ptrdiff_t(negation), clause.end());
+    if (request.empty()) return NotRead{};
+    if (std::holds_alternative<NotRead>(read_request(request, later_symbols, view, answers))) return NotRead{};
+    return fill(msg::negated, {words_text(clause)});
 }
 
 std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& clauses, size_t current) {

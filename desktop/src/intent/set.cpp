@@ -74,6 +74,15 @@ ClauseOutcome set_value(const SentenceValue& value, const ViewField& field) {
     return set_piece(field, std::move(set.text), std::move(set.unit));
 }
 
+// A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
+// 10): the choice. A spelt number ("ten"), a number with a unit or one not listed is none.
+std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value) {
+    if (field.type != "choice" || value.unit || value.words != 1) return std::nullopt;
+    for (const std::string& choice : field.choices)
+        if (choice == first.text) return choice;
+    return std::nullopt;
+}
+
 const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol) {
     for (const ViewField& field : fields)
         if (field.symbol == symbol) return &field;
@@ -166,7 +175,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named)) {
-            if (takes_choice(**found)) return one_of_message(**found);
+            if (takes_choice(**found)) {
+                if (auto listed = listed_number(**found, words[c], *value))
+                    return set_piece(**found, std::move(*listed), std::nullopt);
+                return one_of_message(**found);
+            }
             return set_value(*value, **found);
         }
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);

@@ -3,6 +3,7 @@
 // page layout's name, named rectangles) and the pending scroll request that a named scroll area
 // applies the next time it is drawn. The App keeps this frame's notes and the previous frame's; the
 // automation reads the previous frame's, because the current ones are complete only after drawing.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ struct FrameNotes {
     std::string_view layout;  // "narrow", "wide", "wide, figures and explanation as tabs" or empty
     std::map<std::string, Rect, std::less<>> regions;
     bool figures_one_at_a_time = false;
+    // The App's figure generation when the frame was drawn: which answer's figures it laid out.
+    uint64_t figure_generation = 0;
 };
 
 enum class ScrollMode : uint32_t { By = 0, Top = 1, Bottom = 2 };

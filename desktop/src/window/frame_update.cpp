@@ -94,7 +94,9 @@ void update_frame(App& app, FrameInput& input) {
     // 6. The edit debounce: one delayed repaint while the edit is young, then the computation.
     if (auto wait = fire_edit_debounce(app, Clock::now())) input.repaint_after(*wait);
 
-    // 7. Every panel and dialog.
+    // 7. Every panel and dialog. The notes say whose figures this frame lays out, so that the
+    // automation counts the figures of an answer taken in step 1 as busy until a frame drew them.
+    app.frame_notes.figure_generation = app.figure_generation;
     draw_window(app, palette, input, keys);
 
     // 8. What the widgets and keys asked for.
