@@ -138,16 +138,26 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
     return NotRead{};
 }
 
-// A clause that negates a request the readers know ("don't show the navigation") is refused rather
-// than read without its negation; one whose request nothing reads stays unread, as without it.
+// A clause that negates a request the readers know is refused rather than read without its
+// negation: at its start ("don't show the navigation"), or after "but", where the readers would
+// otherwise take the negated request's words as the clause's own ("switch to dark mode but never
+// show the navigation" reads as showing it). A negated request that nothing reads leaves the clause
+// as it was: unread when it opens the clause, read whole after "but" ("search for genes but not
+// introns").
 ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                           PlannerView& view, const AnswerSource& answers) {
-    const size_t negation = negation_words(clause);
-    if (negation == 0) return read_request(clause, later_symbols, view, answers);
-    const std::vector<Word> request(clause.begin() + std::ptrdiff_t(negation), clause.end());
-    if (request.empty()) return NotRead{};
-    if (std::holds_alternative<NotRead>(read_request(request, later_symbols, view, answers))) return NotRead{};
-    return fill(msg::negated, {words_text(clause)});
+    for (size_t at = 0; at < clause.size(); ++at) {
+        if (at > 0 && clause[at - 1].lower != "but") continue;
+        const std::vector<Word> rest(clause.begin() + std::ptrdiff_t(at), clause.end());
+        const size_t negation = negation_words(rest);
+        if (negation == 0) continue;
+        const std::vector<Word> request(rest.begin() + std::ptrdiff_t(negation), rest.end());
+        PlannerView probe = view;
+        if (!request.empty() && !std::holds_alternative<NotRead>(read_request(request, later_symbols, probe, answers)))
+            return fill(msg::negated, {words_text(clause)});
+        if (at == 0) return NotRead{};
+    }
+    return read_request(clause, later_symbols, view, answers);
 }
 
 std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& clauses, size_t current) {
