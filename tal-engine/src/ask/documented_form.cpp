@@ -144,11 +144,8 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
     const std::string wanted = without_white_space(documented.text());
     if (wanted.empty()) return std::nullopt;
     std::optional<WrittenText> reading;
-    if (tokens[i].kind == TokenKind::List) {
-        std::string_view list = text::trim(tokens[i].text);
-        if (list.size() >= 2 && without_white_space(list.substr(1, list.size() - 2)) == wanted)
-            reading = WrittenText{1, true};
-    }
+    if (tokens[i].kind == TokenKind::List && without_white_space(list_inner_text(tokens[i].text)) == wanted)
+        reading = WrittenText{1, true};
     std::string written;
     for (size_t end = i; !reading && end < tokens.size() && written.size() < wanted.size(); ++end) {
         written += without_white_space(tokens[end].text);

@@ -112,10 +112,8 @@ struct SlotValue {
 
     std::optional<InputValue> operator()(const WrittenText& r) const {
         if (written.empty()) return std::nullopt;
-        if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List) {
-            std::string_view list = text::trim(written.front().text);
-            return InputValue::text(std::string(text::trim(list.substr(1, list.size() - 2))));
-        }
+        if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List)
+            return InputValue::text(std::string(list_inner_text(written.front().text)));
         return InputValue::text(joined_text(written));
     }
 
@@ -262,21 +260,20 @@ std::optional<InputList> match_documented_form(const DocumentedForm& form, std::
             continue;
         }
         if (q >= span.size()) return std::nullopt;
-        alignment.at[i] = q;
-        alignment.until[i] = q + 1;
-        const QuestionToken& f = form.tokens[i];
-        const QuestionToken& asked = span[q];
-        ++i;
-        ++q;
-        if (in_sequences[i - 1]) continue;  // read with the slot's first word
-        auto slotted = slots_at.find(i - 1);
+        const size_t fi = i++;
+        const size_t qi = q++;
+        alignment.at[fi] = qi;
+        alignment.until[fi] = qi + 1;
+        if (in_sequences[fi]) continue;  // read with the slot's first word
+        auto slotted = slots_at.find(fi);
         if (slotted != slots_at.end()) {
-            if (f.kind != asked.kind) return std::nullopt;
+            const QuestionToken& f = form.tokens[fi];
+            if (f.kind != span[qi].kind) return std::nullopt;
             bool element_slot = std::any_of(slotted->second.begin(), slotted->second.end(), is_element_slot);
-            if (element_slot && !list_slots_agree(f, asked, slotted->second)) return std::nullopt;
+            if (element_slot && !list_slots_agree(f, span[qi], slotted->second)) return std::nullopt;
             continue;
         }
-        if (!agrees(i - 1, q - 1)) return std::nullopt;
+        if (!agrees(fi, qi)) return std::nullopt;
     }
     if (q != span.size()) return std::nullopt;
 

@@ -124,6 +124,12 @@ std::optional<json::Value> read_bracket_list(std::string_view text, size_t& posi
     }
 }
 
+std::string_view list_inner_text(std::string_view list) {
+    std::string_view trimmed = unicode::trim(list);
+    if (trimmed.size() < 2) return {};
+    return unicode::trim(trimmed.substr(1, trimmed.size() - 2));
+}
+
 bool is_number_list_item(const json::Value& item, size_t depth) {
     if (item.is_number()) return true;
     if (!item.is_array() || depth + 1 > 2 || item.items().size() > max_list_items) return false;

@@ -116,8 +116,7 @@ std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, 
         // input takes the bracketed text with whatever follows it.
         if (input.type == "text") return written_text_value(p, v);
         if (input.type != "edges") return std::nullopt;
-        std::string_view written = text::trim(p.tokens[v].text);
-        return InputValue::text(std::string(text::trim(written.substr(1, written.size() - 2))));
+        return InputValue::text(std::string(list_inner_text(p.tokens[v].text)));
     }
     if (!all_numbers_finite(*list)) return std::nullopt;
     return InputValue::from_json(std::move(*list));

@@ -38,6 +38,10 @@ std::optional<json::Value> parse_number_list(std::string_view text);
 // separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
 std::optional<json::Value> parse_number_rows(std::string_view text);
 
+// What a bracketed list holds between its outer brackets, trimmed: "[P-S, Q-S]" gives "P-S, Q-S".
+// A text shorter than two characters gives "".
+std::string_view list_inner_text(std::string_view list);
+
 // The lenient grammar: reads a "[...]" list starting at text[position], moving position past it.
 std::optional<json::Value> read_bracket_list(std::string_view text, size_t& position, size_t depth);
 
