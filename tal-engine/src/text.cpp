@@ -203,6 +203,30 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+SymbolLookup lookup_symbol(const std::vector<std::string_view>& symbols, std::string_view name) {
+    SymbolLookup found;
+    for (size_t i = 0; i < symbols.size(); ++i)
+        if (symbols[i] == name) {
+            found.index = i;
+            return found;
+        }
+    for (size_t i = 0; i < symbols.size(); ++i)
+        if (ascii_equal_ignoring_case(symbols[i], name)) found.fits.push_back(i);
+    if (found.fits.size() == 1) found.index = found.fits.front();
+    return found;
+}
+
+std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& fits) {
+    std::string out(name);
+    out += " fits ";
+    for (size_t i = 0; i < fits.size(); ++i) {
+        if (i > 0) out += i + 1 == fits.size() ? " and " : ", ";
+        out += fits[i];
+    }
+    out += ": write the symbol as shown";
+    return out;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string out;

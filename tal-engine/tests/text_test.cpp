@@ -234,6 +234,47 @@ INSTANTIATE_TEST_SUITE_P(
                       AsciiCase{"bytes_past_ascii_kept", "\xff\xc3", "\xff\xc3", true, "\xff\xc3", "\xff\xc3"}),
     [](const auto& info) { return row_name(info.param.name); });
 
+// ---- symbols the user names ----------------------------------------------------------------------
+
+struct SymbolCase {
+    const char* name;
+    const char* written;
+    int meant;            // position of the symbol taken, -1 for none
+    const char* message;  // set when the name fits several only ignoring case
+};
+class TextSymbolLookup : public ::testing::TestWithParam<SymbolCase> {};
+TEST_P(TextSymbolLookup, ExactWinsAndCaseOnlyWhenOneFits) {
+    const auto& c = GetParam();
+    struct Row {
+        std::string symbol;
+    };
+    std::vector<Row> rows{{"n_AA"}, {"n_Aa"}, {"n_aa"}, {"p"}, {"Seq"}};
+    std::string message;
+    const Row* row = text::find_by_symbol(rows, c.written, [](const Row& r) -> std::string_view { return r.symbol; },
+                                          &message);
+    EXPECT_EQ(row ? int(row - rows.data()) : -1, c.meant);
+    EXPECT_EQ(message, c.message);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextSymbolLookup,
+    ::testing::Values(SymbolCase{"exact_beside_other_cases", "n_Aa", 1, ""},
+                      SymbolCase{"exact_lower", "n_aa", 2, ""},
+                      SymbolCase{"one_fits_ignoring_case", "P", 3, ""},
+                      SymbolCase{"one_fits_in_another_case", "SEQ", 4, ""},
+                      SymbolCase{"three_fit_ignoring_case", "N_aa", -1,
+                                 "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      SymbolCase{"none_fits", "q", -1, ""}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextSymbolLookup, TwoFitsAreJoinedWithAnd) {
+    const std::vector<std::string_view> symbols{"n_AB", "n_ab", "n"};
+    const text::SymbolLookup found = text::lookup_symbol(symbols, "N_ab");
+    EXPECT_FALSE(found.index);
+    EXPECT_TRUE(found.ambiguous());
+    EXPECT_EQ(text::symbol_fits_message("N_ab", {symbols[0], symbols[1]}),
+              "N_ab fits n_AB and n_ab: write the symbol as shown");
+}
+
 TEST(TextAscii, LettersAndCharacters) {
     EXPECT_TRUE(text::is_ascii_letter(U'q') && text::is_ascii_letter('Q'));
     EXPECT_FALSE(text::is_ascii_letter(U'\u00e9') || text::is_ascii_letter('\xe9') || text::is_ascii_letter('_'));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tal::text {
 
@@ -137,6 +138,36 @@ std::string to_ascii_lower(std::string_view text);
 std::string to_ascii_upper(std::string_view text);
 // Equal once A to Z are taken as a to z ("Seq" and "SEQ"; "É" and "é" differ).
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+
+// ---- symbols the user names ----
+// Which of `symbols` a name written by the user means. The symbol written exactly wins (n_Aa beside
+// n_AA); else the one symbol equal to it ignoring ASCII case. Several that fit only ignoring case
+// are ambiguous: a slip of the Shift key must not change another input, so none is taken and
+// `fits` lists them, in their order, for the message.
+struct SymbolLookup {
+    std::optional<size_t> index;  // the position of the symbol meant
+    std::vector<size_t> fits;     // when ambiguous, the positions of every symbol that fits
+    bool ambiguous() const { return fits.size() > 1; }
+};
+SymbolLookup lookup_symbol(const std::vector<std::string_view>& symbols, std::string_view name);
+// "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown".
+std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& fits);
+// The lookup over any range of records by a projection to their symbol: the record meant, or
+// nullptr with `message` set when the name is ambiguous (left alone when nothing fits).
+template <class Range, class SymbolOf>
+auto find_by_symbol(Range& records, std::string_view name, SymbolOf symbol_of, std::string* message = nullptr)
+    -> decltype(&*std::begin(records)) {
+    std::vector<std::string_view> symbols;
+    for (auto& r : records) symbols.push_back(symbol_of(r));
+    const SymbolLookup found = lookup_symbol(symbols, name);
+    if (found.index) return &*std::next(std::begin(records), static_cast<std::ptrdiff_t>(*found.index));
+    if (found.ambiguous() && message) {
+        std::vector<std::string_view> names;
+        for (size_t i : found.fits) names.push_back(symbols[i]);
+        *message = symbol_fits_message(name, names);
+    }
+    return nullptr;
+}
 
 // ---- bytes from outside ----
 // Bytes from outside (file names, a child's error output) made into text: every ill-formed UTF-8
