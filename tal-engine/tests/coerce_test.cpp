@@ -199,6 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("e: give a weight for every edge or for none")},
         CoerceCase{"one_name", input("e", "edges"), text("A"),
                    fails("e: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
+        // One pair of brackets around the whole text, as the input's own example writes it; any
+        // other bracket stays part of a name.
+        CoerceCase{"bracketed", input("e", "edges"), text(" [P-S, Q-S, S-X] "),
+                   edges({{"P", "S", {}}, {"Q", "S", {}}, {"S", "X", {}}})},
+        CoerceCase{"bracketed_weighted", input("e", "edges"), text("[A-B 4; B-C 2]"),
+                   edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
+        CoerceCase{"bracket_at_one_end", input("e", "edges"), text("[P-S, Q-S"),
+                   edges({{"[P", "S", {}}, {"Q", "S", {}}})},
+        CoerceCase{"brackets_inside", input("e", "edges"), text("[P-S], [Q-S]"),
+                   edges({{"P", "S]", {}}, {"[Q", "S", {}}})},
         CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"),
                    edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"),

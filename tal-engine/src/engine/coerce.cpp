@@ -48,6 +48,14 @@ constexpr std::string_view edge_blank_form = R"(\s*(\S+)\s+(\S+)(?:\s+([-+−]?[
 
 CoerceFailure failure(std::string message) { return CoerceFailure{std::move(message)}; }
 
+// The text trimmed, less one pair of brackets around the whole of it: a list is written "[1, 2, 3]"
+// or "1 2 3", and parent-child pairs "[P-S, Q-S]" or "P-S, Q-S", as the input's description shows.
+std::string_view without_outer_brackets(std::string_view text) {
+    text = text::trim(text);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    return text;
+}
+
 std::string replace_minus_signs(std::string_view text) { return replace_all(text, minus_sign, "-"); }
 
 std::string without_char(std::string_view text, char drop) {
@@ -250,7 +258,7 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
     auto hyphen = pyre::compile_pattern(edge_hyphen_form);
     auto blank = pyre::compile_pattern(edge_blank_form);
     if (!separator || !hyphen || !blank) return std::nullopt;
-    auto pieces = pyre::re_split(*separator, text::trim(text), 0);
+    auto pieces = pyre::re_split(*separator, without_outer_brackets(text), 0);
     if (!pieces) return std::nullopt;
     std::vector<std::vector<InputValue>> edges;
     for (const auto& piece : *pieces) {
@@ -375,8 +383,7 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
 }
 
 std::vector<std::string> split_list_text(std::string_view text) {
-    text = text::trim(text);
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    text = without_outer_brackets(text);
     std::vector<std::string> items;
     std::string current;
     for (auto it = text::code_points(text).begin(); it != text::code_points(text).end(); ++it) {
