@@ -197,6 +197,40 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
     }
 }
 
+// Where the form names an input, the question names the same one by the one lookup of symbols: the
+// symbol as written, or another case only when one symbol fits that way.
+TEST(AskFormMatch, SymbolsNameTheFormsInputsByTheOneLookup) {
+    tal::Model model;
+    tal::Procedure hw;
+    hw.key = "hw";
+    for (const char* symbol : {"n_AA", "n_Aa", "n_aa", "rare_threshold"}) {
+        tal::ProcedureInput input;
+        input.symbol = symbol;
+        hw.inputs.push_back(input);
+    }
+    model.procedures.push_back(hw);
+    auto form = read_documented_form(
+        parse(R"({"q": "HW: n_AA = 1, n_Aa = 2, n_aa = 3, rare_threshold = 4", "outcome": "SOLVED", "key": "hw",)"
+              R"( "inputs": {"n_AA": 1, "n_Aa": 2, "n_aa": 3, "rare_threshold": 4}})"),
+        model);
+    ASSERT_TRUE(form.has_value());
+    struct Case {
+        const char* question;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"HW: n_AA = 5, n_Aa = 6, n_aa = 7, rare_threshold = 8",
+         R"({"n_AA":5.0,"n_Aa":6.0,"n_aa":7.0,"rare_threshold":8.0})"},
+        // N_aa fits n_AA, n_Aa and n_aa only ignoring case: it names none of them.
+        {"HW: n_AA = 5, n_Aa = 6, N_aa = 7, rare_threshold = 8", "no match"},
+        {"HW: n_AA = 5, n_Aa = 6, N_AA = 7, rare_threshold = 8", "no match"},
+        {"HW: n_AA = 5, n_Aa = 6, n_aa = 7, RARE_THRESHOLD = 8",
+         R"({"n_AA":5.0,"n_Aa":6.0,"n_aa":7.0,"rare_threshold":8.0})"},
+        {"HW: n_AA = 5, n_Aa = 6, n_aa = 7, rare_thresholds = 8", "no match"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(match_text(*form, c.question), c.expected) << c.question;
+}
+
 TEST(AskFormMatch, NegatedNumberWithUnit) {
     DocumentedForm form;
     form.tokens = tokenize_question("drop = 3 mM");

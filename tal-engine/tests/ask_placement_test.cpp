@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"unit_needed", "Km = 2", {}, {"Km needs a unit of its kind"}},
         NamedCase{"exact_case_first", "n_Aa = 50", {{"n_Aa", F(50)}}, {}},
         NamedCase{"exact_case_first_other", "n_AA = 7", {{"n_AA", F(7)}}, {}},
-        NamedCase{"case_free_when_no_exact", "N_AA = 7", {{"n_AA", F(7)}}, {}},
+        // Without case only when one symbol fits so: a value for a symbol that fits several lands
+        // in none of them, and counts as unread.
+        NamedCase{
+            "several_fit_without_case", "N_AA = 7", {}, {"N_AA fits n_AA and n_Aa: write the symbol as shown"}, 1},
         NamedCase{"other_capabilitys_symbol", "K = 3", {}, {}, 1},
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}}, NamedCase{"not_finite", "x = 1e400", {}, {}},

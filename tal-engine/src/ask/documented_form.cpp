@@ -133,6 +133,13 @@ bool takes_written_text(const ProcedureInput* input) {
     return input != nullptr && (input->type == "text" || input->type == "choice" || input->type == "edges");
 }
 
+std::vector<std::string> symbols_of(const Procedure* procedure) {
+    std::vector<std::string> symbols;
+    if (procedure != nullptr)
+        for (const ProcedureInput& input : procedure->inputs) symbols.push_back(input.symbol);
+    return symbols;
+}
+
 // The documented text written from position i on (after its input's symbol): how many tokens it
 // covers, or a bracketed list whose inner text it is. It must end the question or stand before a
 // symbol (the "," before the next input), so that a text of another length has an end to run to.
@@ -337,6 +344,13 @@ std::pair<size_t, size_t> question_span(const std::vector<QuestionToken>& tokens
     return {start, end};
 }
 
+std::vector<std::string> procedure_input_symbols(const Model& model, std::string_view key) {
+    if (find_relation(model, key) != nullptr) return {};
+    for (const Procedure& procedure : model.procedures)
+        if (procedure.key == key) return symbols_of(&procedure);
+    return {};
+}
+
 const Relation* find_relation(const Model& model, std::string_view key) {
     for (const Relation& relation : model.relations)
         if (relation.key == key) return &relation;
@@ -401,6 +415,7 @@ std::optional<DocumentedForm> read_documented_form(const json::Value& item, cons
             form.bindings.push_back({name, documented});
         }
     }
+    form.input_symbols = procedure_input_symbols(model, key);
     form.key = std::move(key);
     if (const json::Value* target = item.find("target"); target != nullptr && target->is_string())
         form.target = target->text();

@@ -191,6 +191,7 @@ bool check_slots(const std::vector<std::string>& names, const CheckContext& cont
         probe.unit_tokens.assign(probe.tokens.size(), false);
         probe.outcome = "SOLVED";
         probe.key = std::string(context.key);
+        probe.input_symbols = procedure_input_symbols(context.model, context.key);
         probe.bindings.push_back(FormBinding{name, BindingSlot{slot->token, slot->reading}});
         auto values = match_documented_form(probe, context.check_span);
         if (!values || values->empty()) return false;

@@ -161,6 +161,17 @@ bool list_slots_agree(const QuestionToken& f, const QuestionToken& q, const std:
     return true;
 }
 
+// Where the form names one of its inputs before "=" or ":", the position of that input's symbol.
+std::optional<size_t> symbol_at(const DocumentedForm& form, size_t i) {
+    const QuestionToken& f = form.tokens[i];
+    if (f.kind != TokenKind::Word || i + 1 >= form.tokens.size()) return std::nullopt;
+    const std::string& sign = form.tokens[i + 1].text;
+    if (sign != "=" && sign != ":") return std::nullopt;
+    auto symbol = std::find(form.input_symbols.begin(), form.input_symbols.end(), f.text);
+    if (symbol == form.input_symbols.end()) return std::nullopt;
+    return static_cast<size_t>(symbol - form.input_symbols.begin());
+}
+
 bool positions_agree(const QuestionToken& f, const QuestionToken& q, bool unit_token) {
     if (unit_token || is_case_significant_word(f) || is_case_significant_word(q)) {
         if (f.text == q.text) return true;
@@ -196,7 +207,15 @@ bool is_case_significant_word(const QuestionToken& token) {
 
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
     const size_t n = form.tokens.size();
+    std::vector<std::string_view> symbols;  // built at the first symbol the form names
     auto agrees = [&](size_t i, size_t q) {
+        // The question's word names the form's input by the one lookup of symbols: "N_aa", which
+        // fits n_AA, n_Aa and n_aa only ignoring case, names none of them.
+        if (std::optional<size_t> symbol = symbol_at(form, i)) {
+            if (span[q].kind != TokenKind::Word) return false;
+            if (symbols.empty()) symbols.assign(form.input_symbols.begin(), form.input_symbols.end());
+            return text::lookup_symbol(symbols, span[q].text).index == symbol;
+        }
         bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
         return positions_agree(form.tokens[i], span[q], unit_token);
     };

@@ -12,14 +12,14 @@ namespace tal::ask {
 
 namespace {
 
-// The symbol as written first ("n_Aa" lands in n_Aa even beside n_AA); without case only when no
-// input has it exactly.
-const ProcedureInput* input_named(const Procedure& procedure, const QuestionToken& token) {
-    for (const ProcedureInput& input : procedure.inputs)
-        if (input.symbol == token.text) return &input;
-    for (const ProcedureInput& input : procedure.inputs)
-        if (text::to_lower(input.symbol) == token.lower) return &input;
-    return nullptr;
+// The input a written symbol names, by the one lookup of symbols: the symbol as written first
+// ("n_Aa" lands in n_Aa even beside n_AA), another case only when one symbol fits that way. When
+// several fit only so, `ambiguous` names them and no input is meant.
+const ProcedureInput* input_named(const Procedure& procedure, const QuestionToken& token,
+                                  std::string* ambiguous = nullptr) {
+    return text::find_by_symbol(
+        procedure.inputs, token.text, [](const ProcedureInput& input) -> std::string_view { return input.symbol; },
+        ambiguous);
 }
 
 bool ends_a_word_value(const std::vector<QuestionToken>& tokens, size_t v) {
@@ -36,7 +36,9 @@ bool names_a_value_at(const Placement& p, size_t j) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     if (j + 1 >= tokens.size() || tokens[j].kind != TokenKind::Word) return false;
     const std::string& sign = tokens[j + 1].text;
-    return sign == "=" || (sign == ":" && input_named(p.procedure, tokens[j]) != nullptr);
+    if (sign == "=") return true;
+    std::string ambiguous;
+    return sign == ":" && (input_named(p.procedure, tokens[j], &ambiguous) != nullptr || !ambiguous.empty());
 }
 
 // Where a text written after its symbol ends: at the ",", ";" or "and" before the next "symbol =";
@@ -129,11 +131,16 @@ void place_named_values(Placement& p) {
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
         if (tokens[i].kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
         const size_t v = i + 2;
-        const ProcedureInput* input = input_named(p.procedure, tokens[i]);
+        std::string ambiguous;
+        const ProcedureInput* input = input_named(p.procedure, tokens[i], &ambiguous);
         if (!input) {
+            const bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List;
+            // A symbol that fits several inputs only ignoring case names none of them: its value
+            // must not land in one the user did not write.
+            const bool fits_several = !ambiguous.empty();
+            if (fits_several) p.doubt(std::move(ambiguous));
             // A symbol of another capability with a value: this capability cannot use the value.
-            bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List;
-            if (value_like && p.index.input_symbols.contains(tokens[i].lower)) {
+            if (value_like && (fits_several || p.index.input_symbols.contains(tokens[i].lower))) {
                 p.consumed[v] = true;
                 ++p.reading.unread;
             }

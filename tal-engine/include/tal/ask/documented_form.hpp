@@ -98,6 +98,9 @@ struct DocumentedForm {
     std::string key;                    // "" unless the outcome is "SOLVED"
     std::vector<FormBinding> bindings;  // in the order of the documented inputs; empty unless "SOLVED"
     std::optional<std::string> target;
+    // The capability's input symbols, in pack order: where the form writes one before "=" or ":",
+    // the question's word must name the same input by the one lookup of symbols.
+    std::vector<std::string> input_symbols;
 };
 
 // A place where a documented value was found, while one form is read.
@@ -136,5 +139,9 @@ SlotMap locate_slots(const std::vector<QuestionToken>& tokens, const std::string
 
 // The relation with this key, or none; forms of formulas read their values in SI.
 const Relation* find_relation(const Model& model, std::string_view key);
+
+// The input symbols of the procedure with this key, in pack order; none for a formula or an unknown
+// key.
+std::vector<std::string> procedure_input_symbols(const Model& model, std::string_view key);
 
 }  // namespace tal::ask
