@@ -138,9 +138,9 @@ tal::Model text_inputs_model() {
     return model;
 }
 
-// After the symbol of a text or choice input, whatever the user writes up to the form's next words
-// is the value: another sequence of any alphabet, case and count, a tree of another shape, another
-// choice. Whether it is a valid value is the capability's question.
+// After the symbol of a text or choice input, whatever the user writes is the value, up to where the
+// reader ends it too: another sequence of any alphabet, case and count, a tree of another shape,
+// another choice. Whether it is a valid value is the capability's question.
 TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
     const tal::Model model = text_inputs_model();
     struct Case {
@@ -164,7 +164,7 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
          "Diversity: seq = ACGTA ACGTT ACCTA acgaa TTTTT, k = 3", R"({"seq":"ACGTA ACGTT ACCTA acgaa TTTTT","k":3})"},
         {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
          "Diversity: seq = AC, k = 3", R"({"seq":"AC","k":3})"},
-        // The text runs to the form's next words: without them there is no match.
+        // The form's next words must stand where the text ends: without them there is no match.
         {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
          "Diversity: seq = ACGTA ACGTT k = 3", "no match"},
         {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
@@ -177,6 +177,23 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
          "Sites: seq = GGATCC, enzyme = BamHI", R"({"seq":"GGATCC","enzyme":"BamHI"})"},
         {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
          "Sites: seq = GGATCC, enzyme = 10", R"({"seq":"GGATCC","enzyme":"10"})"},
+        // The text ends where the reader ends it: never at its first comma, never past the next
+        // "word =" of an input or not, never over words after a tree; the form's next words must
+        // stand right there.
+        {R"({"q": "Diversity: seq = AAAA AAAT AATT, k = 2", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAAA AAAT AATT", "k": 2}})",
+         "Diversity: seq = ACGT, ACGA, ACTA, k = 3", R"({"seq":"ACGT, ACGA, ACTA","k":3})"},
+        {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
+         "Sites: seq = GGATCC, enzyme = BamHI, zz = 3", "no match"},
+        {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
+         "Sites: seq = GGATCC, zz = 3, enzyme = BamHI", "no match"},
+        {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
+         "Sites: seq = GGATCC, enzyme = BamHI please", "no match"},
+        {R"j({"q": "Tree: seq = AC, tree = ((A,B),(C,D))", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AC", "tree": "((A,B),(C,D))"}})j",
+         "Tree: seq = AG, tree = ((A,C),(B,D))", R"j({"seq":"AG","tree":"((A,C),(B,D))"})j"},
+        {R"j({"q": "Tree: seq = AC, tree = ((A,B),(C,D))", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AC", "tree": "((A,B),(C,D))"}})j",
+         "Tree: seq = AG, tree = ((A,C),(B,D)) as a percentage", "no match"},
+        {R"j({"q": "Tree: seq = AC, tree = ((A,B),(C,D))", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AC", "tree": "((A,B),(C,D))"}})j",
+         "Tree: seq = AG, tree = ((A,C),(B,D)) and 8 more", "no match"},
         // A bracketed list of names stands for its inner text, as documented.
         {R"({"q": "F: pedigree = [P-S, Q-S, S-X], k = 1", "outcome": "SOLVED", "key": "c", "inputs": {"pedigree": "P-S, Q-S, S-X", "k": 1}})",
          "F: pedigree = [A-C, B-C, A-D, E-D, C-X, D-X], k = 2", R"({"pedigree":"A-C, B-C, A-D, E-D, C-X, D-X","k":2})"},

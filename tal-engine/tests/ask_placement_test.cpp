@@ -73,10 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
         NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n is a pure number, but a unit is written after it"}},
-        NamedCase{"word_then_more",
-                  "method: global alignment",
-                  {},
-                  {"method is written as an expression this reader does not read"}},
+        // A choice takes what is written for it like any text; the capability says whether it is
+        // one of its own.
+        NamedCase{"word_then_more", "method: global alignment", {{"method", T("global alignment")}}, {}},
         NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
         NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
         NamedCase{"word_into_number_input", "x = fast", {}, {}},
@@ -108,14 +107,45 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"label", T("ACGT ACGA")}, {"x", F(3)}}, {}},
         NamedCase{"linking_words", "label = X with all of x = 3", {{"label", T("X")}, {"x", F(3)}}, {}},
         NamedCase{"one_letter_name", "label = b a x = 3", {{"label", T("b a")}, {"x", F(3)}}, {}},
-        NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b] c")}}, {}},
+        NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b]")}}, {}},
         NamedCase{"pedigree", "pedigree = [P-S, Q-S, S-X], x = 1", {{"pedigree", T("P-S, Q-S, S-X")}, {"x", F(1)}}, {}},
         NamedCase{"pedigree_of_numbers", "pedigree = [[1, 2], [2, 3]]", {{"pedigree", J("[[1, 2], [2, 3]]")}}, {}},
         // A choice written as a number is the choice as written; the capability says whether it is
         // one of its own.
         NamedCase{"choice_number", "base = 10, x = 1", {{"base", T("10")}, {"x", F(1)}}, {}},
         NamedCase{"choice_number_unlisted", "base = 3", {{"base", T("3")}}, {}},
-        NamedCase{"choice_number_then_more", "base = 10 bits", {}, {}}),
+        NamedCase{"choice_number_then_more", "base = 10 bits", {{"base", T("10 bits")}}, {}},
+        NamedCase{"choice_then_prose", "method = local please", {{"method", T("local")}}, {}},
+        // Where a written value ends: never at its first comma, never past the next "word =" (of an
+        // input or not), never over words that cannot belong to it, never at a closing mark alone.
+        NamedCase{"names_with_commas",
+                  "label = human, mouse, rat, x = 3",
+                  {{"label", T("human, mouse, rat")}, {"x", F(3)}},
+                  {}},
+        NamedCase{"words_between_names", "label = human and rat", {{"label", T("human and rat")}}, {}},
+        NamedCase{"unknown_word_and_equals", "label = SITTING, zz = 3", {{"label", T("SITTING")}}, {}},
+        NamedCase{"prose_after_words", "label = ACGT please", {{"label", T("ACGT")}}, {}},
+        NamedCase{"tree_then_words", "label = ((A,C),(B,D)) as a percentage", {{"label", T("((A,C),(B,D))")}}, {}},
+        NamedCase{"tree_then_number", "label = ((A,C),(B,D)) and 8 more", {{"label", T("((A,C),(B,D))")}}, {}},
+        NamedCase{"tree_with_its_label", "label = (A,B)root; x = 1", {{"label", T("(A,B)root")}, {"x", F(1)}}, {}},
+        NamedCase{"closing_mark_alone", "What is y for label = ?", {}, {}},
+        NamedCase{"separator_alone", "label = , x = 3", {{"x", F(3)}}, {}},
+        NamedCase{"choice_before_symbol_without_comma",
+                  "base = 10 counts = [1, 2]",
+                  {{"base", T("10")}, {"counts", J("[1, 2]")}},
+                  {}},
+        NamedCase{"choice_then_linking_word",
+                  "method = local in label = AC",
+                  {{"method", T("local")}, {"label", T("AC")}},
+                  {}},
+        NamedCase{
+            "pedigree_without_brackets", "pedigree = P-S, Q-S, x = 1", {{"pedigree", T("P-S, Q-S")}, {"x", F(1)}}, {}},
+        // The tokens of a value are that value: a leaf named like another capability's symbol,
+        // with its branch length, is no stated value.
+        NamedCase{"symbol_inside_a_value",
+                  "label = ((k:1,B:2):3,C:4), x = 3",
+                  {{"label", T("((k:1,B:2):3,C:4)")}, {"x", F(3)}},
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text after a number input's symbol and "=" that is no number leaves the input unread, even when a
@@ -433,8 +463,10 @@ TEST(ForeignWords, AValueIsNoForeignWord) {
     tal::Procedure other = procedure("sites", "Restriction sites", "n", {in("seq", "text", "DNA sequence")},
                                      {out("n", "sites")});
     other.templates = {"Restriction sites: seq = ATGCGCGATTAACCGG"};
+    // A mark inside a value (a "*" for a stop, a "/" in a name) is the value's, not the question's.
     for (const char* question :
-         {"GC content: seq = ATGCGCGATTAACCGG", "what is the GC content of seq = ATGCGCGATTAACCGG?"}) {
+         {"GC content: seq = ATGCGCGATTAACCGG", "what is the GC content of seq = ATGCGCGATTAACCGG?",
+          "what is the GC content of seq = ATG*CGA/TT?"}) {
         Reader r({gc, other}, question);
         place_named_values(r.p());
         check_foreign_words(r.p());

@@ -7,6 +7,7 @@
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/lists_units.hpp"
+#include "tal/ask/written_value.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -142,9 +143,12 @@ std::vector<std::string> symbols_of(const Procedure* procedure) {
 
 // The documented text written from position i on (after its input's symbol): how many tokens it
 // covers, or a bracketed list whose inner text it is. It must end the question or stand before a
-// symbol (the "," before the next input), so that a text of another length has an end to run to.
+// symbol (the "," before the next input), and the one rule of written values must end it right
+// there, so that the documented question reads as its own form and a text of another length has an
+// end to run to.
 std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>& tokens, size_t i,
-                                                const json::Value& documented, const ProcedureInput* input) {
+                                                const json::Value& documented, const ProcedureInput* input,
+                                                const Procedure* procedure) {
     if (!takes_written_text(input) || !documented.is_string()) return std::nullopt;
     // Pairs of numbers are a list of numbers, which the list readings take.
     if (input->type == "edges" && parse_number_list("[" + documented.text() + "]")) return std::nullopt;
@@ -161,6 +165,7 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
     if (!reading) return std::nullopt;
     const size_t after = i + reading->tokens;
     if (after < tokens.size() && tokens[after].kind != TokenKind::Symbol) return std::nullopt;
+    if (written_value_end(tokens, i, symbols_of(procedure)) != after) return std::nullopt;
     return *reading;
 }
 
@@ -224,7 +229,7 @@ void add_token_candidates(const std::vector<QuestionToken>& tokens, size_t i, co
         if (named != nullptr && name != *named) continue;
         const ProcedureInput* input = find_input(procedure, name);
         if (named != nullptr)
-            if (auto reading = written_text_reading(tokens, i, documented, input)) {
+            if (auto reading = written_text_reading(tokens, i, documented, input, procedure)) {
                 candidates.push_back({name, i, std::nullopt, std::move(*reading)});
                 continue;
             }

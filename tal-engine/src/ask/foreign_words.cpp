@@ -65,11 +65,12 @@ void check_foreign_words(Placement& p) {
     auto [start, end] = asked_span(p.tokens);
     for (size_t i = start; i < end; ++i) {
         const QuestionToken& token = p.tokens[i];
+        if (p.consumed[i]) continue;  // a mark inside a value is the value's
         if (token.kind == TokenKind::Symbol && symbol_in(token.text, "/+*|")) {
             p.doubt(foreign_doubt(token.text));
             return;
         }
-        if (token.kind != TokenKind::Word || p.consumed[i]) continue;
+        if (token.kind != TokenKind::Word) continue;
         const bool capitals = written_in_capitals(token.text, false);
         for (const std::string& piece : cut_at(token.lower, '-')) {
             std::string w = normalize_word(without_apostrophes(piece));

@@ -6,6 +6,7 @@
 
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/question_outcome.hpp"
+#include "tal/ask/written_value.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
 
@@ -253,24 +254,12 @@ std::optional<InputList> match_documented_form(const DocumentedForm& form, std::
     size_t q = 0;
     for (size_t i = 0; i < n;) {
         if (written_at[i] > 0) {
-            // The text runs to the first place where the form's next words (up to its next slot)
-            // stand in the question, or to the end of the question when nothing follows it.
+            // The text ends where the one rule of written values ends it, as the reader reads it;
+            // the form's next words must stand right there (a slot right after a text has no words
+            // to tell where the text ends).
             const size_t after = i + written_at[i];
-            size_t next_slot = after;
-            while (next_slot < n && !slots_at.contains(next_slot)) ++next_slot;
-            const size_t words = next_slot - after;
-            if (words == 0 && after < n) return std::nullopt;
-            size_t end = span.size();
-            if (words > 0) {
-                end = q + 1;
-                while (end + words <= span.size()) {
-                    size_t k = 0;
-                    while (k < words && agrees(after + k, end + k)) ++k;
-                    if (k == words) break;
-                    ++end;
-                }
-                if (end + words > span.size()) return std::nullopt;
-            }
+            if (after < n && slots_at.contains(after)) return std::nullopt;
+            const size_t end = written_value_end(span, q, form.input_symbols);
             if (end <= q) return std::nullopt;
             for (size_t k = i; k < after; ++k) alignment.at[k] = q;
             alignment.until[i] = end;

@@ -55,9 +55,10 @@ struct SequenceText {  // `words` words written only in the letters of `alphabet
     bool operator==(const SequenceText&) const = default;
 };
 // A text, a choice or a list of names written after its own input's symbol: whatever the user
-// writes there, up to the form's next words, is the value, of any shape and length. The documented
-// value covers `tokens` of the form's tokens; with `inner`, it is the inner text of a bracketed
-// list, and a bracketed list written there gives its inner text.
+// writes there is the value, of any shape and length, ending where the one rule of written values
+// ends it (written_value.hpp); the form's next words must stand right there. The documented value
+// covers `tokens` of the form's tokens; with `inner`, it is the inner text of a bracketed list, and
+// a bracketed list written there gives its inner text.
 struct WrittenText {
     size_t tokens = 1;
     bool inner = false;
