@@ -11,6 +11,13 @@ realistic values with other names, counts and shapes. Every variant must read as
 capability, read the values written, and give the outcome that solving the same values gives: the
 same values, or the same refusal. A few questions of users are checked one by one as well.
 
+Then every template, and one own-values variant of it, is asked again the ways users stray from the
+documented wording: the inputs in another order, joined by "and" or ";", a blank-separated value
+written with commas, an unknown "zz = 2" after the last value, trailing words, a closing "?", and the
+free wording "What is the <name> for <inputs>?". Each must be answered exactly as solving its
+written values is, or not answered at all; the counts by kind are printed as read, refused and
+misread, and a single misread fails the test.
+
 Usage: ask_variants_test.py <tal-json> <pack folder>. No network; the variants are seeded.
 """
 import glob
@@ -377,6 +384,61 @@ def solve_value(spec, written, documented):
 ANSWER_KEYS = ("outcome", "message", "value", "unit", "solved_for", "values")
 
 
+# The ways users stray from the documented wording, each made from a question's (symbol, value)
+# pairs: the same values in another order, joined by "and" or ";", a blank-separated value written
+# with commas, an unknown "zz = 2" after the last value, trailing words, a closing "?", and the free
+# wording "What is the <name> for <inputs>?".
+TRAILING_WORDS = ("as a percentage", "and 8 more", "please")
+BRACKETED = re.compile(r"^[\[(]")
+
+
+def stray_variants(rng, head, pairs):
+    """(kind, question, pairs as written) for every stray wording that applies to these pairs."""
+    joined = ", ".join(f"{s} = {v}" for s, v in pairs)
+    out = []
+    if len(pairs) > 1:
+        reordered = pairs[1:] + pairs[:1]
+        out.append(("another order", question_of(head, reordered), reordered))
+        *first, last = [f"{s} = {v}" for s, v in pairs]
+        out.append(("joined by and", f"{head}: {', '.join(first)} and {last}", pairs))
+        out.append(("joined by ;", f"{head}: " + "; ".join(f"{s} = {v}" for s, v in pairs), pairs))
+    if any(" " in v and not BRACKETED.match(v) for _, v in pairs):
+        commas = [(s, v if BRACKETED.match(v) else v.replace(" ", ", ")) for s, v in pairs]
+        out.append(("written with commas", question_of(head, commas), commas))
+        # Worded unlike the documented question, the same values meet the reader.
+        if len(commas) > 1:
+            out.append(("written with commas, another order", question_of(head, commas[1:] + commas[:1]),
+                        commas))
+        out.append(("written with commas, free wording",
+                    f"What is the {head} for " + ", ".join(f"{s} = {v}" for s, v in commas) + "?", commas))
+    out.append(("unknown zz = 2", f"{head}: {joined}, zz = 2", pairs))
+    out.append(("trailing words", f"{head}: {joined} {rng.choice(TRAILING_WORDS)}", pairs))
+    out.append(("closing ?", f"{head}: {joined}?", pairs))
+    out.append(("free wording", f"What is the {head} for {joined}?", pairs))
+    return out
+
+
+def stray_outcome(tool, procedure, question, pairs, documented):
+    """How a stray wording ends: "read" (the values as written, answered or refused as solving them
+    is), "refused" (not answered) or "misread" (answered otherwise than solving its written values),
+    with the ask output."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    values = {s: solve_value(inputs.get(s, {}), v, documented.get(s)) for s, v in pairs}
+    out = tool.ask(question)
+    read = out.get("inputs", {})
+    as_written = (out.get("capability") == procedure["key"] and set(read) <= set(values)
+                  and all(s in read and same_value(read[s], v) for s, v in values.items()))
+    answered_alike = False
+    if as_written:
+        solved = tool.solve(procedure["key"], values, (out.get("request") or {}).get("target"))
+        answer = out.get("answer", {})
+        answered_alike = (out.get("outcome") == solved.get("outcome")
+                          and all(answer.get(k) == solved.get(k) for k in ANSWER_KEYS))
+    if answered_alike:
+        return "read", out
+    return ("misread" if out.get("outcome") == "SOLVED" else "refused"), out
+
+
 def check_variant(tool, procedure, question, pairs, documented):
     """Why the question is not read and answered as solving its values is, or None."""
     inputs = {i["symbol"]: i for i in procedure["inputs"]}
@@ -395,6 +457,64 @@ def check_variant(tool, procedure, question, pairs, documented):
         return (f"answered unlike solving the same values: {question}\n  ask {json.dumps(out)[:400]}"
                 f"\n  solve {json.dumps(solved)[:300]}")
     return None
+
+
+def stray_checks(tool, failures):
+    """Questions users asked in stray wordings: each value is read as written and no further."""
+    def expect(question, ok, out):
+        if not ok:
+            failures.append(f"{question}\n  {json.dumps(out)[:500]}")
+
+    tree = "(((Ecoli:0.3,Shigella:0.1):0.6,Salmonella:0.8):1.2,(Vibrio:1.0,Pseudomonas:1.4):0.5)"
+    taxa = "Shigella, Vibrio, Pseudomonas"
+    refused_taxa = tool.solve("bio_faith_pd", {"tree": tree, "taxa": taxa})
+    # Taxa written with commas are never cut to their first name, in either order and wording.
+    for question in (f"Faith's phylogenetic diversity: taxa = {taxa}, tree = {tree}",
+                     f"Faith's phylogenetic diversity: tree = {tree}, taxa = {taxa}",
+                     f"What is Faith's phylogenetic diversity for tree = {tree}, taxa = {taxa}?"):
+        out = tool.ask(question)
+        expect(question, out.get("inputs", {}).get("taxa") == taxa and out.get("outcome") == refused_taxa["outcome"]
+               and out.get("answer", {}).get("message") == refused_taxa["message"], out)
+    tree = "((human:1,chimp:2):3,(mouse:4,rat:5):6)"
+    refused_taxa = tool.solve("bio_faith_pd", {"tree": tree, "taxa": "human, mouse"})
+    question = f"What is Faith's phylogenetic diversity for tree = {tree}, taxa = human, mouse?"
+    out = tool.ask(question)
+    expect(question, out.get("inputs", {}).get("taxa") == "human, mouse" and out.get("outcome") == refused_taxa["outcome"]
+           and out.get("answer", {}).get("message") == refused_taxa["message"], out)
+    # Branch lengths inside a tree are the tree's, whatever its leaves are called.
+    question = "What is Faith's phylogenetic diversity for tree = ((A:1,B:2):3,(C:4,D:5):6), taxa = A C?"
+    out = tool.ask(question)
+    expect(question, out.get("outcome") == "SOLVED" and out.get("answer", {}).get("value") == 14, out)
+    # A choice ends before the next "symbol =", written with a comma or without.
+    question = "Shannon diversity: base = 10 counts = [50, 30, 20]"
+    out = tool.ask(question)
+    expect(question, out.get("inputs", {}).get("base") == "10", out)
+    question = "Number of restriction sites of enzyme = HindIII in seq = AAGCTTGGAAGCTT"
+    out = tool.ask(question)
+    expect(question, out.get("inputs", {}).get("enzyme") == "HindIII" and "enzyme" not in out.get("message", ""), out)
+    # A value takes in nothing after the next "word =", nor words after a tree.
+    for question, symbol, value in (
+            ("Edit distance: seq1 = KITTEN, seq2 = SITTING, zz = 3", "seq2", "SITTING"),
+            ("GC content: seq = ATGCGCGA, zz = 2", "seq", "ATGCGCGA"),
+            ("Robinson-Foulds distance: tree1 = ((A,B),(C,D),(E,F)), tree2 = ((A,C),(B,D),(E,F)) as a percentage",
+             "tree2", "((A,C),(B,D),(E,F))"),
+            ("Robinson-Foulds distance: tree1 = ((A,B),(C,D),(E,F)), tree2 = ((A,C),(B,D),(E,F)) and 8 more",
+             "tree2", "((A,C),(B,D),(E,F))")):
+        out = tool.ask(question)
+        expect(question, out.get("inputs", {}).get(symbol) == value and out.get("outcome") != "SOLVED", out)
+    # A closing mark is no value.
+    question = "What is the GC content for seq = ?"
+    out = tool.ask(question)
+    expect(question, "seq" not in out.get("inputs", {}) and out.get("outcome") != "SOLVED", out)
+    # A symbol that fits several inputs only ignoring case names none of them.
+    for question, unwritten in (("Hardy-Weinberg test: N_aa = 5, n_Aa = 489, n_aa = 213", "n_AA"),
+                                ("Hardy-Weinberg test: n_AA = 298, n_Aa = 489, N_aa = 213", "n_aa")):
+        out = tool.ask(question)
+        expect(question, out.get("outcome") != "SOLVED" and unwritten not in out.get("inputs", {}), out)
+    # The pedigree input's own example, brackets and all.
+    solved = tool.solve("bio_pedigree_inbreeding", {"pedigree": "[P-S, Q-S, P-D, Q-D, S-X, D-X]", "individual": "X"})
+    expect("solve [P-S, Q-S, P-D, Q-D, S-X, D-X]", solved.get("outcome") == "SOLVED" and solved.get("value") == 0.25,
+           solved)
 
 
 def main():
@@ -510,12 +630,35 @@ def main():
                 failure = check_variant(tool, procedure, question, pairs, documented_values)
                 if failure:
                     failures.append(failure)
+    # Every template and its first own-values variant again, worded the ways users stray: each is
+    # answered exactly as solving its written values, or not answered at all.
+    strays = {}
+    for procedure in procedures:
+        for template in procedure.get("templates", []):
+            head, pairs = split_values(template)
+            if pairs is None:
+                continue
+            bases = [pairs]
+            own_values = variant(rng, procedure, template)
+            if own_values is not None:
+                bases.append(own_values[1])
+            for base in bases:
+                for kind, question, written in stray_variants(rng, head, base):
+                    verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
+                    counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
+                    counts[verdict] += 1
+                    if verdict == "misread":
+                        failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    stray_checks(tool, failures)
     tool.close()
 
     print(f"{asked} questions with the user's own values, each read as its template's capability and answered as "
           f"solving the same values: {len(failures)} failures")
     print("variants by the kind of value they change: "
           + ", ".join(f"{kind} {n}" for kind, n in sorted(kinds.items())))
+    print("stray wordings by kind, read / refused / misread:")
+    for kind, counts in strays.items():
+        print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['misread']}")
     for template in untouched:
         print(f"no value to change: {template}")
     for failure in failures[:60]:
