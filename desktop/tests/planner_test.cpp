@@ -385,7 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"exact_case_n_Aa", hw_page, "{}", "set n_Aa to 7", "set n_Aa 7"},
         PlanCase{"exact_case_n_aa", hw_page, "{}", "set n_aa to 200", "set n_aa 200"},
         PlanCase{"exact_case_n_AA", hw_page, "{}", "set n_AA to 3", "set n_AA 3"},
-        PlanCase{"no_exact_case_falls_back", hw_page, "{}", "set N_AA to 3", "set n_AA 3"},
+        PlanCase{"case_slip_fits_several", hw_page, "{}", "set N_AA to 3",
+                 "error: N_AA fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+        PlanCase{"no_exact_case_one_fits", mm_time_page, "{}", "set VMAX to 2", "set Vmax 2"},
         PlanCase{"exact_case_change", hw_page, "{}", "double n_aa", "set n_aa 426"},
         PlanCase{"exact_case_w_Aa", "page:bio_heterozygote_advantage", "{}", "set w_Aa to 0.9", "set w_Aa 0.9"},
         PlanCase{"exact_case_n_aB", "page:bio_linkage_disequilibrium", "{}", "set n_aB to 3", "set n_aB 3"},
@@ -455,6 +457,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"theme_off_asks_for_light", "home", "{}", "turn dark mode off", "theme light"},
         PlanCase{"negation_inside_a_search", "home", "{}", "search for sequences that do not code",
                  "search sequences that do not code"}));
+
+// A name that fits several inputs only when case is ignored is refused with the names that fit; the
+// exact symbol still wins.
+INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
+                         ::testing::Values(PlanCase{"N_aa", hw_page, "{}", "set N_aa to 5",
+                                                    "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"N_Aa", hw_page, "{}", "set N_Aa to 7",
+                                                    "error: N_Aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"n_aA", hw_page, "{}", "set n_aA to 5",
+                                                    "error: n_aA fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"change", hw_page, "{}", "double N_aa",
+                                                    "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
 
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {
