@@ -458,6 +458,23 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"negation_inside_a_search", "home", "{}", "search for sequences that do not code",
                  "search sequences that do not code"}));
 
+// "," and ";" inside brackets belong to the value written there: lists, trees, matrices and
+// pedigrees are set as written, and the clause ends after the closing bracket.
+INSTANTIATE_TEST_SUITE_P(
+    BracketedValues, Planning,
+    ::testing::Values(PlanCase{"list", shannon_own_page, "{}", "set counts to [5, 10, 20]", "set counts [5, 10, 20]"},
+                      PlanCase{"list_then_compute", shannon_own_page, "{}", "set counts to [5, 10, 20], then compute",
+                               "set counts [5, 10, 20] | compute"},
+                      PlanCase{"list_then_choice", shannon_own_page, "{}", "set counts to [5,10,20]; set base to 2",
+                               "set counts [5,10,20] | set base 2"},
+                      PlanCase{"tree", "page:bio_robinson_foulds", "{}", "set tree1 to ((A,B),(C,D),(E,F))",
+                               "set tree1 ((A,B),(C,D),(E,F))"},
+                      PlanCase{"matrix", "page:bio_upgma", "{}", "set D to [[0, 2], [2, 0]]", "set D [[0, 2], [2, 0]]"},
+                      PlanCase{"pedigree", "page:bio_pedigree_inbreeding", "{}", "set pedigree to [P-S, Q-S]",
+                               "set pedigree [P-S, Q-S]"},
+                      PlanCase{"brackets_after_a_number_value", mm_time_page, "{}", "set S0 to 20 (a guess)",
+                               "error: Not understood: \"set S0 to 20 (a guess)\". {help}"}));
+
 // A name that fits several inputs only when case is ignored is refused with the names that fit; the
 // exact symbol still wins.
 INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,

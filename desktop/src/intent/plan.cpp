@@ -58,14 +58,17 @@ bool science_shortcut(const std::vector<Word>& words) {
     return asks && states_two_quantities(words) && looks_like_question(words);
 }
 
+// The clauses of a sentence. A "," or ";" inside brackets belongs to the value written there (a
+// list, a matrix, a tree, a pedigree).
 std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     auto end_clause = [&] {
         if (!clauses.back().empty()) clauses.emplace_back();
     };
+    const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (w == "," || w == ";" || w == "and" || w == "then") {
+        if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
             end_clause();
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();

@@ -128,7 +128,7 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
                 return one_of_message(field);
             }
             if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};
-            return set_piece(field, words_text(after), std::nullopt);
+            return set_piece(field, written_text(after), std::nullopt);
         }
     }
     if (!verb) return NotRead{};
@@ -159,9 +159,12 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
 
     if (auto outcome = read_for_form(words, fields, skipped, verb)) return std::move(*outcome);
 
+    // A number inside brackets belongs to the list, matrix or tree written there.
+    const std::vector<size_t> depths = bracket_depths(words);
     size_t c = skipped;
     std::optional<SentenceValue> value;
-    for (; c < words.size() && !value; ++c) value = read_sentence_value(words, c);
+    for (; c < words.size() && !value; ++c)
+        if (depths[c] == 0) value = read_sentence_value(words, c);
     if (!value) return read_words_as_value(words, fields, skipped, verb);
     --c;
 
