@@ -447,7 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"never_after_but", "home", "{}", "switch to dark mode but never show the navigation",
                  negated("switch to dark mode but never show the navigation")},
         PlanCase{"not_after_but", "home", "{}", "go home but not dark mode", negated("go home but not dark mode")},
-        PlanCase{"unread_negation_after_but", "home", "{}", "switch to dark mode but not now", "theme dark"},
+        PlanCase{"not_now_after_but", "home", "{}", "switch to dark mode but not now",
+                 negated("switch to dark mode but not now")},
         PlanCase{"negation_after_but_in_a_search", "home", "{}", "search for genes but not introns",
                  "search genes but not introns"},
         PlanCase{"negated_unknown_request", "home", "{}", "don't frobnicate",
@@ -457,6 +458,66 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"theme_off_asks_for_light", "home", "{}", "turn dark mode off", "theme light"},
         PlanCase{"negation_inside_a_search", "home", "{}", "search for sequences that do not code",
                  "search sequences that do not code"}));
+
+constexpr const char* chao1_page = "page:bio_chao1";
+constexpr const char* mass_page = "page:bio_nucleic_acid_mass";
+constexpr const char* trees_page = "page:bio_tree_count";
+constexpr const char* simpson_page = "page:bio_simpson_diversity";
+constexpr const char* sites_page = "page:bio_restriction_sites";
+
+// Wherever the negation stands in its clause, after whatever fillers and joiners, nothing it
+// negates is planned: the clause is refused, and so is the whole sentence.
+INSTANTIATE_TEST_SUITE_P(
+    NegationsAnywhere, Planning,
+    ::testing::Values(
+        PlanCase{"no", "home", "{}", "no dark mode", negated("no dark mode")},
+        PlanCase{"no_then_please", "home", "{}", "no dark mode please", negated("no dark mode")},
+        PlanCase{"no_light", "home", "{}", "no light mode please", negated("no light mode")},
+        PlanCase{"without", "home", "{}", "without dark mode", negated("without dark mode")},
+        PlanCase{"avoid", "home", "{}", "avoid dark mode", negated("avoid dark mode")},
+        PlanCase{"rather_not", "home", "{}", "I'd rather not switch to dark mode",
+                 negated("I'd rather not switch to dark mode")},
+        PlanCase{"would_rather_not", "home", "{}", "I would rather not switch to dark mode",
+                 negated("I would rather not switch to dark mode")},
+        PlanCase{"no_need_to", "home", "{}", "no need to switch to dark mode",
+                 negated("no need to switch to dark mode")},
+        PlanCase{"no_longer", "home", "{}", "no longer show the navigation", negated("no longer show the navigation")},
+        PlanCase{"shouldnt", "home", "{}", "you shouldn't show the navigation",
+                 negated("you shouldn't show the navigation")},
+        PlanCase{"should_not", "home", "{}", "you should not show the navigation", negated("not show the navigation")},
+        PlanCase{"no_screenshot", "home", "{}", "no screenshot please", negated("no screenshot")},
+        PlanCase{"kindly_never", "home", "{}", "kindly never take a screenshot", negated("never take a screenshot")},
+        PlanCase{"modifier_apostrophe", "home", "{}", "don\u02BCt go home", negated("don\u02BCt go home")},
+        PlanCase{"acute_accent_as_apostrophe", "home", "{}", "don\u00B4t go home", negated("don\u00B4t go home")},
+        PlanCase{"please_never_after_but", "home", "{}", "switch to dark mode but please never show the navigation",
+                 negated("switch to dark mode but please never show the navigation")},
+        PlanCase{"never_after_though", "home", "{}", "switch to dark mode, though never show the navigation",
+                 negated("though never show the navigation")},
+        PlanCase{"never_after_yet", "home", "{}", "switch to dark mode yet never show the navigation",
+                 negated("switch to dark mode yet never show the navigation")},
+        PlanCase{"dont_want_after_but", "home", "{}", "switch to dark mode but I don't want the navigation",
+                 negated("switch to dark mode but I don't want the navigation")},
+        PlanCase{"negated_choice", trees_page, "{}", "set rooted to not rooted", negated("set rooted to not rooted")},
+        PlanCase{"negated_choice_of_two_words", simpson_page, "{}", "set estimator to not infinite",
+                 negated("set estimator to not infinite")},
+        PlanCase{"negated_change", moran_page, "{}", "double N but not now",
+                 "error: Not understood: \"double N but not now\". {help}"},
+        PlanCase{"negated_clause_of_its_own", moran_page, "{}", "double N, but not now",
+                 "error: Not understood: \"double N, but not now\". {help}"},
+        PlanCase{"negated_open", "home", "{}", "open GC content but not the figures",
+                 negated("open GC content but not the figures")},
+        PlanCase{"idiom_plans_nothing", gc_page, "{}", "never forget to compute",
+                 "error: Not understood: \"never forget to compute\". {help}"}));
+
+// Words that only hold the letters of a negation negate nothing.
+INSTANTIATE_TEST_SUITE_P(
+    NoNegation, Planning,
+    ::testing::Values(PlanCase{"enzyme_NotI", sites_page, "{}", "set enzyme to NotI", "set enzyme NotI"},
+                      PlanCase{"nobody", "home", "{}", "search for Nobody", "search Nobody"},
+                      PlanCase{"non_coding", "home", "{}", "search for non-coding genes", "search non-coding genes"},
+                      PlanCase{"notes", "home", "{}", "search for notes on genes", "search notes on genes"},
+                      PlanCase{"no_before_a_number", many_results, "{}", "choose no 2", "choose 2"},
+                      PlanCase{"dark_mode_off", "home", "{}", "dark mode off", "theme light"}));
 
 // "," and ";" inside brackets belong to the value written there: lists, trees, matrices and
 // pedigrees are set as written, and the clause ends after the closing bracket.
