@@ -12,6 +12,8 @@
 
 #include "base/identity.hpp"
 #include "case_names.hpp"
+#include "data/capability.hpp"
+#include "data/index.hpp"
 #include "intent/help.hpp"
 #include "planner_reports.hpp"
 
@@ -519,6 +521,30 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"no_before_a_number", many_results, "{}", "choose no 2", "choose 2"},
                       PlanCase{"dark_mode_off", "home", "{}", "dark mode off", "theme light"}));
 
+// A choice is one or more whole words of the clause, with blanks, "-" and "_" left out on both
+// sides; a listed choice is set however it is worded, and only a listed choice.
+INSTANTIATE_TEST_SUITE_P(
+    ChoicesAsWholeWords, Planning,
+    ::testing::Values(
+        PlanCase{"no_choice_inside_sure", shannon_own_page, "{}", "make sure you compute",
+                 "error: Not understood: \"make sure you compute\". {help}"},
+        PlanCase{"no_choice_inside_sure_before_open", shannon_own_page, "{}", "make sure to open GC content",
+                 "error: Not understood: \"make sure to open GC content\". {help}"},
+        PlanCase{"underscore", chao1_page, "{}", "set form to bias_corrected", "set form bias_corrected"},
+        PlanCase{"dash", chao1_page, "{}", "set form to bias-corrected", "set form bias_corrected"},
+        PlanCase{"blank", chao1_page, "{}", "set form to bias corrected", "set form bias_corrected"},
+        PlanCase{"choice_that_is_a_factor_word", mass_page, "{}", "set strands to double", "set strands double"},
+        PlanCase{"choice_after_equals", mass_page, "{}", "strands = double", "set strands double"},
+        PlanCase{"factor_of_a_choice_input", mass_page, "{}", "double strands",
+                 "error: strands is \"single\" now: only a number can be made larger or smaller"},
+        PlanCase{"longer_choice_holding_a_shorter", trees_page, "{}", "set rooted to unrooted", "set rooted unrooted"},
+        PlanCase{"shorter_choice", trees_page, "{}", "set rooted to rooted", "set rooted rooted"},
+        PlanCase{"for_form_unlisted_number", shannon_own_page, "{}", "use 3 for base",
+                 "error: base is one of: e, 2, 10"},
+        PlanCase{"for_form_unlisted_number_before_a_set", shannon_own_page, "{}", "set counts to 5 and use 3 for base",
+                 "error: base is one of: e, 2, 10"},
+        PlanCase{"for_form_listed_number", shannon_own_page, "{}", "use 10 for base", "set base 10"}));
+
 // "," and ";" inside brackets belong to the value written there: lists, trees, matrices and
 // pedigrees are set as written, and the clause ends after the closing bracket.
 INSTANTIATE_TEST_SUITE_P(
@@ -548,6 +574,30 @@ INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
                                            PlanCase{"change", hw_page, "{}", "double N_aa",
                                                     "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
                                            PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
+
+// Every listed choice of every choice input of the model is set by "set <input> to <choice>" on its
+// page, and by "<input> = <choice>".
+TEST(Planning, SetsEveryListedChoiceOfEveryChoiceInput) {
+    const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), talvio::model_id);
+    ASSERT_NE(row, nullptr);
+    size_t choices = 0;
+    for (const talvio::IndexTopic& topic : row->topics)
+        for (const talvio::CapabilityTriple& cap : topic.caps) {
+            const std::optional<talvio::CapabilityData> data = talvio::load_capability(cap.id);
+            ASSERT_TRUE(data) << cap.id;
+            for (const talvio::FormInput& input : data->inputs) {
+                if (input.type != "choice") continue;
+                const Value page = report("page:" + cap.id);
+                for (const std::string& choice : input.choices) {
+                    const std::string expected = "set " + input.symbol + " " + choice;
+                    EXPECT_EQ(outcome("set " + input.symbol + " to " + choice, page), expected) << cap.id;
+                    EXPECT_EQ(outcome(input.symbol + " = " + choice, page), expected) << cap.id;
+                    ++choices;
+                }
+            }
+        }
+    EXPECT_GT(choices, 0u);
+}
 
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {

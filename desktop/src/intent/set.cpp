@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "intent/names.hpp"
+#include "intent/negation.hpp"
 #include "intent/phrases.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
@@ -102,7 +103,15 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         if (c + value->words != f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
-        if (auto* field = std::get_if<const ViewField*>(&named)) return set_value(*value, **field);
+        if (auto* field = std::get_if<const ViewField*>(&named)) {
+            // A choice input takes only a listed choice, however the sentence words it.
+            if (takes_choice(**field)) {
+                if (auto listed = listed_number(**field, words[c], *value))
+                    return set_piece(**field, std::move(*listed), std::nullopt);
+                return one_of_message(**field);
+            }
+            return set_value(*value, **field);
+        }
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
             return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
@@ -229,6 +238,8 @@ std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, 
 }
 
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
+    // "not rooted" names no choice: the planner sets only what it is asked.
+    if (holds_negation(words)) return std::nullopt;
     if (field.type == "boolean") {
         for (const Word& word : words)
             if (is_in(word.lower, true_words)) return "true";
@@ -240,14 +251,27 @@ std::optional<std::string> choice_from_words(const ViewField& field, const std::
     for (const std::string& choice : field.choices) choices.push_back(&choice);
     std::stable_sort(choices.begin(), choices.end(),
                      [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-    std::string joined;
-    for (const Word& word : words) joined += word.lower;
+    auto squeezed = [](std::string_view text) {
+        std::string out;
+        for (char c : tal::text::to_lower(text))
+            if (c != ' ' && c != '-' && c != '_') out += c;
+        return out;
+    };
+    std::vector<std::string> squeezed_words;
+    for (const Word& word : words) squeezed_words.push_back(squeezed(word.lower));
     for (const std::string* choice : choices) {
-        std::string squeezed;
-        for (char c : tal::text::to_lower(*choice))
-            if (c != ' ' && c != '-' && c != '_') squeezed += c;
+        const std::string wanted = squeezed(*choice);
         // An empty choice would be found in any words at all.
-        if (!squeezed.empty() && joined.find(squeezed) != std::string::npos) return *choice;
+        if (wanted.empty()) continue;
+        // Whole words only, one or more in a row: the "e" of "sure" or the "rooted" of "unrooted" is
+        // no choice.
+        for (size_t from = 0; from < words.size(); ++from) {
+            std::string joined;
+            for (size_t to = from; to < words.size() && joined.size() < wanted.size(); ++to) {
+                joined += squeezed_words[to];
+                if (joined == wanted) return *choice;
+            }
+        }
     }
     return std::nullopt;
 }
