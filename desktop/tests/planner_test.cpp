@@ -575,6 +575,49 @@ INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
                                                     "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
                                            PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
 
+// A capability opens by the name its page shows, whatever words the name holds, before any other
+// reader sees them and without being cut into clauses.
+INSTANTIATE_TEST_SUITE_P(
+    OpenByName, Planning,
+    ::testing::Values(
+        PlanCase{"name_with_plot", "home", "{}", "open Hill coefficient from a Hill plot",
+                 "open computational_biology/bio_hill_plot"},
+        PlanCase{"name_with_open", "home", "{}", "open Longest open reading frame",
+                 "open computational_biology/bio_longest_orf"},
+        PlanCase{"name_with_and", "home", "{}", "open Restriction sites and fragments",
+                 "open computational_biology/bio_restriction_sites"},
+        PlanCase{"name_with_and_and_a_comma", "home", "{}", "show me Linkage disequilibrium D, D' and r^2",
+                 "open computational_biology/bio_linkage_disequilibrium"},
+        PlanCase{"name_then_a_set", "home", "{}", "open Linkage disequilibrium D, D' and r^2 and set n_AB to 5",
+                 "open computational_biology/bio_linkage_disequilibrium | set n_AB 5"},
+        PlanCase{"name_after_a_clause", "home", "{}", "go home, then open Berger-Parker and McIntosh indices",
+                 "home | open computational_biology/bio_dominance_indices"},
+        PlanCase{"name_close_to_another", "home", "{}", "open Map distance from a recombination fraction",
+                 "open computational_biology/bio_map_distance"},
+        PlanCase{"name_in_another_case", "home", "{}", "go to the tajima's d page",
+                 "open computational_biology/bio_tajima_d"},
+        PlanCase{"key", "home", "{}", "open bio_gc_content", "open computational_biology/bio_gc_content"},
+        PlanCase{"part_of_a_name_with_an_apostrophe", "home", "{}", "open Good's coverage",
+                 "open computational_biology/bio_goods_coverage"},
+        PlanCase{"and_outside_a_name_still_cuts", "home", "{}", "open GC content and compute",
+                 "open computational_biology/bio_gc_content | compute"}));
+
+// Every capability of the model opens by the name its page shows and by its key.
+TEST(Planning, OpensEveryCapabilityByItsNameAndKey) {
+    const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), talvio::model_id);
+    ASSERT_NE(row, nullptr);
+    const Value home = report("home");
+    size_t opened = 0;
+    for (const talvio::IndexTopic& topic : row->topics)
+        for (const talvio::CapabilityTriple& cap : topic.caps) {
+            const std::string expected = "open computational_biology/" + cap.id;
+            EXPECT_EQ(outcome("open " + cap.title, home), expected) << cap.title;
+            EXPECT_EQ(outcome("open " + cap.id, home), expected) << cap.id;
+            ++opened;
+        }
+    EXPECT_GT(opened, 0u);
+}
+
 // Every listed choice of every choice input of the model is set by "set <input> to <choice>" on its
 // page, and by "<input> = <choice>".
 TEST(Planning, SetsEveryListedChoiceOfEveryChoiceInput) {

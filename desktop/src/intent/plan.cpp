@@ -60,7 +60,8 @@ bool science_shortcut(const std::vector<Word>& words) {
 }
 
 // The clauses of a sentence. A "," or ";" inside brackets belongs to the value written there (a
-// list, a matrix, a tree, a pedigree).
+// list, a matrix, a tree, a pedigree), and the name of a capability that a clause opens is read
+// whole, "and" and commas included.
 std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     auto end_clause = [&] {
@@ -69,7 +70,11 @@ std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
     const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
+        if (const size_t name = opened_name_words(strip_politeness(clauses.back()), words, i); name > 0) {
+            clauses.back().insert(clauses.back().end(), words.begin() + std::ptrdiff_t(i),
+                                  words.begin() + std::ptrdiff_t(i + name));
+            i += name - 1;
+        } else if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
             end_clause();
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
@@ -96,6 +101,9 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
 // The readers of one clause in their fixed order; the first outcome other than not read decides.
 ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                            PlannerView& view, const AnswerSource& answers) {
+    // A capability named exactly as its page shows it is opened before any reader sees the words of
+    // its name ("Hill coefficient from a Hill plot" is no figure request).
+    if (auto named = plan_open_by_name(clause)) return std::move(*named);
     const std::string text = clause_text(clause);
     if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
     const std::function<ClauseOutcome()> readers[] = {
