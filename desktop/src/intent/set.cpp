@@ -84,6 +84,14 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
     return std::nullopt;
 }
 
+// A value read from the sentence, whose first word is `first`, for the input named: a choice input
+// takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
+ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value) {
+    if (!takes_choice(field)) return set_value(value, field);
+    if (auto listed = listed_number(field, first, value)) return set_piece(field, std::move(*listed), std::nullopt);
+    return one_of_message(field);
+}
+
 const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol) {
     for (const ViewField& field : fields)
         if (field.symbol == symbol) return &field;
@@ -103,15 +111,7 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         if (c + value->words != f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
-        if (auto* field = std::get_if<const ViewField*>(&named)) {
-            // A choice input takes only a listed choice, however the sentence words it.
-            if (takes_choice(**field)) {
-                if (auto listed = listed_number(**field, words[c], *value))
-                    return set_piece(**field, std::move(*listed), std::nullopt);
-                return one_of_message(**field);
-            }
-            return set_value(*value, **field);
-        }
+        if (auto* field = std::get_if<const ViewField*>(&named)) return set_read_value(**field, words[c], *value);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
             return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
@@ -186,14 +186,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     bool one_pronoun = name.size() == 1 && is_in(name.front().lower, pronouns);
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
-        if (auto* found = std::get_if<const ViewField*>(&named)) {
-            if (takes_choice(**found)) {
-                if (auto listed = listed_number(**found, words[c], *value))
-                    return set_piece(**found, std::move(*listed), std::nullopt);
-                return one_of_message(**found);
-            }
-            return set_value(*value, **found);
-        }
+        if (auto* found = std::get_if<const ViewField*>(&named)) return set_read_value(**found, words[c], *value);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
