@@ -8,12 +8,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "base/identity.hpp"
 #include "case_names.hpp"
 #include "data/capability.hpp"
 #include "data/index.hpp"
+#include "docs_pages.hpp"
 #include "intent/help.hpp"
 #include "planner_reports.hpp"
 
@@ -706,6 +708,129 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
             if (example == known.example) c = &known;
         ASSERT_NE(c, nullptr) << "no planned case for the example \"" << example << "\"";
         EXPECT_EQ(outcome(example, report(c->fixture)), c->expected) << example;
+    }
+}
+
+// The sentences the Sentences section of docs/DESKTOP_AUTOMATION.md shows, each planned on the page
+// the section names for it (the home page when it names none), and what the section says it plans.
+// An expected text that ends in "..." gives its beginning.
+struct DocumentedSentence {
+    const char* sentence;
+    const char* fixture;
+    const char* changes;
+    const char* expected;
+};
+
+constexpr const char* home_page = "search:";
+
+const DocumentedSentence documented_sentences[] = {
+    {"help", home_page, "{}", " say: {help}"},
+    {"what can I say", home_page, "{}", " say: {help}"},
+    {"quit", home_page, "{}", "quit"},
+    {"close the app", home_page, "{}", "quit"},
+    {"go home", home_page, "{}", "home"},
+    {"hide the navigation", home_page, "{}", "nav hide"},
+    {"show the sidebar", home_page, "{}", "nav show"},
+    {"toggle the menu", home_page, "{}", "nav toggle"},
+    {"switch to light mode", home_page, "{}", "theme light"},
+    {"dark mode", home_page, "{}", "theme dark"},
+    {"toggle the theme", home_page, "{}", "theme toggle"},
+    {"show the about box", home_page, "{}", "about"},
+    {"which version is this", home_page, "{}", " say: This is TALVIO 1.5.0."},
+    {"take a screenshot of the figures", gc_page, "{}", "screenshot screenshot-figures.png figures"},
+    {"save a picture as shot.png", home_page, "{}", "screenshot shot.png"},
+    {"copy the answer", gc_page, "{}", "copy answer"},
+    {"close", gc_page, R"({"enlarged": {"index": 1}})", "close"},
+    {"close the banner", gc_page, R"({"reading": {}})", "close reading"},
+    {"go back", gc_page, "{}", "open computational_biology"},
+    {"compute", gc_page, "{}", "compute"},
+    {"reset to the worked example", gc_page, "{}", "reset"},
+    {"explain", gc_page, "{}", "tab explanation say: ..."},
+    {"show the inputs", gc_page, "{}", "tab inputs"},
+    {"what is the fixation probability?", moran_page, "{}", " say: Fixation probability rho is 0.1."},
+    {"what is Km?", mm_time_page, "{}", " say: Km (Michaelis constant (concentration)) is set to 2."},
+    {"what is on screen", home_page, "{}", " say: On screen: ..."},
+    {"search for diversity and choose the second result", home_page, "{}", "search diversity | choose 2"},
+    {"double N", moran_page, "{}", "set N 20"},
+    {"make Km smaller", mm_time_page, "{}", "set Km 1"},
+    {"increase Vmax by 10%", mm_time_page, "{}", "set Vmax 1.1"},
+    {"set seq to GATTACA", gc_page, "{}", "set seq GATTACA"},
+    {"set base to 2", shannon_own_page, "{}", "set base 2"},
+    {"show me figure 2 bigger", gc_page, "{}", "enlarge 2"},
+    {"next figure", gc_page, "{}", "next figure"},
+    {"scroll down", gc_page, "{}", "scroll inputs 300"},
+    {"scroll the inputs to the bottom", gc_page, "{}", "scroll inputs bottom"},
+    {"resize the window to 1600x1000", home_page, "{}", "resize 1600x1000"},
+    {"wait 2 seconds", home_page, "{}", "wait 2000"},
+    {"search for Hardy-Weinberg", home_page, "{}", "search Hardy-Weinberg"},
+    {"open GC content", home_page, "{}", "open computational_biology/bio_gc_content"},
+    {"open computational biology", home_page, "{}", "open computational_biology"},
+    {"what is the GC content of ATGCGC?", home_page, "{}", "ask what is the GC content of ATGCGC?"},
+    {"open GC content and set seq to GATTACA", home_page, "{}",
+     "open computational_biology/bio_gc_content | set seq GATTACA"},
+    {"set counts to [5, 10, 20]", shannon_own_page, "{}", "set counts [5, 10, 20]"},
+    {"set tree1 to ((A,B),(C,D),(E,F))", "page:bio_robinson_foulds", "{}", "set tree1 ((A,B),(C,D),(E,F))"},
+    {"set N_aa to 5", hw_page, "{}", "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+    {"set form to bias_corrected", chao1_page, "{}", "set form bias_corrected"},
+    {"set form to bias corrected", chao1_page, "{}", "set form bias_corrected"},
+    {"set strands to double", mass_page, "{}", "set strands double"},
+    {"make sure you compute", shannon_own_page, "{}", "error: Not understood: \"make sure you compute\". {help}"},
+    {"set base to 3", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"use 3 for base", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"set base to ten", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"open Restriction sites and fragments", home_page, "{}", "open computational_biology/bio_restriction_sites"},
+    {"open Hill coefficient from a Hill plot", home_page, "{}", "open computational_biology/bio_hill_plot"},
+    {"open bio_gc_content", home_page, "{}", "open computational_biology/bio_gc_content"},
+    {"no dark mode", home_page, "{}", "error: \"no dark mode\"..."},
+    {"don't show the navigation", home_page, "{}", "error: \"don't show the navigation\"..."},
+    {"I'd rather not switch to dark mode", home_page, "{}", "error: \"I'd rather not switch to dark mode\"..."},
+    {"no longer show the navigation", home_page, "{}", "error: \"no longer show the navigation\"..."},
+    {"switch to dark mode but please never show the navigation", home_page, "{}",
+     "error: \"switch to dark mode but please never show the navigation\"..."},
+    {"set rooted to not rooted", trees_page, "{}", "error: \"set rooted to not rooted\"..."},
+    {"set enzyme to NotI", sites_page, "{}", "set enzyme NotI"},
+    {"search for non-coding genes", home_page, "{}", "search non-coding genes"},
+    {"search for genes but not introns", home_page, "{}", "search genes but not introns"},
+    {"turn dark mode off", home_page, "{}", "theme light"},
+};
+
+// Every sentence of the section's table is among the documented sentences, every documented sentence
+// stands in the section, and each plans what the section says.
+TEST(Planning, EverySentenceOfTheAutomationPagePlansAsItSays) {
+    const std::string page = test::read_file(test::docs_folder() / "DESKTOP_AUTOMATION.md");
+    ASSERT_FALSE(page.empty());
+    constexpr std::string_view section = "Sentences";
+    std::string text;  // the section's lines joined, so that a code span broken across lines is whole
+    for (const test::DocLine& line : test::body_lines(page))
+        if (line.heading == section) text += line.text + " ";
+    const std::vector<std::string> spans = test::codes_of(text);
+    const std::set<std::string> shown(spans.begin(), spans.end());
+    auto documented = [](std::string_view sentence) {
+        for (const DocumentedSentence& known : documented_sentences)
+            if (sentence == known.sentence) return true;
+        return false;
+    };
+    size_t examples = 0;
+    for (const test::DocRow& row : test::table_rows(page)) {
+        if (row.heading != section || row.cells.size() < 3) continue;
+        for (const std::string& example : test::codes_of(row.cells[1])) {
+            // A page the examples are planned on, and "solve for <symbol>", which no page of this model reads.
+            if (example.starts_with("bio_") || example.find('<') != std::string::npos) continue;
+            EXPECT_TRUE(documented(example)) << "no planned case for the example \"" << example << "\"";
+            ++examples;
+        }
+    }
+    EXPECT_GT(examples, 0u);
+    for (const DocumentedSentence& c : documented_sentences) {
+        EXPECT_TRUE(shown.count(c.sentence)) << "the section no longer shows \"" << c.sentence << "\"";
+        const std::string got = outcome(c.sentence, report(c.fixture, c.changes));
+        std::string expected = expand(c.expected);
+        if (expected.ends_with("...")) {
+            expected.resize(expected.size() - 3);
+            EXPECT_TRUE(got.starts_with(expected)) << c.sentence << ": " << got;
+        } else {
+            EXPECT_EQ(got, expected) << c.sentence;
+        }
     }
 }
 
