@@ -141,7 +141,8 @@ TEST_F(DrivenFrames, RecordedSetsRingTheRowTheySet) {
 }
 
 // Plan lines on the Shannon page, planned from the report of the window as drawn: a listed number
-// sets the choice input, and a request said not to be done plans nothing.
+// sets the choice input, an unlisted one is refused in every wording, a choice is never found inside
+// another word, a list is set whole, and a request said not to be done plans nothing.
 TEST_F(DrivenFrames, PlanLinesOnTheShannonPage) {
     app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
     const std::vector<std::pair<std::string, std::string>> plans = {
@@ -151,6 +152,12 @@ TEST_F(DrivenFrames, PlanLinesOnTheShannonPage) {
         {"don't show the navigation", R"("error":"\"don't show the navigation\" asks for something not to be done)"},
         {"do not switch to dark mode", R"("error":"\"do not switch to dark mode\" asks for something not to be done)"},
         {"never hide the navigation", R"("error":"\"never hide the navigation\" asks for something not to be done)"},
+        {"no dark mode please", R"("error":"\"no dark mode\" asks for something not to be done)"},
+        {"switch to dark mode but I don't want the navigation",
+         R"("error":"\"switch to dark mode but I don't want the navigation\" asks for something not to be done)"},
+        {"make sure you compute", R"("error":"Not understood: \"make sure you compute\".)"},
+        {"use 3 for base", R"("error":"base is one of: e, 2, 10")"},
+        {"set counts to [5, 10, 20]", R"("plan":["set counts [5, 10, 20]"])"},
     };
     send("open computational_biology/bio_shannon_diversity");
     for (const auto& [sentence, plan] : plans) send("plan " + sentence);

@@ -108,4 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"sequence_is_no_number", Page::GcContent, "double seq",
                    "message: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"}));
 
+// A listed choice after "to" or "=" is the value the set reader sets, though it is a change word.
+INSTANTIATE_TEST_SUITE_P(
+    ListedChoices, PlanRelativeChange,
+    ::testing::Values(ChangeCase{"choice_double_after_to", Page::NucleicAcidMass, "set strands to double", "not read"},
+                      ChangeCase{"choice_double_after_equals", Page::NucleicAcidMass, "strands = double", "not read"},
+                      ChangeCase{"factor_of_a_choice_input", Page::NucleicAcidMass, "double strands",
+                                 "message: strands is \"single\" now: only a number can be made larger or smaller"},
+                      ChangeCase{"unlisted_word_after_to", Page::NucleicAcidMass, "set strands to triple",
+                                 "message: strands is \"single\" now: only a number can be made larger or smaller"}));
+
 }  // namespace

@@ -59,15 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"unknown", "foo", "none"}, NameCase{"empty", "", "none"},
         NameCase{"only_stop_words", "the value", "none"}));
 
-// The exact case of a symbol decides before any symbol named without case.
+// The exact case of a symbol decides before any symbol named without case; without case, a name
+// that fits several symbols names none of them and says which fit.
 TEST(NameInput, ExactCaseFirst) {
     const PlannerView page = talvio::planner_test::program_page("bio_linkage_disequilibrium");
     for (const char* symbol : {"n_AB", "n_Ab", "n_aB", "n_ab"})
         EXPECT_EQ(named_text(name_input(page.fields, words(symbol))), symbol);
-    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB"))), "n_AB");
+    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB"))),
+              "message: N_AB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown");
+    EXPECT_EQ(named_text(name_input(page.fields, words("the n_ab input"))), "n_ab");
+    // An exact symbol anywhere in the phrase wins over a word before it that fits several.
+    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB n_Ab"))), "n_Ab");
     const std::vector<ViewField> progress = talvio::planner_test::progress_view().fields;
     EXPECT_EQ(named_text(name_input(progress, words("t"))), "t");
     EXPECT_EQ(named_text(name_input(progress, words("T"))), "none");
+    EXPECT_EQ(named_text(name_input(progress, words("VMAX"))), "Vmax");
 }
 
 TEST(NameInput, PrefersTheOnlyExactMeaning) {

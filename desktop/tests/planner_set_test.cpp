@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"spelt_for_choice_base", Page::Shannon, "set base to ten", "message: base is one of: e, 2, 10"},
         SetCase{"letter_choice", Page::Shannon, "set base to e", "set base e"},
         SetCase{"for_form_takes_any_type", Page::Shannon, "use 2 for base", "set base 2"},
+        SetCase{"for_form_tests_the_choices", Page::Shannon, "use 3 for base", "message: base is one of: e, 2, 10"},
+        SetCase{"no_choice_inside_a_word", Page::Shannon, "make sure you compute", "not read"},
+        SetCase{"negated_choice", Page::Trees, "set rooted to not rooted",
+                "message: rooted is one of: rooted, unrooted"},
+        SetCase{"choice_as_listed", Page::Chao1, "set form to bias_corrected", "set form bias_corrected"},
         SetCase{"longest_choice_first", Page::Trees, "set rooted to unrooted", "set rooted unrooted"},
         SetCase{"one_choice_of_two_inputs", Page::NucleicAcidMass, "use RNA", "set molecule RNA"},
         SetCase{"choices_in_two_inputs", Page::NucleicAcidMass, "use single stranded DNA", "not read"}));
@@ -163,6 +168,35 @@ TEST(ChoiceFromWords, TrueWinsWhereverItStands) {
     EXPECT_FALSE(choice_from_words(rooted, words("maybe")));
 }
 
+struct WholeWordsCase {
+    const char* name;
+    Page page;
+    size_t input;
+    const char* words;
+    const char* choice;  // "" for none
+};
+
+class ChoiceWords : public ::testing::TestWithParam<WholeWordsCase> {};
+
+TEST_P(ChoiceWords, MatchWholeWordsOnly) {
+    const WholeWordsCase& c = GetParam();
+    EXPECT_EQ(choice_from_words(page_view(c.page).fields[c.input], words(c.words)).value_or(""), c.choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChoiceFromWords, ChoiceWords,
+    ::testing::Values(WholeWordsCase{"letter_inside_a_word", Page::Shannon, 1, "make sure you compute", ""},
+                      WholeWordsCase{"letter_as_a_word", Page::Shannon, 1, "use e please", "e"},
+                      WholeWordsCase{"digit_inside_a_number", Page::Shannon, 1, "to 20", ""},
+                      WholeWordsCase{"shorter_choice_inside_a_longer_word", Page::Trees, 1, "rootedness", ""},
+                      WholeWordsCase{"longer_choice", Page::Trees, 1, "to unrooted", "unrooted"},
+                      WholeWordsCase{"negated", Page::Trees, 1, "to not rooted", ""},
+                      WholeWordsCase{"negated_longer", Page::Trees, 1, "never unrooted", ""},
+                      WholeWordsCase{"two_words_for_one_choice", Page::Chao1, 1, "the bias corrected form",
+                                     "bias_corrected"},
+                      WholeWordsCase{"part_of_a_choice", Page::Chao1, 1, "bias", ""},
+                      WholeWordsCase{"factor_word_listed", Page::NucleicAcidMass, 2, "to double", "double"}));
+
 TEST(ChoiceFromWords, IgnoresBlanksDashesAndCase) {
     auto form = page_view(Page::Chao1).fields[1];
     EXPECT_EQ(choice_from_words(form, words("to Bias Corrected")).value_or(""), "bias_corrected");
@@ -170,8 +204,9 @@ TEST(ChoiceFromWords, IgnoresBlanksDashesAndCase) {
                          {"Double-Stranded", "single_stranded"});
     EXPECT_EQ(choice_from_words(strands, words("double stranded")).value_or(""), "Double-Stranded");
     EXPECT_EQ(choice_from_words(strands, words("singlestranded")).value_or(""), "single_stranded");
-    // The words themselves are only joined: a dash typed between them stays.
-    EXPECT_FALSE(choice_from_words(form, words("bias-corrected")));
+    // Blanks, dashes and underscores go from the words as from the choice.
+    EXPECT_EQ(choice_from_words(form, words("bias-corrected")).value_or(""), "bias_corrected");
+    EXPECT_EQ(choice_from_words(form, words("to bias_corrected")).value_or(""), "bias_corrected");
     EXPECT_FALSE(choice_from_words(progress_view().fields[0], words("classic")));
     auto odd = field("k", "kind", "", "", "choice", {"", "x"});
     EXPECT_FALSE(choice_from_words(odd, words("y")));

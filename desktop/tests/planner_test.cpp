@@ -8,10 +8,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "base/identity.hpp"
 #include "case_names.hpp"
+#include "data/capability.hpp"
+#include "data/index.hpp"
+#include "docs_pages.hpp"
 #include "intent/help.hpp"
 #include "planner_reports.hpp"
 
@@ -385,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"exact_case_n_Aa", hw_page, "{}", "set n_Aa to 7", "set n_Aa 7"},
         PlanCase{"exact_case_n_aa", hw_page, "{}", "set n_aa to 200", "set n_aa 200"},
         PlanCase{"exact_case_n_AA", hw_page, "{}", "set n_AA to 3", "set n_AA 3"},
-        PlanCase{"no_exact_case_falls_back", hw_page, "{}", "set N_AA to 3", "set n_AA 3"},
+        PlanCase{"case_slip_fits_several", hw_page, "{}", "set N_AA to 3",
+                 "error: N_AA fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+        PlanCase{"no_exact_case_one_fits", mm_time_page, "{}", "set VMAX to 2", "set Vmax 2"},
         PlanCase{"exact_case_change", hw_page, "{}", "double n_aa", "set n_aa 426"},
         PlanCase{"exact_case_w_Aa", "page:bio_heterozygote_advantage", "{}", "set w_Aa to 0.9", "set w_Aa 0.9"},
         PlanCase{"exact_case_n_aB", "page:bio_linkage_disequilibrium", "{}", "set n_aB to 3", "set n_aB 3"},
@@ -445,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"never_after_but", "home", "{}", "switch to dark mode but never show the navigation",
                  negated("switch to dark mode but never show the navigation")},
         PlanCase{"not_after_but", "home", "{}", "go home but not dark mode", negated("go home but not dark mode")},
-        PlanCase{"unread_negation_after_but", "home", "{}", "switch to dark mode but not now", "theme dark"},
+        PlanCase{"not_now_after_but", "home", "{}", "switch to dark mode but not now",
+                 negated("switch to dark mode but not now")},
         PlanCase{"negation_after_but_in_a_search", "home", "{}", "search for genes but not introns",
                  "search genes but not introns"},
         PlanCase{"negated_unknown_request", "home", "{}", "don't frobnicate",
@@ -455,6 +462,187 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"theme_off_asks_for_light", "home", "{}", "turn dark mode off", "theme light"},
         PlanCase{"negation_inside_a_search", "home", "{}", "search for sequences that do not code",
                  "search sequences that do not code"}));
+
+constexpr const char* chao1_page = "page:bio_chao1";
+constexpr const char* mass_page = "page:bio_nucleic_acid_mass";
+constexpr const char* trees_page = "page:bio_tree_count";
+constexpr const char* simpson_page = "page:bio_simpson_diversity";
+constexpr const char* sites_page = "page:bio_restriction_sites";
+
+// Wherever the negation stands in its clause, after whatever fillers and joiners, nothing it
+// negates is planned: the clause is refused, and so is the whole sentence.
+INSTANTIATE_TEST_SUITE_P(
+    NegationsAnywhere, Planning,
+    ::testing::Values(
+        PlanCase{"no", "home", "{}", "no dark mode", negated("no dark mode")},
+        PlanCase{"no_then_please", "home", "{}", "no dark mode please", negated("no dark mode")},
+        PlanCase{"no_light", "home", "{}", "no light mode please", negated("no light mode")},
+        PlanCase{"without", "home", "{}", "without dark mode", negated("without dark mode")},
+        PlanCase{"avoid", "home", "{}", "avoid dark mode", negated("avoid dark mode")},
+        PlanCase{"rather_not", "home", "{}", "I'd rather not switch to dark mode",
+                 negated("I'd rather not switch to dark mode")},
+        PlanCase{"would_rather_not", "home", "{}", "I would rather not switch to dark mode",
+                 negated("I would rather not switch to dark mode")},
+        PlanCase{"no_need_to", "home", "{}", "no need to switch to dark mode",
+                 negated("no need to switch to dark mode")},
+        PlanCase{"no_longer", "home", "{}", "no longer show the navigation", negated("no longer show the navigation")},
+        PlanCase{"shouldnt", "home", "{}", "you shouldn't show the navigation",
+                 negated("you shouldn't show the navigation")},
+        PlanCase{"should_not", "home", "{}", "you should not show the navigation", negated("not show the navigation")},
+        PlanCase{"no_screenshot", "home", "{}", "no screenshot please", negated("no screenshot")},
+        PlanCase{"kindly_never", "home", "{}", "kindly never take a screenshot", negated("never take a screenshot")},
+        PlanCase{"modifier_apostrophe", "home", "{}", "don\u02BCt go home", negated("don\u02BCt go home")},
+        PlanCase{"acute_accent_as_apostrophe", "home", "{}", "don\u00B4t go home", negated("don\u00B4t go home")},
+        PlanCase{"please_never_after_but", "home", "{}", "switch to dark mode but please never show the navigation",
+                 negated("switch to dark mode but please never show the navigation")},
+        PlanCase{"never_after_though", "home", "{}", "switch to dark mode, though never show the navigation",
+                 negated("though never show the navigation")},
+        PlanCase{"never_after_yet", "home", "{}", "switch to dark mode yet never show the navigation",
+                 negated("switch to dark mode yet never show the navigation")},
+        PlanCase{"dont_want_after_but", "home", "{}", "switch to dark mode but I don't want the navigation",
+                 negated("switch to dark mode but I don't want the navigation")},
+        PlanCase{"negated_choice", trees_page, "{}", "set rooted to not rooted", negated("set rooted to not rooted")},
+        PlanCase{"negated_choice_of_two_words", simpson_page, "{}", "set estimator to not infinite",
+                 negated("set estimator to not infinite")},
+        PlanCase{"negated_change", moran_page, "{}", "double N but not now",
+                 "error: Not understood: \"double N but not now\". {help}"},
+        PlanCase{"negated_clause_of_its_own", moran_page, "{}", "double N, but not now",
+                 "error: Not understood: \"double N, but not now\". {help}"},
+        PlanCase{"negated_open", "home", "{}", "open GC content but not the figures",
+                 negated("open GC content but not the figures")},
+        PlanCase{"idiom_plans_nothing", gc_page, "{}", "never forget to compute",
+                 "error: Not understood: \"never forget to compute\". {help}"}));
+
+// Words that only hold the letters of a negation negate nothing.
+INSTANTIATE_TEST_SUITE_P(
+    NoNegation, Planning,
+    ::testing::Values(PlanCase{"enzyme_NotI", sites_page, "{}", "set enzyme to NotI", "set enzyme NotI"},
+                      PlanCase{"nobody", "home", "{}", "search for Nobody", "search Nobody"},
+                      PlanCase{"non_coding", "home", "{}", "search for non-coding genes", "search non-coding genes"},
+                      PlanCase{"notes", "home", "{}", "search for notes on genes", "search notes on genes"},
+                      PlanCase{"no_before_a_number", many_results, "{}", "choose no 2", "choose 2"},
+                      PlanCase{"dark_mode_off", "home", "{}", "dark mode off", "theme light"}));
+
+// A choice is one or more whole words of the clause, with blanks, "-" and "_" left out on both
+// sides; a listed choice is set however it is worded, and only a listed choice.
+INSTANTIATE_TEST_SUITE_P(
+    ChoicesAsWholeWords, Planning,
+    ::testing::Values(
+        PlanCase{"no_choice_inside_sure", shannon_own_page, "{}", "make sure you compute",
+                 "error: Not understood: \"make sure you compute\". {help}"},
+        PlanCase{"no_choice_inside_sure_before_open", shannon_own_page, "{}", "make sure to open GC content",
+                 "error: Not understood: \"make sure to open GC content\". {help}"},
+        PlanCase{"underscore", chao1_page, "{}", "set form to bias_corrected", "set form bias_corrected"},
+        PlanCase{"dash", chao1_page, "{}", "set form to bias-corrected", "set form bias_corrected"},
+        PlanCase{"blank", chao1_page, "{}", "set form to bias corrected", "set form bias_corrected"},
+        PlanCase{"choice_that_is_a_factor_word", mass_page, "{}", "set strands to double", "set strands double"},
+        PlanCase{"choice_after_equals", mass_page, "{}", "strands = double", "set strands double"},
+        PlanCase{"factor_of_a_choice_input", mass_page, "{}", "double strands",
+                 "error: strands is \"single\" now: only a number can be made larger or smaller"},
+        PlanCase{"longer_choice_holding_a_shorter", trees_page, "{}", "set rooted to unrooted", "set rooted unrooted"},
+        PlanCase{"shorter_choice", trees_page, "{}", "set rooted to rooted", "set rooted rooted"},
+        PlanCase{"for_form_unlisted_number", shannon_own_page, "{}", "use 3 for base",
+                 "error: base is one of: e, 2, 10"},
+        PlanCase{"for_form_unlisted_number_before_a_set", shannon_own_page, "{}", "set counts to 5 and use 3 for base",
+                 "error: base is one of: e, 2, 10"},
+        PlanCase{"for_form_listed_number", shannon_own_page, "{}", "use 10 for base", "set base 10"}));
+
+// "," and ";" inside brackets belong to the value written there: lists, trees, matrices and
+// pedigrees are set as written, and the clause ends after the closing bracket.
+INSTANTIATE_TEST_SUITE_P(
+    BracketedValues, Planning,
+    ::testing::Values(PlanCase{"list", shannon_own_page, "{}", "set counts to [5, 10, 20]", "set counts [5, 10, 20]"},
+                      PlanCase{"list_then_compute", shannon_own_page, "{}", "set counts to [5, 10, 20], then compute",
+                               "set counts [5, 10, 20] | compute"},
+                      PlanCase{"list_then_choice", shannon_own_page, "{}", "set counts to [5,10,20]; set base to 2",
+                               "set counts [5,10,20] | set base 2"},
+                      PlanCase{"tree", "page:bio_robinson_foulds", "{}", "set tree1 to ((A,B),(C,D),(E,F))",
+                               "set tree1 ((A,B),(C,D),(E,F))"},
+                      PlanCase{"matrix", "page:bio_upgma", "{}", "set D to [[0, 2], [2, 0]]", "set D [[0, 2], [2, 0]]"},
+                      PlanCase{"pedigree", "page:bio_pedigree_inbreeding", "{}", "set pedigree to [P-S, Q-S]",
+                               "set pedigree [P-S, Q-S]"},
+                      PlanCase{"brackets_after_a_number_value", mm_time_page, "{}", "set S0 to 20 (a guess)",
+                               "error: Not understood: \"set S0 to 20 (a guess)\". {help}"}));
+
+// A name that fits several inputs only when case is ignored is refused with the names that fit; the
+// exact symbol still wins.
+INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
+                         ::testing::Values(PlanCase{"N_aa", hw_page, "{}", "set N_aa to 5",
+                                                    "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"N_Aa", hw_page, "{}", "set N_Aa to 7",
+                                                    "error: N_Aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"n_aA", hw_page, "{}", "set n_aA to 5",
+                                                    "error: n_aA fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"change", hw_page, "{}", "double N_aa",
+                                                    "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
+
+// A capability opens by the name its page shows, whatever words the name holds, before any other
+// reader sees them and without being cut into clauses.
+INSTANTIATE_TEST_SUITE_P(
+    OpenByName, Planning,
+    ::testing::Values(
+        PlanCase{"name_with_plot", "home", "{}", "open Hill coefficient from a Hill plot",
+                 "open computational_biology/bio_hill_plot"},
+        PlanCase{"name_with_open", "home", "{}", "open Longest open reading frame",
+                 "open computational_biology/bio_longest_orf"},
+        PlanCase{"name_with_and", "home", "{}", "open Restriction sites and fragments",
+                 "open computational_biology/bio_restriction_sites"},
+        PlanCase{"name_with_and_and_a_comma", "home", "{}", "show me Linkage disequilibrium D, D' and r^2",
+                 "open computational_biology/bio_linkage_disequilibrium"},
+        PlanCase{"name_then_a_set", "home", "{}", "open Linkage disequilibrium D, D' and r^2 and set n_AB to 5",
+                 "open computational_biology/bio_linkage_disequilibrium | set n_AB 5"},
+        PlanCase{"name_after_a_clause", "home", "{}", "go home, then open Berger-Parker and McIntosh indices",
+                 "home | open computational_biology/bio_dominance_indices"},
+        PlanCase{"name_close_to_another", "home", "{}", "open Map distance from a recombination fraction",
+                 "open computational_biology/bio_map_distance"},
+        PlanCase{"name_in_another_case", "home", "{}", "go to the tajima's d page",
+                 "open computational_biology/bio_tajima_d"},
+        PlanCase{"key", "home", "{}", "open bio_gc_content", "open computational_biology/bio_gc_content"},
+        PlanCase{"part_of_a_name_with_an_apostrophe", "home", "{}", "open Good's coverage",
+                 "open computational_biology/bio_goods_coverage"},
+        PlanCase{"and_outside_a_name_still_cuts", "home", "{}", "open GC content and compute",
+                 "open computational_biology/bio_gc_content | compute"}));
+
+// Every capability of the model opens by the name its page shows and by its key.
+TEST(Planning, OpensEveryCapabilityByItsNameAndKey) {
+    const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), talvio::model_id);
+    ASSERT_NE(row, nullptr);
+    const Value home = report("home");
+    size_t opened = 0;
+    for (const talvio::IndexTopic& topic : row->topics)
+        for (const talvio::CapabilityTriple& cap : topic.caps) {
+            const std::string expected = "open computational_biology/" + cap.id;
+            EXPECT_EQ(outcome("open " + cap.title, home), expected) << cap.title;
+            EXPECT_EQ(outcome("open " + cap.id, home), expected) << cap.id;
+            ++opened;
+        }
+    EXPECT_GT(opened, 0u);
+}
+
+// Every listed choice of every choice input of the model is set by "set <input> to <choice>" on its
+// page, and by "<input> = <choice>".
+TEST(Planning, SetsEveryListedChoiceOfEveryChoiceInput) {
+    const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), talvio::model_id);
+    ASSERT_NE(row, nullptr);
+    size_t choices = 0;
+    for (const talvio::IndexTopic& topic : row->topics)
+        for (const talvio::CapabilityTriple& cap : topic.caps) {
+            const std::optional<talvio::CapabilityData> data = talvio::load_capability(cap.id);
+            ASSERT_TRUE(data) << cap.id;
+            for (const talvio::FormInput& input : data->inputs) {
+                if (input.type != "choice") continue;
+                const Value page = report("page:" + cap.id);
+                for (const std::string& choice : input.choices) {
+                    const std::string expected = "set " + input.symbol + " " + choice;
+                    EXPECT_EQ(outcome("set " + input.symbol + " to " + choice, page), expected) << cap.id;
+                    EXPECT_EQ(outcome(input.symbol + " = " + choice, page), expected) << cap.id;
+                    ++choices;
+                }
+            }
+        }
+    EXPECT_GT(choices, 0u);
+}
 
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {
@@ -520,6 +708,129 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
             if (example == known.example) c = &known;
         ASSERT_NE(c, nullptr) << "no planned case for the example \"" << example << "\"";
         EXPECT_EQ(outcome(example, report(c->fixture)), c->expected) << example;
+    }
+}
+
+// The sentences the Sentences section of docs/DESKTOP_AUTOMATION.md shows, each planned on the page
+// the section names for it (the home page when it names none), and what the section says it plans.
+// An expected text that ends in "..." gives its beginning.
+struct DocumentedSentence {
+    const char* sentence;
+    const char* fixture;
+    const char* changes;
+    const char* expected;
+};
+
+constexpr const char* home_page = "search:";
+
+const DocumentedSentence documented_sentences[] = {
+    {"help", home_page, "{}", " say: {help}"},
+    {"what can I say", home_page, "{}", " say: {help}"},
+    {"quit", home_page, "{}", "quit"},
+    {"close the app", home_page, "{}", "quit"},
+    {"go home", home_page, "{}", "home"},
+    {"hide the navigation", home_page, "{}", "nav hide"},
+    {"show the sidebar", home_page, "{}", "nav show"},
+    {"toggle the menu", home_page, "{}", "nav toggle"},
+    {"switch to light mode", home_page, "{}", "theme light"},
+    {"dark mode", home_page, "{}", "theme dark"},
+    {"toggle the theme", home_page, "{}", "theme toggle"},
+    {"show the about box", home_page, "{}", "about"},
+    {"which version is this", home_page, "{}", " say: This is TALVIO 1.5.0."},
+    {"take a screenshot of the figures", gc_page, "{}", "screenshot screenshot-figures.png figures"},
+    {"save a picture as shot.png", home_page, "{}", "screenshot shot.png"},
+    {"copy the answer", gc_page, "{}", "copy answer"},
+    {"close", gc_page, R"({"enlarged": {"index": 1}})", "close"},
+    {"close the banner", gc_page, R"({"reading": {}})", "close reading"},
+    {"go back", gc_page, "{}", "open computational_biology"},
+    {"compute", gc_page, "{}", "compute"},
+    {"reset to the worked example", gc_page, "{}", "reset"},
+    {"explain", gc_page, "{}", "tab explanation say: ..."},
+    {"show the inputs", gc_page, "{}", "tab inputs"},
+    {"what is the fixation probability?", moran_page, "{}", " say: Fixation probability rho is 0.1."},
+    {"what is Km?", mm_time_page, "{}", " say: Km (Michaelis constant (concentration)) is set to 2."},
+    {"what is on screen", home_page, "{}", " say: On screen: ..."},
+    {"search for diversity and choose the second result", home_page, "{}", "search diversity | choose 2"},
+    {"double N", moran_page, "{}", "set N 20"},
+    {"make Km smaller", mm_time_page, "{}", "set Km 1"},
+    {"increase Vmax by 10%", mm_time_page, "{}", "set Vmax 1.1"},
+    {"set seq to GATTACA", gc_page, "{}", "set seq GATTACA"},
+    {"set base to 2", shannon_own_page, "{}", "set base 2"},
+    {"show me figure 2 bigger", gc_page, "{}", "enlarge 2"},
+    {"next figure", gc_page, "{}", "next figure"},
+    {"scroll down", gc_page, "{}", "scroll inputs 300"},
+    {"scroll the inputs to the bottom", gc_page, "{}", "scroll inputs bottom"},
+    {"resize the window to 1600x1000", home_page, "{}", "resize 1600x1000"},
+    {"wait 2 seconds", home_page, "{}", "wait 2000"},
+    {"search for Hardy-Weinberg", home_page, "{}", "search Hardy-Weinberg"},
+    {"open GC content", home_page, "{}", "open computational_biology/bio_gc_content"},
+    {"open computational biology", home_page, "{}", "open computational_biology"},
+    {"what is the GC content of ATGCGC?", home_page, "{}", "ask what is the GC content of ATGCGC?"},
+    {"open GC content and set seq to GATTACA", home_page, "{}",
+     "open computational_biology/bio_gc_content | set seq GATTACA"},
+    {"set counts to [5, 10, 20]", shannon_own_page, "{}", "set counts [5, 10, 20]"},
+    {"set tree1 to ((A,B),(C,D),(E,F))", "page:bio_robinson_foulds", "{}", "set tree1 ((A,B),(C,D),(E,F))"},
+    {"set N_aa to 5", hw_page, "{}", "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+    {"set form to bias_corrected", chao1_page, "{}", "set form bias_corrected"},
+    {"set form to bias corrected", chao1_page, "{}", "set form bias_corrected"},
+    {"set strands to double", mass_page, "{}", "set strands double"},
+    {"make sure you compute", shannon_own_page, "{}", "error: Not understood: \"make sure you compute\". {help}"},
+    {"set base to 3", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"use 3 for base", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"set base to ten", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"open Restriction sites and fragments", home_page, "{}", "open computational_biology/bio_restriction_sites"},
+    {"open Hill coefficient from a Hill plot", home_page, "{}", "open computational_biology/bio_hill_plot"},
+    {"open bio_gc_content", home_page, "{}", "open computational_biology/bio_gc_content"},
+    {"no dark mode", home_page, "{}", "error: \"no dark mode\"..."},
+    {"don't show the navigation", home_page, "{}", "error: \"don't show the navigation\"..."},
+    {"I'd rather not switch to dark mode", home_page, "{}", "error: \"I'd rather not switch to dark mode\"..."},
+    {"no longer show the navigation", home_page, "{}", "error: \"no longer show the navigation\"..."},
+    {"switch to dark mode but please never show the navigation", home_page, "{}",
+     "error: \"switch to dark mode but please never show the navigation\"..."},
+    {"set rooted to not rooted", trees_page, "{}", "error: \"set rooted to not rooted\"..."},
+    {"set enzyme to NotI", sites_page, "{}", "set enzyme NotI"},
+    {"search for non-coding genes", home_page, "{}", "search non-coding genes"},
+    {"search for genes but not introns", home_page, "{}", "search genes but not introns"},
+    {"turn dark mode off", home_page, "{}", "theme light"},
+};
+
+// Every sentence of the section's table is among the documented sentences, every documented sentence
+// stands in the section, and each plans what the section says.
+TEST(Planning, EverySentenceOfTheAutomationPagePlansAsItSays) {
+    const std::string page = test::read_file(test::docs_folder() / "DESKTOP_AUTOMATION.md");
+    ASSERT_FALSE(page.empty());
+    constexpr std::string_view section = "Sentences";
+    std::string text;  // the section's lines joined, so that a code span broken across lines is whole
+    for (const test::DocLine& line : test::body_lines(page))
+        if (line.heading == section) text += line.text + " ";
+    const std::vector<std::string> spans = test::codes_of(text);
+    const std::set<std::string> shown(spans.begin(), spans.end());
+    auto documented = [](std::string_view sentence) {
+        for (const DocumentedSentence& known : documented_sentences)
+            if (sentence == known.sentence) return true;
+        return false;
+    };
+    size_t examples = 0;
+    for (const test::DocRow& row : test::table_rows(page)) {
+        if (row.heading != section || row.cells.size() < 3) continue;
+        for (const std::string& example : test::codes_of(row.cells[1])) {
+            // A page the examples are planned on, and "solve for <symbol>", which no page of this model reads.
+            if (example.starts_with("bio_") || example.find('<') != std::string::npos) continue;
+            EXPECT_TRUE(documented(example)) << "no planned case for the example \"" << example << "\"";
+            ++examples;
+        }
+    }
+    EXPECT_GT(examples, 0u);
+    for (const DocumentedSentence& c : documented_sentences) {
+        EXPECT_TRUE(shown.count(c.sentence)) << "the section no longer shows \"" << c.sentence << "\"";
+        const std::string got = outcome(c.sentence, report(c.fixture, c.changes));
+        std::string expected = expand(c.expected);
+        if (expected.ends_with("...")) {
+            expected.resize(expected.size() - 3);
+            EXPECT_TRUE(got.starts_with(expected)) << c.sentence << ": " << got;
+        } else {
+            EXPECT_EQ(got, expected) << c.sentence;
+        }
     }
 }
 

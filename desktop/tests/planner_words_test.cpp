@@ -175,6 +175,41 @@ TEST(IntentContentWords, LeaveOutStopWordsAndMarks) {
     EXPECT_EQ(intent::content_words(words), (std::vector<std::string>{"what", "r1", "\u03b1"}));
 }
 
+struct WrittenCase {
+    const char* name;
+    std::string sentence;
+    std::string written;
+};
+
+class WrittenText : public ::testing::TestWithParam<WrittenCase> {};
+
+// The words joined as the sentence wrote them, marks and all, though the marks are words of their own.
+TEST_P(WrittenText, GivesTheWordsBackAsWritten) {
+    EXPECT_EQ(intent::written_text(intent::sentence_words(GetParam().sentence)), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WrittenText,
+                         ::testing::Values(WrittenCase{"list", "[5, 10, 20]", "[5, 10, 20]"},
+                                           WrittenCase{"list_without_blanks", "[5,10,20]", "[5,10,20]"},
+                                           WrittenCase{"tree", "((A,B),(C,D),(E,F));", "((A,B),(C,D),(E,F));"},
+                                           WrittenCase{"blanks_around_marks_kept", "( a , b )", "( a , b )"},
+                                           WrittenCase{"number_and_unit_together", "120ohm and 5 V", "120ohm and 5 V"},
+                                           WrittenCase{"dimensions", "800x600", "800x600"},
+                                           WrittenCase{"runs_of_blanks_are_one", "ACGT \t  TTGA", "ACGT TTGA"},
+                                           WrittenCase{"equals_sign", "R1=120", "R1=120"},
+                                           WrittenCase{"times_sign_is_its_x", "3\u00d74", "3x4"}));
+
+TEST(BracketDepths, CountBracketsOpenAtEachWord) {
+    EXPECT_EQ(intent::bracket_depths(intent::sentence_words("set x to [5, 10], y")),
+              (std::vector<size_t>{0, 0, 0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(intent::bracket_depths(intent::sentence_words("((A,B),C)")),
+              (std::vector<size_t>{1, 2, 2, 2, 2, 2, 1, 1, 1}));
+    EXPECT_EQ(intent::bracket_depths(intent::sentence_words("[[0, 2], [2, 0]]")),
+              (std::vector<size_t>{2, 2, 2, 1, 2, 2, 2}));
+    // A bracket closed that was never opened does not leave the words after it outside of nothing.
+    EXPECT_EQ(intent::bracket_depths(intent::sentence_words("a ) , b")), (std::vector<size_t>{0, 0, 0, 0}));
+}
+
 TEST(WordsText, JoinsWrittenTexts) {
     EXPECT_EQ(intent::words_text(intent::sentence_words("the  Sky")), "the Sky");
     EXPECT_TRUE(intent::is_demonstrative(Word{"it", "It"}));

@@ -126,6 +126,13 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         }
     }
 
+    // "set strands to double": a listed choice after "to" or "=" is the value to set, not a factor.
+    if (field->type == "choice" || field->type == "boolean") {
+        size_t to = 0;
+        while (to < words.size() && words[to].lower != "to" && words[to].lower != "=") ++to;
+        if (to < words.size() && choice_from_words(*field, words_from(words, to + 1))) return NotRead{};
+    }
+
     auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
     if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
     double v = *current;

@@ -31,13 +31,6 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// A symbol is named with its exact case; a symbol of several characters also without case, but
-// only when no word names any input exactly: "n_Aa" must not land in n_AA.
-bool names_symbol(const Word& word, const std::string& symbol, bool ignoring_case) {
-    if (!ignoring_case) return word.text == symbol;
-    return tal::text::char_count(symbol) > 1 && tal::text::to_lower(symbol) == word.lower;
-}
-
 }  // namespace
 
 std::vector<std::string> phrase_stems(const std::vector<Word>& words) {
@@ -75,18 +68,33 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
     std::vector<std::string> phrase = phrase_stems(words);
 
     // A symbol anywhere in the phrase decides; the other words must then all describe that input.
-    for (bool ignoring_case : {false, true}) {
-        for (const Word& word : words) {
-            for (const ViewField& field : fields) {
-                if (!names_symbol(word, field.symbol, ignoring_case)) continue;
-                std::string symbol_stem = word_stem(field.symbol);
-                std::vector<std::string> meaning = text_stems(field.meaning);
-                for (const std::string& stem : phrase)
-                    if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value")
-                        return NoInput{};
-                return &field;
-            }
+    auto named_by_symbol = [&](const ViewField& field) -> NamedInput {
+        const std::string symbol_stem = word_stem(field.symbol);
+        const std::vector<std::string> meaning = text_stems(field.meaning);
+        for (const std::string& stem : phrase)
+            if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value") return NoInput{};
+        return &field;
+    };
+    for (const Word& word : words)
+        for (const ViewField& field : fields)
+            if (word.text == field.symbol) return named_by_symbol(field);
+    // Without case only when no word names an input exactly, only for symbols of several characters
+    // ("a" is not "A"), and only when one symbol fits: "N_aa" must not land in n_AA beside n_Aa.
+    std::vector<const ViewField*> longer;
+    std::vector<std::string_view> symbols;
+    for (const ViewField& field : fields)
+        if (tal::text::char_count(field.symbol) > 1) {
+            longer.push_back(&field);
+            symbols.push_back(field.symbol);
         }
+    for (const Word& word : words) {
+        const tal::text::SymbolLookup found = tal::text::lookup_symbol(symbols, word.text);
+        if (found.ambiguous()) {
+            std::vector<std::string_view> fits;
+            for (size_t i : found.fits) fits.push_back(symbols[i]);
+            return tal::text::symbol_fits_message(word.text, fits);
+        }
+        if (found.index) return named_by_symbol(*longer[*found.index]);
     }
     if (phrase.empty()) return NoInput{};
 

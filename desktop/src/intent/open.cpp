@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/identity.hpp"
 #include "data/capability.hpp"
 #include "data/index.hpp"
 #include "intent/phrases.hpp"
@@ -39,9 +40,55 @@ std::string model_name_key(std::string_view text) {
     return key;
 }
 
-std::vector<std::string> hit_stems(const SearchHit& hit) {
-    const std::string text = hit.name + " " + hit.key + " " + hit.topic + " " + hit.model_display;
-    std::vector<std::string> stems;
+// The name words of a clause that opens something: the words after its opening phrase, without "?",
+// the leading words and the interface nouns. None when no opening phrase starts the clause.
+std::optional<std::vector<Word>> name_words_of(const std::vector<Word>& words) {
+    const size_t skip = longest_opening(words, opening_phrases);
+    if (skip == 0) return std::nullopt;
+    std::vector<Word> name_words;
+    for (size_t i = skip; i < words.size(); ++i)
+        if (words[i].lower != "?") name_words.push_back(words[i]);
+    while (!name_words.empty() && is_in(name_words.front().lower, leading_words)) name_words.erase(name_words.begin());
+    std::erase_if(name_words, [](const Word& w) { return is_in(w.lower, interface_nouns); });
+    return name_words;
+}
+
+// A capability of this model with its name cut into words as a sentence would be.
+struct NamedCapability {
+    std::string key;
+    std::vector<std::string> words;  // lower case
+};
+
+const std::vector<NamedCapability>& named_capabilities() {
+    static const std::vector<NamedCapability> named = [] {
+        std::vector<NamedCapability> list;
+        const IndexModel* row = find_index_model(load_model_index(), model_id);
+        if (row == nullptr) return list;
+        for (const IndexTopic& topic : row->topics)
+            for (const CapabilityTriple& cap : topic.caps) {
+                NamedCapability entry{cap.id, {}};
+                for (const Word& word : sentence_words(cap.title)) entry.words.push_back(word.lower);
+                list.push_back(std::move(entry));
+            }
+        return list;
+    }();
+    return named;
+}
+
+// The capability whose whole name the words spell, or whose key is their one word.
+const NamedCapability* capability_named(const std::vector<Word>& words) {
+    for (const NamedCapability& cap : named_capabilities()) {
+        if (words.size() == 1 && words.front().lower == cap.key) return &cap;
+        if (cap.words.size() != words.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < words.size() && same; ++i) same = words[i].lower == cap.words[i];
+        if (same) return &cap;
+    }
+    return nullptr;
+}
+
+// The stems of each maximal run of letters and digits of a text, in order.
+void add_run_stems(std::string_view text, std::vector<std::string>& stems) {
     size_t i = 0;
     size_t start = std::string::npos;
     while (i <= text.size()) {
@@ -54,12 +101,17 @@ std::vector<std::string> hit_stems(const SearchHit& hit) {
         }
         if (alnum && start == std::string::npos) start = i;
         if (!alnum && start != std::string::npos) {
-            std::string stem = word_stem(std::string_view(text).substr(start, i - start));
+            std::string stem = word_stem(text.substr(start, i - start));
             if (!stem.empty()) stems.push_back(std::move(stem));
             start = std::string::npos;
         }
         i += length;
     }
+}
+
+std::vector<std::string> hit_stems(const SearchHit& hit) {
+    std::vector<std::string> stems;
+    add_run_stems(hit.name + " " + hit.key + " " + hit.topic + " " + hit.model_display, stems);
     return stems;
 }
 
@@ -74,17 +126,33 @@ const OpenServices& model_open_services() {
     return services;
 }
 
+std::optional<ClauseOutcome> plan_open_by_name(const std::vector<Word>& words) {
+    const std::optional<std::vector<Word>> name_words = name_words_of(words);
+    if (!name_words || name_words->empty()) return std::nullopt;
+    const NamedCapability* cap = capability_named(*name_words);
+    if (cap == nullptr) return std::nullopt;
+    return PlanPiece{{act::Open{std::string(model_id), cap->key}}, std::nullopt};
+}
+
+size_t opened_name_words(const std::vector<Word>& clause_so_far, const std::vector<Word>& words, size_t at) {
+    const std::optional<std::vector<Word>> name_words = name_words_of(clause_so_far);
+    if (!name_words || !name_words->empty()) return 0;
+    size_t longest = 0;
+    for (const NamedCapability& cap : named_capabilities()) {
+        const size_t n = cap.words.size();
+        if (n <= longest || at + n > words.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i) same = words[at + i].lower == cap.words[i];
+        if (same) longest = n;
+    }
+    return longest;
+}
+
 ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::string>& later_symbols,
                         const OpenServices& services) {
-    const size_t skip = longest_opening(words, opening_phrases);
-    if (skip == 0) return NotRead{};
-
-    std::vector<Word> name_words;
-    for (size_t i = skip; i < words.size(); ++i)
-        if (words[i].lower != "?") name_words.push_back(words[i]);
-    while (!name_words.empty() && is_in(name_words.front().lower, leading_words)) name_words.erase(name_words.begin());
-    std::erase_if(name_words, [](const Word& w) { return is_in(w.lower, interface_nouns); });
-    if (name_words.empty()) return NotRead{};
+    const std::optional<std::vector<Word>> opened = name_words_of(words);
+    if (!opened || opened->empty()) return NotRead{};
+    const std::vector<Word>& name_words = *opened;
     const std::string name = words_text(name_words);
 
     const std::string name_key = model_name_key(name);
@@ -94,17 +162,10 @@ ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::s
 
     if (has_any(words, other_readers_words)) return NotRead{};
 
+    // A name word is cut where the hits' texts are, at every mark and not only at "-", so that
+    // "Good's" has the stems "good" and "s" that the capability's name gives.
     std::vector<std::string> name_stems;
-    for (const Word& word : name_words) {
-        std::string_view lower = word.lower;
-        for (;;) {
-            size_t dash = lower.find('-');
-            std::string stem = word_stem(lower.substr(0, dash));
-            if (!stem.empty()) name_stems.push_back(std::move(stem));
-            if (dash == std::string_view::npos) break;
-            lower.remove_prefix(dash + 1);
-        }
-    }
+    for (const Word& word : name_words) add_run_stems(word.lower, name_stems);
 
     std::vector<SearchHit> kept;
     for (SearchHit& hit : services.search(name, open_search_limit)) {

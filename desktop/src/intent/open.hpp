@@ -2,6 +2,7 @@
 // open: "open the BJT", "show me GC content": a model of the index, one capability, or a search when
 // several capabilities fit about equally well.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,14 @@ struct OpenServices {
     std::function<bool(const SearchHit& hit, const std::vector<std::string>& symbols)> has_inputs;
 };
 const OpenServices& model_open_services();
+
+// "open" and the name a capability's page shows, or its key, exactly: that capability, whatever
+// words the name holds ("plot", "open", "and", a comma). None when the clause is no such request.
+std::optional<ClauseOutcome> plan_open_by_name(const std::vector<Word>& words);
+// How many words at `at` spell out a capability's name as its page shows it (the longest that does),
+// when the words before it in the clause open something ("open", "go to the"); 0 otherwise. The
+// clauses of a sentence are not cut inside such a name.
+size_t opened_name_words(const std::vector<Word>& clause_so_far, const std::vector<Word>& words, size_t at);
 
 ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::string>& later_symbols,
                         const OpenServices& services = model_open_services());

@@ -9,6 +9,7 @@
 #include "intent/help.hpp"
 #include "intent/interface.hpp"
 #include "intent/names.hpp"
+#include "intent/negation.hpp"
 #include "intent/numbers.hpp"
 #include "intent/open.hpp"
 #include "intent/page_moves.hpp"
@@ -58,14 +59,22 @@ bool science_shortcut(const std::vector<Word>& words) {
     return asks && states_two_quantities(words) && looks_like_question(words);
 }
 
+// The clauses of a sentence. A "," or ";" inside brackets belongs to the value written there (a
+// list, a matrix, a tree, a pedigree), and the name of a capability that a clause opens is read
+// whole, "and" and commas included.
 std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     auto end_clause = [&] {
         if (!clauses.back().empty()) clauses.emplace_back();
     };
+    const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (w == "," || w == ";" || w == "and" || w == "then") {
+        if (const size_t name = opened_name_words(strip_politeness(clauses.back()), words, i); name > 0) {
+            clauses.back().insert(clauses.back().end(), words.begin() + std::ptrdiff_t(i),
+                                  words.begin() + std::ptrdiff_t(i + name));
+            i += name - 1;
+        } else if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
             end_clause();
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
@@ -89,22 +98,12 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
     return fill(msg::not_understood, {sentence}) + std::string(help_text());
 }
 
-// How many words at the clause's start negate its request: "don't", "dont", "do not", "never"
-// or "not" (what "let's not" leaves), after "i", "we" or "you" when one comes first. "never mind"
-// is no negation: it closes what is open.
-size_t negation_words(const std::vector<Word>& clause) {
-    size_t at = 0;
-    if (clause.size() > 1 && is_in(clause[0].lower, {"i", "we", "you"})) at = 1;
-    auto lower = [&](size_t i) { return i < clause.size() ? std::string_view(clause[i].lower) : std::string_view(); };
-    if (is_in(lower(at), {"don't", "dont", "not"})) return at + 1;
-    if (lower(at) == "never" && lower(at + 1) != "mind") return at + 1;
-    if (lower(at) == "do" && lower(at + 1) == "not") return at + 2;
-    return 0;
-}
-
 // The readers of one clause in their fixed order; the first outcome other than not read decides.
 ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                            PlannerView& view, const AnswerSource& answers) {
+    // A capability named exactly as its page shows it is opened before any reader sees the words of
+    // its name ("Hill coefficient from a Hill plot" is no figure request).
+    if (auto named = plan_open_by_name(clause)) return std::move(*named);
     const std::string text = clause_text(clause);
     if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
     const std::function<ClauseOutcome()> readers[] = {
@@ -138,26 +137,39 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
     return NotRead{};
 }
 
-// A clause that negates a request the readers know is refused rather than read without its
-// negation: at its start ("don't show the navigation"), or after "but", where the readers would
-// otherwise take the negated request's words as the clause's own ("switch to dark mode but never
-// show the navigation" reads as showing it). A negated request that nothing reads leaves the clause
-// as it was: unread when it opens the clause, read whole after "but" ("search for genes but not
-// introns").
+// Whether a clause's outcome carries out nothing but a search or a reply: a negation among the
+// words of a search ("search for genes but not introns") is the search's own text.
+bool only_searches_or_replies(const ClauseOutcome& outcome) {
+    const auto* piece = std::get_if<PlanPiece>(&outcome);
+    if (piece == nullptr) return false;
+    for (const Action& action : piece->actions)
+        if (!std::holds_alternative<act::Search>(action)) return false;
+    return true;
+}
+
+// A clause that negates a request is refused, never read without its negation, wherever the
+// negation stands. At the clause's start or after a joiner, past fillers ("I'd rather not switch to
+// dark mode", "switch to dark mode but please never show the navigation"), it is refused when the
+// readers know the negated request; a negated request that nothing reads leaves an opening
+// negation unread, as before. Anywhere else ("set rooted to not rooted", "no longer show the
+// navigation"), the clause is refused when the readers would carry it out.
 ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                           PlannerView& view, const AnswerSource& answers) {
+    if (!holds_negation(clause)) return read_request(clause, later_symbols, view, answers);
+    const std::string refusal = fill(msg::negated, {words_text(clause)});
     for (size_t at = 0; at < clause.size(); ++at) {
-        if (at > 0 && clause[at - 1].lower != "but") continue;
-        const std::vector<Word> rest(clause.begin() + std::ptrdiff_t(at), clause.end());
-        const size_t negation = negation_words(rest);
-        if (negation == 0) continue;
-        const std::vector<Word> request(rest.begin() + std::ptrdiff_t(negation), rest.end());
+        if (at > 0 && !is_joiner(clause[at - 1])) continue;
+        const std::optional<size_t> request = negated_request_at(clause, at);
+        if (!request) continue;
+        const std::vector<Word> negated(clause.begin() + std::ptrdiff_t(*request), clause.end());
         PlannerView probe = view;
-        if (!request.empty() && !std::holds_alternative<NotRead>(read_request(request, later_symbols, probe, answers)))
-            return fill(msg::negated, {words_text(clause)});
+        if (!negated.empty() && !std::holds_alternative<NotRead>(read_request(negated, later_symbols, probe, answers)))
+            return refusal;
         if (at == 0) return NotRead{};
     }
-    return read_request(clause, later_symbols, view, answers);
+    ClauseOutcome outcome = read_request(clause, later_symbols, view, answers);
+    if (std::holds_alternative<NotRead>(outcome) || only_searches_or_replies(outcome)) return outcome;
+    return refusal;
 }
 
 std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& clauses, size_t current) {

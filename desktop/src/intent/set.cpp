@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "intent/names.hpp"
+#include "intent/negation.hpp"
 #include "intent/phrases.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
@@ -83,6 +84,14 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
     return std::nullopt;
 }
 
+// A value read from the sentence, whose first word is `first`, for the input named: a choice input
+// takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
+ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value) {
+    if (!takes_choice(field)) return set_value(value, field);
+    if (auto listed = listed_number(field, first, value)) return set_piece(field, std::move(*listed), std::nullopt);
+    return one_of_message(field);
+}
+
 const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol) {
     for (const ViewField& field : fields)
         if (field.symbol == symbol) return &field;
@@ -102,7 +111,7 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         if (c + value->words != f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
-        if (auto* field = std::get_if<const ViewField*>(&named)) return set_value(*value, **field);
+        if (auto* field = std::get_if<const ViewField*>(&named)) return set_read_value(**field, words[c], *value);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
             return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
@@ -128,7 +137,7 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
                 return one_of_message(field);
             }
             if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};
-            return set_piece(field, words_text(after), std::nullopt);
+            return set_piece(field, written_text(after), std::nullopt);
         }
     }
     if (!verb) return NotRead{};
@@ -159,9 +168,12 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
 
     if (auto outcome = read_for_form(words, fields, skipped, verb)) return std::move(*outcome);
 
+    // A number inside brackets belongs to the list, matrix or tree written there.
+    const std::vector<size_t> depths = bracket_depths(words);
     size_t c = skipped;
     std::optional<SentenceValue> value;
-    for (; c < words.size() && !value; ++c) value = read_sentence_value(words, c);
+    for (; c < words.size() && !value; ++c)
+        if (depths[c] == 0) value = read_sentence_value(words, c);
     if (!value) return read_words_as_value(words, fields, skipped, verb);
     --c;
 
@@ -174,14 +186,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     bool one_pronoun = name.size() == 1 && is_in(name.front().lower, pronouns);
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
-        if (auto* found = std::get_if<const ViewField*>(&named)) {
-            if (takes_choice(**found)) {
-                if (auto listed = listed_number(**found, words[c], *value))
-                    return set_piece(**found, std::move(*listed), std::nullopt);
-                return one_of_message(**found);
-            }
-            return set_value(*value, **found);
-        }
+        if (auto* found = std::get_if<const ViewField*>(&named)) return set_read_value(**found, words[c], *value);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
@@ -226,6 +231,8 @@ std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, 
 }
 
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
+    // "not rooted" names no choice: the planner sets only what it is asked.
+    if (holds_negation(words)) return std::nullopt;
     if (field.type == "boolean") {
         for (const Word& word : words)
             if (is_in(word.lower, true_words)) return "true";
@@ -237,14 +244,27 @@ std::optional<std::string> choice_from_words(const ViewField& field, const std::
     for (const std::string& choice : field.choices) choices.push_back(&choice);
     std::stable_sort(choices.begin(), choices.end(),
                      [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-    std::string joined;
-    for (const Word& word : words) joined += word.lower;
+    auto squeezed = [](std::string_view text) {
+        std::string out;
+        for (char c : tal::text::to_lower(text))
+            if (c != ' ' && c != '-' && c != '_') out += c;
+        return out;
+    };
+    std::vector<std::string> squeezed_words;
+    for (const Word& word : words) squeezed_words.push_back(squeezed(word.lower));
     for (const std::string* choice : choices) {
-        std::string squeezed;
-        for (char c : tal::text::to_lower(*choice))
-            if (c != ' ' && c != '-' && c != '_') squeezed += c;
+        const std::string wanted = squeezed(*choice);
         // An empty choice would be found in any words at all.
-        if (!squeezed.empty() && joined.find(squeezed) != std::string::npos) return *choice;
+        if (wanted.empty()) continue;
+        // Whole words only, one or more in a row: the "e" of "sure" or the "rooted" of "unrooted" is
+        // no choice.
+        for (size_t from = 0; from < words.size(); ++from) {
+            std::string joined;
+            for (size_t to = from; to < words.size() && joined.size() < wanted.size(); ++to) {
+                joined += squeezed_words[to];
+                if (joined == wanted) return *choice;
+            }
+        }
     }
     return std::nullopt;
 }

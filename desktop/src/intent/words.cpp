@@ -69,10 +69,26 @@ bool thousands_group_at(std::string_view text, size_t i) {
     return i + 3 == text.size() || !is_digit(text[i + 3]);
 }
 
-// Marks become words of their own, dashes blanks, curly quotes straight, thousands separators vanish.
-std::string separate_marks(std::string_view sentence) {
-    std::string out;
-    out.reserve(sentence.size() + 16);
+// A sentence with its marks made words of their own, dashes blanks, curly quotes straight and
+// thousands separators gone; `inserted` tells, byte by byte, the blanks put around marks from those
+// the user wrote.
+struct MarkedSentence {
+    std::string text;
+    std::vector<bool> inserted;
+};
+
+MarkedSentence separate_marks(std::string_view sentence) {
+    MarkedSentence out;
+    out.text.reserve(sentence.size() + 16);
+    auto put = [&](std::string_view bytes, bool inserted) {
+        out.text.append(bytes);
+        out.inserted.insert(out.inserted.end(), bytes.size(), inserted);
+    };
+    auto around = [&](std::string_view mark) {
+        put(" ", true);
+        put(mark, false);
+        put(" ", true);
+    };
     size_t i = 0;
     while (i < sentence.size()) {
         auto [c, length] = tal::text::decode_at(sentence, i);
@@ -83,22 +99,18 @@ std::string separate_marks(std::string_view sentence) {
         case ')':
         case ';':
         case '?':
-        case '=':
-            out.push_back(' ');
-            out.push_back(static_cast<char>(c));
-            out.push_back(' ');
-            break;
-        case U'\u00D7': out += " x "; break;
+        case '=': around(sentence.substr(i, 1)); break;
+        case U'\u00D7': around("x"); break;
         case U'\u2013':
-        case U'\u2014': out.push_back(' '); break;
+        case U'\u2014': put(" ", false); break;
         case U'\u2018':
-        case U'\u2019': out.push_back('\''); break;
+        case U'\u2019': put("'", false); break;
         case U'\u201C':
-        case U'\u201D': out.push_back('"'); break;
+        case U'\u201D': put("\"", false); break;
         case ',':
-            if (!(i > 0 && is_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) out += " , ";
+            if (!(i > 0 && is_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) around(",");
             break;
-        default: out.append(sentence.substr(i, length));
+        default: put(sentence.substr(i, length), false);
         }
         i += length;
     }
@@ -134,9 +146,12 @@ size_t number_prefix_length(std::string_view piece) {
     return i;
 }
 
-Word make_word(std::string_view text) { return Word{tal::text::to_lower(text), std::string(text)}; }
+Word make_word(std::string_view text, bool after_blank = false) {
+    return Word{tal::text::to_lower(text), std::string(text), after_blank};
+}
 
-void add_piece_words(std::string_view piece, std::vector<Word>& words) {
+// The words of one piece between blanks; only the first stands after a blank, when the user wrote one.
+void add_piece_words(std::string_view piece, bool after_blank, std::vector<Word>& words) {
     if (piece.size() > 1 && piece.back() == '.') piece.remove_suffix(1);
     while (!piece.empty() && piece.front() == '\'') piece.remove_prefix(1);
     while (!piece.empty() && piece.back() == '\'') piece.remove_suffix(1);
@@ -145,8 +160,8 @@ void add_piece_words(std::string_view piece, std::vector<Word>& words) {
     size_t x = piece.find_first_of("xX");
     if (x != std::string_view::npos && x > 0 && x + 1 < piece.size() && all_ascii_digits(piece.substr(0, x)) &&
         all_ascii_digits(piece.substr(x + 1))) {
-        words.push_back(make_word(piece.substr(0, x)));
-        words.push_back(Word{"x", "x"});
+        words.push_back(make_word(piece.substr(0, x), after_blank));
+        words.push_back(Word{"x", "x", false});
         words.push_back(make_word(piece.substr(x + 1)));
         return;
     }
@@ -161,12 +176,12 @@ void add_piece_words(std::string_view piece, std::vector<Word>& words) {
                 break;
             }
         if (all_unit) {
-            words.push_back(make_word(piece.substr(0, number)));
+            words.push_back(make_word(piece.substr(0, number), after_blank));
             words.push_back(make_word(piece.substr(number)));
             return;
         }
     }
-    words.push_back(make_word(piece));
+    words.push_back(make_word(piece, after_blank));
 }
 
 bool starts_with_phrase(const std::vector<Word>& words, std::string_view phrase) {
@@ -207,11 +222,12 @@ void remove_leading_phrase(std::vector<Word>& words) {
 }  // namespace
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
-    const std::string marked = separate_marks(trimmed_sentence);
+    const MarkedSentence marked = separate_marks(trimmed_sentence);
     std::vector<Word> words;
-    std::string_view rest = marked;
+    std::string_view rest = marked.text;
     size_t i = 0;
     size_t start = std::string_view::npos;
+    bool written_blank = false;  // a blank the user wrote since the last piece
     while (i <= rest.size()) {
         bool blank = true;
         size_t length = 1;
@@ -221,8 +237,12 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
             length = decoded.length;
         }
         if (blank) {
-            if (start != std::string_view::npos) add_piece_words(rest.substr(start, i - start), words);
+            if (start != std::string_view::npos) {
+                add_piece_words(rest.substr(start, i - start), written_blank, words);
+                written_blank = false;
+            }
             start = std::string_view::npos;
+            if (i < rest.size() && !marked.inserted[i]) written_blank = true;
         } else if (start == std::string_view::npos) {
             start = i;
         }
@@ -291,6 +311,31 @@ std::string words_text(const std::vector<Word>& words) {
         out += words[i].text;
     }
     return out;
+}
+
+std::string written_text(const std::vector<Word>& words) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0 && words[i].after_blank) out.push_back(' ');
+        out += words[i].text;
+    }
+    return out;
+}
+
+std::vector<size_t> bracket_depths(const std::vector<Word>& words) {
+    std::vector<size_t> depths;
+    size_t open = 0;
+    for (const Word& word : words) {
+        size_t opened = 0;
+        size_t closed = 0;
+        for (char c : word.text) {
+            if (c == '(' || c == '[' || c == '{') ++opened;
+            if (c == ')' || c == ']' || c == '}') ++closed;
+        }
+        depths.push_back(open + opened);
+        open = open + opened > closed ? open + opened - closed : 0;
+    }
+    return depths;
 }
 
 bool looks_like_number(std::string_view text) {

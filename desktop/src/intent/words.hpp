@@ -10,6 +10,9 @@ namespace talvio::intent {
 struct Word {
     std::string lower;  // full Unicode lower case; every comparison with a word list uses it
     std::string text;   // as written: symbols, messages and questions passed on unchanged
+    // Whether white space stood before the word in the sentence: "," and ")" are words of their own,
+    // and a value written with them ("[5, 10, 20]") is given back as it was written.
+    bool after_blank = true;
 };
 using Clause = std::vector<Word>;
 
@@ -19,6 +22,11 @@ std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);
 bool has_stem(const std::vector<std::string>& texts, std::string_view word);
 std::string words_text(const std::vector<Word>& words);
+// The words as the sentence wrote them: one blank only where white space stood between them.
+std::string written_text(const std::vector<Word>& words);
+// How deep inside round, square or curly brackets each word stands: the count of brackets opened
+// before it and not yet closed, plus those its own text opens ("[5" is inside, and so is "20]").
+std::vector<size_t> bracket_depths(const std::vector<Word>& words);
 bool looks_like_number(std::string_view text);
 std::vector<std::string> content_words(const std::vector<Word>& words);
 bool is_demonstrative(const Word& word);
