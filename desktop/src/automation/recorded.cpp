@@ -29,8 +29,6 @@ constexpr float title_seconds = 3.0f;
 constexpr float zoom_seconds = 0.9f;
 constexpr float highlight_seconds = 1.5f;
 
-using tal::text::ascii_equal_ignoring_case;
-
 StepResult outcome(tal::Result<void> done) {
     if (!done) return StepResult::failure(done.error().message);
     return StepResult::ok();
@@ -78,12 +76,11 @@ tal::Result<void> wait_in_video(record::Recording& rec, uint64_t ms) {
     return {};
 }
 
-const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name) {
-    for (const FormInput& input : inputs)
-        if (input.symbol == name) return &input;
-    for (const FormInput& input : inputs)
-        if (ascii_equal_ignoring_case(input.symbol, name)) return &input;
-    return nullptr;
+const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name,
+                                    const std::optional<std::string>& skip) {
+    auto index = resolve_input(inputs, name, skip);
+    if (!index || !*index) return nullptr;
+    return &inputs[**index];
 }
 
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
