@@ -85,7 +85,10 @@ const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::s
 
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
                                            const Action& action) {
-    if (target_id(app, action)) return std::nullopt;
+    // A row cut by its card or by the window is brought whole into view before the pointer moves:
+    // scrolled only by the set itself, it would move away from under the pointer.
+    const std::vector<std::string>& whole = app.last_frame_notes.inputs_in_full;
+    if (std::find(whole.begin(), whole.end(), symbol) != whole.end() && target_id(app, action)) return std::nullopt;
     // The same step a second time is not scrolled for again, so a page that cannot show the input
     // does not hold the run in a loop.
     if (run.scrolled_for == run.description) return std::nullopt;

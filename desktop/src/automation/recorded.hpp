@@ -36,8 +36,8 @@ tal::Result<void> wait_in_video(record::Recording& rec, uint64_t ms);
 const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name,
                                     const std::optional<std::string>& skip = std::nullopt);
 
-// The symbol of the input a set step names, when it has no target on screen yet and the run has
-// not already scrolled for this very step; else none.
+// The symbol of the input a set step names, when its row is not shown whole yet (or has no target
+// on screen) and the run has not already scrolled for this very step; else none.
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
                                            const Action& action);
 
