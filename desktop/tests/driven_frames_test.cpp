@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -264,6 +265,31 @@ TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
         EXPECT_EQ(rect_of(opened, "input:seq1").size(), 0u) << size.name << ": the card's rows are out of sight";
         EXPECT_EQ(rect_of(opened, "inputs").size(), std::string(reply).starts_with(R"("ok")") ? 4u : 0u) << size.name;
         EXPECT_NE(w.lines[1].find(reply), std::string::npos) << size.name << ": " << w.lines[1];
+    }
+}
+
+// Without a recording too, a set shows its row whole where the window cuts the inputs card: the
+// page scrolls as well as the card. The last row of the affine page is out of sight at first.
+TEST(DrivenScroll, ASetShowsItsRowWholeWithoutARecording) {
+    for (const TourSize& size : {TourSize{"w800_h600_scale125", 800, 600, 1.25f},
+                                 TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
+            return std::vector<FigureEntry>();
+        };
+        w.send("open computational_biology/bio_global_alignment_affine");
+        w.send("set extend -2");
+        w.send("set seq1 ACGTTTACGA");
+        w.frames_until_lines(3);
+        ASSERT_EQ(w.lines.size(), 3u) << size.name;
+        EXPECT_EQ(rect_of(w.state_of(0), "input:extend").size(), 0u) << size.name;
+        for (const auto& [line, symbol, value] : {std::tuple{1, "extend", "-2"}, std::tuple{2, "seq1", "ACGTTTACGA"}}) {
+            const Value state = w.state_of(size_t(line));
+            EXPECT_EQ(input_value(state, symbol), value) << size.name;
+            const std::vector<double> row = rect_of(state, std::string("input:") + symbol);
+            ASSERT_EQ(row.size(), 4u) << size.name << " " << symbol << ": the row is not on screen";
+            EXPECT_NEAR(row[3], std::round(32 * size.zoom), 1.0) << size.name << " " << symbol << ": the row is cut";
+        }
     }
 }
 
