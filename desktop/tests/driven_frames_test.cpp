@@ -4,12 +4,16 @@
 // screen the frames drew: where a recorded step pointed, and which figures a settled report lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include "app/frame_results.hpp"
 #include "app/operations.hpp"
 #include "automation/control.hpp"
 #include "automation/run.hpp"
+#include "case_names.hpp"
 #include "headless_ui.hpp"
 #include "tal/json.hpp"
 #include "window/app.hpp"
@@ -21,9 +25,12 @@ using namespace talvio;
 using namespace std::chrono_literals;
 using tal::json::Value;
 
-class DrivenFrames : public ::testing::Test {
-protected:
-    DrivenFrames() : ui(1280, 800) {
+TALVIO_PRINT_CASES_BY_NAME
+
+// The window of a control run, `width` by `height` pixels at the scale `zoom`.
+class DrivenWindow {
+public:
+    DrivenWindow(int width, int height, float zoom) : ui(float(width), float(height), zoom), width(width), height(height) {
         app.toolkit = std::make_shared<ToolkitState>();
         app.toolkit->theme = ui.theme;
         app.driven = true;
@@ -55,7 +62,8 @@ protected:
         if (app.edited_at) app.edited_at = std::chrono::steady_clock::now() - 1s;
         input.window.picture =
             std::exchange(input.window.picture_requested, false)
-                ? std::make_shared<WindowPicture>(WindowPicture{1280, 800, std::vector<uint8_t>(1280 * 800 * 4, 200)})
+                ? std::make_shared<WindowPicture>(WindowPicture{
+                      uint32_t(width), uint32_t(height), std::vector<uint8_t>(size_t(width) * height * 4, 200)})
                 : nullptr;
         ui.frame([&] { update_frame(app, input); });
     }
@@ -76,6 +84,7 @@ protected:
     }
 
     test::HeadlessUi ui;
+    int width, height;
     App app;
     FrameInput input;
     SteadyClock::time_point now{};
@@ -83,6 +92,11 @@ protected:
     std::vector<std::string> lines;
     bool hold_jobs = false;
     std::vector<std::function<void()>> held;
+};
+
+class DrivenFrames : public ::testing::Test, public DrivenWindow {
+protected:
+    DrivenFrames() : DrivenWindow(1280, 800, 1.0f) {}
 };
 
 // [x, y, width, height] of a named rectangle of a report, in pixels.
@@ -137,6 +151,145 @@ TEST_F(DrivenFrames, RecordedSetsRingTheRowTheySet) {
         EXPECT_NEAR(pointer.y * 800, row[1] + row[3] / 2, 0.5) << symbol;
         EXPECT_EQ(recording->click->at.x, pointer.x);
         EXPECT_EQ(recording->click->at.y, pointer.y);
+    }
+}
+
+// Recorded tours at window sizes and scales where the inputs card shows few rows or is cut by the
+// window. Each set step's report comes after its frames are held; its state is the held frame's.
+// There the row set must be whole (as high as a row, inside the window) with the value set, and the
+// ring, the pointer and the click of the step's glide must stand on that row: the card and the
+// page did not move after the pointer came.
+struct TourSize {
+    const char* name;
+    int width, height;
+    float zoom;
+};
+
+class RecordedTours : public ::testing::TestWithParam<TourSize> {};
+
+TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
+    const TourSize& size = GetParam();
+    DrivenWindow w(size.width, size.height, size.zoom);
+    w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    w.app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
+    // Each page's sets go down the form and back up, so that the card and the page scroll both ways.
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> tours = {
+        {"bio_global_alignment_affine",
+         {{"mismatch", "-3"}, {"match", "3"}, {"seq2", "ACGTACG"}, {"extend", "-2"}, {"seq1", "ACGTTTACGA"}}},
+        {"bio_flux_balance_analysis", {{"ub", "[10, 8, 50, 3]"}, {"lb", "[0, 0, 0, 0]"}, {"c", "[0, 0, 1, 0]"}}},
+        {"bio_hardy_weinberg_test", {{"n_aa", "100"}, {"n_Aa", "400"}, {"n_AA", "300"}, {"n_aa", "120"}}},
+        {"bio_tm_nearest_neighbor", {{"dnac2", "30"}, {"Na", "60"}, {"seq", "CGTTCCAAAGATGTGGGCATGAGC"}, {"dnac1", "40"}}},
+        {"bio_chemostat_steady_state", {{"S0", "12"}, {"mu_max", "1.2"}, {"D", "0.4"}, {"Ks", "2"}, {"Y", "0.6"}}},
+        {"bio_leslie_projection", {{"t", "3"}, {"n0", "[100, 60, 20]"}, {"F", "[0, 1.4, 1]"}, {"S", "[0.5, 0.7]"}}},
+    };
+    auto step = [&](const std::string& line) {
+        const size_t before = w.lines.size();
+        w.send(line);
+        w.frames_until_lines(before + 1);
+        EXPECT_EQ(w.lines.size(), before + 1) << size.name << ": " << line;
+        return w.lines.size() == before + 1 ? w.state_of(before) : Value::object();
+    };
+    w.frames_until_lines(1);
+    ASSERT_EQ(w.lines.size(), 1u) << "the recording starts";
+    const double row_height = std::round(32 * size.zoom);
+    size_t sets = 0;
+    for (const auto& [key, sets_of_page] : tours) {
+        step("open computational_biology/" + key);
+        for (const auto& [symbol, value] : sets_of_page) {
+            const std::string line = "set " + symbol + " " + value;
+            const Value state = step(line);
+            const std::string where = fmt::format("{} {}: {}", size.name, key, line);
+            ASSERT_NE(w.lines.back().find("\"ok\":true"), std::string::npos) << where << "\n" << w.lines.back();
+            ++sets;
+            EXPECT_EQ(input_value(state, symbol), value) << where;
+            const std::vector<double> row = rect_of(state, "input:" + symbol);
+            ASSERT_EQ(row.size(), 4u) << where << ": the row is not on screen";
+            EXPECT_NEAR(row[3], row_height, 1.0) << where << ": the row is cut";
+            EXPECT_LE(row[1] + row[3], size.height) << where;
+            const auto& recording = w.app.automation->recording;
+            ASSERT_TRUE(recording && recording->focus && recording->pointer && recording->click) << where << w.lines.back();
+            const FractionRect& ring = *recording->focus;
+            EXPECT_NEAR(ring.x * size.width, row[0], 0.5) << where;
+            EXPECT_NEAR(ring.y * size.height, row[1], 0.5) << where;
+            EXPECT_NEAR(ring.width * size.width, row[2], 0.5) << where;
+            EXPECT_NEAR(ring.height * size.height, row[3], 0.5) << where;
+            const Point pointer = *recording->pointer;
+            EXPECT_NEAR(pointer.x * size.width, row[0] + row[2] / 2, 0.5) << where;
+            EXPECT_NEAR(pointer.y * size.height, row[1] + row[3] / 2, 0.5) << where;
+            EXPECT_EQ(recording->click->at.x, pointer.x) << where;
+            EXPECT_EQ(recording->click->at.y, pointer.y) << where;
+        }
+        if (key == "bio_hardy_weinberg_test") {
+            // A slip of the Shift key: refused with the symbols that fit, and no input changes.
+            const Value state = step("set N_aa 5");
+            EXPECT_NE(w.lines.back().find(R"("error":"N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown")"),
+                      std::string::npos)
+                << w.lines.back();
+            EXPECT_EQ(input_value(state, "n_AA"), "300");
+            EXPECT_EQ(input_value(state, "n_Aa"), "400");
+            EXPECT_EQ(input_value(state, "n_aa"), "120");
+        }
+    }
+    EXPECT_EQ(sets, 25u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RecordedTours,
+                         ::testing::Values(TourSize{"w1000_h540", 1000, 540, 1.0f},
+                                           TourSize{"w1024_h768_scale125", 1024, 768, 1.25f},
+                                           TourSize{"w1280_h720_scale125", 1280, 720, 1.25f},
+                                           TourSize{"w800_h600_scale125", 800, 600, 1.25f},
+                                           TourSize{"w800_h600_scale150", 800, 600, 1.5f},
+                                           TourSize{"w640_h480_scale150", 640, 480, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A card counts as on screen when any part of it shows. At 800x600 with scale 1.5 the window shows
+// only the top edge of the inputs card, and its scroll area is out of sight: a scroll of it is
+// taken. At 640x480 with scale 1.5 no part of the card shows, and the scroll is refused.
+TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
+    struct ScrollCase {
+        TourSize size;
+        const char* reply;
+    };
+    for (const auto& [size, reply] :
+         {ScrollCase{{"w800_h600_scale150", 800, 600, 1.5f}, R"("ok":true)"},
+          ScrollCase{{"w640_h480_scale150", 640, 480, 1.5f}, R"("error":"the inputs region is not on screen")"}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
+            return std::vector<FigureEntry>();
+        };
+        w.send("open computational_biology/bio_global_alignment_affine");
+        w.send("scroll inputs bottom");
+        w.frames_until_lines(2);
+        ASSERT_EQ(w.lines.size(), 2u) << size.name;
+        const Value opened = w.state_of(0);
+        EXPECT_EQ(rect_of(opened, "input:seq1").size(), 0u) << size.name << ": the card's rows are out of sight";
+        EXPECT_EQ(rect_of(opened, "inputs").size(), std::string(reply).starts_with(R"("ok")") ? 4u : 0u) << size.name;
+        EXPECT_NE(w.lines[1].find(reply), std::string::npos) << size.name << ": " << w.lines[1];
+    }
+}
+
+// Without a recording too, a set shows its row whole where the window cuts the inputs card: the
+// page scrolls as well as the card. The last row of the affine page is out of sight at first.
+TEST(DrivenScroll, ASetShowsItsRowWholeWithoutARecording) {
+    for (const TourSize& size : {TourSize{"w800_h600_scale125", 800, 600, 1.25f},
+                                 TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
+            return std::vector<FigureEntry>();
+        };
+        w.send("open computational_biology/bio_global_alignment_affine");
+        w.send("set extend -2");
+        w.send("set seq1 ACGTTTACGA");
+        w.frames_until_lines(3);
+        ASSERT_EQ(w.lines.size(), 3u) << size.name;
+        EXPECT_EQ(rect_of(w.state_of(0), "input:extend").size(), 0u) << size.name;
+        for (const auto& [line, symbol, value] : {std::tuple{1, "extend", "-2"}, std::tuple{2, "seq1", "ACGTTTACGA"}}) {
+            const Value state = w.state_of(size_t(line));
+            EXPECT_EQ(input_value(state, symbol), value) << size.name;
+            const std::vector<double> row = rect_of(state, std::string("input:") + symbol);
+            ASSERT_EQ(row.size(), 4u) << size.name << " " << symbol << ": the row is not on screen";
+            EXPECT_NEAR(row[3], std::round(32 * size.zoom), 1.0) << size.name << " " << symbol << ": the row is cut";
+        }
     }
 }
 

@@ -15,7 +15,8 @@ using namespace talvio;
 
 class HeadlessUi {
 public:
-    explicit HeadlessUi(float width = 1320, float height = 860) {
+    // `zoom` is the window's scale: fonts and styles as a window started with it has them.
+    explicit HeadlessUi(float width = 1320, float height = 860, float zoom = 1.0f) {
         m_context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -35,11 +36,11 @@ public:
         io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
         io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
         io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
-        install_fonts(fonts, 1.0f);
+        install_fonts(fonts, zoom);
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        theme = initial_theme_state(1.0f);
+        theme = initial_theme_state(zoom);
         apply_theme(theme, true);
     }
     ~HeadlessUi() { ImGui::DestroyContext(m_context); }

@@ -178,6 +178,67 @@ TEST(PerformFind, RefusedOnAProcedureAndMovesTheTargetOnAFormula) {
     EXPECT_EQ(f.app.page()->data.target, std::optional<std::string>("X"));
 }
 
+// Names of set and find on pages whose symbols differ only in case: the symbol written exactly
+// wins, another case only when one symbol fits that way, and several fits fail the step, name
+// them and change nothing.
+struct NameCase {
+    const char* name;
+    Action action;
+    const char* found;    // the input solved for, or ""
+    const char* message;  // "ok" or the step's message
+    const char* changed;  // the row set, or the new target of a find; "" when nothing changes
+};
+
+class PerformByName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PerformByName, ExactSymbolOrTheOneFitElseNothing) {
+    const NameCase& c = GetParam();
+    Fixture f;
+    CapabilityPage page;
+    page.key = "by_name";
+    page.data.model = "computational_biology";
+    page.data.relation = true;
+    page.data.inputs = {input("n_AA", "1", "integer"), input("n_Aa", "1", "integer"), input("n_aa", "1", "integer"),
+                        input("N", "1", "integer")};
+    if (*c.found) page.data.target = c.found;
+    f.app.view = std::move(page);
+    const std::optional<std::string> target_before = f.app.page()->data.target;
+    EXPECT_EQ(f.message(c.action), c.message);
+    const bool is_set = std::holds_alternative<act::Set>(c.action);
+    for (const FormInput& in : f.app.page()->data.inputs)
+        EXPECT_EQ(in.value_text, is_set && in.symbol == c.changed ? "5" : "1") << in.symbol;
+    if (!is_set) EXPECT_EQ(f.app.page()->data.target, *c.changed ? std::optional<std::string>(c.changed) : target_before);
+    EXPECT_EQ(f.app.page()->edited, *c.changed != 0);
+    EXPECT_EQ(f.app.edited_at.has_value(), *c.changed != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PerformByName,
+    ::testing::Values(
+        NameCase{"set_exact_lower", act::Set{"n_aa", "5", std::nullopt}, "", "ok", "n_aa"},
+        NameCase{"set_exact_mixed", act::Set{"n_Aa", "5", std::nullopt}, "", "ok", "n_Aa"},
+        NameCase{"set_exact_upper", act::Set{"n_AA", "5", std::nullopt}, "", "ok", "n_AA"},
+        NameCase{"set_one_fit_in_other_case", act::Set{"n", "5", std::nullopt}, "", "ok", "N"},
+        NameCase{"set_several_fits", act::Set{"N_aa", "5", std::nullopt}, "",
+                 "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown", ""},
+        NameCase{"set_several_fits_all_upper", act::Set{"N_AA", "5", std::nullopt}, "",
+                 "N_AA fits n_AA, n_Aa and n_aa: write the symbol as shown", ""},
+        // The input solved for is not in the form: the fits named are the rows shown.
+        NameCase{"set_fits_among_the_rows_shown", act::Set{"N_aA", "5", std::nullopt}, "n_AA",
+                 "N_aA fits n_Aa and n_aa: write the symbol as shown", ""},
+        NameCase{"set_one_fit_beside_the_found_input", act::Set{"n_AA", "5", std::nullopt}, "n_aa",
+                 "ok", "n_AA"},
+        NameCase{"set_the_found_input_written_exactly", act::Set{"n_AA", "5", std::nullopt}, "n_AA",
+                 "the open capability has no input \"n_AA\"", ""},
+        NameCase{"set_no_fit", act::Set{"n_ab", "5", std::nullopt}, "", "the open capability has no input \"n_ab\"",
+                 ""},
+        NameCase{"find_exact", act::Find{"n_Aa"}, "", "ok", "n_Aa"},
+        NameCase{"find_one_fit_in_other_case", act::Find{"n"}, "", "ok", "N"},
+        NameCase{"find_several_fits", act::Find{"N_aa"}, "n_aa",
+                 "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown", ""},
+        NameCase{"find_no_fit", act::Find{"m"}, "", "the formula has no symbol \"m\"", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PerformWithoutAPage, KindsThatNeedAPageSaySo) {
     Fixture f;
     for (const Action& a : {Action(act::Set{"x", "1", std::nullopt}), Action(act::Find{"x"}), Action(act::Compute{}),
@@ -318,6 +379,36 @@ TEST(DrivenByWords, GcContentPage) {
     EXPECT_FALSE(answer.find("worked_example")->as_bool());
     EXPECT_TRUE(answer.find("message")->is_string());
     EXPECT_EQ(answer.members()[4].first, "message");
+}
+
+// The genetics pages whose inputs differ only in case: a name that fits several of them only
+// ignoring case fails and changes nothing, and the symbol written exactly is set.
+TEST(DrivenByWords, NamesThatFitSeveralInputsOnlyIgnoringCase) {
+    Driven d;
+    auto values = [&] {
+        std::vector<std::string> out;
+        const tal::json::Value state = d.state();
+        for (const tal::json::Value& field : state.find("inputs")->find("fields")->items())
+            out.push_back(field.find("symbol")->text() + "=" + field.find("value")->text());
+        return out;
+    };
+    using Values = std::vector<std::string>;
+    ASSERT_EQ(d.message(act::Open{"computational_biology", std::string("bio_hardy_weinberg_test")}), "ok");
+    d.settle();
+    EXPECT_EQ(d.message(act::Set{"N_aa", "5", std::nullopt}),
+              "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown");
+    EXPECT_EQ(values(), (Values{"n_AA=298", "n_Aa=489", "n_aa=213"}));
+    EXPECT_FALSE(d.app.page()->edited);
+    EXPECT_EQ(d.message(act::Set{"n_aa", "5", std::nullopt}), "ok");
+    EXPECT_EQ(values(), (Values{"n_AA=298", "n_Aa=489", "n_aa=5"}));
+
+    ASSERT_EQ(d.message(act::Open{"computational_biology", std::string("bio_linkage_disequilibrium")}), "ok");
+    d.settle();
+    EXPECT_EQ(d.message(act::Set{"N_ab", "1", std::nullopt}),
+              "N_ab fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown");
+    EXPECT_EQ(values(), (Values{"n_AB=40", "n_Ab=10", "n_aB=10", "n_ab=40"}));
+    EXPECT_EQ(d.message(act::Set{"n_aB", "1", std::nullopt}), "ok");
+    EXPECT_EQ(values(), (Values{"n_AB=40", "n_Ab=10", "n_aB=1", "n_ab=40"}));
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST(FindRow, ChoosingAnotherSymbolSwapsItOutOfTheGrid) {
     f.run();
     ASSERT_TRUE(f.has("find"));
     {
-        FormOutput form{nullptr, false};
+        FormOutput form;
         ReportedRegions regions;
         std::string t = f.written([&] { show_find_row(f.palette, f.app.page()->data, form, regions); });
         EXPECT_TRUE(holds(t, "Find"));

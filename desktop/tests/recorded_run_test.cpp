@@ -102,24 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitFrames,
                                            WaitCase{"longest", UINT64_MAX, 120, 2213609288845146194ULL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindInputByName, FirstSymbolEqualIgnoringAsciiCase) {
-    std::vector<FormInput> inputs(3);
-    inputs[0].symbol = "S_obs";
-    inputs[1].symbol = "s_OBS";
-    inputs[2].symbol = "N";
-    EXPECT_EQ(find_input_by_name(inputs, "s_obs"), &inputs[0]);
-    EXPECT_EQ(find_input_by_name(inputs, "n"), &inputs[2]);
-    EXPECT_EQ(find_input_by_name(inputs, "M"), nullptr);
-}
-
-TEST(FindInputByName, TheSymbolAsWrittenBeforeAnyOtherCase) {
-    std::vector<FormInput> inputs(3);
-    inputs[0].symbol = "n_AA";
-    inputs[1].symbol = "n_Aa";
-    inputs[2].symbol = "n_aa";
+// The input scrolled into view is the one the set changes: written exactly, or the one symbol
+// that fits ignoring case; none when several fit only ignoring case, or for the input solved for.
+TEST(FindInputByName, TheInputTheSetChanges) {
+    std::vector<FormInput> inputs(5);
+    for (size_t i = 0; const char* symbol : {"n_AA", "n_Aa", "n_aa", "S_obs", "N"}) inputs[i++].symbol = symbol;
     EXPECT_EQ(find_input_by_name(inputs, "n_Aa"), &inputs[1]);
     EXPECT_EQ(find_input_by_name(inputs, "n_aa"), &inputs[2]);
-    EXPECT_EQ(find_input_by_name(inputs, "N_aA"), &inputs[0]);
+    EXPECT_EQ(find_input_by_name(inputs, "s_OBS"), &inputs[3]);
+    EXPECT_EQ(find_input_by_name(inputs, "n"), &inputs[4]);
+    EXPECT_EQ(find_input_by_name(inputs, "N_aA"), nullptr);
+    EXPECT_EQ(find_input_by_name(inputs, "M"), nullptr);
+    EXPECT_EQ(find_input_by_name(inputs, "N_aA", std::string("n_Aa")), nullptr);
+    EXPECT_EQ(find_input_by_name(inputs, "n_aa", std::string("n_aa")), nullptr);
+    EXPECT_EQ(find_input_by_name(inputs, "S_OBS", std::string("n_aa")), &inputs[3]);
 }
 
 // ---- the pointer's glide ----

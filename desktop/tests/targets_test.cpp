@@ -160,8 +160,16 @@ TEST_P(TargetId, OnlyRectanglesTheLastFrameDrew) {
         v.entry.title = title;
         app.page()->figures.push_back(std::move(v));
     }
-    for (const char* name : {"compute_button", "input:S_obs", "input:n_AA", "input:n_Aa", "input:n_aa", "figure_tab:2", "figure:1", "reading:2", "closest:3",
-                             "tab:figures", "search_box", "capability:bio_ace", "result:1"})
+    // Rows whose symbols differ only in case; n_ab's row is out of view, n_AB's in view.
+    for (const char* symbol : {"S_obs", "n_AA", "n_Aa", "n_aa", "n_AB", "n_ab"}) {
+        FormInput in;
+        in.symbol = symbol;
+        app.page()->data.inputs.push_back(std::move(in));
+    }
+    for (const char* name : {"compute_button", "input:S_obs", "input:n_AA", "input:n_Aa", "input:n_aa", "input:n_AB",
+                             "figure_tab:2",
+                             "figure:1", "reading:2", "closest:3", "tab:figures", "search_box", "capability:bio_ace",
+                             "result:1"})
         app.last_frame_notes.regions[name] = Rect{0, 0, 10, 10};
     auto id = target_id(app, c.action);
     EXPECT_EQ(id.value_or(""), c.id);
@@ -175,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // another comes first in name order.
                       TargetCase{"set_exact_case_second", act::Set{"n_Aa", "400", std::nullopt}, "input:n_Aa"},
                       TargetCase{"set_exact_case_last", act::Set{"n_aa", "100", std::nullopt}, "input:n_aa"},
-                      TargetCase{"set_no_exact_case_first", act::Set{"N_aa", "1", std::nullopt}, "input:n_AA"},
+                      // Several fit only ignoring case: the set fails, and points at none.
+                      TargetCase{"set_several_fits", act::Set{"N_aa", "1", std::nullopt}, ""},
+                      // The row named exactly is out of view: the row in view that differs in case
+                      // does not stand for it.
+                      TargetCase{"set_row_out_of_view", act::Set{"n_ab", "1", std::nullopt}, ""},
+                      TargetCase{"set_no_such_input", act::Set{"zeta", "1", std::nullopt}, ""},
                       TargetCase{"figure_by_title", act::Figure{std::string("rank")}, "figure_tab:2"},
                       TargetCase{"enlarge_by_number", act::Enlarge{uint64_t(1)}, "figure:1"},
                       TargetCase{"figure_not_listed", act::Figure{uint64_t(5)}, ""},

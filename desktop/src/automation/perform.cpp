@@ -177,17 +177,6 @@ Outcome open_reading(App& app, const act::Reading& a) {
 
 using tal::text::ascii_equal_ignoring_case;
 
-// The row of that symbol, written exactly or else in other ASCII letter case: symbols such as
-// n_Aa and n_AA differ only in case, and the one named exactly must win. `skip` is left out.
-FormInput* find_row(std::vector<FormInput>& inputs, std::string_view symbol, const std::optional<std::string>& skip) {
-    for (int pass = 0; pass < 2; ++pass)
-        for (FormInput& in : inputs) {
-            if (skip && *skip == in.symbol) continue;
-            if (pass == 0 ? in.symbol == symbol : ascii_equal_ignoring_case(in.symbol, symbol)) return &in;
-        }
-    return nullptr;
-}
-
 void mark_edit(App& app, CapabilityPage& page) {
     page.edited = true;
     app.edited_at = std::chrono::steady_clock::now();
@@ -205,8 +194,9 @@ Outcome set_input(App& app, const act::Set& a) {
     if (!page) return tal::other_error(std::string(msg::no_page));
     CapabilityData& data = page->data;
     // The input being solved for is not in the form.
-    FormInput* row = find_row(data.inputs, a.input, data.target);
-    if (!row) return tal::other_error(fmt::format(msg::no_input, a.input));
+    const std::optional<size_t> index = TRY(resolve_input(data.inputs, a.input, data.target));
+    if (!index) return tal::other_error(fmt::format(msg::no_input, a.input));
+    FormInput* row = &data.inputs[*index];
     auto [value, unit] = split_value_and_unit(a, *row);
 
     if (row->type == "boolean" || row->type == "choice") {
@@ -241,9 +231,9 @@ Outcome find_symbol(App& app, const act::Find& a) {
     CapabilityPage* page = app.page();
     if (!page) return tal::other_error(std::string(msg::no_page));
     if (!page->data.relation) return tal::other_error(std::string(msg::procedure));
-    const FormInput* row = find_row(page->data.inputs, a.symbol, std::nullopt);
-    if (!row) return tal::other_error(fmt::format(msg::no_symbol, a.symbol));
-    page->data.target = row->symbol;
+    const std::optional<size_t> index = TRY(resolve_input(page->data.inputs, a.symbol, std::nullopt));
+    if (!index) return tal::other_error(fmt::format(msg::no_symbol, a.symbol));
+    page->data.target = page->data.inputs[*index].symbol;
     mark_edit(app, *page);
     return Value::null();
 }

@@ -29,8 +29,6 @@ constexpr float title_seconds = 3.0f;
 constexpr float zoom_seconds = 0.9f;
 constexpr float highlight_seconds = 1.5f;
 
-using tal::text::ascii_equal_ignoring_case;
-
 StepResult outcome(tal::Result<void> done) {
     if (!done) return StepResult::failure(done.error().message);
     return StepResult::ok();
@@ -78,17 +76,19 @@ tal::Result<void> wait_in_video(record::Recording& rec, uint64_t ms) {
     return {};
 }
 
-const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name) {
-    for (const FormInput& input : inputs)
-        if (input.symbol == name) return &input;
-    for (const FormInput& input : inputs)
-        if (ascii_equal_ignoring_case(input.symbol, name)) return &input;
-    return nullptr;
+const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name,
+                                    const std::optional<std::string>& skip) {
+    auto index = resolve_input(inputs, name, skip);
+    if (!index || !*index) return nullptr;
+    return &inputs[**index];
 }
 
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
                                            const Action& action) {
-    if (target_id(app, action)) return std::nullopt;
+    // A row cut by its card or by the window is brought whole into view before the pointer moves:
+    // scrolled only by the set itself, it would move away from under the pointer.
+    const std::vector<std::string>& whole = app.last_frame_notes.inputs_in_full;
+    if (std::find(whole.begin(), whole.end(), symbol) != whole.end() && target_id(app, action)) return std::nullopt;
     // The same step a second time is not scrolled for again, so a page that cannot show the input
     // does not hold the run in a loop.
     if (run.scrolled_for == run.description) return std::nullopt;

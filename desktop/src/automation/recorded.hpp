@@ -31,12 +31,13 @@ float caption_seconds(std::string_view text);
 uint64_t wait_frames(uint64_t ms, uint32_t fps);
 tal::Result<void> wait_in_video(record::Recording& rec, uint64_t ms);
 
-// The input whose symbol is the name as written; only when none is, the first whose symbol equals
-// it with ASCII letters compared without case (n_Aa must not bring n_AA into view).
-const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name);
+// The input a set step names, as the set itself finds it (`resolve_input`); none when no input, or
+// several only ignoring case, fit the name. `skip` is the input solved for.
+const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::string_view name,
+                                    const std::optional<std::string>& skip = std::nullopt);
 
-// The symbol of the input a set step names, when it has no target on screen yet and the run has
-// not already scrolled for this very step; else none.
+// The symbol of the input a set step names, when its row is not shown whole yet (or has no target
+// on screen) and the run has not already scrolled for this very step; else none.
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
                                            const Action& action);
 

@@ -20,6 +20,26 @@ constexpr auto no_title = "nothing titled \"{}\" on screen";
 }  // namespace msg
 }  // namespace
 
+tal::Result<std::optional<size_t>> resolve_input(const std::vector<FormInput>& inputs, std::string_view name,
+                                                 const std::optional<std::string>& skip) {
+    if (skip && *skip == name) return std::optional<size_t>();
+    std::vector<size_t> rows;
+    std::vector<std::string_view> symbols;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (skip && *skip == inputs[i].symbol) continue;
+        rows.push_back(i);
+        symbols.push_back(inputs[i].symbol);
+    }
+    const tal::text::SymbolLookup found = tal::text::lookup_symbol(symbols, name);
+    if (found.index) return std::optional<size_t>(rows[*found.index]);
+    if (found.ambiguous()) {
+        std::vector<std::string_view> fits;
+        for (size_t i : found.fits) fits.push_back(symbols[i]);
+        return tal::other_error(tal::text::symbol_fits_message(name, fits));
+    }
+    return std::optional<size_t>();
+}
+
 std::string normalise_name(std::string_view text) {
     std::string out;
     for (char32_t c : tal::text::code_points(tal::text::trim(text))) {

@@ -280,7 +280,7 @@ struct Call {
     bool scroll_to_input(const Step& step, const act::Set& set) {
         CapabilityPage* page = app.page();
         if (!run.recording || !page) return false;
-        const FormInput* input = find_input_by_name(page->data.inputs, set.input);
+        const FormInput* input = find_input_by_name(page->data.inputs, set.input, page->data.target);
         if (!input) return false;
         std::optional<std::string> symbol = offscreen_input(input->symbol, run, app, step.action);
         if (!symbol) return false;

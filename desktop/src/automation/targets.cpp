@@ -19,7 +19,6 @@ constexpr std::string_view outside = "the region \"{}\" is outside the window";
 namespace {
 
 using tal::Overload;
-using tal::text::ascii_equal_ignoring_case;
 
 std::string_view tab_region(Tab tab) {
     switch (tab) {
@@ -37,6 +36,14 @@ std::optional<std::string> figure_name(const App& app, const Target& target, std
     auto index = pick_target(target, *titles);
     if (!index) return std::nullopt;
     return fmt::format("{}{}", prefix, *index + 1);
+}
+
+std::optional<std::string> input_region(const App& app, std::string_view name) {
+    const CapabilityPage* page = app.page();
+    if (!page) return std::nullopt;
+    auto index = resolve_input(page->data.inputs, name, page->data.target);
+    if (!index || !*index) return std::nullopt;
+    return std::string(region_name("input:<symbol>")) + page->data.inputs[**index].symbol;
 }
 
 std::optional<std::string> candidate_name(const App& app, const Action& action) {
@@ -57,15 +64,9 @@ std::optional<std::string> candidate_name(const App& app, const Action& action) 
             },
             [](const act::Ask&) -> std::optional<std::string> { return std::string(region_name("ask_box")); },
             [&](const act::Set& a) -> std::optional<std::string> {
-                // The row named exactly wins: symbols such as n_AA, n_Aa and n_aa differ only in
-                // case, and the set changes the one written exactly (another case only without it).
-                constexpr std::string_view input = region_name("input:<symbol>");
-                std::string exact = std::string(input) + a.input;
-                if (regions.count(exact)) return exact;
-                for (const auto& [name, rect] : regions)
-                    if (name.starts_with(input) && ascii_equal_ignoring_case(name.substr(input.size()), a.input))
-                        return name;
-                return exact;
+                // The row the set changes, looked up among the page's inputs as the set looks it
+                // up: a row out of view must not lose to one in view whose name differs in case.
+                return input_region(app, a.input);
             },
             [](const act::Find&) -> std::optional<std::string> { return std::string(region_name("find")); },
             [](const act::Compute&) -> std::optional<std::string> {

@@ -44,6 +44,8 @@ struct FrameNotes {
     std::map<std::string, float, std::less<>> scroll_offsets;
     std::string_view layout;  // "narrow", "wide", "wide, figures and explanation as tabs" or empty
     std::map<std::string, Rect, std::less<>> regions;
+    // Symbols of the input rows shown whole, not cut by their card or the window.
+    std::vector<std::string> inputs_in_full;
     bool figures_one_at_a_time = false;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;

@@ -13,6 +13,7 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     // A negative size would read as "fill the rest" to the toolkit; such a card is not drawn.
     if (!has_area(rect)) return;
     const float z = zoom_factor();
+    const bool on_screen = has_area(intersect(rect, clip_rect_points()));
     record_visible_region(*store.record, names.region, rect, clip_rect_points());
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 min = to_pixels(rect.x0, rect.y0), max = to_pixels(rect.x1, rect.y1);
@@ -48,10 +49,14 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     if (height > 0 && inner.width() > 0) {
         ImGui::SetCursorScreenPos(ImVec2(inner.x0 * z, top));
         std::string salt(names.salt);
-        if (ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false, ImGuiWindowFlags_NoBackground)) {
+        const bool shown = ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false,
+                                             ImGuiWindowFlags_NoBackground);
+        // A card counts as on screen when any part of it shows: its scroll area still takes a scroll
+        // while the window clips all of it, and has moved when it comes into view.
+        if (shown || on_screen) {
             if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section))
                 ImGui::SetScrollY(*offset * z);
-            body(reported);
+            if (shown) body(reported);
             record_scroll_offset(*store.record, names.section, ImGui::GetScrollY() / z);
         }
         ImGui::EndChild();

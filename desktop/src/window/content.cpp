@@ -1,7 +1,11 @@
 #include "window/content.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "base/identity.hpp"
 #include "data/index.hpp"
@@ -62,6 +66,17 @@ void show_tab_strip(App& app, const Palette& p, const Rect& strip, const std::ve
     }
 }
 
+// Scrolls the page so that the card's top stands a little below the top of the page's view; false
+// when the page is there already (or can go no further).
+bool scroll_page_to(const Rect& card, ImGuiWindow* page) {
+    const float z = zoom_factor();
+    const float wanted = page->Scroll.y + card.y0 * z - page->InnerClipRect.Min.y - 8 * z;
+    const float scroll = landed_scroll(wanted, page->ScrollMax.y);
+    if (scroll == page->Scroll.y) return false;
+    ImGui::SetScrollY(page, scroll);
+    return true;
+}
+
 void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
     CapabilityPage& page = *app.page();
     const float z = zoom_factor();
@@ -104,10 +119,12 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     // that no card is squeezed to a strip; the rectangles are laid out again in the scroll area,
     // whose origin moves with its scroll and whose width gives way to the scroll bar.
     const bool scrolls = g.bottom > max.y / z + 0.5f;
+    ImGuiWindow* page_scroll = nullptr;
     if (scrolls) {
         ImGui::SetCursorScreenPos(ImVec2(body_min.x, cy * z));
         ImGui::BeginChild("page-scroll", ImVec2(max.x - body_min.x, std::max(1.0f, max.y - cy * z)), false,
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+        page_scroll = ImGui::GetCurrentWindow();
         const ImVec2 top = ImGui::GetCursorScreenPos();
         const float visible = ImGui::GetWindowHeight();
         const float right = top.x + ImGui::GetContentRegionAvail().x - 8 * z;
@@ -132,7 +149,8 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             if (copy) regions.emplace_back("copy_button", *copy);
         });
     if (g.inputs) {
-        FormOutput form{&out.actions, false};
+        FormOutput form;
+        form.actions = &out.actions;
         std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
         draw_card(
             p, *g.inputs, {"inputs", "inputs", "inputs"}, store,
@@ -141,7 +159,9 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                 show_inputs_head(p, form, head);
                 for (const auto& [name, r] : head) record_visible_region(app.frame_notes, name, r, clip_rect_points());
             },
-            [&](ReportedRegions& regions) { show_input_grid(p, page.data, form, focus_input, reveal, regions); },
+            [&](ReportedRegions& regions) {
+                show_input_grid(p, page.data, form, focus_input, reveal, page_scroll, regions);
+            },
             page.data.relation ? std::function<void()>([&] {
                 ReportedRegions find;
                 show_find_row(p, page.data, form, find);
@@ -149,6 +169,11 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             })
                                : std::function<void()>());
         out.edited = out.edited || form.edited;
+        app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
+        // The window hides the card's rows: the page brings the card up first, and the row is
+        // revealed in the frame that draws them.
+        if (reveal && !form.rows_drawn && page_scroll && scroll_page_to(*g.inputs, page_scroll))
+            page.input_to_reveal = reveal;
     }
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)

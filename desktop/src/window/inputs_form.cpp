@@ -1,5 +1,8 @@
 #include "window/inputs_form.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -148,6 +151,34 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
     }
 }
 
+// A row of a card on a page that scrolls, brought whole into view in one frame, as a user would: the
+// card centres the row when its own area does not hold it, and the page then moves just far enough
+// to show the row where the card will have it. Both scrolls land together in the next frame, so
+// the row does not wander between them. Called after the grid is laid out: a card drawn for the
+// first time knows how far it scrolls only then. `cell` is in points.
+void reveal_on_scrolled_page(const Rect& cell, ImGuiWindow* page) {
+    const float z = zoom_factor();
+    ImGuiWindow* card = ImGui::GetCurrentWindow();
+    float top = cell.y0 * z, bottom = cell.y1 * z;
+    const ImRect& area = card->InnerRect;
+    if (top < area.Min.y || bottom > area.Max.y) {
+        const float content = std::floor(card->DC.CursorMaxPos.y - card->DC.CursorStartPos.y);
+        const float largest = std::max(0.0f, content - area.GetHeight());
+        const float wanted = card->Scroll.y + (top + bottom) / 2 - (area.Min.y + area.Max.y) / 2;
+        const float scroll = landed_scroll(wanted, largest);
+        ImGui::SetScrollY(card, scroll);
+        top -= scroll - card->Scroll.y;
+        bottom -= scroll - card->Scroll.y;
+    }
+    // A little room around the row, so that its frame is not drawn against the page's edge.
+    const float margin = 8 * z;
+    const ImRect& seen = page->InnerClipRect;
+    float move = 0;
+    if (bottom > seen.Max.y) move = bottom - seen.Max.y + margin;
+    if (top - move < seen.Min.y) move = top - seen.Min.y - margin;
+    if (move != 0) ImGui::SetScrollY(page, landed_scroll(page->Scroll.y + move, page->ScrollMax.y));
+}
+
 }  // namespace
 
 void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions) {
@@ -200,9 +231,10 @@ void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, Repo
 
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
-                     ReportedRegions& regions) {
+                     ImGuiWindow* page_scroll, ReportedRegions& regions) {
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x;
+    out.rows_drawn = true;
     std::vector<size_t> shown;
     for (size_t i = 0; i < data.inputs.size(); ++i)
         if (shown_input(data, data.inputs[i])) shown.push_back(i);
@@ -214,6 +246,7 @@ void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
     const float grid_w = std::max(avail - 6 * z, 1.0f);
     const float cell_w = (grid_w - float(columns - 1) * ImGui::GetStyle().ItemSpacing.x) / float(columns);
     const Rect visible = clip_rect_points();
+    std::optional<Rect> to_reveal;
     for (size_t row = 0; row * columns < shown.size(); ++row) {
         for (size_t c = 0; c < columns && row * columns + c < shown.size(); ++c) {
             const size_t i = shown[row * columns + c];
@@ -228,12 +261,17 @@ void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
             cell.x1 = std::max(cell.x1, cell.x0 + cell_w / z);
             const bool inside = cell.x0 >= visible.x0 && cell.y0 >= visible.y0 && cell.x1 <= visible.x1 &&
                                 cell.y1 <= visible.y1;
-            if (reveal && *reveal == in.symbol && !inside) ImGui::SetScrollHereY(0.5f);
+            if (inside) out.rows_in_full.push_back(in.symbol);
+            if (reveal && *reveal == in.symbol && !inside) {
+                if (page_scroll) to_reveal = cell;
+                else ImGui::SetScrollHereY(0.5f);
+            }
             Rect seen = intersect(cell, visible);
             if (has_area(seen)) regions.emplace_back(fmt::format("input:{}", in.symbol), seen);
         }
         ImGui::Dummy(ImVec2(0, 2 * z - ImGui::GetStyle().ItemSpacing.y));
     }
+    if (to_reveal) reveal_on_scrolled_page(*to_reveal, page_scroll);
 }
 
 }  // namespace talvio

@@ -11,11 +11,15 @@
 #include "ui/palette.hpp"
 #include "window/cards.hpp"
 
+struct ImGuiWindow;
+
 namespace talvio {
 
 struct FormOutput {
     std::vector<Action>* actions = nullptr;
     bool edited = false;
+    bool rows_drawn = false;                // the grid was laid out (its card's rows are in view)
+    std::vector<std::string> rows_in_full;  // symbols of the rows the frame showed whole
 };
 
 // Returns the rectangles (points) of the Compute and Reset buttons through `regions`.
@@ -23,8 +27,11 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
 // The Find row of a relation: which symbol the answer solves for. Choosing another one makes it the
 // target and marks an edit; reports the box's rectangle as "find".
 void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions);
+// `reveal` names a row to bring fully into view: the card scrolls it into its middle, and
+// `page_scroll`, the page's scroll area when the window clips the page (else null), scrolls
+// just far enough to show it whole.
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
-                     ReportedRegions& regions);
+                     ImGuiWindow* page_scroll, ReportedRegions& regions);
 
 }  // namespace talvio

@@ -1,6 +1,7 @@
 #include "window/panel_util.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <imgui_internal.h>
@@ -29,6 +30,8 @@ Rect clip_rect_points() {
     ImVec2 min = list->GetClipRectMin(), max = list->GetClipRectMax();
     return to_points(min, max);
 }
+
+float landed_scroll(float wanted, float largest) { return std::min(std::floor(std::max(wanted, 0.0f)), largest); }
 
 Rect item_rect_points() { return to_points(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
 

@@ -18,6 +18,8 @@ ImVec2 to_pixels(float x, float y);
 
 // The current window's clip rectangle, in points.
 Rect clip_rect_points();
+// Where the toolkit puts a vertical scroll asked for: whole pixels, from 0 up to the largest scroll.
+float landed_scroll(float wanted, float largest);
 // The last item's rectangle, in points.
 Rect item_rect_points();
 
