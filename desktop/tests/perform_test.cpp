@@ -207,7 +207,9 @@ TEST_P(PerformByName, ExactSymbolOrTheOneFitElseNothing) {
     const bool is_set = std::holds_alternative<act::Set>(c.action);
     for (const FormInput& in : f.app.page()->data.inputs)
         EXPECT_EQ(in.value_text, is_set && in.symbol == c.changed ? "5" : "1") << in.symbol;
-    if (!is_set) EXPECT_EQ(f.app.page()->data.target, *c.changed ? std::optional<std::string>(c.changed) : target_before);
+    if (!is_set) {
+        EXPECT_EQ(f.app.page()->data.target, *c.changed ? std::optional<std::string>(c.changed) : target_before);
+    }
     EXPECT_EQ(f.app.page()->edited, *c.changed != 0);
     EXPECT_EQ(f.app.edited_at.has_value(), *c.changed != 0);
 }
