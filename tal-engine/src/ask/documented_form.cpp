@@ -128,19 +128,6 @@ std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& to
     return SequenceText{std::string(*alphabet), words};
 }
 
-// Inputs whose value is a text of its own shape: a sequence or several, a tree, taxa, states, a
-// genotype, a name, a choice, a list of parent-child pairs.
-bool takes_written_text(const ProcedureInput* input) {
-    return input != nullptr && (input->type == "text" || input->type == "choice" || input->type == "edges");
-}
-
-std::vector<std::string> symbols_of(const Procedure* procedure) {
-    std::vector<std::string> symbols;
-    if (procedure != nullptr)
-        for (const ProcedureInput& input : procedure->inputs) symbols.push_back(input.symbol);
-    return symbols;
-}
-
 // The documented text written from position i on (after its input's symbol): how many tokens it
 // covers, or a bracketed list whose inner text it is. It must end the question or stand before a
 // symbol (the "," before the next input), and the one rule of written values must end it right
@@ -149,7 +136,8 @@ std::vector<std::string> symbols_of(const Procedure* procedure) {
 std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>& tokens, size_t i,
                                                 const json::Value& documented, const ProcedureInput* input,
                                                 const Procedure* procedure) {
-    if (!takes_written_text(input) || !documented.is_string()) return std::nullopt;
+    if (input == nullptr || procedure == nullptr || !takes_written_value(*input) || !documented.is_string())
+        return std::nullopt;
     // Pairs of numbers are a list of numbers, which the list readings take.
     if (input->type == "edges" && parse_number_list("[" + documented.text() + "]")) return std::nullopt;
     const std::string wanted = without_white_space(documented.text());
@@ -165,7 +153,7 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
     if (!reading) return std::nullopt;
     const size_t after = i + reading->tokens;
     if (after < tokens.size() && tokens[after].kind != TokenKind::Symbol) return std::nullopt;
-    if (written_value_end(tokens, i, symbols_of(procedure)) != after) return std::nullopt;
+    if (written_value_end(tokens, i, input_symbols(*procedure)) != after) return std::nullopt;
     return *reading;
 }
 
@@ -352,7 +340,7 @@ std::pair<size_t, size_t> question_span(const std::vector<QuestionToken>& tokens
 std::vector<std::string> procedure_input_symbols(const Model& model, std::string_view key) {
     if (find_relation(model, key) != nullptr) return {};
     for (const Procedure& procedure : model.procedures)
-        if (procedure.key == key) return symbols_of(&procedure);
+        if (procedure.key == key) return input_symbols(procedure);
     return {};
 }
 

@@ -24,12 +24,6 @@ const ProcedureInput* input_named(const Procedure& procedure, const QuestionToke
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
-// Inputs whose value is a text of its own shape: a sequence or several, a tree, taxa, states, a
-// genotype, a name, a choice, a list of parent-child pairs.
-bool takes_written_value(const ProcedureInput& input) {
-    return input.type == "text" || input.type == "choice" || input.type == "edges";
-}
-
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as written, else whatever the one rule of written values gives. Whether it is a valid
 // value is the capability's question.
@@ -89,8 +83,7 @@ std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, 
 
 void place_named_values(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;
-    std::vector<std::string> symbols;
-    for (const ProcedureInput& input : p.procedure.inputs) symbols.push_back(input.symbol);
+    const std::vector<std::string> symbols = input_symbols(p.procedure);
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
         if (tokens[i].kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
         const size_t v = i + 2;

@@ -76,6 +76,16 @@ bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std
 
 }  // namespace
 
+bool takes_written_value(const ProcedureInput& input) {
+    return input.type == "text" || input.type == "choice" || input.type == "edges";
+}
+
+std::vector<std::string> input_symbols(const Procedure& procedure) {
+    std::vector<std::string> symbols;
+    for (const ProcedureInput& input : procedure.inputs) symbols.push_back(input.symbol);
+    return symbols;
+}
+
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols) {
     if (start >= tokens.size() || is_mark(tokens[start], ",;.?!")) return start;

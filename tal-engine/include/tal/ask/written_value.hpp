@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tal/ask/words.hpp"
+#include "tal/pack.hpp"
 
 namespace tal::ask {
 
@@ -25,5 +26,11 @@ namespace tal::ask {
 // `own_symbols` are the capability's input symbols, whose ":" also names a value.
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols);
+
+// Inputs whose value is a text of its own shape, which this rule ends: a sequence or several, a
+// tree, taxa, states, a genotype, a name, a choice, a list of parent-child pairs.
+bool takes_written_value(const ProcedureInput& input);
+// The capability's input symbols in pack order, as `written_value_end` takes them.
+std::vector<std::string> input_symbols(const Procedure& procedure);
 
 }  // namespace tal::ask
