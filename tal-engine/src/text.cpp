@@ -216,12 +216,13 @@ SymbolLookup lookup_symbol(const std::vector<std::string_view>& symbols, std::st
     return found;
 }
 
-std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& fits) {
+std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& symbols,
+                                const std::vector<size_t>& fits) {
     std::string out(name);
     out += " fits ";
     for (size_t i = 0; i < fits.size(); ++i) {
         if (i > 0) out += i + 1 == fits.size() ? " and " : ", ";
-        out += fits[i];
+        out += symbols.at(fits[i]);
     }
     out += ": write the symbol as shown";
     return out;

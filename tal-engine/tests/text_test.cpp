@@ -271,7 +271,7 @@ TEST(TextSymbolLookup, TwoFitsAreJoinedWithAnd) {
     const text::SymbolLookup found = text::lookup_symbol(symbols, "N_ab");
     EXPECT_FALSE(found.index);
     EXPECT_TRUE(found.ambiguous());
-    EXPECT_EQ(text::symbol_fits_message("N_ab", {symbols[0], symbols[1]}),
+    EXPECT_EQ(text::symbol_fits_message("N_ab", symbols, found.fits),
               "N_ab fits n_AB and n_ab: write the symbol as shown");
 }
 

@@ -32,11 +32,7 @@ tal::Result<std::optional<size_t>> resolve_input(const std::vector<FormInput>& i
     }
     const tal::text::SymbolLookup found = tal::text::lookup_symbol(symbols, name);
     if (found.index) return std::optional<size_t>(rows[*found.index]);
-    if (found.ambiguous()) {
-        std::vector<std::string_view> fits;
-        for (size_t i : found.fits) fits.push_back(symbols[i]);
-        return tal::other_error(tal::text::symbol_fits_message(name, fits));
-    }
+    if (found.ambiguous()) return tal::other_error(tal::text::symbol_fits_message(name, symbols, found.fits));
     return std::optional<size_t>();
 }
 

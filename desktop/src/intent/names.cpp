@@ -89,11 +89,7 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
         }
     for (const Word& word : words) {
         const tal::text::SymbolLookup found = tal::text::lookup_symbol(symbols, word.text);
-        if (found.ambiguous()) {
-            std::vector<std::string_view> fits;
-            for (size_t i : found.fits) fits.push_back(symbols[i]);
-            return tal::text::symbol_fits_message(word.text, fits);
-        }
+        if (found.ambiguous()) return tal::text::symbol_fits_message(word.text, symbols, found.fits);
         if (found.index) return named_by_symbol(*longer[*found.index]);
     }
     if (phrase.empty()) return NoInput{};

@@ -150,8 +150,10 @@ struct SymbolLookup {
     bool ambiguous() const { return fits.size() > 1; }
 };
 SymbolLookup lookup_symbol(const std::vector<std::string_view>& symbols, std::string_view name);
-// "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown".
-std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& fits);
+// "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown": the symbols at `fits`, as the lookup
+// over `symbols` found them.
+std::string symbol_fits_message(std::string_view name, const std::vector<std::string_view>& symbols,
+                                const std::vector<size_t>& fits);
 // The lookup over any range of records by a projection to their symbol: the record meant, or
 // nullptr with `message` set when the name is ambiguous (left alone when nothing fits).
 template <class Range, class SymbolOf>
@@ -161,11 +163,7 @@ auto find_by_symbol(Range& records, std::string_view name, SymbolOf symbol_of, s
     for (auto& r : records) symbols.push_back(symbol_of(r));
     const SymbolLookup found = lookup_symbol(symbols, name);
     if (found.index) return &*std::next(std::begin(records), static_cast<std::ptrdiff_t>(*found.index));
-    if (found.ambiguous() && message) {
-        std::vector<std::string_view> names;
-        for (size_t i : found.fits) names.push_back(symbols[i]);
-        *message = symbol_fits_message(name, names);
-    }
+    if (found.ambiguous() && message) *message = symbol_fits_message(name, symbols, found.fits);
     return nullptr;
 }
 
