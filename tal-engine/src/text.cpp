@@ -6,6 +6,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tal::text {
@@ -238,6 +239,119 @@ std::string lossy_utf8(std::string_view bytes) {
         i += d.length;
     }
     return out;
+}
+
+bool is_apostrophe(char32_t c) {
+    switch (c) {
+    case U'\'':
+    case U'`':
+    case U'\u00B4':  // acute accent
+    case U'\u02B9':  // modifier letter prime
+    case U'\u02BB':  // modifier letter turned comma
+    case U'\u02BC':  // modifier letter apostrophe
+    case U'\u02BD':  // modifier letter reversed comma
+    case U'\u02BE':  // modifier letter right half ring
+    case U'\u02C8':  // modifier letter vertical line
+    case U'\u055A':  // Armenian apostrophe
+    case U'\u05F3':  // Hebrew geresh
+    case U'\u07F4':  // NKo high tone apostrophe
+    case U'\u07F5':  // NKo low tone apostrophe
+    case U'\u1FBD':  // Greek koronis
+    case U'\u1FBF':  // Greek psili
+    case U'\u1FFE':  // Greek dasia
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201B':
+    case U'\u2032':  // prime
+    case U'\u2035':  // reversed prime
+    case U'\uA78B':  // Latin capital saltillo
+    case U'\uA78C':  // Latin small saltillo
+    case U'\uFF07':  // fullwidth apostrophe
+        return true;
+    default: return false;
+    }
+}
+
+bool is_invisible_mark(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x061C || c == 0x180E || c == 0x00AD;
+}
+
+namespace {
+
+template <class Drop>
+std::string without(std::string_view text, Drop drop) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Decoded d = decode_at(text, i);
+        if (!drop(d.code_point)) out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
+}
+
+// Negations once apostrophes are left out; a contraction typed with its apostrophe is known by
+// its form instead, so a list cannot miss one.
+constexpr std::string_view negation_keys[] = {
+    "no",     "not",    "never",  "nor",    "neither", "nah",     "cannot",   "without",  "dont",    "doesnt",
+    "didnt",  "isnt",   "arent",  "wasnt",  "werent",  "hasnt",   "havent",   "hadnt",    "neednt",  "couldnt",
+    "mightnt", "mustnt", "shouldnt", "wouldnt", "wont",  "cant",    "aint",     "shant",    "darent",  "oughtnt",
+    "maynt"};
+
+}  // namespace
+
+std::string without_apostrophes(std::string_view word) { return without(word, is_apostrophe); }
+
+std::string without_invisible_marks(std::string_view text) { return without(text, is_invisible_mark); }
+
+bool is_negation_word(std::string_view word) {
+    const std::string seen = without_invisible_marks(word);
+    std::vector<char32_t> tail;
+    for (char32_t c : code_points(seen)) {
+        tail.push_back(c);
+        if (tail.size() > 3) tail.erase(tail.begin());
+    }
+    if (tail.size() == 3 && tail[0] == U'n' && is_apostrophe(tail[1]) && tail[2] == U't') return true;
+    const std::string key = without_apostrophes(seen);
+    for (std::string_view k : negation_keys)
+        if (key == k) return true;
+    return false;
+}
+
+std::string squeezed_choice_text(std::string_view text) {
+    std::string out;
+    for (char c : to_lower(text))
+        if (c != ' ' && c != '-' && c != '_') out += c;
+    return out;
+}
+
+std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
+                                           const std::vector<std::string_view>& words) {
+    std::vector<size_t> order(choices.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return choices[a].size() > choices[b].size(); });
+    std::vector<std::string> squeezed;
+    squeezed.reserve(words.size());
+    for (std::string_view word : words) squeezed.push_back(squeezed_choice_text(word));
+    for (size_t at : order) {
+        const std::string wanted = squeezed_choice_text(choices[at]);
+        // An empty choice would be found in any words at all.
+        if (wanted.empty()) continue;
+        for (size_t from = 0; from < squeezed.size(); ++from) {
+            if (squeezed[from].empty()) continue;
+            std::string joined;
+            // Each word that counts adds a letter, so a choice spans at most as many words as it has
+            // letters; the bound keeps a run of lone dashes from being joined over and over.
+            const size_t last = std::min(squeezed.size(), from + wanted.size());
+            for (size_t to = from; to < last && joined.size() < wanted.size(); ++to) {
+                joined += squeezed[to];
+                if (joined == wanted) return at;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tal::text

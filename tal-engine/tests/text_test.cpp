@@ -290,4 +290,57 @@ TEST(TextLossy, IllFormedSequencesBecomeReplacement) {
     EXPECT_EQ(text::lossy_utf8(""), "");
 }
 
+// ---- words as people write them ------------------------------------------------------------------
+
+struct NegationCase {
+    const char* name;
+    const char* word;
+    bool negation;
+};
+class TextNegation : public ::testing::TestWithParam<NegationCase> {};
+TEST_P(TextNegation, ByListAndByForm) { EXPECT_EQ(text::is_negation_word(GetParam().word), GetParam().negation); }
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextNegation,
+    ::testing::Values(NegationCase{"plain_not", "not", true}, NegationCase{"nor", "nor", true},
+                      NegationCase{"nah", "nah", true}, NegationCase{"straight_dont", "don't", true},
+                      NegationCase{"no_apostrophe", "dont", true}, NegationCase{"neednt_by_form", "needn't", true},
+                      NegationCase{"unlisted_contraction_by_form", "oughtn\u2019t", true},
+                      NegationCase{"reversed_comma_apostrophe", "don\u201Bt", true},
+                      NegationCase{"saltillo", "isn\uA78Ct", true}, NegationCase{"psili", "wasn\u1FBFt", true},
+                      NegationCase{"armenian_apostrophe", "haven\u055At", true},
+                      NegationCase{"zero_width_inside_no", "n\u200Bo", true},
+                      NegationCase{"direction_mark_inside_not", "no\u200Ft", true},
+                      NegationCase{"want_ends_in_nt", "want", false}, NegationCase{"note", "note", false},
+                      NegationCase{"knot", "knot", false}, NegationCase{"empty", "", false},
+                      NegationCase{"lone_apostrophe_t", "'t", false}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextApostrophes, EveryKindIsLeftOut) {
+    EXPECT_EQ(text::without_apostrophes("d\u02B9o\u02BBn\u02BD'\u2019t`"), "dont");
+    EXPECT_EQ(text::without_apostrophes("caf\u00e9"), "caf\u00e9");
+    EXPECT_EQ(text::without_invisible_marks("a\u200Bb\u200E\u2066c\uFEFF"), "abc");
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string_view> words;
+    int meant;  // position in the choices below, -1 for none
+};
+class TextChoice : public ::testing::TestWithParam<ChoiceCase> {};
+TEST_P(TextChoice, WholeWordsWithBlanksDashesAndUnderscoresLeftOut) {
+    const std::vector<std::string_view> choices{"classic", "bias_corrected", "e", "rooted", "base 10"};
+    const std::optional<size_t> found = text::find_choice_in_words(choices, GetParam().words);
+    EXPECT_EQ(found ? int(*found) : -1, GetParam().meant);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextChoice,
+    ::testing::Values(ChoiceCase{"dash", {"bias-corrected"}, 1}, ChoiceCase{"two_words", {"bias", "corrected"}, 1},
+                      ChoiceCase{"other_case", {"Bias_Corrected"}, 1}, ChoiceCase{"as_listed", {"classic"}, 0},
+                      ChoiceCase{"letter_inside_a_word", {"make", "sure"}, -1},
+                      ChoiceCase{"inside_a_longer_word", {"unrooted"}, -1},
+                      ChoiceCase{"listed_with_a_blank", {"base10"}, 4},
+                      ChoiceCase{"dashes_between", {"bias", "-", "-", "corrected"}, 1},
+                      ChoiceCase{"part_of_a_choice", {"bias"}, -1}, ChoiceCase{"nothing", {}, -1}),
+    [](const auto& info) { return row_name(info.param.name); });
+
 }  // namespace

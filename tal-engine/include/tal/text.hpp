@@ -167,6 +167,30 @@ auto find_by_symbol(Range& records, std::string_view name, SymbolOf symbol_of, s
     return nullptr;
 }
 
+// ---- words as people write them ----
+// Every character written for an apostrophe: the straight and curly ones, the modifier letters,
+// primes and accents that keyboards and phones put in their place, and the apostrophes of other
+// scripts. "don't" is the same word whichever of them it was typed with.
+bool is_apostrophe(char32_t c);
+// Zero-width characters and direction marks: invisible, so a word must read the same without them.
+bool is_invisible_mark(char32_t c);
+std::string without_apostrophes(std::string_view word);
+std::string without_invisible_marks(std::string_view text);
+
+// A word that negates what follows it: "no", "not", "never", "nor", "neither", "nah", "cannot",
+// "without", and every contraction in n't, by its form and with any apostrophe or none ("isn't",
+// "needn’t", "wont"). `word` is one word in lower case; invisible marks in it are ignored.
+bool is_negation_word(std::string_view word);
+
+// A choice named by whole words. Words and choices are compared in lower case with blanks, "-" and
+// "_" left out on both sides, so "bias-corrected", "bias corrected" and "Bias_Corrected" name
+// bias_corrected; one or more words in a row must spell the whole choice, so the "rooted" of
+// "unrooted" or the "e" of "sure" names nothing. Longer choices are tried first. The position of
+// the choice in `choices`, or nothing.
+std::string squeezed_choice_text(std::string_view text);
+std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
+                                           const std::vector<std::string_view>& words);
+
 // ---- bytes from outside ----
 // Bytes from outside (file names, a child's error output) made into text: every ill-formed UTF-8
 // sequence is replaced by U+FFFD, as decode_at reads it.
