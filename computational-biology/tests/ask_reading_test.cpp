@@ -64,6 +64,20 @@ TEST(PackCandidates, IgnoreChangesTheMeaning) {
         << outcome.find("message")->text();
 }
 
+// The negations are the planner's own list, and any apostrophe is left out of them.
+TEST(PackCandidates, EveryNegationChangesTheMeaning) {
+    const std::pair<const char*, const char*> written_and_read[] = {
+        {"don\u02BCt", "dont"}, {"needn't", "neednt"}, {"nah", "nah"}, {"never", "never"}};
+    for (const auto& [written, read_as] : written_and_read) {
+        tal::json::Value outcome =
+            read(std::string("Chao1 estimate for counts 1, 1, 2, 5 and 9 with form classic, ") + written + " round");
+        EXPECT_EQ(outcome.find("outcome")->text(), "NEEDS_INPUT") << written;
+        EXPECT_NE(outcome.find("message")->text().find(std::string("the word '") + read_as + "' changes the meaning"),
+                  std::string::npos)
+            << outcome.find("message")->text();
+    }
+}
+
 TEST(PackCandidates, WordsOfNoCapability) {
     tal::json::Value outcome = read("xyzzy plugh");
     EXPECT_EQ(outcome.find("outcome")->text(), "UNRECOGNIZED_FORMAT");

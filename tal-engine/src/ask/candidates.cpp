@@ -14,6 +14,7 @@
 #include "tal/ask/placement.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/text.hpp"
 
 namespace tal::ask {
 
@@ -45,7 +46,7 @@ void keep_formula_readings(const Model& model, std::vector<CandidateReading>& re
 
 std::optional<std::string> first_meaning_changing_word(const std::vector<QuestionToken>& tokens) {
     for (const std::string& w : question_words(tokens))
-        if (in_table(MEANING_CHANGING_WORDS, w)) return w;
+        if (is_meaning_changing_word(w)) return w;
     return std::nullopt;
 }
 
@@ -125,7 +126,7 @@ std::vector<QueryTerm> question_terms(std::span<const QuestionToken> span) {
     for (const QuestionToken& token : span) {
         if (terms.size() == max_terms) break;
         if (token.kind != TokenKind::Word) continue;
-        std::string w = normalize_word(without_apostrophes(token.lower));
+        std::string w = normalize_word(text::without_apostrophes(token.lower));
         if (is_stop_word(w) || std::find(taken.begin(), taken.end(), w) != taken.end()) continue;
         taken.push_back(w);
         terms.push_back(QueryTerm{TermAlternative{std::move(w), 1.0f}});
@@ -197,6 +198,10 @@ json::Value decide_readings(const Model& model, const SearchIndex& index, const 
         return outcome;
     }
     return solved_outcome(model, best, "reader", json::Value::array());
+}
+
+bool is_meaning_changing_word(std::string_view word) {
+    return text::is_negation_word(word) || in_table(MEANING_CHANGING_WORDS, word);
 }
 
 json::Value read_candidates(const Model& model, const SearchIndex& index, const std::vector<QuestionToken>& tokens,

@@ -23,13 +23,6 @@ constexpr float coverage_weight = 3.0f;
 constexpr float key_boost = 10.0f;
 constexpr float name_boost = 3.0f;
 
-std::string without_apostrophes(std::string_view word) {
-    std::string out;
-    for (char c : word)
-        if (c != '\'') out += c;
-    return out;
-}
-
 // The last word is unfinished while the user may still be typing it: nothing typed, or no blank
 // after it.
 bool ends_unfinished(std::string_view prefix) {
@@ -49,7 +42,7 @@ std::vector<QueryTerm> query_terms(const SearchIndex& index, std::string_view pr
     for (const QuestionToken& token : tokenize_question(prefix)) {
         if (token.kind != TokenKind::Word) continue;
         if (words.size() == max_query_words) break;
-        words.push_back(without_apostrophes(token.lower));
+        words.push_back(text::without_apostrophes(token.lower));
     }
     std::vector<QueryTerm> terms;
     for (size_t i = 0; i < words.size(); ++i) {

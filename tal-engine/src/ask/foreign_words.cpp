@@ -73,7 +73,7 @@ void check_foreign_words(Placement& p) {
         if (token.kind != TokenKind::Word) continue;
         const bool capitals = written_in_capitals(token.text, false);
         for (const std::string& piece : cut_at(token.lower, '-')) {
-            std::string w = normalize_word(without_apostrophes(piece));
+            std::string w = normalize_word(text::without_apostrophes(piece));
             if (is_stop_word(w) || text::char_count(w) < 2) continue;
             bool foreign;
             if (capitals || in_table(ARITHMETIC_WORDS, w)) {
@@ -97,7 +97,7 @@ void check_sibling_words(Placement& p) {
     for (std::string& w : normalized_question_words(p.tokens)) said_words.insert(std::move(w));
     for (const QuestionToken& token : p.tokens) {
         if (token.kind != TokenKind::Word) continue;
-        std::string w = without_apostrophes(token.lower);
+        std::string w = text::without_apostrophes(token.lower);
         if (w.find('-') == std::string::npos) plain_words.insert(normalize_word(w));
         else hyphenated_words.insert(std::move(w));
     }

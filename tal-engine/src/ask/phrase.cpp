@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tal/ask/placement_words.hpp"
+#include "tal/text.hpp"
 
 namespace tal::ask {
 
@@ -16,7 +17,7 @@ bool is_question_verb(const QuestionToken& token) { return is_word(token) && in_
 void append_context_word(const QuestionToken& token, float weight, std::vector<ContextWord>& out) {
     for (const std::string& piece : cut_at(token.lower, '-')) {
         if (piece.empty()) continue;
-        std::string n = normalize_word(without_apostrophes(piece));
+        std::string n = normalize_word(text::without_apostrophes(piece));
         if (!is_stop_word(n)) out.push_back({std::move(n), weight});
     }
 }
@@ -69,7 +70,7 @@ NounPhrase read_noun_phrase(const std::vector<QuestionToken>& tokens, size_t sta
             if (phrase.head.empty() && passable) continue;
             break;
         }
-        std::string w = without_apostrophes(token.lower);
+        std::string w = text::without_apostrophes(token.lower);
         if (phrase.head.empty()) {
             if (in_table(LEADING_SKIP_WORDS, w)) continue;
         } else if (in_table(CONNECTIVES, w)) {
@@ -84,7 +85,7 @@ NounPhrase read_noun_phrase(const std::vector<QuestionToken>& tokens, size_t sta
     if (pos >= limit || !is_word(tokens[pos]) || !in_table(QUALIFIER_OPENERS, tokens[pos].lower)) return phrase;
     for (size_t q = pos + 1; q < limit && phrase.qualifier.size() < 6; ++q) {
         if (!is_word(tokens[q])) break;
-        std::string w = without_apostrophes(tokens[q].lower);
+        std::string w = text::without_apostrophes(tokens[q].lower);
         // Skip words come first, so "of" and "for" inside a qualifier do not end it.
         if (in_table(QUALIFIER_SKIP_WORDS, w)) continue;
         if (in_table(CONNECTIVES, w)) break;

@@ -10,14 +10,6 @@ bool symbol_in(std::string_view symbol_text, std::string_view listed) {
     return symbol_text.size() == 1 && listed.find(symbol_text[0]) != std::string_view::npos;
 }
 
-std::string without_apostrophes(std::string_view word) {
-    std::string out;
-    out.reserve(word.size());
-    for (char c : word)
-        if (c != '\'') out += c;
-    return out;
-}
-
 std::vector<std::string> cut_at(std::string_view text, char separator) {
     std::vector<std::string> pieces;
     size_t start = 0;
@@ -56,7 +48,7 @@ std::vector<WordPart> significant_word_parts(std::string_view phrase) {
     std::vector<WordPart> parts;
     for (const QuestionToken& token : tokenize_question(phrase)) {
         if (token.kind != TokenKind::Word) continue;
-        std::string w = without_apostrophes(token.lower);
+        std::string w = text::without_apostrophes(token.lower);
         if (w.find('-') != std::string::npos) {
             for (const std::string& piece : cut_at(w, '-')) {
                 std::string n = normalize_word(piece);
@@ -85,7 +77,7 @@ std::vector<std::string> phrase_words(std::string_view phrase) {
         if (token.kind != TokenKind::Word) continue;
         // The tokenizer maps dashes to hyphens, so a hyphen can still stand inside a word here.
         for (const std::string& piece : cut_at(token.lower, '-'))
-            if (!piece.empty()) words.push_back(without_apostrophes(piece));
+            if (!piece.empty()) words.push_back(text::without_apostrophes(piece));
     }
     return words;
 }

@@ -176,9 +176,7 @@ std::vector<std::string> question_words(std::span<const QuestionToken> tokens) {
         while (start <= lower.size()) {
             size_t dash = lower.find('-', start);
             if (dash == std::string_view::npos) dash = lower.size();
-            std::string piece;
-            for (char c : lower.substr(start, dash - start))
-                if (c != '\'') piece += c;
+            std::string piece = text::without_apostrophes(lower.substr(start, dash - start));
             if (!piece.empty()) words.push_back(std::move(piece));
             start = dash + 1;
         }

@@ -87,7 +87,7 @@ std::optional<std::string> by_asked_span(const Procedure& procedure, const std::
     WordSet question;
     for (size_t i = start; i < end; ++i) {
         if (tokens[i].kind != TokenKind::Word) continue;
-        std::string w = normalize_word(without_apostrophes(tokens[i].lower));
+        std::string w = normalize_word(text::without_apostrophes(tokens[i].lower));
         if (!is_stop_or_generic(w)) question.insert(std::move(w));
     }
     std::vector<std::pair<size_t, const std::string*>> counts;

@@ -312,10 +312,7 @@ std::vector<std::string> content_words(std::string_view text) {
     std::vector<std::string> words;
     for (const QuestionToken& token : tokenize_question(text)) {
         if (token.kind != TokenKind::Word) continue;
-        std::string w;
-        w.reserve(token.lower.size());
-        for (char c : token.lower)
-            if (c != '\'') w += c;
+        std::string w = unicode::without_apostrophes(token.lower);
         std::string n = normalize_word(w);
         if (!is_stop_word(w) && !is_stop_word(n)) words.push_back(std::move(n));
         if (w.find('-') == std::string::npos) continue;

@@ -20,17 +20,14 @@
 
 namespace tal::ask {
 
-// Words whose presence changes a question's meaning in a way this reader does not read.
-inline constexpr std::array<std::string_view, 27> MEANING_CHANGING_WORDS = {
-    "no",         "not",           "nor",
-    "cant",       "dont",          "isnt",
-    "wont",       "omit",          "never",
-    "arent",      "except",        "ignore",
-    "rather",     "cannot",        "doesnt",
-    "without",    "neither",       "instead",
-    "neglect",    "ignoring",      "shouldnt",
-    "omitting",   "excluding",     "clockwise",
-    "neglecting", "anticlockwise", "counterclockwise"};
+// Words whose presence changes a question's meaning in a way this reader does not read: every
+// negation, as the planner knows them (tal::text::is_negation_word), and these.
+inline constexpr std::array<std::string_view, 13> MEANING_CHANGING_WORDS = {
+    "omit",     "except",    "ignore",     "rather",        "instead",       "neglect",         "ignoring",
+    "omitting", "excluding", "clockwise",  "neglecting",    "anticlockwise", "counterclockwise"};
+
+// A negation, or one of MEANING_CHANGING_WORDS; `word` is one of question_words.
+bool is_meaning_changing_word(std::string_view word);
 
 // Reads the question (its whole token list, and the span of it without lead-in words and closing
 // punctuation, whose words rank the capabilities) by the ranked capabilities and decides among

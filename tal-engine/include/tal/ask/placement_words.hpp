@@ -71,8 +71,6 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 // A symbol token's one character is one of the listed characters.
 bool symbol_in(std::string_view symbol_text, std::string_view listed);
 
-// The word with every apostrophe removed.
-std::string without_apostrophes(std::string_view word);
 // The pieces of text cut at every separator, empty pieces included ("a--b" gives a, "", b).
 std::vector<std::string> cut_at(std::string_view text, char separator);
 
