@@ -354,4 +354,61 @@ std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& 
     return std::nullopt;
 }
 
+namespace {
+
+constexpr char32_t closing_of(char32_t opening) {
+    return opening == U'(' ? U')' : opening == U'[' ? U']' : U'}';
+}
+
+}  // namespace
+
+void BracketNesting::read(char32_t c) {
+    if (is_opening_bracket(c)) {
+        m_open.push_back(c);
+    } else if (is_closing_bracket(c)) {
+        if (!m_open.empty() && closing_of(m_open.back()) == c) m_open.pop_back();
+        else if (!m_stray) m_stray = c;
+    }
+}
+
+void BracketNesting::read(std::string_view text) {
+    for (char32_t c : code_points(text)) read(c);
+}
+
+std::optional<char32_t> BracketNesting::innermost() const {
+    if (m_open.empty()) return std::nullopt;
+    return m_open.back();
+}
+
+std::vector<size_t> bracket_depths(const std::vector<std::string_view>& pieces) {
+    std::vector<size_t> depths;
+    depths.reserve(pieces.size());
+    BracketNesting nesting;
+    for (std::string_view piece : pieces) {
+        size_t opened = 0;
+        for (char32_t c : code_points(piece)) opened += is_opening_bracket(c);
+        depths.push_back(nesting.depth() + opened);
+        nesting.read(piece);
+    }
+    return depths;
+}
+
+std::optional<UnpairedBracket> first_unpaired_bracket(std::string_view text) {
+    // The offsets of the brackets still open, innermost last, beside the nesting that pairs them.
+    BracketNesting nesting;
+    std::vector<size_t> open_at;
+    for (size_t i = 0; i < text.size();) {
+        const Decoded d = decode_at(text, i);
+        const size_t before = nesting.depth();
+        nesting.read(d.code_point);
+        if (nesting.stray()) return UnpairedBracket{*nesting.stray(), i};
+        if (nesting.depth() > before) open_at.push_back(i);
+        else if (nesting.depth() < before) open_at.pop_back();
+        i += d.length;
+    }
+    if (open_at.empty()) return std::nullopt;
+    // The outermost bracket left open is the one the reader must close first to make sense of it.
+    return UnpairedBracket{decode_at(text, open_at.front()).code_point, open_at.front()};
+}
+
 }  // namespace tal::text

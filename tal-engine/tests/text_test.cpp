@@ -343,4 +343,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"part_of_a_choice", {"bias"}, -1}, ChoiceCase{"nothing", {}, -1}),
     [](const auto& info) { return row_name(info.param.name); });
 
+struct UnpairedCase {
+    const char* name;
+    const char* text;
+    std::optional<text::UnpairedBracket> unpaired;
+};
+class TextUnpairedBracket : public ::testing::TestWithParam<UnpairedCase> {};
+TEST_P(TextUnpairedBracket, FirstBracketThatDoesNotPair) {
+    EXPECT_EQ(text::first_unpaired_bracket(GetParam().text), GetParam().unpaired);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextUnpairedBracket,
+    ::testing::Values(UnpairedCase{"none", "counts = [1, 2], tree = ((A,B),C)", std::nullopt},
+                      UnpairedCase{"left_open", "pedigree = [P-S, Q-S", text::UnpairedBracket{U'[', 11}},
+                      UnpairedCase{"outermost_open_is_named", "x = [(1, 2", text::UnpairedBracket{U'[', 4}},
+                      UnpairedCase{"closes_nothing", "P-S, Q-S], X", text::UnpairedBracket{U']', 8}},
+                      UnpairedCase{"another_kind_closes_first", "[1, 2)", text::UnpairedBracket{U')', 5}},
+                      UnpairedCase{"after_other_characters", "\u00b5 = {1", text::UnpairedBracket{U'{', 5}}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+TEST(TextBrackets, EndOfTheRunABracketOpens) {
+    auto character = [](char c) { return static_cast<char32_t>(c); };
+    const std::string_view nested = "[1, [2, 3]], 4";
+    EXPECT_EQ(text::bracketed_end(nested, 0, nested.size(), character), 11u);
+    EXPECT_EQ(text::bracketed_end(nested, 4, nested.size(), character), 10u);
+    // Not closed within the limit, or closed by another kind first.
+    EXPECT_EQ(text::bracketed_end(nested, 0, 10, character), std::nullopt);
+    const std::string_view crossed = "[1, (2]) ]";
+    EXPECT_EQ(text::bracketed_end(crossed, 0, crossed.size(), character), std::nullopt);
+}
+
+TEST(TextBrackets, DepthOfEachPiece) {
+    // A piece that opens a bracket stands inside it, and so does the one that closes it; a stray
+    // closing bracket leaves the depth alone.
+    EXPECT_EQ(text::bracket_depths({"x", "[5,", "10],", "y"}), (std::vector<size_t>{0, 1, 1, 0}));
+    EXPECT_EQ(text::bracket_depths({"[[0,", "2],", "[2,", "0]]"}), (std::vector<size_t>{2, 2, 2, 2}));
+    EXPECT_EQ(text::bracket_depths({"a", ")", "b"}), (std::vector<size_t>{0, 0, 0}));
+    EXPECT_EQ(text::bracket_depths({"[1,", "2)", "3"}), (std::vector<size_t>{1, 1, 1}));
+}
+
 }  // namespace

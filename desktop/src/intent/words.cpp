@@ -323,19 +323,10 @@ std::string written_text(const std::vector<Word>& words) {
 }
 
 std::vector<size_t> bracket_depths(const std::vector<Word>& words) {
-    std::vector<size_t> depths;
-    size_t open = 0;
-    for (const Word& word : words) {
-        size_t opened = 0;
-        size_t closed = 0;
-        for (char c : word.text) {
-            if (c == '(' || c == '[' || c == '{') ++opened;
-            if (c == ')' || c == ']' || c == '}') ++closed;
-        }
-        depths.push_back(open + opened);
-        open = open + opened > closed ? open + opened - closed : 0;
-    }
-    return depths;
+    std::vector<std::string_view> texts;
+    texts.reserve(words.size());
+    for (const Word& word : words) texts.push_back(word.text);
+    return tal::text::bracket_depths(texts);
 }
 
 bool looks_like_number(std::string_view text) {

@@ -191,6 +191,59 @@ std::string squeezed_choice_text(std::string_view text);
 std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
                                            const std::vector<std::string_view>& words);
 
+// ---- brackets ----
+// Round, square and curly brackets, as people write lists, trees, groups and asides with them.
+// Brackets pair by kind: "[" is closed by "]" only, so "[1, 2)" leaves its "[" open and its ")"
+// closes nothing. Every reader that asks where a bracketed text ends, or how deep a word stands
+// inside brackets, asks this one nesting.
+class BracketNesting {
+public:
+    // Reads one character; anything but a bracket changes nothing.
+    void read(char32_t c);
+    void read(std::string_view text);
+    // Brackets opened and not yet closed.
+    size_t depth() const { return m_open.size(); }
+    // The innermost bracket still open, when one is.
+    std::optional<char32_t> innermost() const;
+    // The first closing bracket read that closed no open bracket of its kind (none open, or another
+    // kind open innermost): nothing pairs it, and it stays out of the nesting.
+    std::optional<char32_t> stray() const { return m_stray; }
+
+private:
+    std::u32string m_open;
+    std::optional<char32_t> m_stray;
+};
+inline constexpr bool is_opening_bracket(char32_t c) { return c == U'(' || c == U'[' || c == U'{'; }
+inline constexpr bool is_closing_bracket(char32_t c) { return c == U')' || c == U']' || c == U'}'; }
+
+// The end (one past) of the bracketed run that pieces[begin] opens: the position after the piece
+// that closes it, within `limit`. Nothing when it is not closed there, or when a closing bracket of
+// another kind comes first. `text_of` gives a piece's text or character.
+template <class Pieces, class TextOf>
+std::optional<size_t> bracketed_end(const Pieces& pieces, size_t begin, size_t limit, TextOf text_of) {
+    BracketNesting nesting;
+    for (size_t i = begin; i < limit; ++i) {
+        nesting.read(text_of(pieces[i]));
+        if (nesting.stray()) return std::nullopt;
+        if (nesting.depth() == 0) return i + 1;
+    }
+    return std::nullopt;
+}
+
+// How deep each piece of a text stands inside brackets: those opened before it and not yet closed,
+// plus those its own text opens ("[5" stands inside its bracket, and so does "20]").
+std::vector<size_t> bracket_depths(const std::vector<std::string_view>& pieces);
+
+// The first bracket of a text that does not pair up, and where it stands (a byte offset): an
+// opening bracket never closed, or a closing bracket that closes none that is open. Nothing when
+// every bracket pairs.
+struct UnpairedBracket {
+    char32_t bracket;
+    size_t byte_offset;
+    bool operator==(const UnpairedBracket&) const = default;
+};
+std::optional<UnpairedBracket> first_unpaired_bracket(std::string_view text);
+
 // ---- bytes from outside ----
 // Bytes from outside (file names, a child's error output) made into text: every ill-formed UTF-8
 // sequence is replaced by U+FFFD, as decode_at reads it.

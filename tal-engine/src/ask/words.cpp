@@ -160,16 +160,6 @@ std::optional<std::pair<std::string, size_t>> read_tuple(std::u32string_view cha
     return std::pair{std::move(text), close + 1};
 }
 
-// The end of a "[...]" list starting at chars[p] (after its matching "]"), or none.
-std::optional<size_t> bracket_list_end(std::u32string_view chars, size_t p) {
-    size_t depth = 0;
-    for (size_t i = p; i < chars.size(); ++i) {
-        if (chars[i] == U'[') ++depth;
-        if (chars[i] == U']' && --depth == 0) return i + 1;
-    }
-    return std::nullopt;
-}
-
 bool starts_number(std::u32string_view chars, size_t p) {
     auto digit_at = [&](size_t i) { return i < chars.size() && is_digit(chars[i]); };
     auto unsigned_start = [&](size_t i) {
@@ -263,7 +253,8 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
             }
         }
         if (c == U'[') {
-            if (auto end = bracket_list_end(chars, p)) {
+            // A "[...]" list runs to the "]" that pairs its "["; an open one is no list.
+            if (auto end = unicode::bracketed_end(chars, p, chars.size(), [](char32_t ch) { return ch; })) {
                 tokens.push_back(make_token(TokenKind::List, to_utf8(chars.substr(p, *end - p)), after_space));
                 p = *end;
                 continue;

@@ -19,7 +19,6 @@ bool separates_values(const QuestionToken& token) {
 }
 
 bool opens(const QuestionToken& token) { return is_mark(token, "(["); }
-bool closes(const QuestionToken& token) { return is_mark(token, ")]"); }
 
 // A value is made of parts: a bracketed text, or a run of tokens written without a blank between
 // them ("A:ACGT", "P-S", "x1"). Prose is a part no value is made of: a lower-case stop word of two
@@ -32,17 +31,9 @@ enum class PartKind : uint8_t { Bracketed, Plain, Prose };
 // that closes a sentence.
 size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
     size_t end = k + 1;
-    if (opens(tokens[k])) {
-        size_t depth = 0;
-        for (end = k; end < limit; ++end) {
-            if (opens(tokens[end])) {
-                ++depth;
-            } else if (closes(tokens[end]) && --depth == 0) {
-                ++end;
-                break;
-            }
-        }
-    }
+    if (opens(tokens[k]))
+        end = text::bracketed_end(tokens, k, limit, [](const QuestionToken& t) -> std::string_view { return t.text; })
+                  .value_or(limit);
     while (end < limit && !tokens[end].after_space && !is_mark(tokens[end], ",;")) {
         const bool sentence_end = is_mark(tokens[end], ".?!") && (end + 1 >= limit || tokens[end + 1].after_space);
         if (sentence_end) break;
