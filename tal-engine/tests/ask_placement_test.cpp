@@ -381,6 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "the bias corrected form",
                    {{"gap", T("bias_corrected")}},
                    {}},
+        ChoiceCase{"written_as_one_word", {"bias_corrected", "classic"}, "the biascorrected form",
+                   {{"gap", T("bias_corrected")}}, {}},
+        ChoiceCase{"plural_written_with_a_dash", {"open_gap", "none"}, "with open-gaps", {{"gap", T("open_gap")}}, {}},
+        ChoiceCase{"letters_inside_a_word", {"e", "2"}, "make sure", {}, {}},
         ChoiceCase{"none_written", {"linear", "affine"}, "plain", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

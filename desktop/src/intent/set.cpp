@@ -240,32 +240,12 @@ std::optional<std::string> choice_from_words(const ViewField& field, const std::
             if (is_in(word.lower, false_words)) return "false";
         return std::nullopt;
     }
-    std::vector<const std::string*> choices;
-    for (const std::string& choice : field.choices) choices.push_back(&choice);
-    std::stable_sort(choices.begin(), choices.end(),
-                     [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-    auto squeezed = [](std::string_view text) {
-        std::string out;
-        for (char c : tal::text::to_lower(text))
-            if (c != ' ' && c != '-' && c != '_') out += c;
-        return out;
-    };
-    std::vector<std::string> squeezed_words;
-    for (const Word& word : words) squeezed_words.push_back(squeezed(word.lower));
-    for (const std::string* choice : choices) {
-        const std::string wanted = squeezed(*choice);
-        // An empty choice would be found in any words at all.
-        if (wanted.empty()) continue;
-        // Whole words only, one or more in a row: the "e" of "sure" or the "rooted" of "unrooted" is
-        // no choice.
-        for (size_t from = 0; from < words.size(); ++from) {
-            std::string joined;
-            for (size_t to = from; to < words.size() && joined.size() < wanted.size(); ++to) {
-                joined += squeezed_words[to];
-                if (joined == wanted) return *choice;
-            }
-        }
-    }
+    // Whole words, with blanks, "-" and "_" left out, longest choice first: the one matcher that
+    // question reading uses too.
+    const std::vector<std::string_view> choices(field.choices.begin(), field.choices.end());
+    std::vector<std::string_view> lowers;
+    for (const Word& word : words) lowers.push_back(word.lower);
+    if (auto at = tal::text::find_choice_in_words(choices, lowers)) return field.choices[*at];
     return std::nullopt;
 }
 

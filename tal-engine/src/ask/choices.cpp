@@ -8,16 +8,21 @@
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/ask/target.hpp"
+#include "tal/text.hpp"
 
 namespace tal::ask {
 
 namespace {
 
-bool written_in(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
-    if (phrase.empty() || phrase.size() > words.size()) return false;
-    for (size_t start = 0; start + phrase.size() <= words.size(); ++start)
-        if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) return true;
-    return false;
+std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
+    return std::vector<std::string_view>(texts.begin(), texts.end());
+}
+
+// The choice as its words read once normalized ("gaps" for a choice "gap" and the other way round).
+std::string normalized_choice(const std::string& choice) {
+    std::string out;
+    for (const std::string& w : phrase_words(choice)) out += normalize_word(w);
+    return out;
 }
 
 WordSet question_word_set(const std::vector<QuestionToken>& tokens) {
@@ -32,14 +37,19 @@ void place_choices(Placement& p) {
     if (inputs.empty()) return;
     const std::vector<std::string> words = question_words(p.tokens);
     const std::vector<std::string> normalized = normalized_question_words(p.tokens);
+    const std::vector<std::string_view> word_views = views_of(words);
+    const std::vector<std::string_view> normalized_views = views_of(normalized);
     for (const ProcedureInput* input : inputs) {
-        // As written first; only when no choice is written so does the plural or singular count.
+        // Whole words, as the planner matches a choice: "bias-corrected" and "bias corrected" both
+        // name bias_corrected. As written first; only when no choice is written so does the plural
+        // or singular count.
         std::vector<const std::string*> written;
         for (const std::string& choice : input->choices)
-            if (written_in(phrase_words(choice), words)) written.push_back(&choice);
+            if (text::find_choice_in_words({choice}, word_views)) written.push_back(&choice);
         if (written.empty())
             for (const std::string& choice : input->choices)
-                if (first_phrase_in_words({choice}, normalized)) written.push_back(&choice);
+                if (text::find_choice_in_words({normalized_choice(choice)}, normalized_views))
+                    written.push_back(&choice);
         if (written.size() == 1) {
             p.placed.insert_or_assign(input->symbol, InputValue::text(*written.front()));
         } else if (written.size() > 1) {

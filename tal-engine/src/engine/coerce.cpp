@@ -243,10 +243,12 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
     return TypedInput::matrix(std::move(matrix));
 }
 
+// The value names a choice as the question reader and the planner match one: the whole value must
+// spell it, in any case, with blanks, "-" and "_" left out ("bias-corrected", "Bias corrected").
 Coerced read_choice(const ProcedureInput& input, const InputValue& value) {
-    std::string given = text::to_lower(text::trim(input_value_plain(value)));
-    for (const std::string& choice : input.choices)
-        if (text::to_lower(choice) == given) return TypedInput::text(choice);
+    const std::string given = input_value_plain(value);
+    const std::vector<std::string_view> choices(input.choices.begin(), input.choices.end());
+    if (auto at = text::find_choice_in_words(choices, {text::trim(given)})) return TypedInput::text(input.choices[*at]);
     return failure(fmt::format(msg::one_of, input.symbol, fmt::join(input.choices, ", "), input_value_repr(value)));
 }
 
