@@ -44,13 +44,6 @@ size_t list_depth(const json::Value& list) {
     return depth;
 }
 
-bool all_numbers_finite(const json::Value& value) {
-    if (value.is_number()) return std::isfinite(value.as_double());
-    for (const json::Value& item : value.items())
-        if (!all_numbers_finite(item)) return false;
-    return true;
-}
-
 std::string negated_number_text(std::string_view written) {
     size_t plus = 0;
     while (plus < written.size() && written[plus] == '+') ++plus;

@@ -159,6 +159,13 @@ std::optional<json::Value> parse_number_list(std::string_view text) {
     return value;
 }
 
+bool all_numbers_finite(const json::Value& list) {
+    if (list.is_number()) return std::isfinite(list.as_double());
+    for (const json::Value& item : list.items())
+        if (!all_numbers_finite(item)) return false;
+    return true;
+}
+
 std::optional<json::Value> parse_number_rows(std::string_view text) {
     std::vector<json::Value> rows;
     size_t items = 0;

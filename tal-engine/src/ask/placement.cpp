@@ -25,13 +25,6 @@ std::vector<std::string> normalized_question_words(const std::vector<QuestionTok
     return words;
 }
 
-bool all_numbers_finite(const json::Value& list) {
-    if (list.is_number()) return std::isfinite(list.as_double());
-    for (const json::Value& item : list.items())
-        if (!all_numbers_finite(item)) return false;
-    return true;
-}
-
 CandidateReading place_values(const Model& model, const SearchIndex& index, const Procedure& procedure,
                               const std::vector<QuestionToken>& tokens) {
     Placement placement(model, index, procedure, tokens);

@@ -54,10 +54,6 @@ float mention_threshold(const SearchIndex& index);
 // The question's words, each through normalize_word.
 std::vector<std::string> normalized_question_words(const std::vector<QuestionToken>& tokens);
 
-// Every number of a number list reads as a finite double ("[1e400]" does not): a list that holds
-// another is never placed, so no value beyond a double's range reaches the answer as a number.
-bool all_numbers_finite(const json::Value& list);
-
 // The largest whole number an integer input takes: beyond it a double no longer holds every
 // whole number, so the number written may not be the number read.
 inline constexpr double max_exact_whole = 9007199254740992.0;  // 2^53

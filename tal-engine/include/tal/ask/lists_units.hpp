@@ -34,6 +34,10 @@ inline constexpr size_t max_list_depth = 3;
 // by a lenient bracket grammar ("[1,2,3,]") second; a "(...)" text is read as "[...]".
 std::optional<json::Value> parse_number_list(std::string_view text);
 
+// Every number of a number list reads as a finite double ("[1e400]" does not): a list that holds
+// another is never placed, so no value beyond a double's range reaches the answer as a number.
+bool all_numbers_finite(const json::Value& list);
+
 // A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
 // separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
 std::optional<json::Value> parse_number_rows(std::string_view text);
