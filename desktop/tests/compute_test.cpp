@@ -251,6 +251,57 @@ TEST(ComputeDriver, SolvedWritesNoLogLine) {
     EXPECT_EQ(test::read_file(log), before);
 }
 
+// A value typed in the form's field reaches the engine's reading of its input, as a question's does:
+// a bracket that does not pair or a list with commas of two kinds is refused there, and the same
+// values written plainly are answered.
+struct FieldCase {
+    const char* name;
+    const char* key;
+    const char* symbol;
+    const char* typed;
+    const char* outcome;
+    const char* message;  // the refusal, or the first row's value when solved
+};
+class FormField : public ::testing::TestWithParam<FieldCase> {};
+TEST_P(FormField, ValueIsReadByTheEngine) {
+    const FieldCase& c = GetParam();
+    auto data = talvio::load_capability(c.key);
+    ASSERT_TRUE(data.has_value());
+    ComputeRequest request{data->key, data->inputs, data->target};
+    bool typed = false;
+    for (FormInput& field : request.inputs)
+        if (field.symbol == c.symbol) {
+            field.value_text = c.typed;
+            typed = true;
+        }
+    ASSERT_TRUE(typed) << c.symbol;
+    const Answer answer = talvio::compute_capability(biology(), request);
+    EXPECT_EQ(answer.outcome, c.outcome) << answer.message;
+    if (answer.solved) {
+        ASSERT_FALSE(answer.rows.empty());
+        EXPECT_EQ(answer.rows[0].exact, c.message);
+    } else {
+        EXPECT_EQ(answer.message, c.message);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    ComputeDriver, FormField,
+    ::testing::Values(
+        FieldCase{"open_pedigree", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P-D, Q-D, S-X, D-X",
+                  "INVALID_INPUT", "pedigree: the '[' of '[P-S, Q-S, P-D, Q-D, S-X, D-X' is not closed."},
+        FieldCase{"pedigree_never_opened", "bio_pedigree_inbreeding", "pedigree", "P-S, Q-S, P-D, Q-D, S-X, D-X]",
+                  "INVALID_INPUT",
+                  "pedigree: the ']' at the end of 'P-S, Q-S, P-D, Q-D, S-X, D-X]' closes no open bracket."},
+        FieldCase{"closed_pedigree", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P-D, Q-D, S-X, D-X]",
+                  "SOLVED", "0.25"},
+        FieldCase{"thousands_beside_spaced_commas", "bio_ace", "counts", "1,200, 850, 3,400, 75", "INVALID_INPUT",
+                  "counts: '1,200, 850, 3,400, 75' has commas of two kinds: '1,200' may be one number, written with "
+                  "a thousands separator or a decimal comma, or two numbers; write each number without a comma and "
+                  "put ', ' between the numbers."},
+        FieldCase{"commas_without_blanks", "bio_ace", "counts", "1,1,2,3,5,8,20,50", "SOLVED", "9.719298245614034"},
+        FieldCase{"choice_with_a_blank", "bio_chao1", "form", "bias corrected", "SOLVED", "8.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct HeadlineCase {
     const char* name;
     const char* code;

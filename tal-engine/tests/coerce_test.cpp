@@ -150,7 +150,27 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"json_boolean_item", input("v", "vector"), raw("[1, true]"),
                    fails("v: expected a number, got True")},
         CoerceCase{"json_null_item", input("v", "vector"), raw("[null]"), fails("v: None is not a number")},
-        CoerceCase{"nan_item", input("v", "vector"), raw("[1e400]"), fails("v: nan is not a finite number")}),
+        CoerceCase{"nan_item", input("v", "vector"), raw("[1e400]"), fails("v: nan is not a finite number")},
+        // Commas all of one kind keep their reading; two kinds leave the numbers unknown.
+        CoerceCase{"tight_commas", input("v", "vector"), text("[1,2,3]"), vec({1, 2, 3})},
+        CoerceCase{"tight_commas_unbracketed", input("v", "vector"), text("1,200,300"), vec({1, 200, 300})},
+        CoerceCase{"thousands_beside_spaced", input("v", "vector"), text("[1,200, 850, 3,400, 75]"),
+                   fails("v: '[1,200, 850, 3,400, 75]' has commas of two kinds: '1,200' may be one number, written "
+                         "with a thousands separator or a decimal comma, or two numbers; write each number without a "
+                         "comma and put ', ' between the numbers")},
+        CoerceCase{"decimal_commas_unbracketed", input("v", "vector"), text("1,5 , 2,5"),
+                   fails("v: '1,5 , 2,5' has commas of two kinds: '1,5' may be one number, written with a thousands "
+                         "separator or a decimal comma, or two numbers; write each number without a comma and put ', ' "
+                         "between the numbers")},
+        CoerceCase{"three_groups_quoted_whole", input("v", "vector"), text("80, 1,200,300"),
+                   fails("v: '80, 1,200,300' has commas of two kinds: '1,200,300' may be one number, written with a "
+                         "thousands separator or a decimal comma, or two numbers; write each number without a comma "
+                         "and put ', ' between the numbers")},
+        CoerceCase{"open_bracket", input("v", "vector"), text("[1, 2, 3"), fails("v: the '[' of '[1, 2, 3' is not closed")},
+        CoerceCase{"stray_bracket", input("v", "vector"), text("1, 2, 3]"),
+                   fails("v: the ']' at the end of '1, 2, 3]' closes no open bracket")},
+        CoerceCase{"brackets_of_two_kinds", input("v", "vector"), text("[1, 2, 3)"),
+                   fails("v: the ')' at the end of '[1, 2, 3)' closes no open bracket")}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"nested_with_blanks", input("m", "matrix"), text(" [[1, 2], [3, 4]] "),
                    TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"one_row", input("m", "matrix"), text("[1,2,3]"), TypedInput::matrix({{1, 2, 3}})},
+        // The blank after "]," parts rows, not numbers: one kind of comma between numbers.
+        CoerceCase{"tight_rows_spaced_between", input("m", "matrix"), text("[[1,2], [3,4]]"),
+                   TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"two_comma_kinds", input("m", "matrix"), text("[[1,5, 2], [3, 4]]"),
+                   fails("m: '[[1,5, 2], [3, 4]]' has commas of two kinds: '1,5' may be one number, written with a "
+                         "thousands separator or a decimal comma, or two numbers; write each number without a comma "
+                         "and put ', ' between the numbers")},
+        CoerceCase{"open_row", input("m", "matrix"), text("[[1, 2], [3, 4]"),
+                   fails("m: the '[' of '[[1, 2], [3, 4]' is not closed")},
         CoerceCase{"ragged", input("m", "matrix"), text("1 2; 3"),
                    fails("m: expected a rectangular matrix (rows of equal length)")},
         CoerceCase{"empty", input("m", "matrix"), text(""),
@@ -210,16 +239,20 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("e: give a weight for every edge or for none")},
         CoerceCase{"one_name", input("e", "edges"), text("A"),
                    fails("e: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'")},
-        // One pair of brackets around the whole text, as the input's own example writes it; any
-        // other bracket stays part of a name.
+        // One pair of brackets around the whole text, as the input's own example writes it; a
+        // bracket is never part of a name.
         CoerceCase{"bracketed", input("e", "edges"), text(" [P-S, Q-S, S-X] "),
                    edges({{"P", "S", {}}, {"Q", "S", {}}, {"S", "X", {}}})},
         CoerceCase{"bracketed_weighted", input("e", "edges"), text("[A-B 4; B-C 2]"),
                    edges({{"A", "B", 4.0}, {"B", "C", 2.0}})},
         CoerceCase{"bracket_at_one_end", input("e", "edges"), text("[P-S, Q-S"),
-                   edges({{"[P", "S", {}}, {"Q", "S", {}}})},
+                   fails("e: the '[' of '[P-S, Q-S' is not closed")},
+        CoerceCase{"bracket_at_the_other_end", input("e", "edges"), text("P-S, Q-S]"),
+                   fails("e: the ']' at the end of 'P-S, Q-S]' closes no open bracket")},
+        CoerceCase{"open_bracket_before_a_weight", input("e", "edges"), text("A-B 4; [B-C 2"),
+                   fails("e: the '[' of '[B-C 2' is not closed")},
         CoerceCase{"brackets_inside", input("e", "edges"), text("[P-S], [Q-S]"),
-                   edges({{"P", "S]", {}}, {"[Q", "S", {}}})},
+                   fails("e: cannot read the edge '[P-S]'; write 'A-B 4' or 'A B 4'")},
         CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"),
                    edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"),

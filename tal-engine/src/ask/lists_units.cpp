@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -156,6 +157,8 @@ std::optional<json::Value> parse_number_list(std::string_view text) {
     if (!value || !value->is_array() || value->items().size() > max_list_items) return std::nullopt;
     for (const json::Value& item : value->items())
         if (!is_number_list_item(item, 0)) return std::nullopt;
+    // "[1,200, 850]" reads as JSON, but its numbers are not known: the solve refuses it so too.
+    if (mixed_commas_text(trimmed)) return std::nullopt;
     return value;
 }
 

@@ -35,6 +35,12 @@ constexpr std::string_view expected_number = "{}: expected a number, got {}";
 constexpr std::string_view not_a_number = "{}: {} is not a number";
 constexpr std::string_view not_finite = "{}: {} is not a finite number";
 constexpr std::string_view unreadable_quantity = "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').";
+constexpr std::string_view named = "{}: {}";
+constexpr std::string_view not_closed = "the '{}' of {} is not closed";
+constexpr std::string_view closes_nothing = "the '{}' at the end of {} closes no open bracket";
+constexpr std::string_view two_comma_kinds =
+    "{} has commas of two kinds: '{}' may be one number, written with a thousands separator or a decimal comma, "
+    "or two numbers; write each number without a comma and put ', ' between the numbers";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -50,10 +56,48 @@ CoerceFailure failure(std::string message) { return CoerceFailure{std::move(mess
 
 // The text trimmed, less one pair of brackets around the whole of it: a list is written "[1, 2, 3]"
 // or "1 2 3", and parent-child pairs "[P-S, Q-S]" or "P-S, Q-S", as the input's description shows.
+// The "[" must pair with the last "]": "[1], [2]" has no bracket around the whole.
 std::string_view without_outer_brackets(std::string_view text) {
     text = text::trim(text);
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return text;
+    // Brackets are ASCII, so the bytes of other characters never pair with one.
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    if (text::bracketed_end(text, 0, text.size(), byte) == text.size()) text = text.substr(1, text.size() - 2);
     return text;
+}
+
+// A list, matrix or edge list written with a bracket that does not pair, or with commas of two
+// kinds, is refused before it is cut: cutting it would read names such as "[P" or numbers the
+// user did not write.
+std::optional<CoerceFailure> refused_list_text(const ProcedureInput& input, std::string_view text) {
+    if (auto unpaired = unpaired_bracket_text(text)) return failure(fmt::format(msg::named, input.symbol, *unpaired));
+    if (auto mixed = mixed_commas_text(text)) return failure(fmt::format(msg::named, input.symbol, *mixed));
+    return std::nullopt;
+}
+
+// The characters of a text, for looking at both neighbours of a comma.
+std::u32string characters(std::string_view text) {
+    std::u32string chars;
+    for (char32_t c : text::code_points(text)) chars.push_back(c);
+    return chars;
+}
+
+bool ends_number(char32_t c) { return text::is_digit(c) || c == U'.'; }
+bool starts_number(char32_t c) { return text::is_digit(c) || c == U'.' || c == U'+' || c == U'-' || c == U'\u2212'; }
+
+// "1,200": a comma right between two digits.
+bool is_tight_comma(std::u32string_view chars, size_t i) {
+    return i > 0 && i + 1 < chars.size() && text::is_digit(chars[i - 1]) && text::is_digit(chars[i + 1]);
+}
+
+// "200, 850": a comma between two numbers with a blank beside it.
+bool is_spaced_comma(std::u32string_view chars, size_t i) {
+    size_t before = i;
+    while (before > 0 && text::is_white_space(chars[before - 1])) --before;
+    size_t after = i + 1;
+    while (after < chars.size() && text::is_white_space(chars[after])) ++after;
+    const bool blank = before != i || after != i + 1;
+    return blank && before > 0 && ends_number(chars[before - 1]) && after < chars.size() && starts_number(chars[after]);
 }
 
 std::string replace_minus_signs(std::string_view text) { return replace_all(text, minus_sign, "-"); }
@@ -139,6 +183,7 @@ Coerced read_integer(const ProcedureInput& input, const InputValue& value) {
 Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
     std::vector<InputValue> items;
     if (value.kind() == InputValue::Kind::Text) {
+        if (auto refused = refused_list_text(input, std::get<std::string>(value.value))) return *refused;
         for (std::string& piece : split_list_text(std::get<std::string>(value.value)))
             items.push_back(InputValue::text(std::move(piece)));
     } else {
@@ -205,6 +250,7 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
     std::vector<std::vector<InputValue>> rows;
     if (value.kind() == InputValue::Kind::Text) {
         std::string_view text = text::trim(std::get<std::string>(value.value));
+        if (auto refused = refused_list_text(input, text)) return *refused;
         auto row_texts = text.starts_with("[[") ? bracketed_rows(text) : cut_at(text, ';');
         for (std::string_view row_text : row_texts) {
             if (text::trim(row_text).empty()) continue;
@@ -252,6 +298,13 @@ Coerced read_choice(const ProcedureInput& input, const InputValue& value) {
     return failure(fmt::format(msg::one_of, input.symbol, fmt::join(input.choices, ", "), input_value_repr(value)));
 }
 
+bool has_bracket(std::string_view text) {
+    for (char c : text)
+        if (text::is_opening_bracket(static_cast<unsigned char>(c)) || text::is_closing_bracket(static_cast<unsigned char>(c)))
+            return true;
+    return false;
+}
+
 // The parts of each edge written in a text; a piece that fits neither form is refused. Nothing
 // when the pattern machinery fails.
 std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>> edge_parts_of_text(
@@ -276,13 +329,18 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
                 break;
             }
         }
-        if (!match) return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
         std::vector<InputValue> parts;
-        for (int64_t group = 1; group <= 3; ++group) {
+        bool bracket_in_name = false;
+        for (int64_t group = 1; match && group <= 3; ++group) {
             auto part = pyre::match_group_value(*match, *piece, pyre::GroupKey(group));
             if (!part) return std::nullopt;
-            if (*part) parts.push_back(InputValue::text(std::move(**part)));
+            if (!*part) continue;
+            // "[P-S], [Q-S]" has no bracket around the whole: a bracket is never part of a name.
+            bracket_in_name = bracket_in_name || has_bracket(**part);
+            parts.push_back(InputValue::text(std::move(**part)));
         }
+        if (!match || bracket_in_name)
+            return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
         edges.push_back(std::move(parts));
     }
     return edges;
@@ -291,6 +349,8 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
 Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
     std::vector<std::vector<InputValue>> edge_parts;
     if (value.kind() == InputValue::Kind::Text) {
+        if (auto unpaired = unpaired_bracket_text(std::get<std::string>(value.value)))
+            return failure(fmt::format(msg::named, input.symbol, *unpaired));
         auto read = edge_parts_of_text(input, std::get<std::string>(value.value));
         if (!read) return CoerceMismatch{};
         if (auto* refused = std::get_if<CoerceFailure>(&*read)) return std::move(*refused);
@@ -399,6 +459,44 @@ std::vector<std::string> split_list_text(std::string_view text) {
     }
     if (!current.empty()) items.push_back(std::move(current));
     return items;
+}
+
+std::optional<std::string> unpaired_bracket_text(std::string_view text) {
+    const std::optional<text::UnpairedBracket> unpaired = text::first_unpaired_bracket(text);
+    if (!unpaired) return std::nullopt;
+    const std::string bracket = text::encode_utf8(unpaired->bracket);
+    if (text::is_opening_bracket(unpaired->bracket))
+        return fmt::format(msg::not_closed, bracket, quote_for_message(text.substr(unpaired->byte_offset)));
+    // What a stray bracket closes is written before it: the quote ends with it.
+    const std::string_view before = text.substr(0, unpaired->byte_offset + bracket.size());
+    const size_t shown = text::char_count(before);
+    const std::string_view tail =
+        shown > message_quote_limit ? text::char_slice(before, shown - message_quote_limit, shown) : before;
+    return fmt::format(msg::closes_nothing, bracket,
+                       py::quote_text(tail.size() < before.size() ? "\u2026" + std::string(tail) : std::string(tail)));
+}
+
+std::optional<std::string> mixed_commas_text(std::string_view text) {
+    const std::u32string chars = characters(text);
+    std::optional<size_t> tight;
+    bool spaced = false;
+    for (size_t i = 0; i < chars.size() && !(tight && spaced); ++i) {
+        if (chars[i] != U',') continue;
+        if (is_tight_comma(chars, i)) {
+            if (!tight) tight = i;
+        } else {
+            spaced = spaced || is_spaced_comma(chars, i);
+        }
+    }
+    if (!tight || !spaced) return std::nullopt;
+    // The number the tight comma stands in, as written: "3,400", "1,200,300".
+    size_t begin = *tight;
+    while (begin > 0 && ends_number(chars[begin - 1])) --begin;
+    size_t end = *tight + 1;
+    while (end < chars.size() && (ends_number(chars[end]) || (chars[end] == U',' && is_tight_comma(chars, end)))) ++end;
+    std::string number;
+    for (size_t i = begin; i < end; ++i) text::append_utf8(number, chars[i]);
+    return fmt::format(msg::two_comma_kinds, quote_for_message(text::trim(text)), number);
 }
 
 bool is_whole_number_text(std::string_view text) {

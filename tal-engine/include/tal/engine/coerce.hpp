@@ -35,6 +35,16 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
 // "[1, 2, 3]", "1 2 3", "1;2;3": the non-empty pieces between white space, "," and ";".
 std::vector<std::string> split_list_text(std::string_view text);
 
+// Why a list, matrix or edge list text cannot be read as written, as the end of a refusal that
+// names the input; nothing when it can. The question reader gives the same reasons.
+// - A bracket that does not pair: "the '[' of '[P-S, Q-S' is not closed", or "the ']' at the end of
+//   'P-S, Q-S]' closes no open bracket". A bracket is never part of a name or a number.
+std::optional<std::string> unpaired_bracket_text(std::string_view text);
+// - Commas of two kinds: a comma between two digits with no blank ("1,200") beside a comma with a
+//   blank between numbers ("200, 850") may be a thousands separator or a decimal comma, so the
+//   numbers are not known. Lists whose commas are all of one kind ("[1,2,3]", "[1, 2, 3]") pass.
+std::optional<std::string> mixed_commas_text(std::string_view text);
+
 // An optional sign ("+", "-" or U+2212), a digit, then only digits, "," and "_".
 bool is_whole_number_text(std::string_view text);
 

@@ -1,0 +1,117 @@
+// Lists, brackets and choices in questions on the biology pack: a list whose commas are of two
+// kinds and a bracket that does not pair are refused with a message that says why, whatever the
+// wording; a list of one kind of comma and a choice written with "-" or blanks are answered as
+// solving the values as listed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bio/lib.hpp"
+#include "tal/ask/question_reader.hpp"
+#include "tal/engine/solve_json.hpp"
+
+namespace {
+
+using tal::json::Value;
+
+std::string text_of(const Value& object, const char* key) {
+    const Value* found = object.find(key);
+    return found && found->is_string() ? found->text() : std::string();
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* question;
+    const char* outcome;
+    const char* reason;  // the part of the message that says why
+};
+class AskRefusesUnreadableLists : public ::testing::TestWithParam<RefusedCase> {};
+TEST_P(AskRefusesUnreadableLists, NamesWhy) {
+    const RefusedCase& c = GetParam();
+    const Value out = tal::ask::read_question(bio::model_entry(), c.question);
+    EXPECT_EQ(text_of(out, "outcome"), c.outcome) << tal::json::write(out);
+    EXPECT_NE(text_of(out, "message").find(c.reason), std::string::npos) << text_of(out, "message");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, AskRefusesUnreadableLists,
+    ::testing::Values(
+        RefusedCase{"thousands_in_a_list", "Shannon diversity: counts = [1,200, 850, 3,400, 75], base = e",
+                    "NEEDS_INPUT",
+                    "the list '[1,200, 850, 3,400, 75]' has commas of two kinds: '1,200' may be one number, written "
+                    "with a thousands separator or a decimal comma, or two numbers"},
+        RefusedCase{"decimal_commas_in_two_lists",
+                    "Michaelis-Menten fit: S = [1,5, 2,5, 5,5, 10,5], v = [1,2, 2,4, 3,1, 3,6]", "NEEDS_INPUT",
+                    "'[1,2, 2,4, 3,1, 3,6]' has commas of two kinds: '1,2' may be one number"},
+        RefusedCase{"thousands_without_brackets", "Effective size of a fluctuating population: sizes = 1,200, 80, 3,500",
+                    "NEEDS_INPUT", "the list '1,200, 80, 3,500' has commas of two kinds: '1,200'"},
+        RefusedCase{"free_wording_other_order",
+                    "What is the ACE richness for rare_threshold = 10 and counts = 12, 3,5, 7, 11, 20?", "NEEDS_INPUT",
+                    "'12, 3,5, 7, 11, 20' has commas of two kinds: '3,5'"},
+        RefusedCase{"in_round_brackets", "Shannon diversity: counts = (1,200, 850, 3,400, 75), base = e",
+                    "NEEDS_INPUT", "has commas of two kinds: '1,200'"},
+        RefusedCase{"matrix_row", "UPGMA tree heights: D = [[0, 2,5, 4], [2,5, 0, 4], [4, 4, 0]]", "NEEDS_INPUT",
+                    "has commas of two kinds: '2,5'"},
+        RefusedCase{"open_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X",
+                    "INVALID_INPUT", "the '[' of '[P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X' is not closed"},
+        RefusedCase{"open_list_last", "Shannon diversity: base = 2, counts = [10, 20, 30", "INVALID_INPUT",
+                    "the '[' of '[10, 20, 30' is not closed"},
+        RefusedCase{"open_tree", "Robinson-Foulds distance: tree1 = ((A,B),(C,D), tree2 = ((A,C),(B,D))",
+                    "INVALID_INPUT", "the '(' of '((A,B),(C,D), tree2 = ((A,C),(B,D))' is not closed"},
+        RefusedCase{"never_opened", "Shannon diversity: counts = 10, 20, 30], base = 2", "INVALID_INPUT",
+                    "the ']' at the end of 'Shannon diversity: counts = 10, 20, 30]' closes no open bracket"},
+        RefusedCase{"closed_by_another_kind",
+                    "Inbreeding coefficient: pedigree = [P-S, Q-S, P-D, R-D, S-X, D-X), individual = X",
+                    "INVALID_INPUT", "the ')' at the end of"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What solving the listed values gives: the question must be answered alike.
+Value solved(const char* request) { return *tal::json::parse(tal::solve_json(bio::model_entry(), request)).value; }
+
+struct ReadCase {
+    const char* name;
+    const char* question;
+    const char* request;  // solving the values as the capability lists them
+};
+class AskReadsListsAndChoices : public ::testing::TestWithParam<ReadCase> {};
+TEST_P(AskReadsListsAndChoices, AsSolvingTheListedValues) {
+    const ReadCase& c = GetParam();
+    const Value out = tal::ask::read_question(bio::model_entry(), c.question);
+    const Value expected = solved(c.request);
+    ASSERT_EQ(text_of(out, "outcome"), "SOLVED") << tal::json::write(out);
+    ASSERT_NE(out.find("answer"), nullptr);
+    EXPECT_EQ(tal::json::write(*out.find("answer")->find("values")), tal::json::write(*expected.find("values")));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, AskReadsListsAndChoices,
+    ::testing::Values(
+        ReadCase{"closed_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X",
+                 R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
+        ReadCase{"commas_without_blanks", "Shannon diversity: counts = [1,2,3], base = e",
+                 R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
+        ReadCase{"commas_with_blanks", "Shannon diversity: counts = [1, 2, 3], base = e",
+                 R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
+        ReadCase{"choice_with_a_dash", "Chao1: counts = [1, 1, 2, 3, 5, 8], form = bias-corrected",
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"},
+        ReadCase{"choice_with_a_blank", "Chao1: counts = [1, 1, 2, 3, 5, 8], form = bias corrected",
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"},
+        ReadCase{"choice_in_capitals", "Chao1: counts = [1, 1, 2, 3, 5, 8], form = Bias-Corrected",
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The two Chao1 forms differ on these counts, so reading the choice is seen in the answer.
+TEST(AskReadsListsAndChoices, ChoiceChangesTheAnswer) {
+    const Value classic =
+        solved(R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "classic"}})");
+    const Value corrected =
+        solved(R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})");
+    EXPECT_NE(tal::json::write(*classic.find("values")), tal::json::write(*corrected.find("values")));
+}
+
+TEST(AskReadsListsAndChoices, ClosedPedigreeIsAQuarter) {
+    const Value out = tal::ask::read_question(
+        bio::model_entry(), "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X");
+    ASSERT_NE(out.find("answer"), nullptr) << tal::json::write(out);
+    EXPECT_EQ(tal::json::write(*out.find("answer")->find("value")), "0.25");
+}
+
+}  // namespace
