@@ -517,6 +517,131 @@ def stray_checks(tool, failures):
            solved)
 
 
+# ---- Lists, brackets and choices as users write them ----
+# Every template is asked again with its lists written with commas of two kinds ("[1,200, 850]",
+# "1,5, 2,5", with brackets or without), with a bracket of a list, a tree or a pedigree left open or
+# never opened, and with a listed choice written with "-" or blanks for its "_". A list with commas
+# of two kinds and an unpaired bracket must be refused with a message that says why; a list whose
+# commas are all of one kind ("[1,2,3]") and a choice written with "-" or blanks must be answered
+# as solving the same values is. A misread, or a refusal that does not say why, fails the test.
+LIST_TYPES = ("vector", "matrix")
+TWO_COMMA_REASON = "commas of two kinds"
+BRACKET_REASON = "bracket"
+LIST_NUMBER = re.compile(r"-?\d+(?:\.\d+)?")
+
+
+def flat_number_list(value):
+    return value.startswith("[") and not value.startswith("[[") and value.endswith("]") \
+        and not re.search(r"[A-Za-z]", value)
+
+
+def with_thousands(rng, value):
+    """The list with one of its numbers written with a thousands comma: "[1, 2]" gives "[1,250, 2]"."""
+    numbers = list(LIST_NUMBER.finditer(value))
+    if len(numbers) < 2:
+        return None
+    m = numbers[rng.randrange(len(numbers))]
+    grouped = f"{m.group(0).split('.')[0]},{rng.randint(100, 999)}"
+    return value[:m.start()] + grouped + value[m.end():]
+
+
+def with_decimal_commas(value):
+    """Every number written with a decimal comma: "[0.5, 2]" gives "[0,5, 2,5]"."""
+    numbers = LIST_NUMBER.findall(value)
+    if len(numbers) < 2:
+        return None
+    return LIST_NUMBER.sub(lambda m: m.group(0).replace(".", ",") if "." in m.group(0) else m.group(0) + ",5", value)
+
+
+def list_bracket_choice_variants(rng, procedure, head, pairs):
+    """(kind, question, pairs as written, expected) for the lists, brackets and choices of these
+    pairs; expected is the reason a refusal must name, or None for a question that must be read."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    out = []
+
+    def changed(k, value):
+        new = list(pairs)
+        new[k] = (pairs[k][0], value)
+        return new
+
+    def add(kind, written, expected):
+        out.append((kind, question_of(head, written), written, expected))
+        # A refusal holds in any order. What must be read is asked in the documented order only: the
+        # reader may refuse other orders for words of their own (see "another order" above).
+        if expected is not None and len(written) > 1:
+            turned = written[1:] + written[:1]
+            out.append((kind, question_of(head, turned), turned, expected))
+
+    for k, (symbol, value) in enumerate(pairs):
+        kind = inputs.get(symbol, {}).get("type")
+        if kind in LIST_TYPES and value.startswith("[") and not re.search(r"[A-Za-z]", value):
+            thousands = with_thousands(rng, value)
+            if thousands:
+                add("commas of two kinds", changed(k, thousands), TWO_COMMA_REASON)
+                if flat_number_list(value):
+                    add("commas of two kinds, no brackets", changed(k, thousands[1:-1]), TWO_COMMA_REASON)
+            decimals = with_decimal_commas(value)
+            if decimals:
+                add("decimal commas", changed(k, decimals), TWO_COMMA_REASON)
+            if ", " in value:
+                add("commas of one kind, no blanks", changed(k, value.replace(", ", ",")), None)
+        if value[:1] in "[(" and value[-1:] in "])":
+            add("bracket left open", changed(k, value[:-1]), BRACKET_REASON)
+            add("bracket never opened", changed(k, value[1:]), BRACKET_REASON)
+        for choice in inputs.get(symbol, {}).get("choices") or []:
+            if "_" not in choice:
+                continue
+            for written in (choice.replace("_", "-"), choice.replace("_", " "), choice.replace("_", "-").title()):
+                add("choice with - or blanks", changed(k, written), None)
+    return out
+
+
+def list_bracket_choice_outcome(tool, procedure, question, written, expected, documented):
+    """How a list, bracket or choice variant ends: "read" (answered as solving its values, a choice
+    as its listed spelling), "refused" (not answered, the message naming why), "refused otherwise"
+    (not answered, the message silent on why) or "misread" (answered when it must be refused, or
+    otherwise than solving its values)."""
+    out = tool.ask(question)
+    if expected is not None:
+        if out.get("outcome") == "SOLVED":
+            return "misread", out
+        return ("refused" if expected in out.get("message", "") else "refused otherwise"), out
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    listed = []
+    for symbol, value in written:
+        choices = inputs.get(symbol, {}).get("choices") or []
+        squeezed = re.sub(r"[ _-]", "", value).lower()
+        listed.append((symbol, next((c for c in choices if re.sub(r"[ _-]", "", c).lower() == squeezed), value)))
+    values = {s: solve_value(inputs.get(s, {}), v, documented.get(s)) for s, v in listed}
+    solved = tool.solve(procedure["key"], values, (out.get("request") or {}).get("target"))
+    answer = out.get("answer", {})
+    alike = (out.get("capability") == procedure["key"] and out.get("outcome") == solved.get("outcome")
+             and all(answer.get(k) == solved.get(k) for k in ANSWER_KEYS))
+    if alike:
+        return "read", out
+    return ("misread" if out.get("outcome") == "SOLVED" else "refused otherwise"), out
+
+
+def list_bracket_choice_checks(tool, procedures, documented_inputs, rng, failures):
+    """Asks every template's list, bracket and choice variants; returns their counts by kind."""
+    counts = {}
+    for procedure in procedures:
+        for template in procedure.get("templates", []):
+            head, pairs = split_values(template)
+            if pairs is None:
+                continue
+            for kind, question, written, expected in list_bracket_choice_variants(rng, procedure, head, pairs):
+                verdict, out = list_bracket_choice_outcome(tool, procedure, question, written, expected,
+                                                           documented_inputs[template])
+                tally = counts.setdefault(kind, {"read": 0, "refused": 0, "refused otherwise": 0, "misread": 0})
+                tally[verdict] += 1
+                # A list of one kind of comma and a choice with "-" or blanks must be read, too: a
+                # mend that only refuses more is no mend.
+                if verdict in ("misread", "refused otherwise"):
+                    failures.append(f"{verdict} ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    return counts
+
+
 def main():
     tool = Tool(sys.argv[1])
     procedures, forms = load_pack(sys.argv[2])
@@ -650,6 +775,7 @@ def main():
                     if verdict == "misread":
                         failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
     stray_checks(tool, failures)
+    lists = list_bracket_choice_checks(tool, procedures, documented_inputs, rng, failures)
     tool.close()
 
     print(f"{asked} questions with the user's own values, each read as its template's capability and answered as "
@@ -659,6 +785,9 @@ def main():
     print("stray wordings by kind, read / refused / misread:")
     for kind, counts in strays.items():
         print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['misread']}")
+    print("lists, brackets and choices by kind, read / refused / refused otherwise / misread:")
+    for kind, counts in lists.items():
+        print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['refused otherwise']} / {counts['misread']}")
     for template in untouched:
         print(f"no value to change: {template}")
     for failure in failures[:60]:
