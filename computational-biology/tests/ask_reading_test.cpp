@@ -69,8 +69,8 @@ TEST(PackCandidates, EveryNegationChangesTheMeaning) {
     const std::pair<const char*, const char*> written_and_read[] = {
         {"don\u02BCt", "dont"}, {"needn't", "neednt"}, {"nah", "nah"}, {"never", "never"}};
     for (const auto& [written, read_as] : written_and_read) {
-        tal::json::Value outcome =
-            read(std::string("Chao1 estimate for counts 1, 1, 2, 5 and 9 with form classic, ") + written + " round");
+        tal::json::Value outcome = read(std::string("Chao1 estimate for counts 1, 1, 2, 5 and 9 with form classic, ") +
+                                        written + " round");
         EXPECT_EQ(outcome.find("outcome")->text(), "NEEDS_INPUT") << written;
         EXPECT_NE(outcome.find("message")->text().find(std::string("the word '") + read_as + "' changes the meaning"),
                   std::string::npos)

@@ -42,16 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"decimal_commas_in_two_lists",
                     "Michaelis-Menten fit: S = [1,5, 2,5, 5,5, 10,5], v = [1,2, 2,4, 3,1, 3,6]", "NEEDS_INPUT",
                     "'[1,2, 2,4, 3,1, 3,6]' has commas of two kinds: '1,2' may be one number"},
-        RefusedCase{"thousands_without_brackets", "Effective size of a fluctuating population: sizes = 1,200, 80, 3,500",
-                    "NEEDS_INPUT", "the list '1,200, 80, 3,500' has commas of two kinds: '1,200'"},
+        RefusedCase{"thousands_without_brackets",
+                    "Effective size of a fluctuating population: sizes = 1,200, 80, 3,500", "NEEDS_INPUT",
+                    "the list '1,200, 80, 3,500' has commas of two kinds: '1,200'"},
         RefusedCase{"free_wording_other_order",
                     "What is the ACE richness for rare_threshold = 10 and counts = 12, 3,5, 7, 11, 20?", "NEEDS_INPUT",
                     "'12, 3,5, 7, 11, 20' has commas of two kinds: '3,5'"},
-        RefusedCase{"in_round_brackets", "Shannon diversity: counts = (1,200, 850, 3,400, 75), base = e",
-                    "NEEDS_INPUT", "has commas of two kinds: '1,200'"},
+        RefusedCase{"in_round_brackets", "Shannon diversity: counts = (1,200, 850, 3,400, 75), base = e", "NEEDS_INPUT",
+                    "has commas of two kinds: '1,200'"},
         RefusedCase{"matrix_row", "UPGMA tree heights: D = [[0, 2,5, 4], [2,5, 0, 4], [4, 4, 0]]", "NEEDS_INPUT",
                     "has commas of two kinds: '2,5'"},
-        RefusedCase{"open_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X",
+        RefusedCase{"open_pedigree",
+                    "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X",
                     "INVALID_INPUT", "the '[' of '[P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X' is not closed"},
         RefusedCase{"open_list_last", "Shannon diversity: base = 2, counts = [10, 20, 30", "INVALID_INPUT",
                     "the '[' of '[10, 20, 30' is not closed"},
@@ -84,8 +86,9 @@ TEST_P(AskReadsListsAndChoices, AsSolvingTheListedValues) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AskReadsListsAndChoices,
     ::testing::Values(
-        ReadCase{"closed_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X",
-                 R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
+        ReadCase{
+            "closed_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X",
+            R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
         ReadCase{"commas_without_blanks", "Shannon diversity: counts = [1,2,3], base = e",
                  R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
         ReadCase{"commas_with_blanks", "Shannon diversity: counts = [1, 2, 3], base = e",
@@ -100,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The two Chao1 forms differ on these counts, so reading the choice is seen in the answer.
 TEST(AskReadsListsAndChoices, ChoiceChangesTheAnswer) {
-    const Value classic =
-        solved(R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "classic"}})");
-    const Value corrected =
-        solved(R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})");
+    const Value classic = solved(
+        R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "classic"}})");
+    const Value corrected = solved(
+        R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})");
     EXPECT_NE(tal::json::write(*classic.find("values")), tal::json::write(*corrected.find("values")));
 }
 

@@ -292,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"pedigree_never_opened", "bio_pedigree_inbreeding", "pedigree", "P-S, Q-S, P-D, Q-D, S-X, D-X]",
                   "INVALID_INPUT",
                   "pedigree: the ']' at the end of 'P-S, Q-S, P-D, Q-D, S-X, D-X]' closes no open bracket."},
-        FieldCase{"closed_pedigree", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P-D, Q-D, S-X, D-X]",
-                  "SOLVED", "0.25"},
+        FieldCase{"closed_pedigree", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P-D, Q-D, S-X, D-X]", "SOLVED",
+                  "0.25"},
         FieldCase{"thousands_beside_spaced_commas", "bio_ace", "counts", "1,200, 850, 3,400, 75", "INVALID_INPUT",
                   "counts: '1,200, 850, 3,400, 75' has commas of two kinds: '1,200' may be one number, written with "
                   "a thousands separator or a decimal comma, or two numbers; write each number without a comma and "

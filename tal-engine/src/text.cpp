@@ -356,9 +356,7 @@ std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& 
 
 namespace {
 
-constexpr char32_t closing_of(char32_t opening) {
-    return opening == U'(' ? U')' : opening == U'[' ? U']' : U'}';
-}
+constexpr char32_t closing_of(char32_t opening) { return opening == U'(' ? U')' : opening == U'[' ? U']' : U'}'; }
 
 }  // namespace
 

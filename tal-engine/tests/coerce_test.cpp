@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("v: '80, 1,200,300' has commas of two kinds: '1,200,300' may be one number, written with a "
                          "thousands separator or a decimal comma, or two numbers; write each number without a comma "
                          "and put ', ' between the numbers")},
-        CoerceCase{"open_bracket", input("v", "vector"), text("[1, 2, 3"), fails("v: the '[' of '[1, 2, 3' is not closed")},
+        CoerceCase{"open_bracket", input("v", "vector"), text("[1, 2, 3"),
+                   fails("v: the '[' of '[1, 2, 3' is not closed")},
         CoerceCase{"stray_bracket", input("v", "vector"), text("1, 2, 3]"),
                    fails("v: the ']' at the end of '1, 2, 3]' closes no open bracket")},
         CoerceCase{"brackets_of_two_kinds", input("v", "vector"), text("[1, 2, 3)"),
@@ -203,27 +204,23 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"bad_item_before_shape", input("m", "matrix"), text("1 x; 3"), fails("m: 'x' is not a number")}),
     row_name);
 
-INSTANTIATE_TEST_SUITE_P(Choice, CoerceInput,
-                         ::testing::Values(CoerceCase{"trimmed_any_case", choices("m", {"JC69", "K80"}), text(" k80 "),
-                                                      TypedInput::text("K80")},
-                                           CoerceCase{"pack_spelling", choices("m", {"JC69", "K80"}), text("jc69"),
-                                                      TypedInput::text("JC69")},
-                                           CoerceCase{"not_listed", choices("m", {"JC69", "K80"}), text("F81"),
-                                                      fails("m: one of JC69, K80; got 'F81'")},
-                                           CoerceCase{"number_quoted_plain", choices("m", {"JC69", "K80"}),
-                                                      InputValue::integer(3), fails("m: one of JC69, K80; got 3")},
-                                           CoerceCase{"dash_for_underscore", choices("form", {"bias_corrected", "classic"}),
-                                                      text("bias-corrected"), TypedInput::text("bias_corrected")},
-                                           CoerceCase{"blank_for_underscore", choices("form", {"bias_corrected", "classic"}),
-                                                      text(" Bias corrected "), TypedInput::text("bias_corrected")},
-                                           CoerceCase{"choice_and_more_words",
-                                                      choices("form", {"bias_corrected", "classic"}),
-                                                      text("classic please"),
-                                                      fails("form: one of bias_corrected, classic; got 'classic please'")},
-                                           CoerceCase{"part_of_a_choice", choices("form", {"bias_corrected", "classic"}),
-                                                      text("bias"),
-                                                      fails("form: one of bias_corrected, classic; got 'bias'")}),
-                         row_name);
+INSTANTIATE_TEST_SUITE_P(
+    Choice, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"trimmed_any_case", choices("m", {"JC69", "K80"}), text(" k80 "), TypedInput::text("K80")},
+        CoerceCase{"pack_spelling", choices("m", {"JC69", "K80"}), text("jc69"), TypedInput::text("JC69")},
+        CoerceCase{"not_listed", choices("m", {"JC69", "K80"}), text("F81"), fails("m: one of JC69, K80; got 'F81'")},
+        CoerceCase{"number_quoted_plain", choices("m", {"JC69", "K80"}), InputValue::integer(3),
+                   fails("m: one of JC69, K80; got 3")},
+        CoerceCase{"dash_for_underscore", choices("form", {"bias_corrected", "classic"}), text("bias-corrected"),
+                   TypedInput::text("bias_corrected")},
+        CoerceCase{"blank_for_underscore", choices("form", {"bias_corrected", "classic"}), text(" Bias corrected "),
+                   TypedInput::text("bias_corrected")},
+        CoerceCase{"choice_and_more_words", choices("form", {"bias_corrected", "classic"}), text("classic please"),
+                   fails("form: one of bias_corrected, classic; got 'classic please'")},
+        CoerceCase{"part_of_a_choice", choices("form", {"bias_corrected", "classic"}), text("bias"),
+                   fails("form: one of bias_corrected, classic; got 'bias'")}),
+    row_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, CoerceInput,

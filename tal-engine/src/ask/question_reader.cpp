@@ -23,7 +23,8 @@ namespace msg {
 constexpr std::string_view too_long = "The question is longer than {} characters.";
 constexpr std::string_view too_many_tokens = "The question is too long to read.";
 constexpr std::string_view empty = "Type a question, e.g. one of the documented examples.";
-constexpr std::string_view unpaired_bracket = "The question cannot be read as written: {}. Pair the bracket, or leave it out.";
+constexpr std::string_view unpaired_bracket =
+    "The question cannot be read as written: {}. Pair the bracket, or leave it out.";
 constexpr std::string_view documented_only =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
 constexpr std::string_view documented_disagree =
@@ -197,7 +198,8 @@ json::Value read_question(const Model& model, std::string_view question) {
     // A bracket that does not pair leaves unknown where a list, a tree or a set of pairs ends, and
     // would make "[P" a name: the question is refused, as solving such a value is.
     if (std::optional<std::string> unpaired = unpaired_bracket_text(question))
-        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput), fmt::format(msg::unpaired_bracket, *unpaired));
+        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
+                            fmt::format(msg::unpaired_bracket, *unpaired));
 
     auto index = search_index(model);
     auto [start, end] = question_span(tokens);

@@ -31,9 +31,8 @@ enum class PartKind : uint8_t { Bracketed, Plain, Prose };
 // that closes a sentence.
 size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
     size_t end = k + 1;
-    if (opens(tokens[k]))
-        end = text::bracketed_end(tokens, k, limit, [](const QuestionToken& t) -> std::string_view { return t.text; })
-                  .value_or(limit);
+    auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+    if (opens(tokens[k])) end = text::bracketed_end(tokens, k, limit, text_of).value_or(limit);
     while (end < limit && !tokens[end].after_space && !is_mark(tokens[end], ",;")) {
         const bool sentence_end = is_mark(tokens[end], ".?!") && (end + 1 >= limit || tokens[end + 1].after_space);
         if (sentence_end) break;

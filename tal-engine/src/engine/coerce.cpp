@@ -300,7 +300,8 @@ Coerced read_choice(const ProcedureInput& input, const InputValue& value) {
 
 bool has_bracket(std::string_view text) {
     for (char c : text)
-        if (text::is_opening_bracket(static_cast<unsigned char>(c)) || text::is_closing_bracket(static_cast<unsigned char>(c)))
+        if (text::is_opening_bracket(static_cast<unsigned char>(c)) ||
+            text::is_closing_bracket(static_cast<unsigned char>(c)))
             return true;
     return false;
 }
@@ -470,8 +471,9 @@ std::optional<std::string> unpaired_bracket_text(std::string_view text) {
     // What a stray bracket closes is written before it: the quote ends with it.
     const std::string_view before = text.substr(0, unpaired->byte_offset + bracket.size());
     const size_t shown = text::char_count(before);
-    const std::string_view tail =
-        shown > message_quote_limit ? text::char_slice(before, shown - message_quote_limit, shown) : before;
+    const std::string_view tail = shown > message_quote_limit
+                                      ? text::char_slice(before, shown - message_quote_limit, shown)
+                                      : before;
     return fmt::format(msg::closes_nothing, bracket,
                        py::quote_text(tail.size() < before.size() ? "\u2026" + std::string(tail) : std::string(tail)));
 }

@@ -23,8 +23,8 @@ namespace tal::ask {
 // Words whose presence changes a question's meaning in a way this reader does not read: every
 // negation, as the planner knows them (tal::text::is_negation_word), and these.
 inline constexpr std::array<std::string_view, 13> MEANING_CHANGING_WORDS = {
-    "omit",     "except",    "ignore",     "rather",        "instead",       "neglect",         "ignoring",
-    "omitting", "excluding", "clockwise",  "neglecting",    "anticlockwise", "counterclockwise"};
+    "omit",     "except",    "ignore",    "rather",     "instead",       "neglect",         "ignoring",
+    "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
 
 // A negation, or one of MEANING_CHANGING_WORDS; `word` is one of question_words.
 bool is_meaning_changing_word(std::string_view word);
