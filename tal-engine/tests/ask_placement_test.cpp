@@ -217,11 +217,15 @@ TEST(NamedValues, WordsOfTheInputsMeaningAfterItsNumber) {
         {"Na = 100 MM", {}, 1},
         {"Na = 100 uM", {}, 1},
         {"n = 10 sodium", {}, 1},
+        {"d_cM = 50 cM", {{"d_cM", F(50)}}, 0},
+        {"d_cM = 50 CM", {}, 1},
+        {"d_cM = 50 d", {}, 1},
     };
     for (const Case& c : cases) {
         Reader r({procedure("cap", "Cap", "y",
                             {in("n", "integer", "number of sampled gene copies"),
-                             in("Na", "number", "sodium concentration in mM")},
+                             in("Na", "number", "sodium concentration in mM"),
+                             in("d_cM", "number", "map distance in centimorgans")},
                             {out("y", "y")})},
                  c.question);
         place_named_values(r.p());

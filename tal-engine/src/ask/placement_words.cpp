@@ -93,6 +93,9 @@ std::vector<std::string> phrase_words(std::string_view phrase) {
 
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
+    // A unit the symbol itself names ("d_cM = 50 cM") is the input's own, as written.
+    const std::vector<std::string> pieces = cut_at(input.symbol, '_');
+    if (pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end()) return true;
     const std::string word = normalize_word(without_apostrophes(token.lower));
     for (const QuestionToken& meaning : tokenize_question(input.meaning)) {
         if (meaning.kind != TokenKind::Word || is_stop_word(meaning.lower)) continue;
