@@ -1,7 +1,8 @@
 #pragma once
 // written_value: where a value written after an input's symbol ends, for text, choice and
-// parent-child-pair inputs. Documented questions and the reader both ask this one rule, so a
-// question reads the same whether or not it matches a documented question word for word.
+// parent-child-pair inputs, and where a number's written value ends. Documented questions and the
+// reader both ask this one rule, so a question reads the same whether or not it matches a
+// documented question word for word.
 //
 // The value runs up to the separator ("," ";" "and") before the next "word =" (or one of the
 // capability's own symbols and ":"), right before a next "word =" written without one, or to the
