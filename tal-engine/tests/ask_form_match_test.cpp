@@ -194,6 +194,17 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
          "Tree: seq = AG, tree = ((A,C),(B,D)) as a percentage", "no match"},
         {R"j({"q": "Tree: seq = AC, tree = ((A,B),(C,D))", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AC", "tree": "((A,B),(C,D))"}})j",
          "Tree: seq = AG, tree = ((A,C),(B,D)) and 8 more", "no match"},
+        // A text ends at the end of its sentence: a second sentence is no part of the form.
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq = ATGCGCGA. What is the GC content?", "no match"},
+        {R"({"q": "GC content: seq = ATGCGCGA", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "ATGCGCGA"}})",
+         "GC content: seq = ATGCGCGA?!", R"({"seq":"ATGCGCGA"})"},
+        // A documented text followed by words ends where the one rule ends it, as in the reader:
+        // the user's own text stands in its place.
+        {R"({"q": "Sites of enzyme = HindIII in seq = AAGCTT", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAGCTT", "enzyme": "HindIII"}})",
+         "Sites of enzyme = EcoRI in seq = GAATTC", R"({"seq":"GAATTC","enzyme":"EcoRI"})"},
+        {R"({"q": "Sites of enzyme = HindIII in seq = AAGCTT", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAGCTT", "enzyme": "HindIII"}})",
+         "Sites of enzyme = EcoRI BamHI in seq = GAATTC", R"({"seq":"GAATTC","enzyme":"EcoRI BamHI"})"},
         // A bracketed list of names stands for its inner text, as documented.
         {R"({"q": "F: pedigree = [P-S, Q-S, S-X], k = 1", "outcome": "SOLVED", "key": "c", "inputs": {"pedigree": "P-S, Q-S, S-X", "k": 1}})",
          "F: pedigree = [A-C, B-C, A-D, E-D, C-X, D-X], k = 2", R"({"pedigree":"A-C, B-C, A-D, E-D, C-X, D-X","k":2})"},

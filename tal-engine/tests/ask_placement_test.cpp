@@ -140,6 +140,34 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         NamedCase{
             "pedigree_without_brackets", "pedigree = P-S, Q-S, x = 1", {{"pedigree", T("P-S, Q-S")}, {"x", F(1)}}, {}},
+        // A number is read whole or not at all: what is written against it, and the words right
+        // after it, are read (a unit, "%") or the value is refused with a doubt that quotes them.
+        NamedCase{"exponent", "x = 10^4", {}, {"x = 10^4: '^4' after 10 is not read; write the number alone"}},
+        NamedCase{"exponent_spaced", "x = 10 ^ 4", {}, {"x = 10 ^ 4: '^ 4' after 10 is not read; write the number alone"}},
+        NamedCase{"superscript", "x = 10⁴, n = 2",
+                  {{"n", F(2)}}, {"x = 10⁴: '⁴' after 10 is not read; write the number alone"}},
+        NamedCase{"times_ten", "x = 2.5x10^3", {}, {"x = 2.5x10^3: 'x10^3' after 2.5 is not read; write the number alone"}},
+        NamedCase{"power", "x = 10**4", {}, {"x = 10**4: '**4' after 10 is not read; write the number alone"}},
+        NamedCase{"magnitude_letter", "x = 10k", {}, {"x = 10k: 'k' after 10 is not read; write the number alone"}},
+        NamedCase{"magnitude_word", "x = 1 million and n = 2",
+                  {{"n", F(2)}}, {"x = 1 million: 'million' after 1 is not read; write the number alone"}},
+        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the number alone"}},
+        NamedCase{"thin_blank", "x = 10 000", {}, {"x = 10 000: '000' after 10 is not read; write the number alone"}},
+        NamedCase{"unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write the number alone"}},
+        NamedCase{"per_starts_a_unit", "x = 3 per minute",
+                  {}, {"x = 3 per minute: 'per minute' after 3 is not read; write the number alone"}},
+        NamedCase{"other_word", "x = 10 banana", {}, {"x = 10 banana: 'banana' after 10 is not read; write the number alone"}},
+        NamedCase{"second_number", "x = 10 4", {}, {"x = 10 4: '4' after 10 is not read; write the number alone"}},
+        NamedCase{"unit_then_word", "Km = 2 mmol/L extra",
+                  {}, {"Km = 2 mmol/L extra: 'extra' after 2 is not read; write the number alone"}},
+        NamedCase{"percent_glued", "p = 50%", {{"p", F(0.5)}}, {}},
+        NamedCase{"prose_after_a_stop_word", "x = 10000 in a population", {{"x", F(10000)}}, {}},
+        NamedCase{"number_then_bracket", "(x = 3), n = 2", {{"x", F(3)}, {"n", F(2)}}, {}},
+        NamedCase{"number_ends_its_sentence", "x = 3. n = 2", {{"x", F(3)}, {"n", F(2)}}, {}},
+        // A value ends at the end of its sentence: the next one is no part of it.
+        NamedCase{"text_ends_its_sentence", "label = ATGCGCGA. What is the label?", {{"label", T("ATGCGCGA")}}, {}},
+        NamedCase{"text_ends_at_marks", "label = SITTING?! Compute it", {{"label", T("SITTING")}}, {}},
+        NamedCase{"point_inside_a_value", "label = A.B C", {{"label", T("A.B C")}}, {}},
         // The tokens of a value are that value: a leaf named like another capability's symbol,
         // with its branch length, is no stated value.
         NamedCase{"symbol_inside_a_value",
@@ -173,6 +201,52 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
     CandidateReading again = place_values(model, index, model.procedures[0],
                                           tokenize_question("rate: x = abc, y = 2, x = 5"));
     EXPECT_TRUE(again.needs.empty());
+}
+
+// A word of the input's own meaning after its number says what it counts and changes nothing; its
+// case counts where it may be a unit.
+TEST(NamedValues, WordsOfTheInputsMeaningAfterItsNumber) {
+    struct Case {
+        const char* question;
+        PlacedValues placed;
+        size_t doubts;
+    };
+    const Case cases[] = {
+        {"n = 10 copies, Na = 100 mM", {{"n", F(10)}, {"Na", F(100)}}, 0},
+        {"n = 10 gene copy", {{"n", F(10)}}, 0},
+        {"Na = 100 MM", {}, 1},
+        {"Na = 100 uM", {}, 1},
+        {"n = 10 sodium", {}, 1},
+        {"d_cM = 50 cM", {{"d_cM", F(50)}}, 0},
+        {"d_cM = 50 CM", {}, 1},
+        {"d_cM = 50 d", {}, 1},
+    };
+    for (const Case& c : cases) {
+        Reader r({procedure("cap", "Cap", "y",
+                            {in("n", "integer", "number of sampled gene copies"),
+                             in("Na", "number", "sodium concentration in mM"),
+                             in("d_cM", "number", "map distance in centimorgans")},
+                            {out("y", "y")})},
+                 c.question);
+        place_named_values(r.p());
+        EXPECT_EQ(r.placed(), c.placed) << c.question;
+        EXPECT_EQ(r.doubts().size(), c.doubts) << c.question;
+    }
+}
+
+// A number refused for what is written after it is used by no stage, and no other number fills
+// its input.
+TEST(NamedValues, ARefusedNumberIsNeverUsedAlone) {
+    tal::Model model = ask_fixtures::model_of(
+        {procedure("cap", "Rate", "r", {in("x", "number", "first"), in("y", "number", "second")}, {out("r", "rate")})});
+    SearchIndex index = build_search_index(model);
+    for (const char* question : {"rate: x = 10^4, y = 2", "rate: x = 10 thousand and 7, y = 2", "rate: y = 2, x = 1_000"}) {
+        CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question(question));
+        EXPECT_EQ(r.needs, Texts{"x"}) << question;
+        ASSERT_EQ(r.inputs.size(), 1u) << question;
+        EXPECT_EQ(r.inputs[0].first, "y") << question;
+        EXPECT_FALSE(r.complete()) << question;
+    }
 }
 
 TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
@@ -327,8 +401,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    1},
-        NumberCase{
-            "exponent_is_no_value", {in("x", "number", "rate")}, plain_output, "rate 10 ^ 3", {{"x", F(10)}}, {}},
+        // A number is read whole here too: never as its first number.
+        NumberCase{"exponent_is_no_value",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 10 ^ 3",
+                   {},
+                   {"10 ^ 3: '^ 3' after 10 is not read; write the number alone"},
+                   1},
+        NumberCase{"magnitude_is_not_dropped",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 10 thousand",
+                   {},
+                   {"10 thousand: 'thousand' after 10 is not read; write the number alone"},
+                   1},
+        NumberCase{"word_of_the_meaning_after",
+                   {in("n", "integer", "number of gene copies")},
+                   plain_output,
+                   "gene copies 12 copies",
+                   {{"n", I(12)}},
+                   {}},
+        NumberCase{"prose_after_a_stop_word",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 10 in total",
+                   {{"x", F(10)}},
+                   {}},
         NumberCase{
             "fallback_into_generic_input", {in("x", "number", "value")}, plain_output, "use 7", {{"x", F(7)}}, {}},
         NumberCase{
@@ -600,6 +699,24 @@ TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
 }
 
 // ---- the whole reading ----
+
+// The reader reads one sentence: a question that goes on after it is not read from its first
+// sentence alone, and the doubt quotes the rest.
+TEST(PlaceValues, AFollowingSentenceIsNotRead) {
+    tal::Model model = ask_fixtures::model_of(
+        {procedure("cap", "Rate", "r", {in("x", "number", "first")}, {out("r", "rate")})});
+    SearchIndex index = build_search_index(model);
+    CandidateReading r =
+        place_values(model, index, model.procedures[0], tokenize_question("rate: x = 1. What is the rate?"));
+    EXPECT_EQ(r.inputs.size(), 1u);
+    ASSERT_FALSE(r.doubts.empty());
+    EXPECT_EQ(r.doubts.front(), "'What is the rate?' after the first sentence is not read; ask in one sentence");
+    for (const char* one : {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)"}) {
+        CandidateReading alone = place_values(model, index, model.procedures[0], tokenize_question(one));
+        for (const std::string& doubt : alone.doubts)
+            EXPECT_EQ(doubt.find("first sentence"), std::string::npos) << one;
+    }
+}
 
 TEST(PlaceValues, EmptyQuestion) {
     tal::Model model = ask_fixtures::model_of(

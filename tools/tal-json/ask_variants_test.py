@@ -18,6 +18,13 @@ free wording "What is the <name> for <inputs>?". Each must be answered exactly a
 written values is, or not answered at all; the counts by kind are printed as read, refused and
 misread, and a single misread fails the test.
 
+Every template is asked once more with one of its numbers written with more than the number (an
+exponent, a magnitude, a digit separator, a unit the model does not know, another word), each of
+which must be refused with a message quoting what was not read; with a word of the input's own
+meaning after the number, which is read as the number alone; and with a second sentence after it,
+which must be refused with a message quoting it. A kind that reads fewer variants than the floor
+READ_FLOOR records fails too: refusing more is no mend.
+
 Usage: ask_variants_test.py <tal-json> <pack folder>. No network; the variants are seeded.
 """
 import glob
@@ -418,6 +425,67 @@ def stray_variants(rng, head, pairs):
     return out
 
 
+# How many variants of each stray kind were read as written before numbers were read whole: a mend
+# that only refuses more is no mend, so a kind that reads fewer fails.
+READ_FLOOR = {
+    "another order": 94, "joined by and": 94, "joined by ;": 94, "written with commas": 16,
+    "written with commas, another order": 2, "written with commas, free wording": 10, "unknown zz = 2": 0,
+    "trailing words": 56, "closing ?": 320, "free wording": 150,
+    "number with a word of its meaning": 22,
+}
+
+# A number is read whole or not at all: each of these is written against a number, or right after
+# it, and is never dropped to answer from the number alone.
+NUMBER_STRAYS = {
+    "number with an exponent": ("{}^4", "{} ^ 3", "{}\u2074", "{}x10^3", "{}**2", "{} x 10^3"),
+    "number with a magnitude": ("{}k", "{} thousand", "{}M", "{} million", "{} billion"),
+    "number with a digit separator": ("{}_000", "{}\u2009000", "{}\u202f500", "{}_5"),
+    "number with an unknown unit": ("{} M", "{} uM", "{}\u00b5M", "{} pM", "{} Morgan", "{} seconds",
+                                    "{} per minute", "{} per day"),
+    "number with a word after it": ("{} banana", "{} apples", "{} units", "{} 4", "{} (about)"),
+}
+FOLLOWING_SENTENCES = ("What is the answer?", "Compute it please.", "Thanks!")
+MEANING_WORD = re.compile(r"^[A-Za-z][A-Za-z-]*[A-Za-z]$")
+SMALL_WORDS = {"with", "from", "that", "this", "each", "into", "than", "over", "under", "when", "where", "same",
+               "given", "used", "value", "values", "number"}
+
+
+def meaning_words(spec):
+    """The words of an input's meaning, as written."""
+    return [w for w in re.split(r"[\s(),/;:]+", spec.get("meaning", "")) if MEANING_WORD.match(w)]
+
+
+def number_strays(rng, procedure, head, pairs):
+    """(kind, question, pairs as written, quoted text or None) for a number of the pairs written
+    with something after it: each kind of NUMBER_STRAYS (refused, quoting what was not read), a word
+    of the input's own meaning (read as the number alone), and a following sentence (refused)."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    numeric = [k for k, (s, v) in enumerate(pairs)
+               if (inputs.get(s, {}).get("type") or "number") in ("number", "integer") and NUMBER.match(v)]
+    out = []
+    if numeric:
+        k = rng.choice(numeric)
+        symbol, value = pairs[k]
+        own = {w.lower().rstrip("s") for w in meaning_words(inputs[symbol])}
+        for kind, forms in NUMBER_STRAYS.items():
+            written = rng.choice(forms).format(value)
+            extra = written[len(value):].strip()
+            if any(w.lower().rstrip("s") in own for w in extra.split()):
+                continue  # a word of the input's own meaning is read, as it should be
+            changed = list(pairs)
+            changed[k] = (symbol, written)
+            out.append((kind, question_of(head, changed), changed, extra))
+        nouns = [w for w in meaning_words(inputs[symbol]) if len(w) >= 4 and w.lower() not in SMALL_WORDS]
+        if nouns:
+            changed = list(pairs)
+            changed[k] = (symbol, f"{value} {rng.choice(nouns)}")
+            out.append(("number with a word of its meaning", question_of(head, changed), pairs, None))
+    joined = ", ".join(f"{s} = {v}" for s, v in pairs)
+    sentence = rng.choice(FOLLOWING_SENTENCES)
+    out.append(("a following sentence", f"{head}: {joined}. {sentence}", pairs, sentence))
+    return out
+
+
 def stray_outcome(tool, procedure, question, pairs, documented):
     """How a stray wording ends: "read" (the values as written, answered or refused as solving them
     is), "refused" (not answered) or "misread" (answered otherwise than solving its written values),
@@ -774,6 +842,31 @@ def main():
                     counts[verdict] += 1
                     if verdict == "misread":
                         failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    # Numbers written with more than the number, and a second sentence: answered as written, or
+    # refused with a message quoting what was not read; never answered from the number alone.
+    number_rng = random.Random(SEED + 1)
+    for procedure in procedures:
+        for template in procedure.get("templates", []):
+            head, pairs = split_values(template)
+            if pairs is None:
+                continue
+            for kind, question, written, quoted in number_strays(number_rng, procedure, head, pairs):
+                counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
+                if quoted is None:
+                    verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
+                else:
+                    out = tool.ask(question)
+                    verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
+                    if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
+                        failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
+                                        f"  {json.dumps(out)[:500]}")
+                counts[verdict] += 1
+                if verdict == "misread":
+                    failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    for kind, floor in READ_FLOOR.items():
+        read = strays.get(kind, {}).get("read", 0)
+        if read < floor:
+            failures.append(f"{kind}: {read} variants read, fewer than the {floor} read before")
     stray_checks(tool, failures)
     lists = list_bracket_choice_checks(tool, procedures, documented_inputs, rng, failures)
     tool.close()

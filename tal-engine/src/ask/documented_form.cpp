@@ -129,10 +129,9 @@ std::optional<SlotReading> sequence_reading(const std::vector<QuestionToken>& to
 }
 
 // The documented text written from position i on (after its input's symbol): how many tokens it
-// covers, or a bracketed list whose inner text it is. It must end the question or stand before a
-// symbol (the "," before the next input), and the one rule of written values must end it right
-// there, so that the documented question reads as its own form and a text of another length has an
-// end to run to.
+// covers, or a bracketed list whose inner text it is. The one rule of written values must end it
+// right there, so that the documented question reads as its own form and a text of another length
+// ends where the reader would end it.
 std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>& tokens, size_t i,
                                                 const json::Value& documented, const ProcedureInput* input,
                                                 const Procedure* procedure) {
@@ -151,9 +150,7 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
         if (written == wanted) reading = WrittenText{end + 1 - i, false};
     }
     if (!reading) return std::nullopt;
-    const size_t after = i + reading->tokens;
-    if (after < tokens.size() && tokens[after].kind != TokenKind::Symbol) return std::nullopt;
-    if (written_value_end(tokens, i, input_symbols(*procedure)) != after) return std::nullopt;
+    if (written_value_end(tokens, i, input_symbols(*procedure)) != i + reading->tokens) return std::nullopt;
     return *reading;
 }
 

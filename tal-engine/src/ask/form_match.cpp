@@ -248,10 +248,8 @@ std::optional<InputList> match_documented_form(const DocumentedForm& form, std::
     for (size_t i = 0; i < n;) {
         if (written_at[i] > 0) {
             // The text ends where the one rule of written values ends it, as the reader reads it;
-            // the form's next words must stand right there (a slot right after a text has no words
-            // to tell where the text ends).
+            // the form's next words must stand right there.
             const size_t after = i + written_at[i];
-            if (after < n && slots_at.contains(after)) return std::nullopt;
             const size_t end = written_value_end(span, q, form.input_symbols);
             if (end <= q) return std::nullopt;
             for (size_t k = i; k < after; ++k) alignment.at[k] = q;

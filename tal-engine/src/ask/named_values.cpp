@@ -45,30 +45,49 @@ std::optional<InputValue> written_value(const Placement& p, const ProcedureInput
     return InputValue::text(joined_text(std::span<const QuestionToken>(p.tokens).subspan(v, end - v)));
 }
 
-std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t v) {
+// A number is read whole or not at all: its written value (the number, what is written against
+// it, and the words right after it) must be the number with a unit of its kind, "%", or words of
+// the input's own meaning ("10 copies"). Anything else ("10^4", "10k", "10 thousand", "1_787",
+// "0.1 M", "3 per minute") refuses the value with a doubt that quotes it, and the number is used
+// by no later stage.
+std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                       const std::vector<std::string>& symbols, size_t& end) {
     if (!takes_number(input)) return std::nullopt;
     const QuestionToken& number = p.tokens[v];
+    end = number_value_end(p.tokens, v, symbols);
     std::optional<UnitReading> unit = read_unit_after(p.tokens, v);
+    if (unit && v + unit->tokens >= end) unit.reset();
+    const bool percent = v + 1 < end && p.tokens[v + 1].text == "%";
+    size_t read_end = v + 1;
     if (const Dimension* dim = input_dimension(p.model, input)) {
         if (!unit || !same_dimension(unit->unit.dimension, *dim)) {
             p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
             return std::nullopt;
         }
-        for (size_t k = 1; k <= unit->tokens && v + k < p.tokens.size(); ++k) p.consumed[v + k] = true;
-        return InputValue::text(fmt::format("{} {}", number.text, unit->text));
-    }
-    if (unit && !is_dimensionless(unit->unit.dimension)) {
+        read_end += unit->tokens;
+    } else if (unit && !is_dimensionless(unit->unit.dimension)) {
         p.doubt(fmt::format("{} is a pure number, but a unit is written after it", input.symbol));
+        return std::nullopt;
+    } else if (percent) {
+        ++read_end;
+    }
+    const std::span<const QuestionToken> tokens(p.tokens);
+    size_t unread = read_end;
+    while (unread < end && is_meaning_word(input, tokens[unread])) ++unread;
+    if (unread < end) {
+        p.doubt(fmt::format("{} = {}: '{}' after {} is not read; write the number alone", p.tokens[i].text,
+                            joined_text(tokens.subspan(v, end - v)), joined_text(tokens.subspan(unread, end - unread)),
+                            number.text));
+        p.written_without_value.insert(input.symbol);
+        for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
     }
     // A number beyond the range of a double, or a whole number too large for an integer input to
     // hold exactly, is left for the later stages, which count it as unread.
     if (!std::isfinite(number.value)) return std::nullopt;
     if (input.type == "integer" && std::fabs(number.value) > max_exact_whole) return std::nullopt;
-    if (v + 1 < p.tokens.size() && p.tokens[v + 1].text == "%") {
-        p.consumed[v + 1] = true;
-        return InputValue::number(number.value / 100.0);
-    }
+    if (input_dimension(p.model, input)) return InputValue::text(fmt::format("{} {}", number.text, unit->text));
+    if (percent) return InputValue::number(number.value / 100.0);
     return InputValue::number(number.value);
 }
 
@@ -108,7 +127,7 @@ void place_named_values(Placement& p) {
             value = written_value(p, *input, v, symbols, end);
         } else {
             switch (tokens[v].kind) {
-            case TokenKind::Number: value = number_value(p, *input, v); break;
+            case TokenKind::Number: value = number_value(p, *input, i, v, symbols, end); break;
             case TokenKind::List: value = list_value(p, *input, v); break;
             case TokenKind::Word:
             case TokenKind::Symbol: break;

@@ -1,10 +1,13 @@
 #include "tal/ask/placement.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "placement_stages.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/ask/written_value.hpp"
 
 namespace tal::ask {
 
@@ -25,9 +28,20 @@ std::vector<std::string> normalized_question_words(const std::vector<QuestionTok
     return words;
 }
 
+// The reader reads one sentence: a question that goes on after it ("seq = ATGCGCGA. What is the GC
+// content?") is never answered from its first sentence alone.
+void check_following_sentence(Placement& p) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const size_t next = next_sentence(tokens);
+    if (next >= tokens.size()) return;
+    p.doubt(fmt::format("'{}' after the first sentence is not read; ask in one sentence",
+                        joined_text(tokens.subspan(next))));
+}
+
 CandidateReading place_values(const Model& model, const SearchIndex& index, const Procedure& procedure,
                               const std::vector<QuestionToken>& tokens) {
     Placement placement(model, index, procedure, tokens);
+    check_following_sentence(placement);
     if (tokens.size() >= 3) place_named_values(placement);
     place_lists(read_stated_lists(placement), placement);
     place_numbers(placement);

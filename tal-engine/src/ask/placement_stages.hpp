@@ -30,6 +30,7 @@ struct Placement {
     void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
 };
 
+void check_following_sentence(Placement& placement);
 void place_named_values(Placement& placement);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tal/ask/form_match.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -80,6 +81,23 @@ std::vector<std::string> phrase_words(std::string_view phrase) {
             if (!piece.empty()) words.push_back(text::without_apostrophes(piece));
     }
     return words;
+}
+
+bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
+    if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
+    // A unit the symbol itself names ("d_cM = 50 cM") is the input's own, as written.
+    const std::vector<std::string> pieces = cut_at(input.symbol, '_');
+    if (pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end()) return true;
+    const std::string word = normalize_word(text::without_apostrophes(token.lower));
+    for (const QuestionToken& meaning : tokenize_question(input.meaning)) {
+        if (meaning.kind != TokenKind::Word || is_stop_word(meaning.lower)) continue;
+        if (is_case_significant_word(meaning) || is_case_significant_word(token)) {
+            if (meaning.text == token.text) return true;
+        } else if (normalize_word(text::without_apostrophes(meaning.lower)) == word) {
+            return true;
+        }
+    }
+    return false;
 }
 
 WordSet input_words(const ProcedureInput& input) {

@@ -7,6 +7,7 @@
 #include "placement_stages.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
+#include "tal/ask/written_value.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -18,6 +19,7 @@ struct NumberCandidate {
     bool percent = false;
     std::optional<UnitReading> unit;
     size_t span = 0;
+    size_t end = 0;  // the end of its written value (number_value_end)
     std::vector<ContextWord> context;
 };
 
@@ -82,10 +84,20 @@ InputValue number_input_value(const Placement& p, const NumberCandidate& c, cons
     return InputValue::number(number.value);
 }
 
+// The first token of the number's written value that the reading does not read: after the
+// number, its "%" or unit, only words of the input's own meaning may stand.
+std::optional<size_t> first_unread_after(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
+    const size_t read = c.token + 1 + c.span;
+    for (size_t k = read; k < c.end; ++k)
+        if (!is_meaning_word(input, p.tokens[k])) return k;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void place_numbers(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;
+    const std::vector<std::string> symbols = input_symbols(p.procedure);
     std::vector<NumberCandidate> candidates;
     for (size_t t = 0; t < tokens.size(); ++t) {
         if (tokens[t].kind != TokenKind::Number || p.consumed[t]) continue;
@@ -95,6 +107,7 @@ void place_numbers(Placement& p) {
         c.percent = t + 1 < tokens.size() && tokens[t + 1].text == "%";
         c.unit = read_unit_after(tokens, t);
         c.span = c.percent ? 1 : c.unit ? c.unit->tokens : 0;
+        c.end = number_value_end(tokens, t, symbols);
         c.context = value_context_words(tokens, t, c.span);
         candidates.push_back(std::move(c));
     }
@@ -127,6 +140,15 @@ void place_numbers(Placement& p) {
     for (auto [row, column] : assignment.pairs) {
         const NumberCandidate& c = candidates[row];
         const ProcedureInput& input = *inputs[column];
+        // A number is read whole or not at all, as after its symbol: "10^4", "10 thousand" and
+        // "0.1 M" are never placed as their first number.
+        if (const std::optional<size_t> unread = first_unread_after(p, c, input)) {
+            const std::span<const QuestionToken> value(tokens.data() + c.token, c.end - c.token);
+            p.doubt(fmt::format("{}: '{}' after {} is not read; write the number alone", joined_text(value),
+                                joined_text(value.subspan(*unread - c.token)), tokens[c.token].text));
+            ++p.reading.unread;
+            continue;
+        }
         float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
         for (const ProcedureOutput& output : p.procedure.outputs) {
             if (context_overlap_score(c.context, result_word_set(output), p.index.idf) > own) {

@@ -19,6 +19,21 @@ bool separates_values(const QuestionToken& token) {
 }
 
 bool opens(const QuestionToken& token) { return is_mark(token, "(["); }
+bool closes(const QuestionToken& token) { return is_mark(token, ")]"); }
+
+// A ".", "?" or "!" (or a run of them, "?!") with a blank after it, or at the end: the sentence
+// ends there.
+bool ends_sentence(std::span<const QuestionToken> tokens, size_t k) {
+    if (!is_mark(tokens[k], ".?!")) return false;
+    size_t j = k + 1;
+    while (j < tokens.size() && !tokens[j].after_space && is_mark(tokens[j], ".?!")) ++j;
+    return j >= tokens.size() || tokens[j].after_space;
+}
+
+// A lower-case stop word: prose, which no number is written with.
+bool is_prose_word(const QuestionToken& token) {
+    return token.kind == TokenKind::Word && token.text == token.lower && is_stop_word(token.lower);
+}
 
 // A value is made of parts: a bracketed text, or a run of tokens written without a blank between
 // them ("A:ACGT", "P-S", "x1"). Prose is a part no value is made of: a lower-case stop word of two
@@ -34,8 +49,7 @@ size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
     auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
     if (opens(tokens[k])) end = text::bracketed_end(tokens, k, limit, text_of).value_or(limit);
     while (end < limit && !tokens[end].after_space && !is_mark(tokens[end], ",;")) {
-        const bool sentence_end = is_mark(tokens[end], ".?!") && (end + 1 >= limit || tokens[end + 1].after_space);
-        if (sentence_end) break;
+        if (ends_sentence(tokens, end)) break;
         ++end;
     }
     return end;
@@ -64,6 +78,27 @@ bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std
     return found.index.has_value() || found.ambiguous();
 }
 
+// How far a value written from `start` may run: up to the end of its sentence (a closing mark
+// outside brackets), and up to the next value's name or the separator before it.
+size_t value_limit(std::span<const QuestionToken> tokens, size_t start, const std::vector<std::string>& own_symbols) {
+    size_t limit = tokens.size();
+    size_t depth = 0;
+    for (size_t j = start; j < limit; ++j) {
+        if (opens(tokens[j])) ++depth;
+        else if (closes(tokens[j]) && depth > 0) --depth;
+        if (depth == 0 && ends_sentence(tokens, j)) {
+            limit = j;
+            break;
+        }
+    }
+    for (size_t j = start; j < limit; ++j) {
+        if (!names_a_value_at(tokens, j, own_symbols)) continue;
+        limit = j > start && separates_values(tokens[j - 1]) ? j - 1 : j;
+        break;
+    }
+    return limit;
+}
+
 }  // namespace
 
 bool takes_written_value(const ProcedureInput& input) {
@@ -79,13 +114,7 @@ std::vector<std::string> input_symbols(const Procedure& procedure) {
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols) {
     if (start >= tokens.size() || is_mark(tokens[start], ",;.?!")) return start;
-    size_t limit = tokens.size();
-    while (limit > start && is_mark(tokens[limit - 1], ".?!")) --limit;
-    for (size_t j = start; j < limit; ++j) {
-        if (!names_a_value_at(tokens, j, own_symbols)) continue;
-        limit = j > start && separates_values(tokens[j - 1]) ? j - 1 : j;
-        break;
-    }
+    const size_t limit = value_limit(tokens, start, own_symbols);
     if (limit <= start) return start;
     const size_t first_end = part_end(tokens, start, limit);
     const PartKind kind = part_kind(tokens, start, first_end);
@@ -102,6 +131,44 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
         const size_t part = part_end(tokens, k, limit);
         if (part_kind(tokens, k, part) == kind) end = part;
         k = part;
+    }
+    return end;
+}
+
+size_t next_sentence(std::span<const QuestionToken> tokens) {
+    size_t depth = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (opens(tokens[k])) ++depth;
+        else if (closes(tokens[k]) && depth > 0) --depth;
+        if (depth > 0 || !ends_sentence(tokens, k)) continue;
+        size_t next = k + 1;
+        while (next < tokens.size() && !tokens[next].after_space) ++next;
+        return next;
+    }
+    return tokens.size();
+}
+
+size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
+                        const std::vector<std::string>& own_symbols) {
+    if (number >= tokens.size()) return number;
+    const size_t limit = value_limit(tokens, number, own_symbols);
+    size_t end = number + 1;
+    size_t depth = 0;  // brackets opened after the number, which it takes in whole
+    for (; end < limit; ++end) {
+        const QuestionToken& token = tokens[end];
+        if (opens(token)) ++depth;
+        if (closes(token) && depth > 0) {
+            --depth;
+            continue;
+        }
+        // A separator or a closing bracket opened before the number ends it, whatever stands
+        // against it.
+        if (depth == 0 && (is_mark(token, ",;") || closes(token))) break;
+        if (depth > 0 || !token.after_space) continue;
+        // After a blank, prose ends it: a lower-case stop word, except "per" right after the
+        // number, which starts a unit ("3 per minute").
+        const bool starts_unit = end == number + 1 && token.lower == "per";
+        if ((is_prose_word(token) && !starts_unit) || separates_values(token)) break;
     }
     return end;
 }

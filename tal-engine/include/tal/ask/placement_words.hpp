@@ -68,6 +68,13 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
     return false;
 }
 
+// A word of the input's own meaning, written after its number, says what the number counts
+// ("n = 10 copies" for "number of sampled gene copies") and changes nothing. Words are compared in
+// the singular and without case, but with their case where either side may be a symbol or a unit
+// ("mM" is not "MM"); stop words never count. A piece of the symbol after its first "_", as
+// written, counts too ("cM" for d_cM).
+bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token);
+
 // A symbol token's one character is one of the listed characters.
 bool symbol_in(std::string_view symbol_text, std::string_view listed);
 
