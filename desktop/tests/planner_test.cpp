@@ -577,6 +577,21 @@ INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
                                                     "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
                                            PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
 
+// The relative changes of a teacher's session, as typed: each plans the factor meant or is refused,
+// and none plans zero or below.
+INSTANTIATE_TEST_SUITE_P(
+    FactorsAsTyped, Planning,
+    ::testing::Values(PlanCase{"x_joined_smaller", mm_time_page, "{}", "make Km 10x smaller", "set Km 0.2"},
+                      PlanCase{"x_joined_bigger", mm_time_page, "{}", "make Vmax 3x bigger", "set Vmax 3"},
+                      PlanCase{"times_sign", mm_time_page, "{}", "make Km 4× smaller", "set Km 0.5"},
+                      PlanCase{"fold_joined_up", mm_time_page, "{}", "raise Vmax tenfold", "set Vmax 10"},
+                      PlanCase{"to_percentage", mm_time_page, "{}", "lower Vmax to 80%",
+                               "error: \"to 80%\" names no value of Vmax: write \"by 80%\" to change it by a "
+                               "percentage, or the value itself"},
+                      PlanCase{"filler_symbol", mm_time_page, "{}", "double X", "set X 1"},
+                      PlanCase{"after_a_set", mm_time_page, "{}", "set Km to 5 and make it 10x smaller",
+                               "set Km 5 | set Km 0.5"}));
+
 // A capability opens by the name its page shows, whatever words the name holds, before any other
 // reader sees them and without being cut into clauses.
 INSTANTIATE_TEST_SUITE_P(
@@ -754,6 +769,16 @@ const DocumentedSentence documented_sentences[] = {
     {"double N", moran_page, "{}", "set N 20"},
     {"make Km smaller", mm_time_page, "{}", "set Km 1"},
     {"increase Vmax by 10%", mm_time_page, "{}", "set Vmax 1.1"},
+    {"make Km 10x smaller", mm_time_page, "{}", "set Km 0.2"},
+    {"decrease Km by a factor of 10", mm_time_page, "{}", "set Km 0.2"},
+    {"make Km 10 times smaller", mm_time_page, "{}", "set Km 0.2"},
+    {"reduce Km 10-fold", mm_time_page, "{}", "set Km 0.2"},
+    {"make Vmax 3x bigger", mm_time_page, "{}", "set Vmax 3"},
+    {"decrease Km by 2", mm_time_page, "{}", "set Km 0"},
+    {"decrease Km by 3", mm_time_page, "{}",
+     "error: Km is 2 now, and this change would make it -1: write the value you want instead"},
+    {"lower Vmax by 80%", mm_time_page, "{}", "set Vmax 0.2"},
+    {"lower Vmax to 80%", mm_time_page, "{}", "error: \"to 80%\" names no value of Vmax..."},
     {"set seq to GATTACA", gc_page, "{}", "set seq GATTACA"},
     {"set base to 2", shannon_own_page, "{}", "set base 2"},
     {"show me figure 2 bigger", gc_page, "{}", "enlarge 2"},
