@@ -592,6 +592,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"after_a_set", mm_time_page, "{}", "set Km to 5 and make it 10x smaller",
                                "set Km 5 | set Km 0.5"}));
 
+// Questions about a value and the set reader name inputs by the one symbol lookup of the control
+// line's `set`: the exact case, else the one symbol that fits without case, one letter or more; a
+// name that fits several is refused with them.
+constexpr const char* ld_page = "page:bio_linkage_disequilibrium";
+constexpr const char* petersen_own_page = "page:bio_petersen_estimate";
+INSTANTIATE_TEST_SUITE_P(
+    OneSymbolLookup, Planning,
+    ::testing::Values(PlanCase{"question_fits_four", ld_page, "{}", "what is N_aB?",
+                               "error: N_aB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown"},
+                      PlanCase{"how_much_fits_four", ld_page, "{}", "how much is N_Ab",
+                               "error: N_Ab fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown"},
+                      PlanCase{"question_fits_three", hw_page, "{}", "what is N_aa",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"question_exact_case", ld_page, "{}", "what is n_aB?",
+                               " say: n_aB (number of aB haplotypes) is set to 10."},
+                      PlanCase{"question_one_letter_other_case", petersen_own_page, "{}", "what is m",
+                               " say: M (number marked and released) is set to 100."},
+                      PlanCase{"set_one_letter_other_case", petersen_own_page, "{}", "set m to 100", "set M 100"},
+                      PlanCase{"change_one_letter_other_case", petersen_own_page, "{}", "double c", "set C 160"},
+                      PlanCase{"set_two_names", hw_page, "{}", "set N_aa n_AA to 5",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"set_exact_then_slip", hw_page, "{}", "set n_AA N_aa to 5",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"set_two_inputs", petersen_own_page, "{}", "set M C to 5",
+                               "error: Not understood: \"set M C to 5\". {help}"}));
+
 // A capability opens by the name its page shows, whatever words the name holds, before any other
 // reader sees them and without being cut into clauses.
 INSTANTIATE_TEST_SUITE_P(
@@ -698,8 +724,9 @@ INSTANTIATE_TEST_SUITE_P(SymbolCaseAcrossAnswerAndInputs, Planning,
                                                     " say: n_A (copies of allele A) is set to 30."},
                                            PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page,
                                                     "what is n_a", " say: Copies of allele a n_a is 70."},
-                                           PlanCase{"without_case_the_answer_value_first", "", allele_counts_page,
-                                                    "what is N_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"without_case_fits_value_and_input", "", allele_counts_page,
+                                                    "what is N_a",
+                                                    "error: N_a fits n_a and n_A: write the symbol as shown"},
                                            PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40",
                                                     "set n_A 40"}));
 
