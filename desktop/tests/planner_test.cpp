@@ -753,6 +753,30 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
     }
 }
 
+// A sentence up to the limit is planned, whatever its length; a longer one is refused with the limit.
+// Long runs of what the clause cutter and the politeness filter weigh word by word plan as short ones do.
+TEST(Planning, LongSentences) {
+    const Value home = report("search:", "{}");
+    auto repeated = [](std::string_view head, std::string_view piece, size_t chars, std::string_view tail) {
+        std::string text(head);
+        while (text.size() + piece.size() + tail.size() <= chars) text += piece;
+        return text + std::string(tail);
+    };
+    EXPECT_EQ(outcome(std::string(talvio::max_sentence_chars + 1, 'x'), home),
+              "error: The sentence is longer than 131072 characters: say it in shorter sentences.");
+    // Characters, not bytes: 131072 letters of two bytes each are within the limit.
+    EXPECT_EQ(outcome(repeated("", "\u00e9", 2 * talvio::max_sentence_chars, ""), home).substr(0, 24),
+              "error: Not understood: \"");
+    EXPECT_EQ(outcome(repeated("", "please ", talvio::max_sentence_chars, "go home"), home), "home");
+    EXPECT_EQ(outcome(repeated("open ", "the ", talvio::max_sentence_chars, "GC content"), home),
+              "open computational_biology/bio_gc_content");
+    EXPECT_EQ(outcome(repeated("", "go home, switch to dark mode and ", 10000, "go home"), home).substr(0, 40),
+              "home | theme dark | home | theme dark | ");
+    const std::string clauses = outcome(repeated("open GC content and ", "set seq to ATGC, ", 10000, "compute"), home);
+    EXPECT_TRUE(clauses.starts_with("open computational_biology/bio_gc_content | set seq ATGC | ")) << clauses;
+    EXPECT_TRUE(clauses.ends_with("set seq ATGC | compute")) << clauses;
+}
+
 // The sentences the Sentences section of docs/DESKTOP_AUTOMATION.md shows, each planned on the page
 // the section names for it (the home page when it names none), and what the section says it plans.
 // An expected text that ends in "..." gives its beginning.

@@ -77,10 +77,10 @@ std::vector<std::string> head_stems(std::string_view meaning) {
     return text_stems(meaning.substr(0, meaning.find('(')));
 }
 
-std::string strip_articles(std::string subject) {
-    while (subject.starts_with("the ")) subject.erase(0, 4);
-    while (subject.starts_with("a ")) subject.erase(0, 2);
-    return subject;
+std::string strip_articles(std::string_view subject) {
+    while (subject.starts_with("the ")) subject.remove_prefix(4);
+    while (subject.starts_with("a ")) subject.remove_prefix(2);
+    return std::string(subject);
 }
 
 // An answer value's sentence, or why there is none when the inputs were refused.
