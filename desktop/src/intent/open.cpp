@@ -46,6 +46,7 @@ std::optional<std::vector<Word>> name_words_of(const std::vector<Word>& words) {
     const size_t skip = longest_opening(words, opening_phrases);
     if (skip == 0) return std::nullopt;
     std::vector<Word> name_words;
+    name_words.reserve(words.size() - skip);
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") name_words.push_back(words[i]);
     size_t leading = 0;
