@@ -13,6 +13,7 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio::intent;
 using namespace talvio::planner_test;
+using talvio::planner_test::program_page;
 
 using ChangeCase = PageCase;
 
@@ -52,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     Amounts, PlanRelativeChange,
     ::testing::Values(ChangeCase{"percent_up", Page::Progress, "increase t by 10 %", "set t 5.5 s"},
                       ChangeCase{"percent_down", Page::Progress, "decrease t by 10 %", "set t 4.5 s"},
-                      ChangeCase{"percent_is_never_outright", Page::Progress, "increase t to 10 %", "set t 5.5 s"},
+                      ChangeCase{"percent_is_never_outright", Page::Progress, "increase t to 10 %",
+                                 "message: \"to 10%\" names no value of t: write \"by 10%\" to change it by a "
+                                 "percentage, or the value itself"},
                       ChangeCase{"percent_of_a_rate", Page::Chemostat, "increase D by 10 %", "set D 0.55 Hz"},
                       ChangeCase{"increase_to_value", Page::Progress, "increase t to 20 ms", "set t 20 ms"},
                       ChangeCase{"increase_to_other_quantity", Page::Progress, "increase t to 5 V",
@@ -107,6 +110,62 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"count_which_input", Page::Petersen, "double it", "message: which input? The inputs are M, C, R"},
         ChangeCase{"sequence_is_no_number", Page::GcContent, "double seq",
                    "message: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"}));
+
+// Factors written with their number multiply with an increase word and divide with a decrease word;
+// a relative change in words never takes a value past zero. On the Michaelis-Menten time page: Km 2,
+// Vmax 1 and X, the fraction converted, 0.5.
+struct FactorCase {
+    const char* name;
+    const char* clause;
+    const char* outcome;
+};
+
+class WrittenFactors : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(WrittenFactors, PlanTheFactorMeant) {
+    const PlannerView page = program_page("bio_michaelis_menten_time");
+    EXPECT_EQ(outcome_text(plan_relative_change(words(GetParam().clause), page)), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MichaelisMenten, WrittenFactors,
+    ::testing::Values(
+        FactorCase{"x_smaller", "make Km 10 x smaller", "set Km 0.2"},
+        FactorCase{"x_bigger", "make Vmax 3 x bigger", "set Vmax 3"},
+        FactorCase{"factor_of_down", "decrease Km by a factor of 2", "set Km 1"},
+        FactorCase{"factor_of_up", "increase Vmax by a factor of 3", "set Vmax 3"},
+        FactorCase{"factor_of_multiply", "multiply Km by a factor of 3", "set Km 6"},
+        FactorCase{"factor_of_divide", "divide Km by a factor of 4", "set Km 0.5"},
+        FactorCase{"times_smaller", "make Km 3 times smaller", "set Km 0.666667"},
+        FactorCase{"times_after", "decrease Km 10 times", "set Km 0.2"},
+        FactorCase{"by_times", "reduce Vmax by 2 times", "set Vmax 0.5"},
+        FactorCase{"times_less", "make Km ten times less", "set Km 0.2"},
+        FactorCase{"times_alone_multiplies", "Km times 3", "set Km 6"},
+        FactorCase{"fold_word", "increase Vmax 10-fold", "set Vmax 10"},
+        FactorCase{"fold_joined", "cut Km twofold", "set Km 1"},
+        FactorCase{"fold_apart", "lower Km 4 fold", "set Km 0.5"},
+        FactorCase{"twice_smaller", "make Km twice smaller", "set Km 1"},
+        FactorCase{"twice_alone", "make Km twice", "set Km 4"},
+        FactorCase{"factor_zero", "decrease Km by a factor of 0", "message: a factor must be more than zero, not 0"},
+        FactorCase{"factor_negative", "make Km -2 times bigger", "message: a factor must be more than zero, not -2"},
+        FactorCase{"two_factors", "make Km 2 times 3 x smaller", "not read"},
+        FactorCase{"factor_and_amount", "decrease Km 10 times by 5 %", "not read"},
+        FactorCase{"to_percentage", "lower Vmax to 80 %",
+                   "message: \"to 80%\" names no value of Vmax: write \"by 80%\" to change it by a percentage, or the "
+                   "value itself"},
+        FactorCase{"by_percentage", "lower Vmax by 80 %", "set Vmax 0.2"},
+        FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
+        FactorCase{"amount_past_zero", "decrease Km by 3",
+                   "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
+        FactorCase{"negative_increase_past_zero", "increase Km by -5",
+                   "message: Km is 2 now, and this change would make it -3: write the value you want instead"},
+        FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
+                   "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
+        FactorCase{"arithmetic_as_written", "subtract 3 from Km", "set Km -1"},
+        FactorCase{"multiply_by_zero_as_written", "multiply Km by 0", "set Km 0"},
+        FactorCase{"filler_symbol_named", "double X", "set X 1"},
+        FactorCase{"filler_symbol_smaller", "make X a bit smaller", "set X 0.45"},
+        FactorCase{"filler_in_lower_case_is_a_factor", "make Km 10 x smaller", "set Km 0.2"}));
 
 // A listed choice after "to" or "=" is the value the set reader sets, though it is a change word.
 INSTANTIATE_TEST_SUITE_P(

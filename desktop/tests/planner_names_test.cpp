@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"symbol_any_case", "s0", "S0"}, NameCase{"long_symbol_any_case", "KS", "Ks"},
         NameCase{"underscore_symbol_upper", "MU_MAX", "mu_max"}, NameCase{"one_letter_capital", "Y", "Y"},
-        NameCase{"one_letter_needs_its_case", "y", "none"}, NameCase{"meaning_word", "yield", "Y"},
+        NameCase{"one_letter_in_another_case", "y", "Y"}, NameCase{"meaning_word", "yield", "Y"},
         NameCase{"symbol_with_value", "S0 value", "S0"}, NameCase{"symbol_with_input", "S0 input", "S0"},
         NameCase{"symbol_with_meaning", "S0 feed substrate concentration", "S0"},
         NameCase{"symbol_with_other_word", "S0 foo", "none"}, NameCase{"two_symbols", "S0 Ks", "none"},
@@ -68,12 +68,32 @@ TEST(NameInput, ExactCaseFirst) {
     EXPECT_EQ(named_text(name_input(page.fields, words("N_AB"))),
               "message: N_AB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown");
     EXPECT_EQ(named_text(name_input(page.fields, words("the n_ab input"))), "n_ab");
-    // An exact symbol anywhere in the phrase wins over a word before it that fits several.
-    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB n_Ab"))), "n_Ab");
+    // A word beside the exact symbol that fits several, or names another input, leaves the phrase
+    // naming none: which one was meant is not said.
+    EXPECT_EQ(named_text(name_input(page.fields, words("N_AB n_Ab"))),
+              "message: N_AB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown");
+    EXPECT_EQ(named_text(name_input(page.fields, words("n_Ab N_AB"))),
+              "message: N_AB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown");
+    EXPECT_EQ(named_text(name_input(page.fields, words("n_Ab n_ab"))), "none");
     const std::vector<ViewField> progress = talvio::planner_test::progress_view().fields;
     EXPECT_EQ(named_text(name_input(progress, words("t"))), "t");
-    EXPECT_EQ(named_text(name_input(progress, words("T"))), "none");
     EXPECT_EQ(named_text(name_input(progress, words("VMAX"))), "Vmax");
+}
+
+// One-letter symbols follow the rule of the control line's `set`: the exact case first, then the
+// one symbol that fits without case.
+TEST(NameInput, OneLetterSymbolsInAnotherCase) {
+    const std::vector<ViewField> progress = talvio::planner_test::progress_view().fields;
+    EXPECT_EQ(named_text(name_input(progress, words("T"))), "t");
+    const std::vector<ViewField> petersen = talvio::planner_test::petersen_view().fields;
+    EXPECT_EQ(named_text(name_input(petersen, words("m"))), "M");
+    EXPECT_EQ(named_text(name_input(petersen, words("c"))), "C");
+    EXPECT_EQ(named_text(name_input(petersen, words("m r"))), "none");
+    // Both cases on one page: each names its own, and no word names the other.
+    std::vector<ViewField> both = {talvio::planner_test::field("a", "first coefficient", "1", "", "number"),
+                                   talvio::planner_test::field("A", "area", "2", "", "number")};
+    EXPECT_EQ(named_text(name_input(both, words("a"))), "a");
+    EXPECT_EQ(named_text(name_input(both, words("A"))), "A");
 }
 
 TEST(NameInput, PrefersTheOnlyExactMeaning) {

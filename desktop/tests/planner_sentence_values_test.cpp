@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentenceCase{"cut_in_half", Page::Progress, "cut t in half", "set t 2.5 s"},
         SentenceCase{"little_bit_bigger", Page::Progress, "make t a little bit bigger", "set t 5.5 s"},
-        SentenceCase{"percent_written_together", Page::Progress, "increase t to 10%", "set t 5.5 s"},
+        SentenceCase{"percent_written_together", Page::Progress, "increase t to 10%",
+                     "message: \"to 10%\" names no value of t: write \"by 10%\" to change it by a percentage, or "
+                     "the value itself"},
+        SentenceCase{"percent_by_written_together", Page::Progress, "increase t by 10%", "set t 5.5 s"},
         SentenceCase{"milliseconds_into_seconds", Page::Progress, "increase t by 2 ms", "set t 5.002 s"},
         SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n", "set n -3"},
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms", "set t 470 ms"},

@@ -577,6 +577,47 @@ INSTANTIATE_TEST_SUITE_P(CaseSlips, Planning,
                                                     "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
                                            PlanCase{"exact", hw_page, "{}", "set n_aa to 5", "set n_aa 5"}));
 
+// The relative changes of a teacher's session, as typed: each plans the factor meant or is refused,
+// and none plans zero or below.
+INSTANTIATE_TEST_SUITE_P(
+    FactorsAsTyped, Planning,
+    ::testing::Values(PlanCase{"x_joined_smaller", mm_time_page, "{}", "make Km 10x smaller", "set Km 0.2"},
+                      PlanCase{"x_joined_bigger", mm_time_page, "{}", "make Vmax 3x bigger", "set Vmax 3"},
+                      PlanCase{"times_sign", mm_time_page, "{}", "make Km 4× smaller", "set Km 0.5"},
+                      PlanCase{"fold_joined_up", mm_time_page, "{}", "raise Vmax tenfold", "set Vmax 10"},
+                      PlanCase{"to_percentage", mm_time_page, "{}", "lower Vmax to 80%",
+                               "error: \"to 80%\" names no value of Vmax: write \"by 80%\" to change it by a "
+                               "percentage, or the value itself"},
+                      PlanCase{"filler_symbol", mm_time_page, "{}", "double X", "set X 1"},
+                      PlanCase{"after_a_set", mm_time_page, "{}", "set Km to 5 and make it 10x smaller",
+                               "set Km 5 | set Km 0.5"}));
+
+// Questions about a value and the set reader name inputs by the one symbol lookup of the control
+// line's `set`: the exact case, else the one symbol that fits without case, one letter or more; a
+// name that fits several is refused with them.
+constexpr const char* ld_page = "page:bio_linkage_disequilibrium";
+constexpr const char* petersen_own_page = "page:bio_petersen_estimate";
+INSTANTIATE_TEST_SUITE_P(
+    OneSymbolLookup, Planning,
+    ::testing::Values(PlanCase{"question_fits_four", ld_page, "{}", "what is N_aB?",
+                               "error: N_aB fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown"},
+                      PlanCase{"how_much_fits_four", ld_page, "{}", "how much is N_Ab",
+                               "error: N_Ab fits n_AB, n_Ab, n_aB and n_ab: write the symbol as shown"},
+                      PlanCase{"question_fits_three", hw_page, "{}", "what is N_aa",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"question_exact_case", ld_page, "{}", "what is n_aB?",
+                               " say: n_aB (number of aB haplotypes) is set to 10."},
+                      PlanCase{"question_one_letter_other_case", petersen_own_page, "{}", "what is m",
+                               " say: M (number marked and released) is set to 100."},
+                      PlanCase{"set_one_letter_other_case", petersen_own_page, "{}", "set m to 100", "set M 100"},
+                      PlanCase{"change_one_letter_other_case", petersen_own_page, "{}", "double c", "set C 160"},
+                      PlanCase{"set_two_names", hw_page, "{}", "set N_aa n_AA to 5",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"set_exact_then_slip", hw_page, "{}", "set n_AA N_aa to 5",
+                               "error: N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                      PlanCase{"set_two_inputs", petersen_own_page, "{}", "set M C to 5",
+                               "error: Not understood: \"set M C to 5\". {help}"}));
+
 // A capability opens by the name its page shows, whatever words the name holds, before any other
 // reader sees them and without being cut into clauses.
 INSTANTIATE_TEST_SUITE_P(
@@ -683,8 +724,9 @@ INSTANTIATE_TEST_SUITE_P(SymbolCaseAcrossAnswerAndInputs, Planning,
                                                     " say: n_A (copies of allele A) is set to 30."},
                                            PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page,
                                                     "what is n_a", " say: Copies of allele a n_a is 70."},
-                                           PlanCase{"without_case_the_answer_value_first", "", allele_counts_page,
-                                                    "what is N_a", " say: Copies of allele a n_a is 70."},
+                                           PlanCase{"without_case_fits_value_and_input", "", allele_counts_page,
+                                                    "what is N_a",
+                                                    "error: N_a fits n_a and n_A: write the symbol as shown"},
                                            PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40",
                                                     "set n_A 40"}));
 
@@ -709,6 +751,30 @@ TEST(Planning, EveryExampleOfTheHelpAndUsagePlansWhatItShows) {
         ASSERT_NE(c, nullptr) << "no planned case for the example \"" << example << "\"";
         EXPECT_EQ(outcome(example, report(c->fixture)), c->expected) << example;
     }
+}
+
+// A sentence up to the limit is planned, whatever its length; a longer one is refused with the limit.
+// Long runs of what the clause cutter and the politeness filter weigh word by word plan as short ones do.
+TEST(Planning, LongSentences) {
+    const Value home = report("search:", "{}");
+    auto repeated = [](std::string_view head, std::string_view piece, size_t chars, std::string_view tail) {
+        std::string text(head);
+        while (text.size() + piece.size() + tail.size() <= chars) text += piece;
+        return text + std::string(tail);
+    };
+    EXPECT_EQ(outcome(std::string(talvio::max_sentence_chars + 1, 'x'), home),
+              "error: The sentence is longer than 131072 characters: say it in shorter sentences.");
+    // Characters, not bytes: 131072 letters of two bytes each are within the limit.
+    EXPECT_EQ(outcome(repeated("", "\u00e9", 2 * talvio::max_sentence_chars, ""), home).substr(0, 24),
+              "error: Not understood: \"");
+    EXPECT_EQ(outcome(repeated("", "please ", talvio::max_sentence_chars, "go home"), home), "home");
+    EXPECT_EQ(outcome(repeated("open ", "the ", talvio::max_sentence_chars, "GC content"), home),
+              "open computational_biology/bio_gc_content");
+    EXPECT_EQ(outcome(repeated("", "go home, switch to dark mode and ", 10000, "go home"), home).substr(0, 40),
+              "home | theme dark | home | theme dark | ");
+    const std::string clauses = outcome(repeated("open GC content and ", "set seq to ATGC, ", 10000, "compute"), home);
+    EXPECT_TRUE(clauses.starts_with("open computational_biology/bio_gc_content | set seq ATGC | ")) << clauses;
+    EXPECT_TRUE(clauses.ends_with("set seq ATGC | compute")) << clauses;
 }
 
 // The sentences the Sentences section of docs/DESKTOP_AUTOMATION.md shows, each planned on the page
@@ -754,6 +820,16 @@ const DocumentedSentence documented_sentences[] = {
     {"double N", moran_page, "{}", "set N 20"},
     {"make Km smaller", mm_time_page, "{}", "set Km 1"},
     {"increase Vmax by 10%", mm_time_page, "{}", "set Vmax 1.1"},
+    {"make Km 10x smaller", mm_time_page, "{}", "set Km 0.2"},
+    {"decrease Km by a factor of 10", mm_time_page, "{}", "set Km 0.2"},
+    {"make Km 10 times smaller", mm_time_page, "{}", "set Km 0.2"},
+    {"reduce Km 10-fold", mm_time_page, "{}", "set Km 0.2"},
+    {"make Vmax 3x bigger", mm_time_page, "{}", "set Vmax 3"},
+    {"decrease Km by 2", mm_time_page, "{}", "set Km 0"},
+    {"decrease Km by 3", mm_time_page, "{}",
+     "error: Km is 2 now, and this change would make it -1: write the value you want instead"},
+    {"lower Vmax by 80%", mm_time_page, "{}", "set Vmax 0.2"},
+    {"lower Vmax to 80%", mm_time_page, "{}", "error: \"to 80%\" names no value of Vmax..."},
     {"set seq to GATTACA", gc_page, "{}", "set seq GATTACA"},
     {"set base to 2", shannon_own_page, "{}", "set base 2"},
     {"show me figure 2 bigger", gc_page, "{}", "enlarge 2"},

@@ -22,13 +22,18 @@ constexpr std::string_view no_such_input = "the open capability has no input \"{
 constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
 constexpr std::string_view not_finite = "the new value of {} is not a finite number";
 constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
+constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
+constexpr std::string_view to_percentage =
+    "\"to {}%\" names no value of {}: write \"by {}%\" to change it by a percentage, or the value itself";
+constexpr std::string_view past_zero =
+    "{} is {} now, and this change would make it {}: write the value you want instead";
 }  // namespace msg
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, double>, 6> factor_words{{
+// "twice" is a written factor (below): "twice smaller" divides.
+constexpr std::array<std::pair<std::string_view, double>, 5> factor_words{{
     {"double", 2},
-    {"twice", 2},
     {"triple", 3},
     {"treble", 3},
     {"quadruple", 4},
@@ -66,6 +71,51 @@ bool is_factor_word(std::string_view word) {
     return std::any_of(factor_words.begin(), factor_words.end(), [&](const auto& row) { return row.first == word; });
 }
 
+// A factor written with its number: "by a factor of 10", "10-fold", "tenfold", "10x", "10 times",
+// "twice". It multiplies, or divides with a decrease word ("10x smaller"), and is never an amount
+// to add or take away.
+struct WrittenFactor {
+    double value = 0;
+    size_t words = 0;
+};
+
+constexpr std::string_view factor_marks[] = {"x", "times", "fold"};
+
+// A plain number, in figures or in words, with no unit: the N of a factor.
+std::optional<SentenceValue> plain_number(const std::vector<Word>& words, size_t at) {
+    auto number = read_sentence_value(words, at);
+    if (!number || number->unit) return std::nullopt;
+    return number;
+}
+
+// "10-fold" and "tenfold" are one word each.
+std::optional<double> fold_word(std::string_view word) {
+    if (!word.ends_with("fold")) return std::nullopt;
+    word.remove_suffix(4);
+    if (word.ends_with('-')) word.remove_suffix(1);
+    if (looks_like_number(word)) return tal::parse_decimal_literal(word);
+    return number_word_value(word);
+}
+
+std::optional<WrittenFactor> written_factor_at(const std::vector<Word>& words, size_t at) {
+    const std::string& w = words[at].lower;
+    if (w == "twice") return WrittenFactor{2, 1};
+    if (auto fold = fold_word(w)) return WrittenFactor{*fold, 1};
+    if (w == "factor" && at + 1 < words.size() && words[at + 1].lower == "of")
+        if (auto number = plain_number(words, at + 2)) return WrittenFactor{number->value, 2 + number->words};
+    if (auto number = plain_number(words, at)) {
+        const size_t after = at + number->words;
+        if (after < words.size() && is_in(words[after].lower, factor_marks))
+            return WrittenFactor{number->value, number->words + 1};
+    }
+    return std::nullopt;
+}
+
+// A filler word is still an input's name when written exactly as its symbol ("double X").
+bool written_as_symbol(const Word& word, const std::vector<ViewField>& fields) {
+    return std::any_of(fields.begin(), fields.end(), [&](const ViewField& f) { return f.symbol == word.text; });
+}
+
 // The new value as the input form takes it: whole numbers for integer inputs, halves away from zero;
 // none for a whole number beyond 64 bits, which no integer input holds.
 std::optional<std::string> value_text(double value, const ViewField& field) {
@@ -88,18 +138,28 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     bool decrease = has_any(words, decrease_words);
     bool reference = has_any(words, reference_words);
     if (increase && decrease) return NotRead{};
-    if (!factor && !multiply && !divide && !plus && !minus && !increase && !decrease) return NotRead{};
+    if (!factor && !multiply && !divide && !plus && !minus && !increase && !decrease && !has_word(words, "twice"))
+        return NotRead{};
 
     std::vector<Word> name;
     std::optional<SentenceValue> quantity;
+    std::optional<WrittenFactor> written;
     for (size_t i = 0; i < words.size();) {
+        if (auto found = written_factor_at(words, i)) {
+            // Two factors, or a factor beside an amount, say no one change.
+            if (written) return NotRead{};
+            i += found->words;
+            written = found;
+            continue;
+        }
         if (auto value = read_sentence_value(words, i)) {
             i += std::max<size_t>(value->words, 1);
             quantity = std::move(value);
             continue;
         }
         const std::string& w = words[i].lower;
-        if (!is_in(w, increase_words) && !is_in(w, decrease_words) && !is_factor_word(w) && !is_in(w, filler_words))
+        if ((!is_in(w, increase_words) && !is_in(w, decrease_words) && !is_factor_word(w) && !is_in(w, filler_words)) ||
+            written_as_symbol(words[i], view.fields))
             name.push_back(words[i]);
         ++i;
     }
@@ -117,7 +177,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             PlanPiece piece;
             piece.actions.push_back(act::Close{});
             return piece;
-        } else if (name.empty() && (factor || reference)) {
+        } else if (name.empty() && (factor || written || reference)) {
             if (view.fields.empty()) return NotRead{};
             return fmt::format(msg::which_input, symbols_text(view.fields));
         } else {
@@ -136,7 +196,18 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
     if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
     double v = *current;
-    if (factor) {
+    // A relative change in words ("decrease", "make smaller", a percentage) keeps the value on its
+    // side of zero; reaching zero exactly is asked for only by an amount equal to the value. Words of
+    // arithmetic ("minus", "multiply by") are carried out as written.
+    bool keeps_sign = false;
+    if (written && quantity) {
+        return NotRead{};
+    } else if (written) {
+        if (!(written->value > 0)) return fmt::format(msg::factor_not_positive, number_text(written->value));
+        if (factor) return NotRead{};  // "double Km 3 times"
+        if (decrease || divide) v /= written->value;
+        else v *= written->value;
+    } else if (factor) {
         v *= *factor;
     } else if (multiply && quantity) {
         v *= quantity->value;
@@ -152,8 +223,13 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     } else {
         double sign = plus ? 1 : (decrease || minus) ? -1 : 1;
         bool percentage = quantity->unit == "%";
+        keeps_sign = !plus && !minus;
         size_t to = 0;
         while (to < words.size() && words[to].lower != "to") ++to;
+        if (to < words.size() && value_follows(words, to) && read_sentence_value(words, to + 1)->unit == "%") {
+            const std::string number = read_sentence_value(words, to + 1)->text;
+            return fmt::format(msg::to_percentage, number, field->symbol, number);
+        }
         if (to < words.size() && value_follows(words, to) && !percentage) {
             auto result = value_for_input(*quantity, *field);
             if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
@@ -172,6 +248,8 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     }
     // A huge value doubled, or a figure beyond range, must not be set as a number it is not.
     if (!std::isfinite(v)) return fmt::format(msg::not_finite, field->symbol);
+    if (keeps_sign && ((*current > 0 && v < 0) || (*current < 0 && v > 0)))
+        return fmt::format(msg::past_zero, field->symbol, tal::text::trim(field->value), number_text(v));
 
     std::optional<std::string> text = value_text(v, *field);
     if (!text) return fmt::format(msg::beyond_whole, field->symbol);

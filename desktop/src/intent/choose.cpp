@@ -74,7 +74,9 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
     std::vector<Word> query;
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") query.push_back(words[i]);
-    while (!query.empty() && is_in(query.front().lower, query_leading_words)) query.erase(query.begin());
+    size_t leading = 0;
+    while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) ++leading;
+    query.erase(query.begin(), query.begin() + std::ptrdiff_t(leading));
     return PlanPiece{{act::Search{words_text(query)}}, std::nullopt};
 }
 

@@ -63,35 +63,57 @@ std::vector<std::string> text_stems(std::string_view text) {
     return stems;
 }
 
+// One lookup of symbols serves the control line's `set`, the question reader and the planner: the
+// exact case first, then the one symbol that fits without case ("m" is M where no input is m), one
+// letter or more; "N_aa" beside n_AA, n_Aa and n_aa fits several and names none. A stop word names
+// a symbol only as written: the article "a" is not the input A.
+namespace {
+tal::text::SymbolLookup word_lookup(const Word& word, const std::vector<std::string_view>& symbols) {
+    if (!content_words({word}).empty()) return tal::text::lookup_symbol(symbols, word.text);
+    tal::text::SymbolLookup found;
+    for (size_t i = 0; i < symbols.size() && !found.index; ++i)
+        if (symbols[i] == word.text) found.index = i;
+    return found;
+}
+}  // namespace
+
+SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::string_view>& symbols) {
+    for (const Word& word : words)
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (symbols[i] == word.text) return {i, std::nullopt};
+    for (const Word& word : words) {
+        const tal::text::SymbolLookup found = word_lookup(word, symbols);
+        if (found.index) return {found.index, std::nullopt};
+        if (found.ambiguous()) return {std::nullopt, tal::text::symbol_fits_message(word.text, symbols, found.fits)};
+    }
+    return {};
+}
+
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
     std::vector<std::string> phrase = phrase_stems(words);
 
-    // A symbol anywhere in the phrase decides; the other words must then all describe that input.
-    auto named_by_symbol = [&](const ViewField& field) -> NamedInput {
+    std::vector<std::string_view> symbols;
+    for (const ViewField& field : fields) symbols.push_back(field.symbol);
+
+    // A symbol anywhere in the phrase decides; the other words must then all describe that input,
+    // and none may name another input or several ("N_aa n_AA").
+    auto named_by_symbol = [&](size_t index) -> NamedInput {
+        const ViewField& field = fields[index];
+        for (const Word& word : words) {
+            const tal::text::SymbolLookup found = word_lookup(word, symbols);
+            if (found.ambiguous()) return tal::text::symbol_fits_message(word.text, symbols, found.fits);
+            if (found.index && fields[*found.index].symbol != field.symbol) return NoInput{};
+        }
         const std::string symbol_stem = word_stem(field.symbol);
         const std::vector<std::string> meaning = text_stems(field.meaning);
         for (const std::string& stem : phrase)
             if (stem != symbol_stem && !contains(meaning, stem) && stem != "input" && stem != "value") return NoInput{};
         return &field;
     };
-    for (const Word& word : words)
-        for (const ViewField& field : fields)
-            if (word.text == field.symbol) return named_by_symbol(field);
-    // Without case only when no word names an input exactly, only for symbols of several characters
-    // ("a" is not "A"), and only when one symbol fits: "N_aa" must not land in n_AA beside n_Aa.
-    std::vector<const ViewField*> longer;
-    std::vector<std::string_view> symbols;
-    for (const ViewField& field : fields)
-        if (tal::text::char_count(field.symbol) > 1) {
-            longer.push_back(&field);
-            symbols.push_back(field.symbol);
-        }
-    for (const Word& word : words) {
-        const tal::text::SymbolLookup found = tal::text::lookup_symbol(symbols, word.text);
-        if (found.ambiguous()) return tal::text::symbol_fits_message(word.text, symbols, found.fits);
-        if (found.index) return named_by_symbol(*longer[*found.index]);
-    }
+    const SymbolNamed named = symbol_named(words, symbols);
+    if (named.message) return *named.message;
+    if (named.index) return named_by_symbol(*named.index);
     if (phrase.empty()) return NoInput{};
 
     std::vector<const ViewField*> candidates;

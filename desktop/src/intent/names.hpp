@@ -17,6 +17,14 @@ struct NoInput {};
 using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+// What the words name among `symbols`: the first word written exactly as a symbol, else the first
+// that fits one symbol without case (tal::text::lookup_symbol, as the control line's `set` finds
+// inputs); a word that fits several gives the message that lists them.
+struct SymbolNamed {
+    std::optional<size_t> index;
+    std::optional<std::string> message;
+};
+SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::string_view>& symbols);
 std::vector<std::string> text_stems(std::string_view text);
 // The stems a phrase is matched by: its content words, cut at every "-".
 std::vector<std::string> phrase_stems(const std::vector<Word>& words);

@@ -46,9 +46,12 @@ std::optional<std::vector<Word>> name_words_of(const std::vector<Word>& words) {
     const size_t skip = longest_opening(words, opening_phrases);
     if (skip == 0) return std::nullopt;
     std::vector<Word> name_words;
+    name_words.reserve(words.size() - skip);
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") name_words.push_back(words[i]);
-    while (!name_words.empty() && is_in(name_words.front().lower, leading_words)) name_words.erase(name_words.begin());
+    size_t leading = 0;
+    while (leading < name_words.size() && is_in(name_words[leading].lower, leading_words)) ++leading;
+    name_words.erase(name_words.begin(), name_words.begin() + std::ptrdiff_t(leading));
     std::erase_if(name_words, [](const Word& w) { return is_in(w.lower, interface_nouns); });
     return name_words;
 }
@@ -134,9 +137,7 @@ std::optional<ClauseOutcome> plan_open_by_name(const std::vector<Word>& words) {
     return PlanPiece{{act::Open{std::string(model_id), cap->key}}, std::nullopt};
 }
 
-size_t opened_name_words(const std::vector<Word>& clause_so_far, const std::vector<Word>& words, size_t at) {
-    const std::optional<std::vector<Word>> name_words = name_words_of(clause_so_far);
-    if (!name_words || !name_words->empty()) return 0;
+size_t capability_name_at(const std::vector<Word>& words, size_t at) {
     size_t longest = 0;
     for (const NamedCapability& cap : named_capabilities()) {
         const size_t n = cap.words.size();
@@ -146,6 +147,23 @@ size_t opened_name_words(const std::vector<Word>& clause_so_far, const std::vect
         if (same) longest = n;
     }
     return longest;
+}
+
+bool opens_without_name(const std::vector<Word>& clause) {
+    const std::optional<std::vector<Word>> name_words = name_words_of(strip_politeness(clause));
+    return name_words && name_words->empty();
+}
+
+bool may_precede_opened_name(const Word& word) {
+    const std::string& w = word.lower;
+    if (w == "?" || is_in(w, leading_words) || is_in(w, interface_nouns) || is_politeness_word(w)) return true;
+    static const std::vector<std::string> opening_words = [] {
+        std::vector<std::string> list;
+        for (std::string_view phrase : opening_phrases)
+            for (const Word& part : sentence_words(phrase)) list.push_back(part.lower);
+        return list;
+    }();
+    return std::find(opening_words.begin(), opening_words.end(), w) != opening_words.end();
 }
 
 ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::string>& later_symbols,

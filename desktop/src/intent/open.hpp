@@ -24,10 +24,16 @@ const OpenServices& model_open_services();
 // "open" and the name a capability's page shows, or its key, exactly: that capability, whatever
 // words the name holds ("plot", "open", "and", a comma). None when the clause is no such request.
 std::optional<ClauseOutcome> plan_open_by_name(const std::vector<Word>& words);
-// How many words at `at` spell out a capability's name as its page shows it (the longest that does),
-// when the words before it in the clause open something ("open", "go to the"); 0 otherwise. The
-// clauses of a sentence are not cut inside such a name.
-size_t opened_name_words(const std::vector<Word>& clause_so_far, const std::vector<Word>& words, size_t at);
+// The clauses of a sentence are not cut inside a capability's name that an opening clause names
+// ("open Restriction sites and fragments"):
+// - how many words at `at` spell out a capability's name as its page shows it (the longest that
+//   does); 0 when none does;
+size_t capability_name_at(const std::vector<Word>& words, size_t at);
+// - whether the clause so far opens something and names nothing yet ("open", "go to the");
+bool opens_without_name(const std::vector<Word>& clause);
+// - whether a word may stand in such a clause before the name: a clause holding any other word
+//   names something already, however it goes on.
+bool may_precede_opened_name(const Word& word);
 
 ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::string>& later_symbols,
                         const OpenServices& services = model_open_services());

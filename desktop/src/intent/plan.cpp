@@ -1,5 +1,6 @@
 #include "intent/plan.hpp"
 
+#include <fmt/format.h>
 #include <functional>
 
 #include "intent/change.hpp"
@@ -29,6 +30,7 @@ namespace {
 namespace msg {
 constexpr std::string_view empty = "Say what to do. ";
 constexpr std::string_view not_understood = "Not understood: \"{}\". ";
+constexpr std::string_view too_long = "The sentence is longer than {} characters: say it in shorter sentences.";
 constexpr std::string_view negated =
     "\"{}\" asks for something not to be done, and the planner only does what it is asked: say what to do.";
 }  // namespace msg
@@ -62,17 +64,25 @@ bool science_shortcut(const std::vector<Word>& words) {
 // The clauses of a sentence. A "," or ";" inside brackets belongs to the value written there (a
 // list, a matrix, a tree, a pedigree), and the name of a capability that a clause opens is read
 // whole, "and" and commas included.
+// Each word is read once: the clause so far is weighed as an opening only where a capability's name
+// starts, and never again once it holds a word that names something.
 std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
+    bool names_something = false;
     auto end_clause = [&] {
         if (!clauses.back().empty()) clauses.emplace_back();
+        names_something = false;
     };
     const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (const size_t name = opened_name_words(strip_politeness(clauses.back()), words, i); name > 0) {
+        size_t name = names_something ? 0 : capability_name_at(words, i);
+        if (name > 0 && !opens_without_name(clauses.back())) name = 0;
+        if (name > 0) {
             clauses.back().insert(clauses.back().end(), words.begin() + std::ptrdiff_t(i),
                                   words.begin() + std::ptrdiff_t(i + name));
+            for (size_t k = i; k < i + name; ++k)
+                names_something = names_something || !may_precede_opened_name(words[k]);
             i += name - 1;
         } else if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
             end_clause();
@@ -81,6 +91,7 @@ std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
             ++i;
         } else if (w != "?") {
             clauses.back().push_back(words[i]);
+            names_something = names_something || !may_precede_opened_name(words[i]);
         }
     }
     std::vector<std::vector<Word>> kept;
@@ -157,8 +168,13 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
                           PlannerView& view, const AnswerSource& answers) {
     if (!holds_negation(clause)) return read_request(clause, later_symbols, view, answers);
     const std::string refusal = fill(msg::negated, {words_text(clause)});
+    // Each request weighed reads the rest of the clause: past a few joined in one clause, the
+    // negation is refused unweighed, and planning stays in proportion to the sentence.
+    constexpr size_t most_weighed = 4;
+    size_t weighed = 0;
     for (size_t at = 0; at < clause.size(); ++at) {
         if (at > 0 && !is_joiner(clause[at - 1])) continue;
+        if (++weighed > most_weighed) return refusal;
         const std::optional<size_t> request = negated_request_at(clause, at);
         if (!request) continue;
         const std::vector<Word> negated(clause.begin() + std::ptrdiff_t(*request), clause.end());
@@ -172,11 +188,12 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
     return refusal;
 }
 
-std::vector<std::string> symbols_after(const std::vector<std::vector<Word>>& clauses, size_t current) {
-    std::vector<std::string> symbols;
-    for (size_t c = current + 1; c < clauses.size(); ++c)
+// The symbol-like words of each clause, as written.
+std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vector<Word>>& clauses) {
+    std::vector<std::vector<std::string>> symbols(clauses.size());
+    for (size_t c = 0; c < clauses.size(); ++c)
         for (const Word& word : clauses[c])
-            if (first_symbol_word(std::vector<Word>{word})) symbols.push_back(word.text);
+            if (first_symbol_word(std::vector<Word>{word})) symbols[c].push_back(word.text);
     return symbols;
 }
 
@@ -189,6 +206,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state, const AnswerSource& answers) {
     const std::string_view trimmed = tal::text::trim(sentence);
     if (trimmed.empty()) return std::string(msg::empty) + std::string(help_text());
+    if (tal::text::char_count(trimmed) > max_sentence_chars) return fmt::format(msg::too_long, max_sentence_chars);
     const std::vector<Word> words = strip_politeness(sentence_words(trimmed));
     PlannerView view = read_planner_view(state);
     if (auto refusal = refused_request(words)) return std::move(*refusal);
@@ -196,9 +214,17 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
 
     const std::vector<std::vector<Word>> clauses = cut_clauses(words);
     if (clauses.empty()) return fallback(words, trimmed);
+    // The symbols of the clauses after the one read, last clause first, so that moving on to the
+    // next clause takes its symbols off the end: the open reader weighs a capability by whether it
+    // has them all, whatever their order.
+    const std::vector<std::vector<std::string>> symbols = clause_symbols(clauses);
+    std::vector<std::string> later_symbols;
+    for (size_t c = clauses.size(); c-- > 1;)
+        later_symbols.insert(later_symbols.end(), symbols[c].rbegin(), symbols[c].rend());
     Plan plan;
     for (size_t c = 0; c < clauses.size(); ++c) {
-        ClauseOutcome outcome = read_clause(clauses[c], symbols_after(clauses, c), view, answers);
+        if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
+        ClauseOutcome outcome = read_clause(clauses[c], later_symbols, view, answers);
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed);

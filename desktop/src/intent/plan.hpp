@@ -22,6 +22,9 @@ struct Plan {
 // A plan, or the message that refuses the sentence.
 using PlanResult = std::variant<Plan, std::string>;
 
+// Far beyond any sentence a person writes, and planned well within a second: a longer one is refused.
+inline constexpr size_t max_sentence_chars = 131072;
+
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state);
 // The same, with the answers of the open capability after planned changes taken from `answers`
 // rather than computed by the model.

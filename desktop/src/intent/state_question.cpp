@@ -71,34 +71,16 @@ bool contains_all(const std::vector<std::string>& stems, const std::vector<std::
                        [&](const std::string& s) { return std::find(stems.begin(), stems.end(), s) != stems.end(); });
 }
 
-// Whether a word of the rest is the symbol, with its exact case or ignoring case.
-bool names_symbol(const std::vector<Word>& rest, std::string_view symbol, bool ignoring_case) {
-    if (!ignoring_case) return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.text == symbol; });
-    const std::string lower = tal::text::to_lower(symbol);
-    return std::any_of(rest.begin(), rest.end(), [&](const Word& w) { return w.lower == lower; });
-}
-
-// The first item whose symbol a word of the rest names, with its exact case or, for symbols of
-// several characters, without case ("a" is not "A").
-template <typename Item>
-const Item* named_by_symbol(const std::vector<Word>& rest, const std::vector<Item>& items, bool ignoring_case) {
-    for (const Item& item : items)
-        if ((!ignoring_case || tal::text::char_count(item.symbol) > 1) &&
-            names_symbol(rest, item.symbol, ignoring_case))
-            return &item;
-    return nullptr;
-}
-
 // The stems of the head of a quantity's name: its meaning before any parenthesis ("time" of
 // "time (time unit of Vmax)").
 std::vector<std::string> head_stems(std::string_view meaning) {
     return text_stems(meaning.substr(0, meaning.find('(')));
 }
 
-std::string strip_articles(std::string subject) {
-    while (subject.starts_with("the ")) subject.erase(0, 4);
-    while (subject.starts_with("a ")) subject.erase(0, 2);
-    return subject;
+std::string strip_articles(std::string_view subject) {
+    while (subject.starts_with("the ")) subject.remove_prefix(4);
+    while (subject.starts_with("a ")) subject.remove_prefix(2);
+    return std::string(subject);
 }
 
 // An answer value's sentence, or why there is none when the inputs were refused.
@@ -142,11 +124,15 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     // A symbol says which quantity is meant before any meaning that merely mentions the word. The
     // exact case decides across answer values and inputs before either is named without case:
     // "n_A" is the input n_A, not an answer value n_a.
-    for (bool ignoring_case : {false, true}) {
-        if (const ViewValue* value = named_by_symbol(rest, view.answer_values, ignoring_case))
-            return say_value(*value, view);
-        if (const ViewField* field = named_by_symbol(rest, view.fields, ignoring_case))
-            return say(input_sentence(*field));
+    std::vector<std::string_view> symbols;
+    for (const ViewValue& value : view.answer_values) symbols.push_back(value.symbol);
+    for (const ViewField& field : view.fields) symbols.push_back(field.symbol);
+    const SymbolNamed named_value = symbol_named(rest, symbols);
+    if (named_value.message) return *named_value.message;
+    if (named_value.index) {
+        const size_t values = view.answer_values.size();
+        if (*named_value.index < values) return say_value(view.answer_values[*named_value.index], view);
+        return say(input_sentence(view.fields[*named_value.index - values]));
     }
 
     std::vector<const ViewValue*> matches;
@@ -181,10 +167,15 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
         size_t slash = open.find('/');
         if (slash != std::string_view::npos) cap = find_cap_data(open.substr(0, slash), open.substr(slash + 1));
     }
-    if (refused && cap != nullptr)
-        for (const Output& output : cap->outputs)
-            if (contains_all(text_stems(output.meaning), stems) || names_symbol(rest, output.symbol, true))
-                return say(fill(msg::no_value, {output.meaning, view.answer_message}));
+    if (refused && cap != nullptr) {
+        std::vector<std::string_view> outputs;
+        for (const Output& output : cap->outputs) outputs.push_back(output.symbol);
+        const SymbolNamed named_output = symbol_named(rest, outputs);
+        if (named_output.message) return *named_output.message;
+        for (size_t i = 0; i < cap->outputs.size(); ++i)
+            if (contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i)
+                return say(fill(msg::no_value, {cap->outputs[i].meaning, view.answer_message}));
+    }
     // An output named by the head of its name has no value on screen: no input that merely
     // mentions the word answers in its place.
     if (cap != nullptr)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "intent/help.hpp"
 #include "intent/ordinal.hpp"
@@ -184,7 +185,7 @@ void add_piece_words(std::string_view piece, bool after_blank, std::vector<Word>
     words.push_back(make_word(piece, after_blank));
 }
 
-bool starts_with_phrase(const std::vector<Word>& words, std::string_view phrase) {
+bool starts_with_phrase(std::span<const Word> words, std::string_view phrase) {
     size_t i = 0;
     while (!phrase.empty()) {
         size_t blank = phrase.find(' ');
@@ -203,20 +204,31 @@ size_t phrase_word_count(std::string_view phrase) {
     return n;
 }
 
-void remove_leading_phrase(std::vector<Word>& words) {
+// How many words the politeness phrase that opens the words takes; 0 when none does.
+size_t leading_phrase_length(std::span<const Word> words) {
     for (std::string_view phrase : leading_phrases) {
         if (phrase == "next") {
             if (words.size() >= 2 && words[0].lower == "next") {
-                if (words[1].lower == ",") words.erase(words.begin(), words.begin() + 2);
-                else if (!is_one_of(words[1].lower, next_keepers)) words.erase(words.begin());
+                if (words[1].lower == ",") return 2;
+                if (!is_one_of(words[1].lower, next_keepers)) return 1;
             }
-            return;
+            return 0;
         }
-        if (starts_with_phrase(words, phrase)) {
-            words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(phrase_word_count(phrase)));
-            return;
-        }
+        if (starts_with_phrase(words, phrase)) return phrase_word_count(phrase);
     }
+    return 0;
+}
+
+bool in_phrase_list(std::string_view word) {
+    for (std::string_view phrase : leading_phrases)
+        for (size_t start = 0;;) {
+            const size_t blank = phrase.find(' ', start);
+            if (phrase.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start) == word)
+                return true;
+            if (blank == std::string_view::npos) break;
+            start = blank + 1;
+        }
+    return false;
 }
 
 }  // namespace
@@ -251,23 +263,34 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     return words;
 }
 
+// The words kept run from `from` to `to`, cut once at the end: a long run of "please" costs one
+// pass, not one shift of the whole sentence per word.
 std::vector<Word> strip_politeness(std::vector<Word> words) {
+    size_t from = 0;
+    size_t to = words.size();
     for (;;) {
-        const size_t before = words.size();
-        remove_leading_phrase(words);
-        while (!words.empty() && words.front().lower == ",") words.erase(words.begin());
-        if (words.size() > 2 && words[words.size() - 2].lower == "for" && words.back().lower == "me") {
-            words.resize(words.size() - 2);
+        const size_t before = to - from;
+        from += leading_phrase_length(std::span<const Word>(words.data() + from, to - from));
+        while (from < to && words[from].lower == ",") ++from;
+        if (to - from > 2 && words[to - 2].lower == "for" && words[to - 1].lower == "me") {
+            to -= 2;
             continue;
         }
-        while (!words.empty() && is_one_of(words.back().lower, trailing_words)) {
-            if (words.size() == 1) break;
-            if (is_one_of(words[words.size() - 2].lower, trailing_stoppers)) break;
-            if (words.back().lower == "me" && words.size() == 2) break;
-            words.pop_back();
+        while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
+            if (to - from == 1) break;
+            if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
+            if (words[to - 1].lower == "me" && to - from == 2) break;
+            --to;
         }
-        if (words.size() == before) return words;
+        if (to - from == before) break;
     }
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(to), words.end());
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
+    return words;
+}
+
+bool is_politeness_word(std::string_view lower) {
+    return lower == "," || is_one_of(lower, trailing_words) || in_phrase_list(lower);
 }
 
 std::optional<std::string> refused_request(const std::vector<Word>& words) {

@@ -18,6 +18,9 @@ using Clause = std::vector<Word>;
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence);
 std::vector<Word> strip_politeness(std::vector<Word> words);
+// Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
+// thanks, or a comma.
+bool is_politeness_word(std::string_view lower);
 std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);
 bool has_stem(const std::vector<std::string>& texts, std::string_view word);

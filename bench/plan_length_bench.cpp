@@ -1,0 +1,72 @@
+// Planning time against the length of a sentence: every shape of a long sentence, at 1, 10 and
+// 100 KiB, should take time in proportion to its length (the fitted complexity is O(N)), and the
+// longest a sentence may be (the planner's limit) stays well within a second.
+#include "bio/lib.hpp"
+#include "data/search.hpp"
+#include "intent/plan.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* shannon_page =
+    R"({"view": "capability", "window": {"theme": "light"}, "app": {"version": "1.5.0"},
+  "path": [{"name": "Computational Biology"}, {"name": "Shannon diversity index"}],
+  "model": {"id": "computational_biology"}, "navigation": {"shown": false},
+  "capability": {"open": "computational_biology/bio_shannon_diversity", "name": "Shannon diversity index"},
+  "inputs": {"find": null, "fields": [
+    {"symbol": "counts", "meaning": "number of individuals of each species", "value": "[10, 10, 10, 10]",
+     "unit": "", "unit_default": "", "type": "vector", "choices": []},
+    {"symbol": "base", "meaning": "logarithm base: e (nats), 2 (bits) or 10", "value": "e", "unit": "",
+     "unit_default": "", "type": "choice", "choices": ["e", "2", "10"]}]},
+  "answer": {"state": "solved", "values": [{"symbol": "H", "meaning": "Shannon index", "value": "1.38629", "unit": ""}]},
+  "rects": {"navigation": {}, "search_box": {}, "inputs": {}, "answer": {}, "figures": {}, "explanation": {}}})";
+
+// `head`, then `piece` repeated up to `bytes`, then `tail`.
+std::string sentence_of(size_t bytes, const std::string& head, const std::string& piece, const std::string& tail) {
+    std::string text = head;
+    while (text.size() + piece.size() + tail.size() <= bytes) text += piece;
+    return text + tail;
+}
+
+void BM_PlanLong(benchmark::State& state, const char* head, const char* piece, const char* tail) {
+    bio::register_model();
+    const tal::json::Value report = *tal::json::parse(shannon_page).value;
+    const std::string sentence = sentence_of(size_t(state.range(0)), head, piece, tail);
+    benchmark::DoNotOptimize(talvio::plan_sentence("open GC content", report));  // the model and its index load here
+    for (auto _ : state) {
+        talvio::clear_search_memo();
+        benchmark::DoNotOptimize(talvio::plan_sentence(sentence, report));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+#define TALVIO_LENGTHS(name, head, piece, tail)             \
+    BENCHMARK_CAPTURE(BM_PlanLong, name, head, piece, tail) \
+        ->Arg(1024)                                         \
+        ->Arg(10240)                                        \
+        ->Arg(102400)                                       \
+        ->Complexity(benchmark::oN)                         \
+        ->Unit(benchmark::kMillisecond)
+
+TALVIO_LENGTHS(same_word, "", "x ", "");
+TALVIO_LENGTHS(open_the_the, "open ", "the ", "");
+TALVIO_LENGTHS(list_in_brackets, "set counts to [", "5, ", "5]");
+TALVIO_LENGTHS(but_chain, "", "switch to dark mode but show the navigation but ", "go home");
+TALVIO_LENGTHS(no_chain, "", "no ", "dark mode");
+TALVIO_LENGTHS(no_comma_chain, "", "no, ", "dark mode");
+TALVIO_LENGTHS(but_not_chain, "go home ", "but not x ", "");
+TALVIO_LENGTHS(many_clauses, "", "go home, switch to dark mode and ", "go home");
+TALVIO_LENGTHS(nested_brackets, "set counts to ", "[", "5");
+TALVIO_LENGTHS(please_please, "", "please ", "go home");
+TALVIO_LENGTHS(symbols_in_clauses, "", "set base to 2, ", "compute");
+TALVIO_LENGTHS(number_words, "set base to ", "one ", "");
+TALVIO_LENGTHS(question_articles, "what is ", "the ", "theme");
+TALVIO_LENGTHS(search_articles, "search for ", "the ", "genes");
+
+}  // namespace
+
+BENCHMARK_MAIN();
