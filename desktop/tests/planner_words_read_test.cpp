@@ -276,4 +276,20 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"figure_with_a_stray", gc, "show me figure 2 zebra bigger", "refused"},
         SentenceCase{"screenshot_with_a_stray", gc, "take a screenshot of the figures zebra", "refused"}));
 
+// Words that each reader reads as its own, so the sentences that name them plan as they did.
+INSTANTIATE_TEST_SUITE_P(
+    OwnWords, Meant,
+    ::testing::Values(SentenceCase{"theme_of_it", "", "make it dark", "theme dark"},
+                      SentenceCase{"theme_of_the_figures", "", "make the figure dark", "theme dark"},
+                      SentenceCase{"bring_up_the_menu", "", "bring up the menu", "nav show"},
+                      SentenceCase{"choose_from_the_list", "search:genetics", "choose the second result from the list",
+                                   "choose 2"},
+                      SentenceCase{"version_running", "", "what version is running", " say: This is TALVIO ..."},
+                      SentenceCase{"scroll_a_bit", gc, "scroll down a bit", "scroll inputs 300"},
+                      SentenceCase{"scroll_all_the_way_is_not_one_step", gc, "scroll all the way down", "refused"},
+                      SentenceCase{"set_for_after_a_name", "bio_petersen_estimate", "set R to 5 for M", "set M 5"},
+                      SentenceCase{"closing_words_after_a_number", mm_time, "set Km to 5 now please", "set Km 5"},
+                      SentenceCase{"open_with_interface_nouns", "", "open the gc content tool please",
+                                   "open computational_biology/bio_gc_content"}));
+
 }  // namespace

@@ -52,6 +52,7 @@ WordsRead choose_words_read(const std::vector<Word>& words, const std::optional<
     for (WordList list : {WordList(reading_words), WordList(result_words), WordList(choose_verbs),
                           WordList(moving_words)})
         mark_listed(read, words, list);
+    mark_listed(read, words, {"from", "list"});  // "the second result from the list"
     if (ordinal) mark_read(read, ordinal->at, ordinal->words);
     return read;
 }

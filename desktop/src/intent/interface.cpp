@@ -59,7 +59,8 @@ constexpr std::string_view negations[] = {"off", "exit", "leave", "disable", "de
 constexpr std::string_view other_words[] = {"opposite", "other"};
 // "turn on dark mode" asks for the theme it names; the figures follow the theme ("make the figure dark").
 constexpr std::string_view theme_read_too[] = {"on", "figure", "figures"};
-constexpr std::string_view version_words[] = {"version", "which", "what", "show", "tell"};
+constexpr std::string_view version_words[] = {"version", "which",   "what",    "show",
+                                              "tell",    "running", "program", "talvio"};
 constexpr std::string_view copy_words[] = {"copy", "answer", "result", "it"};
 constexpr std::string_view about_phrases[] = {
     "about",          "about box",          "show about",         "open about",         "about the app",
@@ -202,6 +203,8 @@ ClauseOutcome plan_theme(const std::vector<Word>& words) {
         bool want_dark = dark;
         if (has_any(words, negations)) want_dark = !want_dark;
         mark_listed(read, words, theme_read_too);
+        // "make it dark": the window. Beside a negation "it" may be what stays ("leave it in dark mode").
+        if (!has_any(words, negations)) mark_listed(read, words, {"it"});
         return read_piece({act::Theme{want_dark ? ThemeChoice::Dark : ThemeChoice::Light}}, std::move(read));
     }
     if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"}))
