@@ -868,6 +868,21 @@ const DocumentedSentence documented_sentences[] = {
     {"search for non-coding genes", home_page, "{}", "search non-coding genes"},
     {"search for genes but not introns", home_page, "{}", "search genes but not introns"},
     {"turn dark mode off", home_page, "{}", "theme light"},
+    {"switch to dark mode but show the navigation", home_page, "{}", "error: Not understood: ..."},
+    {"scroll down instead of up", gc_page, "{}", "error: Not understood: ..."},
+    {"set n_aa to 5 less", hw_page, "{}", "error: Not understood: ..."},
+    {"switch off the sidebar", home_page, "{}", "nav hide"},
+    {"switch the sidebar on", home_page, "{}", "nav show"},
+    {"set seq to GATTACA now", gc_page, "{}", "set seq GATTACA"},
+    {"set map to kosambi instead of haldane", "page:bio_map_distance", "{}", "error: Not understood: ..."},
+    {"use RNA instead of DNA", mass_page, "{}", "error: Not understood: ..."},
+    {"change the map from haldane to kosambi", "page:bio_map_distance", "{}", "error: Not understood: ..."},
+    {"set map to kosambi", "page:bio_map_distance", "{}", "set map kosambi"},
+    {"set seq to ATGC instead", gc_page, "{}", "set seq ATGC"},
+    {"don't: show the navigation", home_page, "{}", "error: \"don't: show the navigation\"..."},
+    {"no... dark mode", home_page, "{}", "error: \"no.. dark mode\" asks for something not to be done..."},
+    {"skip the dark mode", home_page, "{}", "error: \"skip the dark mode\"..."},
+    {"dark mode isn't wanted", home_page, "{}", "error: \"dark mode isn't wanted\"..."},
 };
 
 // Every sentence of the section's table is among the documented sentences, every documented sentence

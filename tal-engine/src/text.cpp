@@ -326,8 +326,8 @@ std::string squeezed_choice_text(std::string_view text) {
     return out;
 }
 
-std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
-                                           const std::vector<std::string_view>& words) {
+std::optional<ChoiceInWords> find_choice_span(const std::vector<std::string_view>& choices,
+                                              const std::vector<std::string_view>& words) {
     std::vector<size_t> order(choices.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -347,11 +347,18 @@ std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& 
             const size_t last = std::min(squeezed.size(), from + wanted.size());
             for (size_t to = from; to < last && joined.size() < wanted.size(); ++to) {
                 joined += squeezed[to];
-                if (joined == wanted) return at;
+                if (joined == wanted) return ChoiceInWords{at, from, to - from + 1};
             }
         }
     }
     return std::nullopt;
+}
+
+std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
+                                           const std::vector<std::string_view>& words) {
+    const std::optional<ChoiceInWords> found = find_choice_span(choices, words);
+    if (!found) return std::nullopt;
+    return found->choice;
 }
 
 namespace {

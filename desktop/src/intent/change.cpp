@@ -9,6 +9,7 @@
 #include "intent/names.hpp"
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 #include "intent/set.hpp"
 #include "intent/units.hpp"
 #include "tal/num.hpp"
@@ -144,6 +145,10 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     std::vector<Word> name;
     std::optional<SentenceValue> quantity;
     std::optional<WrittenFactor> written;
+    // The reader reads every word: its own, the input's name, and the value it changes by; a value
+    // it does not use ("from 2 to 5", "by 10% instead of 20%") is not read.
+    WordsRead read = all_read(words);
+    size_t quantity_at = 0;
     for (size_t i = 0; i < words.size();) {
         if (auto found = written_factor_at(words, i)) {
             // Two factors, or a factor beside an amount, say no one change.
@@ -153,6 +158,8 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             continue;
         }
         if (auto value = read_sentence_value(words, i)) {
+            if (quantity) mark_unread(read, quantity_at, quantity->words);
+            quantity_at = i;
             i += std::max<size_t>(value->words, 1);
             quantity = std::move(value);
             continue;
@@ -163,6 +170,15 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             name.push_back(words[i]);
         ++i;
     }
+
+    // "rather than" names another change, and a second factor word another factor: neither is read.
+    if (auto rather = find_phrase(words, "rather than")) mark_unread(read, *rather, 2);
+    bool factor_seen = false;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (is_factor_word(words[i].lower)) {
+            if (factor_seen) mark_unread(read, i);
+            factor_seen = true;
+        }
 
     const ViewField* field = nullptr;
     NamedInput named = name_input(view.fields, name);
@@ -176,6 +192,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         } else if (reference && name.empty() && !quantity && decrease && view.enlarged_figure) {
             PlanPiece piece;
             piece.actions.push_back(act::Close{});
+            piece.read = std::move(read);
             return piece;
         } else if (name.empty() && (factor || written || reference)) {
             if (view.fields.empty()) return NotRead{};
@@ -236,6 +253,9 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             auto& set = std::get<SetValue>(result);
             PlanPiece piece;
             piece.actions.push_back(set_action(*field, std::move(set.text), std::move(set.unit)));
+            // "increase Km to 5" sets 5: a word after the value ("to 5 less") says more than that.
+            mark_unread(read, quantity_at + quantity->words, words.size());
+            piece.read = std::move(read);
             return piece;
         }
         if (percentage) {
@@ -257,6 +277,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     if (field->has_unit && !field->unit.empty()) unit = field->unit;
     PlanPiece piece;
     piece.actions.push_back(set_action(*field, std::move(*text), std::move(unit)));
+    piece.read = std::move(read);
     return piece;
 }
 

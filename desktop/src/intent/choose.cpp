@@ -2,6 +2,7 @@
 
 #include "intent/ordinal.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 
 namespace talvio::intent {
 
@@ -45,11 +46,24 @@ constexpr std::string_view choose_verbs[] = {"go",   "use",  "try",   "pick",   
 constexpr std::string_view picking_verbs[] = {"pick", "choose", "select"};
 constexpr std::string_view moving_words[] = {"next", "other", "another", "alternative"};
 
+// The words a choose clause reads: its verbs and nouns, and the ordinal.
+WordsRead choose_words_read(const std::vector<Word>& words, const std::optional<OrdinalAt>& ordinal) {
+    WordsRead read = none_read(words);
+    for (WordList list : {WordList(reading_words), WordList(result_words), WordList(choose_verbs),
+                          WordList(moving_words)})
+        mark_listed(read, words, list);
+    mark_listed(read, words, {"from", "list"});  // "the second result from the list"
+    if (ordinal) mark_read(read, ordinal->at, ordinal->words);
+    return read;
+}
+
 ClauseOutcome choose_reading(const std::vector<Word>& words, const PlannerView& view) {
     const std::vector<std::string>& list = view.closest.empty() ? view.other_readings : view.closest;
     const uint64_t k = list.size();
     if (k == 0) return std::string(msg::no_reading);
-    std::optional<uint64_t> n = find_ordinal(words, k);
+    const std::optional<OrdinalAt> ordinal = find_ordinal_at(words, k);
+    std::optional<uint64_t> n;
+    if (ordinal) n = ordinal->position;
     if (!n) {
         if (!has_any(words, moving_words)) {
             std::string names;
@@ -62,7 +76,7 @@ ClauseOutcome choose_reading(const std::vector<Word>& words, const PlannerView& 
         n = 1;
     }
     if (*n == 0 || *n > k) return fill(msg::readings_range, {std::to_string(k), std::to_string(*n)});
-    return PlanPiece{{act::Reading{*n}}, std::nullopt};
+    return read_piece({act::Reading{*n}}, choose_words_read(words, ordinal));
 }
 
 }  // namespace
@@ -77,7 +91,8 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
     size_t leading = 0;
     while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) ++leading;
     query.erase(query.begin(), query.begin() + std::ptrdiff_t(leading));
-    return PlanPiece{{act::Search{words_text(query)}}, std::nullopt};
+    // What is searched for is free text: every word of it is read as the search's own words.
+    return read_piece({act::Search{words_text(query)}}, all_read(words));
 }
 
 ClauseOutcome plan_choose(const std::vector<Word>& words, const PlannerView& view) {
@@ -92,9 +107,10 @@ ClauseOutcome plan_choose(const std::vector<Word>& words, const PlannerView& vie
         if (has_any(words, {"results", "result"})) return std::string(msg::no_results);
         return NotRead{};
     }
-    std::optional<uint64_t> n = find_ordinal(words, r);
-    if (!n) return NotRead{};
-    if (*n >= 1 && *n <= r) return PlanPiece{{act::Choose{*n}}, std::nullopt};
+    const std::optional<OrdinalAt> ordinal = find_ordinal_at(words, r);
+    if (!ordinal) return NotRead{};
+    const std::optional<uint64_t> n = ordinal->position;
+    if (*n >= 1 && *n <= r) return read_piece({act::Choose{*n}}, choose_words_read(words, ordinal));
     return fill(msg::results_range, {std::to_string(r), std::to_string(*n)});
 }
 

@@ -3,6 +3,7 @@
 #include "action/state_keys.hpp"
 #include "intent/names.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 
 namespace talvio::intent {
 
@@ -73,8 +74,9 @@ ClauseOutcome plan_compute_or_reset(const std::vector<Word>& words, std::string_
     const bool compute = is_in(text, compute_phrases);
     if (!compute && !is_in(text, reset_phrases)) return NotRead{};
     if (view != state_keys::capability_view) return std::string(msg::no_capability);
-    if (compute) return PlanPiece{{act::Compute{}}, std::nullopt};
-    return PlanPiece{{act::Reset{}}, std::nullopt};
+    // The whole clause is one of the phrases.
+    if (compute) return read_piece({act::Compute{}}, all_read(words));
+    return read_piece({act::Reset{}}, all_read(words));
 }
 
 ClauseOutcome plan_solve_for(const std::vector<Word>& words, const PlannerView& view) {
@@ -87,7 +89,8 @@ ClauseOutcome plan_solve_for(const std::vector<Word>& words, const PlannerView& 
     if (!view.find_offered) return NotRead{};
     NamedInput named = name_input(view.fields, rest);
     if (const auto* const* field = std::get_if<const ViewField*>(&named))
-        return PlanPiece{{act::Find{(*field)->symbol}}, std::nullopt};
+        // The opener, and the rest names the input: every word of it describes that input.
+        return read_piece({act::Find{(*field)->symbol}}, all_read(words));
     return NotRead{};
 }
 

@@ -60,13 +60,24 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
     return out;
 }
 
-FigureReference title_reference(const std::vector<Word>& words, const PlannerView& view) {
+FigureReference title_reference(const std::vector<Word>& words, const PlannerView& view, WordsRead* read) {
     std::vector<std::string> query;
-    for (const Word& word : words) {
+    std::vector<size_t> query_at;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& word = words[i];
         if (is_in(word.lower, request_words) || is_in(word.lower, stop_words)) continue;
         std::string stem = word_stem(word.lower);
-        if (!stem.empty()) query.push_back(std::move(stem));
+        if (!stem.empty()) {
+            query.push_back(std::move(stem));
+            query_at.push_back(i);
+        }
     }
+    // Every word of the query is in the title found.
+    auto named = [&](uint64_t number) -> FigureReference {
+        if (read != nullptr)
+            for (size_t at : query_at) mark_read(*read, at);
+        return number;
+    };
     if (query.empty() || view.figure_titles.empty()) return NoFigure{};
     struct Candidate {
         uint64_t number;
@@ -83,7 +94,7 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.stems < b.stems; });
     if (candidates.empty()) return NoFigure{};
-    if (candidates.size() == 1 || candidates[0].stems < candidates[1].stems) return candidates[0].number;
+    if (candidates.size() == 1 || candidates[0].stems < candidates[1].stems) return named(candidates[0].number);
     return fill(msg::several_fit, {joined(view.figure_titles, "; ")});
 }
 
@@ -102,29 +113,43 @@ uint64_t default_figure(const PlannerView& view) {
 
 }  // namespace
 
-FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers,
+                                      WordsRead* read) {
     auto noun = std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, figure_nouns); });
     load_planned_answer(view, answers);
+    if (read != nullptr) mark_listed(*read, words, figure_nouns);
     if (noun != words.end()) {
         const size_t n = view.figure_titles.size();
-        if (auto k = find_ordinal(words, n)) return numbered(*k, n);
+        if (auto k = find_ordinal_at(words, n)) {
+            if (read != nullptr) mark_read(*read, k->at, k->words);
+            return numbered(k->position, n);
+        }
         auto numbered_noun = std::find_if(words.begin(), words.end(),
                                           [](const Word& w) { return is_in(w.lower, numbered_nouns); });
         if (numbered_noun != words.end() && numbered_noun + 1 != words.end())
-            if (auto k = read_unsigned((numbered_noun + 1)->lower)) return numbered(*k, n);
+            if (auto k = read_unsigned((numbered_noun + 1)->lower)) {
+                if (read != nullptr) mark_read(*read, size_t(numbered_noun - words.begin()) + 1);
+                return numbered(*k, n);
+            }
     }
-    return title_reference(words, view);
+    return title_reference(words, view, read);
 }
 
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     const bool next = has_any(words, next_words);
     const bool previous = has_any(words, previous_words);
     const bool figure_word = has_any(words, figure_words);
+    WordsRead read = none_read(words);
+    for (WordList list : {WordList(request_words), WordList(next_words), WordList(previous_words),
+                          WordList(figure_words), WordList(zoom_words), WordList(show_verbs),
+                          WordList(plural_figure_words)})
+        mark_listed(read, words, list);
+    mark_listed(read, words, {"it", "this", "that", "in"});
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
         load_planned_answer(view, answers);
         if (view.figure_titles.empty()) return std::string(msg::none_on_screen);
-        if (next) return PlanPiece{{act::NextFigure{}}, std::nullopt};
-        return PlanPiece{{act::PreviousFigure{}}, std::nullopt};
+        if (next) return read_piece({act::NextFigure{}}, std::move(read));
+        return read_piece({act::PreviousFigure{}}, std::move(read));
     }
 
     const bool zooms = has_zoom(words);
@@ -136,7 +161,7 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     if (!targets) return NotRead{};
     if (has_any(words, window_words)) return NotRead{};
 
-    FigureReference reference = find_figure_reference(words, view, answers);
+    FigureReference reference = find_figure_reference(words, view, answers, &read);
     if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
     const uint64_t* named = std::get_if<uint64_t>(&reference);
 
@@ -156,15 +181,15 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     } else if (zooms && (words.size() < 4 || std::any_of(words.begin(), words.end(), is_demonstrative))) {
         k = default_figure(view);
     } else if (plural) {
-        return PlanPiece{{act::SelectTab{Tab::Figures}}, std::nullopt};
+        return read_piece({act::SelectTab{Tab::Figures}}, std::move(read));
     } else {
         return NotRead{};
     }
     if (zooms || !view.figures_one_at_a_time) {
         view.enlarged_figure = k;
-        return PlanPiece{{act::Enlarge{k}}, std::nullopt};
+        return read_piece({act::Enlarge{k}}, std::move(read));
     }
-    return PlanPiece{{act::Figure{k}}, std::nullopt};
+    return read_piece({act::Figure{k}}, std::move(read));
 }
 
 }  // namespace talvio::intent

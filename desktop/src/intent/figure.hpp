@@ -10,6 +10,7 @@
 
 #include "intent/planned_answer.hpp"
 #include "intent/reader.hpp"
+#include "intent/reading.hpp"
 #include "intent/view.hpp"
 #include "intent/words.hpp"
 
@@ -19,9 +20,10 @@ struct NoFigure {};
 // None, a figure number counted from 1, or a message.
 using FigureReference = std::variant<NoFigure, uint64_t, std::string>;
 
-// Figure titles recomputed after planned changes come from `answers`.
+// Figure titles recomputed after planned changes come from `answers`. When `read` is given, the words
+// that name the figure are marked in it: the figure nouns, the ordinal or number, the title's words.
 FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view,
-                                      const AnswerSource& answers = model_answers());
+                                      const AnswerSource& answers = model_answers(), WordsRead* read = nullptr);
 
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view,
                                   const AnswerSource& answers = model_answers());

@@ -7,6 +7,7 @@
 #include "action/state_keys.hpp"
 #include "intent/figure.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 
 namespace talvio::intent {
 
@@ -43,6 +44,11 @@ constexpr std::string_view panel_nouns[] = {"nav", "menu", "pane", "side", "pane
 constexpr std::string_view show_words[] = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
 constexpr std::string_view hide_words[] = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
 constexpr std::string_view switch_words[] = {"flip", "toggle", "switch"};
+// "switch the sidebar on", "switch off the menu": the way to switch, read as show and hide.
+constexpr std::string_view on_words[] = {"on"};
+// "bring up the menu".
+constexpr std::string_view panel_particles[] = {"up"};
+constexpr std::string_view off_words[] = {"off"};
 constexpr std::string_view dark_words[] = {"dark", "night", "black", "darker"};
 constexpr std::string_view light_words[] = {"day", "light", "white", "bright", "lighter", "brighter"};
 constexpr std::string_view theme_nouns[] = {"mode",   "theme",  "modes",   "color",      "themes",    "colors",
@@ -51,6 +57,11 @@ constexpr std::string_view theme_verbs[] = {"go",   "use",    "set",    "put",  
                                             "flip", "switch", "change", "toggle", "enable", "activate"};
 constexpr std::string_view negations[] = {"off", "exit", "leave", "disable", "deactivate"};
 constexpr std::string_view other_words[] = {"opposite", "other"};
+// "turn on dark mode" asks for the theme it names; the figures follow the theme ("make the figure dark").
+constexpr std::string_view theme_read_too[] = {"on", "figure", "figures"};
+constexpr std::string_view version_words[] = {"version", "which",   "what",    "show",
+                                              "tell",    "running", "program", "talvio"};
+constexpr std::string_view copy_words[] = {"copy", "answer", "result", "it"};
 constexpr std::string_view about_phrases[] = {
     "about",          "about box",          "show about",         "open about",         "about the app",
     "about this app", "show the about box", "open the about box", "show about this app"};
@@ -117,25 +128,35 @@ std::string replaced(std::string text, std::string_view from, char to) {
     return text;
 }
 
-PlanPiece piece(Action action) { return PlanPiece{{std::move(action)}, std::nullopt}; }
+// A piece of a reader that reads its clause whole (an exact phrase, or a list every word must be in).
+PlanPiece whole_piece(Action action, const std::vector<Word>& words) {
+    return read_piece({std::move(action)}, all_read(words));
+}
+// A reader given only the clause text compares all of it: the sentence plan counts every word read.
+PlanPiece piece(Action action) { return PlanPiece{{std::move(action)}, std::nullopt, {}}; }
 
-// The words that say which part of the window to picture.
-std::vector<Word> region_words(const std::vector<Word>& words) {
-    std::vector<Word> region;
+// Where the words that say which part of the window to picture stand: [begin, end) of the clause,
+// after the word that opens them ("of", "screenshot"); begin is the clause's size when there are none.
+struct RegionSpan {
+    size_t begin = 0;
+    size_t end = 0;
+};
+RegionSpan region_span(const std::vector<Word>& words) {
+    RegionSpan span{words.size(), words.size()};
     auto of = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.lower == "of"; });
     if (of != words.end()) {
-        region.assign(of + 1, words.end());
+        span.begin = size_t(of - words.begin()) + 1;
     } else {
         for (size_t i = 0; i + 1 < words.size(); ++i) {
             if (is_in(words[i].lower, region_openers) && !is_in(words[i + 1].lower, not_region)) {
-                region = words_from(words, i + 1);
+                span.begin = i + 1;
                 break;
             }
         }
     }
-    auto end = std::find_if(region.begin(), region.end(), [](const Word& w) { return is_in(w.lower, region_enders); });
-    region.erase(end, region.end());
-    return region;
+    span.end = span.begin;
+    while (span.end < words.size() && !is_in(words[span.end].lower, region_enders)) ++span.end;
+    return span;
 }
 
 }  // namespace
@@ -150,16 +171,20 @@ ClauseOutcome plan_home(const std::vector<Word>& words) {
     for (const Word& word : words)
         if (!is_in(word.lower, home_words)) return NotRead{};
     if (words.size() == 1 && !is_in(words[0].lower, {"home", "main", "beginning"})) return NotRead{};
-    return piece(act::Home{});
+    return whole_piece(act::Home{}, words);
 }
 
 ClauseOutcome plan_navigation(const std::vector<Word>& words) {
     if (!has_any(words, panel_nouns) || has_any(words, {"theme", "figure"})) return NotRead{};
-    const bool show = has_any(words, show_words);
-    const bool hide = has_any(words, hide_words);
-    if (hide && !show) return piece(act::Nav{Visibility::Hide});
-    if (show && !hide) return piece(act::Nav{Visibility::Show});
-    if (has_any(words, switch_words)) return piece(act::Nav{Visibility::Toggle});
+    const bool show = has_any(words, show_words) || has_any(words, on_words);
+    const bool hide = has_any(words, hide_words) || has_any(words, off_words);
+    WordsRead read = none_read(words);
+    for (WordList list : {WordList(panel_nouns), WordList(show_words), WordList(hide_words), WordList(switch_words),
+                          WordList(on_words), WordList(off_words), WordList(panel_particles)})
+        mark_listed(read, words, list);
+    if (hide && !show) return read_piece({act::Nav{Visibility::Hide}}, std::move(read));
+    if (show && !hide) return read_piece({act::Nav{Visibility::Show}}, std::move(read));
+    if (has_any(words, switch_words)) return read_piece({act::Nav{Visibility::Toggle}}, std::move(read));
     return NotRead{};
 }
 
@@ -169,14 +194,21 @@ ClauseOutcome plan_theme(const std::vector<Word>& words) {
     const bool noun = has_any(words, theme_nouns);
     const bool verb = has_any(words, theme_verbs);
     if (dark && light) return NotRead{};
+    WordsRead read = none_read(words);
+    for (WordList list : {WordList(dark_words), WordList(light_words), WordList(theme_nouns), WordList(theme_verbs),
+                          WordList(negations), WordList(other_words)})
+        mark_listed(read, words, list);
     if (dark || light) {
         if (!noun && !verb && words.size() > 2) return NotRead{};
         bool want_dark = dark;
         if (has_any(words, negations)) want_dark = !want_dark;
-        return piece(act::Theme{want_dark ? ThemeChoice::Dark : ThemeChoice::Light});
+        mark_listed(read, words, theme_read_too);
+        // "make it dark": the window. Beside a negation "it" may be what stays ("leave it in dark mode").
+        if (!has_any(words, negations)) mark_listed(read, words, {"it"});
+        return read_piece({act::Theme{want_dark ? ThemeChoice::Dark : ThemeChoice::Light}}, std::move(read));
     }
     if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"}))
-        return piece(act::Theme{ThemeChoice::Toggle});
+        return read_piece({act::Theme{ThemeChoice::Toggle}}, std::move(read));
     return NotRead{};
 }
 
@@ -189,50 +221,70 @@ ClauseOutcome plan_version(const std::vector<Word>& words, std::string_view clau
     const bool asked = (has_word(words, "version") && has_any(words, {"which", "what", "show", "tell"})) ||
                        clause_text == "version";
     if (!asked) return NotRead{};
-    return PlanPiece{{}, fill(msg::version, {view.app_version})};
+    WordsRead read = none_read(words);
+    mark_listed(read, words, version_words);
+    return PlanPiece{{}, fill(msg::version, {view.app_version}), std::move(read)};
 }
 
 ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     const bool trigger = has_any(words, shot_words) || (has_any(words, picture_nouns) && has_any(words, picture_verbs));
     if (!trigger) return NotRead{};
+    WordsRead read = none_read(words);
+    // The words that name the file ("as shot.png", "called ...") are read with it.
+    for (WordList list : {WordList(shot_words), WordList(picture_nouns), WordList(picture_verbs),
+                          WordList(region_enders)})
+        mark_listed(read, words, list);
 
     std::optional<std::string> file;
-    for (const Word& word : words)
-        if (word.lower.size() >= 4 && word.lower.ends_with(".png")) {
-            file = word.text;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i].lower.size() >= 4 && words[i].lower.ends_with(".png")) {
+            file = words[i].text;
+            mark_read(read, i);
             break;
         }
 
-    std::vector<Word> region = region_words(words);
+    const RegionSpan span = region_span(words);
+    if (span.begin < words.size()) mark_read(read, span.begin - 1);  // "of", or the opener
+    const std::vector<Word> region(words.begin() + std::ptrdiff_t(span.begin), words.begin() + std::ptrdiff_t(span.end));
+    WordsRead region_read = none_read(region);
     std::optional<std::string> name;
     if (!region.empty() && !has_any(region, whole_window)) {
-        FigureReference reference = find_figure_reference(region, view, answers);
+        FigureReference reference = find_figure_reference(region, view, answers, &region_read);
         if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
         if (const auto* number = std::get_if<uint64_t>(&reference)) {
             if (view.enlarged_figure == *number) name = "enlarged_figure";
             else name = "figure:" + std::to_string(*number);
         } else {
+            region_read = none_read(region);
             for (const RegionRow& row : region_rows()) {
-                bool match = std::any_of(region.begin(), region.end(),
-                                         [&](const Word& w) { return has_stem(row.words, w.lower); });
-                if (match) {
-                    name = std::string(row.region);
-                    break;
-                }
+                for (size_t i = 0; i < region.size(); ++i)
+                    if (has_stem(row.words, region[i].lower)) {
+                        region_read[i] = true;
+                        name = std::string(row.region);
+                    }
+                if (name) break;
             }
             if (!name) return fill(msg::no_region, {words_text(region)});
         }
         if (!view.regions_stale && !view.regions.empty() &&
             std::find(view.regions.begin(), view.regions.end(), *name) == view.regions.end())
             return fill(msg::not_on_screen, {replaced(*name, "_:", ' ')});
+    } else {
+        mark_listed(region_read, region, whole_window);
     }
+    for (size_t i = 0; i < region.size(); ++i)
+        if (region_read[i]) mark_read(read, span.begin + i);
     if (!file) file = name ? "screenshot-" + replaced(*name, ":_", '-') + ".png" : std::string("screenshot.png");
-    return piece(act::Screenshot{std::move(*file), std::move(name)});
+    return read_piece({act::Screenshot{std::move(*file), std::move(name)}}, std::move(read));
 }
 
 ClauseOutcome plan_copy(const std::vector<Word>& words, const PlannerView& view) {
     if (!has_word(words, "copy")) return NotRead{};
-    if (view.view == state_keys::capability_view) return piece(act::CopyAnswer{});
+    if (view.view == state_keys::capability_view) {
+        WordsRead read = none_read(words);
+        mark_listed(read, words, copy_words);
+        return read_piece({act::CopyAnswer{}}, std::move(read));
+    }
     return std::string(msg::nothing_to_copy);
 }
 
@@ -244,7 +296,7 @@ ClauseOutcome plan_close(std::string_view clause_text, const PlannerView& view) 
             if (view.view == state_keys::model_view) return piece(act::Home{});
             if (view.view == state_keys::capability_view && view.model_id)
                 return piece(act::Open{*view.model_id, std::nullopt});
-            return PlanPiece{{}, std::string(msg::home_already)};
+            return PlanPiece{{}, std::string(msg::home_already), {}};
         }
         if (view.banner_shown) return piece(act::CloseReading{});
         return std::string(msg::nothing_to_close);

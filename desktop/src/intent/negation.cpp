@@ -10,13 +10,19 @@ namespace talvio::intent {
 
 namespace {
 
-// Compared without apostrophes, so that every way of writing one ("don't", "dont", "don´t",
-// "donʼt") is the same word; the sentence's words already have curly quotes made straight.
-constexpr std::string_view negations[] = {"no",    "not",      "never",   "dont",  "doesnt",
-                                          "didnt", "shouldnt", "mustnt",  "wont",  "wouldnt",
-                                          "cant",  "cannot",   "without", "avoid", "avoiding"};
+// Words that decline what follows them, beside the negation words that tal::text knows by their form.
+constexpr std::string_view declining_verbs[] = {"skip", "avoid", "avoiding", "refrain", "forget", "stop", "cancel"};
+// Negations of several words, each word as the lower-cased sentence writes it.
+struct NegationPhrase {
+    std::string_view first;
+    std::string_view second;
+    std::string_view third;  // empty for two words
+};
+constexpr NegationPhrase negation_phrases[] = {{"hold", "off", ""},       {"get", "rid", "of"},
+                                               {"anything", "but", ""},   {"anything", "except", ""},
+                                               {"no", "thanks", ""},      {"no", "thank", "you"}};
 // Words that may stand before a negation without being the request: politeness, a subject, a
-// helping verb, and the joiners.
+// helping verb, and the joiners. Compared without apostrophes ("I'd" is "id").
 constexpr std::string_view fillers[] = {"please", "kindly", "just",     "also",   "simply", "really", "actually", "so",
                                         "then",   "ok",     "okay",     "now",    "i",      "we",     "you",      "id",
                                         "wed",    "youd",   "would",    "should", "rather", "do",     "does",     "did",
@@ -26,28 +32,49 @@ constexpr std::string_view joiners[] = {"but", "though", "although", "yet", "exc
 // switch", "no longer show".
 constexpr std::string_view carried_on[] = {"want", "wanna", "need", "needs", "to", "longer", "more", "ever", "for"};
 
-bool is_apostrophe(char32_t c) {
-    return c == '\'' || c == '`' || c == U'\u00B4' || c == U'\u02BC' || c == U'\u2032' || c == U'\uFF07';
+// The word as it is read for a negation: without invisible marks, and without the marks written
+// after it ("don't:", "no...", "never…"), so that punctuation cannot hide a negation.
+std::string bare(const Word& word) {
+    std::string text = tal::text::without_invisible_marks(word.lower);
+    while (!text.empty()) {
+        size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        const char32_t last = tal::text::decode_at(text, start).code_point;
+        if (tal::text::is_alphanumeric(last) || tal::text::is_apostrophe(last)) break;
+        text.resize(start);
+    }
+    return text;
 }
 
-// The word's lower-case text without apostrophes.
-std::string key_of(const Word& word) {
-    std::string key;
+bool holds_letter_or_digit(const Word& word) {
     for (char32_t c : tal::text::code_points(word.lower))
-        if (!is_apostrophe(c)) tal::text::append_utf8(key, c);
-    return key;
+        if (tal::text::is_alphanumeric(c)) return true;
+    return false;
+}
+
+size_t phrase_length(const std::vector<Word>& words, size_t at) {
+    for (const NegationPhrase& phrase : negation_phrases) {
+        const size_t length = phrase.third.empty() ? 2 : 3;
+        if (at + length > words.size()) continue;
+        if (bare(words[at]) == phrase.first && bare(words[at + 1]) == phrase.second &&
+            (phrase.third.empty() || bare(words[at + 2]) == phrase.third))
+            return length;
+    }
+    return 0;
 }
 
 }  // namespace
 
-bool is_negation(const std::vector<Word>& words, size_t at) {
-    if (at >= words.size()) return false;
-    const std::string key = key_of(words[at]);
-    if (!is_in(key, negations)) return false;
+size_t negation_length(const std::vector<Word>& words, size_t at) {
+    if (at >= words.size()) return 0;
+    if (const size_t phrase = phrase_length(words, at)) return phrase;
+    const std::string key = bare(words[at]);
+    if (is_in(key, declining_verbs)) return 1;
+    if (!tal::text::is_negation_word(key)) return 0;
     const bool last = at + 1 == words.size();
-    if (key == "never") return last || words[at + 1].lower != "mind";
-    if (key == "no") return !last && !looks_like_number(words[at + 1].text);
-    return true;
+    if (key == "never") return last || words[at + 1].lower != "mind" ? 1 : 0;
+    if (key == "no") return !last && !looks_like_number(words[at + 1].text) ? 1 : 0;
+    return 1;
 }
 
 bool holds_negation(const std::vector<Word>& words) {
@@ -58,10 +85,20 @@ bool holds_negation(const std::vector<Word>& words) {
 
 std::optional<size_t> negated_request_at(const std::vector<Word>& words, size_t from) {
     size_t at = from;
-    while (at < words.size() && !is_negation(words, at) && is_in(key_of(words[at]), fillers)) ++at;
-    if (!is_negation(words, at)) return std::nullopt;
-    ++at;
-    while (at < words.size() && (is_in(words[at].lower, carried_on) || is_negation(words, at))) ++at;
+    while (at < words.size() && !is_negation(words, at) &&
+           is_in(tal::text::without_apostrophes(bare(words[at])), fillers))
+        ++at;
+    const size_t length = negation_length(words, at);
+    if (length == 0) return std::nullopt;
+    at += length;
+    // A declining verb after a negation ("never forget to compute") says to do it: the request is
+    // the verb's, which nothing reads.
+    while (at < words.size()) {
+        if (is_in(words[at].lower, carried_on) || !holds_letter_or_digit(words[at])) ++at;
+        else if (const size_t more = negation_length(words, at); more > 0 && !is_in(bare(words[at]), declining_verbs))
+            at += more;
+        else break;
+    }
     return at;
 }
 

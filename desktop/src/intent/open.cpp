@@ -7,6 +7,7 @@
 #include "data/capability.hpp"
 #include "data/index.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -118,6 +119,27 @@ std::vector<std::string> hit_stems(const SearchHit& hit) {
     return stems;
 }
 
+// The words a clause that opens a capability found by search has read: its opening phrase, leading
+// words and interface nouns, and each name word whose stems are all the capability's own. A word
+// the capability does not have ("open GC content zebra") was not read.
+WordsRead read_by_hit(const std::vector<Word>& words, const SearchHit& hit) {
+    WordsRead read = none_read(words);
+    const size_t skip = longest_opening(words, opening_phrases);
+    mark_read(read, 0, skip);
+    const std::vector<std::string> stems = hit_stems(hit);
+    for (size_t i = skip; i < words.size(); ++i) {
+        if (is_in(words[i].lower, leading_words) || is_in(words[i].lower, interface_nouns)) {
+            read[i] = true;
+            continue;
+        }
+        std::vector<std::string> own;
+        add_run_stems(words[i].lower, own);
+        read[i] = std::all_of(own.begin(), own.end(),
+                              [&](const std::string& s) { return std::find(stems.begin(), stems.end(), s) != stems.end(); });
+    }
+    return read;
+}
+
 }  // namespace
 
 const OpenServices& model_open_services() {
@@ -134,7 +156,7 @@ std::optional<ClauseOutcome> plan_open_by_name(const std::vector<Word>& words) {
     if (!name_words || name_words->empty()) return std::nullopt;
     const NamedCapability* cap = capability_named(*name_words);
     if (cap == nullptr) return std::nullopt;
-    return PlanPiece{{act::Open{std::string(model_id), cap->key}}, std::nullopt};
+    return read_piece({act::Open{std::string(model_id), cap->key}}, all_read(words));
 }
 
 size_t capability_name_at(const std::vector<Word>& words, size_t at) {
@@ -176,7 +198,7 @@ ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::s
     const std::string name_key = model_name_key(name);
     for (const IndexModel& model : load_model_index())
         if (model_name_key(model.display) == name_key || model_name_key(model.id) == name_key)
-            return PlanPiece{{act::Open{model.id, std::nullopt}}, std::nullopt};
+            return read_piece({act::Open{model.id, std::nullopt}}, all_read(words));
 
     if (has_any(words, other_readers_words)) return NotRead{};
 
@@ -204,14 +226,15 @@ ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::s
     const SearchHit& first = *candidates.front();
     const bool open_first = candidates.size() == 1 || first.score * 0.8f > candidates[1]->score ||
                             (!later_symbols.empty() && candidates.size() < kept.size());
-    if (open_first) return PlanPiece{{act::Open{std::string(first.model_id), first.key}}, std::nullopt};
+    if (open_first) return read_piece({act::Open{std::string(first.model_id), first.key}}, read_by_hit(words, first));
 
     std::string names;
     for (size_t i = 0; i < candidates.size() && i < named_candidates; ++i) {
         if (i > 0) names += "; ";
         names += candidates[i]->name;
     }
-    return PlanPiece{{act::Search{name}}, fill(msg::several, {name, names})};
+    // Several fit: the name is searched for as written, every word of it.
+    return PlanPiece{{act::Search{name}}, fill(msg::several, {name, names}), all_read(words)};
 }
 
 }  // namespace talvio::intent

@@ -59,25 +59,30 @@ std::optional<uint64_t> digit_ordinal(std::string_view word) {
     return number;
 }
 
-std::optional<uint64_t> find_ordinal(const std::vector<Word>& words, uint64_t last) {
+std::optional<OrdinalAt> find_ordinal_at(const std::vector<Word>& words, uint64_t last) {
     for (size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i].lower;
         for (const auto& [name, position] : ordinal_words)
-            if (word == name) return position;
-        if (auto position = digit_ordinal(word)) return position;
+            if (word == name) return OrdinalAt{position, i, 1};
+        if (auto position = digit_ordinal(word)) return OrdinalAt{*position, i, 1};
         if (word == "last" || word == "bottom") {
             if (last == 0) return std::nullopt;
-            return last;
+            return OrdinalAt{last, i, 1};
         }
         if (is_marker(word) && i + 1 < words.size()) {
             std::string_view next = words[i + 1].lower;
             while (next.starts_with('#')) next.remove_prefix(1);
-            if (auto number = unsigned_number(next)) return number;
+            if (auto number = unsigned_number(next)) return OrdinalAt{*number, i, 2};
         }
         if (word.size() >= 2 && word.starts_with('#')) {
-            if (auto number = unsigned_number(word.substr(1))) return number;
+            if (auto number = unsigned_number(word.substr(1))) return OrdinalAt{*number, i, 1};
         }
     }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> find_ordinal(const std::vector<Word>& words, uint64_t last) {
+    if (auto found = find_ordinal_at(words, last)) return found->position;
     return std::nullopt;
 }
 

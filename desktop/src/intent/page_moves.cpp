@@ -8,6 +8,7 @@
 #include "action/state_keys.hpp"
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 
 namespace talvio::intent {
 
@@ -64,8 +65,6 @@ std::optional<uint32_t> unsigned_32(std::string_view text) {
     return static_cast<uint32_t>(*n);
 }
 
-PlanPiece piece(Action action) { return PlanPiece{{std::move(action)}, std::nullopt}; }
-
 }  // namespace
 
 ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView& view) {
@@ -76,7 +75,8 @@ ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView
     else if (is_in(text, figures_phrases)) tab = Tab::Figures;
     if (!tab) return NotRead{};
     if (view.view != state_keys::capability_view) return std::string(msg::no_capability);
-    PlanPiece result = piece(act::SelectTab{*tab});
+    // The whole clause is one of the phrases.
+    PlanPiece result = read_piece({act::SelectTab{*tab}}, all_read(words));
     if (*tab == Tab::Explanation) result.say = view.explanation_text;
     return result;
 }
@@ -85,18 +85,29 @@ ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view)
     auto page_down = find_phrase(words, "page down");
     auto page_up = find_phrase(words, "page up");
     if (!has_word(words, "scroll") && !(page_down && *page_down == 0) && !(page_up && *page_up == 0)) return NotRead{};
+    constexpr std::string_view top_words[] = {"beginning", "start", "top"};
+    constexpr std::string_view bottom_words[] = {"end", "bottom"};
+    // One way only: "scroll down instead of up" says two.
+    if ((has_any(words, top_words) && has_any(words, bottom_words)) ||
+        (has_word(words, "up") && has_word(words, "down")))
+        return NotRead{};
+    WordsRead read = none_read(words);
+    for (WordList list : {WordList(top_words), WordList(bottom_words)}) mark_listed(read, words, list);
+    // "a bit" asks for no more than the one step the reader scrolls by ("all the way down" does).
+    mark_listed(read, words, {"scroll", "page", "up", "down", "bit", "little"});
     ScrollAmount amount = scroll_step;
-    if (has_any(words, {"beginning", "start", "top"})) amount = ScrollTop{};
-    else if (has_any(words, {"end", "bottom"})) amount = ScrollBottom{};
+    if (has_any(words, top_words)) amount = ScrollTop{};
+    else if (has_any(words, bottom_words)) amount = ScrollBottom{};
     else if (has_word(words, "up")) amount = -scroll_step;
     std::string region;
     for (const ScrollRow& row : scroll_rows())
         if (has_any(words, row.words)) {
             region = row.region;
+            mark_listed(read, words, row.words);
             break;
         }
     if (region.empty()) region = view == state_keys::model_view ? "model" : view == "home" ? "home" : "inputs";
-    return piece(act::Scroll{std::move(region), amount});
+    return read_piece({act::Scroll{std::move(region), amount}}, std::move(read));
 }
 
 ClauseOutcome plan_resize(const std::vector<Word>& words) {
@@ -108,13 +119,21 @@ ClauseOutcome plan_resize(const std::vector<Word>& words) {
     if (!has_any(words, {"by", "x"})) return NotRead{};
     auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
     if (!size) return size.error().message;
-    return piece(act::Resize{size->width, size->height});
+    WordsRead read = none_read(words);
+    mark_listed(read, words, {"size", "resize", "window", "by", "x", "set", "make", "change"});
+    for (size_t i = 0; i < words.size(); ++i)
+        if (unsigned_32(words[i].lower)) mark_read(read, i);
+    return read_piece({act::Resize{size->width, size->height}}, std::move(read));
 }
 
 ClauseOutcome plan_wait(const std::vector<Word>& words) {
     if (!has_any(words, {"pause", "wait", "hold"})) return NotRead{};
-    if (words.size() == 1 || find_phrase(words, "until done") || find_phrase(words, "until it is done"))
-        return piece(act::WaitIdle{});
+    WordsRead read = none_read(words);
+    mark_listed(read, words, {"pause", "wait", "hold", "for"});
+    if (words.size() == 1 || find_phrase(words, "until done") || find_phrase(words, "until it is done")) {
+        mark_listed(read, words, {"until", "it", "done"});
+        return read_piece({act::WaitIdle{}}, std::move(read));
+    }
     for (size_t i = 0; i < words.size(); ++i) {
         auto value = read_sentence_value(words, i);
         if (!value) continue;
@@ -123,7 +142,8 @@ ClauseOutcome plan_wait(const std::vector<Word>& words) {
         else if (*value->unit == "ms") ms = value->value;
         else return NotRead{};
         if (!(ms >= 0.0 && ms <= longest_wait_ms)) return std::string(msg::wait_too_long);
-        return piece(act::Wait{static_cast<uint64_t>(std::round(ms))});
+        mark_read(read, i, value->words);
+        return read_piece({act::Wait{static_cast<uint64_t>(std::round(ms))}}, std::move(read));
     }
     return NotRead{};
 }

@@ -17,6 +17,7 @@
 #include "intent/phrases.hpp"
 #include "intent/planned_answer.hpp"
 #include "intent/question_shape.hpp"
+#include "intent/reading.hpp"
 #include "intent/set.hpp"
 #include "intent/state_question.hpp"
 #include "intent/view.hpp"
@@ -109,24 +110,46 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
     return fill(msg::not_understood, {sentence}) + std::string(help_text());
 }
 
+// A piece is the clause's plan only when its reader read every word that is not a filler: a word
+// left over ("instead of haldane", "not", "but show the navigation") says something the piece
+// does not do, so the clause is not understood.
+ClauseOutcome only_when_all_read(ClauseOutcome outcome, const std::vector<Word>& clause) {
+    if (const auto* piece = std::get_if<PlanPiece>(&outcome); piece && !every_word_read(clause, piece->read))
+        return NotRead{};
+    return outcome;
+}
+
+// The outcome of a reader that compares the whole clause text with its phrases: it read every word.
+ClauseOutcome whole(ClauseOutcome outcome, const std::vector<Word>& clause) {
+    if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read = all_read(clause);
+    return outcome;
+}
+
+// Whether a clause is planned only when every word of it is read, or whenever a reader knows the
+// request it makes: a negated clause is refused as soon as its request is known.
+enum class Words { all_read, request_known };
+
 // The readers of one clause in their fixed order; the first outcome other than not read decides.
 ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
-                           PlannerView& view, const AnswerSource& answers) {
+                           PlannerView& view, const AnswerSource& answers, Words words = Words::all_read) {
+    auto checked = [&](ClauseOutcome outcome) {
+        return words == Words::all_read ? only_when_all_read(std::move(outcome), clause) : outcome;
+    };
     // A capability named exactly as its page shows it is opened before any reader sees the words of
     // its name ("Hill coefficient from a Hill plot" is no figure request).
-    if (auto named = plan_open_by_name(clause)) return std::move(*named);
+    if (auto named = plan_open_by_name(clause)) return checked(std::move(*named));
     const std::string text = clause_text(clause);
-    if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text())};
+    if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text()), all_read(clause)};
     const std::function<ClauseOutcome()> readers[] = {
-        [&] { return plan_quit(text); },
+        [&] { return whole(plan_quit(text), clause); },
         [&] { return plan_home(clause); },
         [&] { return plan_navigation(clause); },
         [&] { return plan_theme(clause); },
-        [&] { return plan_about(text); },
+        [&] { return whole(plan_about(text), clause); },
         [&] { return plan_version(clause, text, view); },
         [&] { return plan_screenshot(clause, view, answers); },
         [&] { return plan_copy(clause, view); },
-        [&] { return plan_close(text, view); },
+        [&] { return whole(plan_close(text, view), clause); },
         [&] { return plan_compute_or_reset(clause, view.view); },
         [&] { return plan_tab_request(clause, view); },
         [&] { return answer_state_question(clause, view, answers); },
@@ -143,7 +166,7 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
     };
     for (const auto& reader : readers) {
         ClauseOutcome outcome = reader();
-        if (!std::holds_alternative<NotRead>(outcome)) return outcome;
+        if (!std::holds_alternative<NotRead>(outcome)) return checked(std::move(outcome));
     }
     return NotRead{};
 }
@@ -179,12 +202,15 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
         if (!request) continue;
         const std::vector<Word> negated(clause.begin() + std::ptrdiff_t(*request), clause.end());
         PlannerView probe = view;
-        if (!negated.empty() && !std::holds_alternative<NotRead>(read_request(negated, later_symbols, probe, answers)))
+        if (!negated.empty() &&
+            !std::holds_alternative<NotRead>(
+                read_request(negated, later_symbols, probe, answers, Words::request_known)))
             return refusal;
         if (at == 0) return NotRead{};
     }
-    ClauseOutcome outcome = read_request(clause, later_symbols, view, answers);
-    if (std::holds_alternative<NotRead>(outcome) || only_searches_or_replies(outcome)) return outcome;
+    ClauseOutcome outcome = read_request(clause, later_symbols, view, answers, Words::request_known);
+    if (std::holds_alternative<NotRead>(outcome)) return outcome;
+    if (only_searches_or_replies(outcome)) return only_when_all_read(std::move(outcome), clause);
     return refusal;
 }
 

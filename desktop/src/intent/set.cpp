@@ -6,6 +6,7 @@
 #include "intent/names.hpp"
 #include "intent/negation.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
 
@@ -62,17 +63,15 @@ ClauseOutcome one_of_message(const ViewField& field) {
     return fmt::format(msg::one_of, field.symbol, choices_text(field));
 }
 
-ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit) {
-    PlanPiece piece;
-    piece.actions.push_back(set_action(field, std::move(text), std::move(unit)));
-    return piece;
+ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit, WordsRead read) {
+    return read_piece({set_action(field, std::move(text), std::move(unit))}, std::move(read));
 }
 
-ClauseOutcome set_value(const SentenceValue& value, const ViewField& field) {
+ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, WordsRead read) {
     auto result = value_for_input(value, field);
     if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
     auto& set = std::get<SetValue>(result);
-    return set_piece(field, std::move(set.text), std::move(set.unit));
+    return set_piece(field, std::move(set.text), std::move(set.unit), std::move(read));
 }
 
 // A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
@@ -86,9 +85,10 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
 
 // A value read from the sentence, whose first word is `first`, for the input named: a choice input
 // takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
-ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value) {
-    if (!takes_choice(field)) return set_value(value, field);
-    if (auto listed = listed_number(field, first, value)) return set_piece(field, std::move(*listed), std::nullopt);
+ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value, WordsRead read) {
+    if (!takes_choice(field)) return set_value(value, field, std::move(read));
+    if (auto listed = listed_number(field, first, value))
+        return set_piece(field, std::move(*listed), std::nullopt, std::move(read));
     return one_of_message(field);
 }
 
@@ -111,13 +111,33 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         if (c + value->words != f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
-        if (auto* field = std::get_if<const ViewField*>(&named)) return set_read_value(**field, words[c], *value);
+        // The value, "for" and the input it names are read. Words passed over before the value are
+        // read only as a name and its connector ("set R1 to 5 ohm for R2" sets R2, as "for" says).
+        WordsRead read = all_read(words);
+        if (c > skipped && !is_in(words[c - 1].lower, connectors)) mark_unread(read, skipped, c - skipped);
+        if (auto* field = std::get_if<const ViewField*>(&named))
+            return set_read_value(**field, words[c], *value, std::move(read));
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
             return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
         return ClauseOutcome{NotRead{}};
     }
     return std::nullopt;
+}
+
+// Where a value typed as words ends: before the closing words at its end ("set seq to GATTACA now")
+// and before "instead" or "rather", which name another choice. Only closing words may follow it; any
+// other word ("instead of GATTACA") is left unread, so the clause is not understood.
+size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read) {
+    const std::vector<size_t> depths = bracket_depths(words);
+    size_t end = from;
+    while (end < words.size() && !(depths[end] == 0 && (is_in(words[end].lower, closing_words) ||
+                                                          is_in(words[end].lower, {"rather", "than"}))))
+        ++end;
+    mark_read(read, from, end - from);
+    for (size_t i = end; i < words.size(); ++i)
+        if (is_in(words[i].lower, closing_words)) mark_read(read, i);
+    return end;
 }
 
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
@@ -131,30 +151,41 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
         if (auto* found = std::get_if<const ViewField*>(&named)) {
             const ViewField& field = **found;
             std::vector<Word> after = slice(words, k + 1, words.size());
+            // The verb, the input's name and the connector.
+            WordsRead read = none_read(words);
+            mark_read(read, 0, k + 1);
             if (takes_choice(field)) {
-                if (auto choice = choice_from_words(field, after))
-                    return set_piece(field, std::move(*choice), std::nullopt);
+                if (auto choice = choice_in_words(field, after)) {
+                    mark_read(read, k + 1 + choice->first, choice->count);
+                    return set_piece(field, std::move(choice->text), std::nullopt, std::move(read));
+                }
                 return one_of_message(field);
             }
             if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};
-            return set_piece(field, written_text(after), std::nullopt);
+            const size_t end = typed_value_end(words, k + 1, read);
+            if (end == k + 1) return NotRead{};
+            return set_piece(field, written_text(slice(words, k + 1, end)), std::nullopt, std::move(read));
         }
     }
     if (!verb) return NotRead{};
     std::vector<Word> rest = slice(words, skipped, words.size());
     const ViewField* chosen = nullptr;
-    std::string choice;
+    std::optional<ChoiceWords> choice;
     size_t choosing = 0;
     for (const ViewField& field : fields) {
         if (field.type != "choice") continue;
-        if (auto found = choice_from_words(field, rest)) {
+        if (auto found = choice_in_words(field, rest)) {
             ++choosing;
             chosen = &field;
-            choice = std::move(*found);
+            choice = std::move(found);
         }
     }
     if (choosing != 1) return NotRead{};
-    return set_piece(*chosen, std::move(choice), std::nullopt);
+    // The verb and the words of the choice: "use RNA instead of DNA" leaves "DNA" unread.
+    WordsRead read = none_read(words);
+    mark_read(read, 0, skipped);
+    mark_read(read, skipped + choice->first, choice->count);
+    return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
 }
 
 }  // namespace
@@ -183,10 +214,13 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     for (size_t i = c + value->words; i < words.size(); ++i)
         if (!is_in(words[i].lower, closing_words)) return NotRead{};
 
+    // The verb, the name with its connectors, the value and the closing words after it: every word.
+    const WordsRead read = all_read(words);
     bool one_pronoun = name.size() == 1 && is_in(name.front().lower, pronouns);
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
-        if (auto* found = std::get_if<const ViewField*>(&named)) return set_read_value(**found, words[c], *value);
+        if (auto* found = std::get_if<const ViewField*>(&named))
+            return set_read_value(**found, words[c], *value, read);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
@@ -199,7 +233,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     const ViewField* last = view.last_set_symbol ? field_with_symbol(fields, *view.last_set_symbol) : nullptr;
     if (last != nullptr) {
         if (name.empty() && !verb) return NotRead{};
-        return set_value(*value, *last);
+        return set_value(*value, *last, read);
     }
     if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
     return NotRead{};
@@ -230,14 +264,15 @@ std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, 
     return fmt::format(msg::pure_number, field.symbol, unit);
 }
 
-std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
+std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::vector<Word>& words) {
     // "not rooted" names no choice: the planner sets only what it is asked.
     if (holds_negation(words)) return std::nullopt;
     if (field.type == "boolean") {
-        for (const Word& word : words)
-            if (is_in(word.lower, true_words)) return "true";
-        for (const Word& word : words)
-            if (is_in(word.lower, false_words)) return "false";
+        // A true word wins wherever it stands.
+        for (size_t i = 0; i < words.size(); ++i)
+            if (is_in(words[i].lower, true_words)) return ChoiceWords{"true", i, 1};
+        for (size_t i = 0; i < words.size(); ++i)
+            if (is_in(words[i].lower, false_words)) return ChoiceWords{"false", i, 1};
         return std::nullopt;
     }
     // Whole words, with blanks, "-" and "_" left out, longest choice first: the one matcher that
@@ -245,7 +280,13 @@ std::optional<std::string> choice_from_words(const ViewField& field, const std::
     const std::vector<std::string_view> choices(field.choices.begin(), field.choices.end());
     std::vector<std::string_view> lowers;
     for (const Word& word : words) lowers.push_back(word.lower);
-    if (auto at = tal::text::find_choice_in_words(choices, lowers)) return field.choices[*at];
+    if (auto found = tal::text::find_choice_span(choices, lowers))
+        return ChoiceWords{field.choices[found->choice], found->first_word, found->word_count};
+    return std::nullopt;
+}
+
+std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
+    if (auto found = choice_in_words(field, words)) return std::move(found->text);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "data/description.hpp"
 #include "intent/names.hpp"
 #include "intent/phrases.hpp"
+#include "intent/reading.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -60,7 +61,7 @@ std::string value_sentence(const ViewValue& value) {
     return fill(msg::value, {label(value), value.value, unit_part(value.unit)});
 }
 
-PlanPiece say(std::string text) { return PlanPiece{{}, std::move(text)}; }
+PlanPiece say(std::string text) { return PlanPiece{{}, std::move(text), {}}; }
 
 std::string input_sentence(const ViewField& field) {
     return fill(msg::input_value, {field.symbol, field.meaning, field.value, unit_part(field.unit)});
@@ -69,6 +70,18 @@ std::string input_sentence(const ViewField& field) {
 bool contains_all(const std::vector<std::string>& stems, const std::vector<std::string>& wanted) {
     return std::all_of(wanted.begin(), wanted.end(),
                        [&](const std::string& s) { return std::find(stems.begin(), stems.end(), s) != stems.end(); });
+}
+
+// Whether every word of the rest is the symbol or a word of the quantity's meaning: "what is Km
+// zebra" names Km and says something more that no one reads.
+bool only_describes(const std::vector<Word>& rest, std::string_view symbol, std::string_view meaning) {
+    const std::vector<std::string> described = text_stems(meaning);
+    for (const Word& word : rest) {
+        if (word.text == symbol || tal::text::to_lower(symbol) == word.lower) continue;
+        for (const std::string& stem : phrase_stems({word}))
+            if (std::find(described.begin(), described.end(), stem) == described.end()) return false;
+    }
+    return true;
 }
 
 // The stems of the head of a quantity's name: its meaning before any parenthesis ("time" of
@@ -89,9 +102,8 @@ PlanPiece say_value(const ViewValue& value, const PlannerView& view) {
     return say(value_sentence(value));
 }
 
-}  // namespace
-
-ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+// The reply, before the words it read are marked.
+ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     std::vector<Word> asked;
     for (const Word& word : words)
         if (word.lower != "?") asked.push_back(word);
@@ -131,8 +143,12 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     if (named_value.message) return *named_value.message;
     if (named_value.index) {
         const size_t values = view.answer_values.size();
-        if (*named_value.index < values) return say_value(view.answer_values[*named_value.index], view);
-        return say(input_sentence(view.fields[*named_value.index - values]));
+        if (*named_value.index < values) {
+            const ViewValue& value = view.answer_values[*named_value.index];
+            return only_describes(rest, value.symbol, value.meaning) ? ClauseOutcome(say_value(value, view)) : NotRead{};
+        }
+        const ViewField& field = view.fields[*named_value.index - values];
+        return only_describes(rest, field.symbol, field.meaning) ? ClauseOutcome(say(input_sentence(field))) : NotRead{};
     }
 
     std::vector<const ViewValue*> matches;
@@ -184,6 +200,16 @@ ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView&
     NamedInput named = name_input(view.fields, rest);
     if (const auto* const* field = std::get_if<const ViewField*>(&named)) return say(input_sentence(**field));
     return NotRead{};
+}
+
+}  // namespace
+
+// A question about the screen reads its whole clause: its opener and fillers, and a subject every
+// word of which names what it asks (a symbol, a quantity's meaning, the theme, the page).
+ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+    ClauseOutcome outcome = answer_in_words(words, view, answers);
+    if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read = all_read(words);
+    return outcome;
 }
 
 }  // namespace talvio::intent

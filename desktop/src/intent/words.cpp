@@ -234,7 +234,9 @@ bool in_phrase_list(std::string_view word) {
 }  // namespace
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
-    const MarkedSentence marked = separate_marks(trimmed_sentence);
+    // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
+    // "no").
+    const MarkedSentence marked = separate_marks(tal::text::without_invisible_marks(trimmed_sentence));
     std::vector<Word> words;
     std::string_view rest = marked.text;
     size_t i = 0;

@@ -186,8 +186,15 @@ bool is_negation_word(std::string_view word);
 // "_" left out on both sides, so "bias-corrected", "bias corrected" and "Bias_Corrected" name
 // bias_corrected; one or more words in a row must spell the whole choice, so the "rooted" of
 // "unrooted" or the "e" of "sure" names nothing. Longer choices are tried first. The position of
-// the choice in `choices`, or nothing.
+// the choice in `choices`, or nothing; the span form also tells which words spelled it.
 std::string squeezed_choice_text(std::string_view text);
+struct ChoiceInWords {
+    size_t choice;      // its position in `choices`
+    size_t first_word;  // the words that spell it
+    size_t word_count;
+};
+std::optional<ChoiceInWords> find_choice_span(const std::vector<std::string_view>& choices,
+                                              const std::vector<std::string_view>& words);
 std::optional<size_t> find_choice_in_words(const std::vector<std::string_view>& choices,
                                            const std::vector<std::string_view>& words);
 
