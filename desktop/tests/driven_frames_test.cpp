@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -35,6 +36,7 @@ public:
         app.toolkit->theme = ui.theme;
         app.driven = true;
         app.focus_ask = false;
+        app.options.scale = zoom;
         JobChannel jobs = make_job_channel(std::make_shared<Waker>());
         app.job_sender = std::move(jobs.sender);
         app.job_receiver = std::move(jobs.receiver);
@@ -167,6 +169,41 @@ struct TourSize {
 
 class RecordedTours : public ::testing::TestWithParam<TourSize> {};
 
+// The report of one line sent to the window, after its frames: the state of its held frame.
+Value step_state(DrivenWindow& w, const std::string& line, const std::string& where) {
+    const size_t before = w.lines.size();
+    w.send(line);
+    w.frames_until_lines(before + 1);
+    EXPECT_EQ(w.lines.size(), before + 1) << where << ": " << line;
+    return w.lines.size() == before + 1 ? w.state_of(before) : Value::object();
+}
+
+// A set step's held frame shows the row whole with the value set, and the ring (which stays on the
+// last target), the pointer and the click of a glide made by this step (from video frame
+// `first_frame` on) stand on that row.
+void expect_set_shown(DrivenWindow& w, const TourSize& size, const Value& state, const std::string& symbol,
+                      const std::string& value, uint64_t first_frame, const std::string& where) {
+    ASSERT_NE(w.lines.back().find("\"ok\":true"), std::string::npos) << where << "\n" << w.lines.back();
+    EXPECT_EQ(input_value(state, symbol), value) << where;
+    const std::vector<double> row = rect_of(state, "input:" + symbol);
+    ASSERT_EQ(row.size(), 4u) << where << ": the row is not on screen";
+    EXPECT_NEAR(row[3], std::round(32 * size.zoom), 1.0) << where << ": the row is cut";
+    EXPECT_LE(row[1] + row[3], size.height) << where;
+    const auto& recording = w.app.automation->recording;
+    ASSERT_TRUE(recording && recording->focus && recording->pointer && recording->click) << where << w.lines.back();
+    EXPECT_GE(recording->click->start, first_frame) << where << ": the pointer did not glide in this step";
+    const FractionRect& ring = *recording->focus;
+    EXPECT_NEAR(ring.x * size.width, row[0], 0.5) << where;
+    EXPECT_NEAR(ring.y * size.height, row[1], 0.5) << where;
+    EXPECT_NEAR(ring.width * size.width, row[2], 0.5) << where;
+    EXPECT_NEAR(ring.height * size.height, row[3], 0.5) << where;
+    const Point pointer = *recording->pointer;
+    EXPECT_NEAR(pointer.x * size.width, row[0] + row[2] / 2, 0.5) << where;
+    EXPECT_NEAR(pointer.y * size.height, row[1] + row[3] / 2, 0.5) << where;
+    EXPECT_EQ(recording->click->at.x, pointer.x) << where;
+    EXPECT_EQ(recording->click->at.y, pointer.y) << where;
+}
+
 TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
     const TourSize& size = GetParam();
     DrivenWindow w(size.width, size.height, size.zoom);
@@ -182,42 +219,20 @@ TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
         {"bio_chemostat_steady_state", {{"S0", "12"}, {"mu_max", "1.2"}, {"D", "0.4"}, {"Ks", "2"}, {"Y", "0.6"}}},
         {"bio_leslie_projection", {{"t", "3"}, {"n0", "[100, 60, 20]"}, {"F", "[0, 1.4, 1]"}, {"S", "[0.5, 0.7]"}}},
     };
-    auto step = [&](const std::string& line) {
-        const size_t before = w.lines.size();
-        w.send(line);
-        w.frames_until_lines(before + 1);
-        EXPECT_EQ(w.lines.size(), before + 1) << size.name << ": " << line;
-        return w.lines.size() == before + 1 ? w.state_of(before) : Value::object();
-    };
+    auto step = [&](const std::string& line) { return step_state(w, line, size.name); };
     w.frames_until_lines(1);
     ASSERT_EQ(w.lines.size(), 1u) << "the recording starts";
-    const double row_height = std::round(32 * size.zoom);
     size_t sets = 0;
     for (const auto& [key, sets_of_page] : tours) {
         step("open computational_biology/" + key);
         for (const auto& [symbol, value] : sets_of_page) {
             const std::string line = "set " + symbol + " " + value;
-            const Value state = step(line);
             const std::string where = fmt::format("{} {}: {}", size.name, key, line);
-            ASSERT_NE(w.lines.back().find("\"ok\":true"), std::string::npos) << where << "\n" << w.lines.back();
+            const uint64_t first_frame = w.app.automation->recording->frames;
+            const Value state = step(line);
             ++sets;
-            EXPECT_EQ(input_value(state, symbol), value) << where;
-            const std::vector<double> row = rect_of(state, "input:" + symbol);
-            ASSERT_EQ(row.size(), 4u) << where << ": the row is not on screen";
-            EXPECT_NEAR(row[3], row_height, 1.0) << where << ": the row is cut";
-            EXPECT_LE(row[1] + row[3], size.height) << where;
-            const auto& recording = w.app.automation->recording;
-            ASSERT_TRUE(recording && recording->focus && recording->pointer && recording->click) << where << w.lines.back();
-            const FractionRect& ring = *recording->focus;
-            EXPECT_NEAR(ring.x * size.width, row[0], 0.5) << where;
-            EXPECT_NEAR(ring.y * size.height, row[1], 0.5) << where;
-            EXPECT_NEAR(ring.width * size.width, row[2], 0.5) << where;
-            EXPECT_NEAR(ring.height * size.height, row[3], 0.5) << where;
-            const Point pointer = *recording->pointer;
-            EXPECT_NEAR(pointer.x * size.width, row[0] + row[2] / 2, 0.5) << where;
-            EXPECT_NEAR(pointer.y * size.height, row[1] + row[3] / 2, 0.5) << where;
-            EXPECT_EQ(recording->click->at.x, pointer.x) << where;
-            EXPECT_EQ(recording->click->at.y, pointer.y) << where;
+            expect_set_shown(w, size, state, symbol, value, first_frame, where);
+            if (::testing::Test::HasFatalFailure()) return;
         }
         if (key == "bio_hardy_weinberg_test") {
             // A slip of the Shift key: refused with the symbols that fit, and no input changes.
@@ -240,6 +255,52 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecordedTours,
                                            TourSize{"w800_h600_scale125", 800, 600, 1.25f},
                                            TourSize{"w800_h600_scale150", 800, 600, 1.5f},
                                            TourSize{"w640_h480_scale150", 640, 480, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A set that repeats an earlier one exactly is a step of its own: after the form was scrolled away
+// from its row, after a computation and after a reset it scrolls to its row, glides, rings and
+// holds like the first, however the page moved in between.
+class RepeatedSets : public ::testing::TestWithParam<TourSize> {};
+
+TEST_P(RepeatedSets, ARepeatedSetShowsItsRowLikeTheFirst) {
+    const TourSize& size = GetParam();
+    DrivenWindow w(size.width, size.height, size.zoom);
+    w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    w.app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
+    w.frames_until_lines(1);
+    ASSERT_EQ(w.lines.size(), 1u) << "the recording starts";
+    step_state(w, "open computational_biology/bio_global_alignment_score", size.name);
+    // Lines without a symbol move the page between the sets.
+    const std::vector<std::tuple<std::string, std::string, std::string>> tour = {
+        {"set", "gap", "-3"},  {"compute", "", ""},     {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},  {"set", "seq1", "GATTACAA"}, {"scroll inputs bottom", "", ""},
+        {"set", "seq1", "GATTACAA"}, {"set", "gap", "-3"}, {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},  {"reset", "", ""},       {"set", "gap", "-3"},
+        {"compute", "", ""},   {"set", "gap", "-3"},
+    };
+    size_t sets = 0;
+    for (const auto& [command, symbol, value] : tour) {
+        const std::string line = symbol.empty() ? command : fmt::format("{} {} {}", command, symbol, value);
+        const std::string where = fmt::format("{} step {}: {}", size.name, w.lines.size() + 1, line);
+        const uint64_t first_frame = w.app.automation->recording->frames;
+        const Value state = step_state(w, line, where);
+        if (symbol.empty()) {
+            EXPECT_NE(w.lines.back().find("\"ok\":true"), std::string::npos) << where << "\n" << w.lines.back();
+            continue;
+        }
+        ++sets;
+        expect_set_shown(w, size, state, symbol, value, first_frame, where);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_EQ(sets, 8u);
+}
+
+// Two of the tours' small sizes, and the two where the repeated set was seen without its ring.
+INSTANTIATE_TEST_SUITE_P(Sizes, RepeatedSets,
+                         ::testing::Values(TourSize{"w800_h600_scale150", 800, 600, 1.5f},
+                                           TourSize{"w640_h480_scale150", 640, 480, 1.5f},
+                                           TourSize{"w1100_h620_scale175", 1100, 620, 1.75f},
+                                           TourSize{"w900_h700_scale150", 900, 700, 1.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A card counts as on screen when any part of it shows. At 800x600 with scale 1.5 the window shows
@@ -357,6 +418,74 @@ TEST_F(DrivenFrames, SettledReportListsOnlyFiguresTheFramesDrew) {
         EXPECT_TRUE(rect_of(state, fmt::format("figure:{}", n)).size() == 4u ||
                     rect_of(state, fmt::format("figure_tab:{}", n)).size() == 4u)
             << "figure " << n << " is listed but no frame drew it: " << lines[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The outcome of `set n_aa 5` on the Hardy-Weinberg page in a window of that size and scale: the
+// report line and its state.
+std::pair<std::string, Value> set_at(const TourSize& size) {
+    DrivenWindow w(size.width, size.height, size.zoom);
+    w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    w.send("open computational_biology/bio_hardy_weinberg_test");
+    w.send("set n_aa 5");
+    w.frames_until_lines(2);
+    if (w.lines.size() != 2) return {"", Value::object()};
+    return {w.lines[1], w.state_of(1)};
+}
+
+// The top bar's buttons stand inside the window and apart from one another.
+void expect_top_bar_apart(const Value& state, const TourSize& size) {
+    std::vector<std::pair<std::string, std::vector<double>>> shown;
+    for (const char* name : {"nav_button", "home_button", "theme_button", "about_button"}) {
+        std::vector<double> r = rect_of(state, name);
+        if (r.size() == 4) shown.emplace_back(name, r);
+    }
+    ASSERT_GE(shown.size(), 2u) << size.name << ": the navigation button and the product name show always";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_LE(shown[i].second[0] + shown[i].second[2], size.width + 0.5) << size.name << " " << shown[i].first;
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_LE(shown[i].second[0] + shown[i].second[2], shown[j].second[0] + 0.5)
+                << size.name << ": " << shown[i].first << " runs into " << shown[j].first;
+    }
+}
+
+// At every scale the program takes, a set shows its row whole with its value, the page scrolled as
+// needed; a window that cannot hold a row at its scale fails the set with the scales that fit it,
+// and the largest of them does show the row while the next larger one does not.
+TEST(DrivenScale, ASetShowsItsRowOrNamesTheScalesThatFit) {
+    const std::regex too_small(R"re("error":"the window \((\d+)x(\d+) pixels\) is too small at scale ([0-9.]+) )re"
+                               R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    for (const TourSize& size : {TourSize{"w1320_h860_scale3", 1320, 860, 3.0f},
+                                 TourSize{"w1320_h860_scale4", 1320, 860, 4.0f},
+                                 TourSize{"w640_h480_scale27", 640, 480, 2.7f},
+                                 TourSize{"w640_h480_scale3", 640, 480, 3.0f},
+                                 TourSize{"w640_h480_scale4", 640, 480, 4.0f}}) {
+        auto [line, state] = set_at(size);
+        expect_top_bar_apart(state, size);
+        std::smatch m;
+        if (!std::regex_search(line, m, too_small)) {
+            EXPECT_NE(line.find("\"ok\":true"), std::string::npos) << size.name << ": " << line;
+            EXPECT_EQ(input_value(state, "n_aa"), "5") << size.name;
+            const std::vector<double> row = rect_of(state, "input:n_aa");
+            ASSERT_EQ(row.size(), 4u) << size.name << ": the row is not on screen";
+            EXPECT_NEAR(row[3], std::round(input_row_height * size.zoom), 1.0) << size.name << ": the row is cut";
+            continue;
+        }
+        EXPECT_EQ(m[1].str() + "x" + m[2].str(), fmt::format("{}x{}", size.width, size.height)) << line;
+        EXPECT_EQ(std::stof(m[3].str()), size.zoom) << line;
+        EXPECT_EQ(input_value(state, "n_aa"), "213") << size.name << ": a set that failed changes nothing";
+        const float fits = std::stof(m[4].str());
+        ASSERT_LT(fits, size.zoom) << line;
+        const TourSize largest{"largest", size.width, size.height, fits};
+        auto [fitting, fitting_state] = set_at(largest);
+        EXPECT_NE(fitting.find("\"ok\":true"), std::string::npos) << size.name << " at " << fits << ": " << fitting;
+        EXPECT_EQ(rect_of(fitting_state, "input:n_aa").size(), 4u) << size.name << " at " << fits;
+        const TourSize larger{"larger", size.width, size.height, fits + 0.1f};
+        EXPECT_TRUE(std::regex_search(set_at(larger).first, too_small)) << size.name << " at " << fits + 0.1f;
+    }
 }
 
 }  // namespace

@@ -52,6 +52,41 @@ TEST(BreadcrumbWidth, AtLeast60) {
     EXPECT_FLOAT_EQ(breadcrumb_width(500), 290);
 }
 
+// What the top bar shows at a width: items are left out, About last, rather than drawn over one
+// another; the breadcrumb gets the room between the two sides.
+struct TopBarCase {
+    const char* name;
+    float bar_width;
+    bool about, theme, model_name;
+    float crumb_room;
+};
+class FitTopBar : public ::testing::TestWithParam<TopBarCase> {};
+
+TEST_P(FitTopBar, NothingOverlaps) {
+    const TopBarCase& c = GetParam();
+    TopBarWidths widths;
+    widths.nav = 26;
+    widths.home = 80;
+    widths.name = 160;
+    widths.theme = 60;
+    widths.about = 52;
+    widths.spacing = 8;
+    const TopBarFit fit = fit_top_bar(widths, c.bar_width);
+    EXPECT_EQ(fit.about, c.about);
+    EXPECT_EQ(fit.theme, c.theme);
+    EXPECT_EQ(fit.name, c.model_name);
+    EXPECT_FLOAT_EQ(fit.crumb_room, c.crumb_room);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FitTopBar,
+                         ::testing::Values(TopBarCase{"wide", 1320, true, true, true, 862},
+                                           TopBarCase{"name_just_fits", 444, true, true, true, 0},
+                                           TopBarCase{"name_left_out", 426, true, true, false, 136},
+                                           TopBarCase{"theme_left_out", 237, true, false, false, 15},
+                                           TopBarCase{"only_the_left_side", 160, false, false, false, 0},
+                                           TopBarCase{"narrower_than_the_left_side", 100, false, false, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct DigitsCase {
     const char* name;
     uint64_t n;

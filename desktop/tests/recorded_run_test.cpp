@@ -396,14 +396,20 @@ TEST_F(RecordedRun, OffScreenInputIsScrolledToInOneReportWithMoreVideo) {
     EXPECT_EQ(member(lines[1], "step"), "2");
     EXPECT_EQ(member(lines[1], "ok"), "true") << lines[1];
     EXPECT_EQ(member(lines[1], "video_seconds"), "1.6");  // 0.4 s scrolling, then the 1.2 s hold
-    EXPECT_EQ(run.scrolled_for, std::optional<std::string>("set SEQ GGCC"));
+    EXPECT_EQ(run.scrolled_for, std::optional<uint64_t>(2));
 
-    // The same step again is not scrolled for a second time.
+    // The same command again is a step of its own: it is scrolled for like the first. Here no frame
+    // draws the row, so it never shows whole; each step is still scrolled for once only, and ends.
     run.queued.push_back(step(act::Set{"SEQ", "GGCC", std::nullopt}));
-    frames_until_lines(run, 3);
-    ASSERT_EQ(lines.size(), 3u);
+    run.queued.push_back(step(act::Set{"SEQ", "GGCC", std::nullopt}));
+    frames_until_lines(run, 4);
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
     EXPECT_EQ(member(lines[2], "step"), "3");
-    EXPECT_EQ(member(lines[2], "video_seconds"), "2.8");
+    EXPECT_EQ(member(lines[2], "ok"), "true") << lines[2];
+    EXPECT_EQ(member(lines[2], "video_seconds"), "3.2");
+    EXPECT_EQ(member(lines[3], "step"), "4");
+    EXPECT_EQ(member(lines[3], "video_seconds"), "4.8");
+    EXPECT_EQ(run.scrolled_for, std::optional<uint64_t>(4));
 }
 
 TEST_F(RecordedRun, ControlModeRecordingStepsAndTheirMessages) {

@@ -32,6 +32,22 @@ std::vector<std::vector<size_t>> deal_topics(size_t topic_count, size_t columns)
 
 float breadcrumb_width(float available_width) { return std::max(available_width - 210, 60.0f); }
 
+TopBarFit fit_top_bar(const TopBarWidths& w, float bar_width) {
+    constexpr float margin = 14;  // at both ends of the bar, and between its left and right items
+    TopBarFit fit;
+    float left = margin + w.nav + w.spacing + w.home;
+    const float right = bar_width - margin;
+    fit.about = left + margin + w.about <= right;
+    fit.theme = fit.about && left + margin + w.about + w.spacing + w.theme <= right;
+    float block = right;
+    if (fit.about) block -= w.about;
+    if (fit.theme) block -= w.spacing + w.theme;
+    fit.name = left + w.spacing + w.name + margin <= block;
+    if (fit.name) left += w.spacing + w.name;
+    fit.crumb_room = std::max(0.0f, block - margin - (left + margin));
+    return fit;
+}
+
 std::string group_digits(uint64_t n) {
     std::string digits = std::to_string(n);
     std::string out;

@@ -29,6 +29,21 @@ std::vector<std::vector<size_t>> deal_topics(size_t topic_count, size_t columns)
 // Width of the top bar's breadcrumb area: what is left after 210 points, at least 60.
 float breadcrumb_width(float available_width);
 
+// The widths, in points, of what the top bar can show, and the spacing between two of its items.
+struct TopBarWidths {
+    float nav = 0, home = 0, name = 0, theme = 0, about = 0;
+    float spacing = 8;
+};
+// What the top bar shows in a bar `bar_width` points wide, so that no text overlaps another: the
+// navigation button and the product name always; then About, the theme switch and the model's
+// name while each fits, in that order. `crumb_room` is the width left between the items on the
+// left and those on the right for the breadcrumb, with 14 points on both sides.
+struct TopBarFit {
+    bool about = true, theme = true, name = true;
+    float crumb_room = 0;
+};
+TopBarFit fit_top_bar(const TopBarWidths& widths, float bar_width);
+
 // The number with a comma between groups of three digits (1,234,567).
 std::string group_digits(uint64_t n);
 

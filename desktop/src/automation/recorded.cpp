@@ -89,9 +89,9 @@ std::optional<std::string> offscreen_input(const std::string& symbol, const Auto
     // scrolled only by the set itself, it would move away from under the pointer.
     const std::vector<std::string>& whole = app.last_frame_notes.inputs_in_full;
     if (std::find(whole.begin(), whole.end(), symbol) != whole.end() && target_id(app, action)) return std::nullopt;
-    // The same step a second time is not scrolled for again, so a page that cannot show the input
-    // does not hold the run in a loop.
-    if (run.scrolled_for == run.description) return std::nullopt;
+    // A step taken again after its scroll is not scrolled for again, so a page that cannot show the
+    // input does not hold the run in a loop.
+    if (run.scrolled_for == run.step_number) return std::nullopt;
     return symbol;
 }
 

@@ -37,7 +37,8 @@ const FormInput* find_input_by_name(const std::vector<FormInput>& inputs, std::s
                                     const std::optional<std::string>& skip = std::nullopt);
 
 // The symbol of the input a set step names, when its row is not shown whole yet (or has no target
-// on screen) and the run has not already scrolled for this very step; else none.
+// on screen) and the run has not already scrolled for this very step (the step of this number, not
+// an earlier one with the same command); else none.
 std::optional<std::string> offscreen_input(const std::string& symbol, const AutomationRun& run, const App& app,
                                            const Action& action);
 

@@ -128,7 +128,10 @@ struct AutomationRun {
     record::NarrationSettings narration;
     bool silent_notice_printed = false;
     StepSource source = std::deque<Step>{};
-    std::optional<std::string> scrolled_for;
+    // The number of the step whose input was last scrolled into view: its own retry is not
+    // scrolled for again, so a page that cannot show the row does not hold the run in a loop; a
+    // later step, even the same command again, has a number of its own.
+    std::optional<uint64_t> scrolled_for;
     RunPhase phase = phase::Next{};
     uint64_t step_number = 0;
     uint32_t fps = 30;

@@ -1,5 +1,6 @@
 #include "automation/runner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -30,6 +31,9 @@ constexpr auto missed_size = "the window could not take that size here (the scre
 constexpr auto recording_already = "a recording is running already (record stop first)";
 constexpr auto nothing_recorded = "nothing is being recorded";
 constexpr auto line_too_long = "the control line is longer than {} bytes: it is skipped up to its line break";
+constexpr auto no_row_room = "the window ({}x{} pixels) is too small at scale {} to show an input row whole: {}";
+constexpr auto scales_fit = "a --scale or script \"scale\" of at most {} fits it";
+constexpr auto no_scale_fits = "no scale fits it";
 }  // namespace msg
 
 using namespace std::chrono_literals;
@@ -46,6 +50,7 @@ constexpr uint32_t resize_frames = 600;
 constexpr auto control_poll = 50ms;
 constexpr float typing_seconds = 1.6f;  // of video for a whole typed text
 constexpr float scroll_seconds = 0.4f;  // of video while an input is brought into view
+constexpr float smallest_scale = 0.5f, largest_scale = 4.0f;
 
 // One frame's call: the run, the App and the window, with the picture this frame delivered.
 struct Call {
@@ -275,6 +280,21 @@ struct Call {
             ask};
     }
 
+    // The message of a set in a window that cannot show one input row whole at its scale, with the
+    // scales that would: everything but the window's size is laid out in points, so the height the
+    // rows lack stays the same in points at any scale.
+    std::optional<std::string> no_room_for_rows() const {
+        const std::optional<float> room = app.last_frame_notes.input_room;
+        if (!app.page() || !room || *room >= input_row_height) return std::nullopt;
+        const float scale = app.options.scale.value_or(1.0f);
+        const float width = window.inner_width * scale, height = window.inner_height * scale;
+        const float other = window.inner_height - *room;  // points the rows cannot have
+        const float fits = std::min(std::floor(height / (other + input_row_height) * 10) / 10, largest_scale);
+        const std::string scales =
+            fits >= smallest_scale ? fmt::format(msg::scales_fit, fits) : std::string(msg::no_scale_fits);
+        return fmt::format(msg::no_row_room, std::lround(width), std::lround(height), scale, scales);
+    }
+
     // While recording, an input that the page does not show yet is scrolled into view first; the
     // step is taken again, with the same number, after a short stretch of video.
     bool scroll_to_input(const Step& step, const act::Set& set) {
@@ -285,7 +305,7 @@ struct Call {
         std::optional<std::string> symbol = offscreen_input(input->symbol, run, app, step.action);
         if (!symbol) return false;
         page->input_to_reveal = *symbol;
-        run.scrolled_for = run.description;
+        run.scrolled_for = run.step_number;
         run.step_number -= 1;
         run.queued.push_front(step);
         wait_for_idle(run, after::Hold{StepResult::ok(), std::make_shared<ResumePhase>(ResumePhase{phase::Next{}}),
@@ -386,6 +406,7 @@ struct Call {
                     perform_step(step, hold);
                 },
                 [&](const act::Set& a) {
+                    if (auto too_small = no_room_for_rows()) return fail(*too_small);
                     if (scroll_to_input(step, a)) return;
                     perform_step(step, hold);
                 },

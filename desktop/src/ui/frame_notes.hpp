@@ -27,6 +27,9 @@ Rect intersect(const Rect& a, const Rect& b);
 // The same top-left corner with the width and height raised to at least zero.
 Rect clamp_size(const Rect& r);
 
+// The height in points of an input row of the form.
+inline constexpr float input_row_height = 32;
+
 enum class Expanded { No, Yes, NotApplicable };
 
 struct ScreenItem {
@@ -46,6 +49,9 @@ struct FrameNotes {
     std::map<std::string, Rect, std::less<>> regions;
     // Symbols of the input rows shown whole, not cut by their card or the window.
     std::vector<std::string> inputs_in_full;
+    // The height in points that an input row of the open page can have whole in view, its card and
+    // the page scrolled as far as they need: none when the frame drew no form (another tab shows).
+    std::optional<float> input_room;
     bool figures_one_at_a_time = false;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;

@@ -9,6 +9,9 @@ struct PanelMemory {
     float navigation_width = 280;      // points; the user may drag it between 230 and 440
     float navigation_progress = -1;    // 0 hidden to 1 shown; below 0 before the first frame
     float ask_height = 124;            // points the ask box took in the last frame
+    // Points the capability page's heading (topic line, name, purpose) took when last drawn; before
+    // that, about what it takes with its purpose line.
+    float page_heading_height = 84;
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame

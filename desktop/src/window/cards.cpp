@@ -7,11 +7,11 @@
 
 namespace talvio {
 
-void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
+float draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
                const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body,
                const std::function<void()>& second_row) {
     // A negative size would read as "fill the rest" to the toolkit; such a card is not drawn.
-    if (!has_area(rect)) return;
+    if (!has_area(rect)) return 0;
     const float z = zoom_factor();
     const bool on_screen = has_area(intersect(rect, clip_rect_points()));
     record_visible_region(*store.record, names.region, rect, clip_rect_points());
@@ -21,7 +21,7 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     painter->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), to_imgui(p.border), 14 * z,
                      0, 1.0f);
 
-    const Rect inner = clamp_size(Rect{rect.x0 + 18, rect.y0 + 14, rect.x1 - 18, rect.y1 - 14});
+    const Rect inner = clamp_size(Rect{rect.x0 + 18, rect.y0 + card_margin, rect.x1 - 18, rect.y1 - card_margin});
     ImGui::SetCursorScreenPos(to_pixels(inner.x0, inner.y0));
     ImGui::PushID(names.salt.data(), names.salt.data() + names.salt.size());
     ImGui::BeginGroup();
@@ -66,6 +66,7 @@ void draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardR
     ImGui::PopID();
     const Rect shrunk{rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1};
     for (const auto& [name, r] : reported) record_visible_region(*store.record, name, r, shrunk);
+    return inner.width() > 0 ? height / z : 0;
 }
 
 }  // namespace talvio

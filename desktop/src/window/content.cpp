@@ -66,11 +66,11 @@ void show_tab_strip(App& app, const Palette& p, const Rect& strip, const std::ve
     }
 }
 
-// Scrolls the page so that the card's top stands a little below the top of the page's view; false
+// Scrolls the page so that `top` (points) stands a little below the top of the page's view; false
 // when the page is there already (or can go no further).
-bool scroll_page_to(const Rect& card, ImGuiWindow* page) {
+bool scroll_page_to(float top, ImGuiWindow* page) {
     const float z = zoom_factor();
-    const float wanted = page->Scroll.y + card.y0 * z - page->InnerClipRect.Min.y - 8 * z;
+    const float wanted = page->Scroll.y + top * z - page->InnerClipRect.Min.y - page_reveal_margin * z;
     const float scroll = landed_scroll(wanted, page->ScrollMax.y);
     if (scroll == page->Scroll.y) return false;
     ImGui::SetScrollY(page, scroll);
@@ -101,6 +101,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
 
     // The page's panels in the rectangles of the layout.
     const float cy = ImGui::GetCursorScreenPos().y / z;
+    app.panels.page_heading_height = cy - body_min.y / z;
     FigureShape figures;
     figures.count = page.figures.size();
     if (!page.figures.empty()) {
@@ -152,7 +153,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         FormOutput form;
         form.actions = &out.actions;
         std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
-        draw_card(
+        const float rows_height = draw_card(
             p, *g.inputs, {"inputs", "inputs", "inputs"}, store,
             [&] {
                 ReportedRegions head;
@@ -170,10 +171,21 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                                : std::function<void()>());
         out.edited = out.edited || form.edited;
         app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
+        // On a page that scrolls, a row is shown with a margin of the page's view below or above it.
+        // The page's view: below the heading, down to the body's bottom (less than nothing when the
+        // heading fills the window).
+        const float view = max.y / z - cy;
+        float room = rows_height;
+        if (page_scroll) room = std::min(room, view - page_reveal_margin);
+        app.frame_notes.input_room = room;
         // The window hides the card's rows: the page brings the card up first, and the row is
         // revealed in the frame that draws them.
-        if (reveal && !form.rows_drawn && page_scroll && scroll_page_to(*g.inputs, page_scroll))
-            page.input_to_reveal = reveal;
+        if (reveal && !form.rows_drawn && page_scroll) {
+            // A view too low for the card's head and a row under it shows the rows' area first.
+            const float rows_top = g.inputs->y1 - card_margin - rows_height;
+            const bool head_and_row = rows_top - g.inputs->y0 + input_row_height <= view - 2 * page_reveal_margin;
+            if (scroll_page_to(head_and_row ? g.inputs->y0 : rows_top, page_scroll)) page.input_to_reveal = reveal;
+        }
     }
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)

@@ -96,7 +96,7 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
     const float label_w = input_label_width(cell_w / z);
     const std::string label_text = in.required ? in.label : in.label + " (optional)";
     ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("##label", ImVec2(label_w * z, 32 * z));
+    ImGui::InvisibleButton("##label", ImVec2(label_w * z, input_row_height * z));
     if (ImGui::IsItemHovered()) {
         std::string tip = fmt::format("{}: {}", in.symbol, label_text);
         ImGui::SetTooltip("%s", tip.c_str());
@@ -171,7 +171,7 @@ void reveal_on_scrolled_page(const Rect& cell, ImGuiWindow* page) {
         bottom -= scroll - card->Scroll.y;
     }
     // A little room around the row, so that its frame is not drawn against the page's edge.
-    const float margin = 8 * z;
+    const float margin = page_reveal_margin * z;
     const ImRect& seen = page->InnerClipRect;
     float move = 0;
     if (bottom > seen.Max.y) move = bottom - seen.Max.y + margin;

@@ -15,6 +15,9 @@ struct ImGuiWindow;
 
 namespace talvio {
 
+// Points of the page's view kept free below or above a row that the page scrolls to.
+inline constexpr float page_reveal_margin = 8;
+
 struct FormOutput {
     std::vector<Action>* actions = nullptr;
     bool edited = false;

@@ -11,6 +11,7 @@
 #include "window/ask_box.hpp"
 #include "window/content.hpp"
 #include "window/enlarged_figure.hpp"
+#include "window/inputs_form.hpp"
 #include "window/navigation.hpp"
 #include "window/panel_util.hpp"
 #include "window/top_bar.hpp"
@@ -20,6 +21,8 @@ namespace talvio {
 namespace {
 
 constexpr float top_bar_height = 52;
+// Points of the content panel above and below its body: 16 and 6.
+constexpr float body_margins_y = 22;
 constexpr float navigation_min_width = 230, navigation_max_width = 440;
 
 Rect window_rect_points() {
@@ -202,16 +205,21 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     ImVec2 content_min(nav_w, top_h), content_max(display.x, display.y - ask_h);
     ImVec2 content_size(std::max(0.0f, content_max.x - content_min.x), std::max(0.0f, content_max.y - content_min.y));
     if (begin_fixed_panel("content", content_min, content_size, p.window, p.window, 0.0f, ImVec4(18, 18, 16, 6)) &&
-        content_size.x > 36 * z && content_size.y > 22 * z) {
+        content_size.x > 36 * z && content_size.y > body_margins_y * z) {
         // The right and bottom margins: the content ends 18 and 6 points before the panel's edges.
         ImGui::PushClipRect(content_min, ImVec2(content_max.x - 18 * z, content_max.y - 6 * z), true);
         ImGui::SetCursorScreenPos(ImVec2(content_min.x + 18 * z, content_min.y + 16 * z));
-        ImGui::BeginChild("body", ImVec2(content_size.x - 36 * z, content_size.y - 22 * z), false,
+        ImGui::BeginChild("body", ImVec2(content_size.x - 36 * z, content_size.y - body_margins_y * z), false,
                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                               ImGuiWindowFlags_NoBackground);
         show_content(app, p);
         ImGui::EndChild();
         ImGui::PopClipRect();
+    } else if (app.page()) {
+        // The window leaves the page no room: what the rows lack is counted as if it were drawn,
+        // with the ask box at its own height rather than cut by the window.
+        const float body = display.y / z - top_bar_height - app.panels.ask_height - body_margins_y;
+        app.frame_notes.input_room = body - app.panels.page_heading_height - page_reveal_margin;
     }
     ImGui::End();
     record_panel(app, "content", content_min, content_max);

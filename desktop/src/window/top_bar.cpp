@@ -47,11 +47,36 @@ void record_in_window(FrameNotes& record, std::string_view name, const Rect& win
     record_visible_region(record, name, item_rect_points(), window);
 }
 
+// Width in points of a frameless button's text.
+float frameless_width(std::string_view text, std::string_view family, float points) {
+    FontScope font(family, points);
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x / zoom_factor() + 8;
+}
+
 }  // namespace
 
 void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNotes& record) {
     const Palette& p = *in.palette;
     const float z = zoom_factor();
+    const IndexModel* model = find_index_model(load_model_index(), model_id);
+    const std::string_view theme_label = theme_button_label(in.dark);
+    float about_w = outline_button_width("About");
+    float theme_w = outline_button_width(theme_label);
+    float spacing = ImGui::GetStyle().ItemSpacing.x;
+
+    // At a large scale the window holds few points: what does not fit is left out, never drawn
+    // over its neighbour.
+    TopBarWidths widths;
+    widths.nav = frameless_width("\u2630", "proportional", 16);
+    widths.home = frameless_width("TALVIO", "bold", 18);
+    if (model) {
+        FontScope font("proportional", 15);
+        widths.name = ImGui::CalcTextSize(model->display.c_str()).x / z;
+    }
+    widths.theme = theme_w / z;
+    widths.about = about_w / z;
+    widths.spacing = spacing / z;
+    const TopBarFit fit = fit_top_bar(widths, ImGui::GetWindowWidth() / z);
 
     // 1. The navigation toggle.
     centre_next(ImGui::GetTextLineHeight() * 16 / 14.5f + 8 * z);
@@ -71,22 +96,22 @@ void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNote
     record_in_window(record, "home_button", in.window);
 
     // 3. The model's display name.
-    if (const IndexModel* row = find_index_model(load_model_index(), model_id)) {
+    if (model && fit.name) {
         ImGui::SameLine();
         FontScope font("proportional", 15);
         centre_next(ImGui::GetTextLineHeight());
-        label(row->display, p.text, "proportional", 15);
+        label(model->display, p.text, "proportional", 15);
     }
 
     // 4 and 5. After 14 points, the breadcrumb area, clipped to itself.
     ImGui::SameLine(0, 14 * z);
     float avail_points = ImGui::GetContentRegionAvail().x / z;
-    float crumb_w = breadcrumb_width(avail_points);
+    float crumb_w = std::min(breadcrumb_width(avail_points), fit.crumb_room);
     centre_next(40 * z);
     ImVec2 crumb_min = ImGui::GetCursorScreenPos();
     ImVec2 crumb_max(crumb_min.x + crumb_w * z, crumb_min.y + 40 * z);
     ImGui::Dummy(ImVec2(crumb_w * z, 40 * z));
-    if (in.capability_name) {
+    if (in.capability_name && crumb_w >= 24) {
         ImDrawList* painter = ImGui::GetWindowDrawList();
         painter->PushClipRect(crumb_min, crumb_max, true);
         float slash_w;
@@ -104,22 +129,22 @@ void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNote
 
     // 6. Right to left: About, then the theme switch.
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - 14 * z;
-    const std::string_view theme_label = theme_button_label(in.dark);
-    float about_w = outline_button_width("About");
-    float theme_w = outline_button_width(theme_label);
-    float spacing = ImGui::GetStyle().ItemSpacing.x;
     float button_h = std::max(28 * z, ImGui::GetTextLineHeight() * 13 / 14.5f + ImGui::GetStyle().FramePadding.y * 2);
     float top = ImGui::GetWindowPos().y + (bar_height * z - button_h) / 2;
 
-    ImGui::SetCursorScreenPos(ImVec2(right - about_w - theme_w - spacing, top));
-    if (outline_button(p.border, p.text_muted, theme_label).clicked)
-        pending.push_back(act::Theme{in.dark ? ThemeChoice::Light : ThemeChoice::Dark});
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch the theme");
-    record_in_window(record, "theme_button", in.window);
+    if (fit.theme) {
+        ImGui::SetCursorScreenPos(ImVec2(right - about_w - theme_w - spacing, top));
+        if (outline_button(p.border, p.text_muted, theme_label).clicked)
+            pending.push_back(act::Theme{in.dark ? ThemeChoice::Light : ThemeChoice::Dark});
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch the theme");
+        record_in_window(record, "theme_button", in.window);
+    }
 
-    ImGui::SetCursorScreenPos(ImVec2(right - about_w, top));
-    if (outline_button(p.border, p.text_muted, "About").clicked) pending.push_back(act::About{});
-    record_in_window(record, "about_button", in.window);
+    if (fit.about) {
+        ImGui::SetCursorScreenPos(ImVec2(right - about_w, top));
+        if (outline_button(p.border, p.text_muted, "About").clicked) pending.push_back(act::About{});
+        record_in_window(record, "about_button", in.window);
+    }
 }
 
 bool show_about(const Palette& p, Renderer renderer) {
