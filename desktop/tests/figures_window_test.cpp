@@ -75,13 +75,19 @@ TEST_F(FiguresWindow, TheEnlargedFigureCoversTheWindowAndSteps) {
     EXPECT_EQ(first.count(dark_window), 0u);
     EXPECT_GT(series_span(first).width(), 800);
 
-    // Right shows the next figure, Left the first again, Escape closes the dialog.
+    // Right shows the next figure, Left the first again, Escape closes the dialog. Which figure
+    // comes next depends on how many the answer has: the sweep figures share a wall-clock
+    // allowance, so a loaded machine may draw fewer of them, and Right then wraps round to the
+    // bar chart, whose series colours span little of the window.
+    auto another = [&](const test::Picture& q) {
+        return q.count(dark_window) == 0 && series_span(q).count > figure_seen && q.rgb != first.rgb;
+    };
     xdotool({"mousemove", "5", "5"});
     xdotool({"key", "Right"});
-    test::Picture second = dump_until([&](const test::Picture& q) { return enlarged(q) && q.rgb != first.rgb; },
-                                      "enlarged-2");
+    test::Picture second = dump_until(another, "enlarged-2");
     EXPECT_NE(second.rgb, first.rgb);
-    EXPECT_TRUE(enlarged(second));
+    EXPECT_EQ(second.count(dark_window), 0u);
+    EXPECT_GT(series_span(second).count, figure_seen);
     xdotool({"key", "Left"});
     test::Picture again = dump_until([&](const test::Picture& q) { return q.rgb == first.rgb; }, "enlarged-3");
     EXPECT_EQ(again.rgb, first.rgb);
