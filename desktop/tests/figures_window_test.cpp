@@ -19,13 +19,20 @@ constexpr uint32_t dark_window = 0x0b0b10, dark_error = 0xff867a, dark_success =
 // Where the figure series colours lie in a picture.
 struct SeriesSpan {
     size_t count = 0;
-    int min_x = INT_MAX, max_x = -1;
+    int min_x = INT_MAX, max_x = -1, min_y = INT_MAX;
     int width() const { return count ? max_x - min_x + 1 : 0; }
 };
 
-// ACE's first figure is the model's bar chart: its bars are translucent, so of its pixels only the
-// headline's text has a series colour exactly; a figure on screen shows at least this many.
+// The page's own two figures are curves drawn in series colours; a figure on screen shows at least
+// this many of their pixels. They are drawn whatever the machine's load, unlike the sweep figures
+// after them, which share a wall-clock allowance: a loaded machine may draw fewer of those, and
+// fewer points in each, so no test here counts on them.
 constexpr size_t figure_seen = 20;
+constexpr const char* page = "computational_biology/bio_michaelis_menten_progress";
+
+// A figure's anti-aliased lines may hit the window's colour in a pixel or two; a window not covered
+// shows it in thousands.
+constexpr size_t covered_window_at_most = 100;
 
 SeriesSpan series_span(const test::Picture& p) {
     SeriesSpan s;
@@ -33,10 +40,22 @@ SeriesSpan series_span(const test::Picture& p) {
         if (std::find(std::begin(series), std::end(series), p.rgb[i]) == std::end(series)) continue;
         const int x = int(i % size_t(p.width));
         ++s.count;
+        s.min_y = std::min(s.min_y, int(i / size_t(p.width)));
         s.min_x = std::min(s.min_x, x);
         s.max_x = std::max(s.max_x, x);
     }
     return s;
+}
+
+// The rows above the figure's first series colour hold the top bar, the enlarged figure's header
+// with its title and "i of n", and the figure's empty top margin: they tell which figure is shown
+// whichever raster stands below them. An enlarged figure is first shown as its small raster
+// stretched, then redrawn sharp, and a loaded machine may show either when the test looks.
+bool same_figure_shown(const test::Picture& a, const test::Picture& b) {
+    const int rows = std::min(series_span(a).min_y, series_span(b).min_y) - 4;
+    if (a.width != b.width || rows <= 0 || rows == INT_MAX - 4) return false;
+    const auto end = a.rgb.begin() + ptrdiff_t(size_t(rows) * size_t(a.width));
+    return std::equal(a.rgb.begin(), end, b.rgb.begin());
 }
 
 class FiguresWindow : public ::testing::Test, protected test::WindowSession {
@@ -47,7 +66,7 @@ protected:
         ASSERT_TRUE(open_display("figures-window", "1600x1200x24"));
     }
     void start(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--size", "1600x1200", "--open", "computational_biology/bio_ace"});
+        args.insert(args.begin(), {"--size", "1600x1200", "--open", page});
         ASSERT_TRUE(launch(args));
     }
 };
@@ -68,29 +87,27 @@ TEST_F(FiguresWindow, SolvedAnswerShowsItsFiguresInTheRightColumnInBothThemes) {
 }
 
 TEST_F(FiguresWindow, TheEnlargedFigureCoversTheWindowAndSteps) {
-    // The second figure is a curve, whose line spans the enlarged plot.
-    start({"--enlarge", "1"});
-    auto enlarged = [](const test::Picture& q) { return q.count(dark_window) == 0 && series_span(q).width() > 800; };
+    // Both of the page's own figures are curves whose lines span the enlarged plot.
+    start({"--enlarge", "0"});
+    auto enlarged = [](const test::Picture& q) {
+        return q.count(dark_window) <= covered_window_at_most && series_span(q).width() > 800;
+    };
     test::Picture first = dump_until(enlarged, "enlarged-1");
-    EXPECT_EQ(first.count(dark_window), 0u);
+    EXPECT_LE(first.count(dark_window), covered_window_at_most);
     EXPECT_GT(series_span(first).width(), 800);
 
-    // Right shows the next figure, Left the first again, Escape closes the dialog. Which figure
-    // comes next depends on how many the answer has: the sweep figures share a wall-clock
-    // allowance, so a loaded machine may draw fewer of them, and Right then wraps round to the
-    // bar chart, whose series colours span little of the window.
-    auto another = [&](const test::Picture& q) {
-        return q.count(dark_window) == 0 && series_span(q).count > figure_seen && q.rgb != first.rgb;
-    };
+    // Right shows the second figure, Left the first again, Escape closes the dialog.
     xdotool({"mousemove", "5", "5"});
     xdotool({"key", "Right"});
-    test::Picture second = dump_until(another, "enlarged-2");
-    EXPECT_NE(second.rgb, first.rgb);
-    EXPECT_EQ(second.count(dark_window), 0u);
-    EXPECT_GT(series_span(second).count, figure_seen);
+    test::Picture second = dump_until(
+        [&](const test::Picture& q) { return enlarged(q) && !same_figure_shown(q, first); }, "enlarged-2");
+    EXPECT_FALSE(same_figure_shown(second, first));
+    EXPECT_LE(second.count(dark_window), covered_window_at_most);
+    EXPECT_GT(series_span(second).width(), 800);
     xdotool({"key", "Left"});
-    test::Picture again = dump_until([&](const test::Picture& q) { return q.rgb == first.rgb; }, "enlarged-3");
-    EXPECT_EQ(again.rgb, first.rgb);
+    test::Picture again = dump_until([&](const test::Picture& q) { return enlarged(q) && same_figure_shown(q, first); },
+                                     "enlarged-3");
+    EXPECT_TRUE(same_figure_shown(again, first));
     xdotool({"key", "Escape"});
     test::Picture closed = dump_until(
         [](const test::Picture& q) { return q.count(dark_window) > 10000 && series_span(q).min_x >= 800; }, "closed");
@@ -104,8 +121,7 @@ TEST_F(FiguresWindow, ARefusedAnswerLeavesNoFigure) {
     test::Picture p = dump_until([](const test::Picture& q) { return series_span(q).count > figure_seen; }, "before");
     ASSERT_GT(series_span(p).count, figure_seen);
     xdotool({"mousemove", "5", "5"});
-    xdotool(
-        {"type", "--delay", "10", "ACE richness estimator: counts = [1, 1, 1, 1, 1, 1, 20, 50], rare_threshold = 10"});
+    xdotool({"type", "--delay", "10", "Michaelis-Menten progress curve: S0 = 10, Vmax = 1, Km = -2, t = 5"});
     xdotool({"key", "Return"});
     p = dump_until([](const test::Picture& q) { return q.count(dark_error) > 0 && series_span(q).count == 0; },
                    "refused");
