@@ -132,6 +132,15 @@ def new_length(rng, length, keep_codons):
             return n
 
 
+def templates_with_values(procedures):
+    """Each template written with "symbol = value" parts, as (procedure, template, head, pairs)."""
+    for procedure in procedures:
+        for template in procedure.get("templates", []):
+            head, pairs = split_values(template)
+            if pairs is not None:
+                yield procedure, template, head, pairs
+
+
 def split_values(question):
     """The "symbol = value" parts after the capability's words, as (symbol, value text) pairs."""
     head, _, rest = question.partition(": ")
@@ -693,20 +702,16 @@ def list_bracket_choice_outcome(tool, procedure, question, written, expected, do
 def list_bracket_choice_checks(tool, procedures, documented_inputs, rng, failures):
     """Asks every template's list, bracket and choice variants; returns their counts by kind."""
     counts = {}
-    for procedure in procedures:
-        for template in procedure.get("templates", []):
-            head, pairs = split_values(template)
-            if pairs is None:
-                continue
-            for kind, question, written, expected in list_bracket_choice_variants(rng, procedure, head, pairs):
-                verdict, out = list_bracket_choice_outcome(tool, procedure, question, written, expected,
-                                                           documented_inputs[template])
-                tally = counts.setdefault(kind, {"read": 0, "refused": 0, "refused otherwise": 0, "misread": 0})
-                tally[verdict] += 1
-                # A list of one kind of comma and a choice with "-" or blanks must be read, too: a
-                # mend that only refuses more is no mend.
-                if verdict in ("misread", "refused otherwise"):
-                    failures.append(f"{verdict} ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    for procedure, template, head, pairs in templates_with_values(procedures):
+        for kind, question, written, expected in list_bracket_choice_variants(rng, procedure, head, pairs):
+            verdict, out = list_bracket_choice_outcome(tool, procedure, question, written, expected,
+                                                       documented_inputs[template])
+            tally = counts.setdefault(kind, {"read": 0, "refused": 0, "refused otherwise": 0, "misread": 0})
+            tally[verdict] += 1
+            # A list of one kind of comma and a choice with "-" or blanks must be read, too: a
+            # mend that only refuses more is no mend.
+            if verdict in ("misread", "refused otherwise"):
+                failures.append(f"{verdict} ({kind}): {question}\n  {json.dumps(out)[:500]}")
     return counts
 
 
@@ -826,43 +831,35 @@ def main():
     # Every template and its first own-values variant again, worded the ways users stray: each is
     # answered exactly as solving its written values, or not answered at all.
     strays = {}
-    for procedure in procedures:
-        for template in procedure.get("templates", []):
-            head, pairs = split_values(template)
-            if pairs is None:
-                continue
-            bases = [pairs]
-            own_values = variant(rng, procedure, template)
-            if own_values is not None:
-                bases.append(own_values[1])
-            for base in bases:
-                for kind, question, written in stray_variants(rng, head, base):
-                    verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
-                    counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
-                    counts[verdict] += 1
-                    if verdict == "misread":
-                        failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
-    # Numbers written with more than the number, and a second sentence: answered as written, or
-    # refused with a message quoting what was not read; never answered from the number alone.
-    number_rng = random.Random(SEED + 1)
-    for procedure in procedures:
-        for template in procedure.get("templates", []):
-            head, pairs = split_values(template)
-            if pairs is None:
-                continue
-            for kind, question, written, quoted in number_strays(number_rng, procedure, head, pairs):
+    for procedure, template, head, pairs in templates_with_values(procedures):
+        bases = [pairs]
+        own_values = variant(rng, procedure, template)
+        if own_values is not None:
+            bases.append(own_values[1])
+        for base in bases:
+            for kind, question, written in stray_variants(rng, head, base):
+                verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
                 counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
-                if quoted is None:
-                    verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
-                else:
-                    out = tool.ask(question)
-                    verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
-                    if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
-                        failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
-                                        f"  {json.dumps(out)[:500]}")
                 counts[verdict] += 1
                 if verdict == "misread":
                     failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    # Numbers written with more than the number, and a second sentence: answered as written, or
+    # refused with a message quoting what was not read; never answered from the number alone.
+    number_rng = random.Random(SEED + 1)
+    for procedure, template, head, pairs in templates_with_values(procedures):
+        for kind, question, written, quoted in number_strays(number_rng, procedure, head, pairs):
+            counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
+            if quoted is None:
+                verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
+            else:
+                out = tool.ask(question)
+                verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
+                if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
+                    failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
+                                    f"  {json.dumps(out)[:500]}")
+            counts[verdict] += 1
+            if verdict == "misread":
+                failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
     for kind, floor in READ_FLOOR.items():
         read = strays.get(kind, {}).get("read", 0)
         if read < floor:
