@@ -186,6 +186,54 @@ TEST(Crop, WholeViewAtTheFrameSizeIsThePicture) {
     EXPECT_EQ(frame, picture.pixels);
 }
 
+struct BoxCase {
+    const char* name;
+    uint32_t picture_width, picture_height;
+    PixelRect box;  // in a 64 x 48 frame
+};
+
+class PictureBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(PictureBox, FitsInsideTheFrameKeepingTheShape) {
+    EXPECT_EQ(picture_box(GetParam().picture_width, GetParam().picture_height, 64, 48), GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureBox,
+                         ::testing::Values(BoxCase{"same_size", 64, 48, PixelRect{0, 0, 64, 48}},
+                                           BoxCase{"same_shape_larger", 128, 96, PixelRect{0, 0, 64, 48}},
+                                           BoxCase{"wider", 128, 48, PixelRect{0, 12, 64, 24}},
+                                           BoxCase{"taller", 32, 48, PixelRect{16, 0, 32, 48}},
+                                           BoxCase{"much_taller", 64, 480, PixelRect{29, 0, 6, 48}},
+                                           BoxCase{"a_line", 6400, 1, PixelRect{0, 23, 64, 1}},
+                                           BoxCase{"no_picture", 0, 0, PixelRect{0, 0, 64, 48}}));
+
+// The window of a recording made wider: the frame keeps its size, the picture its shape, with
+// black above and below; nothing is stretched to fill the frame.
+TEST(ResizedWindow, PictureIsFittedAndPadded) {
+    Recording rec = black_64x48();
+    set_window_picture(rec, test::solid_picture(128, 48, 255, 255, 255));
+    ASSERT_TRUE(emit_frame(rec).has_value());
+    const auto& f = *rec.last_frame;
+    ASSERT_EQ(f.size(), size_t(64) * 48 * 4);
+    auto pixel = [&](uint32_t x, uint32_t y) { return f[(size_t(y) * 64 + x) * 4]; };
+    for (uint32_t y : {0u, 11u, 36u, 47u}) EXPECT_EQ(pixel(32, y), 0) << y;
+    for (uint32_t y : {12u, 24u, 35u})
+        for (uint32_t x : {0u, 63u}) EXPECT_EQ(pixel(x, y), 255) << x << "," << y;
+    for (size_t i = 3; i < f.size(); i += 4) ASSERT_EQ(f[i], 255);
+}
+
+// The pointer stands on the same place of the window's picture, wherever the picture lies.
+TEST(ResizedWindow, PointerFollowsThePicturesPlace) {
+    Recording rec = off_recording(test::solid_picture(400, 1080, 0, 0, 0), 10);
+    set_window_picture(rec, test::solid_picture(800, 1080, 0, 0, 0));  // drawn 400 x 540 from y = 270
+    rec.pointer = Point{0, 0};
+    ASSERT_TRUE(emit_frame(rec).has_value());
+    const auto& f = *rec.last_frame;
+    auto red = [&](int x, int y) { return f[(size_t(y) * 400 + size_t(x)) * 4]; };
+    EXPECT_EQ(red(3, 270 + 18), 255);  // inside the arrow, its tip at the picture's corner
+    EXPECT_EQ(red(3, 18), 0);          // where a stretched picture would have put it
+}
+
 struct ZoomCase {
     const char* name;
     std::optional<FractionRect> rect;

@@ -97,8 +97,9 @@ TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
     EXPECT_EQ(answer_words(state), GetParam().answer);
     EXPECT_EQ(text_of(state.find("reading"), "question"), GetParam().question);
 
+    // A stop signal closes the window as usual; the control run it cut short fails.
     ::kill(program.pid(), SIGTERM);
-    EXPECT_EQ(test::wait_status(program), 0);
+    EXPECT_EQ(test::wait_status(program), 1);
     program.close_stdin();
     auto log = test::log_messages(data() / "talvio.log");
     ASSERT_FALSE(log.empty());

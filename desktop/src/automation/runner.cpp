@@ -10,6 +10,7 @@
 #include "automation/recorded.hpp"
 #include "automation/state_report.hpp"
 #include "automation/step_report.hpp"
+#include "automation/stop_signals.hpp"
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
@@ -512,6 +513,7 @@ void wait_for_idle(AutomationRun& run, AfterIdle item) {
 }
 
 void run_step(AutomationRun& run, App& app, WindowSide& window) {
+    if (int signal = stop_signal()) return stop_run(run, window, signal);
     Call call{run, app, window};
     RunPhase current = std::exchange(run.phase, phase::Next{});
     bool finished = false;

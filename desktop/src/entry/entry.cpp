@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "automation/stop_signals.hpp"
 #include "base/crash.hpp"
 #include "base/exit_codes.hpp"
 #include "course/course.hpp"
@@ -53,6 +54,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     }
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;
+    // A driven run stopped by a signal must not end as if it had answered everything.
+    if (wants_automation(args)) catch_stop_signals();
 
     install_panic_hook();
     set_report_title(app_title());

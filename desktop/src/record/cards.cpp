@@ -181,10 +181,8 @@ tal::Result<void> draw_title_card(Recording& rec, std::string_view title, std::s
         if (rec.width == 0 || rec.height == 0) return tal::other_error(std::string(msg::frame_size));
         background.resize(size_t(rec.width) * rec.height * 4, 0);
         for (size_t i = 3; i < background.size(); i += 4) background[i] = 255;
-    } else if (rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width && rec.picture_height == rec.height) {
-        background = rec.picture;
     } else {
-        background = crop_picture(rec.picture, rec.picture_width, rec.picture_height, rec.view, rec.width, rec.height);
+        background = window_frame(rec);
     }
     for (uint64_t i = 0; i < n; ++i) {
         const double a = i < m ? double(i + 1) / double(m) : 1.0;

@@ -20,13 +20,18 @@ Rgb accent(bool dark) {
 
 uint64_t at_least_one(uint64_t n) { return std::max<uint64_t>(1, n); }
 
-// Frame pixels of a fraction of the picture under the current view.
+// Frame pixels of a fraction of the picture under the current view, in the picture's place in the
+// frame.
 struct Mapper {
     View view;
-    double w, h;
-    double x(float fx) const { return (double(fx) - view[0]) / view[2] * w; }
-    double y(float fy) const { return (double(fy) - view[1]) / view[3] * h; }
+    PixelRect box;
+    double x(float fx) const { return box.x + (double(fx) - view[0]) / view[2] * box.width; }
+    double y(float fy) const { return box.y + (double(fy) - view[1]) / view[3] * box.height; }
 };
+
+Mapper mapper_of(const Recording& rec) {
+    return Mapper{rec.view, picture_box(rec.picture_width, rec.picture_height, rec.width, rec.height)};
+}
 
 uint8_t alpha_byte(double value) { return uint8_t(std::clamp(value, 0.0, 255.0)); }
 
@@ -227,11 +232,7 @@ FramePlan plan_frame(Recording& rec) {
 }
 
 std::vector<uint8_t> compose(Recording& rec, const FramePlan& plan) {
-    const bool whole = rec.view == View{0, 0, 1, 1} && rec.picture_width == rec.width &&
-                       rec.picture_height == rec.height;
-    std::vector<uint8_t> frame = whole ? rec.picture
-                                       : crop_picture(rec.picture, rec.picture_width, rec.picture_height, rec.view,
-                                                      rec.width, rec.height);
+    std::vector<uint8_t> frame = window_frame(rec);
     const bool pointer = rec.pointer && rec.pointer_enabled;
     if (!plan.ring && !plan.click_t && !pointer && !plan.fade && !plan.caption) return frame;
     Canvas canvas;
@@ -241,7 +242,7 @@ std::vector<uint8_t> compose(Recording& rec, const FramePlan& plan) {
     cairo_t* cr = canvas.cr;
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     const double s = rec.height / 1080.0;
-    const Mapper map{rec.view, double(rec.width), double(rec.height)};
+    const Mapper map = mapper_of(rec);
     const Rgb colour = accent(rec.dark);
     if (plan.ring) draw_ring(cr, map, rec.ring->rect, *plan.ring, s, colour);
     if (plan.click_t) draw_ripple(cr, map.x(rec.click->at.x), map.y(rec.click->at.y), *plan.click_t, s, colour);
@@ -263,7 +264,7 @@ std::vector<uint8_t> compose(Recording& rec, const FramePlan& plan) {
 
 bool caption_over_focus(const Recording& rec, const CaptionOverlay& cap) {
     if (!rec.focus) return false;
-    const Mapper map{rec.view, double(rec.width), double(rec.height)};
+    const Mapper map = mapper_of(rec);
     const double m = 12.0 * rec.height / 1080.0;
     const double left = map.x(rec.focus->x), top = map.y(rec.focus->y);
     const double right = map.x(rec.focus->x + rec.focus->width), bottom = map.y(rec.focus->y + rec.focus->height);
@@ -322,6 +323,31 @@ std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t 
             out[3] = 255;
         }
     }
+    return frame;
+}
+
+PixelRect picture_box(uint32_t picture_width, uint32_t picture_height, uint32_t width, uint32_t height) {
+    const PixelRect whole{0, 0, width, height};
+    if (picture_width == 0 || picture_height == 0 || width == 0 || height == 0) return whole;
+    const double scale = std::min(double(width) / picture_width, double(height) / picture_height);
+    const auto side = [scale](uint32_t picture_side, uint32_t frame_side) {
+        return uint32_t(std::clamp<double>(std::round(picture_side * scale), 1.0, frame_side));
+    };
+    const uint32_t w = side(picture_width, width), h = side(picture_height, height);
+    return PixelRect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+std::vector<uint8_t> window_frame(const Recording& rec) {
+    const uint32_t pw = rec.picture_width, ph = rec.picture_height;
+    if (rec.view == View{0, 0, 1, 1} && pw == rec.width && ph == rec.height) return rec.picture;
+    const PixelRect box = picture_box(pw, ph, rec.width, rec.height);
+    if (box == PixelRect{0, 0, rec.width, rec.height}) return crop_picture(rec.picture, pw, ph, rec.view, rec.width, rec.height);
+    std::vector<uint8_t> frame(size_t(rec.width) * rec.height * 4, 0);
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
+    const std::vector<uint8_t> inner = crop_picture(rec.picture, pw, ph, rec.view, box.width, box.height);
+    for (uint32_t row = 0; row < box.height; ++row)
+        std::copy_n(inner.begin() + ptrdiff_t(size_t(row) * box.width * 4), size_t(box.width) * 4,
+                    frame.begin() + ptrdiff_t((size_t(box.y + row) * rec.width + box.x) * 4));
     return frame;
 }
 

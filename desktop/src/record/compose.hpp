@@ -18,6 +18,15 @@ std::optional<float> ring_opacity(const Ring& ring, uint64_t f, uint32_t fps);
 std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t picture_width, uint32_t picture_height,
                                   const View& view, uint32_t width, uint32_t height);
 
+// Where a picture_width x picture_height picture lies in a width x height frame: the whole frame
+// when their shapes agree to the pixel, else the largest rectangle of the picture's shape, centred.
+// A window resized while it is recorded keeps its shape in the video: fitted and padded, never
+// stretched.
+PixelRect picture_box(uint32_t picture_width, uint32_t picture_height, uint32_t width, uint32_t height);
+
+// The recording's window picture under its view, fitted into its frame and padded black around.
+std::vector<uint8_t> window_frame(const Recording& rec);
+
 // The view a zoom to `rect` ends at (none: the whole picture).
 View zoom_target(const std::optional<FractionRect>& rect);
 
