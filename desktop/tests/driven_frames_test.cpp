@@ -64,10 +64,16 @@ public:
         if (app.edited_at) app.edited_at = std::chrono::steady_clock::now() - 1s;
         input.window.picture =
             std::exchange(input.window.picture_requested, false)
-                ? std::make_shared<WindowPicture>(WindowPicture{
-                      uint32_t(width), uint32_t(height), std::vector<uint8_t>(size_t(width) * height * 4, 200)})
+                ? std::make_shared<WindowPicture>(WindowPicture{uint32_t(width), uint32_t(height), pixels()})
                 : nullptr;
         ui.frame([&] { update_frame(app, input); });
+    }
+
+    // The window's picture: grey with one darker pixel, or of one colour when `drew_nothing`.
+    std::vector<uint8_t> pixels() const {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4, 200);
+        if (!drew_nothing) rgba[0] = 20;
+        return rgba;
     }
 
     // Frames until `count` lines are written, at most `limit`.
@@ -93,6 +99,7 @@ public:
     ControlSender sender;
     std::vector<std::string> lines;
     bool hold_jobs = false;
+    bool drew_nothing = false;
     std::vector<std::function<void()>> held;
 };
 

@@ -77,7 +77,7 @@ struct Call {
     void fail(std::string message) { report(StepResult::failure(std::move(message))); }
 
     void save_screenshot(const after::SaveScreenshot& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         RgbaPicture image = std::move(rgba).value();
         if (item.region) {
@@ -207,7 +207,7 @@ struct Call {
 
     // The recording starts with the settled window's picture and the run's narration settings.
     void begin_recording(const after::BeginRecording& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
                                                item.keep_frames, run.ffmpeg_limits);
@@ -226,7 +226,7 @@ struct Call {
     // The settled picture spends the step's hold in the video; then the step is reported, or the
     // phase put aside goes on.
     void hold_picture(after::Hold& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         if (run.recording) {
             record::Recording& recording = *run.recording;
