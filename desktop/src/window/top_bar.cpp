@@ -37,12 +37,6 @@ bool frameless_button(const char* id, std::string_view text, Rgba colour, std::s
 // Centres the next item of height `h` pixels in the bar.
 void centre_next(float h) { ImGui::SetCursorPosY(std::max(0.0f, (bar_height * zoom_factor() - h) / 2)); }
 
-float outline_button_width(std::string_view text) {
-    FontScope font("proportional", 13.0f);
-    ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-    return size.x + ImGui::GetStyle().FramePadding.x * 2;
-}
-
 void record_in_window(FrameNotes& record, std::string_view name, const Rect& window) {
     record_visible_region(record, name, item_rect_points(), window);
 }
