@@ -47,6 +47,12 @@ void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float 
     }
     const std::string position = n > 1 ? fmt::format("{} of {}", i + 1, n) : std::string();
 
+    // The row is at least as wide as its buttons and position, so that none of them stands left of
+    // the dialog's edge.
+    float needed = 10 * z;
+    for (const HeaderButton& b : buttons) needed += button_size(b.text).x + gap;
+    if (!position.empty()) needed += text_size(position, "proportional", 12.5f).x + gap;
+    width = std::max(width, needed);
     // Right to left: the buttons, the position, then the title in what is left.
     float x = start.x + width;
     float row_h = 0;
