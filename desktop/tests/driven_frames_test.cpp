@@ -17,6 +17,7 @@
 #include "case_names.hpp"
 #include "headless_ui.hpp"
 #include "tal/json.hpp"
+#include "ui/answer_rules.hpp"
 #include "window/app.hpp"
 #include "window/frame_update.hpp"
 
@@ -64,10 +65,16 @@ public:
         if (app.edited_at) app.edited_at = std::chrono::steady_clock::now() - 1s;
         input.window.picture =
             std::exchange(input.window.picture_requested, false)
-                ? std::make_shared<WindowPicture>(WindowPicture{
-                      uint32_t(width), uint32_t(height), std::vector<uint8_t>(size_t(width) * height * 4, 200)})
+                ? std::make_shared<WindowPicture>(WindowPicture{uint32_t(width), uint32_t(height), pixels()})
                 : nullptr;
         ui.frame([&] { update_frame(app, input); });
+    }
+
+    // The window's picture: grey with one darker pixel, or of one colour when `drew_nothing`.
+    std::vector<uint8_t> pixels() const {
+        std::vector<uint8_t> rgba(size_t(width) * height * 4, 200);
+        if (!drew_nothing) rgba[0] = 20;
+        return rgba;
     }
 
     // Frames until `count` lines are written, at most `limit`.
@@ -93,6 +100,7 @@ public:
     ControlSender sender;
     std::vector<std::string> lines;
     bool hold_jobs = false;
+    bool drew_nothing = false;
     std::vector<std::function<void()>> held;
 };
 
@@ -486,6 +494,127 @@ TEST(DrivenScale, ASetShowsItsRowOrNamesTheScalesThatFit) {
         const TourSize larger{"larger", size.width, size.height, fits + 0.1f};
         EXPECT_TRUE(std::regex_search(set_at(larger).first, too_small)) << size.name << " at " << fits + 0.1f;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines' reports, in a window of that size and scale that computes and reads at once.
+std::vector<std::string> lines_at(const TourSize& size, const std::vector<std::string>& lines) {
+    DrivenWindow w(size.width, size.height, size.zoom);
+    w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    for (const std::string& line : lines) w.send(line);
+    w.frames_until_lines(lines.size());
+    return w.lines;
+}
+
+// A set reported ok shows its row whole with the value field of at least its least width; a set
+// refused names a scale at which the same lines show the row so.
+void expect_row_with_value_or_advice(const TourSize& size, const std::vector<std::string>& before,
+                                     const std::string& set, const std::string& symbol) {
+    const std::regex too_small(R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    std::vector<std::string> all = before;
+    all.push_back(set);
+    const std::vector<std::string> lines = lines_at(size, all);
+    ASSERT_EQ(lines.size(), all.size()) << size.name << ": " << ::testing::PrintToString(lines);
+    std::smatch m;
+    float zoom = size.zoom;
+    std::string line = lines.back();
+    if (std::regex_search(line, m, too_small)) {
+        zoom = std::stof(m[1].str());
+        ASSERT_LT(zoom, size.zoom) << line;
+        const TourSize advised{"advised", size.width, size.height, zoom};
+        const std::vector<std::string> again = lines_at(advised, all);
+        ASSERT_EQ(again.size(), all.size()) << size.name << " at " << zoom;
+        line = again.back();
+    }
+    ASSERT_NE(line.find("\"ok\":true"), std::string::npos) << size.name << " at " << zoom << ": " << line;
+    auto parsed = tal::json::parse(line);
+    ASSERT_TRUE(parsed.ok());
+    const Value state = *parsed.value->find("state");
+    const std::vector<double> row = rect_of(state, "input:" + symbol);
+    ASSERT_EQ(row.size(), 4u) << size.name << " at " << zoom << ": the row is not on screen: " << line;
+    EXPECT_GE(row[2] + 0.5, least_input_cell_width(false) * zoom)
+        << size.name << " at " << zoom << ": the value field has no room";
+    EXPECT_GE(row[3] + 1.0, input_row_height * zoom) << size.name << " at " << zoom << ": the row is cut";
+    EXPECT_LE(row[0] + row[2], size.width + 0.5) << size.name;
+    EXPECT_LE(row[1] + row[3], size.height + 0.5) << size.name;
+    // The head's buttons stand apart.
+    const std::vector<double> compute = rect_of(state, "compute_button"), reset = rect_of(state, "reset_button");
+    if (compute.size() == 4 && reset.size() == 4) {
+        const bool apart = reset[0] + reset[2] <= compute[0] + 0.5 || reset[1] + reset[3] <= compute[1] + 0.5;
+        EXPECT_TRUE(apart) << size.name << " at " << zoom << ": Reset runs into Compute";
+    }
+}
+
+// Beside the navigation panel on the parsimony page, a narrow window once showed the symbol and a
+// cut label but no value field.
+TEST(DrivenScale, ASetBesideTheNavigationShowsItsValueOrNamesTheScaleThatDoes) {
+    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
+                                 TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+                                 TourSize{"w720_h1280_scale15", 720, 1280, 1.5f}})
+        for (const auto& [symbol, value] :
+             {std::pair{"tree", "((A,C),(B,D))"}, std::pair{"states", "A:AACG B:AATG C:GACT D:GGCT"}})
+            expect_row_with_value_or_advice(size, {"open computational_biology/bio_fitch_parsimony", "nav show"},
+                                            fmt::format("set {} {}", symbol, value), symbol);
+}
+
+// A question's reading banner stays above the inputs: the advice counts it, and works.
+TEST(DrivenScale, AfterAQuestionASetShowsItsRowOrGivesAdviceThatWorks) {
+    expect_row_with_value_or_advice(
+        TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+        {"open computational_biology/bio_hardy_weinberg_test",
+         "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213"},
+        "set n_aa 7", "n_aa");
+}
+
+// The About box and the enlarged figure stand inside the window with their Close reachable, in a
+// window that fits an input row only at a smaller scale.
+TEST(DrivenScale, DialogsFitTheWindow) {
+    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
+                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        for (const char* line : {"open computational_biology/bio_hardy_weinberg_test", "about", "close", "enlarge 1"})
+            w.send(line);
+        w.frames_until_lines(4);
+        ASSERT_EQ(w.lines.size(), 4u) << size.name << ::testing::PrintToString(w.lines);
+        for (const auto& [n, dialog] : {std::pair{1, "about"}, std::pair{3, "enlarged"}}) {
+            const Value state = w.state_of(size_t(n));
+            const std::vector<double> box = rect_of(state, dialog);
+            ASSERT_EQ(box.size(), 4u) << size.name << " " << dialog << ": " << w.lines[size_t(n)];
+            EXPECT_GE(box[0], 0) << size.name << " " << dialog;
+            EXPECT_GE(box[1], 0) << size.name << " " << dialog;
+            EXPECT_LE(box[0] + box[2], size.width + 0.5) << size.name << " " << dialog;
+            EXPECT_LE(box[1] + box[3], size.height + 0.5) << size.name << " " << dialog;
+        }
+        const std::vector<double> close = rect_of(w.state_of(3), "close_button");
+        ASSERT_EQ(close.size(), 4u) << size.name;
+        EXPECT_LE(close[0] + close[2], size.width + 0.5) << size.name;
+        EXPECT_NE(w.lines[2].find("\"ok\":true"), std::string::npos) << w.lines[2];
+    }
+}
+
+// A window the renderer drew nothing in fails the recording's first picture and a held set.
+TEST_F(DrivenFrames, ARecordingOfAWindowWithNothingDrawnFails) {
+    app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    drew_nothing = true;
+    app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
+    frames_until_lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour")"),
+              std::string::npos)
+        << lines[0];
+    drew_nothing = false;
+    app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
+    send("open computational_biology/bio_hardy_weinberg_test");
+    frames_until_lines(3);
+    ASSERT_EQ(lines.size(), 3u);
+    drew_nothing = true;
+    send("set n_aa 7");
+    frames_until_lines(4);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(R"("ok":false,"error":"nothing is drawn in the window)"), std::string::npos) << lines[3];
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ namespace test {
 
 using namespace talvio;
 
+// The side of the largest texture of the software renderer that headless runs draw with: the
+// fonts are built as that window builds them.
+constexpr int software_texture_limit = 16384;
+
 class HeadlessUi {
 public:
     // `zoom` is the window's scale: fonts and styles as a window started with it has them.
@@ -36,7 +40,7 @@ public:
         io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
         io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
         io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
-        install_fonts(fonts, zoom);
+        install_fonts(fonts, zoom, software_texture_limit);
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

@@ -187,6 +187,8 @@ TEST(AboutBox, CloseButtonReportsTheClick) {
                               (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
         });
     };
+    // The box learns its text's height in its first frame and stands still from the second.
+    ui.frame(draw);
     ui.frame(draw);
     EXPECT_FALSE(closed);
     ui.mouse_at(close_at.x, close_at.y);

@@ -1,6 +1,7 @@
 #include "ui/palette.hpp"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "ui/fonts_def.hpp"
 #include "ui/theme_colors.hpp"
+#include "window/app.hpp"
 #include "window/fonts.hpp"
 
 namespace {
@@ -108,6 +110,65 @@ TEST(Fonts, EmbeddedFilesLoadAndDrawTheInterfaceGlyphs) {
         for (ImWchar c : face.glyphs)
             EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << face.name << " U+" << std::hex << int(c);
     }
+}
+
+// The font atlas is one texture, and a renderer takes textures only up to a size: the software
+// renderer of headless runs 16384 pixels a side, many graphics cards 8192. At every scale the
+// program takes, the atlas is built within the limit with every family's glyphs in it, or the scale
+// is refused with the largest that fits, which does fit while the next tenth does not.
+class FontAtlas : public ::testing::Test {
+protected:
+    FontAtlas() : m_context(ImGui::CreateContext()) {}
+    ~FontAtlas() override { ImGui::DestroyContext(m_context); }
+
+    // Every baked font of every family has its first letters, and the atlas is within the limit.
+    static void expect_whole_atlas(const talvio::FontSet& fonts, int limit, const std::string& where) {
+        const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        EXPECT_LE(atlas.TexWidth, limit) << where;
+        EXPECT_LE(atlas.TexHeight, limit) << where;
+        for (const auto& [family, baked] : fonts.baked)
+            for (const auto& [pixels, font] : baked)
+                for (ImWchar c : {u'A', u'x', u'\u03b1'})
+                    EXPECT_NE(font->FindGlyphNoFallback(c), nullptr)
+                        << where << ": " << family << " at " << pixels << " px lacks U+" << std::hex << int(c);
+    }
+
+private:
+    ImGuiContext* m_context;
+};
+
+TEST_F(FontAtlas, EveryScaleFitsTheRenderersTextures) {
+    for (int limit : {16384, 8192})
+        for (float scale : {1.0f, 3.4f, 4.0f}) {
+            const std::string where = fmt::format("scale {} within {}", scale, limit);
+            talvio::FontSet fonts;
+            ASSERT_TRUE(talvio::install_fonts(fonts, scale, limit)) << where;
+            expect_whole_atlas(fonts, limit, where);
+            // Each size the window asks for finds a font near it.
+            float by = 0;
+            for (float points : {12.0f, 14.5f, 26.0f}) {
+                const ImFont* font = fonts.find("proportional", points, &by);
+                ASSERT_NE(font, nullptr) << where;
+                EXPECT_NEAR(by, 1.0f, 0.55f) << where << ", " << points << " points";
+            }
+        }
+}
+
+TEST_F(FontAtlas, AScaleThatCannotFitIsRefusedWithTheLargestThatDoes) {
+    constexpr int limit = 1024;
+    talvio::FontSet fonts;
+    ASSERT_FALSE(talvio::install_fonts(fonts, 4.0f, limit));
+    const std::optional<float> largest = talvio::largest_drawn_scale(4.0f, limit);
+    ASSERT_TRUE(largest);
+    ASSERT_LT(*largest, 4.0f);
+    EXPECT_TRUE(talvio::install_fonts(fonts, *largest, limit)) << *largest;
+    expect_whole_atlas(fonts, limit, fmt::format("scale {}", *largest));
+    EXPECT_FALSE(talvio::install_fonts(fonts, *largest + 0.1f, limit)) << *largest + 0.1f;
+    EXPECT_EQ(talvio::scale_not_drawn_message(4.0f, limit, largest),
+              fmt::format("the scale 4 cannot be drawn with this renderer: its fonts do not fit a texture of 1024x1024 "
+                          "pixels; a --scale or script \"scale\" of at most {} draws",
+                          *largest));
+    EXPECT_FALSE(talvio::largest_drawn_scale(4.0f, 16)) << "no scale fits a tiny texture";
 }
 
 }  // namespace

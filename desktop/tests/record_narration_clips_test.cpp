@@ -24,6 +24,13 @@ TALVIO_PRINT_CASES_BY_NAME
 using namespace talvio::record;
 namespace fs = std::filesystem;
 
+// A window's picture, 640 x 480: grey with one darker pixel, as a window that drew something.
+std::vector<uint8_t> window_pixels() {
+    std::vector<uint8_t> pixels(size_t(640) * 480 * 4, 180);
+    pixels[0] = 20;
+    return pixels;
+}
+
 std::span<const uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -449,8 +456,7 @@ protected:
         for (int i = 0; i < 5000 && !std::holds_alternative<phase::Finished>(run.phase); ++i) {
             now += std::chrono::milliseconds(20);
             window.picture = std::exchange(window.picture_requested, false)
-                                 ? std::make_shared<WindowPicture>(
-                                       WindowPicture{640, 480, std::vector<uint8_t>(size_t(640) * 480 * 4, 180)})
+                                 ? std::make_shared<WindowPicture>(WindowPicture{640, 480, window_pixels()})
                                  : nullptr;
             window.repaint_after.reset();
             app.edited_at.reset();

@@ -36,6 +36,14 @@ RgbaPicture grey_picture(uint32_t width, uint32_t height) {
     return RgbaPicture{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 180)};
 }
 
+// A window's picture: grey, with the corner pixel drawn darker (a picture of one colour is a
+// window with nothing drawn).
+std::vector<uint8_t> window_pixels(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels = grey_picture(width, height).pixels;
+    pixels[0] = 20;
+    return pixels;
+}
+
 // ---- the pure helpers ----
 
 struct PrefixCase {
@@ -208,7 +216,7 @@ protected:
     void frame(AutomationRun& run) {
         now += 20ms;
         window.picture = std::exchange(window.picture_requested, false)
-                             ? std::make_shared<WindowPicture>(WindowPicture{640, 480, grey_picture(640, 480).pixels})
+                             ? std::make_shared<WindowPicture>(WindowPicture{640, 480, window_pixels(640, 480)})
                              : nullptr;
         window.repaint_after.reset();
         app.edited_at.reset();

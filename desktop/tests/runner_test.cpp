@@ -395,6 +395,7 @@ std::shared_ptr<const WindowPicture> picture(uint32_t w, uint32_t h, size_t pixe
     p->width = w;
     p->height = h;
     p->rgba.assign(pixels * 4, 200);
+    if (!p->rgba.empty()) p->rgba[0] = 20;  // the window drew something
     return p;
 }
 
@@ -439,6 +440,37 @@ INSTANTIATE_TEST_SUITE_P(Runner, ScreenshotFails,
                                            PictureFailCase{"no_extension", "bad", 1200, "could not save "},
                                            PictureFailCase{"folder_in_the_way", "taken.png", 1200, "could not save "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of one colour is a window the renderer drew nothing in: the screenshot fails and
+// writes no file. One pixel of another colour, the last one too, is a window that drew.
+struct DrawnCase {
+    const char* name;
+    std::optional<size_t> odd_pixel;  // of a 40 x 30 picture
+    const char* line_part;
+};
+
+class ScreenshotOfWhatWasDrawn : public Runner, public ::testing::WithParamInterface<DrawnCase> {};
+
+TEST_P(ScreenshotOfWhatWasDrawn, FailsWhenNothingWas) {
+    const DrawnCase& c = GetParam();
+    AutomationRun run = script_run({step(act::Screenshot{"shot.png", std::nullopt})});
+    for (int i = 0; i < 100 && !window.picture_requested; ++i) frame(run);
+    auto p = std::make_shared<WindowPicture>(WindowPicture{40, 30, std::vector<uint8_t>(1200 * 4, 200)});
+    if (c.odd_pixel) p->rgba[*c.odd_pixel * 4 + 2] = 90;
+    window.picture = p;
+    frame(run);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(c.line_part), std::string::npos) << lines[0];
+    EXPECT_EQ(fs::exists(work / "shot.png"), c.odd_pixel.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, ScreenshotOfWhatWasDrawn,
+    ::testing::Values(
+        DrawnCase{"one_colour", std::nullopt,
+                  R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour"})"},
+        DrawnCase{"last_pixel_differs", 1199, R"("ok":true)"}, DrawnCase{"first_pixel_differs", 0, R"("ok":true)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, NoPictureWithin20SecondsFailsTheStep) {
     AutomationRun run = script_run({step(act::Screenshot{"a.png", std::nullopt})});

@@ -49,6 +49,17 @@ std::vector<std::string> describe_plan(const std::vector<Action>& actions) {
     return texts;
 }
 
+tal::Result<RgbaPicture> drawn_window_picture(const WindowPicture& picture) {
+    RgbaPicture rgba = TRY(picture_to_rgba(picture.width, picture.height, picture.rgba));
+    const size_t bytes = size_t(rgba.width) * rgba.height * 4;
+    bool one_colour = true;
+    for (size_t i = 4; i < bytes && one_colour; i += 4)
+        one_colour = std::equal(rgba.pixels.begin(), rgba.pixels.begin() + 4, rgba.pixels.begin() + std::ptrdiff_t(i));
+    if (one_colour && bytes > 0)
+        return tal::other_error("nothing is drawn in the window: every pixel of its picture has the same colour");
+    return rgba;
+}
+
 RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
     int64_t w = picture.width, h = picture.height;
     int64_t left = std::clamp<int64_t>(rect.x, 0, w);

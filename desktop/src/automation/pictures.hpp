@@ -25,6 +25,11 @@ tal::json::Value file_result(const std::filesystem::path& path);
 // The describing text of each planned action, in order.
 std::vector<std::string> describe_plan(const std::vector<Action>& actions);
 
+// The whole window's picture as RGBA, or a message: "the picture has no pixels" when it is short,
+// and a refusal when every pixel has one colour. The window always draws its top bar over the
+// background, so a picture of one colour is a frame the renderer could not draw.
+tal::Result<RgbaPicture> drawn_window_picture(const WindowPicture& picture);
+
 // The part of the picture inside the rectangle: left and top clamped to the picture, width and
 // height to what is left of it.
 RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect);

@@ -19,6 +19,7 @@
 #include "record/compose.hpp"
 #include "tal/overload.hpp"
 #include "tal/text.hpp"
+#include "ui/answer_rules.hpp"
 
 namespace talvio {
 
@@ -78,7 +79,7 @@ struct Call {
     void fail(std::string message) { report(StepResult::failure(std::move(message))); }
 
     void save_screenshot(const after::SaveScreenshot& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         RgbaPicture image = std::move(rgba).value();
         if (item.region) {
@@ -208,7 +209,7 @@ struct Call {
 
     // The recording starts with the settled window's picture and the run's narration settings.
     void begin_recording(const after::BeginRecording& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
                                                item.keep_frames, run.ffmpeg_limits);
@@ -227,7 +228,7 @@ struct Call {
     // The settled picture spends the step's hold in the video; then the step is reported, or the
     // phase put aside goes on.
     void hold_picture(after::Hold& item, const WindowPicture& picture) {
-        auto rgba = picture_to_rgba(picture.width, picture.height, picture.rgba);
+        auto rgba = drawn_window_picture(picture);
         if (!rgba) return fail(rgba.error().message);
         if (run.recording) {
             record::Recording& recording = *run.recording;
@@ -282,17 +283,33 @@ struct Call {
     }
 
     // The message of a set in a window that cannot show one input row whole at its scale, with the
-    // scales that would: everything but the window's size is laid out in points, so the height the
-    // rows lack stays the same in points at any scale.
+    // largest scale that would. Everything but the window's size is laid out in points, so what
+    // the rows cannot have (the heading, a reading's banner, the panels and margins beside the
+    // cells) stays the same in points at any scale: a row needs its height below them, and its
+    // cell the width whose value field shows a value beside them. A narrow cell stands its label
+    // above the field and is two rows high.
     std::optional<std::string> no_room_for_rows() const {
-        const std::optional<float> room = app.last_frame_notes.input_room;
-        if (!app.page() || !room || *room >= input_row_height) return std::nullopt;
+        const FrameNotes& notes = app.last_frame_notes;
+        if (!app.page() || !notes.input_room) return std::nullopt;
+        const std::optional<float> cell = notes.input_cell_width;
+        const bool unit = notes.input_unit_field;
+        auto fits = [&](float room, float cell_width) {
+            if (!cell) return room >= input_row_height;
+            return room >= input_cell_height(cell_width, unit) && cell_width >= least_input_cell_width(unit);
+        };
+        if (fits(*notes.input_room, cell.value_or(0))) return std::nullopt;
         const float scale = app.options.scale.value_or(1.0f);
         const float width = window.inner_width * scale, height = window.inner_height * scale;
-        const float other = window.inner_height - *room;  // points the rows cannot have
-        const float fits = std::min(std::floor(height / (other + input_row_height) * 10) / 10, largest_scale);
-        const std::string scales =
-            fits >= smallest_scale ? fmt::format(msg::scales_fit, fits) : std::string(msg::no_scale_fits);
+        const float other_height = window.inner_height - *notes.input_room;
+        const float other_width = window.inner_width - cell.value_or(0);
+        std::optional<float> largest;
+        for (int tenths = int(std::lround(largest_scale * 10)); tenths >= int(std::lround(smallest_scale * 10)) && !largest;
+             --tenths) {
+            // A hair of slack, so that a scale that fits to the point is not lost to rounding.
+            const float s = float(tenths) / 10, slack = 1e-3f;
+            if (fits(height / s - other_height + slack, width / s - other_width + slack)) largest = s;
+        }
+        const std::string scales = largest ? fmt::format(msg::scales_fit, *largest) : std::string(msg::no_scale_fits);
         return fmt::format(msg::no_row_room, std::lround(width), std::lround(height), scale, scales);
     }
 

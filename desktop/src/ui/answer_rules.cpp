@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "tal/text.hpp"
+#include "ui/frame_notes.hpp"
 
 namespace talvio {
 
@@ -43,10 +44,31 @@ size_t input_columns(float available_width) { return available_width - 6 >= 820 
 
 float input_label_width(float cell_width) { return std::clamp(0.42f * cell_width, 96.0f, 250.0f); }
 
+namespace {
+
+float unit_field_room(bool unit_field) { return unit_field ? 74 + 6 : 0; }
+
+float beside_editor_width(float cell_width, bool unit_field) {
+    return cell_width - input_label_width(cell_width) - unit_field_room(unit_field) - 16;
+}
+
+}  // namespace
+
+bool input_cell_stacked(float cell_width, bool unit_field) {
+    return beside_editor_width(cell_width, unit_field) < least_value_width;
+}
+
 float input_editor_width(float cell_width, bool unit_field) {
-    float w = cell_width - input_label_width(cell_width) - (unit_field ? 74 + 6 : 0) - 16;
+    const float w = input_cell_stacked(cell_width, unit_field) ? cell_width - unit_field_room(unit_field) - 16
+                                                               : beside_editor_width(cell_width, unit_field);
     return std::max(w, 50.0f);
 }
+
+float input_cell_height(float cell_width, bool unit_field) {
+    return input_cell_stacked(cell_width, unit_field) ? 2 * input_row_height : input_row_height;
+}
+
+float least_input_cell_width(bool unit_field) { return least_value_width + unit_field_room(unit_field) + 16; }
 
 std::string_view input_hint(std::string_view type, bool required) {
     if (type == "vector") return "e.g. 1, 2, 3";

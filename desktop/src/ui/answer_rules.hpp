@@ -30,10 +30,20 @@ std::string assumptions_line(const std::vector<std::string>& assumptions);
 
 // Inputs form: two cells a row when the grid (available width minus 6) offers 820 points.
 size_t input_columns(float available_width);
-// The label area's width: 0.42 of the cell, within 96 to 250.
+// The least width of a value field that shows a value: seven or eight characters of its text.
+inline constexpr float least_value_width = 80;
+// The label area's width beside the editor: 0.42 of the cell, within 96 to 250.
 float input_label_width(float cell_width);
-// The editor's width after the label area, with or without a unit field; at least 50.
+// A cell too narrow to hold its label area and a value field of the least width side by side
+// stands the label above the editor.
+bool input_cell_stacked(float cell_width, bool unit_field);
+// The editor's width after the label area, or under it in a stacked cell, with or without a unit
+// field; at least 50.
 float input_editor_width(float cell_width, bool unit_field);
+// The cell's height: one row, two when stacked.
+float input_cell_height(float cell_width, bool unit_field);
+// The narrowest cell whose stacked editor still has the least width.
+float least_input_cell_width(bool unit_field);
 // The hint of a value field for an input type, or none (empty).
 std::string_view input_hint(std::string_view type, bool required);
 // A combo box's shown text for the value text.

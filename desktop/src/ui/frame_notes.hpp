@@ -52,6 +52,11 @@ struct FrameNotes {
     // The height in points that an input row of the open page can have whole in view, its card and
     // the page scrolled as far as they need: none when the frame drew no form (another tab shows).
     std::optional<float> input_room;
+    // The width in points of an input cell of the open page, and whether a cell of it has a unit
+    // field: a cell narrower than `least_input_cell_width` cannot show a value. None when the frame
+    // drew no cells.
+    std::optional<float> input_cell_width;
+    bool input_unit_field = false;
     bool figures_one_at_a_time = false;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;

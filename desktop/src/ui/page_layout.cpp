@@ -28,7 +28,8 @@ float answer_height_estimate(const AnswerShape& a) {
     return e;
 }
 
-float narrow_panel_min_height(const FigureShape& figures, int narrow_tab) {
+float narrow_panel_min_height(const FigureShape& figures, int narrow_tab, float inputs_least) {
+    if (narrow_tab == 0) return std::max(narrow_text_panel_min, inputs_least);
     if (narrow_tab != 1) return narrow_text_panel_min;
     if (figures.count == 0 || figures.first_width <= 0) return narrow_text_panel_min;
     const float q = figures.first_height / figures.first_width;
@@ -38,7 +39,7 @@ float narrow_panel_min_height(const FigureShape& figures, int narrow_tab) {
 }
 
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimate, const FigureShape& figures,
-                           int narrow_tab, bool wide_explanation) {
+                           int narrow_tab, bool wide_explanation, float inputs_least) {
     // NOTE: a low panel leaves the rectangles below the answer with negative heights; every
     // rectangle is clamped to a size of at least 0 so that nothing reads as "fill the rest".
     const float H = y1 - cy, W = x1 - x0;
@@ -50,7 +51,7 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         g.strip = TabStrip::Narrow;
         g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});
         const float panel_top = cy + A + 52;
-        g.bottom = std::max(y1, panel_top + narrow_panel_min_height(figures, narrow_tab));
+        g.bottom = std::max(y1, panel_top + narrow_panel_min_height(figures, narrow_tab, inputs_least));
         Rect panel = clamp_size({x0, panel_top, x1, g.bottom});
         if (narrow_tab == 2) g.explanation = panel;
         else if (narrow_tab == 1) g.figures = panel;

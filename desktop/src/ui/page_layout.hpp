@@ -53,15 +53,16 @@ struct PageGeometry {
 
 // The least height of the narrow layout's panel below the tab strip: for figures, the card's
 // margins, its heading, the chips of figures shown one at a time (or the grid's title) and a
-// picture as high as the smallest grid cell gives it.
-float narrow_panel_min_height(const FigureShape& figures, int narrow_tab);
+// picture as high as the smallest grid cell gives it; for inputs, at least `inputs_least` (the
+// card's head and one row at the card's width).
+float narrow_panel_min_height(const FigureShape& figures, int narrow_tab, float inputs_least = 0);
 
 // The page's panels for the body rectangle below the heading: left x0, heading bottom cy, right
 // x1 and bottom y1. `narrow_tab` is the page's tab (0 inputs, 1 figures, 2 explanation) and
 // `wide_explanation` its tab of the tabbed wide layout. Every rectangle has a size of at least 0;
 // the narrow layout's panel reaches below y1 rather than below its least height.
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float answer_estimate, const FigureShape& figures,
-                           int narrow_tab, bool wide_explanation);
+                           int narrow_tab, bool wide_explanation, float inputs_least = 0);
 
 // Whether the capability's purpose line is shown under the heading.
 bool purpose_shown(bool has_purpose, float height_below_notice, bool reading_shown);

@@ -1,6 +1,7 @@
 #include "window/app.hpp"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "automation/control.hpp"
 #include "automation/runner.hpp"
@@ -8,10 +9,20 @@
 
 namespace talvio {
 
-void create_app(App& app, StartOptions options, Renderer renderer, std::shared_ptr<Waker> waker) {
+std::string scale_not_drawn_message(float scale, int texture_limit, std::optional<float> largest) {
+    const std::string why = fmt::format(
+        "the scale {} cannot be drawn with this renderer: its fonts do not fit a texture of {}x{} pixels", scale,
+        texture_limit, texture_limit);
+    if (!largest) return why + ", at any scale";
+    return fmt::format("{}; a --scale or script \"scale\" of at most {} draws", why, *largest);
+}
+
+tal::Result<void> create_app(App& app, StartOptions options, Renderer renderer, std::shared_ptr<Waker> waker,
+                             int texture_limit) {
     app.toolkit = std::make_shared<ToolkitState>();
     float zoom = options.scale.value_or(1.0f);
-    install_fonts(app.toolkit->fonts, zoom);
+    if (!install_fonts(app.toolkit->fonts, zoom, texture_limit))
+        return tal::other_error(scale_not_drawn_message(zoom, texture_limit, largest_drawn_scale(zoom, texture_limit)));
     app.toolkit->theme = initial_theme_state(zoom);
 
     // The toolkit starts in its dark theme.
@@ -22,7 +33,7 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     app.set_clipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     Driver driver = driver_of(options.automation);
     start_app(app, options, renderer, dark, std::move(waker), std::nullopt, driver);
-    if (!app.driven) return;
+    if (!app.driven) return {};
 
     // A driven window holds still between frames: nothing glides or fades on its own.
     disable_animations();
@@ -35,6 +46,7 @@ void create_app(App& app, StartOptions options, Renderer renderer, std::shared_p
     }
     if (auto run = make_run(options, std::move(channel.receiver)))
         app.automation = std::make_shared<AutomationRun>(std::move(*run));
+    return {};
 }
 
 }  // namespace talvio

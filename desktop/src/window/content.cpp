@@ -112,9 +112,13 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         figures.chip_rows = figure_chip_rows(page, std::max(0.0f, (max.x - body_min.x) / z - scroll_bar));
     }
     const float estimate = answer_height_estimate(answer_shape(page));
+    // The narrow layout's inputs card holds its head and one row whole, at the width it has when the
+    // page scrolls.
+    const float scroll_room = ImGui::GetStyle().ScrollbarSize / z + 8;
+    const float inputs_least = inputs_card_least_height(page.data, std::max(0.0f, width - scroll_room - 2 * 18));
     const bool explanation_tab = page.wide_tab == WideTab::Explanation;
     PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, estimate, figures, int(page.tab),
-                                   explanation_tab);
+                                   explanation_tab, inputs_least);
     app.frame_notes.layout = g.layout;
     // When a panel cannot have its least height the panels scroll together below the heading, so
     // that no card is squeezed to a strip; the rectangles are laid out again in the scroll area,
@@ -130,7 +134,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         const float visible = ImGui::GetWindowHeight();
         const float right = top.x + ImGui::GetContentRegionAvail().x - 8 * z;
         g = page_geometry(top.x / z, top.y / z, right / z, (top.y + visible) / z, estimate, figures, int(page.tab),
-                          explanation_tab);
+                          explanation_tab, inputs_least);
     }
 
     const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
@@ -170,7 +174,10 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             })
                                : std::function<void()>());
         out.edited = out.edited || form.edited;
+        estimate_input_cells(page.data, g.inputs->width() - 2 * 18, form);
         app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
+        app.frame_notes.input_cell_width = form.cell_width;
+        app.frame_notes.input_unit_field = form.unit_field;
         // On a page that scrolls, a row is shown with a margin of the page's view below or above it.
         // The page's view: below the heading, down to the body's bottom (less than nothing when the
         // heading fills the window).

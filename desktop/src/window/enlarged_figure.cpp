@@ -47,6 +47,12 @@ void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float 
     }
     const std::string position = n > 1 ? fmt::format("{} of {}", i + 1, n) : std::string();
 
+    // The row is at least as wide as its buttons and position, so that none of them stands left of
+    // the dialog's edge.
+    float needed = 10 * z;
+    for (const HeaderButton& b : buttons) needed += button_size(b.text).x + gap;
+    if (!position.empty()) needed += text_size(position, "proportional", 12.5f).x + gap;
+    width = std::max(width, needed);
     // Right to left: the buttons, the position, then the title in what is left.
     float x = start.x + width;
     float row_h = 0;
@@ -64,9 +70,11 @@ void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float 
         x -= position_size.x;
     }
     const float position_left = x;
-    const float title_width = std::max(x - gap - start.x, 10 * z);
+    // Where the buttons leave the title too little room, it takes a line of its own below them.
+    const bool title_below = x - gap - start.x < 120 * z;
+    const float title_width = title_below ? width : std::max(x - gap - start.x, 10 * z);
     const ImVec2 title_size = text_size(title, "bold", 17, title_width);
-    row_h = std::max({row_h, title_size.y, position_size.y});
+    row_h = std::max({row_h, title_below ? 0.0f : title_size.y, position_size.y});
 
     for (size_t k = 0; k < buttons.size(); ++k) {
         const ImVec2 size = button_size(buttons[k].text);
@@ -80,6 +88,11 @@ void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float 
     if (!position.empty()) {
         ImGui::SetCursorScreenPos(ImVec2(position_left, start.y + (row_h - position_size.y) / 2));
         plain_text(position, p.text_faint, "proportional", 12.5f);
+    }
+    if (title_below) {
+        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + row_h + ImGui::GetStyle().ItemSpacing.y));
+        plain_text(title, p.text, "bold", 17, title_width);
+        return;
     }
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (row_h - title_size.y) / 2));
     plain_text(title, p.text, "bold", 17, title_width);

@@ -1,7 +1,12 @@
 #include "window/fonts.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
+#include <fmt/format.h>
+
+#include "base/log.hpp"
 #include "ui/fonts_def.hpp"
 
 namespace talvio {
@@ -20,7 +25,8 @@ const ImWchar glyph_ranges[] = {
 };
 
 // The sizes at which each family is baked; other sizes scale the nearest one.
-const std::pair<const char*, std::vector<float>> bake_sizes[] = {
+using BakeSizes = std::pair<const char*, std::vector<float>>;
+const BakeSizes bake_sizes[] = {
     {"proportional", {12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 16.0f, 22.0f}},
     {"bold", {11.5f, 14.5f, 18.0f, 22.0f, 24.0f, 26.0f}},
     {"monospace", {14.0f}},
@@ -29,13 +35,38 @@ const std::pair<const char*, std::vector<float>> bake_sizes[] = {
     {"math-bf", {15.5f, 21.0f}},
 };
 
-ImFont* bake_family(const FontDefinitions& defs, const std::vector<std::string>& fonts, float pixels) {
+// Fewer sizes for an atlas that would outgrow the renderer's textures: at a large scale a glyph
+// drawn a few percent off its baked size still looks sharp.
+const BakeSizes few_bake_sizes[] = {
+    {"proportional", {12.5f, 14.5f, 22.0f}},
+    {"bold", {14.5f, 24.0f}},
+    {"monospace", {14.0f}},
+    {"math", {15.5f}},
+    {"math-it", {15.5f}},
+    {"math-bf", {15.5f}},
+};
+
+// One way to build the atlas, each smaller than the one before: the glyphs' horizontal
+// oversampling, the sizes baked, and whether the height may stop short of a power of two.
+struct AtlasPlan {
+    int oversample;
+    std::span<const BakeSizes> sizes;
+    bool exact_height;
+};
+
+const AtlasPlan atlas_plans[] = {
+    {2, bake_sizes, false},
+    {1, bake_sizes, true},
+    {1, few_bake_sizes, true},
+};
+
+ImFont* bake_family(const FontDefinitions& defs, const std::vector<std::string>& fonts, float pixels, int oversample) {
     ImGuiIO& io = ImGui::GetIO();
     ImFont* merged = nullptr;
     for (const auto& name : fonts) {
         ImFontConfig cfg;
         cfg.MergeMode = merged != nullptr;
-        cfg.OversampleH = 2;
+        cfg.OversampleH = oversample;
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
         cfg.SizePixels = pixels;
@@ -81,26 +112,68 @@ ImFont* FontSet::find(std::string_view family, float points, float* scale) const
     return best->second;
 }
 
-void install_fonts(FontSet& fonts, float zoom) {
-    FontDefinitions defs = toolkit_default_fonts();
-    add_interface_fonts(defs);
+namespace {
+
+// Bakes every family at the plan's sizes into a cleared atlas and builds it; true when the atlas
+// fits a texture of `texture_limit` pixels a side.
+bool build_atlas(FontSet& fonts, const FontDefinitions& defs, float zoom, const AtlasPlan& plan, int texture_limit) {
     ImGuiIO& io = ImGui::GetIO();
+    forget_program_bytes(defs);  // an atlas built before must not free them as it clears
     io.Fonts->Clear();
-    io.Fonts->TexDesiredWidth = 4096;
+    // The toolkit's own pictures (the mouse cursors) need a width of some hundred pixels.
+    io.Fonts->TexDesiredWidth = std::clamp(texture_limit, 1024, 4096);
+    io.Fonts->Flags = plan.exact_height ? ImFontAtlasFlags_NoPowerOfTwoHeight : ImFontAtlasFlags_None;
     fonts.zoom = zoom;
     fonts.baked.clear();
-    for (const auto& [family, sizes] : bake_sizes) {
+    for (const auto& [family, sizes] : plan.sizes) {
         auto list = defs.families.find(family);
         if (list == defs.families.end()) continue;
         for (float points : sizes)
-            fonts.baked[family].push_back({points * zoom, bake_family(defs, list->second, points * zoom)});
+            fonts.baked[family].push_back(
+                {points * zoom, bake_family(defs, list->second, points * zoom, plan.oversample)});
     }
     // Body text is the proportional family at 14.5 points.
     float scale = 1.0f;
     io.FontDefault = fonts.find("proportional", 14.5f, &scale);
-    io.Fonts->Build();
+    const bool built = io.Fonts->Build();
+    return built && io.Fonts->TexWidth <= texture_limit && io.Fonts->TexHeight <= texture_limit;
+}
+
+}  // namespace
+
+bool install_fonts(FontSet& fonts, float zoom, int texture_limit) {
+    FontDefinitions defs = toolkit_default_fonts();
+    add_interface_fonts(defs);
+    bool fits = false;
+    for (size_t i = 0; i < std::size(atlas_plans) && !fits; ++i) {
+        fits = build_atlas(fonts, defs, zoom, atlas_plans[i], texture_limit);
+        if (fits && i > 0)
+            log_line(fmt::format("the fonts at scale {} are baked smaller ({}x{} pixels) to fit the renderer's "
+                                 "textures of {} pixels a side",
+                                 zoom, ImGui::GetIO().Fonts->TexWidth, ImGui::GetIO().Fonts->TexHeight, texture_limit));
+    }
     forget_program_bytes(defs);
     g_window_fonts = &fonts;
+    return fits;
+}
+
+std::optional<float> largest_drawn_scale(float zoom, int texture_limit) {
+    // The smallest atlas of each scale, tried downwards in tenths: the atlas grows with the
+    // square of the scale, so the first that fits is the largest.
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* context = ImGui::CreateContext();
+    FontDefinitions defs = toolkit_default_fonts();
+    add_interface_fonts(defs);
+    FontSet fonts;
+    std::optional<float> largest;
+    for (int tenths = int(std::ceil(zoom * 10)) - 1; tenths >= 5 && !largest; --tenths) {
+        const float scale = float(tenths) / 10;
+        if (build_atlas(fonts, defs, scale, atlas_plans[std::size(atlas_plans) - 1], texture_limit)) largest = scale;
+    }
+    forget_program_bytes(defs);
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous);
+    return largest;
 }
 
 const FontSet& window_fonts() { return *g_window_fonts; }

@@ -10,6 +10,7 @@
 
 #include "tal/text.hpp"
 #include "ui/answer_rules.hpp"
+#include "window/cards.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
@@ -93,7 +94,11 @@ bool show_long_value_idle(const std::string& value, const std::string& id, float
 void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, FormOutput& out,
                 const std::optional<std::string>& focus_input) {
     const float z = zoom_factor();
-    const float label_w = input_label_width(cell_w / z);
+    const bool unit_field = has_unit(in.unit);
+    // A narrow cell stands its label above the editor, so that the value field keeps room to show
+    // a value.
+    const bool stacked = input_cell_stacked(cell_w / z, unit_field);
+    const float label_w = stacked ? cell_w / z : input_label_width(cell_w / z);
     const std::string label_text = in.required ? in.label : in.label + " (optional)";
     ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##label", ImVec2(label_w * z, input_row_height * z));
@@ -109,8 +114,13 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
         paint_text_line(painter, label_text, p.text_muted, false, ImVec2(at.x + sym_w + 6 * z, at.y + 8 * z), 12.5f,
                         std::max(10.0f, label_w - sym_w / z - 6));
     }
-    ImGui::SameLine(0, 6 * z);
-    const bool unit_field = has_unit(in.unit);
+    if (stacked) {
+        // The editor's line is as high as a row, the field centred in it as beside the label.
+        const float field_h = (13.5f + 12) * z;  // monospace text and its margins
+        ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + input_row_height * z + (input_row_height * z - field_h) / 2));
+    } else {
+        ImGui::SameLine(0, 6 * z);
+    }
     const float editor_w = input_editor_width(cell_w / z, unit_field) * z;
     if (in.type == "choice" || in.type == "boolean") {
         combo(p, in, index, editor_w + 16 * z, out);
@@ -149,6 +159,11 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
             ImGui::SetTooltip("%s", tip.c_str());
         }
     }
+    if (stacked) {
+        // The cell ends at the bottom of its second row.
+        ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + 2 * input_row_height * z));
+        ImGui::Dummy(ImVec2(1, 0));
+    }
 }
 
 // A row of a card on a page that scrolls, brought whole into view in one frame, as a user would: the
@@ -181,25 +196,85 @@ void reveal_on_scrolled_page(const Rect& cell, ImGuiWindow* page) {
 
 }  // namespace
 
+void estimate_input_cells(const CapabilityData& data, float available, FormOutput& out) {
+    if (out.cell_width) return;
+    bool any = false;
+    for (const FormInput& in : data.inputs) {
+        if (!shown_input(data, in)) continue;
+        any = true;
+        out.unit_field = out.unit_field || has_unit(in.unit);
+    }
+    if (!any) return;
+    const size_t columns = input_columns(available);
+    const float grid_w = std::max(available - 6, 0.0f);
+    out.cell_width = (grid_w - float(columns - 1) * 8) / float(columns);
+}
+
+namespace {
+
+// Where the head's Reset and Compute stand, from the head's top-left corner, and the head's
+// height, in pixels, for a head `avail` pixels wide. Right to left: Compute at the end, Reset
+// before it, on the heading's row when both fit beside it; else on a row of their own below it;
+// in a card narrower than the two, each on a row of its own. They never stand over the heading
+// or each other.
+struct HeadPlaces {
+    ImVec2 reset, compute;
+    float height = 0;
+};
+
+HeadPlaces place_head_buttons(float avail) {
+    const float z = zoom_factor();
+    const float gap = 8 * z, compute_w = 96 * z, compute_h = 32 * z, reset_h = 28 * z;
+    float heading_w, heading_h;
+    {
+        FontScope font("bold", 15);
+        heading_w = ImGui::CalcTextSize("Inputs").x;
+        heading_h = ImGui::GetTextLineHeight();
+    }
+    const float buttons_w = std::max(outline_button_width("Reset"), 64 * z) + gap + compute_w;
+    const float below = heading_h + ImGui::GetStyle().ItemSpacing.y;
+    HeadPlaces places{ImVec2(avail - buttons_w, 0), ImVec2(avail - compute_w, 0), compute_h};
+    if (heading_w + gap > places.reset.x) {
+        places.reset.y = places.compute.y = below;
+        if (places.reset.x < 0) {
+            places.reset.x = places.compute.x = 0;
+            places.compute.y = below + reset_h + ImGui::GetStyle().ItemSpacing.y;
+        }
+        places.height = places.compute.y + compute_h;
+    }
+    return places;
+}
+
+}  // namespace
+
+float inputs_card_least_height(const CapabilityData& data, float inner_width) {
+    const float z = zoom_factor();
+    FormOutput cells;
+    estimate_input_cells(data, inner_width, cells);
+    const float row = cells.cell_width ? input_cell_height(*cells.cell_width, cells.unit_field) : input_row_height;
+    // Margins above and below, the head, the space under it, a Find row with its space, one row.
+    const float find = data.relation ? 30 + 2 : 0;
+    return 2 * card_margin + place_head_buttons(inner_width * z).height / z + 4 + find + row + 2;
+}
+
 void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions) {
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x;
+    const ImVec2 start = ImGui::GetCursorScreenPos();
     plain_text("Inputs", p.text, "bold", 15);
     if (avail / z > 420) {
         ImGui::SameLine();
         plain_text("the answer follows every change", p.text_faint, "proportional", 12);
     }
+    const HeadPlaces places = place_head_buttons(avail);
+    // The taller Compute comes last, so that the next row starts below it.
     ImGui::SameLine();
-    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    const float y = ImGui::GetCursorScreenPos().y;
-    // Right to left: Compute at the end, Reset before it. The taller Compute comes last, so that
-    // the next row starts below it.
-    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z - 8 * z - 64 * z, y));
+    ImGui::SetCursorScreenPos(ImVec2(start.x + places.reset.x, start.y + places.reset.y));
     Response reset = outline_button(p.border, p.text_muted, "Reset");
     if (reset.hovered) ImGui::SetTooltip("Back to the worked example");
     if (reset.clicked) out.actions->push_back(act::Reset{});
     regions.emplace_back("reset_button", to_points(reset.min, reset.max));
-    ImGui::SetCursorScreenPos(ImVec2(right - 96 * z, y));
+    ImGui::SetCursorScreenPos(ImVec2(start.x + places.compute.x, start.y + places.compute.y));
     Response compute = accent_button(p, "Compute", true, 96, 32);
     if (compute.hovered) ImGui::SetTooltip("Ctrl+Enter");
     if (compute.clicked) out.actions->push_back(act::Compute{});
@@ -245,6 +320,8 @@ void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
     const size_t columns = input_columns(avail / z);
     const float grid_w = std::max(avail - 6 * z, 1.0f);
     const float cell_w = (grid_w - float(columns - 1) * ImGui::GetStyle().ItemSpacing.x) / float(columns);
+    out.cell_width = cell_w / z;
+    for (size_t i : shown) out.unit_field = out.unit_field || has_unit(data.inputs[i].unit);
     const Rect visible = clip_rect_points();
     std::optional<Rect> to_reveal;
     for (size_t row = 0; row * columns < shown.size(); ++row) {

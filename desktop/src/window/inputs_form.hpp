@@ -23,7 +23,17 @@ struct FormOutput {
     bool edited = false;
     bool rows_drawn = false;                // the grid was laid out (its card's rows are in view)
     std::vector<std::string> rows_in_full;  // symbols of the rows the frame showed whole
+    std::optional<float> cell_width;        // points of one cell, when the grid has cells
+    bool unit_field = false;                // a cell has a unit field
 };
+
+// The cells' width and unit fields of a grid `available` points wide that the frame did not draw
+// (its card is out of sight), as it would lay them out; nothing when the grid was drawn.
+void estimate_input_cells(const CapabilityData& data, float available, FormOutput& out);
+
+// The least height in points of an inputs card whose inner width is `inner_width` points: its
+// head (taller when the buttons go below the heading), a Find row, and one row of cells.
+float inputs_card_least_height(const CapabilityData& data, float inner_width);
 
 // Returns the rectangles (points) of the Compute and Reset buttons through `regions`.
 void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& regions);

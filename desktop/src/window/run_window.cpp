@@ -68,7 +68,15 @@ struct GlCalls {
     void (*clear)(unsigned) = nullptr;
     void (*read_pixels)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
     void (*pixel_store)(unsigned, int) = nullptr;
+    void (*get_integer)(unsigned, int*) = nullptr;
 };
+
+// The side of the largest texture the context takes; the font atlas is built within it.
+int texture_limit(const GlCalls& gl) {
+    int limit = 0;
+    gl.get_integer(0x0D33, &limit);  // GL_MAX_TEXTURE_SIZE
+    return limit > 0 ? limit : least_texture_limit;
+}
 
 // The frame just drawn, read back before it is shown: RGBA, rows turned to run from the top.
 std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, int height) {
@@ -138,7 +146,7 @@ private:
         TRY(open_window(options, es));
         GlCalls gl = TRY(start_gl(es));
         auto app = std::make_unique<App>();
-        create_app(*app, options, renderer, m_waker);
+        TRY(create_app(*app, options, renderer, m_waker, texture_limit(gl)));
         run_frames(*app, gl);
         return {};
     }
@@ -213,7 +221,8 @@ private:
         gl.clear = reinterpret_cast<decltype(gl.clear)>(SDL_GL_GetProcAddress("glClear"));
         gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
         gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
-        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store)
+        gl.get_integer = reinterpret_cast<decltype(gl.get_integer)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store || !gl.get_integer)
             return tal::other_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();

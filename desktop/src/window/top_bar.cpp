@@ -37,12 +37,6 @@ bool frameless_button(const char* id, std::string_view text, Rgba colour, std::s
 // Centres the next item of height `h` pixels in the bar.
 void centre_next(float h) { ImGui::SetCursorPosY(std::max(0.0f, (bar_height * zoom_factor() - h) / 2)); }
 
-float outline_button_width(std::string_view text) {
-    FontScope font("proportional", 13.0f);
-    ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-    return size.x + ImGui::GetStyle().FramePadding.x * 2;
-}
-
 void record_in_window(FrameNotes& record, std::string_view name, const Rect& window) {
     record_visible_region(record, name, item_rect_points(), window);
 }
@@ -149,8 +143,19 @@ void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNote
 
 bool show_about(const Palette& p, Renderer renderer) {
     const float z = zoom_factor();
-    const float width = 460 * z;
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    // The box fits the window: narrower than 460 points where the window is, its text wrapped, and
+    // lower than its text where the window is, the text scrolling above the Close row that stays.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float margins = 2 * (24 + 12) * z;
+    const float width = std::clamp(display.x - margins, 120 * z, 460 * z);
+    const float close_row = (8 + 28) * z + ImGui::GetStyle().ItemSpacing.y * 2;
+    const ImGuiID text_height_id = ImGui::GetID("about-text-height");
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const float wanted = storage->GetFloat(text_height_id, display.y);
+    const float room = display.y - margins - close_row;
+    const float text_h = std::max(std::min(wanted, room), 40 * z);
+    ImGui::BeginChild("about-text", ImVec2(width, text_h), false, ImGuiWindowFlags_NoBackground);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - (wanted > room ? ImGui::GetStyle().ScrollbarSize : 0));
     label(app_title(), p.accent, "bold", 24);
     label(about_version_line(program_version), p.text_muted, "proportional", 14.5f);
     ImGui::Dummy(ImVec2(width, 8 * z));
@@ -173,6 +178,8 @@ bool show_about(const Palette& p, Renderer renderer) {
     label(drawn_with_line(current_renderer().value_or(renderer)), p.text_muted, "proportional", 12.5f);
     label(crash_folder_line(data_folder().string()), p.text_muted, "proportional", 12.5f);
     ImGui::PopTextWrapPos();
+    storage->SetFloat(text_height_id, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
+    ImGui::EndChild();
 
     ImGui::Dummy(ImVec2(width, 8 * z));
     float close_w = outline_button_width("Close");

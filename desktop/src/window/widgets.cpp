@@ -72,6 +72,12 @@ Response outline_button(Rgba border, Rgba text_colour, std::string_view text) {
     return framed_button(text, look);
 }
 
+float outline_button_width(std::string_view text) {
+    FontScope font("proportional", 13.0f);
+    ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    return size.x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
 Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height) {
     ButtonLook look{14.5f,
                     "bold",

@@ -22,6 +22,8 @@ void wrapped_tooltip(std::string_view whole);
 Response chip(const Palette& p, std::string_view text, bool selected);
 // A quiet framed button: transparent fill, 1-point border, radius 8.
 Response outline_button(Rgba border, Rgba text_colour, std::string_view text);
+// The width in pixels of an outline button with that text.
+float outline_button_width(std::string_view text);
 // The call-to-action button; a disabled one keeps its place, draws dimmed and ignores clicks.
 Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height);
 // The text in upper case, "bold" family at 11.5 points.
