@@ -109,18 +109,6 @@ WordSet input_words(const ProcedureInput& input) {
     return set;
 }
 
-std::optional<std::string> first_phrase_in_words(const std::vector<std::string>& phrases,
-                                                 const std::vector<std::string>& words) {
-    for (const std::string& phrase : phrases) {
-        std::vector<std::string> p = phrase_words(phrase);
-        if (p.empty() || p.size() > words.size()) continue;
-        for (std::string& w : p) w = normalize_word(w);
-        for (size_t start = 0; start + p.size() <= words.size(); ++start)
-            if (std::equal(p.begin(), p.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) return phrase;
-    }
-    return std::nullopt;
-}
-
 size_t shared_word_count(const WordSet& a, const WordSet& b) {
     if (b.empty()) return 0;
     size_t count = 0;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "placement_stages.hpp"
-#include "tal/engine/coerce.hpp"
+#include "tal/num.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 
@@ -51,7 +51,7 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
     if (run.size() < 3) return;
     // "1,200, 80, 3,500" holds commas of two kinds: its numbers are not known, so none is read.
     const std::span<const QuestionToken> written(tokens.begin() + std::ptrdiff_t(t), run.back() + 1 - t);
-    if (std::optional<std::string> mixed = mixed_commas_text(joined_text(written))) {
+    if (std::optional<std::string> mixed = list_comma_text(joined_text(written))) {
         p.doubt(fmt::format("the list {}", *mixed));
         for (size_t j : run) p.consumed[j] = true;
         return;
@@ -119,7 +119,7 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
             if (starts_with_paren(tokens[t]) && pairs >= 2)
                 p.doubt("points written as pairs are read only by a documented form");
             std::optional<json::Value> list = parse_number_list(tokens[t].text);
-            if (std::optional<std::string> mixed = mixed_commas_text(tokens[t].text))
+            if (std::optional<std::string> mixed = list_comma_text(tokens[t].text))
                 p.doubt(fmt::format("the list {}", *mixed));
             else if (!list) p.doubt("a list that is not a list of numbers");
             else if (!all_numbers_finite(*list))

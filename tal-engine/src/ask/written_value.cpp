@@ -18,8 +18,7 @@ bool separates_values(const QuestionToken& token) {
     return is_mark(token, ",;") || (token.kind == TokenKind::Word && token.lower == "and");
 }
 
-bool opens(const QuestionToken& token) { return is_mark(token, "(["); }
-bool closes(const QuestionToken& token) { return is_mark(token, ")]"); }
+bool opens(const QuestionToken& token) { return is_mark(token, "([{"); }
 
 // A ".", "?" or "!" (or a run of them, "?!") with a blank after it, or at the end: the sentence
 // ends there.
@@ -82,11 +81,10 @@ bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std
 // outside brackets), and up to the next value's name or the separator before it.
 size_t value_limit(std::span<const QuestionToken> tokens, size_t start, const std::vector<std::string>& own_symbols) {
     size_t limit = tokens.size();
-    size_t depth = 0;
+    text::BracketNesting nesting;
     for (size_t j = start; j < limit; ++j) {
-        if (opens(tokens[j])) ++depth;
-        else if (closes(tokens[j]) && depth > 0) --depth;
-        if (depth == 0 && ends_sentence(tokens, j)) {
+        nesting.read(tokens[j].text);
+        if (nesting.depth() == 0 && ends_sentence(tokens, j)) {
             limit = j;
             break;
         }
@@ -136,11 +134,10 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 }
 
 size_t next_sentence(std::span<const QuestionToken> tokens) {
-    size_t depth = 0;
+    text::BracketNesting nesting;
     for (size_t k = 0; k < tokens.size(); ++k) {
-        if (opens(tokens[k])) ++depth;
-        else if (closes(tokens[k]) && depth > 0) --depth;
-        if (depth > 0 || !ends_sentence(tokens, k)) continue;
+        nesting.read(tokens[k].text);
+        if (nesting.depth() > 0 || !ends_sentence(tokens, k)) continue;
         size_t next = k + 1;
         while (next < tokens.size() && !tokens[next].after_space) ++next;
         return next;
@@ -153,17 +150,15 @@ size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
     if (number >= tokens.size()) return number;
     const size_t limit = value_limit(tokens, number, own_symbols);
     size_t end = number + 1;
-    size_t depth = 0;  // brackets opened after the number, which it takes in whole
+    text::BracketNesting nesting;  // brackets opened after the number, which it takes in whole
     for (; end < limit; ++end) {
         const QuestionToken& token = tokens[end];
-        if (opens(token)) ++depth;
-        if (closes(token) && depth > 0) {
-            --depth;
-            continue;
-        }
-        // A separator or a closing bracket opened before the number ends it, whatever stands
-        // against it.
-        if (depth == 0 && (is_mark(token, ",;") || closes(token))) break;
+        const size_t depth = nesting.depth();
+        nesting.read(token.text);
+        // A closing bracket opened before the number ends it, whatever stands against it.
+        if (nesting.stray()) break;
+        if (nesting.depth() < depth) continue;
+        if (depth == 0 && is_mark(token, ",;")) break;
         if (depth > 0 || !token.after_space) continue;
         // After a blank, prose ends it: a lower-case stop word, except "per" right after the
         // number, which starts a unit ("3 per minute").

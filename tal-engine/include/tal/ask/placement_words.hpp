@@ -102,9 +102,6 @@ std::vector<std::string> hyphen_parts(std::string_view word);
 std::vector<std::string> phrase_words(std::string_view text);
 // The words of an input: the content words of its meaning and the pieces of its symbol.
 WordSet input_words(const ProcedureInput& input);
-// The first phrase whose normalized words stand consecutively in the word list.
-std::optional<std::string> first_phrase_in_words(const std::vector<std::string>& phrases,
-                                                 const std::vector<std::string>& words);
 // How many members of a are in b; 0 when b is empty.
 size_t shared_word_count(const WordSet& a, const WordSet& b);
 // Whether any field of the entry at this position holds the word (position < entries.size()).
