@@ -342,6 +342,10 @@ bool is_tight_comma(std::u32string_view chars, size_t i) {
 std::string number_around(std::u32string_view chars, size_t comma) {
     size_t begin = comma;
     while (begin > 0 && ends_number(chars[begin - 1])) --begin;
+    // Its sign is written with it: "-0,5".
+    const bool signed_number = begin > 0 && (chars[begin - 1] == U'-' || chars[begin - 1] == U'+' ||
+                                             chars[begin - 1] == U'\u2212');
+    if (signed_number && (begin == 1 || !text::is_alphanumeric(chars[begin - 2]))) --begin;
     size_t end = comma + 1;
     while (end < chars.size() && (ends_number(chars[end]) || is_tight_comma(chars, end))) ++end;
     std::string number;
@@ -397,11 +401,18 @@ std::string comma_in_number_text(std::string_view number) {
             decimal += c;
         }
     }
-    // Only a number with one comma and no point has a decimal-comma reading to offer.
-    const bool one_reading = commas > 1 || number.find('.') != std::string_view::npos;
+    const size_t point = number.find('.');
+    std::string advice = grouped + (commas > 1 ? "" : " or " + decimal);
+    if (point != std::string_view::npos && point > number.rfind(',')) {
+        advice = grouped;  // "1,234.5": the point is the decimal point, so the commas group thousands
+    } else if (point != std::string_view::npos) {
+        // "10.000,5": the points group thousands and the comma is the decimal comma.
+        advice.clear();
+        for (char c : number)
+            if (c != '.') advice += c == ',' ? '.' : c;
+    }
     return quoted(number) +
-           " has a comma between digits, which may be a thousands separator or a decimal comma: write " + grouped +
-           (one_reading ? "" : " or " + decimal);
+           " has a comma between digits, which may be a thousands separator or a decimal comma: write " + advice;
 }
 
 std::optional<std::string> list_comma_text(std::string_view text) {

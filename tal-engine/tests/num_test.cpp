@@ -323,9 +323,10 @@ TEST(NumberText, CommaBetweenDigitsIsOneNumber) {
     EXPECT_EQ(tal::comma_in_number_text("10,000"),
               "'10,000' has a comma between digits, which may be a thousands separator or a decimal comma: write "
               "10000 or 10.000");
-    // Two commas, or a comma beside a point, can only be grouping; the message offers that reading.
+    // Two commas, or a comma beside a point, have one reading; the message offers it.
     EXPECT_TRUE(tal::comma_in_number_text("1,200,300").ends_with("write 1200300"));
     EXPECT_TRUE(tal::comma_in_number_text("1,234.5").ends_with("write 1234.5"));
+    EXPECT_TRUE(tal::comma_in_number_text("10.000,5").ends_with("write 10000.5"));
 }
 
 TEST(NumberText, ListCommasAreKnownOnlyWhenAllSeparate) {

@@ -123,7 +123,7 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
                 p.doubt(fmt::format("the list {}", *mixed));
             else if (!list) p.doubt("a list that is not a list of numbers");
             else if (!all_numbers_finite(*list))
-                ++p.reading.unread;  // a number beyond the range of a double has no value to place
+                p.unread(tokens[t].text);  // a number beyond the range of a double has no value to place
             else lists.push_back({t, InputValue::from_json(std::move(*list))});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
@@ -133,13 +133,23 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
     return lists;
 }
 
+namespace {
+
+// A stated list as written: its List token, or the run of numbers it was read from.
+std::string list_text(const Placement& p, const StatedList& list) {
+    if (p.tokens[list.token].kind == TokenKind::List) return p.tokens[list.token].text;
+    return json::write(list_json(list));
+}
+
+}  // namespace
+
 void place_lists(std::vector<StatedList> lists, Placement& p) {
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::List, p.placed);
     if (lists.size() >= 2 && inputs.size() >= 2 && place_by_words(lists, inputs, p)) return;
     size_t cursor = 0;
     for (StatedList& list : lists) {
         if (cursor >= inputs.size()) {
-            ++p.reading.unread;
+            p.unread(list_text(p, list));
             continue;
         }
         const size_t depth = list_depth(list_json(list));
@@ -149,7 +159,7 @@ void place_lists(std::vector<StatedList> lists, Placement& p) {
             p.placed.insert_or_assign(inputs[at]->symbol, std::move(list.value));
             cursor = at + 1;
         } else {
-            ++p.reading.unread;
+            p.unread(list_text(p, list));
             cursor = at;
         }
     }
