@@ -91,6 +91,9 @@ std::optional<std::string> unit_refusal(const Placement& p, const ProcedureInput
         return fmt::format("'{}' is not {}: write the value in {}, the unit of {}", unit.text, *own, *own, input.symbol);
     if (parsed.has_value() && !dim)
         return fmt::format("'{}' is a unit, but {} is a pure number: write it without a unit", unit.text, input.symbol);
+    if (!dim)
+        return fmt::format("'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})",
+                           unit.text, input.symbol, input.symbol, input.meaning);
     return fmt::format("'{}' is not a unit of {}: write the value of {} in a unit of its kind", unit.text,
                        input.symbol, input.symbol);
 }
