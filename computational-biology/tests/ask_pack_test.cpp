@@ -138,7 +138,9 @@ TEST(AskPack, NumbersTooLargeAreNotPlaced) {
     for (const char* question : questions) {
         Value out = tal::ask::read_question(model, question);
         EXPECT_NE(member(out, "reading"), R"("form")") << question << " " << tal::json::write(out);
-        EXPECT_EQ(tal::json::write(out).find("e400"), std::string::npos) << question;
+        // The message quotes the number as written; no input holds it.
+        const std::string inputs = tal::json::write(*out.find("inputs"));
+        EXPECT_EQ(inputs.find("e400"), std::string::npos) << question;
         EXPECT_EQ(tal::json::write(out).find("9223372036854775807"), std::string::npos) << question;
     }
 }

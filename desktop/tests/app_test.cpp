@@ -470,6 +470,32 @@ TEST_F(AppTest, ReadingsNeedsGiveTheFocus) {
     EXPECT_EQ(input_of(app, "counts").value_text, "");
 }
 
+// A value written for an input and refused ("Ne = 10,000") leaves it empty: the worked example's
+// value never stands in its place, even when the question read nothing else.
+TEST_F(AppTest, ARefusedWrittenValueLeavesItsInputEmpty) {
+    start();
+    for (const char* question : {"ACE: rare_threshold = 10,000", "ACE: rare_threshold (days) = 10",
+                                 "ACE richness with rare_threshold: 10 in thousands"}) {
+        app.last_question = question;
+        QuestionReading r = ace_reading({});
+        r.needs = {"counts", "rare_threshold"};
+        r.outcome = "NEEDS_INPUT";
+        app.question_reading = r;
+        choose_capability(app, "computational_biology", "bio_ace");
+        EXPECT_EQ(input_of(app, "rare_threshold").value_text, "") << question;
+        EXPECT_EQ(input_of(app, "counts").value_text, "") << question;
+        EXPECT_TRUE(app.page()->edited) << question;
+    }
+    // Needs without a written value: the worked example stays, as for a question of words alone.
+    app.last_question = "ACE richness estimate";
+    QuestionReading r = ace_reading({});
+    r.needs = {"counts", "rare_threshold"};
+    app.question_reading = r;
+    choose_capability(app, "computational_biology", "bio_ace");
+    EXPECT_EQ(input_of(app, "counts").value_text, input_of(app, "counts").example_value);
+    EXPECT_FALSE(app.page()->edited);
+}
+
 TEST_F(AppTest, ChoosingWithoutAReadingRemovesTheNotice) {
     start();
     app.not_read_notice = notice("No model reads this question.");

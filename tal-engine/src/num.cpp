@@ -1,8 +1,10 @@
 #include "tal/num.hpp"
 
+#include "tal/pystr.hpp"
 #include "tal/text.hpp"
 #include "tal/result.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -316,6 +318,161 @@ std::optional<uint64_t> read_unsigned_decimal(std::string_view text) {
             return std::nullopt;
     }
     return value;
+}
+
+namespace {
+
+bool ends_number(char32_t c) { return text::is_digit(c) || c == U'.'; }
+bool starts_number(char32_t c) { return text::is_digit(c) || c == U'.' || c == U'+' || c == U'-' || c == U'\u2212'; }
+bool separates_numbers(char32_t c) { return c == U',' || c == U';' || text::is_white_space(c); }
+
+std::u32string characters(std::string_view text) {
+    std::u32string chars;
+    for (char32_t c : text::code_points(text)) chars.push_back(c);
+    return chars;
+}
+
+// "1,200": a comma right between two digits.
+bool is_tight_comma(std::u32string_view chars, size_t i) {
+    return chars[i] == U',' && i > 0 && i + 1 < chars.size() && text::is_digit(chars[i - 1]) &&
+           text::is_digit(chars[i + 1]);
+}
+
+// The number a tight comma at `comma` stands in, as written: "3,400", "1,200,300", "7,4".
+std::string number_around(std::u32string_view chars, size_t comma) {
+    size_t begin = comma;
+    while (begin > 0 && ends_number(chars[begin - 1])) --begin;
+    // Its sign is written with it: "-0,5".
+    const bool signed_number = begin > 0 && (chars[begin - 1] == U'-' || chars[begin - 1] == U'+' ||
+                                             chars[begin - 1] == U'\u2212');
+    if (signed_number && (begin == 1 || !text::is_alphanumeric(chars[begin - 2]))) --begin;
+    size_t end = comma + 1;
+    while (end < chars.size() && (ends_number(chars[end]) || is_tight_comma(chars, end))) ++end;
+    std::string number;
+    for (size_t i = begin; i < end; ++i) text::append_utf8(number, chars[i]);
+    return number;
+}
+
+std::string quoted(std::string_view text) { return quote_for_message(text); }
+
+}  // namespace
+
+std::optional<std::string> unpaired_bracket_text(std::string_view text) {
+    const std::optional<text::UnpairedBracket> unpaired = text::first_unpaired_bracket(text);
+    if (!unpaired) return std::nullopt;
+    const std::string bracket = text::encode_utf8(unpaired->bracket);
+    if (text::is_opening_bracket(unpaired->bracket))
+        return "the '" + bracket + "' of " + quote_for_message(text.substr(unpaired->byte_offset)) + " is not closed";
+    // What a stray bracket closes is written before it: the quote ends with it.
+    const std::string_view before = text.substr(0, unpaired->byte_offset + bracket.size());
+    const size_t shown = text::char_count(before);
+    const std::string_view tail =
+        shown > message_quote_limit ? text::char_slice(before, shown - message_quote_limit, shown) : before;
+    const std::string quoted =
+        pystr::quote_text(tail.size() < before.size() ? "\u2026" + std::string(tail) : std::string(tail));
+    return "the '" + bracket + "' at the end of " + quoted + " closes no open bracket";
+}
+
+std::string clip_for_message(std::string_view text) {
+    auto cut = text::byte_offset_of_char(text, message_quote_limit);
+    if (!cut || *cut == text.size()) return std::string(text);
+    return std::string(text.substr(0, *cut)) + "\u2026";
+}
+
+std::string quote_for_message(std::string_view text) { return pystr::quote_text(clip_for_message(text)); }
+
+std::optional<std::string> number_with_comma(std::string_view text) {
+    const std::u32string chars = characters(text);
+    for (size_t i = 0; i < chars.size(); ++i)
+        if (is_tight_comma(chars, i)) return number_around(chars, i);
+    return std::nullopt;
+}
+
+std::string comma_in_number_text(std::string_view number) {
+    std::string grouped;
+    std::string decimal;
+    size_t commas = 0;
+    for (char c : number) {
+        if (c == ',') {
+            ++commas;
+            decimal += '.';
+        } else {
+            grouped += c;
+            decimal += c;
+        }
+    }
+    const size_t point = number.find('.');
+    std::string advice = grouped + (commas > 1 ? "" : " or " + decimal);
+    if (point != std::string_view::npos && point > number.rfind(',')) {
+        advice = grouped;  // "1,234.5": the point is the decimal point, so the commas group thousands
+    } else if (point != std::string_view::npos) {
+        // "10.000,5": the points group thousands and the comma is the decimal comma.
+        advice.clear();
+        for (char c : number)
+            if (c != '.') advice += c == ',' ? '.' : c;
+    }
+    return quoted(number) +
+           " has a comma between digits, which may be a thousands separator or a decimal comma: write " + advice;
+}
+
+std::optional<std::string> list_comma_text(std::string_view text) {
+    const std::u32string chars = characters(text);
+    std::optional<size_t> tight;
+    bool spaced_comma = false;
+    bool other_separator = false;
+    for (size_t i = 0; i < chars.size();) {
+        if (!separates_numbers(chars[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool comma = false;
+        for (; end < chars.size() && separates_numbers(chars[end]); ++end) comma = comma || chars[end] == U',';
+        // Only what stands between two numbers separates them: "], [" separates rows.
+        const bool between = i > 0 && ends_number(chars[i - 1]) && end < chars.size() && starts_number(chars[end]);
+        if (between && end == i + 1 && chars[i] == U',') {
+            // A lone comma is a separator of the same kind as the one between digits ("1,-2").
+            if (!tight && is_tight_comma(chars, i)) tight = i;
+        } else if (between) {
+            (comma ? spaced_comma : other_separator) = true;
+        }
+        i = end;
+    }
+    if (!tight || (!spaced_comma && !other_separator)) return std::nullopt;
+    const std::string number = number_around(chars, *tight);
+    if (spaced_comma)
+        return quoted(text::trim(text)) + " has commas of two kinds: '" + number +
+               "' may be one number, written with a thousands separator or a decimal comma, or two numbers; write "
+               "each number without a comma and put ', ' between the numbers";
+    return quoted(text::trim(text)) + " has a comma between digits in '" + number +
+           "' while its numbers are separated by ';' or blanks: it may be one number, written with a thousands "
+           "separator or a decimal comma, or two numbers; write each number without a comma";
+}
+
+bool writes_whole_number(std::string_view literal) {
+    if (!parse_decimal_literal(literal)) return false;
+    if (!literal.empty() && (literal[0] == '+' || literal[0] == '-')) literal.remove_prefix(1);
+    std::string digits;
+    int64_t before_point = -1;
+    size_t i = 0;
+    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        if (literal[i] == '.') before_point = static_cast<int64_t>(digits.size());
+        else digits += literal[i];
+    }
+    if (before_point < 0) before_point = static_cast<int64_t>(digits.size());
+    int64_t exponent = 0;
+    if (i < literal.size()) {
+        std::string_view e = literal.substr(i + 1);
+        const bool negative = !e.empty() && e[0] == '-';
+        if (!e.empty() && (e[0] == '+' || e[0] == '-')) e.remove_prefix(1);
+        for (char c : e) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    // Digits from this position on stand after the point once the exponent has moved it.
+    const int64_t whole_digits = before_point + exponent;
+    for (size_t k = static_cast<size_t>(std::max<int64_t>(whole_digits, 0)); k < digits.size(); ++k)
+        if (digits[k] != '0') return false;
+    return true;
 }
 
 }  // namespace tal

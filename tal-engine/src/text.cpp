@@ -380,11 +380,6 @@ void BracketNesting::read(std::string_view text) {
     for (char32_t c : code_points(text)) read(c);
 }
 
-std::optional<char32_t> BracketNesting::innermost() const {
-    if (m_open.empty()) return std::nullopt;
-    return m_open.back();
-}
-
 std::vector<size_t> bracket_depths(const std::vector<std::string_view>& pieces) {
     std::vector<size_t> depths;
     depths.reserve(pieces.size());

@@ -72,13 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"given_twice_last_wins", "x = 3, x = 4", {{"x", F(4)}}, {"x is given twice"}},
         NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
-        NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n is a pure number, but a unit is written after it"}},
+        NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n = 5 kg: 'kg' is a unit, but n is a pure number: write it without a unit"}},
         // A choice takes what is written for it like any text; the capability says whether it is
         // one of its own.
         NamedCase{"word_then_more", "method: global alignment", {{"method", T("global alignment")}}, {}},
         NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
         NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
-        NamedCase{"word_into_number_input", "x = fast", {}, {}},
+        NamedCase{"word_into_number_input", "x = fast", {},
+                  {"x = fast: 'fast' is not a number; write only the value of x (x)"}},
         NamedCase{"case_free_symbol_with_unit", "KM = 2 mmol/L", {{"Km", T("2 mmol/L")}}, {}},
         NamedCase{"unit_needed", "Km = 2", {}, {"Km needs a unit of its kind"}},
         NamedCase{"exact_case_first", "n_Aa = 50", {{"n_Aa", F(50)}}, {}},
@@ -142,26 +143,28 @@ INSTANTIATE_TEST_SUITE_P(
             "pedigree_without_brackets", "pedigree = P-S, Q-S, x = 1", {{"pedigree", T("P-S, Q-S")}, {"x", F(1)}}, {}},
         // A number is read whole or not at all: what is written against it, and the words right
         // after it, are read (a unit, "%") or the value is refused with a doubt that quotes them.
-        NamedCase{"exponent", "x = 10^4", {}, {"x = 10^4: '^4' after 10 is not read; write the number alone"}},
-        NamedCase{"exponent_spaced", "x = 10 ^ 4", {}, {"x = 10 ^ 4: '^ 4' after 10 is not read; write the number alone"}},
+        NamedCase{"exponent", "x = 10^4", {}, {"x = 10^4: '^4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"exponent_spaced", "x = 10 ^ 4", {}, {"x = 10 ^ 4: '^ 4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
         NamedCase{"superscript", "x = 10⁴, n = 2",
-                  {{"n", F(2)}}, {"x = 10⁴: '⁴' after 10 is not read; write the number alone"}},
-        NamedCase{"times_ten", "x = 2.5x10^3", {}, {"x = 2.5x10^3: 'x10^3' after 2.5 is not read; write the number alone"}},
-        NamedCase{"power", "x = 10**4", {}, {"x = 10**4: '**4' after 10 is not read; write the number alone"}},
-        NamedCase{"magnitude_letter", "x = 10k", {}, {"x = 10k: 'k' after 10 is not read; write the number alone"}},
+                  {{"n", F(2)}}, {"x = 10⁴: '⁴' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"times_ten", "x = 2.5x10^3", {}, {"x = 2.5x10^3: 'x10^3' after 2.5 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"power", "x = 10**4", {}, {"x = 10**4: '**4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"magnitude_letter", "x = 10k", {}, {"x = 10k: 'k' after 10 is not read; write the number whole, as 10000 or 1e4"}},
         NamedCase{"magnitude_word", "x = 1 million and n = 2",
-                  {{"n", F(2)}}, {"x = 1 million: 'million' after 1 is not read; write the number alone"}},
-        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the number alone"}},
-        NamedCase{"thin_blank", "x = 10 000", {}, {"x = 10 000: '000' after 10 is not read; write the number alone"}},
-        NamedCase{"unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write the number alone"}},
+                  {{"n", F(2)}}, {"x = 1 million: 'million' after 1 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the value in AA, the unit of n_AA"}},
+        NamedCase{"thin_blank", "x = 10 000", {}, {"x = 10 000: '000' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write only the value of x (x)"}},
         NamedCase{"per_starts_a_unit", "x = 3 per minute",
-                  {}, {"x = 3 per minute: 'per minute' after 3 is not read; write the number alone"}},
-        NamedCase{"other_word", "x = 10 banana", {}, {"x = 10 banana: 'banana' after 10 is not read; write the number alone"}},
-        NamedCase{"second_number", "x = 10 4", {}, {"x = 10 4: '4' after 10 is not read; write the number alone"}},
+                  {}, {"x = 3 per minute: 'per minute' after 3 is not read; write only the value of x (x)"}},
+        NamedCase{"other_word", "x = 10 banana", {}, {"x = 10 banana: 'banana' after 10 is not read; write only the value of x (x)"}},
+        NamedCase{"second_number", "x = 10 4", {}, {"x = 10 4: '4' after 10 is not read; one value is needed for x"}},
         NamedCase{"unit_then_word", "Km = 2 mmol/L extra",
-                  {}, {"Km = 2 mmol/L extra: 'extra' after 2 is not read; write the number alone"}},
+                  {}, {"Km = 2 mmol/L extra: 'extra' after 2 is not read; write only the value of Km (half-saturation constant)"}},
         NamedCase{"percent_glued", "p = 50%", {{"p", F(0.5)}}, {}},
-        NamedCase{"prose_after_a_stop_word", "x = 10000 in a population", {{"x", F(10000)}}, {}},
+        NamedCase{"prose_after_a_stop_word", "x = 10000 in a population", {},
+                  {"x = 10000 in a population: 'in a population' after 10000 is not read; write only the value of "
+                   "x (x)"}},
         NamedCase{"number_then_bracket", "(x = 3), n = 2", {{"x", F(3)}, {"n", F(2)}}, {}},
         NamedCase{"number_ends_its_sentence", "x = 3. n = 2", {{"x", F(3)}, {"n", F(2)}}, {}},
         // A value ends at the end of its sentence: the next one is no part of it.
@@ -183,10 +186,10 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
         const char* question;
         size_t unread;
     };
-    const Case cases[] = {{"rate: x = alert(1), y = 2", 1},
-                          {"rate: x = z 3, y = 2", 1},
+    const Case cases[] = {{"rate: x = alert(1), y = 2", 0},
+                          {"rate: x = z 3, y = 2", 0},
                           {"rate: x = abc7, y = 2", 0},
-                          {"rate: x = (4), y = 2", 1}};
+                          {"rate: x = (4), y = 2", 0}};
     tal::Model model = ask_fixtures::model_of(
         {procedure("cap", "Rate", "r", {in("x", "number", "first"), in("y", "number", "second")}, {out("r", "rate")})});
     SearchIndex index = build_search_index(model);
@@ -196,6 +199,9 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
         ASSERT_EQ(r.inputs.size(), 1u) << c.question;
         EXPECT_EQ(r.inputs[0].first, "y") << c.question;
         EXPECT_EQ(r.unread, c.unread) << c.question;
+        // The text is quoted with what to write; the number inside goes with it.
+        ASSERT_FALSE(r.doubts.empty()) << c.question;
+        EXPECT_TRUE(r.doubts.front().starts_with("x = ")) << r.doubts.front();
     }
     // A value written for the input afterwards is still read.
     CandidateReading again = place_values(model, index, model.procedures[0],
@@ -203,23 +209,32 @@ TEST(NamedValues, TextThatIsNoValueLendsTheInputNoNumber) {
     EXPECT_TRUE(again.needs.empty());
 }
 
-// A word of the input's own meaning after its number says what it counts and changes nothing; its
-// case counts where it may be a unit.
-TEST(NamedValues, WordsOfTheInputsMeaningAfterItsNumber) {
+// After its number, or beside its symbol, only the input's own unit is read; a word of its
+// meaning ("10 copies") may change what the number means, so it refuses the value. The unit's
+// case counts.
+TEST(NamedValues, OnlyTheInputsOwnUnitAfterItsNumber) {
     struct Case {
         const char* question;
         PlacedValues placed;
         size_t doubts;
     };
     const Case cases[] = {
-        {"n = 10 copies, Na = 100 mM", {{"n", F(10)}, {"Na", F(100)}}, 0},
-        {"n = 10 gene copy", {{"n", F(10)}}, 0},
+        {"n = 10 copies, Na = 100 mM", {{"Na", F(100)}}, 1},
+        {"n = 10 gene copy", {}, 1},
         {"Na = 100 MM", {}, 1},
         {"Na = 100 uM", {}, 1},
         {"n = 10 sodium", {}, 1},
         {"d_cM = 50 cM", {{"d_cM", F(50)}}, 0},
         {"d_cM = 50 CM", {}, 1},
         {"d_cM = 50 d", {}, 1},
+        {"Na = 100 (mM)", {{"Na", F(100)}}, 0},
+        {"Na = 100 [mM]", {{"Na", F(100)}}, 0},
+        {"Na (mM) = 100", {{"Na", F(100)}}, 0},
+        {"Na [mM] = 100", {{"Na", F(100)}}, 0},
+        {"Na (uM) = 100", {}, 1},
+        {"n (mM) = 10", {}, 1},
+        {"n (gene) = 10", {}, 1},
+        {"Na = 100 mM in a tube", {}, 1},
     };
     for (const Case& c : cases) {
         Reader r({procedure("cap", "Cap", "y",
@@ -250,9 +265,38 @@ TEST(NamedValues, ARefusedNumberIsNeverUsedAlone) {
 }
 
 TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
-    Reader r({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})}, "n = 5 kg");
+    Reader r({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})}, "n = [1, 2]");
     place_named_values(r.p());
-    EXPECT_EQ(r.p().consumed, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(r.p().consumed, (std::vector<bool>{false, false, false}));
+}
+
+// The phrase of a number runs to the next separator; words before a following "symbol =" may be
+// the question's own ("n = 10 in a population of Ne = 10000"), and nothing else may.
+TEST(NamedValues, WordsBeforeTheNextSymbolAreTheQuestionsOwn) {
+    struct Case {
+        const char* question;
+        PlacedValues placed;
+        size_t doubts;
+    };
+    const Case cases[] = {
+        {"n = 10 in a population of Ne = 10000", {{"n", F(10)}, {"Ne", F(10000)}}, 0},
+        {"n = 10 in a banana of Ne = 10000", {{"Ne", F(10000)}}, 1},
+        {"n = 10, Ne = 10000 in a population", {{"n", F(10)}}, 1},
+        {"n = 10 and Ne = 10000 after doubling", {{"n", F(10)}}, 1},
+        {"n = 10, Ne = approx. 10000", {{"n", F(10)}}, 1},
+        {"n = 10, Ne = 10,000", {{"n", F(10)}}, 1},
+        {"n = 10; Ne = 10000 (about)", {{"n", F(10)}}, 1},
+    };
+    for (const Case& c : cases) {
+        Reader r({procedure("cap", "Coalescent times", "t",
+                            {in("n", "integer", "number of sampled gene copies"),
+                             in("Ne", "number", "effective population size")},
+                            {out("t", "time")})},
+                 c.question);
+        place_named_values(r.p());
+        EXPECT_EQ(r.placed(), c.placed) << c.question;
+        EXPECT_EQ(r.doubts().size(), c.doubts) << c.question;
+    }
 }
 
 // ---- stated lists ----
@@ -407,14 +451,14 @@ INSTANTIATE_TEST_SUITE_P(
                    plain_output,
                    "rate 10 ^ 3",
                    {},
-                   {"10 ^ 3: '^ 3' after 10 is not read; write the number alone"},
+                   {"10 ^ 3: '^ 3' after 10 is not read; write the number whole, as 10000 or 1e4"},
                    1},
         NumberCase{"magnitude_is_not_dropped",
                    {in("x", "number", "rate")},
                    plain_output,
                    "rate 10 thousand",
                    {},
-                   {"10 thousand: 'thousand' after 10 is not read; write the number alone"},
+                   {"10 thousand: 'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"},
                    1},
         NumberCase{"word_of_the_meaning_after",
                    {in("n", "integer", "number of gene copies")},

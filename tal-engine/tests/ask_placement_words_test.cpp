@@ -79,15 +79,6 @@ TEST(InputWords, TakesSymbolPiecesWithoutStopWordFilter) {
               (WordSet{"n", "m", "number", "breeding", "male"}));
 }
 
-TEST(FirstPhraseInWords, FindsTheFirstPhraseThatStandsConsecutively) {
-    std::vector<std::string> words{"use", "semiglobal", "alignment"};
-    EXPECT_EQ(first_phrase_in_words({"local", "semiglobal alignment", "alignment"}, words), "semiglobal alignment");
-    EXPECT_EQ(first_phrase_in_words({"three word phrase"}, {"two", "words"}), std::nullopt);
-    EXPECT_EQ(first_phrase_in_words({}, words), std::nullopt);
-    EXPECT_EQ(first_phrase_in_words({"", "--"}, words), std::nullopt);
-    EXPECT_EQ(first_phrase_in_words({"gaps"}, {"gap"}), "gaps");  // compared normalized
-}
-
 TEST(SharedWordCount, IsZeroAgainstAnEmptySet) {
     EXPECT_EQ(shared_word_count({"a", "b"}, {}), 0u);
     EXPECT_EQ(shared_word_count({}, {"a"}), 0u);

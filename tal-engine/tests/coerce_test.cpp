@@ -107,12 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Integer, CoerceInput,
     ::testing::Values(
-        CoerceCase{"grouped", input("x", "integer"), text("1,000"), TypedInput::integer(1000)},
+        CoerceCase{"grouped", input("x", "integer"), text("1,000"),
+                   fails("x: '1,000' has a comma between digits, which may be a thousands separator or a decimal "
+                         "comma: write 1000 or 1.000")},
         CoerceCase{"minus_sign", input("x", "integer"), text("\u22127"), TypedInput::integer(-7)},
         CoerceCase{"underscores", input("x", "integer"), text("1_000_000"), TypedInput::integer(1000000)},
         CoerceCase{"point_zero_text", input("x", "integer"), text("3.0"), TypedInput::integer(3)},
         CoerceCase{"point_zero_float", input("x", "integer"), InputValue::number(3.0), TypedInput::integer(3)},
         CoerceCase{"exponent_text", input("x", "integer"), text("1e3"), TypedInput::integer(1000)},
+        // The double nearest to these is whole; the numbers written are not.
+        CoerceCase{"beyond_double_digits", input("x", "integer"), text("3.00000000000000001"),
+                   fails("x: expected a whole number written exactly, got '3.00000000000000001'")},
+        CoerceCase{"below_smallest_double", input("x", "integer"), text("1e-400"),
+                   fails("x: expected a whole number written exactly, got '1e-400'")},
+        CoerceCase{"below_smallest_subnormal", input("x", "integer"), text("2e-324"),
+                   fails("x: expected a whole number written exactly, got '2e-324'")},
         CoerceCase{"half", input("x", "integer"), text("3.5"),
                    fails("x: expected a whole number written exactly, got '3.5'")},
         CoerceCase{"beyond_2_53", input("x", "integer"), InputValue::number(9007199254740994.0),
@@ -154,6 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Commas all of one kind keep their reading; two kinds leave the numbers unknown.
         CoerceCase{"tight_commas", input("v", "vector"), text("[1,2,3]"), vec({1, 2, 3})},
         CoerceCase{"tight_commas_unbracketed", input("v", "vector"), text("1,200,300"), vec({1, 200, 300})},
+        CoerceCase{"decimal_commas_semicolons", input("v", "vector"), text("[1,5; 2,5]"),
+                   fails("v: '[1,5; 2,5]' has a comma between digits in '1,5' while its numbers are separated by ';' "
+                         "or blanks: it may be one number, written with a thousands separator or a decimal comma, or "
+                         "two numbers; write each number without a comma")},
+        CoerceCase{"thousands_blanks", input("v", "vector"), text("1,200 850"),
+                   fails("v: '1,200 850' has a comma between digits in '1,200' while its numbers are separated by ';' "
+                         "or blanks: it may be one number, written with a thousands separator or a decimal comma, or "
+                         "two numbers; write each number without a comma")},
+        CoerceCase{"thousands_line_break", input("v", "vector"), text("1,200\n850"),
+                   fails("v: '1,200\\n850' has a comma between digits in '1,200' while its numbers are separated by "
+                         "';' or blanks: it may be one number, written with a thousands separator or a decimal comma, "
+                         "or two numbers; write each number without a comma")},
         CoerceCase{"thousands_beside_spaced", input("v", "vector"), text("[1,200, 850, 3,400, 75]"),
                    fails("v: '[1,200, 850, 3,400, 75]' has commas of two kinds: '1,200' may be one number, written "
                          "with a thousands separator or a decimal comma, or two numbers; write each number without a "
@@ -178,6 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, CoerceInput,
     ::testing::Values(
         CoerceCase{"semicolon_rows", input("m", "matrix"), text("1 2; 3 4"), TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"semicolon_rows_tight_commas", input("m", "matrix"), text("1,2; 3,4"),
+                   TypedInput::matrix({{1, 2}, {3, 4}})},
+        CoerceCase{"row_with_comma_and_blank", input("m", "matrix"), text("1,2 3; 4 5 6"),
+                   fails("m: '1,2 3' has a comma between digits in '1,2' while its numbers are separated by ';' or "
+                         "blanks: it may be one number, written with a thousands separator or a decimal comma, or two "
+                         "numbers; write each number without a comma")},
         CoerceCase{"nested_brackets", input("m", "matrix"), text("[[1,2],[3,4]]"),
                    TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"nested_with_blanks", input("m", "matrix"), text(" [[1, 2], [3, 4]] "),
@@ -301,7 +328,7 @@ TEST_P(WholeNumberText, AcceptsOnlyDigitsWithGrouping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeNumberText,
-                         ::testing::Values(WholeCase{"grouped", "1,000", true}, WholeCase{"negative", "-5", true},
+                         ::testing::Values(WholeCase{"grouped", "1,000", false}, WholeCase{"negative", "-5", true},
                                            WholeCase{"underscores", "1_000_000", true},
                                            WholeCase{"minus_sign", "\u22125", true}, WholeCase{"point", "1.0", false},
                                            WholeCase{"exponent", "1e3", false}, WholeCase{"empty", "", false},
@@ -319,8 +346,13 @@ TEST(UnreadableQuantity, NamesTheKindInWordsAndItsUnit) {
     EXPECT_TRUE(o.si.empty() && !o.solved_for);
 }
 
-TEST(ReadFiniteNumber, DigitGroupingAndMinusSign) {
-    EXPECT_EQ(tal::read_finite_number("x", text("1,234.5")).value(), 1234.5);
+TEST(ReadFiniteNumber, CommaBetweenDigitsAndMinusSign) {
+    EXPECT_EQ(tal::read_finite_number("x", text("1234.5")).value(), 1234.5);
+    for (const char* written : {"1,234.5", "10,000", "7,4"}) {
+        auto refused = tal::read_finite_number("x", text(written));
+        ASSERT_FALSE(refused.has_value()) << written;
+        EXPECT_NE(refused.error().message.find("has a comma between digits"), std::string::npos) << written;
+    }
     EXPECT_EQ(tal::read_finite_number("x", text("\u22122.5")).value(), -2.5);
     auto nan = tal::read_finite_number("x", InputValue::number(std::numeric_limits<double>::quiet_NaN()));
     ASSERT_FALSE(nan.has_value());

@@ -313,3 +313,40 @@ TEST(PlainDecimal, FloatsTakeTheFloatsShortestDigits) {
 }
 
 }  // namespace
+
+TEST(NumberText, CommaBetweenDigitsIsOneNumber) {
+    EXPECT_EQ(tal::number_with_comma("Ne = 10,000"), "10,000");
+    EXPECT_EQ(tal::number_with_comma("1,200,300.5 and more"), "1,200,300.5");
+    EXPECT_EQ(tal::number_with_comma("7,4"), "7,4");
+    EXPECT_EQ(tal::number_with_comma("1, 2"), std::nullopt);
+    EXPECT_EQ(tal::number_with_comma("a,b 1,"), std::nullopt);
+    EXPECT_EQ(tal::comma_in_number_text("10,000"),
+              "'10,000' has a comma between digits, which may be a thousands separator or a decimal comma: write "
+              "10000 or 10.000");
+    // Two commas, or a comma beside a point, have one reading; the message offers it.
+    EXPECT_TRUE(tal::comma_in_number_text("1,200,300").ends_with("write 1200300"));
+    EXPECT_TRUE(tal::comma_in_number_text("1,234.5").ends_with("write 1234.5"));
+    EXPECT_TRUE(tal::comma_in_number_text("10.000,5").ends_with("write 10000.5"));
+}
+
+TEST(NumberText, ListCommasAreKnownOnlyWhenAllSeparate) {
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    for (const Case& c : {Case{"[1,2,3]", false}, Case{"[1, 2, 3]", false}, Case{"1,200,300", false},
+                          Case{"[[1,2], [3,4]]", false}, Case{"1 2; 3 4", false}, Case{"[1,5; 2,5]", true},
+                          Case{"[1,5;2,5]", true}, Case{"1,200 850", true}, Case{"1,200\n850", true},
+                          Case{"[1,200, 850]", true}, Case{"12, 3,5, 7", true}}) {
+        EXPECT_EQ(tal::list_comma_text(c.text).has_value(), c.refused) << c.text;
+    }
+    EXPECT_NE(tal::list_comma_text("[1,200, 850]")->find("commas of two kinds: '1,200'"), std::string::npos);
+    EXPECT_NE(tal::list_comma_text("[1,5; 2,5]")->find("comma between digits in '1,5'"), std::string::npos);
+}
+
+TEST(NumberText, WholeNumbersWrittenExactly) {
+    for (const char* whole : {"3", "3.0", "1e3", "1000", "-0", "0e-400", "1.5e1", "120e-1", "+7.000", "0.0"})
+        EXPECT_TRUE(tal::writes_whole_number(whole)) << whole;
+    for (const char* not_whole : {"3.00000000000000001", "1e-400", "2e-324", "2.5", "1.25e1", "abc", "", "3 ", "1e"})
+        EXPECT_FALSE(tal::writes_whole_number(not_whole)) << not_whole;
+}

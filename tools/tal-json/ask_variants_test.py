@@ -22,8 +22,16 @@ Every template is asked once more with one of its numbers written with more than
 exponent, a magnitude, a digit separator, a unit the model does not know, another word), each of
 which must be refused with a message quoting what was not read; with a word of the input's own
 meaning after the number, which is read as the number alone; and with a second sentence after it,
-which must be refused with a message quoting it. A kind that reads fewer variants than the floor
-READ_FLOOR records fails too: refusing more is no mend.
+which must be refused with a message quoting it. A number's phrase runs to the next separator, so a
+stop word does not end it: each stop word followed by a unit word, a magnitude word, a noun of the
+input's meaning or an unknown word is refused with a message quoting it, and so are a word of the
+input's own meaning alone, a unit beside the symbol that is not the input's own, a comma inside a
+number, and whole numbers written beyond double precision or below the smallest double (an integer
+input refuses them). The input's own unit beside its symbol ("dnac2 (nM) = 250") is read. The
+insertion property: for every template and each of its numbers, a word that is not a unit of that
+input, inserted after the number alone or behind a stop word, never leaves the question SOLVED.
+A kind that reads fewer variants than its floor in READ_FLOOR fails too, whatever other kinds read:
+refusing more is no mend.
 
 Usage: ask_variants_test.py <tal-json> <pack folder>. No network; the variants are seeded.
 """
@@ -434,13 +442,18 @@ def stray_variants(rng, head, pairs):
     return out
 
 
+# Trailing words after the last number ("as a percentage", "please") are read by no kind of value
+# since a number's phrase runs to the end of its sentence; the trailing words after a sequence or a
+# tree still end where the value does.
+TRAILING_FLOOR = 46
+OWN_UNIT_FLOOR = 6
 # How many variants of each stray kind were read as written before numbers were read whole: a mend
 # that only refuses more is no mend, so a kind that reads fewer fails.
 READ_FLOOR = {
     "another order": 94, "joined by and": 94, "joined by ;": 94, "written with commas": 16,
     "written with commas, another order": 2, "written with commas, free wording": 10, "unknown zz = 2": 0,
-    "trailing words": 56, "closing ?": 320, "free wording": 150,
-    "number with a word of its meaning": 22,
+    "trailing words": TRAILING_FLOOR, "closing ?": 320, "free wording": 150,
+    "own unit beside the symbol": OWN_UNIT_FLOOR,
 }
 
 # A number is read whole or not at all: each of these is written against a number, or right after
@@ -484,15 +497,128 @@ def number_strays(rng, procedure, head, pairs):
             changed = list(pairs)
             changed[k] = (symbol, written)
             out.append((kind, question_of(head, changed), changed, extra))
-        nouns = [w for w in meaning_words(inputs[symbol]) if len(w) >= 4 and w.lower() not in SMALL_WORDS]
+        unit = (input_unit(inputs[symbol]) or "").lower()
+        nouns = [w for w in meaning_words(inputs[symbol])
+                 if len(w) >= 4 and w.lower() not in SMALL_WORDS and w.lower() != unit]
         if nouns:
             changed = list(pairs)
             changed[k] = (symbol, f"{value} {rng.choice(nouns)}")
-            out.append(("number with a word of its meaning", question_of(head, changed), pairs, None))
+            out.append(("number with a word of its meaning", question_of(head, changed), changed,
+                        changed[k][1][len(value):].strip()))
     joined = ", ".join(f"{s} = {v}" for s, v in pairs)
     sentence = rng.choice(FOLLOWING_SENTENCES)
     out.append(("a following sentence", f"{head}: {joined}. {sentence}", pairs, sentence))
     return out
+
+
+# A number's phrase runs to the next separator: a stop word does not end it, and what stands behind
+# it is read or refused with the number.
+STOP_WORDS_AFTER = ("in", "for", "of", "as", "at", "by", "after", "with")
+PHRASE_WORDS = {
+    "stop word and a unit word": ("molar", "Morgans", "seconds", "grams", "litres"),
+    "stop word and a magnitude word": ("thousands", "millions", "hundreds", "tens"),
+    "stop word and an unknown word": ("banana", "doubling", "zebra", "allele a"),
+}
+FOREIGN_UNITS = ("furlongs", "uM", "Morgan", "s")
+
+
+def input_unit(spec):
+    """The unit an input is given in, as the reader takes it: the word after "in" in its meaning,
+    else the last piece of its symbol after "_"."""
+    words = re.findall(r"[A-Za-z\u00b5]+", spec.get("meaning", ""))
+    for a, b in zip(words, words[1:]):
+        if a.lower() == "in" and b.lower() not in ("the", "a", "an", "each", "one"):
+            return b
+    pieces = spec["symbol"].split("_")
+    return pieces[-1] if len(pieces) > 1 and pieces[-1] else None
+
+
+def with_comma(value):
+    """The number written with a comma between two of its digits, or None."""
+    sign, digits = (value[0], value[1:]) if value[:1] in "+-" else ("", value)
+    if re.fullmatch(r"\d{4,}", digits):
+        return sign + digits[:-3] + "," + digits[-3:]
+    if re.fullmatch(r"\d+\.\d+", digits):
+        return sign + digits.replace(".", ",")
+    if re.fullmatch(r"\d{2,3}", digits):
+        return sign + digits[0] + "," + digits[1:]
+    return None
+
+
+def phrase_strays(rng, procedure, head, pairs):
+    """(kind, question, pairs as written, quoted text or None) for one number of the pairs: behind a
+    stop word, a unit beside its symbol, a comma inside it, and a whole number written beyond what
+    a double holds."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    numeric = [k for k, (s, v) in enumerate(pairs)
+               if (inputs.get(s, {}).get("type") or "number") in ("number", "integer") and NUMBER.match(v)]
+    out = []
+    if not numeric:
+        return out
+    k = rng.choice(numeric)
+    symbol, value = pairs[k]
+    spec = inputs[symbol]
+
+    def add(kind, written_symbol, written_value, quoted):
+        changed = list(pairs)
+        changed[k] = (written_symbol, written_value)
+        read = list(pairs) if quoted is None else changed
+        out.append((kind, question_of(head, changed), read, quoted))
+
+    for kind, words in PHRASE_WORDS.items():
+        after = f"{rng.choice(STOP_WORDS_AFTER)} {rng.choice(words)}"
+        add(kind, symbol, f"{value} {after}", after)
+    own = input_unit(spec)
+    nouns = [w for w in meaning_words(spec)
+             if len(w) >= 4 and w.lower() not in SMALL_WORDS and w.lower() != (own or "").lower()]
+    if nouns:
+        after = f"{rng.choice(STOP_WORDS_AFTER)} {rng.choice(nouns)}"
+        add("stop word and a word of its meaning", symbol, f"{value} {after}", after)
+    foreign = [u for u in FOREIGN_UNITS if u != own]
+    unit = rng.choice(foreign)
+    add("unit beside the symbol", f"{symbol} ({unit})", value, unit)
+    if own:
+        add("own unit beside the symbol", f"{symbol} ({own})", value, None)
+    comma = with_comma(value)
+    if comma:
+        add("comma inside a number", symbol, comma, comma)
+    if spec.get("type") == "integer":
+        add("whole number beyond double precision", symbol, f"{value}.00000000000000001",
+            f"{value}.00000000000000001")
+        add("whole number below the smallest double", symbol, "1e-400", "1e-400")
+    return out
+
+
+# The insertion property: a word that is not a unit of the input, written after its number alone or
+# behind a stop word, never leaves the question SOLVED.
+INSERTED_WORDS = ("banana", "thousands", "molar", "more", "percentage", "doubling")
+
+
+def insertion_checks(tool, procedures, failures):
+    """Every template's every number with each inserted word; returns how many were asked."""
+    rng = random.Random(SEED + 3)
+    asked = 0
+    for procedure, template, head, pairs in templates_with_values(procedures):
+        inputs = {i["symbol"]: i for i in procedure["inputs"]}
+        for k, (symbol, value) in enumerate(pairs):
+            spec = inputs.get(symbol, {})
+            if (spec.get("type") or "number") not in ("number", "integer") or not NUMBER.match(value):
+                continue
+            own = input_unit(spec)
+            words = list(INSERTED_WORDS) + [w for w in meaning_words(spec) if len(w) >= 4][:2]
+            for word in words:
+                if word == own or word in spec["symbol"].split("_")[1:]:
+                    continue
+                for after in (word, f"{rng.choice(STOP_WORDS_AFTER)} {word}"):
+                    changed = list(pairs)
+                    changed[k] = (symbol, f"{value} {after}")
+                    question = question_of(head, changed)
+                    out = tool.ask(question)
+                    asked += 1
+                    if out.get("outcome") == "SOLVED":
+                        failures.append(f"SOLVED with '{after}' after {symbol}'s number: {question}\n"
+                                        f"  {json.dumps(out)[:400]}")
+    return asked
 
 
 def stray_outcome(tool, procedure, question, pairs, documented):
@@ -860,6 +986,22 @@ def main():
             counts[verdict] += 1
             if verdict == "misread":
                 failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    phrase_rng = random.Random(SEED + 2)
+    for procedure, template, head, pairs in templates_with_values(procedures):
+        for kind, question, written, quoted in phrase_strays(phrase_rng, procedure, head, pairs):
+            counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
+            if quoted is None:
+                verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
+            else:
+                out = tool.ask(question)
+                verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
+                if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
+                    failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
+                                    f"  {json.dumps(out)[:500]}")
+            counts[verdict] += 1
+            if verdict == "misread":
+                failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    inserted = insertion_checks(tool, procedures, failures)
     for kind, floor in READ_FLOOR.items():
         read = strays.get(kind, {}).get("read", 0)
         if read < floor:
@@ -875,6 +1017,7 @@ def main():
     print("stray wordings by kind, read / refused / misread:")
     for kind, counts in strays.items():
         print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['misread']}")
+    print(f"insertion property: {inserted} questions with a word after a number, none SOLVED")
     print("lists, brackets and choices by kind, read / refused / refused otherwise / misread:")
     for kind, counts in lists.items():
         print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['refused otherwise']} / {counts['misread']}")

@@ -30,6 +30,34 @@ const ReadValue* read_value_for(const QuestionReading& reading, std::string_view
 
 bool is_target(const CapabilityData& data, const FormInput& in) { return data.target && *data.target == in.symbol; }
 
+bool is_symbol_char(char c) { return c == '_' || tal::text::is_ascii_letter(c) || tal::text::is_digit(c); }
+
+// The question writes "symbol =" or "symbol:" (a unit in brackets may stand between) for the input.
+bool writes_value_for(std::string_view question, std::string_view symbol) {
+    for (size_t at = question.find(symbol); at != std::string_view::npos; at = question.find(symbol, at + 1)) {
+        if (at > 0 && is_symbol_char(question[at - 1])) continue;
+        size_t k = at + symbol.size();
+        if (k < question.size() && is_symbol_char(question[k])) continue;
+        while (k < question.size() && question[k] == ' ') ++k;
+        if (k < question.size() && (question[k] == '(' || question[k] == '[')) {
+            const size_t close = question.find(question[k] == '(' ? ')' : ']', k);
+            if (close == std::string_view::npos) continue;
+            k = close + 1;
+            while (k < question.size() && question[k] == ' ') ++k;
+        }
+        if (k < question.size() && (question[k] == '=' || question[k] == ':')) return true;
+    }
+    return false;
+}
+
+// The question wrote a value for an input its reading still needs: that value was refused, so the
+// worked example's value must not stand in its place.
+bool refused_a_written_value(const App& app, const QuestionReading& reading) {
+    for (const std::string& symbol : reading.needs)
+        if (writes_value_for(app.last_question, symbol)) return true;
+    return false;
+}
+
 }  // namespace
 
 void open_capability(App& app, std::string_view model, std::string_view key, bool compute_now) {
@@ -77,7 +105,8 @@ void choose_capability(App& app, std::string_view model, std::string_view key) {
     size_t with_value = 0;
     for (const auto& in : data.inputs)
         if (!is_target(data, in) && read_value_for(reading, in.symbol)) ++with_value;
-    if (with_value == 0 && !(read_one && reading.has_answer)) {
+    const bool refused_value = read_one && !reading.has_answer && refused_a_written_value(app, reading);
+    if (with_value == 0 && !(read_one && reading.has_answer) && !refused_value) {
         start_computation(app);
         return;
     }

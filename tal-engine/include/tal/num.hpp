@@ -1,5 +1,6 @@
 #pragma once
 // num: number text for the whole system. Both formatters accept every double and never fail.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,40 @@ std::optional<double> parse_float_text(std::string_view text);
 // Decimal digits after at most one leading "+", within 64 bits; none for anything else ("4e2", "10.0",
 // "-1", "", "+", a value past 2^64 - 1).
 std::optional<uint64_t> read_unsigned_decimal(std::string_view text);
+
+// ---- numbers as people write them ----
+// A comma right between two digits ("10,000", "7,4") may be a thousands separator or a decimal
+// comma, so the number meant is not known: such a number is refused, never cut at its comma nor
+// read with the comma dropped. The first number of `text` written so, as written (its digits, its
+// points and every comma between two digits: "1,200,300"), or nothing.
+std::optional<std::string> number_with_comma(std::string_view text);
+// Its refusal, as the end of a message that names the input: "'10,000' has a comma between
+// digits, which may be a thousands separator or a decimal comma: write 10000 or 10.000".
+std::string comma_in_number_text(std::string_view number);
+// Why the numbers of a list text are not known, as the end of a refusal: a comma between digits
+// in a list whose numbers are also separated otherwise (", ", ";", blanks or line breaks), as in
+// "[1,200, 850]", "[1,5; 2,5]" and "1,200 850". A list whose commas are all its separators passes
+// ("[1,2,3]", "[1, 2, 3]"), and so does one without a comma between digits.
+std::optional<std::string> list_comma_text(std::string_view text);
+
+// A bracket that does not pair (text::first_unpaired_bracket), as the end of a refusal: "the '['
+// of '[P-S, Q-S' is not closed", or "the ']' at the end of 'P-S, Q-S]' closes no open bracket".
+// A bracket is never part of a name or a number.
+std::optional<std::string> unpaired_bracket_text(std::string_view text);
+
+// ---- quoting what people wrote ----
+// A message quotes at most this many characters of what a person typed, then "…", so that a
+// refusal of a huge input stays small.
+inline constexpr size_t message_quote_limit = 80;
+// The text cut after message_quote_limit characters, with "…" when something was cut.
+std::string clip_for_message(std::string_view text);
+// The quoted text (the runtime's str repr) of a clipped text: how messages quote a user's text.
+std::string quote_for_message(std::string_view text);
+
+// Whether a decimal literal (as parse_decimal_literal reads it) writes a whole number exactly:
+// "3.0", "1e3", "-0" and "1000" do; "3.00000000000000001", "1e-400" and "2.5" do not, although the
+// double nearest to the first two is whole. False for a text that is no such literal.
+bool writes_whole_number(std::string_view literal);
 
 // Saturating conversions of a double to an integer: the value truncated toward zero, clamped to the
 // type's range; NaN gives 0.

@@ -210,8 +210,6 @@ public:
     void read(std::string_view text);
     // Brackets opened and not yet closed.
     size_t depth() const { return m_open.size(); }
-    // The innermost bracket still open, when one is.
-    std::optional<char32_t> innermost() const;
     // The first closing bracket read that closed no open bracket of its kind (none open, or another
     // kind open innermost): nothing pairs it, and it stays out of the nesting.
     std::optional<char32_t> stray() const { return m_stray; }
@@ -250,7 +248,6 @@ struct UnpairedBracket {
     bool operator==(const UnpairedBracket&) const = default;
 };
 std::optional<UnpairedBracket> first_unpaired_bracket(std::string_view text);
-
 // ---- bytes from outside ----
 // Bytes from outside (file names, a child's error output) made into text: every ill-formed UTF-8
 // sequence is replaced by U+FFFD, as decode_at reads it.

@@ -1,5 +1,7 @@
 #include "tal/ask/form_match.hpp"
 
+#include "tal/num.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -57,7 +59,13 @@ struct SlotValue {
     std::span<const QuestionToken> following;  // the question from the slot's token on
     std::span<const QuestionToken> written;    // the question's tokens of a written text
 
-    std::optional<InputValue> operator()(const PlainNumber& r) const { return slot_number(question.value, r.integer); }
+    std::optional<InputValue> operator()(const PlainNumber& r) const {
+        // "3.00000000000000001" reads as the double 3, but the number written is not whole: the
+        // input's own check refuses the text as written.
+        const bool whole_double = std::isfinite(question.value) && question.value == std::trunc(question.value);
+        if (r.integer && whole_double && !writes_whole_number(question.text)) return InputValue::text(question.text);
+        return slot_number(question.value, r.integer);
+    }
     std::optional<InputValue> operator()(const Percent&) const { return finite_float(question.value / 100.0); }
     std::optional<InputValue> operator()(const NumberAndUnit& r) const {
         std::string number = r.negate ? negated_number_text(question.text) : replace_all(question.text, "--", "");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -158,7 +157,7 @@ std::optional<json::Value> parse_number_list(std::string_view text) {
     for (const json::Value& item : value->items())
         if (!is_number_list_item(item, 0)) return std::nullopt;
     // "[1,200, 850]" reads as JSON, but its numbers are not known: the solve refuses it so too.
-    if (mixed_commas_text(trimmed)) return std::nullopt;
+    if (list_comma_text(trimmed)) return std::nullopt;
     return value;
 }
 

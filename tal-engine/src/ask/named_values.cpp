@@ -1,13 +1,17 @@
 // Values written after an input's own symbol and "=" or ":", read before any guessing.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "placement_stages.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
+#include "tal/units.hpp"
 
 namespace tal::ask {
 
@@ -45,50 +49,186 @@ std::optional<InputValue> written_value(const Placement& p, const ProcedureInput
     return InputValue::text(joined_text(std::span<const QuestionToken>(p.tokens).subspan(v, end - v)));
 }
 
-// A number is read whole or not at all: its written value (the number, what is written against
-// it, and the words right after it) must be the number with a unit of its kind, "%", or words of
-// the input's own meaning ("10 copies"). Anything else ("10^4", "10k", "10 thousand", "1_787",
-// "0.1 M", "3 per minute") refuses the value with a doubt that quotes it, and the number is used
-// by no later stage.
+// A unit written for a number: after it ("250 nM", "250nM", "250 (nM)", "100 [mM]") or beside the
+// symbol ("dnac2 (nM) = 250"), as written.
+struct WrittenUnit {
+    std::string text;
+};
+
+// The words that make a number's phrase another value than the number: a magnitude, an exponent
+// or digit grouping; a range, an uncertainty, a bound or an approximation.
+bool is_magnitude_word(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
+                                                            "billion",  "billions",  "hundred", "hundreds",
+                                                            "k",        "lakh",      "dozen",   "dozens"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool is_approximation_word(std::string_view word) {
+    static constexpr std::array<std::string_view, 16> words{
+        "about", "approx", "approximately", "around", "roughly", "ca", "circa", "nearly", "almost",
+        "least", "most",   "max",           "min",    "maximum", "minimum", "between"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool is_range_mark(std::string_view text) {
+    static constexpr std::array<std::string_view, 12> marks{"-", "\u2013", "\u2014", "\u00b1", "+", "/", "~",
+                                                            "<", ">", "\u2264", "\u2265", "\u2248"};
+    return std::find(marks.begin(), marks.end(), text) != marks.end();
+}
+
+// The unit written for a number refuses the value, or not: the input's own unit is the number as
+// written, a unit of the input's kind is converted, and anything else is a doubt that says what to
+// write.
+std::optional<std::string> unit_refusal(const Placement& p, const ProcedureInput& input, const WrittenUnit& unit) {
+    const std::vector<QuestionToken> words = tokenize_question(unit.text);
+    if (words.size() == 1 && is_input_unit_word(input, words.front())) return std::nullopt;
+    const Dimension* dim = input_dimension(p.model, input);
+    const std::optional<std::string> own = input_unit(input);
+    const Result<ParsedUnit> parsed = parse_unit(unit.text);
+    if (parsed.has_value() && dim && same_dimension(parsed.value().dimension, *dim)) return std::nullopt;
+    if (own)
+        return fmt::format("'{}' is not {}: write the value in {}, the unit of {}", unit.text, *own, *own, input.symbol);
+    if (parsed.has_value() && !dim)
+        return fmt::format("'{}' is a unit, but {} is a pure number: write it without a unit", unit.text, input.symbol);
+    if (!dim)
+        return fmt::format("'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})",
+                           unit.text, input.symbol, input.symbol, input.meaning);
+    return fmt::format("'{}' is not a unit of {}: write the value of {} in a unit of its kind", unit.text,
+                       input.symbol, input.symbol);
+}
+
+// The written text is a unit at all: the input's own, "%", or one the model knows.
+bool names_a_unit(const ProcedureInput& input, const WrittenUnit& unit) {
+    const std::vector<QuestionToken> words = tokenize_question(unit.text);
+    if (words.size() == 1 && is_input_unit_word(input, words.front())) return true;
+    return unit.text == "%" || parse_unit(unit.text).has_value();
+}
+
+// The unit written in brackets right at `k` ("(nM)", or a List token "[mM]"): its text and the end
+// of the brackets; nothing when no bracket stands there.
+std::optional<std::pair<WrittenUnit, size_t>> bracketed_unit(std::span<const QuestionToken> tokens, size_t k,
+                                                             size_t limit) {
+    if (k >= limit) return std::nullopt;
+    if (tokens[k].kind == TokenKind::List && tokens[k].text.starts_with("["))
+        return std::pair{WrittenUnit{std::string(list_inner_text(tokens[k].text))}, k + 1};
+    if (tokens[k].text != "(" && tokens[k].text != "[") return std::nullopt;
+    auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+    const std::optional<size_t> close = text::bracketed_end(tokens, k, limit, text_of);
+    if (!close || *close < k + 3) return std::nullopt;
+    std::string inner;
+    for (size_t j = k + 1; j + 1 < *close; ++j) inner += tokens[j].text;
+    return std::pair{WrittenUnit{std::move(inner)}, *close};
+}
+
+// A number is read whole or not at all. Its phrase runs to the next separator; after the number
+// only a unit of the input may stand (or "%" for a pure number), and a unit written beside the
+// symbol counts as one written after the number. Anything else ("10 in thousands", "0.02 for
+// allele a", "10,000", "10 copies") refuses the value with a doubt that quotes it and says what
+// to write; the number is used by no later stage. The one allowance: a phrase that runs into the
+// next "symbol =" may end in the question's own words ("n = 10 in a population of Ne = 10000").
 std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                       const std::optional<WrittenUnit>& beside,
                                        const std::vector<std::string>& symbols, size_t& end) {
     if (!takes_number(input)) return std::nullopt;
-    const QuestionToken& number = p.tokens[v];
-    end = number_value_end(p.tokens, v, symbols);
-    std::optional<UnitReading> unit = read_unit_after(p.tokens, v);
-    if (unit && v + unit->tokens >= end) unit.reset();
-    const bool percent = v + 1 < end && p.tokens[v + 1].text == "%";
-    size_t read_end = v + 1;
-    if (const Dimension* dim = input_dimension(p.model, input)) {
-        if (!unit || !same_dimension(unit->unit.dimension, *dim)) {
-            p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
-            return std::nullopt;
-        }
-        read_end += unit->tokens;
-    } else if (unit && !is_dimensionless(unit->unit.dimension)) {
-        p.doubt(fmt::format("{} is a pure number, but a unit is written after it", input.symbol));
-        return std::nullopt;
-    } else if (percent) {
-        ++read_end;
-    }
     const std::span<const QuestionToken> tokens(p.tokens);
-    size_t unread = read_end;
-    while (unread < end && is_meaning_word(input, tokens[unread])) ++unread;
-    if (unread < end) {
-        p.doubt(fmt::format("{} = {}: '{}' after {} is not read; write the number alone", p.tokens[i].text,
-                            joined_text(tokens.subspan(v, end - v)), joined_text(tokens.subspan(unread, end - unread)),
-                            number.text));
+    const QuestionToken& number = tokens[v];
+    const NumberPhrase phrase = number_phrase(tokens, v, symbols);
+    end = phrase.end;
+    auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
+        p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
+    };
+    if (v + 1 < end && tokens[v + 1].text == "," && !tokens[v + 1].after_space) {
+        if (std::optional<std::string> with_comma = number_with_comma(joined_text(tokens.subspan(v, end - v))))
+            return refuse(comma_in_number_text(*with_comma));
+    }
+    const Dimension* dim = input_dimension(p.model, input);
+    std::optional<WrittenUnit> unit = beside;
+    bool percent = false;
+    size_t k = v + 1;
+    if (!unit) {
+        std::optional<std::pair<WrittenUnit, size_t>> bracketed = bracketed_unit(tokens, k, end);
+        // Brackets that hold no unit ("10 (about)") are words after the number, quoted whole.
+        if (bracketed && !names_a_unit(input, bracketed->first)) bracketed.reset();
+        if (bracketed) {
+            unit = std::move(bracketed->first);
+            k = bracketed->second;
+        } else if (k < end && tokens[k].text == "%" && !dim) {
+            percent = true;
+            ++k;
+        } else if (k < end && is_input_unit_word(input, tokens[k])) {
+            ++k;
+        } else if (std::optional<UnitReading> read = read_unit_after(p.tokens, v); read && v + read->tokens < end) {
+            unit = WrittenUnit{read->text};
+            k = v + 1 + read->tokens;
+        }
+    }
+    if (unit && unit->text == "%" && !dim) {
+        percent = true;
+        unit.reset();
+    }
+    if (unit) {
+        if (std::optional<std::string> refused = unit_refusal(p, input, *unit)) return refuse(*refused);
+    } else if (dim) {
+        p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
+        return std::nullopt;
+    }
+    if (k < end) {
+        const std::span<const QuestionToken> rest = tokens.subspan(k, end - k);
+        bool own_words = phrase.before_next_value;
+        for (const QuestionToken& token : rest) own_words = own_words && is_capability_word(p.procedure, token);
+        if (own_words) {
+            end = k;
+        } else {
+            return refuse(fmt::format("'{}' after {} is not read; {}", joined_text(rest), number.text,
+                                      what_to_write(input, rest)));
+        }
     }
     // A number beyond the range of a double, or a whole number too large for an integer input to
     // hold exactly, is left for the later stages, which count it as unread.
     if (!std::isfinite(number.value)) return std::nullopt;
-    if (input.type == "integer" && std::fabs(number.value) > max_exact_whole) return std::nullopt;
-    if (input_dimension(p.model, input)) return InputValue::text(fmt::format("{} {}", number.text, unit->text));
+    if (input.type == "integer") {
+        if (std::fabs(number.value) > max_exact_whole) return std::nullopt;
+        // "3.00000000000000001" reads as the double 3: the input's own check refuses the text.
+        if (!writes_whole_number(number.text)) return InputValue::text(number.text);
+    }
+    if (dim) return InputValue::text(fmt::format("{} {}", number.text, unit->text));
     if (percent) return InputValue::number(number.value / 100.0);
     return InputValue::number(number.value);
+}
+
+// Text between a symbol and its "=" or ":" that is a unit in brackets ("dnac2 (nM) = 250",
+// "Na [mM] = 100"), and the position of the sign after it; nothing when the sign follows the
+// symbol at once or no bracket stands there.
+struct BesideSymbol {
+    size_t sign = 0;
+    std::optional<WrittenUnit> unit;
+};
+std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens, size_t i) {
+    if (i + 1 >= tokens.size()) return std::nullopt;
+    if (tokens[i + 1].text == "=" || tokens[i + 1].text == ":") return BesideSymbol{i + 1, std::nullopt};
+    auto bracketed = bracketed_unit(tokens, i + 1, tokens.size());
+    if (!bracketed || bracketed->second >= tokens.size()) return std::nullopt;
+    const std::string& sign = tokens[bracketed->second].text;
+    if (sign != "=" && sign != ":") return std::nullopt;
+    return BesideSymbol{bracketed->second, std::move(bracketed->first)};
+}
+
+// A value written for a number input that does not start with a number ("about 10000", "~10000",
+// "< 5", "approx. 10000"): quoted, with what to write.
+void refuse_not_a_number(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                         const std::vector<std::string>& symbols) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const size_t end = std::max(number_phrase(tokens, v, symbols).end, v + 1);
+    const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
+    if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, ",;.?!")) return;  // nothing is written
+    // A number inside ("about 10000") is this input's, refused with it: no later stage reads it.
+    for (size_t k = v; k < end; ++k) p.consumed[k] = true;
+    p.doubt(fmt::format("{} = {}: '{}' is not a number; {}", tokens[i].text, joined_text(written),
+                        joined_text(written), what_to_write(input, written)));
 }
 
 std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t v) {
@@ -100,12 +240,38 @@ std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, 
 
 }  // namespace
 
+std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread) {
+    bool number = false;
+    for (const QuestionToken& token : unread) {
+        // "10k", "10^4", "10_000", and digit groups after a blank ("10 000").
+        const bool three_digits = token.text.size() == 3 && token.text.find_first_not_of("0123456789") == std::string::npos;
+        const bool grouped_digits =
+            token.kind == TokenKind::Number && &token == &unread.front() && (!token.after_space || three_digits);
+        const char32_t first = token.text.empty() ? U' ' : text::decode_at(token.text, 0).code_point;
+        const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
+                                 (first >= U'\u2070' && first <= U'\u2079');
+        if (is_magnitude_word(token.lower) || token.text == "^" || token.text == "*" || token.text == "_" ||
+            grouped_digits || superscript)
+            return "write the number whole, as 10000 or 1e4";
+        const bool range_mark = token.kind == TokenKind::Symbol && is_range_mark(token.text);
+        if (range_mark || is_approximation_word(token.lower) || token.lower == "to" || token.lower == "or")
+            return fmt::format("one value is needed for {}", input.symbol);
+        number = number || token.kind == TokenKind::Number;
+    }
+    if (number) return fmt::format("one value is needed for {}", input.symbol);
+    if (const std::optional<std::string> unit = input_unit(input))
+        return fmt::format("write the value in {}, the unit of {}", *unit, input.symbol);
+    return fmt::format("write only the value of {} ({})", input.symbol, input.meaning);
+}
+
 void place_named_values(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     const std::vector<std::string> symbols = input_symbols(p.procedure);
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
-        const size_t v = i + 2;
+        if (tokens[i].kind != TokenKind::Word) continue;
+        std::optional<BesideSymbol> beside = beside_symbol(tokens, i);
+        if (!beside || beside->sign + 1 >= tokens.size()) continue;
+        const size_t v = beside->sign + 1;
         std::string ambiguous;
         const ProcedureInput* input = input_named(p.procedure, tokens[i], &ambiguous);
         if (!input) {
@@ -117,17 +283,25 @@ void place_named_values(Placement& p) {
             // A symbol of another capability with a value: this capability cannot use the value.
             if (value_like && (fits_several || p.index.input_symbols.contains(tokens[i].lower))) {
                 p.consumed[v] = true;
-                ++p.reading.unread;
+                p.unread(fmt::format("{} = {}", tokens[i].text, tokens[v].text));
             }
             continue;
         }
         std::optional<InputValue> value;
         size_t end = v + 1;
+        if (beside->unit && !takes_number(*input)) {
+            // A unit beside the symbol of a sequence, a list or a choice is read by nothing.
+            const std::span<const QuestionToken> between(tokens.data() + i + 1, beside->sign - i - 1);
+            p.doubt(fmt::format("'{}' beside {} is not read; write {} = and its value", joined_text(between),
+                                input->symbol, input->symbol));
+            p.written_without_value.insert(input->symbol);
+            continue;
+        }
         if (takes_written_value(*input)) {
             value = written_value(p, *input, v, symbols, end);
         } else {
             switch (tokens[v].kind) {
-            case TokenKind::Number: value = number_value(p, *input, i, v, symbols, end); break;
+            case TokenKind::Number: value = number_value(p, *input, i, v, beside->unit, symbols, end); break;
             case TokenKind::List: value = list_value(p, *input, v); break;
             case TokenKind::Word:
             case TokenKind::Symbol: break;
@@ -135,7 +309,10 @@ void place_named_values(Placement& p) {
         }
         if (!value) {
             bool not_a_value = tokens[v].kind == TokenKind::Word || tokens[v].kind == TokenKind::Symbol;
-            if (not_a_value && takes_number(*input)) p.written_without_value.insert(input->symbol);
+            if (not_a_value && takes_number(*input)) {
+                refuse_not_a_number(p, *input, i, v, symbols);
+                p.written_without_value.insert(input->symbol);
+            }
             continue;
         }
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));

@@ -3,6 +3,7 @@
 // them. Each stage sees the consumed tokens and placed values that the stages before it left.
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct Placement {
         reading.key = p.key;
     }
     void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+    // A stated value that found no input, as written.
+    void unread(std::string written) {
+        ++reading.unread;
+        reading.unread_texts.push_back(std::move(written));
+    }
 };
 
 void check_following_sentence(Placement& placement);
@@ -43,6 +49,11 @@ void check_sibling_words(Placement& placement);
 void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
+
+// What to write instead of the words after a number that are not read, by what they hold: the
+// number whole ("10 thousand"), one value ("10 to 20", "about"), the value in the input's unit, or
+// the value of the input alone, named by its meaning.
+std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread);
 
 // The input's kind is a unit kind of the model with a dimension; such inputs take a number with
 // a unit of that dimension, and every other input is a pure number.

@@ -83,20 +83,64 @@ std::vector<std::string> phrase_words(std::string_view phrase) {
     return words;
 }
 
+namespace {
+
+// One word written two ways: in the singular and without case, but with its case where either side
+// may be a symbol or a unit ("mM" is not "MM").
+bool same_word(const QuestionToken& written, const QuestionToken& own) {
+    if (is_case_significant_word(own) || is_case_significant_word(written)) return own.text == written.text;
+    return normalize_word(text::without_apostrophes(own.lower)) ==
+           normalize_word(text::without_apostrophes(written.lower));
+}
+
+bool is_word_of(std::string_view text, const QuestionToken& token) {
+    for (const QuestionToken& own : tokenize_question(text))
+        if (own.kind == TokenKind::Word && !is_stop_word(own.lower) && same_word(token, own)) return true;
+    return false;
+}
+
+// A piece of the symbol after its first "_", as written: "cM" of d_cM.
+bool is_symbol_unit(const ProcedureInput& input, const QuestionToken& token) {
+    const std::vector<std::string> pieces = cut_at(input.symbol, '_');
+    return pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end();
+}
+
+}  // namespace
+
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
-    // A unit the symbol itself names ("d_cM = 50 cM") is the input's own, as written.
+    return is_symbol_unit(input, token) || is_word_of(input.meaning, token);
+}
+
+std::optional<std::string> input_unit(const ProcedureInput& input) {
+    const std::vector<QuestionToken> words = tokenize_question(input.meaning);
+    for (size_t k = 0; k + 1 < words.size(); ++k)
+        if (words[k].lower == "in" && words[k + 1].kind == TokenKind::Word && !is_stop_word(words[k + 1].lower))
+            return words[k + 1].text;
     const std::vector<std::string> pieces = cut_at(input.symbol, '_');
-    if (pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end()) return true;
-    const std::string word = normalize_word(text::without_apostrophes(token.lower));
-    for (const QuestionToken& meaning : tokenize_question(input.meaning)) {
-        if (meaning.kind != TokenKind::Word || is_stop_word(meaning.lower)) continue;
-        if (is_case_significant_word(meaning) || is_case_significant_word(token)) {
-            if (meaning.text == token.text) return true;
-        } else if (normalize_word(text::without_apostrophes(meaning.lower)) == word) {
-            return true;
-        }
-    }
+    if (pieces.size() > 1 && !pieces.back().empty()) return pieces.back();
+    return std::nullopt;
+}
+
+bool is_input_unit_word(const ProcedureInput& input, const QuestionToken& token) {
+    if (token.kind != TokenKind::Word) return false;
+    if (is_symbol_unit(input, token)) return true;
+    const std::optional<std::string> unit = input_unit(input);
+    if (!unit) return false;
+    const std::vector<QuestionToken> unit_tokens = tokenize_question(*unit);
+    return unit_tokens.size() == 1 && same_word(token, unit_tokens.front());
+}
+
+bool is_capability_word(const Procedure& procedure, const QuestionToken& token) {
+    if (token.kind != TokenKind::Word) return false;
+    if (is_stop_word(token.lower)) return true;
+    if (is_word_of(procedure.name, token) || is_word_of(procedure.method, token)) return true;
+    for (const std::string& keyword : procedure.keywords)
+        if (is_word_of(keyword, token)) return true;
+    for (const ProcedureInput& input : procedure.inputs)
+        if (is_word_of(input.meaning, token)) return true;
+    for (const ProcedureOutput& output : procedure.outputs)
+        if (is_word_of(output.meaning, token)) return true;
     return false;
 }
 
@@ -107,18 +151,6 @@ WordSet input_words(const ProcedureInput& input) {
     for (const std::string& piece : cut_at(text::to_lower(input.symbol), '_'))
         if (!piece.empty()) set.insert(normalize_word(piece));
     return set;
-}
-
-std::optional<std::string> first_phrase_in_words(const std::vector<std::string>& phrases,
-                                                 const std::vector<std::string>& words) {
-    for (const std::string& phrase : phrases) {
-        std::vector<std::string> p = phrase_words(phrase);
-        if (p.empty() || p.size() > words.size()) continue;
-        for (std::string& w : p) w = normalize_word(w);
-        for (size_t start = 0; start + p.size() <= words.size(); ++start)
-            if (std::equal(p.begin(), p.end(), words.begin() + static_cast<std::ptrdiff_t>(start))) return phrase;
-    }
-    return std::nullopt;
 }
 
 size_t shared_word_count(const WordSet& a, const WordSet& b) {

@@ -15,7 +15,8 @@ namespace msg {
 constexpr std::string_view incomplete =
     "This looks like {}, but the question could not be read completely ({}). Check the inputs and solve it from the form.";
 constexpr std::string_view needs = "it needs: {}";
-constexpr std::string_view unplaced = "{} stated value(s) could not be placed";
+constexpr std::string_view unplaced = "{} stated value(s) could not be placed: {}";
+constexpr std::string_view unplaced_count = "{} stated value(s) could not be placed";
 constexpr std::string_view solved = "{}.";
 }  // namespace msg
 
@@ -120,7 +121,12 @@ json::Value solved_outcome(const Model& model, const CandidateReading& reading, 
     if (!reading.complete()) {
         std::vector<std::string> problems;
         if (!reading.needs.empty()) problems.push_back(fmt::format(msg::needs, join(reading.needs, ", ")));
-        if (reading.unread > 0) problems.push_back(fmt::format(msg::unplaced, reading.unread));
+        if (reading.unread > 0) {
+            std::vector<std::string> quoted;
+            for (const std::string& text : reading.unread_texts) quoted.push_back("'" + text + "'");
+            problems.push_back(quoted.empty() ? fmt::format(msg::unplaced_count, reading.unread)
+                                              : fmt::format(msg::unplaced, reading.unread, join(quoted, ", ")));
+        }
         problems.insert(problems.end(), reading.doubts.begin(), reading.doubts.end());
         json::Value needs = json::Value::array();
         for (const std::string& need : reading.needs) needs.push_back(json::Value::string(need));

@@ -9,7 +9,7 @@
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/target.hpp"
-#include "tal/engine/coerce.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "placement_stages.hpp"
-#include "tal/engine/coerce.hpp"
+#include "tal/num.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 
@@ -51,7 +51,7 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
     if (run.size() < 3) return;
     // "1,200, 80, 3,500" holds commas of two kinds: its numbers are not known, so none is read.
     const std::span<const QuestionToken> written(tokens.begin() + std::ptrdiff_t(t), run.back() + 1 - t);
-    if (std::optional<std::string> mixed = mixed_commas_text(joined_text(written))) {
+    if (std::optional<std::string> mixed = list_comma_text(joined_text(written))) {
         p.doubt(fmt::format("the list {}", *mixed));
         for (size_t j : run) p.consumed[j] = true;
         return;
@@ -119,11 +119,11 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
             if (starts_with_paren(tokens[t]) && pairs >= 2)
                 p.doubt("points written as pairs are read only by a documented form");
             std::optional<json::Value> list = parse_number_list(tokens[t].text);
-            if (std::optional<std::string> mixed = mixed_commas_text(tokens[t].text))
+            if (std::optional<std::string> mixed = list_comma_text(tokens[t].text))
                 p.doubt(fmt::format("the list {}", *mixed));
             else if (!list) p.doubt("a list that is not a list of numbers");
             else if (!all_numbers_finite(*list))
-                ++p.reading.unread;  // a number beyond the range of a double has no value to place
+                p.unread(tokens[t].text);  // a number beyond the range of a double has no value to place
             else lists.push_back({t, InputValue::from_json(std::move(*list))});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
@@ -133,13 +133,23 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
     return lists;
 }
 
+namespace {
+
+// A stated list as written: its List token, or the run of numbers it was read from.
+std::string list_text(const Placement& p, const StatedList& list) {
+    if (p.tokens[list.token].kind == TokenKind::List) return p.tokens[list.token].text;
+    return json::write(list_json(list));
+}
+
+}  // namespace
+
 void place_lists(std::vector<StatedList> lists, Placement& p) {
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::List, p.placed);
     if (lists.size() >= 2 && inputs.size() >= 2 && place_by_words(lists, inputs, p)) return;
     size_t cursor = 0;
     for (StatedList& list : lists) {
         if (cursor >= inputs.size()) {
-            ++p.reading.unread;
+            p.unread(list_text(p, list));
             continue;
         }
         const size_t depth = list_depth(list_json(list));
@@ -149,7 +159,7 @@ void place_lists(std::vector<StatedList> lists, Placement& p) {
             p.placed.insert_or_assign(inputs[at]->symbol, std::move(list.value));
             cursor = at + 1;
         } else {
-            ++p.reading.unread;
+            p.unread(list_text(p, list));
             cursor = at;
         }
     }

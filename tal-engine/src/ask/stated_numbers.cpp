@@ -8,6 +8,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -38,7 +39,7 @@ bool fits(const Placement& p, const NumberCandidate& c, const ProcedureInput& in
     } else if (!unit_is_pure(c.unit)) {
         return false;
     }
-    return input.type != "integer" || (is_exact_whole(x) && !c.percent);
+    return input.type != "integer" || (is_exact_whole(x) && writes_whole_number(p.tokens[c.token].text) && !c.percent);
 }
 
 WordSet meaning_set(const std::string& meaning) {
@@ -102,6 +103,21 @@ void place_numbers(Placement& p) {
     for (size_t t = 0; t < tokens.size(); ++t) {
         if (tokens[t].kind != TokenKind::Number || p.consumed[t]) continue;
         if (t > 0 && tokens[t - 1].text == "^") continue;  // an exponent is no value
+        // "10,000" is one number that may be 10000 or 10.000: refused whole, never read in parts.
+        const bool glued_comma_before = t >= 2 && tokens[t - 1].text == "," && !tokens[t - 1].after_space &&
+                                        !tokens[t].after_space && tokens[t - 2].kind == TokenKind::Number;
+        if (glued_comma_before) continue;
+        if (t + 2 < tokens.size() && tokens[t + 1].text == "," && !tokens[t + 1].after_space &&
+            tokens[t + 2].kind == TokenKind::Number && !tokens[t + 2].after_space) {
+            size_t end = t + 1;
+            while (end + 1 < tokens.size() && tokens[end].text == "," && !tokens[end].after_space &&
+                   tokens[end + 1].kind == TokenKind::Number && !tokens[end + 1].after_space)
+                end += 2;
+            const std::string written = joined_text(std::span<const QuestionToken>(tokens).subspan(t, end - t));
+            p.doubt(comma_in_number_text(written));
+            p.unread(written);
+            continue;
+        }
         NumberCandidate c;
         c.token = t;
         c.percent = t + 1 < tokens.size() && tokens[t + 1].text == "%";
@@ -144,9 +160,10 @@ void place_numbers(Placement& p) {
         // "0.1 M" are never placed as their first number.
         if (const std::optional<size_t> unread = first_unread_after(p, c, input)) {
             const std::span<const QuestionToken> value(tokens.data() + c.token, c.end - c.token);
-            p.doubt(fmt::format("{}: '{}' after {} is not read; write the number alone", joined_text(value),
-                                joined_text(value.subspan(*unread - c.token)), tokens[c.token].text));
-            ++p.reading.unread;
+            const std::span<const QuestionToken> rest = value.subspan(*unread - c.token);
+            p.doubt(fmt::format("{}: '{}' after {} is not read; {}", joined_text(value), joined_text(rest),
+                                tokens[c.token].text, what_to_write(input, rest)));
+            p.unread(joined_text(value));
             continue;
         }
         float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
@@ -159,7 +176,8 @@ void place_numbers(Placement& p) {
         }
         p.placed.insert_or_assign(input.symbol, number_input_value(p, c, input));
     }
-    p.reading.unread += unplaced;
+    if (unplaced > 0)
+        for (size_t row : assignment.unplaced_rows) p.unread(tokens[candidates[row].token].text);
 }
 
 }  // namespace tal::ask

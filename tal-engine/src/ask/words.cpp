@@ -4,7 +4,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include "tal/engine/coerce.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -137,7 +136,7 @@ std::optional<std::pair<std::string, size_t>> read_tuple(std::u32string_view cha
     std::u32string_view inner = chars.substr(p + 1, close - p - 1);
     // "(1,5, 2,5)" is rebuilt with ", " between its numbers, which would hide its two kinds of comma:
     // such a text is read as it is written, and the list readers refuse it.
-    if (mixed_commas_text(to_utf8(inner))) return std::nullopt;
+    if (list_comma_text(to_utf8(inner))) return std::nullopt;
     std::vector<std::u32string_view> pieces;
     for (size_t start = 0;;) {
         size_t comma = inner.find(U',', start);

@@ -18,13 +18,23 @@ bool separates_values(const QuestionToken& token) {
     return is_mark(token, ",;") || (token.kind == TokenKind::Word && token.lower == "and");
 }
 
-bool opens(const QuestionToken& token) { return is_mark(token, "(["); }
-bool closes(const QuestionToken& token) { return is_mark(token, ")]"); }
+bool opens(const QuestionToken& token) { return is_mark(token, "([{"); }
+
+// "approx.", "ca.", "cf.", "vs.", and the last "." of "e.g." and "i.e.": the "." shortens a word.
+bool ends_abbreviation(std::span<const QuestionToken> tokens, size_t k) {
+    if (k == 0 || tokens[k].text != "." || tokens[k - 1].kind != TokenKind::Word || tokens[k].after_space) return false;
+    const std::string& word = tokens[k - 1].lower;
+    if (word == "approx" || word == "ca" || word == "cf" || word == "vs") return true;
+    // "e.g." and "i.e.": a one-letter word, a ".", a one-letter word, all written together.
+    if (k < 3 || tokens[k - 1].after_space || tokens[k - 2].text != "." || tokens[k - 2].after_space) return false;
+    const std::string& first = tokens[k - 3].lower;
+    return (first == "e" && word == "g") || (first == "i" && word == "e");
+}
 
 // A ".", "?" or "!" (or a run of them, "?!") with a blank after it, or at the end: the sentence
-// ends there.
+// ends there, unless the "." ends an abbreviation.
 bool ends_sentence(std::span<const QuestionToken> tokens, size_t k) {
-    if (!is_mark(tokens[k], ".?!")) return false;
+    if (!is_mark(tokens[k], ".?!") || ends_abbreviation(tokens, k)) return false;
     size_t j = k + 1;
     while (j < tokens.size() && !tokens[j].after_space && is_mark(tokens[j], ".?!")) ++j;
     return j >= tokens.size() || tokens[j].after_space;
@@ -69,6 +79,12 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
 // several that fit it only ignoring case) followed by ":", stands at j: the name of the next value.
 bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
     if (j + 1 >= tokens.size() || tokens[j].kind != TokenKind::Word) return false;
+    // A unit in brackets may stand between the name and its "=": "dnac2 (nM) = 250".
+    size_t at = j + 1;
+    auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+    if (tokens[at].kind == TokenKind::List && tokens[at].text.starts_with("[")) ++at;
+    else if (tokens[at].text == "(") at = text::bracketed_end(tokens, at, tokens.size(), text_of).value_or(at);
+    if (at != j + 1) return at < tokens.size() && tokens[at].text == "=";
     const std::string& sign = tokens[j + 1].text;
     if (sign == "=") return true;
     if (sign != ":" || own_symbols.empty()) return false;
@@ -82,11 +98,10 @@ bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std
 // outside brackets), and up to the next value's name or the separator before it.
 size_t value_limit(std::span<const QuestionToken> tokens, size_t start, const std::vector<std::string>& own_symbols) {
     size_t limit = tokens.size();
-    size_t depth = 0;
+    text::BracketNesting nesting;
     for (size_t j = start; j < limit; ++j) {
-        if (opens(tokens[j])) ++depth;
-        else if (closes(tokens[j]) && depth > 0) --depth;
-        if (depth == 0 && ends_sentence(tokens, j)) {
+        nesting.read(tokens[j].text);
+        if (nesting.depth() == 0 && ends_sentence(tokens, j)) {
             limit = j;
             break;
         }
@@ -136,11 +151,10 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 }
 
 size_t next_sentence(std::span<const QuestionToken> tokens) {
-    size_t depth = 0;
+    text::BracketNesting nesting;
     for (size_t k = 0; k < tokens.size(); ++k) {
-        if (opens(tokens[k])) ++depth;
-        else if (closes(tokens[k]) && depth > 0) --depth;
-        if (depth > 0 || !ends_sentence(tokens, k)) continue;
+        nesting.read(tokens[k].text);
+        if (nesting.depth() > 0 || !ends_sentence(tokens, k)) continue;
         size_t next = k + 1;
         while (next < tokens.size() && !tokens[next].after_space) ++next;
         return next;
@@ -148,23 +162,37 @@ size_t next_sentence(std::span<const QuestionToken> tokens) {
     return tokens.size();
 }
 
+// "10,000": a comma written against a number on both sides.
+bool is_comma_in_number(std::span<const QuestionToken> tokens, size_t k) {
+    return tokens[k].text == "," && !tokens[k].after_space && k > 0 && tokens[k - 1].kind == TokenKind::Number &&
+           k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space;
+}
+
+NumberPhrase number_phrase(std::span<const QuestionToken> tokens, size_t number,
+                           const std::vector<std::string>& own_symbols) {
+    if (number >= tokens.size()) return {number, false};
+    const size_t limit = value_limit(tokens, number, own_symbols);
+    text::BracketNesting nesting;  // brackets opened after the number, which it takes in whole
+    for (size_t end = number + 1; end < limit; ++end) {
+        const QuestionToken& token = tokens[end];
+        nesting.read(token.text);
+        if (nesting.stray()) return {end, false};
+        if (nesting.depth() == 0 && is_mark(token, ",;") && !is_comma_in_number(tokens, end)) return {end, false};
+    }
+    const bool at_name = limit < tokens.size() && names_a_value_at(tokens, limit, own_symbols);
+    return {limit, at_name};
+}
+
 size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
                         const std::vector<std::string>& own_symbols) {
-    if (number >= tokens.size()) return number;
-    const size_t limit = value_limit(tokens, number, own_symbols);
+    const size_t phrase_end = number_phrase(tokens, number, own_symbols).end;
     size_t end = number + 1;
-    size_t depth = 0;  // brackets opened after the number, which it takes in whole
-    for (; end < limit; ++end) {
+    text::BracketNesting nesting;
+    for (; end < phrase_end; ++end) {
         const QuestionToken& token = tokens[end];
-        if (opens(token)) ++depth;
-        if (closes(token) && depth > 0) {
-            --depth;
-            continue;
-        }
-        // A separator or a closing bracket opened before the number ends it, whatever stands
-        // against it.
-        if (depth == 0 && (is_mark(token, ",;") || closes(token))) break;
-        if (depth > 0 || !token.after_space) continue;
+        const size_t depth = nesting.depth();
+        nesting.read(token.text);
+        if (depth > 0 || nesting.depth() > 0 || !token.after_space) continue;
         // After a blank, prose ends it: a lower-case stop word, except "per" right after the
         // number, which starts a unit ("3 per minute").
         const bool starts_unit = end == number + 1 && token.lower == "per";

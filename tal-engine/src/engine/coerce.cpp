@@ -36,8 +36,6 @@ constexpr std::string_view not_a_number = "{}: {} is not a number";
 constexpr std::string_view not_finite = "{}: {} is not a finite number";
 constexpr std::string_view unreadable_quantity = "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').";
 constexpr std::string_view named = "{}: {}";
-constexpr std::string_view not_closed = "the '{}' of {} is not closed";
-constexpr std::string_view closes_nothing = "the '{}' at the end of {} closes no open bracket";
 constexpr std::string_view two_comma_kinds =
     "{} has commas of two kinds: '{}' may be one number, written with a thousands separator or a decimal comma, "
     "or two numbers; write each number without a comma and put ', ' between the numbers";
@@ -70,34 +68,10 @@ std::string_view without_outer_brackets(std::string_view text) {
 // kinds, is refused before it is cut: cutting it would read names such as "[P" or numbers the
 // user did not write.
 std::optional<CoerceFailure> refused_list_text(const ProcedureInput& input, std::string_view text) {
-    if (auto unpaired = unpaired_bracket_text(text)) return failure(fmt::format(msg::named, input.symbol, *unpaired));
-    if (auto mixed = mixed_commas_text(text)) return failure(fmt::format(msg::named, input.symbol, *mixed));
+    if (auto unpaired = unpaired_bracket_text(text))
+        return failure(fmt::format(msg::named, input.symbol, *unpaired));
+    if (auto commas = list_comma_text(text)) return failure(fmt::format(msg::named, input.symbol, *commas));
     return std::nullopt;
-}
-
-// The characters of a text, for looking at both neighbours of a comma.
-std::u32string characters(std::string_view text) {
-    std::u32string chars;
-    for (char32_t c : text::code_points(text)) chars.push_back(c);
-    return chars;
-}
-
-bool ends_number(char32_t c) { return text::is_digit(c) || c == U'.'; }
-bool starts_number(char32_t c) { return text::is_digit(c) || c == U'.' || c == U'+' || c == U'-' || c == U'\u2212'; }
-
-// "1,200": a comma right between two digits.
-bool is_tight_comma(std::u32string_view chars, size_t i) {
-    return i > 0 && i + 1 < chars.size() && text::is_digit(chars[i - 1]) && text::is_digit(chars[i + 1]);
-}
-
-// "200, 850": a comma between two numbers with a blank beside it.
-bool is_spaced_comma(std::u32string_view chars, size_t i) {
-    size_t before = i;
-    while (before > 0 && text::is_white_space(chars[before - 1])) --before;
-    size_t after = i + 1;
-    while (after < chars.size() && text::is_white_space(chars[after])) ++after;
-    const bool blank = before != i || after != i + 1;
-    return blank && before > 0 && ends_number(chars[before - 1]) && after < chars.size() && starts_number(chars[after]);
 }
 
 std::string replace_minus_signs(std::string_view text) { return replace_all(text, minus_sign, "-"); }
@@ -145,6 +119,18 @@ Coerced read_boolean(const ProcedureInput& input, const InputValue& value) {
     return failure(fmt::format(msg::expected_bool, input.symbol, input_value_repr(value)));
 }
 
+// The decimal literal a value was written as, when it was written as one: a text ("3.0", "1e-400",
+// with a minus sign U+2212 read as "-") or a JSON number.
+std::optional<std::string> decimal_text_of(const InputValue& value) {
+    std::string written;
+    if (value.kind() == InputValue::Kind::Text) written = replace_minus_signs(text::trim(std::get<std::string>(value.value)));
+    else if (is_json(value, json::Type::Number) || is_json(value, json::Type::String))
+        written = replace_minus_signs(text::trim(json_of(value).text()));
+    else return std::nullopt;
+    if (!parse_decimal_literal(written)) return std::nullopt;
+    return written;
+}
+
 // An optional "+" or "-" and digits, within 64 bits; nothing on overflow.
 std::optional<int64_t> signed_integer(std::string_view text) {
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -162,13 +148,16 @@ Coerced read_integer(const ProcedureInput& input, const InputValue& value) {
         whole = json_integer(json_of(value).text());
     } else if (value.kind() == InputValue::Kind::Text && is_whole_number_text(std::get<std::string>(value.value))) {
         std::string digits = replace_minus_signs(text::trim(std::get<std::string>(value.value)));
-        digits = without_char(without_char(digits, ','), '_');
-        whole = signed_integer(digits);
+        whole = signed_integer(without_char(digits, '_'));
         if (!whole) return failure(fmt::format(msg::whole_exactly, input.symbol, input_value_repr(value)));
     } else {
         auto x = read_finite_number(input.symbol, value);
         if (!x) return failure(std::move(x).error().message);
-        if (std::trunc(*x) != *x || std::fabs(*x) > largest_exact_integer)
+        // The double nearest to "3.00000000000000001" or "1e-400" is whole, but the number written
+        // is not: the text decides.
+        const std::optional<std::string> written = decimal_text_of(value);
+        const bool exact = !written || writes_whole_number(*written);
+        if (!exact || std::trunc(*x) != *x || std::fabs(*x) > largest_exact_integer)
             return failure(fmt::format(msg::whole_exactly, input.symbol, input_value_repr(value)));
         whole = static_cast<int64_t>(*x);
     }
@@ -250,10 +239,17 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
     std::vector<std::vector<InputValue>> rows;
     if (value.kind() == InputValue::Kind::Text) {
         std::string_view text = text::trim(std::get<std::string>(value.value));
-        if (auto refused = refused_list_text(input, text)) return *refused;
-        auto row_texts = text.starts_with("[[") ? bracketed_rows(text) : cut_at(text, ';');
+        if (auto unpaired = unpaired_bracket_text(text))
+            return failure(fmt::format(msg::named, input.symbol, *unpaired));
+        const bool bracketed = text.starts_with("[[");
+        if (auto commas = bracketed ? list_comma_text(text) : std::nullopt)
+            return failure(fmt::format(msg::named, input.symbol, *commas));
+        auto row_texts = bracketed ? bracketed_rows(text) : cut_at(text, ';');
         for (std::string_view row_text : row_texts) {
             if (text::trim(row_text).empty()) continue;
+            // Rows cut at ";": only the separators within a row make its commas ambiguous.
+            if (auto commas = bracketed ? std::nullopt : list_comma_text(row_text))
+                return failure(fmt::format(msg::named, input.symbol, *commas));
             std::vector<InputValue> row;
             for (std::string& piece : split_list_text(row_text)) row.push_back(InputValue::text(std::move(piece)));
             rows.push_back(std::move(row));
@@ -417,6 +413,8 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
     case InputValue::Kind::Int: x = static_cast<double>(std::get<int64_t>(value.value)); break;
     case InputValue::Kind::Float: x = std::get<double>(value.value); break;
     case InputValue::Kind::Text: {
+        if (auto number = number_with_comma(std::get<std::string>(value.value)))
+            return number_error(fmt::format(msg::named, name, comma_in_number_text(*number)));
         std::string cleaned = without_char(replace_minus_signs(std::get<std::string>(value.value)), ',');
         auto read = parse_python_float(cleaned);
         if (!read) return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
@@ -432,6 +430,8 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
                 return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
             x = *read;
         } else if (v.is_string()) {
+            if (auto number = number_with_comma(v.text()))
+                return number_error(fmt::format(msg::named, name, comma_in_number_text(*number)));
             auto read = parse_python_float(without_char(replace_minus_signs(v.text()), ','));
             if (!read) return number_error(fmt::format(msg::not_a_number, name, input_value_repr(value)));
             x = *read;
@@ -462,52 +462,13 @@ std::vector<std::string> split_list_text(std::string_view text) {
     return items;
 }
 
-std::optional<std::string> unpaired_bracket_text(std::string_view text) {
-    const std::optional<text::UnpairedBracket> unpaired = text::first_unpaired_bracket(text);
-    if (!unpaired) return std::nullopt;
-    const std::string bracket = text::encode_utf8(unpaired->bracket);
-    if (text::is_opening_bracket(unpaired->bracket))
-        return fmt::format(msg::not_closed, bracket, quote_for_message(text.substr(unpaired->byte_offset)));
-    // What a stray bracket closes is written before it: the quote ends with it.
-    const std::string_view before = text.substr(0, unpaired->byte_offset + bracket.size());
-    const size_t shown = text::char_count(before);
-    const std::string_view tail = shown > message_quote_limit
-                                      ? text::char_slice(before, shown - message_quote_limit, shown)
-                                      : before;
-    return fmt::format(msg::closes_nothing, bracket,
-                       py::quote_text(tail.size() < before.size() ? "\u2026" + std::string(tail) : std::string(tail)));
-}
-
-std::optional<std::string> mixed_commas_text(std::string_view text) {
-    const std::u32string chars = characters(text);
-    std::optional<size_t> tight;
-    bool spaced = false;
-    for (size_t i = 0; i < chars.size() && !(tight && spaced); ++i) {
-        if (chars[i] != U',') continue;
-        if (is_tight_comma(chars, i)) {
-            if (!tight) tight = i;
-        } else {
-            spaced = spaced || is_spaced_comma(chars, i);
-        }
-    }
-    if (!tight || !spaced) return std::nullopt;
-    // The number the tight comma stands in, as written: "3,400", "1,200,300".
-    size_t begin = *tight;
-    while (begin > 0 && ends_number(chars[begin - 1])) --begin;
-    size_t end = *tight + 1;
-    while (end < chars.size() && (ends_number(chars[end]) || (chars[end] == U',' && is_tight_comma(chars, end)))) ++end;
-    std::string number;
-    for (size_t i = begin; i < end; ++i) text::append_utf8(number, chars[i]);
-    return fmt::format(msg::two_comma_kinds, quote_for_message(text::trim(text)), number);
-}
-
 bool is_whole_number_text(std::string_view text) {
     text = text::trim(text);
     if (text.starts_with(minus_sign)) text.remove_prefix(minus_sign.size());
     else if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;
+        if (!((c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
 
@@ -527,14 +488,6 @@ std::optional<std::vector<InputValue>> input_list_items(const InputValue& value)
     }
     return std::nullopt;
 }
-
-std::string clip_for_message(std::string_view text) {
-    auto cut = text::byte_offset_of_char(text, message_quote_limit);
-    if (!cut || *cut == text.size()) return std::string(text);
-    return std::string(text.substr(0, *cut)) + "\u2026";
-}
-
-std::string quote_for_message(std::string_view text) { return py::quote_text(clip_for_message(text)); }
 
 std::string input_value_repr(const InputValue& value) {
     switch (value.kind()) {

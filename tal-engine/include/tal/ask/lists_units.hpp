@@ -32,7 +32,7 @@ inline constexpr size_t max_list_depth = 3;
 
 // A JSON array of numbers or of such arrays (three levels at most), read strictly as JSON first and
 // by a lenient bracket grammar ("[1,2,3,]") second; a "(...)" text is read as "[...]". A list with
-// commas of two kinds ("[1,200, 850]", see mixed_commas_text) is none.
+// commas of two kinds ("[1,200, 850]", see list_comma_text) is none.
 std::optional<json::Value> parse_number_list(std::string_view text);
 
 // Every number of a number list reads as a finite double ("[1e400]" does not): a list that holds

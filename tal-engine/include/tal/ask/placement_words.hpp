@@ -68,12 +68,22 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
     return false;
 }
 
-// A word of the input's own meaning, written after its number, says what the number counts
-// ("n = 10 copies" for "number of sampled gene copies") and changes nothing. Words are compared in
-// the singular and without case, but with their case where either side may be a symbol or a unit
-// ("mM" is not "MM"); stop words never count. A piece of the symbol after its first "_", as
-// written, counts too ("cM" for d_cM).
+// A word of the input's own meaning ("copies" for "number of sampled gene copies"): words are
+// compared in the singular and without case, but with their case where either side may be a
+// symbol or a unit ("mM" is not "MM"); stop words never count. A piece of the symbol after its
+// first "_", as written, counts too ("cM" for d_cM). Such words name an input among words written
+// around a number; written after its own number, they would change what the number means.
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token);
+// The unit an input is given in, as its meaning or symbol names it: the word after "in" ("sodium
+// concentration in mM"), else the symbol's last piece after a "_" ("cM" of d_cM). Nothing when
+// neither names one.
+std::optional<std::string> input_unit(const ProcedureInput& input);
+// The word written is that unit, or a piece of the symbol after its first "_" ("250 nM" for an
+// input "in nM", "35 cM" for d_cM): the value is already in the input's unit.
+bool is_input_unit_word(const ProcedureInput& input, const QuestionToken& token);
+// A stop word, or a word of the capability's own: of its name, method, keywords, or the meanings
+// of its inputs and outputs.
+bool is_capability_word(const Procedure& procedure, const QuestionToken& token);
 
 // A symbol token's one character is one of the listed characters.
 bool symbol_in(std::string_view symbol_text, std::string_view listed);
@@ -102,9 +112,6 @@ std::vector<std::string> hyphen_parts(std::string_view word);
 std::vector<std::string> phrase_words(std::string_view text);
 // The words of an input: the content words of its meaning and the pieces of its symbol.
 WordSet input_words(const ProcedureInput& input);
-// The first phrase whose normalized words stand consecutively in the word list.
-std::optional<std::string> first_phrase_in_words(const std::vector<std::string>& phrases,
-                                                 const std::vector<std::string>& words);
 // How many members of a are in b; 0 when b is empty.
 size_t shared_word_count(const WordSet& a, const WordSet& b);
 // Whether any field of the entry at this position holds the word (position < entries.size()).

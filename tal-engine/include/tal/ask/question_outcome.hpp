@@ -22,6 +22,7 @@ struct CandidateReading {
     std::vector<std::string> doubts;    // reasons the reading may be wrong
     std::optional<std::string> target;  // the asked output, if the question singles one out
     size_t unread = 0;                  // stated values left without an input
+    std::vector<std::string> unread_texts;  // each of them as written, for the message that names them
     float score = 0.0f;                 // retrieval score plus score_adjustment
     float score_adjustment = 0.0f;
 

@@ -6,7 +6,8 @@
 //
 // The value runs up to the separator ("," ";" "and") before the next "word =" (or one of the
 // capability's own symbols and ":"), right before a next "word =" written without one, or to the
-// end of its sentence (a ".", "?" or "!" followed by a blank, or closing the question); it is never
+// end of its sentence (a ".", "?" or "!" followed by a blank, or closing the question; the "." of an
+// abbreviation such as "approx." or "e.g." ends none); it is never
 // cut at a comma inside it. Closing marks are never part of it.
 // Within that stretch the value keeps the shape of what it starts with: a bracketed text ends at its
 // closing bracket, with whatever is written against it without a blank ("(A,B)root"); words run to
@@ -33,12 +34,23 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 // has a blank after it; the size of `tokens` when the question is one sentence.
 size_t next_sentence(std::span<const QuestionToken> tokens);
 
-// The end (exclusive) of a number's written value, the Number token at `number` included: every
-// token written against it without a blank, then the words after it up to a separator (",", ";",
-// "and"), a closing bracket, the next value's name, the end of its sentence, or a lower-case stop
-// word ("in", "as", "please"). "per" right after the number starts a unit and belongs to it. What
-// the value holds besides the number is the reader's to read whole (a unit, "%", a word of the
-// input's meaning) or to refuse: the number alone is never taken.
+// A number's phrase: from the Number token at `number` to the next separator, which is a "," or
+// ";" (not a comma between two digits, "10,000", which belongs to the number), a closing bracket
+// opened before the number, the end of its sentence, or the next value's name ("word =", or one
+// of the capability's symbols and ":") with the "," ";" or "and" before it. Small words do not end
+// it: what stands in it besides the number is the reader's to read whole (a unit of the input,
+// "%") or to refuse, so "Ne = 10 in thousands" is never read as 10.
+struct NumberPhrase {
+    size_t end = 0;                  // one past its last token
+    bool before_next_value = false;  // it ends at the next value's name, with no separator before it
+};
+NumberPhrase number_phrase(std::span<const QuestionToken> tokens, size_t number,
+                           const std::vector<std::string>& own_symbols);
+
+// The end (exclusive) of a number's written value, as people write it without symbols: the
+// number's phrase, ended also by a lower-case stop word after a blank ("in", "as", "please"), so
+// that the words around numbers written in prose stay theirs to name an input. "per" right after
+// the number starts a unit and belongs to it.
 size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
                         const std::vector<std::string>& own_symbols);
 
