@@ -59,6 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
                  std::string(
                      R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",null]])") +
+                     solved_tail},
+        // Whole doubles, but not whole numbers as written: the text decides for an integer input.
+        JsonCase{"number_not_written_whole",
+                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":3.00000000000000001}})",
+                 R"({"outcome":"INVALID_INPUT","message":"rare_threshold: expected a whole number written exactly, got '3.00000000000000001'.","value":null,"unit":null})"},
+        JsonCase{"number_below_smallest_double",
+                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":1e-400}})", R"({"outcome":"INVALID_INPUT","message":"rare_threshold: expected a whole number written exactly, got '1e-400'.","value":null,"unit":null})"},
+        JsonCase{"whole_number_with_point_reads",
+                 R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":3.0,"x":1e-400}})",
+                 std::string(
+                     R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",0.0]])") +
                      solved_tail}),
     row_name);
 

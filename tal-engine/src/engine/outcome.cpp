@@ -118,6 +118,10 @@ InputValue json_to_input(const json::Value& value) {
         if (auto whole = json_integer(value.text())) return InputValue::integer(*whole);
         auto x = parse_decimal_literal(value.text());
         if (!x || !std::isfinite(*x)) return InputValue::number(std::numeric_limits<double>::quiet_NaN());
+        // 3.00000000000000001 and 1e-400 round to whole doubles; kept as the text written, an
+        // integer input can see that they are not whole numbers, and every other input reads
+        // the same double from it.
+        if (std::trunc(*x) == *x && !writes_whole_number(value.text())) return InputValue::text(value.text());
         return InputValue::number(*x);
     }
     return InputValue::from_json(value);
