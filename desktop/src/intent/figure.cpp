@@ -66,8 +66,8 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
         if (is_in(word.lower, request_words) || is_in(word.lower, stop_words)) continue;
-        std::string stem = word_stem(word.lower);
-        if (!stem.empty()) {
+        // Cut at "-" as titles are: "chi-square" is the "chi" and "square" of a title.
+        for (std::string& stem : phrase_stems({word})) {
             query.push_back(std::move(stem));
             query_at.push_back(i);
         }

@@ -55,12 +55,14 @@ constexpr std::string_view theme_nouns[] = {"mode",   "theme",  "modes",   "colo
                                             "colour", "scheme", "colours", "background", "appearance"};
 constexpr std::string_view theme_verbs[] = {"go",   "use",    "set",    "put",    "turn",   "make",
                                             "flip", "switch", "change", "toggle", "enable", "activate"};
-constexpr std::string_view negations[] = {"off", "exit", "leave", "disable", "deactivate"};
+// Words that switch the theme named off, so the other one on ("turn dark mode off"). Negations ("not",
+// "don't") are not here: the planner refuses a negated request by their form.
+constexpr std::string_view switching_off[] = {"off", "exit", "disable", "deactivate"};
 constexpr std::string_view other_words[] = {"opposite", "other"};
 // "turn on dark mode" asks for the theme it names; the figures follow the theme ("make the figure dark").
 constexpr std::string_view theme_read_too[] = {"on", "figure", "figures"};
-constexpr std::string_view version_words[] = {"version", "which",   "what",    "show",
-                                              "tell",    "running", "program", "talvio"};
+constexpr std::string_view version_words[] = {"version", "which",   "what",   "show", "tell",
+                                              "running", "program", "talvio", "is",   "this"};
 constexpr std::string_view copy_words[] = {"copy", "answer", "result", "it"};
 constexpr std::string_view about_phrases[] = {
     "about",          "about box",          "show about",         "open about",         "about the app",
@@ -126,6 +128,12 @@ std::string replaced(std::string text, std::string_view from, char to) {
     for (char& c : text)
         if (from.find(c) != std::string_view::npos) c = to;
     return text;
+}
+
+// "switch to dark mode", "go to the other theme", "change into light mode": "to" right after the verb.
+void mark_verb_particle(WordsRead& read, const std::vector<Word>& words) {
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (is_in(words[i].lower, theme_verbs) && is_in(words[i + 1].lower, {"to", "into"})) mark_read(read, i + 1);
 }
 
 // A piece of a reader that reads its clause whole (an exact phrase, or a list every word must be in).
@@ -196,19 +204,27 @@ ClauseOutcome plan_theme(const std::vector<Word>& words) {
     if (dark && light) return NotRead{};
     WordsRead read = none_read(words);
     for (WordList list : {WordList(dark_words), WordList(light_words), WordList(theme_nouns), WordList(theme_verbs),
-                          WordList(negations), WordList(other_words)})
+                          WordList(switching_off), WordList(other_words)})
         mark_listed(read, words, list);
     if (dark || light) {
         if (!noun && !verb && words.size() > 2) return NotRead{};
+        // "on" and "off" together say no one way.
+        if (has_word(words, "on") && has_any(words, switching_off)) return NotRead{};
         bool want_dark = dark;
-        if (has_any(words, negations)) want_dark = !want_dark;
+        if (has_any(words, switching_off)) want_dark = !want_dark;
         mark_listed(read, words, theme_read_too);
-        // "make it dark": the window. Beside a negation "it" may be what stays ("leave it in dark mode").
-        if (!has_any(words, negations)) mark_listed(read, words, {"it"});
+        // "make it dark": the window.
+        mark_listed(read, words, {"it"});
+        mark_verb_particle(read, words);
         return read_piece({act::Theme{want_dark ? ThemeChoice::Dark : ThemeChoice::Light}}, std::move(read));
     }
-    if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"}))
+    if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"})) {
+        // "toggle the sidebar theme": the theme the panel is drawn in is the window's.
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (is_in(words[i].lower, panel_nouns) && is_in(words[i + 1].lower, theme_nouns)) mark_read(read, i);
+        mark_verb_particle(read, words);
         return read_piece({act::Theme{ThemeChoice::Toggle}}, std::move(read));
+    }
     return NotRead{};
 }
 
@@ -265,6 +281,11 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
                 if (name) break;
             }
             if (!name) return fill(msg::no_region, {words_text(region)});
+            // "the enlarged figure": the noun of the region named.
+            if (*name == "enlarged")
+                for (size_t i = 0; i < region.size(); ++i)
+                    if (is_in(region[i].lower, {"figure", "graph", "plot", "chart", "picture", "image"}))
+                        region_read[i] = true;
         }
         if (!view.regions_stale && !view.regions.empty() &&
             std::find(view.regions.begin(), view.regions.end(), *name) == view.regions.end())

@@ -6,6 +6,8 @@
 #include "data/capability.hpp"
 #include "data/description.hpp"
 #include "intent/names.hpp"
+#include "intent/negation.hpp"
+#include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
 #include "tal/text.hpp"
@@ -203,6 +205,28 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
 }
 
 }  // namespace
+
+ClauseOutcome answer_yes_no_question(const std::vector<Word>& words, const PlannerView& view) {
+    size_t from = !words.empty() && is_in(words.front().lower, {"is", "are", "does", "do"}) ? 1 : 0;
+    std::vector<Word> rest(words.begin() + std::ptrdiff_t(from), words.end());
+    if (rest.empty() || holds_negation(words)) return NotRead{};
+    // "is dark mode on", "is the theme dark": every word speaks of the theme.
+    constexpr std::string_view theme_words[] = {"dark", "light", "theme", "mode", "on", "off", "in", "using"};
+    if (std::all_of(rest.begin(), rest.end(),
+                    [&](const Word& w) { return is_meaningless(w) || is_in(w.lower, theme_words); }) &&
+        has_any(rest, {"dark", "light", "theme"}))
+        return PlanPiece{{}, fill(msg::theme, {view.dark ? "dark" : "light"}), all_read(words)};
+    // The input named, then the value guessed ("is the gap -2", "is N 50").
+    for (size_t end = rest.size(); end > 0; --end) {
+        std::vector<Word> name(rest.begin(), rest.begin() + std::ptrdiff_t(end));
+        const auto guessed = read_sentence_value(rest, end);
+        if (end < rest.size() && !(guessed && end + guessed->words == rest.size())) continue;
+        NamedInput named = name_input(view.fields, name);
+        if (const auto* const* field = std::get_if<const ViewField*>(&named))
+            return PlanPiece{{}, input_sentence(**field), all_read(words)};
+    }
+    return NotRead{};
+}
 
 // A question about the screen reads its whole clause: its opener and fillers, and a subject every
 // word of which names what it asks (a symbol, a quantity's meaning, the theme, the page).

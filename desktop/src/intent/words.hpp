@@ -33,5 +33,9 @@ std::vector<size_t> bracket_depths(const std::vector<Word>& words);
 bool looks_like_number(std::string_view text);
 std::vector<std::string> content_words(const std::vector<Word>& words);
 bool is_demonstrative(const Word& word);
+// The one list of words without meaning, which any reader may pass over wherever they stand: the
+// articles, politeness ("please", "kindly", "thanks"), "now" and "just". Every other word is read
+// by the form that reads its clause, in the place the form gives it.
+bool is_meaningless(const Word& word);
 
 }  // namespace talvio::intent
