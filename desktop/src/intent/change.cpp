@@ -313,9 +313,13 @@ std::optional<std::string> value_text(double value, const ViewField& field) {
 
 ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
     // The words with meaning, each of which the form must place.
+    // An article before "half" or "hundred" is part of the number ("one and a half").
     std::vector<Word> k;
-    for (const Word& word : words)
-        if (!is_meaningless(word)) k.push_back(word);
+    for (size_t i = 0; i < words.size(); ++i)
+        if (!is_meaningless(words[i]) ||
+            (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
+             is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
+            k.push_back(words[i]);
     std::optional<Reading> form = read_form(k);
     if (!form) return NotRead{};
     Reading& r = *form;

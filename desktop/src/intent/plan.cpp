@@ -293,7 +293,13 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     for (size_t c = clauses.size(); c-- > 1;)
         later_symbols.insert(later_symbols.end(), symbols[c].rbegin(), symbols[c].rend());
     Plan plan;
+    bool after_screenshot = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
+        // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
+        // of what the picture shows, which one picture cannot; it is no tab to show.
+        if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
+                                                                  "explanation", "answer", "the answer"}))
+            return fallback(words, trimmed);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         ClauseOutcome outcome;
         if (in_question_form(clauses[c], cut.asked[c], polite)) {
@@ -306,6 +312,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed);
+        after_screenshot = !piece->actions.empty() && std::holds_alternative<act::Screenshot>(piece->actions.back());
         for (Action& action : piece->actions) {
             apply_to_view(view, action);
             plan.actions.push_back(std::move(action));
