@@ -106,8 +106,10 @@ ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, cons
     auto result = value_for_input(value, field);
     if (auto* message = std::get_if<std::string>(&result)) {
         if (!value.unit || field.has_unit || !(field.type == "number" || field.type == "integer" || field.type.empty()) ||
-            is_in(*value.unit, {"%", "k", "M"}))
+            is_in(*value.unit, {"%", "k"}))
             return std::move(*message);
+        // "0.1 M" is molar, no prefix, for an input that takes no unit.
+        if (*value.unit == "M") return fmt::format(msg::pure_number, field.symbol, *value.unit);
         auto own = pure_number_with_unit(value, *value.unit, field, view);
         if (std::holds_alternative<std::string>(own)) return std::move(*message);
         result = std::move(own);
