@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "intent/phrases.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
 
@@ -89,7 +90,10 @@ SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::
     return {};
 }
 
-NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+namespace {
+
+// The input a phrase names, its words weighed by their stems wherever they stand.
+NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
     std::vector<std::string> phrase = phrase_stems(words);
 
@@ -135,6 +139,31 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
         listed += fmt::format(msg::candidate, field->symbol, field->meaning);
     }
     return fmt::format(msg::fits_several, words_text(words), listed);
+}
+
+}  // namespace
+
+bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning) {
+    constexpr std::string_view prepositions[] = {"to", "by",   "for",  "from", "of",   "in",  "on",
+                                                 "off", "at", "with", "than", "into", "and", "onto"};
+    std::vector<std::string> held;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& word = words[i];
+        if (is_dash_word(word)) return false;
+        if (!is_in(word.lower, prepositions)) continue;
+        if (word.lower == "of" && i > 0 && is_in(words[i - 1].lower, {"value", "input"})) continue;
+        if (held.empty()) held = text_stems(meaning);
+        const bool inside = i > 0 && i + 1 < words.size();
+        if (!inside || std::find(held.begin(), held.end(), word.lower) == held.end()) return false;
+    }
+    return true;
+}
+
+NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+    NamedInput named = name_input_anywhere(fields, words);
+    if (const auto* const* field = std::get_if<const ViewField*>(&named))
+        if (!words_placed_in_name(words, (*field)->meaning)) return NoInput{};
+    return named;
 }
 
 std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {

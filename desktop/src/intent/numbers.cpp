@@ -118,9 +118,11 @@ bool mixed_number_and(const std::vector<Word>& words, size_t at) {
 
 std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position) {
     if (position >= words.size()) return std::nullopt;
-    // A sign in words is part of the number: "minus 2", "negative two", "plus 2".
+    // A sign in words is part of the number: "minus 2", "negative two", "plus 2", and a dash standing
+    // before it ("\u2013 2").
     const std::string& sign = words[position].lower;
-    if ((sign == "minus" || sign == "negative" || sign == "plus") && position + 1 < words.size()) {
+    const bool dash = is_dash_word(words[position]);
+    if ((sign == "minus" || sign == "negative" || sign == "plus" || dash) && position + 1 < words.size()) {
         const std::string& next = words[position + 1].lower;
         if (next.starts_with('+') || next.starts_with('-')) return std::nullopt;
         auto value = read_sentence_value(words, position + 1);

@@ -1,6 +1,7 @@
 #include "intent/plan.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <functional>
 
 #include "intent/change.hpp"
@@ -70,12 +71,17 @@ bool science_shortcut(const std::vector<Word>& words) {
 struct Clauses {
     std::vector<std::vector<Word>> words;
     std::vector<bool> asked;  // a "?" follows the clause
+    // An "and" with nothing after it, or twice in a row: something was left unsaid.
+    bool dangling = false;
 };
 
 Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
     bool names_something = false;
+    bool dangling = false;
+    // The joiner word that ended the last clause, while no word has come since.
+    std::string_view open_joiner;
     auto end_clause = [&] {
         if (!clauses.back().empty()) {
             clauses.emplace_back();
@@ -89,6 +95,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
         size_t name = names_something ? 0 : capability_name_at(words, i);
         if (name > 0 && !opens_without_name(clauses.back())) name = 0;
         if (name > 0) {
+            open_joiner = {};
             clauses.back().insert(clauses.back().end(), words.begin() + std::ptrdiff_t(i),
                                   words.begin() + std::ptrdiff_t(i + name));
             for (size_t k = i; k < i + name; ++k)
@@ -96,7 +103,10 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             i += name - 1;
         } else if (((w == "," || w == ";") && depths[i] == 0) || (w == "and" && !mixed_number_and(words, i)) ||
                    w == "then") {
+            if (w == "and" && open_joiner == "and") dangling = true;
             end_clause();
+            open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
+            continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
             ++i;
@@ -104,11 +114,13 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             if (!clauses.back().empty()) asked.back() = true;
             else if (clauses.size() > 1) asked[asked.size() - 2] = true;
         } else {
+            if (!is_known_filler(words[i])) open_joiner = {};
             clauses.back().push_back(words[i]);
             names_something = names_something || !may_precede_opened_name(words[i]);
         }
     }
     Clauses kept;
+    kept.dangling = dangling || !open_joiner.empty();
     for (size_t c = 0; c < clauses.size(); ++c) {
         auto stripped = strip_politeness(std::move(clauses[c]));
         if (stripped.empty()) continue;
@@ -128,8 +140,22 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
 // A piece is the clause's plan only when its reader read every word that is not a filler: a word
 // left over ("instead of haldane", "not", "but show the navigation") says something the piece
 // does not do, so the clause is not understood.
+// A dash that signs no number is no word of any form; only a search's own text holds it.
+bool holds_stray_dash(const std::vector<Word>& clause) {
+    for (size_t i = 0; i < clause.size(); ++i)
+        if (is_dash_word(clause[i]) && !read_sentence_value(clause, i)) return true;
+    return false;
+}
+
+bool only_searches(const PlanPiece& piece) {
+    return !piece.actions.empty() && std::all_of(piece.actions.begin(), piece.actions.end(), [](const Action& a) {
+        return std::holds_alternative<act::Search>(a);
+    });
+}
+
 ClauseOutcome only_when_all_read(ClauseOutcome outcome, const std::vector<Word>& clause) {
-    if (const auto* piece = std::get_if<PlanPiece>(&outcome); piece && !every_word_read(clause, piece->read))
+    if (const auto* piece = std::get_if<PlanPiece>(&outcome);
+        piece && (!every_word_read(clause, piece->read) || (!only_searches(*piece) && holds_stray_dash(clause))))
         return NotRead{};
     return outcome;
 }
@@ -284,7 +310,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                         written.size() > 1 && written[1].lower == "you";
     const Clauses cut = cut_clauses(words);
     const std::vector<std::vector<Word>>& clauses = cut.words;
-    if (clauses.empty()) return fallback(words, trimmed);
+    if (clauses.empty() || cut.dangling) return fallback(words, trimmed);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
     // next clause takes its symbols off the end: the open reader weighs a capability by whether it
     // has them all, whatever their order.

@@ -34,7 +34,8 @@ constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can
 
 // Words after which "next" is a command of its own ("next figure").
 constexpr std::array<std::string_view, 6> next_keepers = {"one", "plot", "graph", "chart", "figure", "result"};
-constexpr std::array<std::string_view, 8> trailing_words = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+// "for" alone at the end is no politeness: only "for me" is ("compute it for me").
+constexpr std::array<std::string_view, 7> trailing_words = {",", "!", "me", "you", "thank", "please", "thanks"};
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
@@ -396,6 +397,10 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
 
 bool is_meaningless(const Word& word) {
     return is_in_list(word.lower, {"the", "a", "an", "please", "kindly", "thanks", "thank", "now", "just"});
+}
+
+bool is_dash_word(const Word& word) {
+    return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"});
 }
 
 bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
