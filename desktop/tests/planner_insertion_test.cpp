@@ -199,7 +199,7 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
                 else if (got != plan) ++c.changed;
                 else {
                     ++c.unchanged;
-                    if (held.contains(listed) && !allowed_unchanged(s.text, sentence))
+                    if (true && !allowed_unchanged(s.text, sentence))
                         failures.push_back(sentence + " -> " + got);
                 }
             }

@@ -49,6 +49,29 @@ constexpr std::string_view pronouns[] = {"it", "that", "this"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
 
+constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal",
+                                                   "must be"};
+
+// "of" after "value" or "input" is the name's own ("the value of Km").
+bool name_of(const std::vector<Word>& words, size_t at) {
+    return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
+}
+
+// Where the input's name ends: at the first connector in [from, to), or at `to`.
+size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
+    size_t at = from;
+    while (at < to && !(is_in(words[at].lower, connectors) && !name_of(words, at))) ++at;
+    return at;
+}
+
+// The words of the name in [from, to), without its articles and the "value of" around it.
+std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to) {
+    std::vector<Word> name;
+    for (size_t i = from; i < to; ++i)
+        if (!is_in(words[i].lower, dropped_extra) && !name_of(words, i)) name.push_back(words[i]);
+    return name;
+}
+
 std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
     from = std::min(from, words.size());
     to = std::clamp(to, from, words.size());
@@ -203,10 +226,9 @@ size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& r
 ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
                                   bool verb) {
     const std::vector<ViewField>& fields = view.fields;
-    size_t k = 0;
-    while (k < words.size() && !is_in(words[k].lower, connectors)) ++k;
+    const size_t k = first_connector(words, skipped, words.size());
     if (k < words.size()) {
-        NamedInput named = name_input(fields, slice(words, skipped, k));
+        NamedInput named = name_input(fields, name_words(words, skipped, k));
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         if (auto* found = std::get_if<const ViewField*>(&named)) {
             const ViewField& field = **found;
@@ -297,9 +319,14 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (!value) return read_words_as_value(words, view, skipped, verb);
     --c;
 
-    std::vector<Word> name;
-    for (size_t i = skipped; i < c; ++i)
-        if (!is_in(words[i].lower, connectors) && !is_in(words[i].lower, dropped_extra)) name.push_back(words[i]);
+    // The name, then one connector phrase right before the value ("to", "=", "should be"); a connector
+    // anywhere else has no place ("set to base to 2", "set base to of 2").
+    const size_t name_end = first_connector(words, skipped, c);
+    std::string run;
+    for (size_t i = name_end; i < c; ++i)
+        if (!is_in(words[i].lower, dropped_extra)) run += (run.empty() ? "" : " ") + words[i].lower;
+    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) return NotRead{};
+    const std::vector<Word> name = name_words(words, skipped, name_end);
     for (size_t i = c + value->words; i < words.size(); ++i)
         if (!is_in(words[i].lower, closing_words)) return NotRead{};
 

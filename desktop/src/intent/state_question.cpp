@@ -113,9 +113,20 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
 
     const size_t skip = longest_opening(words, openers);
     if (skip == 0) return NotRead{};
+    // The subject, then the words that may follow it ("set to", "on screen", "now"); none of those
+    // stands inside the subject ("what is to Km").
     std::vector<Word> rest;
-    for (size_t i = skip; i < words.size(); ++i)
-        if (!is_in(words[i].lower, fillers)) rest.push_back(words[i]);
+    size_t tail = skip;
+    while (tail < words.size() && (!is_in(words[tail].lower, fillers) || is_meaningless(words[tail]))) {
+        if (words[tail].lower != "?") rest.push_back(words[tail]);
+        ++tail;
+    }
+    for (size_t i = tail; i < words.size(); ++i) {
+        const std::string& w = words[i].lower;
+        if (!is_in(w, fillers) && !is_meaningless(words[i])) return NotRead{};
+        if (w == "to" && !(i > tail && is_in(words[i - 1].lower, {"set", "equal", "come", "used"}))) return NotRead{};
+        if ((w == "on" || w == "at") && !(i + 1 < words.size() && words[i + 1].lower == "screen")) return NotRead{};
+    }
     if (rest.empty()) return NotRead{};
     for (const Word& word : rest)
         if (word.lower == "=" || looks_like_number(word.lower)) return NotRead{};
@@ -147,10 +158,14 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
         const size_t values = view.answer_values.size();
         if (*named_value.index < values) {
             const ViewValue& value = view.answer_values[*named_value.index];
-            return only_describes(rest, value.symbol, value.meaning) ? ClauseOutcome(say_value(value, view)) : NotRead{};
+            return only_describes(rest, value.symbol, value.meaning) && words_placed_in_name(rest, value.meaning)
+                       ? ClauseOutcome(say_value(value, view))
+                       : NotRead{};
         }
         const ViewField& field = view.fields[*named_value.index - values];
-        return only_describes(rest, field.symbol, field.meaning) ? ClauseOutcome(say(input_sentence(field))) : NotRead{};
+        return only_describes(rest, field.symbol, field.meaning) && words_placed_in_name(rest, field.meaning)
+                   ? ClauseOutcome(say(input_sentence(field)))
+                   : NotRead{};
     }
 
     std::vector<const ViewValue*> matches;
@@ -159,7 +174,7 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
     if (!stems.empty()) {
         for (const ViewValue& value : view.answer_values) {
             const std::vector<std::string> meaning = text_stems(value.meaning);
-            if (!contains_all(meaning, stems)) continue;
+            if (!contains_all(meaning, stems) || !words_placed_in_name(rest, value.meaning)) continue;
             matches.push_back(&value);
             if (meaning == stems) exact.push_back(&value);
             if (head_stems(value.meaning) == stems) headed.push_back(&value);
@@ -191,7 +206,8 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
         const SymbolNamed named_output = symbol_named(rest, outputs);
         if (named_output.message) return *named_output.message;
         for (size_t i = 0; i < cap->outputs.size(); ++i)
-            if (contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i)
+            if ((contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i) &&
+                words_placed_in_name(rest, cap->outputs[i].meaning))
                 return say(fill(msg::no_value, {cap->outputs[i].meaning, view.answer_message}));
     }
     // An output named by the head of its name has no value on screen: no input that merely
