@@ -98,6 +98,23 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     return fill(msg::several_fit, {joined(view.figure_titles, "; ")});
 }
 
+// "the plot of gc content", "look at the graph", "zoom in on it", "in full screen": a preposition
+// leads to what follows it. First, last, after "me" or a verb of showing, or before "me" or a word
+// of size, it leads nowhere.
+void unmark_stray_prepositions(WordsRead& read, const std::vector<Word>& words) {
+    constexpr std::string_view prepositions[] = {"of", "on", "in", "at", "into"};
+    constexpr std::string_view leads_nowhere[] = {"me", "bigger", "larger", "big", "large", "enlarged"};
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!is_in(words[i].lower, prepositions)) continue;
+        const bool after_zoom = i > 0 && words[i - 1].lower == "zoom" && is_in(words[i].lower, {"in", "into"});
+        const bool look_at = i > 0 && words[i - 1].lower == "look" && words[i].lower == "at";
+        if (after_zoom || look_at) continue;
+        if (i == 0 || i + 1 == words.size() || words[i - 1].lower == "me" || is_in(words[i - 1].lower, show_verbs) ||
+            is_in(words[i + 1].lower, leads_nowhere))
+            mark_unread(read, i);
+    }
+}
+
 bool has_zoom(const std::vector<Word>& words) {
     if (has_any(words, zoom_words)) return true;
     for (std::string_view phrase : zoom_phrases)
@@ -145,6 +162,7 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
                           WordList(plural_figure_words)})
         mark_listed(read, words, list);
     mark_listed(read, words, {"it", "this", "that", "in"});
+    unmark_stray_prepositions(read, words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
         load_planned_answer(view, answers);
         if (view.figure_titles.empty()) return std::string(msg::none_on_screen);

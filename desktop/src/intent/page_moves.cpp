@@ -136,7 +136,11 @@ ClauseOutcome plan_resize(const std::vector<Word>& words) {
     auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
     if (!size) return size.error().message;
     WordsRead read = none_read(words);
-    mark_listed(read, words, {"size", "resize", "window", "by", "x", "set", "make", "change"});
+    mark_listed(read, words, {"size", "resize", "window", "x", "set", "make", "change"});
+    // "1600 by 1000": "by" stands between the two sides.
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        if (words[i].lower == "by" && unsigned_32(words[i - 1].lower) && unsigned_32(words[i + 1].lower))
+            mark_read(read, i);
     // "resize the window to 1600x1000": the size it is set to.
     for (size_t i = 0; i + 1 < words.size(); ++i)
         if (words[i].lower == "to" && unsigned_32(words[i + 1].lower)) mark_read(read, i);
@@ -151,7 +155,8 @@ ClauseOutcome plan_wait(const std::vector<Word>& words) {
     mark_listed(read, words, {"pause", "wait", "hold"});
     // "wait for 2 seconds", "hold on until it is done".
     for (size_t i = 0; i + 1 < words.size(); ++i)
-        if (is_in(words[i].lower, {"pause", "wait", "hold"}) && is_in(words[i + 1].lower, {"for", "on"}))
+        if ((is_in(words[i].lower, {"pause", "wait", "hold"}) && words[i + 1].lower == "for") ||
+            (words[i].lower == "hold" && words[i + 1].lower == "on"))
             mark_read(read, i + 1);
     const auto done = find_phrase(words, "until done");
     const auto it_is_done = find_phrase(words, "until it is done");
