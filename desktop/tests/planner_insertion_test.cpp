@@ -1,13 +1,14 @@
 // A word with meaning changes what a sentence asks. Each sentence the planner plans is given one word
 // of meaning at every position: the plan must change, or the sentence be refused, unless the word
-// has the place there that the form reading the clause gives it, which a row of the table below
-// names with the reason. The counts per word are printed, so a change of the planner shows how many
-// insertions it refuses, changes or leaves alone.
+// is one without meaning or has the place there that the form reading the clause gives it, which a
+// row of the table below names with the reason. The counts per word are printed, so a change of the
+// planner shows how many insertions it refuses, changes or leaves alone.
 #include "intent/plan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <set>
@@ -125,23 +126,64 @@ std::string other_symbol(const std::string& page, std::string_view sentence) {
     return "Km";
 }
 
-// Insertions that change nothing because the form that reads the clause gives the word that place.
-struct Unchanged {
-    const char* sentence;
-    const char* inserted;  // the sentence with the word in it
+// Insertions that change nothing because the form that reads the clause gives the word that place:
+// where the word stands in the sentence with it, and why it is read there.
+enum class Place {
+    first,          // the word opens the sentence
+    before_number,  // the word stands right before a number
+    exact,          // the sentence with the word is `inserted`
+    within,         // the sentence with the word holds `inserted`
+};
+struct Explained {
+    const char* word;
+    Place place;
+    const char* inserted;
     const char* why;
 };
-const Unchanged unchanged_rows[] = {
-    {"switch to light mode", "switch to light mode on", "\"on\" after a theme asks for that theme"},
-    {"dark mode", "dark mode on", "\"on\" after a theme asks for that theme"},
-    {"go home", "go back home", "\"back\" is a word of going home"},
-    {"go home", "go to home", "\"to\" is a word of going home"},
-    {"hide the navigation", "hide the navigation off", "\"off\" says to hide"},
-    {"hide the navigation", "hide off the navigation", "\"off\" says to hide"},
-    {"show the sidebar", "show the sidebar on", "\"on\" says to show"},
-    {"show the sidebar", "show on the sidebar", "\"on\" says to show"},
-    {"close the app", "close the app", ""},
+const Explained explained[] = {
+    {"and", Place::first, "", "\"and\" opening a sentence joins it to what was said before, as \"so\" and \"also\" do"},
+    {"plus", Place::before_number, "", "\"plus\" before a number is its sign"},
+    {"RNA", Place::within, "set RNA seq to", "a word of the input's meaning names it with its symbol"},
+    {"RNA", Place::within, "set seq RNA to", "a word of the input's meaning names it with its symbol"},
+    {"double", Place::within, "set double strands to", "a word of the input's meaning names it with its symbol"},
+    {"double", Place::within, "set strands double to", "a word of the input's meaning names it with its symbol"},
+    {"for", Place::exact, "wait for 2 seconds", "\"for\" leads a wait's length"},
+    {"on", Place::exact, "switch to light mode on", "\"on\" after a theme asks for that theme"},
+    {"on", Place::exact, "dark mode on", "\"on\" after a theme asks for that theme"},
+    {"on", Place::exact, "show the sidebar on", "\"on\" at the end says to show"},
+    {"on", Place::exact, "show on the sidebar", "\"on\" after the verb says to show"},
+    {"off", Place::exact, "hide the navigation off", "\"off\" at the end says to hide"},
+    {"off", Place::exact, "hide off the navigation", "\"off\" after the verb says to hide"},
+    {"back", Place::exact, "go back home", "\"back\" is a word of going home"},
+    {"to", Place::exact, "go to home", "\"to\" leads where going home goes"},
 };
+
+bool starts_a_number(const std::string& word) {
+    return !word.empty() && (std::isdigit(static_cast<unsigned char>(word.front())) || word.front() == '[');
+}
+
+// The row that explains an insertion, or none.
+const Explained* explanation(const std::string& word, const std::vector<std::string>& words, size_t at,
+                             const std::string& inserted) {
+    for (const Explained& row : explained) {
+        if (word != row.word) continue;
+        switch (row.place) {
+        case Place::first:
+            if (at == 0) return &row;
+            break;
+        case Place::before_number:
+            if (at + 1 < words.size() && starts_a_number(words[at + 1])) return &row;
+            break;
+        case Place::exact:
+            if (inserted == row.inserted) return &row;
+            break;
+        case Place::within:
+            if (inserted.find(row.inserted) != std::string::npos) return &row;
+            break;
+        }
+    }
+    return nullptr;
+}
 
 std::vector<std::string> blank_words(std::string_view sentence) {
     std::vector<std::string> words;
@@ -163,25 +205,16 @@ std::string inserted_at(std::string_view sentence, size_t at, const std::string&
     return text;
 }
 
-bool allowed_unchanged(std::string_view sentence, std::string_view inserted) {
-    for (const Unchanged& row : unchanged_rows)
-        if (sentence == row.sentence && inserted == row.inserted) return true;
-    return false;
-}
-
-// The words whose every insertion must change the plan or be refused. The others are measured and
-// printed: a search's free text, the politeness stripped at a sentence's edges and the places the
-// forms give "to", "of", "in", "for", "on" and "and" leave some of them unchanged.
-const std::set<std::string> held = {"than", "minus", "half", "more", "less", "leave", "{symbol}", "mM", "7"};
-
 struct Counts {
     size_t refused = 0;
     size_t changed = 0;
     size_t unchanged = 0;
+    size_t explained = 0;  // of the unchanged, those a row of the table explains
 };
 
 TEST(InsertedWords, ChangeThePlanOrAreRefused) {
     std::map<std::string, Counts> counts;
+    std::set<const Explained*> used;
     size_t insertions = 0;
     std::vector<std::string> failures;
     for (const Sentence& s : planned) {
@@ -195,12 +228,18 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
                 const std::string got = outcome(sentence, s.page);
                 ++insertions;
                 Counts& c = counts[listed];
-                if (got.starts_with("error: ") || got == "ask " + sentence) ++c.refused;
-                else if (got != plan) ++c.changed;
-                else {
+                if (got.starts_with("error: ") || got == "ask " + sentence) {
+                    ++c.refused;
+                } else if (got != plan) {
+                    ++c.changed;
+                } else {
                     ++c.unchanged;
-                    if (true && !allowed_unchanged(s.text, sentence))
+                    if (const Explained* row = explanation(word, blank_words(sentence), at, sentence)) {
+                        ++c.explained;
+                        used.insert(row);
+                    } else {
                         failures.push_back(sentence + " -> " + got);
+                    }
                 }
             }
         }
@@ -209,9 +248,12 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
     for (const std::string& word : vocabulary) {
         const Counts& c = counts[word];
         std::cout << "  \"" << word << "\": refused " << c.refused << ", changed " << c.changed << ", unchanged "
-                  << c.unchanged << "\n";
+                  << c.unchanged << " (explained " << c.explained << ")\n";
     }
     for (const std::string& failure : failures) ADD_FAILURE() << "unchanged by an inserted word: " << failure;
+    // A row that explains nothing says a place the forms no longer give.
+    for (const Explained& row : explained)
+        EXPECT_TRUE(used.contains(&row)) << "no insertion is explained by: " << row.word << " / " << row.inserted;
 }
 
 }  // namespace

@@ -156,6 +156,8 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     const bool next = has_any(words, next_words);
     const bool previous = has_any(words, previous_words);
     const bool figure_word = has_any(words, figure_words);
+    // "next back figure" asks for two ways at once.
+    if (next && previous) return NotRead{};
     WordsRead read = none_read(words);
     for (WordList list : {WordList(request_words), WordList(next_words), WordList(previous_words),
                           WordList(figure_words), WordList(zoom_words), WordList(show_verbs),
