@@ -124,7 +124,10 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
     const bool dash = is_dash_word(words[position]);
     if ((sign == "minus" || sign == "negative" || sign == "plus" || dash) && position + 1 < words.size()) {
         const std::string& next = words[position + 1].lower;
-        if (next.starts_with('+') || next.starts_with('-')) return std::nullopt;
+        // One sign: "minus minus 5" and "minus -5" are no number written.
+        if (next.starts_with('+') || next.starts_with('-') || is_dash_word(words[position + 1]) ||
+            next == "minus" || next == "negative" || next == "plus")
+            return std::nullopt;
         auto value = read_sentence_value(words, position + 1);
         if (!value) return std::nullopt;
         if (sign != "plus") {
