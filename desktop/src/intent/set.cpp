@@ -380,8 +380,8 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     for (ViewField& f : fields)
         if (f.symbol == field.symbol) f.value = text;
     std::string_view open = *view.open_capability;
-    std::optional<PlannedAnswer> answer = model_answers()(open.substr(open.find('/') + 1), fields);
-    if (answer && !answer->solved && answer->message.find(field.symbol) != std::string::npos) return answer->message;
+    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
+    if (refusal && refusal->find(field.symbol) != std::string::npos) return refusal;
     return std::nullopt;
 }
 
