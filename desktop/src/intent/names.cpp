@@ -144,8 +144,10 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
 }  // namespace
 
 bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning) {
-    constexpr std::string_view prepositions[] = {"to", "by",   "for",  "from", "of",   "in",  "on",
-                                                 "off", "at", "with", "than", "into", "and", "onto"};
+    // Prepositions, and words that speak of no quantity ("double Km again").
+    constexpr std::string_view prepositions[] = {"to",   "by",   "for",  "from", "of",    "in",   "on",
+                                                 "off",  "at",   "with", "than", "into",  "and",  "onto",
+                                                 "again", "so",  "there", "here", "some", "is",   "be"};
     std::vector<std::string> held;
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];

@@ -35,9 +35,9 @@ constexpr std::string_view openers[] = {"what is",    "what's",       "whats",  
                                         "how big is", "how large is", "how high is", "tell me",   "show me",
                                         "give me",    "read me",      "say",         "what does", "what value is",
                                         "what was",   "how much",     "what",        "value of"};
-constexpr std::string_view fillers[] = {"?",     "to",     "be",     "on",      "at",       "now",
+constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",       "now",
                                         "set",   "here",   "come",   "used",    "equal",    "shown",
-                                        "typed", "equals", "screen", "entered", "currently"};
+                                        "typed", "equals", "screen", "entered", "currently", "again"};
 
 std::string unit_part(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
 
@@ -117,13 +117,13 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
     // stands inside the subject ("what is to Km").
     std::vector<Word> rest;
     size_t tail = skip;
-    while (tail < words.size() && (!is_in(words[tail].lower, fillers) || is_meaningless(words[tail]))) {
+    while (tail < words.size() && (!is_in(words[tail].lower, tail_words) || is_meaningless(words[tail]))) {
         if (words[tail].lower != "?") rest.push_back(words[tail]);
         ++tail;
     }
     for (size_t i = tail; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (!is_in(w, fillers) && !is_meaningless(words[i])) return NotRead{};
+        if (!is_in(w, tail_words) && !is_meaningless(words[i])) return NotRead{};
         if (w == "to" && !(i > tail && is_in(words[i - 1].lower, {"set", "equal", "come", "used"}))) return NotRead{};
         if ((w == "on" || w == "at") && !(i + 1 < words.size() && words[i + 1].lower == "screen")) return NotRead{};
     }
@@ -244,7 +244,7 @@ ClauseOutcome answer_yes_no_question(const std::vector<Word>& words, const Plann
     return NotRead{};
 }
 
-// A question about the screen reads its whole clause: its opener and fillers, and a subject every
+// A question about the screen reads its whole clause: its opener and tail_words, and a subject every
 // word of which names what it asks (a symbol, a quantity's meaning, the theme, the page).
 ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     ClauseOutcome outcome = answer_in_words(words, view, answers);
