@@ -147,6 +147,7 @@ const Explained explained[] = {
     {"RNA", Place::within, "set seq RNA to", "a word of the input's meaning names it with its symbol"},
     {"double", Place::within, "set double strands to", "a word of the input's meaning names it with its symbol"},
     {"double", Place::within, "set strands double to", "a word of the input's meaning names it with its symbol"},
+    {"of", Place::within, "the fixation of probability", "\"of\" between two words of a quantity's meaning names it, as \"yield of biomass\" names the biomass yield"},
     {"for", Place::exact, "wait for 2 seconds", "\"for\" leads a wait's length"},
     {"on", Place::exact, "switch to light mode on", "\"on\" after a theme asks for that theme"},
     {"on", Place::exact, "dark mode on", "\"on\" after a theme asks for that theme"},

@@ -146,6 +146,14 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
             r.factor = number->value;
             return r;
         }
+    // "by 2 times", "by 10x": a factor written after "by".
+    if (w == "by")
+        if (auto written = factor_ending(k, at + 1, n); written && written->at == at + 1) {
+            r.written_factor = true;
+            r.change = decrease ? Change::Divide : Change::Factor;
+            r.factor = written->value;
+            return r;
+        }
     if (w == "by")
         if (auto amount = quantity_spanning(k, at + 1, n)) {
             r.keeps_sign = true;

@@ -155,8 +155,12 @@ bool words_placed_in_name(const std::vector<Word>& words, std::string_view meani
         if (!is_in(word.lower, prepositions)) continue;
         if (word.lower == "of" && i > 0 && is_in(words[i - 1].lower, {"value", "input"})) continue;
         if (held.empty()) held = text_stems(meaning);
-        const bool inside = i > 0 && i + 1 < words.size();
-        if (!inside || std::find(held.begin(), held.end(), word.lower) == held.end()) return false;
+        if (i == 0 || i + 1 == words.size()) return false;
+        auto holds = [&](std::string_view stem) { return std::find(held.begin(), held.end(), stem) != held.end(); };
+        // "yield of biomass" names the biomass yield: "of" between two words of the meaning.
+        if (word.lower == "of" && holds(word_stem(words[i - 1].lower)) && holds(word_stem(words[i + 1].lower)))
+            continue;
+        if (!holds(word.lower)) return false;
     }
     return true;
 }

@@ -105,7 +105,12 @@ PlanPiece say_value(const ViewValue& value, const PlannerView& view) {
 }
 
 // The reply, before the words it read are marked.
-ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& view, const AnswerSource& answers) {
+    // The words without meaning stand anywhere ("what the is Km"): the question is read without them.
+    // "A" as written may be a symbol, never the article.
+    std::vector<Word> words;
+    for (const Word& word : written)
+        if (!is_meaningless(word) || word.text == "A") words.push_back(word);
     std::vector<Word> asked;
     for (const Word& word : words)
         if (word.lower != "?") asked.push_back(word);
