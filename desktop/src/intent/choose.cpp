@@ -97,11 +97,10 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
         if (words[i].lower != "?") query.push_back(words[i]);
     // Words that lead into the query ("search for some capabilities about diversity") are not searched
     // for; a second preposition in a row is the query's own ("search for for loops").
-    constexpr std::string_view prepositions[] = {"on", "to", "for", "with", "about"};
     size_t leading = 0;
     while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) {
         const Word& before = leading > 0 ? query[leading - 1] : words[skip - 1];
-        if (is_in(query[leading].lower, prepositions) && is_in(before.lower, prepositions)) break;
+        if (is_preposition(query[leading]) && is_preposition(before)) break;
         ++leading;
     }
     query.erase(query.begin(), query.begin() + std::ptrdiff_t(leading));

@@ -102,10 +102,9 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
 // leads to what follows it. First, last, after "me" or a verb of showing, or before "me" or a word
 // of size, it leads nowhere.
 void unmark_stray_prepositions(WordsRead& read, const std::vector<Word>& words) {
-    constexpr std::string_view prepositions[] = {"of", "on", "in", "at", "into"};
     constexpr std::string_view leads_nowhere[] = {"me", "bigger", "larger", "big", "large", "enlarged"};
     for (size_t i = 0; i < words.size(); ++i) {
-        if (!is_in(words[i].lower, prepositions)) continue;
+        if (!is_preposition(words[i])) continue;
         const bool after_zoom = i > 0 && words[i - 1].lower == "zoom" && is_in(words[i].lower, {"in", "into"});
         const bool look_at = i > 0 && words[i - 1].lower == "look" && words[i].lower == "at";
         if (after_zoom || look_at) continue;

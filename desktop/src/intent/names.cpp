@@ -144,15 +144,13 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
 }  // namespace
 
 bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning) {
-    // Prepositions, and words that speak of no quantity ("double Km again").
-    constexpr std::string_view prepositions[] = {"to",   "by",   "for",  "from", "of",    "in",   "on",
-                                                 "off",  "at",   "with", "than", "into",  "and",  "onto",
-                                                 "again", "so",  "there", "here", "some", "is",   "be"};
+    // Besides prepositions, words that speak of no quantity ("double Km again").
+    constexpr std::string_view no_quantity[] = {"and", "again", "so", "there", "here", "some", "is", "be"};
     std::vector<std::string> held;
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
         if (is_dash_word(word)) return false;
-        if (!is_in(word.lower, prepositions)) continue;
+        if (!is_preposition(word) && !is_in(word.lower, no_quantity)) continue;
         if (word.lower == "of" && i > 0 && is_in(words[i - 1].lower, {"value", "input"})) continue;
         if (held.empty()) held = text_stems(meaning);
         if (i == 0 || i + 1 == words.size()) return false;

@@ -130,13 +130,12 @@ WordsRead read_by_hit(const std::vector<Word>& words, const SearchHit& hit) {
     std::vector<std::string> name_stems;
     add_run_stems(hit.name, name_stems);
     // A preposition is read only inside the words of a name that holds it there ("rate of growth").
-    constexpr std::string_view prepositions[] = {"of", "to", "by", "for", "from", "in", "on", "off", "at", "with"};
     for (size_t i = skip; i < words.size(); ++i) {
         if (is_in(words[i].lower, leading_words) || is_in(words[i].lower, interface_nouns)) {
             read[i] = true;
             continue;
         }
-        if (is_in(words[i].lower, prepositions)) {
+        if (is_preposition(words[i])) {
             read[i] = false;
             if (i > skip && i + 1 < words.size())
                 for (size_t j = 1; j + 1 < name_stems.size(); ++j)

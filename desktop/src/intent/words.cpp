@@ -399,6 +399,11 @@ bool is_meaningless(const Word& word) {
     return is_in_list(word.lower, {"the", "a", "an", "please", "kindly", "thanks", "thank", "now", "just"});
 }
 
+bool is_preposition(const Word& word) {
+    return is_in_list(word.lower, {"to", "by", "for", "from", "of", "in", "on", "off", "at", "with", "than", "into",
+                                   "onto", "about"});
+}
+
 bool is_dash_word(const Word& word) {
     return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"});
 }

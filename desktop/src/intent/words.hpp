@@ -37,6 +37,8 @@ bool is_demonstrative(const Word& word);
 // articles, politeness ("please", "kindly", "thanks"), "now" and "just". Every other word is read
 // by the form that reads its clause, in the place the form gives it.
 bool is_meaningless(const Word& word);
+// A preposition: a word that leads to what follows it, read only where a form gives it a place.
+bool is_preposition(const Word& word);
 // A dash standing alone ("-", "\u2013", "\u2014", "\u2212"): the sign of the number after it, or a
 // word that no form reads.
 bool is_dash_word(const Word& word);
