@@ -67,6 +67,54 @@ TALVIO_LENGTHS(number_words, "set base to ", "one ", "");
 TALVIO_LENGTHS(question_articles, "what is ", "the ", "theme");
 TALVIO_LENGTHS(search_articles, "search for ", "the ", "genes");
 
+// Pages whose text inputs the planner checks by solving while it plans: each set of one is solved
+// once, so a sentence of many sets costs that many solves.
+constexpr const char* alignment_page =
+    R"json({"view": "capability", "window": {"theme": "light"}, "app": {"version": "1.5.0"},
+  "model": {"id": "computational_biology"},
+  "capability": {"open": "computational_biology/bio_global_alignment_score", "name": "Global alignment score"},
+  "inputs": {"find": null, "fields": [
+    {"symbol": "seq1", "meaning": "first sequence", "value": "GATTACA", "unit": "", "type": "text", "choices": []},
+    {"symbol": "seq2", "meaning": "second sequence", "value": "GCATGCU", "unit": "", "type": "text", "choices": []},
+    {"symbol": "match", "meaning": "score of a match", "value": "1", "unit": "", "type": "number", "choices": []},
+    {"symbol": "mismatch", "meaning": "score of a mismatch", "value": "-1", "unit": "", "type": "number",
+     "choices": []},
+    {"symbol": "gap", "meaning": "score of each gap position (<= 0)", "value": "-1", "unit": "", "type": "number",
+     "choices": []}]}})json";
+constexpr const char* tree_page =
+    R"json({"view": "capability", "window": {"theme": "light"}, "app": {"version": "1.5.0"},
+  "model": {"id": "computational_biology"},
+  "capability": {"open": "computational_biology/bio_fitch_parsimony", "name": "Fitch parsimony"},
+  "inputs": {"find": null, "fields": [
+    {"symbol": "tree", "meaning": "rooted bifurcating tree in Newick format", "value": "((A,B),(C,D))", "unit": "",
+     "type": "text", "choices": []},
+    {"symbol": "states", "meaning": "aligned sequence of each leaf, written name:SEQUENCE separated by spaces",
+     "value": "A:AACG B:AATG C:GACT D:GGCT", "unit": "", "type": "text", "choices": []}]}})json";
+
+void BM_PlanTextSets(benchmark::State& state, const char* page, const char* head, const char* piece,
+                     const char* tail) {
+    bio::register_model();
+    const tal::json::Value report = *tal::json::parse(page).value;
+    const std::string sentence = sentence_of(size_t(state.range(0)), head, piece, tail);
+    benchmark::DoNotOptimize(talvio::plan_sentence("open GC content", report));
+    for (auto _ : state) benchmark::DoNotOptimize(talvio::plan_sentence(sentence, report));
+    state.SetComplexityN(state.range(0));
+}
+
+#define TALVIO_TEXT_SETS(name, page, head, piece, tail)                \
+    BENCHMARK_CAPTURE(BM_PlanTextSets, name, page, head, piece, tail) \
+        ->Arg(1024)                                                   \
+        ->Arg(10240)                                                  \
+        ->Arg(131072)                                                 \
+        ->Complexity(benchmark::oN)                                   \
+        ->Unit(benchmark::kMillisecond)
+
+TALVIO_TEXT_SETS(alignment_sets, alignment_page, "", "set seq1 to GATTACA, set seq2 to GCATGCT, ", "compute");
+TALVIO_TEXT_SETS(alignment_long_sequences, alignment_page, "set seq1 to ", "ACGT", " and seq2 to GATTACA");
+TALVIO_TEXT_SETS(tree_sets, tree_page, "", "set tree to ((A,B),(C,D)), set states to A:AACG B:AATG C:GACT D:GGCT, ",
+                 "compute");
+TALVIO_TEXT_SETS(tree_bad_sets, tree_page, "", "set tree to ((A,B),(C,E)), ", "compute");
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"choice_double_after_equals", Page::NucleicAcidMass, "strands = double", "not read"},
                       ChangeCase{"factor_of_a_choice_input", Page::NucleicAcidMass, "double strands",
                                  "message: strands is \"single\" now: only a number can be made larger or smaller"},
-                      ChangeCase{"unlisted_word_after_to", Page::NucleicAcidMass, "set strands to triple",
+                      ChangeCase{"unlisted_word_after_to", Page::NucleicAcidMass, "set strands to triple", "not read"},
+                      ChangeCase{"unlisted_word_after_to_unused", Page::NucleicAcidMass, "triple strands",
                                  "message: strands is \"single\" now: only a number can be made larger or smaller"}));
 
 }  // namespace

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"for_form_unknown", Page::Progress, "use 5 s for foo",
                 "message: the open capability has no input \"foo\": its inputs are S0, Vmax, Km, t"},
         SetCase{"for_form_unknown_without_verb", Page::Progress, "5 s for foo", "not read"},
-        SetCase{"for_form_wins", Page::Chemostat, "set mu_max to 5 Hz for D", "set D 5 Hz"},
+        SetCase{"for_form_wins", Page::Chemostat, "use 5 Hz for D", "set D 5 Hz"},
+        SetCase{"for_names_a_second_input", Page::Chemostat, "set mu_max to 5 Hz for D",
+                "message: \"set mu_max to 5 Hz for D\" names two inputs, mu_max and D: say which one to set"},
         SetCase{"other_quantity", Page::Progress, "set t to 5 V",
                 "message: t (elapsed time (time unit of Vmax)) is in s; 5 V is another quantity"},
         SetCase{"unit_without_family_kept", Page::Progress, "set t to 5 kg", "set t 5 kg"},
@@ -130,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Texts, PlanSet,
     ::testing::Values(SetCase{"text_value", Page::Kmers, "set seq to ACGT", "set seq ACGT"},
-                      SetCase{"text_words_as_typed", Page::Kmers, "set seq to ACGT TTGA", "set seq ACGT TTGA"},
+                      SetCase{"text_words_as_typed", Page::Kmers, "set seq to ACGT TTGA",
+                              "message: k-mer counts of a sequence: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
+                              "sequence, not a mixture."},
                       SetCase{"text_after_equals", Page::Kmers, "seq = atg", "set seq atg"},
                       SetCase{"nothing_after_connector", Page::Kmers, "set seq to", "not read"},
                       SetCase{"no_connector", Page::Kmers, "set seq", "not read"},

@@ -321,6 +321,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"level_titles", gc_page,
                  R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
                  "show the gc content graph", "error: more than one figure fits: GC content DNA; GC content RNA"},
+        // The two chi-square figures differ only in the case of "aa" and "Aa": their titles are level.
+        PlanCase{"chi_square_titles_level", hw_page, "{}", "show the chi-square plot",
+                 "error: more than one figure fits: Hardy-Weinberg: observed against expected genotypes; De Finetti "
+                 "diagram: genotypes against Hardy-Weinberg; Chi-square statistic as number of aa individuals varies; "
+                 "Chi-square statistic as number of Aa individuals varies"},
         PlanCase{"zoom_in", gc_page, "{}", "zoom in", "enlarge 1"},
         PlanCase{"make_it_bigger_is_a_change_where_inputs_are", gc_page, "{}", "make it bigger",
                  "error: which input? The inputs are seq"},

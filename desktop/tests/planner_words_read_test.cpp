@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"text_instead_of_another", gc, "set seq to ATGC instead of GATTACA", "refused"},
         SentenceCase{"text_then_instead", gc, "set seq to ATGC instead", "set seq ATGC"},
         SentenceCase{"name_then_connector_for", "bio_chemostat_steady_state", "set D to 5 for mu_max",
-                     "set mu_max 5"},
+                     "error: \"set D to 5 for mu_max\" names two inputs, D and mu_max: say which one to set"},
         SentenceCase{"stray_before_the_for_value", "bio_chemostat_steady_state", "use zebra 5 for mu_max",
                      "refused"},
         SentenceCase{"state_question_with_a_stray", mm_time, "what is Km zebra", "ask what is Km zebra"},
@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"version_running", "", "what version is running", " say: This is TALVIO ..."},
                       SentenceCase{"scroll_a_bit", gc, "scroll down a bit", "scroll inputs 300"},
                       SentenceCase{"scroll_all_the_way_is_not_one_step", gc, "scroll all the way down", "refused"},
-                      SentenceCase{"set_for_after_a_name", "bio_petersen_estimate", "set R to 5 for M", "set M 5"},
+                      SentenceCase{"set_for_names_two_inputs", "bio_petersen_estimate", "set R to 5 for M",
+                                   "error: \"set R to 5 for M\" names two inputs, R and M: say which one to set"},
                       SentenceCase{"closing_words_after_a_number", mm_time, "set Km to 5 now please", "set Km 5"},
                       SentenceCase{"open_with_interface_nouns", "", "open the gc content tool please",
                                    "open computational_biology/bio_gc_content"}));

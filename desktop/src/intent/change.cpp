@@ -22,6 +22,9 @@ constexpr std::string_view which_input = "which input? The inputs are {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
 constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
 constexpr std::string_view not_finite = "the new value of {} is not a finite number";
+constexpr std::string_view lost_to_zero =
+    "the new value of {} is too small to tell from 0, which this change does not ask for: write the value you want "
+    "instead";
 constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
 constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
 constexpr std::string_view to_percentage =
@@ -32,64 +35,44 @@ constexpr std::string_view past_zero =
 
 namespace {
 
-// "twice" is a written factor (below): "twice smaller" divides.
-constexpr std::array<std::pair<std::string_view, double>, 5> factor_words{{
+// The verbs that change an input by their own factor: "double N".
+constexpr std::array<std::pair<std::string_view, double>, 5> factor_verbs{{
     {"double", 2},
     {"triple", 3},
     {"treble", 3},
     {"quadruple", 4},
     {"halve", 0.5},
 }};
-
-constexpr std::string_view multiply_words[] = {"multiplied", "multiply", "times"};
-constexpr std::string_view divide_words[] = {"divided", "divide"};
-constexpr std::string_view plus_words[] = {"plus", "add"};
-constexpr std::string_view minus_words[] = {"minus", "subtract", "take"};
-constexpr std::string_view increase_words[] = {"up",    "more",   "grow",   "lift",   "bump",    "raise",
-                                               "boost", "bigger", "larger", "higher", "greater", "increase"};
-constexpr std::string_view decrease_words[] = {"cut",    "less",   "drop",    "down",     "lower",    "reduce",
-                                               "shrink", "lessen", "smaller", "decrease", "decrement"};
-constexpr std::string_view small_step_words[] = {"slightly", "somewhat", "little", "bit"};
-constexpr std::string_view large_step_words[] = {"lot", "way", "much"};
+constexpr std::string_view increase_verbs[] = {"increase", "raise", "grow", "lift", "bump", "boost"};
+constexpr std::string_view decrease_verbs[] = {"decrease", "reduce", "lower",  "cut",
+                                               "drop",     "shrink", "lessen", "decrement"};
+constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "greater", "more"};
+constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
 constexpr std::string_view reference_words[] = {"it", "that"};
-constexpr std::string_view filler_words[] = {
-    "make",    "set",      "change", "the",  "a",     "bit",      "little",     "slightly", "much",     "lot",
-    "way",     "by",       "to",     "it",   "times", "multiply", "multiplied", "divide",   "divided",  "add",
-    "plus",    "subtract", "minus",  "take", "from",  "in",       "half",       "of",       "and",      "please",
-    "value",   "some",     "more",   "less", "than",  "is",       "be",         "should",   "turn",     "go",
-    "push",    "pull",     "can",    "you",  "would", "could",    "get",        "rather",   "somewhat", "even",
-    "percent", "%",        "factor", "fold", "away",  "off",      "x"};
 
-std::optional<double> factor_of(const std::vector<Word>& words) {
-    for (const auto& [word, factor] : factor_words)
-        for (const Word& w : words)
-            if (w.lower == word) return factor;
-    if (find_phrase(words, "in half") || find_phrase(words, "by half")) return 0.5;
-    return std::nullopt;
-}
+// What a form does to the value on screen.
+enum class Change { Factor, Divide, Add, Percent, SetTo };
 
-bool is_factor_word(std::string_view word) {
-    return std::any_of(factor_words.begin(), factor_words.end(), [&](const auto& row) { return row.first == word; });
-}
-
-// A factor written with its number: "by a factor of 10", "10-fold", "tenfold", "10x", "10 times",
-// "twice". It multiplies, or divides with a decrease word ("10x smaller"), and is never an amount
-// to add or take away.
-struct WrittenFactor {
-    double value = 0;
-    size_t words = 0;
+struct Reading {
+    Change change = Change::Factor;
+    double factor = 1;                    // Factor and Divide
+    std::optional<SentenceValue> amount;  // Add (signed by `sign`), Percent, SetTo
+    double sign = 1;
+    bool keeps_sign = false;              // a change in words keeps the value on its side of zero
+    bool written_factor = false;          // "10x", "a factor of 10": must be more than zero
+    size_t name_from = 0;                 // the input's name: words [name_from, name_to)
+    size_t name_to = 0;
+    bool asks_for_factor = false;         // "double" alone still asks which input
+    bool decrease = false;
 };
 
-constexpr std::string_view factor_marks[] = {"x", "times", "fold"};
+// A factor written with its number, ending the words: "10 times", "10x", "10-fold", "tenfold", "twice".
+// Its first word, or none.
+struct WrittenFactor {
+    double value = 0;
+    size_t at = 0;
+};
 
-// A plain number, in figures or in words, with no unit: the N of a factor.
-std::optional<SentenceValue> plain_number(const std::vector<Word>& words, size_t at) {
-    auto number = read_sentence_value(words, at);
-    if (!number || number->unit) return std::nullopt;
-    return number;
-}
-
-// "10-fold" and "tenfold" are one word each.
 std::optional<double> fold_word(std::string_view word) {
     if (!word.ends_with("fold")) return std::nullopt;
     word.remove_suffix(4);
@@ -98,23 +81,230 @@ std::optional<double> fold_word(std::string_view word) {
     return number_word_value(word);
 }
 
-std::optional<WrittenFactor> written_factor_at(const std::vector<Word>& words, size_t at) {
-    const std::string& w = words[at].lower;
-    if (w == "twice") return WrittenFactor{2, 1};
-    if (auto fold = fold_word(w)) return WrittenFactor{*fold, 1};
-    if (w == "factor" && at + 1 < words.size() && words[at + 1].lower == "of")
-        if (auto number = plain_number(words, at + 2)) return WrittenFactor{number->value, 2 + number->words};
-    if (auto number = plain_number(words, at)) {
-        const size_t after = at + number->words;
-        if (after < words.size() && is_in(words[after].lower, factor_marks))
-            return WrittenFactor{number->value, number->words + 1};
+// A plain number (no unit) that takes exactly the words [at, end).
+std::optional<SentenceValue> number_spanning(const std::vector<Word>& k, size_t at, size_t end) {
+    if (at >= end) return std::nullopt;
+    auto value = read_sentence_value(k, at);
+    if (!value || value->unit || at + value->words != end) return std::nullopt;
+    return value;
+}
+
+// A quantity (a unit allowed) that takes exactly the words [at, end).
+std::optional<SentenceValue> quantity_spanning(const std::vector<Word>& k, size_t at, size_t end) {
+    if (at >= end) return std::nullopt;
+    auto value = read_sentence_value(k, at);
+    if (!value || at + value->words != end) return std::nullopt;
+    return value;
+}
+
+std::optional<WrittenFactor> factor_ending(const std::vector<Word>& k, size_t from, size_t end) {
+    if (end <= from) return std::nullopt;
+    const std::string& last = k[end - 1].lower;
+    if (last == "twice") return WrittenFactor{2, end - 1};
+    if (auto fold = fold_word(last)) return WrittenFactor{*fold, end - 1};
+    if (last == "times" || last == "x" || last == "fold")
+        for (size_t at = from; at + 1 < end; ++at)
+            if (auto n = number_spanning(k, at, end - 1)) return WrittenFactor{n->value, at};
+    return std::nullopt;
+}
+
+// "a bit", "a little bit", "slightly", "a lot", "much", "way" (the articles are gone) ending the words.
+struct Step {
+    double up = 1;
+    double down = 1;
+    size_t at = 0;
+};
+std::optional<Step> step_ending(const std::vector<Word>& k, size_t from, size_t end) {
+    if (end <= from) return std::nullopt;
+    const std::string& last = k[end - 1].lower;
+    if (last == "bit" && end >= from + 2 && k[end - 2].lower == "little") return Step{1.1, 0.9, end - 2};
+    if (is_in(last, {"bit", "little", "slightly", "somewhat"})) return Step{1.1, 0.9, end - 1};
+    if (is_in(last, {"lot", "much", "way"})) return Step{10, 0.1, end - 1};
+    return std::nullopt;
+}
+
+// The tail of "increase X ...": by Q, by Q%, by half, by a factor of N, N-fold, N times, a step, or
+// "to Q"; nothing (the whole verb) doubles or halves.
+std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool decrease) {
+    const size_t n = k.size();
+    Reading r;
+    r.decrease = decrease;
+    r.name_to = at;
+    if (at == n) {
+        r.factor = decrease ? 0.5 : 2;
+        return r;
+    }
+    const std::string& w = k[at].lower;
+    if (w == "by" && at + 2 == n && k[at + 1].lower == "half") {
+        r.factor = decrease ? 0.5 : 1.5;
+        return r;
+    }
+    if (w == "by" && at + 3 < n && k[at + 1].lower == "factor" && k[at + 2].lower == "of")
+        if (auto number = number_spanning(k, at + 3, n)) {
+            r.written_factor = true;
+            r.change = decrease ? Change::Divide : Change::Factor;
+            r.factor = number->value;
+            return r;
+        }
+    // "by 2 times", "by 10x": a factor written after "by".
+    if (w == "by")
+        if (auto written = factor_ending(k, at + 1, n); written && written->at == at + 1) {
+            r.written_factor = true;
+            r.change = decrease ? Change::Divide : Change::Factor;
+            r.factor = written->value;
+            return r;
+        }
+    if (w == "by")
+        if (auto amount = quantity_spanning(k, at + 1, n)) {
+            r.keeps_sign = true;
+            r.sign = decrease ? -1 : 1;
+            r.change = amount->unit == "%" ? Change::Percent : Change::Add;
+            r.amount = std::move(amount);
+            return r;
+        }
+    if (w == "to")
+        if (auto amount = quantity_spanning(k, at + 1, n)) {
+            r.change = Change::SetTo;
+            r.amount = std::move(amount);
+            return r;
+        }
+    if (auto written = factor_ending(k, at, n); written && written->at == at) {
+        r.written_factor = true;
+        r.change = decrease ? Change::Divide : Change::Factor;
+        r.factor = written->value;
+        return r;
+    }
+    if (auto step = step_ending(k, at, n); step && step->at == at) {
+        r.factor = decrease ? step->down : step->up;
+        return r;
     }
     return std::nullopt;
 }
 
-// A filler word is still an input's name when written exactly as its symbol ("double X").
-bool written_as_symbol(const Word& word, const std::vector<ViewField>& fields) {
-    return std::any_of(fields.begin(), fields.end(), [&](const ViewField& f) { return f.symbol == word.text; });
+// The forms, each word in its place; none when the words are not one of them.
+std::optional<Reading> read_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    if (n == 0) return std::nullopt;
+    const std::string& first = k[0].lower;
+    // double, triple or halve X
+    for (const auto& [verb, factor] : factor_verbs)
+        if (first == verb) {
+            Reading r;
+            r.factor = factor;
+            r.asks_for_factor = true;
+            r.name_from = 1;
+            r.name_to = n;
+            return r;
+        }
+    // cut X in half
+    if (first == "cut" && n >= 3 && k[n - 2].lower == "in" && k[n - 1].lower == "half") {
+        Reading r;
+        r.factor = 0.5;
+        r.asks_for_factor = true;
+        r.name_from = 1;
+        r.name_to = n - 2;
+        r.decrease = true;
+        return r;
+    }
+    // make X twice
+    if (first == "make" && n >= 3 && k[n - 1].lower == "twice") {
+        Reading r;
+        r.factor = 2;
+        r.written_factor = true;
+        r.name_from = 1;
+        r.name_to = n - 1;
+        return r;
+    }
+    // make X [a bit | a lot | N times | Nx] bigger or smaller
+    if (first == "make" && n >= 2 && (is_in(k[n - 1].lower, bigger_words) || is_in(k[n - 1].lower, smaller_words))) {
+        const bool smaller = is_in(k[n - 1].lower, smaller_words);
+        Reading r;
+        r.decrease = smaller;
+        r.name_from = 1;
+        r.name_to = n - 1;
+        r.factor = smaller ? 0.5 : 2;
+        if (auto written = factor_ending(k, 1, n - 1)) {
+            r.written_factor = true;
+            r.change = smaller ? Change::Divide : Change::Factor;
+            r.factor = written->value;
+            r.name_to = written->at;
+        } else if (auto step = step_ending(k, 1, n - 1)) {
+            r.factor = smaller ? step->down : step->up;
+            r.name_to = step->at;
+        }
+        return r;
+    }
+    // increase or decrease X by Q, by Q%, by a factor of N, N-fold, N times, to Q
+    const bool increase = is_in(first, increase_verbs);
+    const bool decrease = is_in(first, decrease_verbs);
+    if (increase || decrease) {
+        size_t from = 1;
+        if (from < n && k[from].lower == (increase ? "up" : "down")) ++from;  // "bump up X", "turn down X"
+        for (size_t at = from; at <= n; ++at) {
+            // The name ends where a tail reads the rest of the words whole.
+            if (auto r = change_tail(k, at, decrease)) {
+                r->name_from = from;
+                return r;
+            }
+        }
+        return std::nullopt;
+    }
+    // multiply or divide X by N
+    if ((first == "multiply" || first == "divide") && n >= 4)
+        for (size_t by = 2; by + 1 < n; ++by)
+            if (k[by].lower == "by") {
+                // "by a factor of 3" is "by 3".
+                size_t at = by + 1;
+                if (at + 2 < n && k[at].lower == "factor" && k[at + 1].lower == "of") at += 2;
+                if (auto number = quantity_spanning(k, at, n)) {
+                    Reading r;
+                    r.change = first == "divide" ? Change::Divide : Change::Factor;
+                    r.factor = number->value;
+                    r.amount = std::move(number);
+                    r.name_from = 1;
+                    r.name_to = by;
+                    return r;
+                }
+            }
+    // add Q to X; subtract or take Q from X
+    const bool add = first == "add";
+    if ((add || first == "subtract" || first == "take") && n >= 4) {
+        const std::string_view joiner = add ? "to" : "from";
+        for (size_t j = 2; j + 1 < n; ++j)
+            if (k[j].lower == joiner)
+                if (auto amount = quantity_spanning(k, 1, j)) {
+                    Reading r;
+                    r.change = amount->unit == "%" ? Change::Percent : Change::Add;
+                    r.sign = add ? 1 : -1;
+                    r.amount = std::move(amount);
+                    r.name_from = j + 1;
+                    r.name_to = n;
+                    return r;
+                }
+    }
+    // X times N
+    for (size_t p = 1; p + 1 < n; ++p)
+        if (k[p].lower == "times")
+            if (auto number = number_spanning(k, p + 1, n)) {
+                Reading r;
+                r.factor = number->value;
+                r.name_from = 0;
+                r.name_to = p;
+                return r;
+            }
+    // X plus or minus Q
+    for (size_t p = 1; p + 1 < n; ++p)
+        if (k[p].lower == "plus" || k[p].lower == "minus")
+            if (auto amount = quantity_spanning(k, p + 1, n)) {
+                Reading r;
+                r.change = amount->unit == "%" ? Change::Percent : Change::Add;
+                r.sign = k[p].lower == "plus" ? 1 : -1;
+                r.amount = std::move(amount);
+                r.name_from = 0;
+                r.name_to = p;
+                return r;
+            }
+    return std::nullopt;
 }
 
 // The new value as the input form takes it: whole numbers for integer inputs, halves away from zero;
@@ -130,155 +320,91 @@ std::optional<std::string> value_text(double value, const ViewField& field) {
 }  // namespace
 
 ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
-    std::optional<double> factor = factor_of(words);
-    bool multiply = has_any(words, multiply_words);
-    bool divide = has_any(words, divide_words);
-    bool plus = has_any(words, plus_words);
-    bool minus = has_any(words, minus_words);
-    bool increase = has_any(words, increase_words);
-    bool decrease = has_any(words, decrease_words);
-    bool reference = has_any(words, reference_words);
-    if (increase && decrease) return NotRead{};
-    if (!factor && !multiply && !divide && !plus && !minus && !increase && !decrease && !has_word(words, "twice"))
-        return NotRead{};
-
-    std::vector<Word> name;
-    std::optional<SentenceValue> quantity;
-    std::optional<WrittenFactor> written;
-    // The reader reads every word: its own, the input's name, and the value it changes by; a value
-    // it does not use ("from 2 to 5", "by 10% instead of 20%") is not read.
-    WordsRead read = all_read(words);
-    size_t quantity_at = 0;
-    for (size_t i = 0; i < words.size();) {
-        if (auto found = written_factor_at(words, i)) {
-            // Two factors, or a factor beside an amount, say no one change.
-            if (written) return NotRead{};
-            i += found->words;
-            written = found;
-            continue;
-        }
-        if (auto value = read_sentence_value(words, i)) {
-            if (quantity) mark_unread(read, quantity_at, quantity->words);
-            quantity_at = i;
-            i += std::max<size_t>(value->words, 1);
-            quantity = std::move(value);
-            continue;
-        }
-        const std::string& w = words[i].lower;
-        if ((!is_in(w, increase_words) && !is_in(w, decrease_words) && !is_factor_word(w) && !is_in(w, filler_words)) ||
-            written_as_symbol(words[i], view.fields))
-            name.push_back(words[i]);
-        ++i;
-    }
-
-    // "rather than" names another change, and a second factor word another factor: neither is read.
-    if (auto rather = find_phrase(words, "rather than")) mark_unread(read, *rather, 2);
-    bool factor_seen = false;
+    // The words with meaning, each of which the form must place.
+    // An article before "half" or "hundred" is part of the number ("one and a half").
+    std::vector<Word> k;
     for (size_t i = 0; i < words.size(); ++i)
-        if (is_factor_word(words[i].lower)) {
-            if (factor_seen) mark_unread(read, i);
-            factor_seen = true;
-        }
+        if (!is_meaningless(words[i]) ||
+            (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
+             is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
+            k.push_back(words[i]);
+    std::optional<Reading> form = read_form(k);
+    if (!form) return NotRead{};
+    Reading& r = *form;
 
+    const std::vector<Word> name(k.begin() + std::ptrdiff_t(r.name_from), k.begin() + std::ptrdiff_t(r.name_to));
+    const bool reference = name.size() == 1 && is_in(name.front().lower, reference_words);
     const ViewField* field = nullptr;
-    NamedInput named = name_input(view.fields, name);
-    if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
-    if (auto* found = std::get_if<const ViewField*>(&named)) field = *found;
-    if (field == nullptr) {
-        if (view.last_set_symbol && (name.empty() || reference)) {
-            for (const ViewField& f : view.fields)
-                if (f.symbol == *view.last_set_symbol) field = &f;
-            if (field == nullptr) return NotRead{};
-        } else if (reference && name.empty() && !quantity && decrease && view.enlarged_figure) {
-            PlanPiece piece;
-            piece.actions.push_back(act::Close{});
-            piece.read = std::move(read);
-            return piece;
-        } else if (name.empty() && (factor || written || reference)) {
-            if (view.fields.empty()) return NotRead{};
-            return fmt::format(msg::which_input, symbols_text(view.fields));
-        } else {
-            if (name.empty() || view.fields.empty() || !is_symbol_word(name)) return NotRead{};
+    if (!name.empty() && !reference) {
+        NamedInput named = name_input(view.fields, name);
+        if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
+        if (auto* found = std::get_if<const ViewField*>(&named)) field = *found;
+        if (field == nullptr) {
+            if (view.fields.empty() || !is_symbol_word(name)) return NotRead{};
             return fmt::format(msg::no_such_input, words_text(name), symbols_text(view.fields));
         }
+    } else if (view.last_set_symbol) {
+        for (const ViewField& f : view.fields)
+            if (f.symbol == *view.last_set_symbol) field = &f;
+        if (field == nullptr) return NotRead{};
+    } else if (reference && r.decrease && r.change == Change::Factor && !r.written_factor && view.enlarged_figure &&
+               k.front().lower == "make") {
+        // "make it smaller" while a figure is enlarged.
+        return read_piece({act::Close{}}, all_read(words));
+    } else if (r.asks_for_factor || r.written_factor || reference) {
+        if (view.fields.empty()) return NotRead{};
+        return fmt::format(msg::which_input, symbols_text(view.fields));
+    } else {
+        return NotRead{};
     }
 
-    // "set strands to double": a listed choice after "to" or "=" is the value to set, not a factor.
-    if (field->type == "choice" || field->type == "boolean") {
-        size_t to = 0;
-        while (to < words.size() && words[to].lower != "to" && words[to].lower != "=") ++to;
-        if (to < words.size() && choice_from_words(*field, words_from(words, to + 1))) return NotRead{};
+    if (r.change == Change::SetTo) {
+        if (r.amount->unit == "%")
+            return fmt::format(msg::to_percentage, r.amount->text, field->symbol, r.amount->text);
+        return plan_set_value(*field, *r.amount, view, all_read(words));
     }
 
     auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
     if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
     double v = *current;
-    // A relative change in words ("decrease", "make smaller", a percentage) keeps the value on its
-    // side of zero; reaching zero exactly is asked for only by an amount equal to the value. Words of
-    // arithmetic ("minus", "multiply by") are carried out as written.
-    bool keeps_sign = false;
-    if (written && quantity) {
-        return NotRead{};
-    } else if (written) {
-        if (!(written->value > 0)) return fmt::format(msg::factor_not_positive, number_text(written->value));
-        if (factor) return NotRead{};  // "double Km 3 times"
-        if (decrease || divide) v /= written->value;
-        else v *= written->value;
-    } else if (factor) {
-        v *= *factor;
-    } else if (multiply && quantity) {
-        v *= quantity->value;
-    } else if (divide && quantity) {
-        if (quantity->value == 0) return std::string(division_message);
-        v /= quantity->value;
-    } else if (!quantity) {
-        bool small = has_any(words, small_step_words);
-        bool large = has_any(words, large_step_words);
-        if (increase) v *= small ? 1.1 : large ? 10 : 2;
-        else if (decrease) v *= small ? 0.9 : large ? 0.1 : 0.5;
-        else return NotRead{};
-    } else {
-        double sign = plus ? 1 : (decrease || minus) ? -1 : 1;
-        bool percentage = quantity->unit == "%";
-        keeps_sign = !plus && !minus;
-        size_t to = 0;
-        while (to < words.size() && words[to].lower != "to") ++to;
-        if (to < words.size() && value_follows(words, to) && read_sentence_value(words, to + 1)->unit == "%") {
-            const std::string number = read_sentence_value(words, to + 1)->text;
-            return fmt::format(msg::to_percentage, number, field->symbol, number);
-        }
-        if (to < words.size() && value_follows(words, to) && !percentage) {
-            auto result = value_for_input(*quantity, *field);
-            if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
-            auto& set = std::get<SetValue>(result);
-            PlanPiece piece;
-            piece.actions.push_back(set_action(*field, std::move(set.text), std::move(set.unit)));
-            // "increase Km to 5" sets 5: a word after the value ("to 5 less") says more than that.
-            mark_unread(read, quantity_at + quantity->words, words.size());
-            piece.read = std::move(read);
-            return piece;
-        }
-        if (percentage) {
-            v *= 1 + sign * quantity->value / 100;
-        } else {
-            auto converted = convert_to_input_unit(*field, *quantity);
-            if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
-            v += sign * std::get<double>(converted);
-        }
+    bool asks_for_zero = false;
+    switch (r.change) {
+    case Change::Factor:
+        if (r.written_factor && !(r.factor > 0)) return fmt::format(msg::factor_not_positive, number_text(r.factor));
+        asks_for_zero = r.factor == 0;
+        v *= r.factor;
+        break;
+    case Change::Divide:
+        if (r.written_factor && !(r.factor > 0)) return fmt::format(msg::factor_not_positive, number_text(r.factor));
+        if (r.factor == 0) return std::string(division_message);
+        v /= r.factor;
+        break;
+    case Change::Percent:
+        asks_for_zero = r.sign * r.amount->value == -100;
+        v *= 1 + r.sign * r.amount->value / 100;
+        break;
+    case Change::Add: {
+        auto converted = convert_to_input_unit(*field, *r.amount);
+        if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
+        const double amount = r.sign * std::get<double>(converted);
+        asks_for_zero = *current + amount == 0;
+        v += amount;
+        break;
     }
-    // A huge value doubled, or a figure beyond range, must not be set as a number it is not.
+    case Change::SetTo: break;
+    }
+    // A huge value doubled, or a figure beyond range, must not be set as a number it is not; nor may
+    // a factor that leaves nothing of the value set a 0 that was not asked for.
     if (!std::isfinite(v)) return fmt::format(msg::not_finite, field->symbol);
-    if (keeps_sign && ((*current > 0 && v < 0) || (*current < 0 && v > 0)))
+    if (v == 0 && *current != 0 && !asks_for_zero) return fmt::format(msg::lost_to_zero, field->symbol);
+    if (r.keeps_sign && ((*current > 0 && v < 0) || (*current < 0 && v > 0)))
         return fmt::format(msg::past_zero, field->symbol, tal::text::trim(field->value), number_text(v));
 
     std::optional<std::string> text = value_text(v, *field);
     if (!text) return fmt::format(msg::beyond_whole, field->symbol);
     std::optional<std::string> unit;
     if (field->has_unit && !field->unit.empty()) unit = field->unit;
-    PlanPiece piece;
-    piece.actions.push_back(set_action(*field, std::move(*text), std::move(unit)));
-    piece.read = std::move(read);
-    return piece;
+    return read_piece({set_action(*field, std::move(*text), std::move(unit))}, all_read(words));
 }
 
 }  // namespace talvio::intent

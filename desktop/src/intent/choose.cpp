@@ -52,7 +52,14 @@ WordsRead choose_words_read(const std::vector<Word>& words, const std::optional<
     for (WordList list : {WordList(reading_words), WordList(result_words), WordList(choose_verbs),
                           WordList(moving_words)})
         mark_listed(read, words, list);
-    mark_listed(read, words, {"from", "list"});  // "the second result from the list"
+    mark_listed(read, words, {"list"});
+    // "the second result from the list": "from" says where the result is chosen.
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].lower != "from") continue;
+        size_t next = i + 1;
+        while (next < words.size() && is_meaningless(words[next])) ++next;
+        if (next < words.size() && is_in(words[next].lower, {"list", "results", "search"})) mark_read(read, i);
+    }
     if (ordinal) mark_read(read, ordinal->at, ordinal->words);
     return read;
 }
@@ -88,8 +95,14 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
     std::vector<Word> query;
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") query.push_back(words[i]);
+    // Words that lead into the query ("search for some capabilities about diversity") are not searched
+    // for; a second preposition in a row is the query's own ("search for for loops").
     size_t leading = 0;
-    while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) ++leading;
+    while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) {
+        const Word& before = leading > 0 ? query[leading - 1] : words[skip - 1];
+        if (is_preposition(query[leading]) && is_preposition(before)) break;
+        ++leading;
+    }
     query.erase(query.begin(), query.begin() + std::ptrdiff_t(leading));
     // What is searched for is free text: every word of it is read as the search's own words.
     return read_piece({act::Search{words_text(query)}}, all_read(words));

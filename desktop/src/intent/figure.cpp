@@ -66,8 +66,8 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
         if (is_in(word.lower, request_words) || is_in(word.lower, stop_words)) continue;
-        std::string stem = word_stem(word.lower);
-        if (!stem.empty()) {
+        // Cut at "-" as titles are: "chi-square" is the "chi" and "square" of a title.
+        for (std::string& stem : phrase_stems({word})) {
             query.push_back(std::move(stem));
             query_at.push_back(i);
         }
@@ -96,6 +96,22 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     if (candidates.empty()) return NoFigure{};
     if (candidates.size() == 1 || candidates[0].stems < candidates[1].stems) return named(candidates[0].number);
     return fill(msg::several_fit, {joined(view.figure_titles, "; ")});
+}
+
+// "the plot of gc content", "look at the graph", "zoom in on it", "in full screen": a preposition
+// leads to what follows it. First, last, after "me" or a verb of showing, or before "me" or a word
+// of size, it leads nowhere.
+void unmark_stray_prepositions(WordsRead& read, const std::vector<Word>& words) {
+    constexpr std::string_view leads_nowhere[] = {"me", "bigger", "larger", "big", "large", "enlarged"};
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!is_preposition(words[i])) continue;
+        const bool after_zoom = i > 0 && words[i - 1].lower == "zoom" && is_in(words[i].lower, {"in", "into"});
+        const bool look_at = i > 0 && words[i - 1].lower == "look" && words[i].lower == "at";
+        if (after_zoom || look_at) continue;
+        if (i == 0 || i + 1 == words.size() || words[i - 1].lower == "me" || is_in(words[i - 1].lower, show_verbs) ||
+            is_in(words[i + 1].lower, leads_nowhere))
+            mark_unread(read, i);
+    }
 }
 
 bool has_zoom(const std::vector<Word>& words) {
@@ -139,12 +155,15 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     const bool next = has_any(words, next_words);
     const bool previous = has_any(words, previous_words);
     const bool figure_word = has_any(words, figure_words);
+    // "next back figure" asks for two ways at once.
+    if (next && previous) return NotRead{};
     WordsRead read = none_read(words);
     for (WordList list : {WordList(request_words), WordList(next_words), WordList(previous_words),
                           WordList(figure_words), WordList(zoom_words), WordList(show_verbs),
                           WordList(plural_figure_words)})
         mark_listed(read, words, list);
     mark_listed(read, words, {"it", "this", "that", "in"});
+    unmark_stray_prepositions(read, words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
         load_planned_answer(view, answers);
         if (view.figure_titles.empty()) return std::string(msg::none_on_screen);

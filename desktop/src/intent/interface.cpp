@@ -55,12 +55,14 @@ constexpr std::string_view theme_nouns[] = {"mode",   "theme",  "modes",   "colo
                                             "colour", "scheme", "colours", "background", "appearance"};
 constexpr std::string_view theme_verbs[] = {"go",   "use",    "set",    "put",    "turn",   "make",
                                             "flip", "switch", "change", "toggle", "enable", "activate"};
-constexpr std::string_view negations[] = {"off", "exit", "leave", "disable", "deactivate"};
+// Words that switch the theme named off, so the other one on ("turn dark mode off"). Negations ("not",
+// "don't") are not here: the planner refuses a negated request by their form.
+constexpr std::string_view switching_off[] = {"off", "exit", "disable", "deactivate"};
 constexpr std::string_view other_words[] = {"opposite", "other"};
 // "turn on dark mode" asks for the theme it names; the figures follow the theme ("make the figure dark").
 constexpr std::string_view theme_read_too[] = {"on", "figure", "figures"};
-constexpr std::string_view version_words[] = {"version", "which",   "what",    "show",
-                                              "tell",    "running", "program", "talvio"};
+constexpr std::string_view version_words[] = {"version", "which",   "what",   "show", "tell",
+                                              "running", "program", "talvio", "is",   "this"};
 constexpr std::string_view copy_words[] = {"copy", "answer", "result", "it"};
 constexpr std::string_view about_phrases[] = {
     "about",          "about box",          "show about",         "open about",         "about the app",
@@ -128,6 +130,20 @@ std::string replaced(std::string text, std::string_view from, char to) {
     return text;
 }
 
+// "switch to dark mode", "go to the other theme", "change into light mode": "to" right after the verb.
+void mark_verb_particle(WordsRead& read, const std::vector<Word>& words) {
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (is_in(words[i].lower, theme_verbs) && is_in(words[i + 1].lower, {"to", "into"})) mark_read(read, i + 1);
+}
+
+// "on" and "off" have their place right after a verb ("switch on the sidebar", "turn off dark mode")
+// or at the clause's end ("dark mode on"); anywhere else they say nothing a form reads.
+void mark_particles(WordsRead& read, const std::vector<Word>& words, WordList particles, WordList verbs) {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (is_in(words[i].lower, particles) && (i + 1 == words.size() || (i > 0 && is_in(words[i - 1].lower, verbs))))
+            mark_read(read, i);
+}
+
 // A piece of a reader that reads its clause whole (an exact phrase, or a list every word must be in).
 PlanPiece whole_piece(Action action, const std::vector<Word>& words) {
     return read_piece({std::move(action)}, all_read(words));
@@ -171,6 +187,9 @@ ClauseOutcome plan_home(const std::vector<Word>& words) {
     for (const Word& word : words)
         if (!is_in(word.lower, home_words)) return NotRead{};
     if (words.size() == 1 && !is_in(words[0].lower, {"home", "main", "beginning"})) return NotRead{};
+    // "go back to the start": "back" and "to" stand between the verb and where it goes.
+    for (size_t i = 0; i < words.size(); ++i)
+        if (is_in(words[i].lower, {"to", "back"}) && (i == 0 || i + 1 == words.size())) return NotRead{};
     return whole_piece(act::Home{}, words);
 }
 
@@ -180,8 +199,12 @@ ClauseOutcome plan_navigation(const std::vector<Word>& words) {
     const bool hide = has_any(words, hide_words) || has_any(words, off_words);
     WordsRead read = none_read(words);
     for (WordList list : {WordList(panel_nouns), WordList(show_words), WordList(hide_words), WordList(switch_words),
-                          WordList(on_words), WordList(off_words), WordList(panel_particles)})
+                          WordList(panel_particles)})
         mark_listed(read, words, list);
+    for (WordList verbs : {WordList(show_words), WordList(hide_words), WordList(switch_words), WordList(theme_verbs)}) {
+        mark_particles(read, words, on_words, verbs);
+        mark_particles(read, words, off_words, verbs);
+    }
     if (hide && !show) return read_piece({act::Nav{Visibility::Hide}}, std::move(read));
     if (show && !hide) return read_piece({act::Nav{Visibility::Show}}, std::move(read));
     if (has_any(words, switch_words)) return read_piece({act::Nav{Visibility::Toggle}}, std::move(read));
@@ -196,19 +219,32 @@ ClauseOutcome plan_theme(const std::vector<Word>& words) {
     if (dark && light) return NotRead{};
     WordsRead read = none_read(words);
     for (WordList list : {WordList(dark_words), WordList(light_words), WordList(theme_nouns), WordList(theme_verbs),
-                          WordList(negations), WordList(other_words)})
+                          WordList(other_words)})
         mark_listed(read, words, list);
     if (dark || light) {
         if (!noun && !verb && words.size() > 2) return NotRead{};
+        // "on" and "off" together say no one way.
+        if (has_word(words, "on") && has_any(words, switching_off)) return NotRead{};
         bool want_dark = dark;
-        if (has_any(words, negations)) want_dark = !want_dark;
-        mark_listed(read, words, theme_read_too);
-        // "make it dark": the window. Beside a negation "it" may be what stays ("leave it in dark mode").
-        if (!has_any(words, negations)) mark_listed(read, words, {"it"});
+        if (has_any(words, switching_off)) want_dark = !want_dark;
+        mark_listed(read, words, {"figure", "figures"});
+        for (WordList list : {WordList(on_words), WordList(switching_off)}) mark_particles(read, words, list, theme_verbs);
+        // "exit dark mode", "disable the dark theme": verbs of their own.
+        for (size_t i = 0; i < words.size(); ++i)
+            if (is_in(words[i].lower, switching_off) && !is_in(words[i].lower, off_words)) mark_read(read, i);
+        // "make it dark": the window.
+        mark_listed(read, words, {"it"});
+        mark_verb_particle(read, words);
         return read_piece({act::Theme{want_dark ? ThemeChoice::Dark : ThemeChoice::Light}}, std::move(read));
     }
-    if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"}))
+    if (noun && (verb || has_any(words, other_words)) && !has_any(words, {"graph", "figure"})) {
+        // "toggle the sidebar theme": the theme the panel is drawn in is the window's.
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (is_in(words[i].lower, panel_nouns) && is_in(words[i + 1].lower, theme_nouns)) mark_read(read, i);
+        // "switch to the other theme": "to" goes to somewhere named.
+        if (has_any(words, other_words)) mark_verb_particle(read, words);
         return read_piece({act::Theme{ThemeChoice::Toggle}}, std::move(read));
+    }
     return NotRead{};
 }
 
@@ -231,8 +267,7 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
     if (!trigger) return NotRead{};
     WordsRead read = none_read(words);
     // The words that name the file ("as shot.png", "called ...") are read with it.
-    for (WordList list : {WordList(shot_words), WordList(picture_nouns), WordList(picture_verbs),
-                          WordList(region_enders)})
+    for (WordList list : {WordList(shot_words), WordList(picture_nouns), WordList(picture_verbs)})
         mark_listed(read, words, list);
 
     std::optional<std::string> file;
@@ -240,11 +275,12 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
         if (words[i].lower.size() >= 4 && words[i].lower.ends_with(".png")) {
             file = words[i].text;
             mark_read(read, i);
+            if (i > 0 && is_in(words[i - 1].lower, region_enders)) mark_read(read, i - 1);  // "as shot.png"
             break;
         }
 
     const RegionSpan span = region_span(words);
-    if (span.begin < words.size()) mark_read(read, span.begin - 1);  // "of", or the opener
+    if (span.begin < span.end) mark_read(read, span.begin - 1);  // "of", or the opener
     const std::vector<Word> region(words.begin() + std::ptrdiff_t(span.begin), words.begin() + std::ptrdiff_t(span.end));
     WordsRead region_read = none_read(region);
     std::optional<std::string> name;
@@ -265,6 +301,11 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
                 if (name) break;
             }
             if (!name) return fill(msg::no_region, {words_text(region)});
+            // "the enlarged figure": the noun of the region named.
+            if (*name == "enlarged")
+                for (size_t i = 0; i < region.size(); ++i)
+                    if (is_in(region[i].lower, {"figure", "graph", "plot", "chart", "picture", "image"}))
+                        region_read[i] = true;
         }
         if (!view.regions_stale && !view.regions.empty() &&
             std::find(view.regions.begin(), view.regions.end(), *name) == view.regions.end())

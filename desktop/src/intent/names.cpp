@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "intent/phrases.hpp"
 #include "intent/units.hpp"
 #include "tal/text.hpp"
 
@@ -89,7 +90,10 @@ SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::
     return {};
 }
 
-NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+namespace {
+
+// The input a phrase names, its words weighed by their stems wherever they stand.
+NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
     std::vector<std::string> phrase = phrase_stems(words);
 
@@ -135,6 +139,35 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
         listed += fmt::format(msg::candidate, field->symbol, field->meaning);
     }
     return fmt::format(msg::fits_several, words_text(words), listed);
+}
+
+}  // namespace
+
+bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning) {
+    // Besides prepositions, words that speak of no quantity ("double Km again").
+    constexpr std::string_view no_quantity[] = {"and", "again", "so", "there", "here", "some", "is", "be"};
+    std::vector<std::string> held;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& word = words[i];
+        if (is_dash_word(word)) return false;
+        if (!is_preposition(word) && !is_in(word.lower, no_quantity)) continue;
+        if (word.lower == "of" && i > 0 && is_in(words[i - 1].lower, {"value", "input"})) continue;
+        if (held.empty()) held = text_stems(meaning);
+        if (i == 0 || i + 1 == words.size()) return false;
+        auto holds = [&](std::string_view stem) { return std::find(held.begin(), held.end(), stem) != held.end(); };
+        // "yield of biomass" names the biomass yield: "of" between two words of the meaning.
+        if (word.lower == "of" && holds(word_stem(words[i - 1].lower)) && holds(word_stem(words[i + 1].lower)))
+            continue;
+        if (!holds(word.lower)) return false;
+    }
+    return true;
+}
+
+NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+    NamedInput named = name_input_anywhere(fields, words);
+    if (const auto* const* field = std::get_if<const ViewField*>(&named))
+        if (!words_placed_in_name(words, (*field)->meaning)) return NoInput{};
+    return named;
 }
 
 std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {

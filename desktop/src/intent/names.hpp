@@ -17,6 +17,11 @@ struct NoInput {};
 using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+// Whether every word of a phrase that names a quantity has its place there: a lone dash has none, and
+// a preposition stands only inside the phrase where the quantity's meaning holds it ("rate of
+// growth"), as an "of" between two words of the meaning ("yield of biomass"), or as the "of" of
+// "value of" and "input of". A name passes over no "by" or "to".
+bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning);
 // What the words name among `symbols`: the first word written exactly as a symbol, else the first
 // that fits one symbol without case (tal::text::lookup_symbol, as the control line's `set` finds
 // inputs); a word that fits several gives the message that lists them.

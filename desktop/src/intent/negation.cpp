@@ -21,12 +21,11 @@ struct NegationPhrase {
 constexpr NegationPhrase negation_phrases[] = {{"hold", "off", ""},       {"get", "rid", "of"},
                                                {"anything", "but", ""},   {"anything", "except", ""},
                                                {"no", "thanks", ""},      {"no", "thank", "you"}};
-// Words that may stand before a negation without being the request: politeness, a subject, a
-// helping verb, and the joiners. Compared without apostrophes ("I'd" is "id").
-constexpr std::string_view fillers[] = {"please", "kindly", "just",     "also",   "simply", "really", "actually", "so",
-                                        "then",   "ok",     "okay",     "now",    "i",      "we",     "you",      "id",
-                                        "wed",    "youd",   "would",    "should", "rather", "do",     "does",     "did",
-                                        "but",    "though", "although", "yet",    "except", "however"};
+// The subject and helping verbs that a negation's own form may open with: "I don't", "you shouldn't",
+// "I'd rather not", "we do not". Compared without apostrophes ("I'd" is "id").
+constexpr std::string_view negation_openers[] = {"i",   "we",    "you",  "id",     "wed", "youd", "would", "should",
+                                                 "rather", "do", "does", "did",    "also", "simply", "really",
+                                                 "actually", "so", "then", "ok", "okay"};
 constexpr std::string_view joiners[] = {"but", "though", "although", "yet", "except", "however"};
 // Words after a negation that carry it on to the request: "don't want the navigation", "no need to
 // switch", "no longer show".
@@ -86,7 +85,8 @@ bool holds_negation(const std::vector<Word>& words) {
 std::optional<size_t> negated_request_at(const std::vector<Word>& words, size_t from) {
     size_t at = from;
     while (at < words.size() && !is_negation(words, at) &&
-           is_in(tal::text::without_apostrophes(bare(words[at])), fillers))
+           (is_meaningless(words[at]) || is_joiner(words[at]) ||
+            is_in(tal::text::without_apostrophes(bare(words[at])), negation_openers)))
         ++at;
     const size_t length = negation_length(words, at);
     if (length == 0) return std::nullopt;

@@ -19,10 +19,10 @@ size_t negation_length(const std::vector<Word>& words, size_t at);
 inline bool is_negation(const std::vector<Word>& words, size_t at) { return negation_length(words, at) > 0; }
 // Whether any word of the list begins a negation.
 bool holds_negation(const std::vector<Word>& words);
-// Where the request of a negation begins when one stands at `from`, past the fillers and joiners
-// before it ("please", "I", "you should", "but", "though") and the words and marks that carry it on
-// ("want", "need to", "longer", ":"): "I'd rather not switch to dark mode" negates "switch to dark
-// mode". None when no negation stands there.
+// Where the request of a negation begins when one stands at `from`, past the words without meaning
+// and joiners before it ("please", "but", "though") and the words and marks that carry it on
+// ("want", "need to", "longer", ":"): "never switch to dark mode" negates "switch to dark mode".
+// None when no negation stands there.
 std::optional<size_t> negated_request_at(const std::vector<Word>& words, size_t from);
 // Whether the word joins a clause's parts ("but", "though", "yet", "except", "however"), after
 // which a negation of its own may stand.

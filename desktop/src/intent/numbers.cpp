@@ -100,8 +100,43 @@ std::optional<double> number_word_value(std::string_view word) {
     return std::nullopt;
 }
 
+namespace {
+
+// "and a half" after a whole number: its three words.
+bool and_a_half_at(const std::vector<Word>& words, size_t at) {
+    return at + 2 < words.size() && words[at].lower == "and" && words[at + 1].lower == "a" &&
+           words[at + 2].lower == "half";
+}
+
+}  // namespace
+
+bool mixed_number_and(const std::vector<Word>& words, size_t at) {
+    if (at == 0 || !and_a_half_at(words, at)) return false;
+    const std::string& before = words[at - 1].lower;
+    return number_word_value(before).has_value() || (looks_like_number(before) && before.find_first_of(".eE") == std::string::npos);
+}
+
 std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position) {
     if (position >= words.size()) return std::nullopt;
+    // A sign in words is part of the number: "minus 2", "negative two", "plus 2", and a dash standing
+    // before it ("\u2013 2").
+    const std::string& sign = words[position].lower;
+    const bool dash = is_dash_word(words[position]);
+    if ((sign == "minus" || sign == "negative" || sign == "plus" || dash) && position + 1 < words.size()) {
+        const std::string& next = words[position + 1].lower;
+        // One sign: "minus minus 5" and "minus -5" are no number written.
+        if (next.starts_with('+') || next.starts_with('-') || is_dash_word(words[position + 1]) ||
+            next == "minus" || next == "negative" || next == "plus")
+            return std::nullopt;
+        auto value = read_sentence_value(words, position + 1);
+        if (!value) return std::nullopt;
+        if (sign != "plus") {
+            value->value = -value->value;
+            value->text = value->text.starts_with('-') ? value->text.substr(1) : "-" + value->text;
+        }
+        value->words += 1;
+        return value;
+    }
     SentenceValue result;
     const Word& first = words[position];
     if (looks_like_number(first.lower)) {
@@ -120,6 +155,13 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         result.value = spelt->value;
         result.text = number_text(spelt->value);
         result.words = spelt->words;
+    }
+    // "one and a half", "2 and a half": one number, never cut at its "and".
+    if (and_a_half_at(words, position + result.words) &&
+        mixed_number_and(words, position + result.words)) {
+        result.value += result.value < 0 ? -0.5 : 0.5;
+        result.text = number_text(result.value);
+        result.words += 3;
     }
     if (auto unit = read_unit_word(words, position + result.words)) {
         result.unit = unit->unit;

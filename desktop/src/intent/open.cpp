@@ -127,9 +127,20 @@ WordsRead read_by_hit(const std::vector<Word>& words, const SearchHit& hit) {
     const size_t skip = longest_opening(words, opening_phrases);
     mark_read(read, 0, skip);
     const std::vector<std::string> stems = hit_stems(hit);
+    std::vector<std::string> name_stems;
+    add_run_stems(hit.name, name_stems);
+    // A preposition is read only inside the words of a name that holds it there ("rate of growth").
     for (size_t i = skip; i < words.size(); ++i) {
         if (is_in(words[i].lower, leading_words) || is_in(words[i].lower, interface_nouns)) {
             read[i] = true;
+            continue;
+        }
+        if (is_preposition(words[i])) {
+            read[i] = false;
+            if (i > skip && i + 1 < words.size())
+                for (size_t j = 1; j + 1 < name_stems.size(); ++j)
+                    if (name_stems[j] == words[i].lower && name_stems[j - 1] == word_stem(words[i - 1].lower))
+                        read[i] = true;
             continue;
         }
         std::vector<std::string> own;

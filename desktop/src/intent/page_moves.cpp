@@ -100,12 +100,28 @@ ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view)
     else if (has_any(words, bottom_words)) amount = ScrollBottom{};
     else if (has_word(words, "up")) amount = -scroll_step;
     std::string region;
-    for (const ScrollRow& row : scroll_rows())
-        if (has_any(words, row.words)) {
-            region = row.region;
-            mark_listed(read, words, row.words);
-            break;
-        }
+    // A region is named by its words in any ending ("the results"); "model cards" are the home page's.
+    auto in_row = [](const ScrollRow& row, const Word& word) {
+        for (std::string_view listed : row.words)
+            if (word_stem(listed) == word_stem(word.lower)) return true;
+        return false;
+    };
+    for (const ScrollRow& row : scroll_rows()) {
+        for (size_t i = 0; i < words.size(); ++i)
+            if (in_row(row, words[i])) {
+                region = row.region;
+                mark_read(read, i);
+                if (i > 0 && words[i].lower == "cards" && words[i - 1].lower == "model") mark_read(read, i - 1);
+            }
+        if (!region.empty()) break;
+    }
+    // "scroll the inputs to the bottom", "scroll up to the top".
+    auto is_end = [&](size_t at) {
+        return at < words.size() && (is_in(words[at].lower, top_words) || is_in(words[at].lower, bottom_words));
+    };
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i].lower == "to" && (is_end(i + 1) || (is_meaningless(words[i + 1]) && is_end(i + 2))))
+            mark_read(read, i);
     if (region.empty()) region = view == state_keys::model_view ? "model" : view == "home" ? "home" : "inputs";
     return read_piece({act::Scroll{std::move(region), amount}}, std::move(read));
 }
@@ -120,7 +136,14 @@ ClauseOutcome plan_resize(const std::vector<Word>& words) {
     auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));
     if (!size) return size.error().message;
     WordsRead read = none_read(words);
-    mark_listed(read, words, {"size", "resize", "window", "by", "x", "set", "make", "change"});
+    mark_listed(read, words, {"size", "resize", "window", "x", "set", "make", "change"});
+    // "1600 by 1000": "by" stands between the two sides.
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        if (words[i].lower == "by" && unsigned_32(words[i - 1].lower) && unsigned_32(words[i + 1].lower))
+            mark_read(read, i);
+    // "resize the window to 1600x1000": the size it is set to.
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i].lower == "to" && unsigned_32(words[i + 1].lower)) mark_read(read, i);
     for (size_t i = 0; i < words.size(); ++i)
         if (unsigned_32(words[i].lower)) mark_read(read, i);
     return read_piece({act::Resize{size->width, size->height}}, std::move(read));
@@ -129,9 +152,17 @@ ClauseOutcome plan_resize(const std::vector<Word>& words) {
 ClauseOutcome plan_wait(const std::vector<Word>& words) {
     if (!has_any(words, {"pause", "wait", "hold"})) return NotRead{};
     WordsRead read = none_read(words);
-    mark_listed(read, words, {"pause", "wait", "hold", "for"});
-    if (words.size() == 1 || find_phrase(words, "until done") || find_phrase(words, "until it is done")) {
-        mark_listed(read, words, {"until", "it", "done"});
+    mark_listed(read, words, {"pause", "wait", "hold"});
+    // "wait for 2 seconds", "hold on until it is done".
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if ((is_in(words[i].lower, {"pause", "wait", "hold"}) && words[i + 1].lower == "for") ||
+            (words[i].lower == "hold" && words[i + 1].lower == "on"))
+            mark_read(read, i + 1);
+    const auto done = find_phrase(words, "until done");
+    const auto it_is_done = find_phrase(words, "until it is done");
+    if (words.size() == 1 || done || it_is_done) {
+        if (done) mark_read(read, *done, 2);
+        if (it_is_done) mark_read(read, *it_is_done, 4);
         return read_piece({act::WaitIdle{}}, std::move(read));
     }
     for (size_t i = 0; i < words.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "intent/plan.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <functional>
 
 #include "intent/change.hpp"
@@ -67,11 +68,25 @@ bool science_shortcut(const std::vector<Word>& words) {
 // whole, "and" and commas included.
 // Each word is read once: the clause so far is weighed as an opening only where a capability's name
 // starts, and never again once it holds a word that names something.
-std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
+struct Clauses {
+    std::vector<std::vector<Word>> words;
+    std::vector<bool> asked;  // a "?" follows the clause
+    // An "and" with nothing after it, or twice in a row: something was left unsaid.
+    bool dangling = false;
+};
+
+Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
+    std::vector<bool> asked(1, false);
     bool names_something = false;
+    bool dangling = false;
+    // The joiner word that ended the last clause, while no word has come since.
+    std::string_view open_joiner;
     auto end_clause = [&] {
-        if (!clauses.back().empty()) clauses.emplace_back();
+        if (!clauses.back().empty()) {
+            clauses.emplace_back();
+            asked.push_back(false);
+        }
         names_something = false;
     };
     const std::vector<size_t> depths = bracket_depths(words);
@@ -80,25 +95,37 @@ std::vector<std::vector<Word>> cut_clauses(const std::vector<Word>& words) {
         size_t name = names_something ? 0 : capability_name_at(words, i);
         if (name > 0 && !opens_without_name(clauses.back())) name = 0;
         if (name > 0) {
+            open_joiner = {};
             clauses.back().insert(clauses.back().end(), words.begin() + std::ptrdiff_t(i),
                                   words.begin() + std::ptrdiff_t(i + name));
             for (size_t k = i; k < i + name; ++k)
                 names_something = names_something || !may_precede_opened_name(words[k]);
             i += name - 1;
-        } else if (((w == "," || w == ";") && depths[i] == 0) || w == "and" || w == "then") {
+        } else if (((w == "," || w == ";") && depths[i] == 0) || (w == "and" && !mixed_number_and(words, i)) ||
+                   w == "then") {
+            if (w == "and" && open_joiner == "and") dangling = true;
             end_clause();
+            open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
+            continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
             ++i;
-        } else if (w != "?") {
+        } else if (w == "?") {
+            if (!clauses.back().empty()) asked.back() = true;
+            else if (clauses.size() > 1) asked[asked.size() - 2] = true;
+        } else {
+            if (!is_known_filler(words[i])) open_joiner = {};
             clauses.back().push_back(words[i]);
             names_something = names_something || !may_precede_opened_name(words[i]);
         }
     }
-    std::vector<std::vector<Word>> kept;
-    for (auto& clause : clauses) {
-        auto stripped = strip_politeness(std::move(clause));
-        if (!stripped.empty()) kept.push_back(std::move(stripped));
+    Clauses kept;
+    kept.dangling = dangling || !open_joiner.empty();
+    for (size_t c = 0; c < clauses.size(); ++c) {
+        auto stripped = strip_politeness(std::move(clauses[c]));
+        if (stripped.empty()) continue;
+        kept.words.push_back(std::move(stripped));
+        kept.asked.push_back(asked[c]);
     }
     return kept;
 }
@@ -113,8 +140,22 @@ PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
 // A piece is the clause's plan only when its reader read every word that is not a filler: a word
 // left over ("instead of haldane", "not", "but show the navigation") says something the piece
 // does not do, so the clause is not understood.
+// A dash that signs no number is no word of any form; only a search's own text holds it.
+bool holds_stray_dash(const std::vector<Word>& clause) {
+    for (size_t i = 0; i < clause.size(); ++i)
+        if (is_dash_word(clause[i]) && !read_sentence_value(clause, i)) return true;
+    return false;
+}
+
+bool only_searches(const PlanPiece& piece) {
+    return !piece.actions.empty() && std::all_of(piece.actions.begin(), piece.actions.end(), [](const Action& a) {
+        return std::holds_alternative<act::Search>(a);
+    });
+}
+
 ClauseOutcome only_when_all_read(ClauseOutcome outcome, const std::vector<Word>& clause) {
-    if (const auto* piece = std::get_if<PlanPiece>(&outcome); piece && !every_word_read(clause, piece->read))
+    if (const auto* piece = std::get_if<PlanPiece>(&outcome);
+        piece && (!every_word_read(clause, piece->read) || (!only_searches(*piece) && holds_stray_dash(clause))))
         return NotRead{};
     return outcome;
 }
@@ -173,6 +214,8 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
 
 // Whether a clause's outcome carries out nothing but a search or a reply: a negation among the
 // words of a search ("search for genes but not introns") is the search's own text.
+bool only_searches_or_replies(const ClauseOutcome& outcome);
+
 bool only_searches_or_replies(const ClauseOutcome& outcome) {
     const auto* piece = std::get_if<PlanPiece>(&outcome);
     if (piece == nullptr) return false;
@@ -214,6 +257,29 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
     return refusal;
 }
 
+// Words that ask for something to be done: a clause that opens with "is", "are", "do" or "does" and
+// holds one of them ("do use double stranded") is a request, not a question.
+constexpr std::string_view request_verbs[] = {
+    "set",  "put",   "use",    "let",    "make",   "give",   "enter",   "change", "switch", "turn",  "toggle",
+    "show", "hide",  "open",   "close",  "take",   "save",   "copy",    "compute", "reset", "scroll", "resize",
+    "wait", "go",    "double", "halve",  "triple", "increase", "decrease", "raise", "lower", "reduce", "enlarge",
+    "zoom", "search", "choose", "pick",  "select", "explain", "solve",   "find"};
+
+// Whether a clause is asked rather than requested: it opens with "is", "are", "does" or "do" and
+// holds no request verb, or a "?" follows it and the sentence is no polite request ("could you ...?").
+bool in_question_form(const std::vector<Word>& clause, bool question_mark, bool polite) {
+    if (clause.empty()) return false;
+    if (is_in(clause.front().lower, {"is", "are", "does", "do"}) && !has_any(clause, request_verbs)) return true;
+    return question_mark && !polite;
+}
+
+// A clause in question form is answered, never carried out: a piece that only says something (or
+// searches, "is there a capability for ...") stands; any other is not read.
+ClauseOutcome only_answers(ClauseOutcome outcome) {
+    if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && !only_searches_or_replies(outcome)) return NotRead{};
+    return outcome;
+}
+
 // The symbol-like words of each clause, as written.
 std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vector<Word>>& clauses) {
     std::vector<std::vector<std::string>> symbols(clauses.size());
@@ -238,8 +304,13 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     if (auto refusal = refused_request(words)) return std::move(*refusal);
     if (science_shortcut(words)) return asked(trimmed);
 
-    const std::vector<std::vector<Word>> clauses = cut_clauses(words);
-    if (clauses.empty()) return fallback(words, trimmed);
+    // "could you hide the sidebar?" asks for something to be done, politely.
+    const std::vector<Word> written = sentence_words(trimmed);
+    const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
+                        written.size() > 1 && written[1].lower == "you";
+    const Clauses cut = cut_clauses(words);
+    const std::vector<std::vector<Word>>& clauses = cut.words;
+    if (clauses.empty() || cut.dangling) return fallback(words, trimmed);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
     // next clause takes its symbols off the end: the open reader weighs a capability by whether it
     // has them all, whatever their order.
@@ -248,12 +319,26 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     for (size_t c = clauses.size(); c-- > 1;)
         later_symbols.insert(later_symbols.end(), symbols[c].rbegin(), symbols[c].rend());
     Plan plan;
+    bool after_screenshot = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
+        // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
+        // of what the picture shows, which one picture cannot; it is no tab to show.
+        if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
+                                                                  "explanation", "answer", "the answer"}))
+            return fallback(words, trimmed);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
-        ClauseOutcome outcome = read_clause(clauses[c], later_symbols, view, answers);
+        ClauseOutcome outcome;
+        if (in_question_form(clauses[c], cut.asked[c], polite)) {
+            outcome = answer_yes_no_question(clauses[c], view);
+            if (std::holds_alternative<NotRead>(outcome))
+                outcome = only_answers(read_clause(clauses[c], later_symbols, view, answers));
+        } else {
+            outcome = read_clause(clauses[c], later_symbols, view, answers);
+        }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed);
+        after_screenshot = !piece->actions.empty() && std::holds_alternative<act::Screenshot>(piece->actions.back());
         for (Action& action : piece->actions) {
             apply_to_view(view, action);
             plan.actions.push_back(std::move(action));

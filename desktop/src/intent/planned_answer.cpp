@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::string_view own_model = "computational_biology";
 
-std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
+// The capability's answer with the form's fields; nothing when the key is not one of its capabilities.
+std::optional<Answer> answer_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
     auto data = load_capability(key);
     if (!data) return std::nullopt;
     for (const ViewField& field : fields) {
@@ -24,8 +25,14 @@ std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std
             break;
         }
     }
+    return compute_capability(model_registrations().front(), ComputeRequest{data->key, data->inputs, data->target});
+}
+
+std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
+    std::optional<Answer> computed = answer_with_fields(key, fields);
+    if (!computed) return std::nullopt;
     const ModelRegistration& registration = model_registrations().front();
-    Answer answer = compute_capability(registration, ComputeRequest{data->key, data->inputs, data->target});
+    Answer& answer = *computed;
     PlannedAnswer planned;
     planned.solved = answer.solved;
     if (!answer.solved) {
@@ -47,6 +54,12 @@ std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std
 }
 
 }  // namespace
+
+std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields) {
+    std::optional<Answer> answer = answer_with_fields(key, fields);
+    if (!answer || answer->solved) return std::nullopt;
+    return answer->message;
+}
 
 const AnswerSource& model_answers() {
     static const AnswerSource source = compute_with_fields;

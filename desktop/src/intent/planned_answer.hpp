@@ -27,6 +27,10 @@ using AnswerSource =
 // The model's own answers.
 const AnswerSource& model_answers();
 
+// Why the capability (its key) refuses the form's fields, or nothing when it solves them or is not
+// one of this program's: the solve alone, without the figures an answer builds.
+std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields);
+
 // After a planned change of the open capability or its inputs, takes its answer from `answers`:
 // once per change, and only for a capability of this program's model. A refused answer leaves the
 // figure titles as they were.

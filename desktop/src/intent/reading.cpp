@@ -6,13 +6,8 @@ namespace talvio::intent {
 
 namespace {
 
-// The stop words of the content filter (words.cpp) without "on", politeness that may stand inside a
-// clause, and marks that end a request.
-constexpr std::string_view fillers[] = {
-    "the",   "a",      "an",    "of",   "for",     "to",     "my",    "this",  "that",  "its",  "it's",
-    "value", "me",     "in",    "at",   "is",      "be",     "now",   "input", "field", "box",  "number",
-    "parameter", "setting", "so", "with", "by",    "some",   "just",  "again", "there", "here", "your",
-    "one",   "please", "kindly", "thanks", "thank", "ok",    "okay",  "!",     "?",     "."};
+// Marks that end a request; the words without meaning are words.hpp's one list.
+constexpr std::string_view marks[] = {"!", "?", "."};
 
 }  // namespace
 
@@ -29,7 +24,7 @@ void mark_listed(WordsRead& read, const std::vector<Word>& words, WordList list)
         if (is_in(words[i].lower, list)) read[i] = true;
 }
 
-bool is_known_filler(const Word& word) { return is_in(word.lower, fillers); }
+bool is_known_filler(const Word& word) { return is_meaningless(word) || is_in(word.lower, marks); }
 
 bool every_word_read(const std::vector<Word>& words, const WordsRead& read) {
     const std::vector<size_t> depths = bracket_depths(words);

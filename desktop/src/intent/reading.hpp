@@ -27,8 +27,8 @@ inline void mark_listed(WordsRead& read, const std::vector<Word>& words, WordsGi
     mark_listed(read, words, WordList(list.begin(), list.size()));
 }
 
-// A word that asks for nothing, whichever reader plans its clause: the stop words of the content
-// filter and politeness. "on" is not one: "switch the sidebar on" says which way to switch.
+// A word that asks for nothing, whichever reader plans its clause: a word without meaning (words.hpp)
+// or a mark that ends a request. Every other word has its place in the form that reads the clause.
 bool is_known_filler(const Word& word);
 // Whether every word of the clause is read or a known filler, and every bracket it opens is closed.
 bool every_word_read(const std::vector<Word>& words, const WordsRead& read);

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/identity.hpp"
+#include "data/description.hpp"
 #include "intent/names.hpp"
 #include "intent/negation.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
 #include "intent/units.hpp"
+#include "intent/planned_answer.hpp"
+#include "tal/ask/placement_words.hpp"
+#include "tal/ask/words.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -22,6 +28,8 @@ constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
 constexpr std::string_view nothing_open = "no capability is open, so there is no input \"{}\" (open one first)";
 constexpr std::string_view which_input = "which input? The inputs are {}";
+constexpr std::string_view two_inputs = "\"{}\" names two inputs, {} and {}: say which one to set";
+constexpr std::string_view unit_after_pure = "{} is a pure number, but a unit is written after it ({})";
 }  // namespace msg
 
 namespace {
@@ -40,6 +48,29 @@ constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
+
+constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal",
+                                                   "must be"};
+
+// "of" after "value" or "input" is the name's own ("the value of Km").
+bool name_of(const std::vector<Word>& words, size_t at) {
+    return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
+}
+
+// Where the input's name ends: at the first connector in [from, to), or at `to`.
+size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
+    size_t at = from;
+    while (at < to && !(is_in(words[at].lower, connectors) && !name_of(words, at))) ++at;
+    return at;
+}
+
+// The words of the name in [from, to), without its articles and the "value of" around it.
+std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to) {
+    std::vector<Word> name;
+    for (size_t i = from; i < to; ++i)
+        if (!is_in(words[i].lower, dropped_extra) && !name_of(words, i)) name.push_back(words[i]);
+    return name;
+}
 
 std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
     from = std::min(from, words.size());
@@ -67,10 +98,47 @@ ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<
     return read_piece({set_action(field, std::move(text), std::move(unit))}, std::move(read));
 }
 
-ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, WordsRead read) {
+// The open capability's input of the symbol, as its pack declares it; none on a page of no capability
+// of this program's model.
+const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerView& view) {
+    if (!view.open_capability) return nullptr;
+    std::string_view open = *view.open_capability;
+    const size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != model_id) return nullptr;
+    const std::string_view key = open.substr(slash + 1);
+    for (const tal::Procedure& procedure : model_registrations().front().entry().procedures) {
+        if (procedure.key != key) continue;
+        for (const tal::ProcedureInput& input : procedure.inputs)
+            if (input.symbol == field.symbol) return &input;
+    }
+    return nullptr;
+}
+
+// The value to set with a unit of an input that takes none, read as a question reads it: a word of
+// the input's own meaning or symbol ("50 cM" for d_cM) is the input's own; another is refused.
+std::variant<SetValue, std::string> pure_number_with_unit(const SentenceValue& value, const std::string& unit,
+                                                           const ViewField& field, const PlannerView& view) {
+    if (const tal::ProcedureInput* input = declared_input(field, view)) {
+        const std::vector<tal::ask::QuestionToken> tokens = tal::ask::tokenize_question(unit);
+        if (tokens.size() == 1 && tal::ask::is_meaning_word(*input, tokens.front())) return SetValue{value.text, {}};
+    }
+    return fmt::format(msg::unit_after_pure, field.symbol, unit);
+}
+
+ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, const PlannerView& view, WordsRead read) {
     auto result = value_for_input(value, field);
-    if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
+    if (auto* message = std::get_if<std::string>(&result)) {
+        if (!value.unit || field.has_unit || !(field.type == "number" || field.type == "integer" || field.type.empty()) ||
+            is_in(*value.unit, {"%", "k"}))
+            return std::move(*message);
+        // "0.1 M" is molar, no prefix, for an input that takes no unit.
+        if (*value.unit == "M") return fmt::format(msg::pure_number, field.symbol, *value.unit);
+        auto own = pure_number_with_unit(value, *value.unit, field, view);
+        if (std::holds_alternative<std::string>(own)) return std::move(*message);
+        result = std::move(own);
+    }
     auto& set = std::get<SetValue>(result);
+    if (auto refused = refused_value(field, set.text, view)) return std::move(*refused);
     return set_piece(field, std::move(set.text), std::move(set.unit), std::move(read));
 }
 
@@ -85,8 +153,9 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
 
 // A value read from the sentence, whose first word is `first`, for the input named: a choice input
 // takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
-ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value, WordsRead read) {
-    if (!takes_choice(field)) return set_value(value, field, std::move(read));
+ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value,
+                             const PlannerView& view, WordsRead read) {
+    if (!takes_choice(field)) return set_value(value, field, view, std::move(read));
     if (auto listed = listed_number(field, first, value))
         return set_piece(field, std::move(*listed), std::nullopt, std::move(read));
     return one_of_message(field);
@@ -99,8 +168,9 @@ const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const s
 }
 
 // "use 5 V for VCC": a value that ends right at the first "for" and the input named after it.
-std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const std::vector<ViewField>& fields,
-                                           size_t skipped, bool verb) {
+std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
+                                           bool verb) {
+    const std::vector<ViewField>& fields = view.fields;
     size_t f = 0;
     while (f < words.size() && words[f].lower != "for") ++f;
     if (f == words.size()) return std::nullopt;
@@ -115,8 +185,20 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         // read only as a name and its connector ("set R1 to 5 ohm for R2" sets R2, as "for" says).
         WordsRead read = all_read(words);
         if (c > skipped && !is_in(words[c - 1].lower, connectors)) mark_unread(read, skipped, c - skipped);
-        if (auto* field = std::get_if<const ViewField*>(&named))
-            return set_read_value(**field, words[c], *value, std::move(read));
+        if (auto* field = std::get_if<const ViewField*>(&named)) {
+            // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
+            std::vector<Word> before_name;
+            for (size_t i = skipped; i < c; ++i)
+                if (!is_in(words[i].lower, connectors) && !is_in(words[i].lower, dropped_extra))
+                    before_name.push_back(words[i]);
+            if (!before_name.empty()) {
+                NamedInput first = name_input(fields, before_name);
+                if (auto* other = std::get_if<const ViewField*>(&first); other && *other != *field)
+                    return ClauseOutcome{fmt::format(msg::two_inputs, words_text(words), (*other)->symbol,
+                                                     (*field)->symbol)};
+            }
+            return set_read_value(**field, words[c], *value, view, std::move(read));
+        }
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
             return ClauseOutcome{fmt::format(msg::no_such_input, words_text(phrase), symbols_text(fields))};
@@ -141,12 +223,12 @@ size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& r
 }
 
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
-ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vector<ViewField>& fields, size_t skipped,
+ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
                                   bool verb) {
-    size_t k = 0;
-    while (k < words.size() && !is_in(words[k].lower, connectors)) ++k;
+    const std::vector<ViewField>& fields = view.fields;
+    const size_t k = first_connector(words, skipped, words.size());
     if (k < words.size()) {
-        NamedInput named = name_input(fields, slice(words, skipped, k));
+        NamedInput named = name_input(fields, name_words(words, skipped, k));
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         if (auto* found = std::get_if<const ViewField*>(&named)) {
             const ViewField& field = **found;
@@ -161,10 +243,20 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
                 }
                 return one_of_message(field);
             }
-            if (field.type == "number" || field.type == "integer" || after.empty()) return NotRead{};
+            if (after.empty()) return NotRead{};
+            if (field.type == "number" || field.type == "integer") {
+                // Words the number reader does not read ("0,500") are no value of it; the engine says
+                // why, where it would not take them either.
+                const std::string typed = written_text(after);
+                if (typed.find_first_of("0123456789") == std::string::npos) return NotRead{};
+                if (auto refused = refused_value(field, typed, view)) return std::move(*refused);
+                return NotRead{};
+            }
             const size_t end = typed_value_end(words, k + 1, read);
             if (end == k + 1) return NotRead{};
-            return set_piece(field, written_text(slice(words, k + 1, end)), std::nullopt, std::move(read));
+            std::string text = written_text(slice(words, k + 1, end));
+            if (auto refused = refused_value(field, text, view)) return std::move(*refused);
+            return set_piece(field, std::move(text), std::nullopt, std::move(read));
         }
     }
     if (!verb) return NotRead{};
@@ -185,6 +277,18 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
     WordsRead read = none_read(words);
     mark_read(read, 0, skipped);
     mark_read(read, skipped + choice->first, choice->count);
+    // "make it RNA": the thing the capability works on; "double stranded": the input the choice is of.
+    if (skipped < words.size() && words[skipped].lower == "it" && choice->first > 0) mark_read(read, skipped);
+    const std::vector<std::string> own = text_stems(chosen->symbol + " " + chosen->meaning);
+    for (size_t i = skipped + choice->first + choice->count; i < words.size(); ++i) {
+        const std::vector<std::string> stems = phrase_stems({words[i]});
+        if (!stems.empty() && std::all_of(stems.begin(), stems.end(), [&](const std::string& stem) {
+                return std::find(own.begin(), own.end(), stem) != own.end();
+            }))
+            mark_read(read, i);
+        else
+            break;
+    }
     return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
 }
 
@@ -193,11 +297,18 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const std::vec
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
     const std::vector<ViewField>& fields = view.fields;
     if (words.empty() || is_in(words.front().lower, non_setting_first)) return NotRead{};
+    // "do use double stranded": "do" before the verb only stresses it.
+    if (words.size() > 1 && words.front().lower == "do" && is_in(words[1].lower, setting_verbs)) {
+        std::vector<Word> rest(words.begin() + 1, words.end());
+        ClauseOutcome outcome = plan_set(rest, view);
+        if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read.insert(piece->read.begin(), true);
+        return outcome;
+    }
     size_t skipped = 0;
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words)) ++skipped;
     bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
 
-    if (auto outcome = read_for_form(words, fields, skipped, verb)) return std::move(*outcome);
+    if (auto outcome = read_for_form(words, view, skipped, verb)) return std::move(*outcome);
 
     // A number inside brackets belongs to the list, matrix or tree written there.
     const std::vector<size_t> depths = bracket_depths(words);
@@ -205,12 +316,17 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     std::optional<SentenceValue> value;
     for (; c < words.size() && !value; ++c)
         if (depths[c] == 0) value = read_sentence_value(words, c);
-    if (!value) return read_words_as_value(words, fields, skipped, verb);
+    if (!value) return read_words_as_value(words, view, skipped, verb);
     --c;
 
-    std::vector<Word> name;
-    for (size_t i = skipped; i < c; ++i)
-        if (!is_in(words[i].lower, connectors) && !is_in(words[i].lower, dropped_extra)) name.push_back(words[i]);
+    // The name, then one connector phrase right before the value ("to", "=", "should be"); a connector
+    // anywhere else has no place ("set to base to 2", "set base to of 2").
+    const size_t name_end = first_connector(words, skipped, c);
+    std::string run;
+    for (size_t i = name_end; i < c; ++i)
+        if (!is_in(words[i].lower, dropped_extra)) run += (run.empty() ? "" : " ") + words[i].lower;
+    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) return NotRead{};
+    const std::vector<Word> name = name_words(words, skipped, name_end);
     for (size_t i = c + value->words; i < words.size(); ++i)
         if (!is_in(words[i].lower, closing_words)) return NotRead{};
 
@@ -220,7 +336,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named))
-            return set_read_value(**found, words[c], *value, read);
+            return set_read_value(**found, words[c], *value, view, read);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
@@ -233,10 +349,40 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     const ViewField* last = view.last_set_symbol ? field_with_symbol(fields, *view.last_set_symbol) : nullptr;
     if (last != nullptr) {
         if (name.empty() && !verb) return NotRead{};
-        return set_value(*value, *last, read);
+        return set_value(*value, *last, view, read);
     }
     if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
     return NotRead{};
+}
+
+ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,
+                             std::vector<bool> read) {
+    return set_value(value, field, view, std::move(read));
+}
+
+std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view) {
+    const tal::ProcedureInput* input = declared_input(field, view);
+    if (input == nullptr) return std::nullopt;
+    const tal::InputValue value = tal::InputValue::text(text);
+    if (input->type == "number" || input->type.empty()) {
+        auto number = tal::read_finite_number(input->symbol, value);
+        if (!number) return number.error().message;
+        return std::nullopt;
+    }
+    tal::Coerced coerced = tal::coerce_input(*input, value);
+    if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
+    if (std::holds_alternative<tal::CoerceMismatch>(coerced))
+        return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
+    if (input->type != "text") return std::nullopt;
+    // A text is the capability's to judge (a sequence of its letters, a tree, taxa): solving with it
+    // says whether it takes it, and the message that names the input is the refusal.
+    std::vector<ViewField> fields = view.fields;
+    for (ViewField& f : fields)
+        if (f.symbol == field.symbol) f.value = text;
+    std::string_view open = *view.open_capability;
+    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
+    if (refusal && refusal->find(field.symbol) != std::string::npos) return refusal;
+    return std::nullopt;
 }
 
 std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field) {

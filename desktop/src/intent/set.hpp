@@ -1,6 +1,7 @@
 #pragma once
 // set: a clause that gives an input of the open capability a new value ("set S0 to 20").
 #include <optional>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +20,12 @@ struct SetValue {
 };
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view);
+// The set of a value read from the sentence, once the engine's check for the input accepts it.
+ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,
+                             std::vector<bool> read);
+// Why the engine would not take the text as the input's value (the same check solving applies to
+// the input: its type's reading, and for a text the capability's own), or nothing.
+std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
 // The text and unit to set, or why the value does not suit the input.
 std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field);
 // "true"/"false" for a boolean input, else one of its choices as listed.

@@ -6,6 +6,8 @@
 #include "data/capability.hpp"
 #include "data/description.hpp"
 #include "intent/names.hpp"
+#include "intent/negation.hpp"
+#include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
 #include "tal/text.hpp"
@@ -33,9 +35,9 @@ constexpr std::string_view openers[] = {"what is",    "what's",       "whats",  
                                         "how big is", "how large is", "how high is", "tell me",   "show me",
                                         "give me",    "read me",      "say",         "what does", "what value is",
                                         "what was",   "how much",     "what",        "value of"};
-constexpr std::string_view fillers[] = {"?",     "to",     "be",     "on",      "at",       "now",
+constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",       "now",
                                         "set",   "here",   "come",   "used",    "equal",    "shown",
-                                        "typed", "equals", "screen", "entered", "currently"};
+                                        "typed", "equals", "screen", "entered", "currently", "again"};
 
 std::string unit_part(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
 
@@ -103,7 +105,12 @@ PlanPiece say_value(const ViewValue& value, const PlannerView& view) {
 }
 
 // The reply, before the words it read are marked.
-ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& view, const AnswerSource& answers) {
+    // The words without meaning stand anywhere ("what the is Km"): the question is read without them.
+    // "A" as written may be a symbol, never the article.
+    std::vector<Word> words;
+    for (const Word& word : written)
+        if (!is_meaningless(word) || word.text == "A") words.push_back(word);
     std::vector<Word> asked;
     for (const Word& word : words)
         if (word.lower != "?") asked.push_back(word);
@@ -111,9 +118,20 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
 
     const size_t skip = longest_opening(words, openers);
     if (skip == 0) return NotRead{};
+    // The subject, then the words that may follow it ("set to", "on screen", "now"); none of those
+    // stands inside the subject ("what is to Km").
     std::vector<Word> rest;
-    for (size_t i = skip; i < words.size(); ++i)
-        if (!is_in(words[i].lower, fillers)) rest.push_back(words[i]);
+    size_t tail = skip;
+    while (tail < words.size() && (!is_in(words[tail].lower, tail_words) || is_meaningless(words[tail]))) {
+        if (words[tail].lower != "?") rest.push_back(words[tail]);
+        ++tail;
+    }
+    for (size_t i = tail; i < words.size(); ++i) {
+        const std::string& w = words[i].lower;
+        if (!is_in(w, tail_words) && !is_meaningless(words[i])) return NotRead{};
+        if (w == "to" && !(i > tail && is_in(words[i - 1].lower, {"set", "equal", "come", "used"}))) return NotRead{};
+        if ((w == "on" || w == "at") && !(i + 1 < words.size() && words[i + 1].lower == "screen")) return NotRead{};
+    }
     if (rest.empty()) return NotRead{};
     for (const Word& word : rest)
         if (word.lower == "=" || looks_like_number(word.lower)) return NotRead{};
@@ -145,10 +163,14 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
         const size_t values = view.answer_values.size();
         if (*named_value.index < values) {
             const ViewValue& value = view.answer_values[*named_value.index];
-            return only_describes(rest, value.symbol, value.meaning) ? ClauseOutcome(say_value(value, view)) : NotRead{};
+            return only_describes(rest, value.symbol, value.meaning) && words_placed_in_name(rest, value.meaning)
+                       ? ClauseOutcome(say_value(value, view))
+                       : NotRead{};
         }
         const ViewField& field = view.fields[*named_value.index - values];
-        return only_describes(rest, field.symbol, field.meaning) ? ClauseOutcome(say(input_sentence(field))) : NotRead{};
+        return only_describes(rest, field.symbol, field.meaning) && words_placed_in_name(rest, field.meaning)
+                   ? ClauseOutcome(say(input_sentence(field)))
+                   : NotRead{};
     }
 
     std::vector<const ViewValue*> matches;
@@ -157,7 +179,7 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
     if (!stems.empty()) {
         for (const ViewValue& value : view.answer_values) {
             const std::vector<std::string> meaning = text_stems(value.meaning);
-            if (!contains_all(meaning, stems)) continue;
+            if (!contains_all(meaning, stems) || !words_placed_in_name(rest, value.meaning)) continue;
             matches.push_back(&value);
             if (meaning == stems) exact.push_back(&value);
             if (head_stems(value.meaning) == stems) headed.push_back(&value);
@@ -189,7 +211,8 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
         const SymbolNamed named_output = symbol_named(rest, outputs);
         if (named_output.message) return *named_output.message;
         for (size_t i = 0; i < cap->outputs.size(); ++i)
-            if (contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i)
+            if ((contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i) &&
+                words_placed_in_name(rest, cap->outputs[i].meaning))
                 return say(fill(msg::no_value, {cap->outputs[i].meaning, view.answer_message}));
     }
     // An output named by the head of its name has no value on screen: no input that merely
@@ -204,7 +227,29 @@ ClauseOutcome answer_in_words(const std::vector<Word>& words, PlannerView& view,
 
 }  // namespace
 
-// A question about the screen reads its whole clause: its opener and fillers, and a subject every
+ClauseOutcome answer_yes_no_question(const std::vector<Word>& words, const PlannerView& view) {
+    size_t from = !words.empty() && is_in(words.front().lower, {"is", "are", "does", "do"}) ? 1 : 0;
+    std::vector<Word> rest(words.begin() + std::ptrdiff_t(from), words.end());
+    if (rest.empty() || holds_negation(words)) return NotRead{};
+    // "is dark mode on", "is the theme dark": every word speaks of the theme.
+    constexpr std::string_view theme_words[] = {"dark", "light", "theme", "mode", "on", "off", "in", "using"};
+    if (std::all_of(rest.begin(), rest.end(),
+                    [&](const Word& w) { return is_meaningless(w) || is_in(w.lower, theme_words); }) &&
+        has_any(rest, {"dark", "light", "theme"}))
+        return PlanPiece{{}, fill(msg::theme, {view.dark ? "dark" : "light"}), all_read(words)};
+    // The input named, then the value guessed ("is the gap -2", "is N 50").
+    for (size_t end = rest.size(); end > 0; --end) {
+        std::vector<Word> name(rest.begin(), rest.begin() + std::ptrdiff_t(end));
+        const auto guessed = read_sentence_value(rest, end);
+        if (end < rest.size() && !(guessed && end + guessed->words == rest.size())) continue;
+        NamedInput named = name_input(view.fields, name);
+        if (const auto* const* field = std::get_if<const ViewField*>(&named))
+            return PlanPiece{{}, input_sentence(**field), all_read(words)};
+    }
+    return NotRead{};
+}
+
+// A question about the screen reads its whole clause: its opener and tail_words, and a subject every
 // word of which names what it asks (a symbol, a quantity's meaning, the theme, the page).
 ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     ClauseOutcome outcome = answer_in_words(words, view, answers);

@@ -14,4 +14,8 @@ namespace talvio::intent {
 ClauseOutcome answer_state_question(const std::vector<Word>& words, PlannerView& view,
                                     const AnswerSource& answers = model_answers());
 
+// A clause asked as a yes-or-no question about the screen ("is dark mode on", "is Km 5"): the reply
+// says the theme or the input's value, whatever was guessed; not read when it names neither.
+ClauseOutcome answer_yes_no_question(const std::vector<Word>& words, const PlannerView& view);
+
 }  // namespace talvio::intent

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 
 #include "intent/help.hpp"
@@ -33,7 +34,8 @@ constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can
 
 // Words after which "next" is a command of its own ("next figure").
 constexpr std::array<std::string_view, 6> next_keepers = {"one", "plot", "graph", "chart", "figure", "result"};
-constexpr std::array<std::string_view, 8> trailing_words = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+// "for" alone at the end is no politeness: only "for me" is ("compute it for me").
+constexpr std::array<std::string_view, 7> trailing_words = {",", "!", "me", "you", "thank", "please", "thanks"};
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
@@ -45,6 +47,12 @@ constexpr std::array<std::string_view, 37> stop_words = {
     "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
     "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
     "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
+
+bool is_in_list(std::string_view word, std::initializer_list<std::string_view> list) {
+    for (std::string_view item : list)
+        if (item == word) return true;
+    return false;
+}
 
 template <size_t N>
 bool is_one_of(std::string_view word, const std::array<std::string_view, N>& list) {
@@ -60,14 +68,6 @@ using tal::text::is_digit;
 bool is_letter_or_digit(char32_t c) {
     if (c < 0x80) return is_ascii_letter(c) || (c >= '0' && c <= '9');
     return c > 0xA9 && tal::text::is_alphanumeric(c);
-}
-
-// Exactly three ASCII digits at `i`, then the end or a character that is not a digit.
-bool thousands_group_at(std::string_view text, size_t i) {
-    if (i + 3 > text.size()) return false;
-    for (size_t k = i; k < i + 3; ++k)
-        if (!is_digit(text[k])) return false;
-    return i + 3 == text.size() || !is_digit(text[i + 3]);
 }
 
 // A sentence with its marks made words of their own, dashes blanks, curly quotes straight and
@@ -103,13 +103,31 @@ MarkedSentence separate_marks(std::string_view sentence) {
         case '=': around(sentence.substr(i, 1)); break;
         case U'\u00D7': around("x"); break;
         case U'\u2013':
-        case U'\u2014': put(" ", false); break;
+        case U'\u2014':
+        case U'\u2212': {
+            // Before a digit, written after a blank or first, any dash is a minus sign ("set Km to –2");
+            // elsewhere it is a word of its own that no form reads.
+            const bool starts = out.text.empty() || out.text.back() == ' ';
+            const size_t next = i + length;
+            const bool digit = next < sentence.size() && (is_digit(sentence[next]) ||
+                                                          (sentence[next] == '.' && next + 1 < sentence.size() &&
+                                                           is_digit(sentence[next + 1])));
+            if (starts && digit) put("-", false);
+            else if (c == U'\u2212') put(sentence.substr(i, length), false);
+            else around(sentence.substr(i, length));
+            break;
+        }
         case U'\u2018':
         case U'\u2019': put("'", false); break;
         case U'\u201C':
         case U'\u201D': put("\"", false); break;
         case ',':
-            if (!(i > 0 && is_digit(sentence[i - 1]) && thousands_group_at(sentence, i + 1))) around(",");
+            // A comma between digits is part of the one value written there ("0,500", "1,200"), which
+            // the input's own check reads or refuses; it never cuts the sentence.
+            if (i > 0 && is_digit(sentence[i - 1]) && i + 1 < sentence.size() && is_digit(sentence[i + 1]))
+                put(",", false);
+            else
+                around(",");
             break;
         default: put(sentence.substr(i, length), false);
         }
@@ -375,6 +393,19 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
         if (holds) out.push_back(word.lower);
     }
     return out;
+}
+
+bool is_meaningless(const Word& word) {
+    return is_in_list(word.lower, {"the", "a", "an", "please", "kindly", "thanks", "thank", "now", "just"});
+}
+
+bool is_preposition(const Word& word) {
+    return is_in_list(word.lower, {"to", "by", "for", "from", "of", "in", "on", "off", "at", "with", "than", "into",
+                                   "onto", "about"});
+}
+
+bool is_dash_word(const Word& word) {
+    return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"});
 }
 
 bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }

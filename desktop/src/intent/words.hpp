@@ -33,5 +33,14 @@ std::vector<size_t> bracket_depths(const std::vector<Word>& words);
 bool looks_like_number(std::string_view text);
 std::vector<std::string> content_words(const std::vector<Word>& words);
 bool is_demonstrative(const Word& word);
+// The one list of words without meaning, which any reader may pass over wherever they stand: the
+// articles, politeness ("please", "kindly", "thanks"), "now" and "just". Every other word is read
+// by the form that reads its clause, in the place the form gives it.
+bool is_meaningless(const Word& word);
+// A preposition: a word that leads to what follows it, read only where a form gives it a place.
+bool is_preposition(const Word& word);
+// A dash standing alone ("-", "\u2013", "\u2014", "\u2212"): the sign of the number after it, or a
+// word that no form reads.
+bool is_dash_word(const Word& word);
 
 }  // namespace talvio::intent
