@@ -27,7 +27,9 @@ class ReadUnitWord : public ::testing::TestWithParam<UnitCase> {};
 TEST_P(ReadUnitWord, GivesTheShortUnitText) {
     auto unit = read_unit_word(words(GetParam().sentence), 1);
     EXPECT_EQ(unit ? unit->unit : "", GetParam().unit);
-    if (unit) EXPECT_EQ(unit->words, GetParam().words);
+    if (unit) {
+        EXPECT_EQ(unit->words, GetParam().words);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
