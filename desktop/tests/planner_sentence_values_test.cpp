@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms", "set t 470 ms"},
         SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k", "set D 4.7 kHz"},
         SentenceCase{"thousands_comma", Page::Progress, "set t to 1,000 ms",
-                     "message: t: '1,000 ms' is not a number"},
+                     "message: t: '1,000' has a comma between digits, which may be a thousands separator or a decimal "
+                     "comma: write 1000 or 1.000"},
         SentenceCase{"bare_mega", Page::Chemostat, "set D to 2 M", "set D 2 MHz"},
         SentenceCase{"other_quantity", Page::Progress, "set t to 5 V",
                      "message: t (elapsed time (time unit of Vmax)) is in s; 5 V is another quantity"},
