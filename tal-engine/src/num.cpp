@@ -401,6 +401,10 @@ std::string comma_in_number_text(std::string_view number) {
             decimal += c;
         }
     }
+    // "0,500" read as grouped thousands is 500, not "0500".
+    const size_t sign = !grouped.empty() && (grouped[0] == '-' || grouped[0] == '+') ? 1 : 0;
+    while (grouped.size() > sign + 1 && grouped[sign] == '0' && text::is_digit(static_cast<char32_t>(grouped[sign + 1])))
+        grouped.erase(sign, 1);
     const size_t point = number.find('.');
     std::string advice = grouped + (commas > 1 ? "" : " or " + decimal);
     if (point != std::string_view::npos && point > number.rfind(',')) {
@@ -420,6 +424,8 @@ std::optional<std::string> list_comma_text(std::string_view text) {
     std::optional<size_t> tight;
     bool spaced_comma = false;
     bool other_separator = false;
+    bool any_comma = false;
+    std::optional<std::pair<size_t, size_t>> blank_only;  // numbers parted by blanks alone, no comma, ';' or line break
     for (size_t i = 0; i < chars.size();) {
         if (!separates_numbers(chars[i])) {
             ++i;
@@ -430,6 +436,11 @@ std::optional<std::string> list_comma_text(std::string_view text) {
         for (; end < chars.size() && separates_numbers(chars[end]); ++end) comma = comma || chars[end] == U',';
         // Only what stands between two numbers separates them: "], [" separates rows.
         const bool between = i > 0 && ends_number(chars[i - 1]) && end < chars.size() && starts_number(chars[end]);
+        if (between) any_comma = any_comma || comma;
+        if (between && !blank_only &&
+            std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(end),
+                        [](char32_t c) { return c == U' ' || c == U'\t'; }))
+            blank_only = std::pair{i, end};
         if (between && end == i + 1 && chars[i] == U',') {
             // A lone comma is a separator of the same kind as the one between digits ("1,-2").
             if (!tight && is_tight_comma(chars, i)) tight = i;
@@ -437,6 +448,18 @@ std::optional<std::string> list_comma_text(std::string_view text) {
             (comma ? spaced_comma : other_separator) = true;
         }
         i = end;
+    }
+    if (any_comma && blank_only && !tight) {
+        // "[5, 7 10, 20]": "7 10" may be one number with a blank for a thousands separator, or two
+        // numbers with a comma left out.
+        size_t begin = blank_only->first;
+        while (begin > 0 && ends_number(chars[begin - 1])) --begin;
+        size_t end = blank_only->second;
+        while (end < chars.size() && (end == blank_only->second || ends_number(chars[end]))) ++end;
+        std::string pair;
+        for (size_t k = begin; k < end; ++k) text::append_utf8(pair, chars[k]);
+        return quoted(text::trim(text)) + " separates its numbers by commas and by blanks: '" + pair +
+               "' may be one number or two; put ', ' between every two numbers";
     }
     if (!tight || (!spaced_comma && !other_separator)) return std::nullopt;
     const std::string number = number_around(chars, *tight);

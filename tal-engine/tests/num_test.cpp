@@ -325,6 +325,8 @@ TEST(NumberText, CommaBetweenDigitsIsOneNumber) {
               "10000 or 10.000");
     // Two commas, or a comma beside a point, have one reading; the message offers it.
     EXPECT_TRUE(tal::comma_in_number_text("1,200,300").ends_with("write 1200300"));
+    EXPECT_TRUE(tal::comma_in_number_text("0,500").ends_with("write 500 or 0.500"));
+    EXPECT_TRUE(tal::comma_in_number_text("-0,05").ends_with("write -5 or -0.05"));
     EXPECT_TRUE(tal::comma_in_number_text("1,234.5").ends_with("write 1234.5"));
     EXPECT_TRUE(tal::comma_in_number_text("10.000,5").ends_with("write 10000.5"));
 }
@@ -337,11 +339,14 @@ TEST(NumberText, ListCommasAreKnownOnlyWhenAllSeparate) {
     for (const Case& c : {Case{"[1,2,3]", false}, Case{"[1, 2, 3]", false}, Case{"1,200,300", false},
                           Case{"[[1,2], [3,4]]", false}, Case{"1 2; 3 4", false}, Case{"[1,5; 2,5]", true},
                           Case{"[1,5;2,5]", true}, Case{"1,200 850", true}, Case{"1,200\n850", true},
-                          Case{"[1,200, 850]", true}, Case{"12, 3,5, 7", true}}) {
+                          Case{"[1,200, 850]", true}, Case{"12, 3,5, 7", true}, Case{"[5, 7 10, 20]", true},
+                          Case{"5,7 10", true}, Case{"1, 2\n3, 4", false}, Case{"1 2 3", false}}) {
         EXPECT_EQ(tal::list_comma_text(c.text).has_value(), c.refused) << c.text;
     }
     EXPECT_NE(tal::list_comma_text("[1,200, 850]")->find("commas of two kinds: '1,200'"), std::string::npos);
     EXPECT_NE(tal::list_comma_text("[1,5; 2,5]")->find("comma between digits in '1,5'"), std::string::npos);
+    EXPECT_NE(tal::list_comma_text("[5, 7  10, 20]")->find("by commas and by blanks: '7  10' may be one number or two"),
+              std::string::npos);
 }
 
 TEST(NumberText, WholeNumbersWrittenExactly) {
