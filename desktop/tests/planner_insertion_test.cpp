@@ -20,27 +20,8 @@
 
 namespace {
 
-using tal::json::Value;
-
-const Value& page_state(const std::string& page) {
-    static std::map<std::string, Value> made;
-    auto it = made.find(page);
-    if (it != made.end()) return it->second;
-    Value state = page.empty()                  ? talvio::planner_test::home_report()
-                  : page.starts_with("search:") ? talvio::planner_test::home_report(page.substr(7))
-                                                : talvio::planner_test::page_report(page);
-    return made.emplace(page, std::move(state)).first->second;
-}
-
-std::string outcome(std::string_view sentence, const std::string& page) {
-    talvio::PlanResult result = talvio::plan_sentence(sentence, page_state(page));
-    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
-    const auto& plan = std::get<talvio::Plan>(result);
-    std::string text;
-    for (const talvio::Action& action : plan.actions) text += (text.empty() ? "" : " | ") + talvio::describe_action(action);
-    if (plan.say) text += " say: " + *plan.say;
-    return text;
-}
+using talvio::planner_test::outcome;
+using talvio::planner_test::page_state;
 
 constexpr const char* gc = "bio_gc_content";
 constexpr const char* mm_time = "bio_michaelis_menten_time";

@@ -4,6 +4,7 @@
 // with their titles, not drawn), and reports what it shows. Planner tests plan on these, so a
 // change of the writer reaches them as it reaches the running program.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "base/identity.hpp"
 #include "data/description.hpp"
 #include "figures.hpp"
+#include "intent/plan.hpp"
+#include "intent/view.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 
@@ -78,6 +81,30 @@ inline tal::json::Value home_report(std::string_view search_text = "") {
     ReportedApp reported;
     reported.app.search_text = std::string(search_text);
     return reported.report();
+}
+
+// The report of a page by name: "" the model's home page, "search:{words}" the home page with
+// words in the search box, else a capability at its worked example. Made once per name.
+inline const tal::json::Value& page_state(const std::string& page) {
+    static std::map<std::string, tal::json::Value> made;
+    auto it = made.find(page);
+    if (it != made.end()) return it->second;
+    tal::json::Value state = page.empty()                  ? home_report()
+                             : page.starts_with("search:") ? home_report(page.substr(7))
+                                                           : page_report(page);
+    return made.emplace(page, std::move(state)).first->second;
+}
+
+// The plan as the describing texts of its actions joined by " | ", " say: " and the reply; a
+// message as "error: " and the message.
+inline std::string outcome(std::string_view sentence, const std::string& page) {
+    PlanResult result = plan_sentence(sentence, page_state(page));
+    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
+    const auto& plan = std::get<Plan>(result);
+    std::string text;
+    for (const Action& action : plan.actions) text += (text.empty() ? "" : " | ") + describe_action(action);
+    if (plan.say) text += " say: " + *plan.say;
+    return text;
 }
 
 }  // namespace talvio::planner_test

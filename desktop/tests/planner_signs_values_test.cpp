@@ -15,12 +15,7 @@ namespace {
 
 TALVIO_PRINT_CASES_BY_NAME
 
-const tal::json::Value& page_state(const std::string& page) {
-    static std::map<std::string, tal::json::Value> made;
-    auto it = made.find(page);
-    if (it != made.end()) return it->second;
-    return made.emplace(page, talvio::planner_test::page_report(page)).first->second;
-}
+using talvio::planner_test::page_state;
 
 // The plan's actions, or "error: " and the message.
 std::string planned(const std::string& sentence, const std::string& page) {

@@ -20,29 +20,8 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using tal::json::Value;
 
-// The program's own report of a page: "" the model's home page, "search:{words}" the home page
-// with words in the search box, else a capability at its worked example. Made once per name.
-const Value& page_state(const std::string& page) {
-    static std::map<std::string, Value> made;
-    auto it = made.find(page);
-    if (it != made.end()) return it->second;
-    Value state = page.empty()                  ? talvio::planner_test::home_report()
-                  : page.starts_with("search:") ? talvio::planner_test::home_report(page.substr(7))
-                                                : talvio::planner_test::page_report(page);
-    return made.emplace(page, std::move(state)).first->second;
-}
-
-// The plan as the describing texts of its actions joined by " | ", " say: " and the reply; a
-// message as "error: " and the message.
-std::string outcome(std::string_view sentence, const std::string& page) {
-    talvio::PlanResult result = talvio::plan_sentence(sentence, page_state(page));
-    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
-    const auto& plan = std::get<talvio::Plan>(result);
-    std::string text;
-    for (const talvio::Action& action : plan.actions) text += (text.empty() ? "" : " | ") + talvio::describe_action(action);
-    if (plan.say) text += " say: " + *plan.say;
-    return text;
-}
+using talvio::planner_test::outcome;
+using talvio::planner_test::page_state;
 
 // Nothing planned: a refusal, or the sentence asked whole as a science question, which the question
 // reader answers as written or refuses.
