@@ -20,6 +20,7 @@
 
 namespace {
 
+using talvio::planner_test::blank_words;
 using talvio::planner_test::outcome;
 using talvio::planner_test::page_state;
 
@@ -91,17 +92,7 @@ const std::vector<std::string> vocabulary = {"to",   "by",   "for",  "from",   "
 
 // Another input of the page than those the sentence names; "Km" on a page without inputs.
 std::string other_symbol(const std::string& page, std::string_view sentence) {
-    const std::vector<std::string> written = [&] {
-        std::vector<std::string> words;
-        size_t start = 0;
-        while (start < sentence.size()) {
-            size_t blank = sentence.find(' ', start);
-            if (blank == std::string_view::npos) blank = sentence.size();
-            words.emplace_back(sentence.substr(start, blank - start));
-            start = blank + 1;
-        }
-        return words;
-    }();
+    const std::vector<std::string> written = blank_words(sentence);
     for (const auto& field : talvio::intent::read_planner_view(page_state(page)).fields)
         if (std::find(written.begin(), written.end(), field.symbol) == written.end()) return field.symbol;
     return "Km";
@@ -165,18 +156,6 @@ const Explained* explanation(const std::string& word, const std::vector<std::str
         }
     }
     return nullptr;
-}
-
-std::vector<std::string> blank_words(std::string_view sentence) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start < sentence.size()) {
-        size_t blank = sentence.find(' ', start);
-        if (blank == std::string_view::npos) blank = sentence.size();
-        words.emplace_back(sentence.substr(start, blank - start));
-        start = blank + 1;
-    }
-    return words;
 }
 
 std::string inserted_at(std::string_view sentence, size_t at, const std::string& word) {

@@ -83,6 +83,19 @@ inline tal::json::Value home_report(std::string_view search_text = "") {
     return reported.report();
 }
 
+// The words of a sentence as parted by single blanks.
+inline std::vector<std::string> blank_words(std::string_view sentence) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < sentence.size()) {
+        size_t blank = sentence.find(' ', start);
+        if (blank == std::string_view::npos) blank = sentence.size();
+        words.emplace_back(sentence.substr(start, blank - start));
+        start = blank + 1;
+    }
+    return words;
+}
+
 // The report of a page by name: "" the model's home page, "search:{words}" the home page with
 // words in the search box, else a capability at its worked example. Made once per name.
 inline const tal::json::Value& page_state(const std::string& page) {

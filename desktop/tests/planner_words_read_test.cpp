@@ -20,6 +20,7 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using tal::json::Value;
 
+using talvio::planner_test::blank_words;
 using talvio::planner_test::outcome;
 using talvio::planner_test::page_state;
 
@@ -80,18 +81,6 @@ const Planned planned_today[] = {
     {"state_question", mm_time, "what is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", "Vmax",
      false},
 };
-
-std::vector<std::string> blank_words(std::string_view sentence) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start < sentence.size()) {
-        size_t blank = sentence.find(' ', start);
-        if (blank == std::string_view::npos) blank = sentence.size();
-        words.emplace_back(sentence.substr(start, blank - start));
-        start = blank + 1;
-    }
-    return words;
-}
 
 // The sentence with the stray put before its word `at` (its end when `at` is the word count).
 std::string with_stray(std::string_view sentence, size_t at, std::string_view stray) {

@@ -971,36 +971,21 @@ def main():
                     failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
     # Numbers written with more than the number, and a second sentence: answered as written, or
     # refused with a message quoting what was not read; never answered from the number alone.
-    number_rng = random.Random(SEED + 1)
-    for procedure, template, head, pairs in templates_with_values(procedures):
-        for kind, question, written, quoted in number_strays(number_rng, procedure, head, pairs):
-            counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
-            if quoted is None:
-                verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
-            else:
-                out = tool.ask(question)
-                verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
-                if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
-                    failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
-                                    f"  {json.dumps(out)[:500]}")
-            counts[verdict] += 1
-            if verdict == "misread":
-                failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
-    phrase_rng = random.Random(SEED + 2)
-    for procedure, template, head, pairs in templates_with_values(procedures):
-        for kind, question, written, quoted in phrase_strays(phrase_rng, procedure, head, pairs):
-            counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
-            if quoted is None:
-                verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
-            else:
-                out = tool.ask(question)
-                verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
-                if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
-                    failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
-                                    f"  {json.dumps(out)[:500]}")
-            counts[verdict] += 1
-            if verdict == "misread":
-                failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
+    for generate, rng in ((number_strays, random.Random(SEED + 1)), (phrase_strays, random.Random(SEED + 2))):
+        for procedure, template, head, pairs in templates_with_values(procedures):
+            for kind, question, written, quoted in generate(rng, procedure, head, pairs):
+                counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
+                if quoted is None:
+                    verdict, out = stray_outcome(tool, procedure, question, written, documented_inputs[template])
+                else:
+                    out = tool.ask(question)
+                    verdict = "misread" if out.get("outcome") == "SOLVED" else "refused"
+                    if verdict == "refused" and f"'{quoted}" not in out.get("message", ""):
+                        failures.append(f"refused without naming '{quoted}' ({kind}): {question}\n"
+                                        f"  {json.dumps(out)[:500]}")
+                counts[verdict] += 1
+                if verdict == "misread":
+                    failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
     inserted = insertion_checks(tool, procedures, failures)
     for kind, floor in READ_FLOOR.items():
         read = strays.get(kind, {}).get("read", 0)
