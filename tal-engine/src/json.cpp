@@ -153,13 +153,16 @@ struct Failure {
     size_t position;
 };
 
+}  // namespace
+
 class Reader {
 public:
-    Reader(std::string_view text, size_t max_depth) : m_text(text), m_max_depth(max_depth) {}
+    Reader(std::string_view text, const ReadLimits& limits) : m_text(text), m_limits(limits) {}
 
     ParseResult run() {
         ParseResult result;
         std::optional<Value> value = read_document();
+        result.items_left_out = m_items_left_out;
         if (value) {
             result.value = std::move(value);
             return result;
@@ -173,18 +176,30 @@ public:
     }
 
 private:
-    // A container being read; objects keep their members and the key of the value being read.
+    // A container being read; objects keep their members and the key of the value being read. A
+    // container inside an item left out is read without keeping anything.
     struct Frame {
         bool is_object;
+        bool keeps;
         std::vector<Value> items;
         std::vector<Member> members;
         std::string key;
+        size_t left_out = 0;
     };
 
     std::string_view m_text;
-    size_t m_max_depth;
+    ReadLimits m_limits;
     size_t m_pos = 0;
     Failure m_failure{"", 0};
+    bool m_items_left_out = false;
+
+    // Whether the value read next is kept: the document itself, a member, or an array item within
+    // the limit, inside a container that keeps.
+    bool keeps_next(const std::vector<Frame>& stack) const {
+        if (stack.empty()) return true;
+        const Frame& top = stack.back();
+        return top.keeps && (top.is_object || top.items.size() < m_limits.max_items);
+    }
 
     bool fail(const char* what, size_t position) {
         m_failure = {what, position};
@@ -226,12 +241,13 @@ private:
             char c = peek();
             bool have_value = false;
             if (c == '[' || c == '{') {
-                if (stack.size() >= m_max_depth) {
+                if (stack.size() >= m_limits.max_depth) {
                     fail("nesting too deep", m_pos);
                     return std::nullopt;
                 }
                 ++m_pos;
-                stack.push_back(Frame{c == '{', {}, {}, {}});
+                const bool keeps = keeps_next(stack);
+                stack.push_back(Frame{c == '{', keeps, {}, {}, {}});
                 skip_blanks();
                 char close = c == '{' ? '}' : ']';
                 if (!at_end() && peek() == close) {
@@ -245,7 +261,7 @@ private:
                     continue;
                 }
             } else {
-                if (!read_scalar(done)) return std::nullopt;
+                if (!read_scalar(done, keeps_next(stack))) return std::nullopt;
                 have_value = true;
             }
             // Hand the finished value to the containers it completes.
@@ -259,11 +275,16 @@ private:
                     return done;
                 }
                 Frame& top = stack.back();
-                if (top.is_object) {
+                if (!top.keeps) {
+                    // Inside an item left out: nothing is kept.
+                } else if (top.is_object) {
                     top.members.emplace_back(std::move(top.key), std::move(done));
                     top.key.clear();
-                } else {
+                } else if (top.items.size() < m_limits.max_items) {
                     top.items.push_back(std::move(done));
+                } else {
+                    ++top.left_out;
+                    m_items_left_out = true;
                 }
                 skip_blanks();
                 if (at_end()) {
@@ -290,7 +311,11 @@ private:
     static Value close_frame(std::vector<Frame>& stack) {
         Frame frame = std::move(stack.back());
         stack.pop_back();
-        return frame.is_object ? Value::object(std::move(frame.members)) : Value::array(std::move(frame.items));
+        if (!frame.keeps) return Value();
+        if (frame.is_object) return Value::object(std::move(frame.members));
+        Value array = Value::array(std::move(frame.items));
+        array.m_items_left_out = frame.left_out;
+        return array;
     }
 
     // A member's key and the colon after it.
@@ -312,12 +337,13 @@ private:
         return true;
     }
 
-    bool read_scalar(Value& out) {
+    // A scalar that is not kept is read through (its errors stand) without being built.
+    bool read_scalar(Value& out, bool keep) {
         char c = peek();
         if (c == '"') {
-            std::string text;
+            std::string& text = keep ? m_string : m_scratch;
             if (!read_string(text)) return false;
-            out = Value::string(std::move(text));
+            if (keep) out = Value::string(std::move(text));
             return true;
         }
         if (c == 't') {
@@ -335,12 +361,15 @@ private:
             out = Value();
             return true;
         }
-        if (c == '-' || is_digit(c)) return read_number(out);
+        if (c == '-' || is_digit(c)) return read_number(out, keep);
         return fail("expected a value", m_pos);
     }
 
+    std::string m_string;   // a kept string's text, moved into its value
+    std::string m_scratch;  // the text of strings left out, reused
+
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept as text.
-    bool read_number(Value& out) {
+    bool read_number(Value& out, bool keep) {
         size_t start = m_pos;
         auto digits = [&] {
             size_t from = m_pos;
@@ -364,7 +393,7 @@ private:
             if (!at_end() && (peek() == '+' || peek() == '-')) ++m_pos;
             if (digits() == 0) return fail("invalid number", m_pos);
         }
-        out = Value::number_text(std::string(m_text.substr(start, m_pos - start)));
+        if (keep) out = Value::number_text(std::string(m_text.substr(start, m_pos - start)));
         return true;
     }
 
@@ -433,6 +462,8 @@ private:
     }
 };
 
+namespace {
+
 // ---- writing ------------------------------------------------------------------------------------
 
 void write_string(std::string& out, std::string_view text) {
@@ -474,7 +505,11 @@ void write_scalar(std::string& out, const Value& value) {
 
 }  // namespace
 
-ParseResult parse(std::string_view text, size_t max_depth) { return Reader(text, max_depth).run(); }
+ParseResult parse(std::string_view text, size_t max_depth) {
+    return Reader(text, ReadLimits{max_depth, SIZE_MAX}).run();
+}
+
+ParseResult parse(std::string_view text, const ReadLimits& limits) { return Reader(text, limits).run(); }
 
 namespace {
 

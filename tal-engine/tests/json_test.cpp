@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 namespace {
@@ -122,6 +124,65 @@ TEST(JsonDepth, DeepDocumentNeedsNoStack) {
         Value outer = Value::array();
         outer.push_back(std::move(built));
         built = std::move(outer);
+    }
+}
+
+// ---- item limit ---------------------------------------------------------------------------------
+
+struct ItemLimitCase {
+    const char* name;
+    std::string text;
+    std::string kept;     // the document written back: kept items only
+    size_t count;         // item_count of the outer array (or of the object's "a")
+    bool left_out;
+};
+
+class JsonItemLimit : public ::testing::TestWithParam<ItemLimitCase> {};
+
+TEST_P(JsonItemLimit, KeepsTheFirstItemsAndCountsTheRest) {
+    const auto& c = GetParam();
+    auto result = tal::json::parse(c.text, tal::json::ReadLimits{tal::json::default_max_depth, 2});
+    ASSERT_TRUE(result.ok()) << result.error.message;
+    EXPECT_EQ(tal::json::write(*result.value), c.kept);
+    const Value& list = result.value->is_object() ? *result.value->find("a") : *result.value;
+    EXPECT_EQ(list.item_count(), c.count);
+    EXPECT_EQ(result.items_left_out, c.left_out);
+    // Read whole, the same text keeps everything.
+    auto whole = tal::json::parse(c.text);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_FALSE(whole.items_left_out);
+    const Value& whole_list = whole.value->is_object() ? *whole.value->find("a") : *whole.value;
+    EXPECT_EQ(whole_list.item_count(), c.count);
+    EXPECT_EQ(whole_list.items().size(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonItemLimit,
+    ::testing::Values(ItemLimitCase{"within_the_limit", "[1, 2]", "[1,2]", 2, false},
+                      ItemLimitCase{"numbers_past_it", "[1, 2, 3, 4, 5]", "[1,2]", 5, true},
+                      ItemLimitCase{"containers_past_it", R"([[1,2,3], {"x":[4]}, [5], "s", null, {}])",
+                                    R"([[1,2],{"x":[4]}])", 6, true},
+                      ItemLimitCase{"objects_keep_every_member", R"({"a":[7,8,9],"b":1,"c":2})",
+                                    R"({"a":[7,8],"b":1,"c":2})", 3, true},
+                      ItemLimitCase{"empty", "[]", "[]", 0, false}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// Items left out are still read: an error among them is the error of the whole text, at its place,
+// and so is nesting too deep inside them.
+TEST(JsonItemLimit, ErrorsPastTheLimitStandWhereTheyAre) {
+    const tal::json::ReadLimits limits{3, 1};
+    for (const auto& [text, message] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"[1, 2, x]", "expected a value at line 1 column 8"},
+             {"[1,\n [2, \"a\\q\"]]", "invalid escape at line 2 column 8"},
+             {"[1, [[[2]]]]", "nesting too deep at line 1 column 7"},
+             {"[1, 2", "unexpected end of input at line 1 column 6"},
+             {"[1, 2] 3", "trailing characters at line 1 column 8"}}) {
+        auto limited = tal::json::parse(text, limits);
+        ASSERT_FALSE(limited.ok()) << text;
+        EXPECT_EQ(limited.error.message, message) << text;
+        auto whole = tal::json::parse(text, 3);
+        ASSERT_FALSE(whole.ok()) << text;
+        EXPECT_EQ(whole.error.message, message) << text;
     }
 }
 

@@ -62,6 +62,9 @@ public:
 
     const std::vector<Value>& items() const { return m_items; }
     std::vector<Value>& items() { return m_items; }
+    // How many items an array had as written: its items, and those a reader's item limit left out
+    // (ReadLimits). The writers write the items it holds.
+    size_t item_count() const { return m_items.size() + m_items_left_out; }
     const std::vector<Member>& members() const { return m_members; }
     // Changing members through this reference is allowed; the object's key index is dropped for it.
     std::vector<Member>& members() {
@@ -82,8 +85,11 @@ private:
     bool m_bool = false;
     std::string m_text;
     std::vector<Value> m_items;
+    size_t m_items_left_out = 0;
     std::vector<Member> m_members;
     KeyIndexHandle m_index;
+
+    friend class Reader;
 
     friend std::optional<size_t> map_index_of(const Value& object, std::string_view key);
     void build_index();
@@ -100,13 +106,23 @@ struct ParseError {
 struct [[nodiscard]] ParseResult {
     std::optional<Value> value;
     ParseError error;
+    bool items_left_out = false;  // some array of the document holds fewer items than it was written with
     bool ok() const { return value.has_value(); }
 };
 
 inline constexpr size_t default_max_depth = 128;
 
+// What a reader keeps of a document. Deeper nesting than max_depth is an error. An array keeps its
+// first max_items items; the rest are still read, so that every error is found where it stands, and
+// counted (item_count), but neither kept nor built: a huge list costs the reader its text, not its values.
+struct ReadLimits {
+    size_t max_depth = default_max_depth;
+    size_t max_items = SIZE_MAX;
+};
+
 // Reads one JSON document; anything but white space after it is an error.
 [[nodiscard]] ParseResult parse(std::string_view text, size_t max_depth = default_max_depth);
+[[nodiscard]] ParseResult parse(std::string_view text, const ReadLimits& limits);
 
 // Compact text in the system's JSON form.
 std::string write(const Value& value);
