@@ -26,6 +26,7 @@ const tal::Model* init_bundled_model() {
     if (!loaded) TAL_PANIC("the bundled model data is valid: \"" + loaded.error().message + "\"");
     static tal::Model model = std::move(loaded).value();
     model.compute_entry = dispatch_procedure;
+    model.check_entry = check_procedure;
     model.figure_entry = model_figures;
     return &model;
 }

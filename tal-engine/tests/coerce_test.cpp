@@ -158,6 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"leading_underscore", input("v", "vector"), text("_1"), fails("v: '_1' is not a number")},
         CoerceCase{"json_boolean_item", input("v", "vector"), raw("[1, true]"),
                    fails("v: expected a number, got True")},
+        // A JSON list is held to its item limit by its count, before its items are read.
+        CoerceCase{"json_list_over_the_limit", with_lengths(input("v", "vector"), {}, 2), raw(R"([1, "x", 3])"),
+                   fails("v: allows at most 2 entries, got 3")},
+        CoerceCase{"json_list_at_the_limit", with_lengths(input("v", "vector"), {}, 2), raw(R"([1, "x"])"),
+                   fails("v: 'x' is not a number")},
         CoerceCase{"json_null_item", input("v", "vector"), raw("[null]"), fails("v: None is not a number")},
         CoerceCase{"nan_item", input("v", "vector"), raw("[1e400]"), fails("v: nan is not a finite number")},
         // Commas all of one kind keep their reading; two kinds leave the numbers unknown.
@@ -292,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"too_many", with_lengths(input("e", "edges"), {}, 1), text("A B; B C"),
                    fails("e: allows at most 1 entries, got 2")},
         CoerceCase{"number", input("e", "edges"), InputValue::number(2.0), mismatch()},
-        CoerceCase{"item_not_list", input("e", "edges"), raw("[1]"), mismatch()}),
+        CoerceCase{"item_not_list", input("e", "edges"), raw("[1]"), mismatch()},
+        CoerceCase{"json_list_over_the_limit", with_lengths(input("e", "edges"), {}, 1), raw("[1, 2]"),
+                   fails("e: allows at most 1 entries, got 2")}),
     row_name);
 
 struct SplitCase {

@@ -121,4 +121,20 @@ done
 answers '{"outcome":"SOLVED","message":"","value":3.349903854308017e+184,"unit":"","solved_for":"count","values":[["count",33499038543080169569905603048919769664947182862685370534488366606763428435059781499570984498910193087389318179438074841768050020177221992901536014079962018282756437045037746429443359375,""]]' \
   '{"solve": {"key": "bio_tree_count", "inputs": {"n": "100", "rooted": "rooted"}}}'
 
+# Limits are checked while a line is read: a list far over its input's item limit is counted, not built,
+# and refused by the limit (before any item is read, so a bad item past the limit does not change it);
+# a line nested too deep is refused where the nesting passes the limit, even inside such a list.
+ones=$(printf '1, %.0s' $(seq 1 19999))
+answers "${refusal}counts: allows at most 500 entries, got 20000.\"" \
+  '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"$ones"'1]}}}'
+answers "${refusal}counts: allows at most 500 entries, got 20001.\"" \
+  '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"$ones"'"x", 1]}}}'
+answers "${refusal}counts: allows at most 500 entries, got 501.\"" \
+  '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"${ones:0:1500}"'"x"]}}}'
+deep=$(head -c 200000 /dev/zero | tr '\0' '[')
+expect '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": '"$deep"']}}}
+{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"$ones"'1, '"$deep"']}}}
+' '{"error":"nesting too deep at line 1 column 190"}
+{"error":"nesting too deep at line 1 column 60190"}'
+
 exit $fail

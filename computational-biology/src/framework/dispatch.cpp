@@ -44,6 +44,20 @@ constexpr std::array<ProcedureOption, 29> k_options = {{
     {"bio_watterson_theta", "harmonic_to_n", OptionDefault::False},
 }};
 
+// Set on this thread while check_in runs a procedure.
+thread_local bool t_only_checking = false;
+
+class OnlyCheckingInputs {
+public:
+    OnlyCheckingInputs() : m_was(t_only_checking) { t_only_checking = true; }
+    ~OnlyCheckingInputs() { t_only_checking = m_was; }
+    OnlyCheckingInputs(const OnlyCheckingInputs&) = delete;
+    OnlyCheckingInputs& operator=(const OnlyCheckingInputs&) = delete;
+
+private:
+    bool m_was;
+};
+
 const ProcedureOption* option_of(std::string_view key) {
     for (const ProcedureOption& option : k_options)
         if (option.key == key) return &option;
@@ -81,22 +95,22 @@ const DispatchTable::Entry* DispatchTable::find(std::string_view key) const {
     return nullptr;
 }
 
-tal::ProcedureOutcome dispatch_in(const DispatchTable& table, std::string_view key, const tal::TypedInputs& inputs) {
-    const DispatchTable::Entry* entry = table.find(key);
-    if (entry == nullptr) return tal::ProcedureFailed{};
+namespace {
+
+// The row's arguments: the pack inputs in order, then the option; nothing when an input is missing.
+std::optional<ValueVector> row_arguments(const DispatchTable::Entry& entry, const tal::TypedInputs& inputs) {
     ValueVector args;
-    args.reserve(entry->row->inputs.size() + 1);
-    for (std::string_view name : entry->row->inputs) {
+    args.reserve(entry.row->inputs.size() + 1);
+    for (std::string_view name : entry.row->inputs) {
         auto found = inputs.find(name);
-        if (found == inputs.end()) return tal::ProcedureFailed{};
+        if (found == inputs.end()) return std::nullopt;
         args.push_back(tal::py::typed_input_to_value(found->second));
     }
-    if (entry->option != nullptr) args.push_back(make_option_value(entry->option->value));
-    tal::py::ValueResult first = entry->row->compute(std::move(args));
-    return run_wrapper(*entry, std::move(first), inputs);
+    if (entry.option != nullptr) args.push_back(make_option_value(entry.option->value));
+    return args;
 }
 
-tal::ProcedureOutcome dispatch_procedure(std::string_view key, const tal::TypedInputs& inputs) {
+const DispatchTable& model_table() {
     static const std::vector<DispatchRow> rows = [] {
         std::vector<DispatchRow> all;
         for (auto topic : {sequence_rows(), alignment_rows(), ecology_rows(), kinetics_rows(), genetics_rows(),
@@ -105,7 +119,44 @@ tal::ProcedureOutcome dispatch_procedure(std::string_view key, const tal::TypedI
         return all;
     }();
     static const DispatchTable table(rows);
-    return dispatch_in(table, key, inputs);
+    return table;
 }
+
+}  // namespace
+
+tal::ProcedureOutcome dispatch_in(const DispatchTable& table, std::string_view key, const tal::TypedInputs& inputs) {
+    const DispatchTable::Entry* entry = table.find(key);
+    if (entry == nullptr) return tal::ProcedureFailed{};
+    std::optional<ValueVector> args = row_arguments(*entry, inputs);
+    if (!args) return tal::ProcedureFailed{};
+    tal::py::ValueResult first = entry->row->compute(std::move(*args));
+    return run_wrapper(*entry, std::move(first), inputs);
+}
+
+std::optional<tal::ProcedureOutcome> check_in(const DispatchTable& table, std::string_view key,
+                                              const tal::TypedInputs& inputs) {
+    const DispatchTable::Entry* entry = table.find(key);
+    if (entry == nullptr) return tal::ProcedureFailed{};
+    std::optional<ValueVector> args = row_arguments(*entry, inputs);
+    if (!args) return tal::ProcedureFailed{};
+    tal::py::ValueResult first = [&] {
+        OnlyCheckingInputs checking;
+        return entry->row->compute(std::move(*args));
+    }();
+    if (first && first->is(tal::py::Kind::None)) return std::nullopt;
+    // A refusal, or the answer of a procedure with no checks of its own to stop after: judged as every
+    // run is.
+    return run_wrapper(*entry, std::move(first), inputs);
+}
+
+tal::ProcedureOutcome dispatch_procedure(std::string_view key, const tal::TypedInputs& inputs) {
+    return dispatch_in(model_table(), key, inputs);
+}
+
+std::optional<tal::ProcedureOutcome> check_procedure(std::string_view key, const tal::TypedInputs& inputs) {
+    return check_in(model_table(), key, inputs);
+}
+
+bool only_checking_inputs() { return t_only_checking; }
 
 }  // namespace bio

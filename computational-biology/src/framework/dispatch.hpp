@@ -62,6 +62,20 @@ tal::ProcedureOutcome dispatch_in(const DispatchTable& table, std::string_view k
 // The model's compute entry, over the rows of every procedure topic.
 tal::ProcedureOutcome dispatch_procedure(std::string_view key, const tal::TypedInputs& inputs);
 
+// Runs a key through a table with only its input checks: nothing when a procedure that stops after its
+// checks passed them; otherwise what dispatch_in gives (a refusal, a failure, or the rows of a procedure
+// that has no separate checks and so computed).
+std::optional<tal::ProcedureOutcome> check_in(const DispatchTable& table, std::string_view key,
+                                              const tal::TypedInputs& inputs);
+
+// The model's check entry, over the same rows.
+std::optional<tal::ProcedureOutcome> check_procedure(std::string_view key, const tal::TypedInputs& inputs);
+
+// Whether the running procedure is wanted for its input checks alone. A procedure whose work costs far more
+// than its checks (an alignment's table) asks once they have passed, and then returns None instead of
+// computing: a value judged before it is set need not wait for an answer nobody will read.
+bool only_checking_inputs();
+
 // The rows each topic contributes (procedures/<topic>_rows.cpp).
 std::span<const DispatchRow> sequence_rows();
 std::span<const DispatchRow> alignment_rows();

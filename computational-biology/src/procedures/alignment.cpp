@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/dispatch.hpp"
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
 #include "framework/values.hpp"
@@ -158,6 +159,7 @@ ValueResult linear_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
     TRY(require_that(gap_ok, msg::gap_score_not_negative));
     if (mode == k_local) TRY(check_match_positive(match));
     TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"gap", &gap}}));
+    if (only_checking_inputs()) return PyValue();
     PyValue key = str_value("score");
     PyValue scorer = make_match_scorer(match, mismatch);
     PyValue score = TRY(align_score(s1, s2, scorer, gap, gap, str_value(mode)));
@@ -174,6 +176,7 @@ ValueResult affine_gap_score(const PyValue& seq1, const PyValue& seq2, const PyV
     TRY(check_gap_scores(open, extend));
     if (mode == k_local) TRY(check_match_positive(match));
     TRY(check_score_range(s1, s2, {{"match", &match}, {"mismatch", &mismatch}, {"open", &open}, {"extend", &extend}}));
+    if (only_checking_inputs()) return PyValue();
     PyValue scorer = make_match_scorer(match, mismatch);
     PyValue score = TRY(align_score(s1, s2, scorer, open, extend, str_value(mode)));
     return score_result(str_value("score"), std::move(score));
@@ -187,6 +190,7 @@ ValueResult blosum62_score_of(const PyValue& seq1, const PyValue& seq2, const Py
     TRY(check_alignment_size(s1, s2, parameters({{"open", &open}, {"extend", &extend}})));
     TRY(check_gap_scores(open, extend));
     TRY(check_score_range(s1, s2, {{"open", &open}, {"extend", &extend}}, blosum62_largest_score));
+    if (only_checking_inputs()) return PyValue();
     PyValue scorer = tables::blosum62_pair_score();
     PyValue score = TRY(align_score(s1, s2, scorer, open, extend, str_value(mode)));
     return score_result(str_value("score"), std::move(score));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/dispatch.hpp"
 #include "framework/function_value.hpp"
 #include "framework/validators.hpp"
 #include "numerics/range.hpp"
@@ -362,6 +363,7 @@ ValueResult compute_bio_hamming_distance(PyValue seq1, PyValue seq2) {
     PyValue n1 = TRY(tal::py::builtin_len(s1));
     PyValue n2 = TRY(tal::py::builtin_len(s2));
     TRY(require_that(tal::py::values_equal(n1, n2), msg::pair_unaligned));
+    if (only_checking_inputs()) return PyValue();
     PyValue zip_args[] = {s1, s2};
     PyValue zipped = TRY(tal::py::builtin_zip(zip_args));
     ValueVector sites = TRY(tal::py::collect_items(zipped));
@@ -449,6 +451,7 @@ ValueResult compute_bio_edit_distance(PyValue seq1, PyValue seq2) {
     PyValue product = TRY(tal::py::mul_values(n1, n2));
     bool small_enough = TRY(tal::py::less_equal(product, make_int(4000000)));
     TRY(require_that(small_enough, msg::pair_too_long));
+    if (only_checking_inputs()) return PyValue();
     PyValue distance = TRY(edit_distance_table(s1, s2));
     return one_entry("distance", distance);
 }

@@ -26,6 +26,12 @@ SolveOutcome solve(const Model& model, std::string_view key, const InputList& in
 // The procedure branch of solve.
 SolveOutcome run_procedure(const Model& model, std::string_view key, const InputList& inputs);
 
+// Why solving would refuse these inputs, found without computing where the model's check entry can stop a
+// procedure after its input checks: the outcome solve gives, or nothing when solve would answer. A
+// capability whose work costs no more than its checks is solved.
+std::optional<SolveOutcome> check_inputs(const Model& model, std::string_view key, const InputList& inputs,
+                                         const std::optional<std::string>& target);
+
 // A number-typed input in SI: a quantity with a unit when its kind is listed (and not "number"),
 // else a plain number ("3/4", "1 000"). The refusal is the outcome the solve reports.
 std::variant<double, SolveOutcome> read_number_input(const Model& model, const ProcedureInput& input,

@@ -1,8 +1,9 @@
 #pragma once
-// entry: the two entries through which the engine reaches a model's own code, and the records
+// entry: the entries through which the engine reaches a model's own code, and the records
 // they exchange. The model's registration stores them into the Model once, after loading the pack
-// and before the Model is shared; both may be called from several threads at once.
+// and before the Model is shared; each may be called from several threads at once.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,6 +47,11 @@ struct FigureContext;
 
 // Capability key and the read inputs to the procedure's outcome.
 using ComputeEntry = std::function<ProcedureOutcome(std::string_view key, const TypedInputs& inputs)>;
+// Capability key and the read inputs to the procedure's input checks alone, for a value that is judged before
+// it is used: nothing when the checks pass and the procedure stopped before its work; otherwise the outcome
+// the compute entry gives (its refusal, a failure, or the rows of a procedure that has no separate checks
+// and so computed its answer).
+using CheckEntry = std::function<std::optional<ProcedureOutcome>(std::string_view key, const TypedInputs& inputs)>;
 // The figure context to the model's own figures. The entry may raise the context's count of runs.
 using FigureEntry = std::function<std::vector<FigureRecord>(FigureContext& context)>;
 

@@ -157,6 +157,7 @@ struct Model {
     std::vector<json::Value> forms;  // the documented questions, as read
     // Empty after loading; the model's registration fills them before the Model is shared.
     ComputeEntry compute_entry;
+    CheckEntry check_entry;  // may stay empty: the checks are then those of a whole computation
     FigureEntry figure_entry;
     ModelSerial serial;
 };

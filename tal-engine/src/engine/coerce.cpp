@@ -101,6 +101,15 @@ std::optional<CoerceFailure> check_length(const ProcedureInput& input, uint64_t 
     return std::nullopt;
 }
 
+// A JSON list longer than the input allows is refused by its count before any item is read: the work
+// stays within the limit, and a request's reader keeps no items far past it (request_read_limits).
+std::optional<CoerceFailure> too_many_listed(const ProcedureInput& input, const InputValue& value) {
+    if (!is_json(value, json::Type::Array) || !input.max_length) return std::nullopt;
+    const uint64_t count = json_of(value).item_count();
+    if (count <= *input.max_length) return std::nullopt;
+    return failure(fmt::format(msg::too_many, input.symbol, *input.max_length, count));
+}
+
 Coerced read_text(const ProcedureInput& input, const InputValue& value) {
     if (value.kind() == InputValue::Kind::Text) {
         const std::string& text = std::get<std::string>(value.value);
@@ -176,6 +185,7 @@ Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
         for (std::string& piece : split_list_text(std::get<std::string>(value.value)))
             items.push_back(InputValue::text(std::move(piece)));
     } else {
+        if (auto refused = too_many_listed(input, value)) return *refused;
         auto listed = input_list_items(value);
         if (!listed) return CoerceMismatch{};
         items = std::move(*listed);
@@ -353,6 +363,7 @@ Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
         if (auto* refused = std::get_if<CoerceFailure>(&*read)) return std::move(*refused);
         edge_parts = std::move(std::get<0>(*read));
     } else {
+        if (auto refused = too_many_listed(input, value)) return *refused;
         auto listed = input_list_items(value);
         if (!listed) return CoerceMismatch{};
         for (const InputValue& item : *listed) {

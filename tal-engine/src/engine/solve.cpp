@@ -205,7 +205,47 @@ SolveOutcome solve(const Model& model, std::string_view key, const InputList& in
     return invalid(fmt::format(msg::unknown_capability, clip_for_message(key)));
 }
 
+namespace {
+
+// How far a procedure runs: to its answer, or through its input checks only.
+enum class ProcedureWork : uint8_t { Compute, ChecksOnly };
+
+SolveOutcome run_procedure_until(const Model& model, std::string_view key, const InputList& inputs,
+                                 ProcedureWork work);
+
+// The model's check entry, guarded as the compute entry is: nothing when the checks passed and the
+// procedure stopped, and a defect is an internal error.
+std::optional<ProcedureOutcome> call_check_entry(const Model& model, std::string_view key, const TypedInputs& values,
+                                                 bool& passed) {
+    try {
+        std::optional<ProcedureOutcome> outcome = model.check_entry(key, values);
+        passed = !outcome;
+        return outcome;
+    } catch (...) {
+        (void)defect_from_current_exception(__FILE__, __LINE__);
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 SolveOutcome run_procedure(const Model& model, std::string_view key, const InputList& inputs) {
+    return run_procedure_until(model, key, inputs, ProcedureWork::Compute);
+}
+
+std::optional<SolveOutcome> check_inputs(const Model& model, std::string_view key, const InputList& inputs,
+                                         const std::optional<std::string>& target) {
+    SolveOutcome outcome = find_procedure(model, key) != nullptr
+                               ? run_procedure_until(model, key, inputs, ProcedureWork::ChecksOnly)
+                               : solve(model, key, inputs, target);
+    if (outcome.outcome == OutcomeCode::Solved) return std::nullopt;
+    return outcome;
+}
+
+namespace {
+
+SolveOutcome run_procedure_until(const Model& model, std::string_view key, const InputList& inputs,
+                                 ProcedureWork work) {
     const Procedure* found = find_procedure(model, key);
     if (found == nullptr) return invalid(fmt::format(msg::unknown_capability, clip_for_message(key)));
     const Procedure& procedure = *found;
@@ -269,7 +309,15 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
 
     if (!procedure.native) return compute_from_pack(model, procedure, tables, std::move(si));
     if (!model.compute_entry) return internal_error_outcome();
-    auto outcome = call_compute_entry(model, key, tables.values);
+    std::optional<ProcedureOutcome> outcome;
+    if (work == ProcedureWork::ChecksOnly && model.check_entry) {
+        bool passed = false;
+        outcome = call_check_entry(model, key, tables.values, passed);
+        // Checks passed, nothing computed: a bare SOLVED, which check_inputs reads as no refusal.
+        if (passed) return blank_outcome(OutcomeCode::Solved, {});
+    } else {
+        outcome = call_compute_entry(model, key, tables.values);
+    }
     if (!outcome) return internal_error_outcome();
     if (auto* rejected = std::get_if<ProcedureRejected>(&*outcome))
         return procedure_error_outcome(procedure, si, rejected->message);
@@ -278,6 +326,8 @@ SolveOutcome run_procedure(const Model& model, std::string_view key, const Input
     return assemble_outcome(rows.residual, procedure, rows_to_values(procedure, model, rows.rows), std::move(si),
                             tables.number_names, tables.si_numbers, tables.texts, model);
 }
+
+}  // namespace
 
 std::variant<double, SolveOutcome> read_number_input(const Model& model, const ProcedureInput& input,
                                                      std::string_view name, const InputValue& value) {

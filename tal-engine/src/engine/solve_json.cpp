@@ -87,35 +87,65 @@ json::Value outcome_to_json(const SolveOutcome& outcome) {
     return out;
 }
 
+namespace {
+
+// What a request asks: the capability's key, its inputs and the target.
+struct RequestParts {
+    std::string key;
+    InputList inputs;
+    std::optional<std::string> target;
+};
+
+RequestParts read_request(const json::Value& request) {
+    RequestParts read;
+    const json::Value* inputs_member = request.is_object() ? request.find("inputs") : nullptr;
+    read.inputs = request_inputs(inputs_member);
+    const json::Value* key_member = request.is_object() ? request.find("key") : nullptr;
+    if (key_member && key_member->is_string()) read.key = key_member->text();
+    const json::Value* target_member = request.is_object() ? request.find("target") : nullptr;
+    if (target_member && target_member->is_string()) read.target = target_member->text();
+    return read;
+}
+
+SolveOutcome not_json_outcome(const json::ParseError& error) {
+    return blank_outcome(OutcomeCode::UnrecognizedFormat, fmt::format(not_json, error.message));
+}
+
+}  // namespace
+
 std::string solve_json(const Model& model, std::string_view request_text) {
-    auto parsed = json::parse(request_text);
+    auto parsed = json::parse(request_text, request_read_limits);
     if (!parsed.ok()) {
-        SolveOutcome refused = blank_outcome(OutcomeCode::UnrecognizedFormat,
-                                             fmt::format(not_json, parsed.error.message));
+        SolveOutcome refused = not_json_outcome(parsed.error);
         json::Value out = json::Value::object();
         out.add("outcome", json::Value::string(std::string(outcome_code_text(refused.outcome))));
         out.add("message", json::Value::string(refused.message));
         return json::write(out);
     }
-    const json::Value& request = *parsed.value;
-    const json::Value* inputs_member = request.is_object() ? request.find("inputs") : nullptr;
-    InputList inputs = request_inputs(inputs_member);
-    const json::Value* key_member = request.is_object() ? request.find("key") : nullptr;
-    std::string key = key_member && key_member->is_string() ? key_member->text() : std::string();
-    const json::Value* target_member = request.is_object() ? request.find("target") : nullptr;
-    std::optional<std::string> target;
-    if (target_member && target_member->is_string()) target = target_member->text();
+    return solve_json(model, *parsed.value, parsed.items_left_out);
+}
+
+std::string solve_json(const Model& model, const json::Value& request, bool items_left_out) {
+    RequestParts read = read_request(request);
 
     uint64_t steps_before = py::work_limit().counter;
-    SolveOutcome outcome = solve(model, key, inputs, target);
+    SolveOutcome outcome = solve(model, read.key, read.inputs, read.target);
     uint64_t steps = py::work_limit().counter - steps_before;
 
     std::string text = json::write(outcome_to_json(outcome));
     AnswerCache& cache = answer_cache();
-    if (outcome.outcome == OutcomeCode::Solved)
+    // The key of a request not read whole would not tell it from another.
+    if (outcome.outcome == OutcomeCode::Solved && !items_left_out)
         cache.entry = CachedAnswer{figure_cache_key(request), std::move(outcome), steps};
     else cache.entry.reset();
     return text;
+}
+
+std::optional<SolveOutcome> check_json(const Model& model, std::string_view request_text) {
+    auto parsed = json::parse(request_text, request_read_limits);
+    if (!parsed.ok()) return not_json_outcome(parsed.error);
+    RequestParts read = read_request(*parsed.value);
+    return check_inputs(model, read.key, read.inputs, read.target);
 }
 
 }  // namespace tal

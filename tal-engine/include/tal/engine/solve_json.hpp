@@ -25,6 +25,11 @@ struct AnswerCache {
     std::optional<CachedAnswer> entry;
 };
 
+// How a request is read: nested no deeper than any JSON the engine reads, and each list keeping at most
+// 10,000 items. A longer list is counted, not built, and its input refuses it by its item limit (every
+// list input allows far fewer items); the count is all such a refusal needs.
+inline constexpr json::ReadLimits request_read_limits{json::default_max_depth, 10000};
+
 // The calling thread's cache; empty when the thread starts.
 AnswerCache& answer_cache();
 
@@ -39,5 +44,14 @@ InputList request_inputs(const json::Value* inputs);
 json::Value outcome_to_json(const SolveOutcome& outcome);
 
 std::string solve_json(const Model& model, std::string_view request_text);
+
+// The same for a request already read (with request_read_limits); a request whose lists were not read
+// whole is never kept in the answer cache.
+std::string solve_json(const Model& model, const json::Value& request, bool items_left_out);
+
+// The refusal solve_json would answer for the request, found by check_inputs (the capability's input
+// checks, without computing where the model can stop after them); nothing when it would be solved.
+// The answer cache is left as it is.
+std::optional<SolveOutcome> check_json(const Model& model, std::string_view request_text);
 
 }  // namespace tal
