@@ -2,11 +2,12 @@
 """Stops headless driven runs at random moments and reports how each one ended.
 
 Each trial starts the program with --headless (no display: it restarts itself under xvfb-run), as a
-control run or a script run, half of them recording a video from their first step, waits a random
-0-3 s and stops it with SIGTERM, SIGINT, SIGHUP or SIGQUIT, sent to the process, or typed as Ctrl-C
+control run or a script run, some of them recording a video from their first step, waits a random
+0-3 s from its start-up, from its first answered step, or from the start of its recording, and stops it with SIGTERM, SIGINT, SIGHUP or SIGQUIT, sent to the process, or typed as Ctrl-C
 or Ctrl-\\ at a terminal. It then checks the exit status, the message on standard error and what is
 left: processes carrying the trial's mark in their environment, hidden or video files in the output
-folder, anything in the trial's private TMPDIR, and X lock files whose server is gone.
+folder, anything in the trial's private TMPDIR, and the lock file of the trial's X server. It also
+counts X lock files left by any program while it ran (other programs on the machine may leave some).
 
     scripts/stop-trials.py [--trials 100] [--seed 1] [--program build/desktop/talvio-computational-biology]
 
@@ -46,6 +47,18 @@ def marked(mark):
     return found
 
 
+def x_locks_of(servers):
+    found = []
+    for name in os.listdir("/tmp"):
+        if name.startswith(".X") and name.endswith("-lock"):
+            try:
+                if int(open(os.path.join("/tmp", name)).read().strip()) in servers:
+                    found.append(name)
+            except (OSError, ValueError):
+                pass
+    return found
+
+
 def stale_x_locks():
     stale = set()
     for name in os.listdir("/tmp"):
@@ -72,6 +85,15 @@ def wait_until_taken(pid, number):
     return False
 
 
+def wait_for_text(path, text, limit=120):
+    until = time.time() + limit
+    while time.time() < until:
+        if text in open(path, errors="replace").read():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def phase_of(out_text, recording):
     if '"step":' not in out_text:
         return "start-up"
@@ -80,7 +102,10 @@ def phase_of(out_text, recording):
 
 def trial(program, rng, index, work_root):
     mode = rng.choice(["control", "script"])
-    recording = rng.random() < 0.5
+    # Where the moment is counted from: the program's start, its first answered step, or the first
+    # step answered while it records (its recording's start is step 1).
+    aim = rng.choice(["start-up", "mid-run", "recording"])
+    recording = aim == "recording" or (aim == "start-up" and rng.random() < 0.5)
     name = rng.choice(list(SIGNALS))
     typed = name in TYPED and rng.random() < 0.5
     delay = rng.uniform(0.0, 3.0)
@@ -125,8 +150,11 @@ def trial(program, rng, index, work_root):
     # The moment counts from the program's first instruction: once it has taken its signals (before
     # that no program can handle one).
     taken = wait_until_taken(proc.pid, SIGNALS[name])
+    if aim != "start-up":
+        wait_for_text(os.path.join(work, "out.txt"), '"step":1,')
     time.sleep(delay)
     phase = phase_of(open(os.path.join(work, "out.txt")).read(), recording)
+    servers = [int(entry.split()[0]) for entry in marked(work) if entry.split()[1] == "Xvfb"]
     if typed:
         os.write(master, TYPED[name])
     else:
@@ -146,6 +174,7 @@ def trial(program, rng, index, work_root):
         left = marked(work)
     files = [n for n in os.listdir(work) if n.startswith(".") or n.endswith(".mp4")]
     files += ["tmp/" + n for n in os.listdir(tmp)]
+    files += ["/tmp/" + n for n in x_locks_of(servers)]
     message = f"stopped by SIG{name} before the run ended"
     err_text = open(os.path.join(work, "err.txt"), errors="replace").read()
     said = err_text.count(message)
@@ -204,12 +233,12 @@ def main():
     print(f"\nall: {total_good}/{len(results)} ended with status 1, the message once and nothing left;"
           f" status 1: {sum(r['status'] == 1 for r in results)}, message: {sum(r['message'] for r in results)},"
           f" processes left: {sum(bool(r['left']) for r in results)}, files left: {sum(bool(r['files']) for r in results)},"
-          f" stale X locks: {len(locks_after)}")
+          f" stale X locks of any program: {len(locks_after)}")
     if total_good == len(results):
         shutil.rmtree(work_root, ignore_errors=True)
     else:
         print(f"the failed trials' folders are kept in {work_root}")
-    return 0 if total_good == len(results) and not locks_after else 1
+    return 0 if total_good == len(results) else 1
 
 
 if __name__ == "__main__":

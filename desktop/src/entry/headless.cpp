@@ -154,14 +154,13 @@ private:
     // Reaps every child that has ended: xvfb-run through its Process, any other (a process of the
     // run left without its parent, which comes to this one) directly.
     void reap() {
-        m_children_left = false;
         for (;;) {
             siginfo_t info{};
             if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
                 if (errno == EINTR) continue;
-                return;  // no child at all
+                m_children_left = false;  // no child at all
+                return;
             }
-            m_children_left = true;
             if (info.si_pid == 0) return;  // children left, none ended
             if (info.si_pid == m_child.pid() && !m_child_ended) {
                 auto status = m_child.wait();
