@@ -82,6 +82,23 @@ TEST_F(StopRun, RunningRecordingIsDroppedWithoutMakingTheVideo) {
     EXPECT_EQ(exit_status.load(), 1);
 }
 
+TEST_F(StopRun, FrameListCutShortIsRemoved) {
+    const fs::path work = test::make_temp_dir("stop-frames");
+    AutomationRun run = run_with_lines();
+    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+    auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    run.recording = std::move(started).value();
+    ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
+    ASSERT_TRUE(record::write_frame(*run.recording, std::vector<uint8_t>(64 * 48 * 4, 90), "two").has_value());
+    ASSERT_TRUE(fs::exists(work / "v_frames" / "f000002.png"));
+    stop_run(run, window, SIGTERM);
+    EXPECT_FALSE(run.recording.has_value());
+    EXPECT_FALSE(fs::exists(work / "v_frames"));
+    EXPECT_TRUE(fs::is_empty(work));
+    fs::remove_all(work);
+}
+
 TEST_F(StopRun, FinishedRunKeepsItsStatus) {
     AutomationRun run = run_with_lines();
     run.phase = phase::Finished{};

@@ -17,6 +17,7 @@
 #include "automation/step_report.hpp"
 #include "base/exit_codes.hpp"
 #include "record/ffmpeg.hpp"
+#include "record/recording.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
 #include "tal/num.hpp"
@@ -203,9 +204,12 @@ void report_stop() {
 
 void stop_run(AutomationRun& run, WindowSide& window, int cause) {
     if (std::holds_alternative<phase::Finished>(run.phase)) return;
-    // Making the video could take long; the run was asked to stop now. Dropping the recording ends
-    // its encoder and removes what it wrote.
-    run.recording.reset();
+    // Making the video could take long; the run was asked to stop now, and no part of it stays.
+    if (run.recording) {
+        record::Recording recording = std::move(*run.recording);
+        run.recording.reset();
+        record::abandon_recording(std::move(recording));
+    }
     if (cause == stop_signal()) {
         report_stop();
     } else if (!message_written.exchange(true)) {
