@@ -1,17 +1,23 @@
-// Stop signals: SIGTERM, SIGINT and SIGHUP to a driven program, started directly on a display or
+// Stop signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT, Ctrl-C at a terminal and a closed standard output to a driven program, started directly on a display or
 // restarted under xvfb-run by --headless, end the whole run with a failing status and leave no
 // process of it behind; and the runner's side of a stop.
 #include "automation/stop_signals.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/app_options.hpp"
@@ -76,6 +82,23 @@ TEST_F(StopRun, RunningRecordingIsDroppedWithoutMakingTheVideo) {
     EXPECT_EQ(exit_status.load(), 1);
 }
 
+TEST_F(StopRun, FrameListCutShortIsRemoved) {
+    const fs::path work = test::make_temp_dir("stop-frames");
+    AutomationRun run = run_with_lines();
+    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+    auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    run.recording = std::move(started).value();
+    ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
+    ASSERT_TRUE(record::write_frame(*run.recording, std::vector<uint8_t>(64 * 48 * 4, 90), "two").has_value());
+    ASSERT_TRUE(fs::exists(work / "v_frames" / "f000002.png"));
+    stop_run(run, window, SIGTERM);
+    EXPECT_FALSE(run.recording.has_value());
+    EXPECT_FALSE(fs::exists(work / "v_frames"));
+    EXPECT_TRUE(fs::is_empty(work));
+    fs::remove_all(work);
+}
+
 TEST_F(StopRun, FinishedRunKeepsItsStatus) {
     AutomationRun run = run_with_lines();
     run.phase = phase::Finished{};
@@ -88,7 +111,13 @@ TEST(SignalName, NamesTheStopSignals) {
     EXPECT_EQ(signal_name(SIGTERM), "SIGTERM");
     EXPECT_EQ(signal_name(SIGINT), "SIGINT");
     EXPECT_EQ(signal_name(SIGHUP), "SIGHUP");
+    EXPECT_EQ(signal_name(SIGQUIT), "SIGQUIT");
     EXPECT_EQ(signal_name(SIGUSR1), fmt::format("signal {}", SIGUSR1));
+}
+
+TEST(StopMessage, NamesTheCause) {
+    EXPECT_EQ(stop_message(SIGQUIT), "stopped by SIGQUIT before the run ended\n");
+    EXPECT_EQ(stop_message(closed_output), "stopped because standard output was closed before the run ended\n");
 }
 
 // ---- the program ----
@@ -144,93 +173,250 @@ std::string names_of(const std::vector<pid_t>& pids) {
 }
 
 // Control lines that would keep the program busy for a minute: a stop comes long before the end.
-std::string long_control_input() {
-    std::string input;
+std::string long_control_input(bool record) {
+    std::string input = record ? "record start v.mp4\n" : "";
     for (int i = 0; i < 120; ++i) input += "wait 500\n";
     return input;
 }
 
-std::string long_script() {
+std::string long_script(bool record) {
     std::string steps = "[";
     for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + "\"wait 500\"";
-    return steps + "]";
+    steps += "]";
+    if (!record) return steps;
+    return R"({"record": {"file": "v.mp4", "fps": 10}, "steps": )" + steps + "}";
 }
+
+enum class Moment {
+    StartUp,    // as soon as the program has taken its signals, before it has a window
+    MidRun,     // once the first step has been answered
+    Recording,  // once a step has been answered while recording
+};
 
 struct StopCase {
     const char* name;
     bool headless;  // restarted under xvfb-run; else on a display of the test's own
     bool script;    // a script run; else control lines
+    Moment moment;
     int signal;
 };
+
+// A run's folder: the program's output folder, with its own temporary folder (where xvfb-run makes
+// its own) and data folder, and a mark in the environment of every process of the run.
+struct RunFolder {
+    fs::path work;
+    std::map<std::string, std::string> env;
+
+    bool make() {
+        work = test::make_temp_dir("stop");
+        fs::create_directories(work / "tmp");
+        env = test::base_env(work / "home");
+        env["XDG_DATA_HOME"] = (work / "data").string();
+        env["TMPDIR"] = (work / "tmp").string();
+        env[mark_name] = work.string();
+        return !work.empty();
+    }
+
+    // What a stopped run must not leave: a hidden (unfinished) file or a video in the output folder,
+    // anything in its temporary folder.
+    std::vector<std::string> files_left() const {
+        std::vector<std::string> left;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(work, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") || name.ends_with(".mp4")) left.push_back(name);
+        }
+        for (const auto& entry : fs::directory_iterator(work / "tmp", ec)) left.push_back("tmp/" + entry.path().filename().string());
+        return left;
+    }
+};
+
+// Waits until the process has taken the signal (caught or held back): from then on a stop is the
+// program's to handle; before its first instruction, nothing can be.
+bool wait_until_taken(pid_t pid, int signal) {
+    const uint64_t bit = uint64_t{1} << (signal - 1);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+        std::istringstream status(test::read_file(fs::path("/proc") / std::to_string(pid) / "status"));
+        for (std::string line; std::getline(status, line);) {
+            if (!line.starts_with("SigBlk:") && !line.starts_with("SigCgt:")) continue;
+            if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// Waits for the stopped program and checks what every stop must give: status 1, the message, no
+// final line, and nothing of the run left.
+void expect_stopped(tal::Process& program, const RunFolder& folder, const std::string& message) {
+    auto ended = program.wait_for(30s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the program did not end: " << message;
+    const tal::ExitStatus status = **ended;
+    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
+    EXPECT_EQ(status.code, 1);
+    const std::string out = test::read_file(folder.work / "out.txt");
+    const std::string err = test::read_file(folder.work / "err.txt");
+    EXPECT_EQ(out.find("\"done\":true"), std::string::npos) << out;
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find(message), err.rfind(message)) << "said twice: " << err;
+    EXPECT_EQ(err.find("XIO"), std::string::npos) << err;
+    const std::vector<pid_t> left = left_of_run(folder.work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+}
 
 class StopProgram : public ::testing::TestWithParam<StopCase> {
 protected:
     void SetUp() override {
-        work = test::make_temp_dir("stop");
-        const char* needed = GetParam().headless ? "xvfb-run" : "Xvfb";
+        const StopCase& c = GetParam();
+        const char* needed = c.headless ? "xvfb-run" : "Xvfb";
         if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
-        env = test::base_env(work / "home");
-        env["XDG_DATA_HOME"] = (work / "data").string();
-        env[mark_name] = work.string();
-        if (!GetParam().headless) {
-            ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
-            env["DISPLAY"] = x.display;
+        if (c.moment == Moment::Recording && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(folder.make());
+        if (!c.headless) {
+            ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
+            folder.env["DISPLAY"] = x.display;
         }
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(work);
+        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
     }
 
-    fs::path work;
+    RunFolder folder;
     test::VirtualDisplay x;
-    std::map<std::string, std::string> env;
 };
 
 TEST_P(StopProgram, EndsTheWholeRunWithAFailingStatus) {
     const StopCase& c = GetParam();
-    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow"};
+    const fs::path& work = folder.work;
+    const bool record = c.moment == Moment::Recording;
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string()};
     if (c.headless) argv.push_back("--headless");
     if (c.script) {
-        std::ofstream(work / "s.json") << long_script();
+        std::ofstream(work / "s.json") << long_script(record);
         argv.insert(argv.end(), {"--script", (work / "s.json").string()});
         std::ofstream(work / "in.txt");
     } else {
         argv.push_back("--control");
-        std::ofstream(work / "in.txt") << long_control_input();
+        std::ofstream(work / "in.txt") << long_control_input(record);
     }
-    tal::Process program = test::spawn(argv, env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
-    // The run is under way once its first step has been answered.
-    ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    ASSERT_TRUE(wait_until_taken(program.pid(), c.signal));
+    if (c.moment == Moment::MidRun) {
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    } else if (record) {
+        // The recording's start is step 1; frames are being written once step 2 is answered.
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":2,")) << test::read_file(work / "err.txt");
+    }
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
-
-    auto ended = program.wait_for(20s);
-    ASSERT_TRUE(ended.has_value());
-    if (!ended->has_value()) (void)program.kill_and_wait();
-    ASSERT_TRUE(ended->has_value()) << "the program did not end after " << signal_name(c.signal);
-    const tal::ExitStatus status = **ended;
-    EXPECT_TRUE(status.exited) << "ended by signal " << status.signal;
-    EXPECT_EQ(status.code, 1);
-    const std::string out = test::read_file(work / "out.txt");
-    EXPECT_EQ(out.find("\"step\":100,"), std::string::npos) << "the run went on";
-    EXPECT_EQ(out.find("\"done\":true"), std::string::npos) << out;
-    EXPECT_NE(test::read_file(work / "err.txt").find("stopped by " + signal_name(c.signal) + " before the run ended"),
-              std::string::npos)
-        << test::read_file(work / "err.txt");
-    const std::vector<pid_t> left = left_of_run(work.string());
-    EXPECT_TRUE(left.empty()) << names_of(left);
-    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StopProgram,
-                         ::testing::Values(StopCase{"headless_control_term", true, false, SIGTERM},
-                                           StopCase{"headless_control_int", true, false, SIGINT},
-                                           StopCase{"headless_control_hup", true, false, SIGHUP},
-                                           StopCase{"headless_script_term", true, true, SIGTERM},
-                                           StopCase{"display_control_term", false, false, SIGTERM},
-                                           StopCase{"display_control_int", false, false, SIGINT},
-                                           StopCase{"display_script_hup", false, true, SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopProgram,
+    ::testing::Values(StopCase{"headless_control_startup_term", true, false, Moment::StartUp, SIGTERM},
+                      StopCase{"headless_script_startup_quit", true, true, Moment::StartUp, SIGQUIT},
+                      StopCase{"headless_control_term", true, false, Moment::MidRun, SIGTERM},
+                      StopCase{"headless_control_int", true, false, Moment::MidRun, SIGINT},
+                      StopCase{"headless_control_hup", true, false, Moment::MidRun, SIGHUP},
+                      StopCase{"headless_control_quit", true, false, Moment::MidRun, SIGQUIT},
+                      StopCase{"headless_script_term", true, true, Moment::MidRun, SIGTERM},
+                      StopCase{"headless_control_recording_int", true, false, Moment::Recording, SIGINT},
+                      StopCase{"headless_script_recording_quit", true, true, Moment::Recording, SIGQUIT},
+                      StopCase{"display_control_startup_hup", false, false, Moment::StartUp, SIGHUP},
+                      StopCase{"display_control_term", false, false, Moment::MidRun, SIGTERM},
+                      StopCase{"display_control_quit", false, false, Moment::MidRun, SIGQUIT},
+                      StopCase{"display_script_hup", false, true, Moment::MidRun, SIGHUP},
+                      StopCase{"display_control_recording_term", false, false, Moment::Recording, SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C at a terminal reaches the terminal's whole foreground process group. The program stands in
+// it alone: the virtual server under xvfb-run never sees the signal and ends after the program.
+TEST(StopAtTerminal, CtrlCEndsTheHeadlessRunInOrder) {
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    {
+        // No echo: nothing reads the terminal's output here.
+        int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        struct termios modes {};
+        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+        modes.c_lflag &= ~tcflag_t(ECHO);
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+        ::close(slave);
+    }
+    // The program leads a session whose controlling terminal is the new one, as a shell's job would.
+    tal::ProcessOptions options{tal::Stdio::File, tal::Stdio::File, tal::Stdio::File};
+    options.in_file = terminal;
+    options.out_file = (folder.work / "out.txt").string();
+    options.err_file = (folder.work / "err.txt").string();
+    options.folder = folder.work.string();
+    options.new_session = true;
+    std::vector<std::string> env;
+    for (const auto& [k, v] : folder.env) env.push_back(k + "=" + v);
+    options.environment = env;
+    auto started = tal::Process::start(
+        {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", folder.work.string()}, options);
+    ASSERT_TRUE(started.has_value());
+    tal::Process program = std::move(*started);
+    const std::string lines = "wait 500\nwait 500\nwait 500\nwait 500\nwait 500\nwait 500\n";
+    ASSERT_EQ(::write(master, lines.data(), lines.size()), ssize_t(lines.size()));
+    ASSERT_TRUE(test::wait_for_text(folder.work / "out.txt", "\"step\":1,")) << test::read_file(folder.work / "err.txt");
+    const char interrupt = 3;  // what Ctrl-C types
+    ASSERT_EQ(::write(master, &interrupt, 1), 1);
+    expect_stopped(program, folder, "stopped by SIGINT before the run ended");
+    ::close(master);
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder.work);
+}
+
+// A standard output whose reader has gone stops a control run that has nothing more to report:
+// status 1 and a message, as a stop signal gives.
+TEST(StopOnClosedOutput, ControlRunEndsWhenItsReaderGoes) {
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path fifo = folder.work / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    tal::ProcessOptions options{tal::Stdio::Pipe, tal::Stdio::File, tal::Stdio::File};
+    options.out_file = fifo.string();
+    options.err_file = (folder.work / "err.txt").string();
+    options.folder = folder.work.string();
+    std::vector<std::string> env;
+    for (const auto& [k, v] : folder.env) env.push_back(k + "=" + v);
+    options.environment = env;
+    auto started = tal::Process::start(
+        {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", folder.work.string()}, options);
+    ASSERT_TRUE(started.has_value());
+    tal::Process program = std::move(*started);
+    // Standard input stays open: the run would wait for lines for ever.
+    ASSERT_TRUE(program.write_stdin("home\n").has_value());
+    std::string first;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (first.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+        char buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) first.append(buffer, size_t(n));
+        else std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(first.find("\"step\":1,"), std::string::npos) << test::read_file(folder.work / "err.txt");
+    ::close(reader);
+    std::ofstream(folder.work / "out.txt");
+    expect_stopped(program, folder, "stopped because standard output was closed before the run ended");
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder.work);
+}
 
 // xvfb-run itself ended by a signal: the restart ends with status 1, and the program and server it
 // can no longer clean up are ended too.
@@ -240,7 +426,7 @@ TEST(StopRestart, XvfbRunEndedBySignalGivesOneAndLeavesNothing) {
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
     env[mark_name] = work.string();
-    std::ofstream(work / "in.txt") << long_control_input();
+    std::ofstream(work / "in.txt") << long_control_input(false);
     tal::Process program =
         test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control"}, env, work / "out.txt",
                     work / "err.txt", work, work / "in.txt");

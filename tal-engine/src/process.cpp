@@ -10,9 +10,13 @@
 #include <ctime>
 #include <fmt/format.h>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +110,52 @@ Result<KeptOutput> read_until_end(int fd, size_t keep) {
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// The children started here and not reaped yet, each with whether it leads a group. A child is
+// taken off the list and reaped under one hold of its lock, so a pid on the list is always this
+// program's child, alive or a zombie, and never a stranger that took over a freed number.
+struct StartedChildren {
+    std::mutex lock;
+    std::vector<std::pair<pid_t, bool>> children;
+};
+
+StartedChildren& started_children() {
+    // Never destroyed: a thread may still reap a child while the process ends.
+    static StartedChildren* list = new StartedChildren;
+    return *list;
+}
+
+ExitStatus status_of(int status) {
+    if (WIFEXITED(status)) return {true, WEXITSTATUS(status), 0};
+    return {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+// Whether the child has ended (it is then a zombie, not yet reaped); waits for it when `block`.
+Result<bool> has_ended(pid_t pid, bool block) {
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) == 0)
+            return info.si_pid == pid;
+        if (errno == ECHILD) return true;  // reaped already by kill_started_children
+        if (errno != EINTR) return os_error("cannot wait for a program", errno);
+    }
+}
+
 }  // namespace
+
+void kill_started_children() {
+    StartedChildren& list = started_children();
+    std::lock_guard hold(list.lock);
+    for (auto [pid, group] : list.children) {
+        if (group) kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+    for (auto [pid, group] : list.children) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    list.children.clear();
+}
 
 Process::Process(Process&& other) noexcept
     : m_pid(other.m_pid),
@@ -133,15 +182,19 @@ Process::~Process() {
     close_all();
     if (m_pid > 0 && !m_waited) {
         kill_child();
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        (void)wait();
     }
     m_pid = -1;
 }
 
 void Process::kill_child() {
     if (m_pid <= 0 || m_waited) return;
+    StartedChildren& list = started_children();
+    std::lock_guard hold(list.lock);
+    // A child that kill_started_children reaped may have handed its number on.
+    if (std::none_of(list.children.begin(), list.children.end(),
+                     [this](const auto& child) { return child.first == m_pid; }))
+        return;
     // The group is named by the leader's pid, which stays reserved until the leader is reaped.
     if (m_own_group) kill(-m_pid, SIGKILL);
     kill(m_pid, SIGKILL);
@@ -198,7 +251,9 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     posix_spawnattr_setsigmask(&attr, &no_signals);
     posix_spawnattr_setsigdefault(&attr, &default_signals);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.own_group) {
+    if (options.new_session) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else if (options.own_group) {
         posix_spawnattr_setpgroup(&attr, 0);
         flags |= POSIX_SPAWN_SETPGROUP;
     }
@@ -216,7 +271,15 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     }
 
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), options.environment ? env.data() : environ);
+    const bool group = options.own_group || options.new_session;
+    int rc = 0;
+    {
+        // Listed as it starts, so that a program ending at once never misses it.
+        StartedChildren& list = started_children();
+        std::lock_guard hold(list.lock);
+        rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), options.environment ? env.data() : environ);
+        if (rc == 0) list.children.emplace_back(pid, group);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -226,7 +289,7 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
 
     Process process;
     process.m_pid = pid;
-    process.m_own_group = options.own_group;
+    process.m_own_group = group;
     process.m_keep = options.keep == 0 ? 1 : options.keep;
     if (modes[0] == Stdio::Pipe) {
         process.m_in = pipes[0][1];
@@ -411,32 +474,40 @@ Result<std::optional<ExitStatus>> Process::wait_for(std::chrono::milliseconds li
     if (m_waited) return std::optional<ExitStatus>(m_status);
     if (m_pid <= 0) return PyError{ErrorKind::Other, "cannot wait for a program: none was started"};
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + limit;
-    // Short naps first, so that a quick child is seen at once; at most 50 ms later on.
+    const bool bounded = limit != std::chrono::milliseconds::max();
+    const Clock::time_point deadline = bounded ? Clock::now() + limit : Clock::time_point::max();
+    // The child's end is waited for on a descriptor that becomes readable when it ends: no naps.
+    int handle = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
     std::chrono::microseconds nap(200);
     for (;;) {
-        int status = 0;
-        pid_t got = waitpid(m_pid, &status, WNOHANG);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return os_error("cannot wait for a program", errno);
-        }
-        if (got == m_pid) {
-            m_waited = true;
-            if (WIFEXITED(status)) m_status = {true, WEXITSTATUS(status), 0};
-            else m_status = {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-            return std::optional<ExitStatus>(m_status);
+        if (TRY(has_ended(m_pid, false))) {
+            if (handle >= 0) close(handle);
+            return std::optional<ExitStatus>(TRY(reap()));
         }
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) return std::optional<ExitStatus>();
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        if (now >= deadline) break;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        if (handle >= 0) {
+            struct pollfd fd {
+                handle, POLLIN, 0
+            };
+            if (poll(&fd, 1, !bounded || left > 1000000 ? 1000000 : static_cast<int>(left)) < 0 && errno != EINTR) {
+                int code = errno;
+                close(handle);
+                return os_error("cannot wait for a program", code);
+            }
+            continue;
+        }
+        // A system without process descriptors: short naps first, at most 50 ms later on.
+        auto step = std::min(nap, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now));
         struct timespec pause {};
-        auto step = std::min(nap, left);
         pause.tv_sec = static_cast<time_t>(step.count() / 1000000);
         pause.tv_nsec = static_cast<long>(step.count() % 1000000) * 1000;
         nanosleep(&pause, nullptr);
         nap = std::min(nap * 2, std::chrono::microseconds(50000));
     }
+    if (handle >= 0) close(handle);
+    return std::optional<ExitStatus>();
 }
 
 Result<ExitStatus> Process::kill_and_wait() {
@@ -447,16 +518,28 @@ Result<ExitStatus> Process::kill_and_wait() {
 Result<ExitStatus> Process::wait() {
     if (m_waited) return m_status;
     if (m_pid <= 0) return PyError{ErrorKind::Other, "cannot wait for a program: none was started"};
+    TRY(has_ended(m_pid, true));
+    return reap();
+}
+
+// Reaps the ended child and takes it off the list, under one hold of the list's lock.
+Result<ExitStatus> Process::reap() {
+    StartedChildren& list = started_children();
+    std::lock_guard hold(list.lock);
+    auto it = std::find_if(list.children.begin(), list.children.end(),
+                           [this](const auto& child) { return child.first == m_pid; });
+    m_waited = true;
+    if (it == list.children.end()) {
+        // kill_started_children took it.
+        m_status = {false, 0, SIGKILL};
+        return m_status;
+    }
+    list.children.erase(it);
     int status = 0;
     while (waitpid(m_pid, &status, 0) < 0) {
         if (errno != EINTR) return os_error("cannot wait for a program", errno);
     }
-    m_waited = true;
-    if (WIFEXITED(status)) {
-        m_status = {true, WEXITSTATUS(status), 0};
-    } else {
-        m_status = {false, 0, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-    }
+    m_status = status_of(status);
     return m_status;
 }
 

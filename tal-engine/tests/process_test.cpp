@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -442,3 +443,48 @@ TEST(Process, WriteThatMakesNoProgressGivesUp) {
 }
 
 }  // namespace
+
+// A program that must end at once ends every child it started first, a wrapper's own children too,
+// and the children's objects then report them killed.
+TEST_F(ProcessFiles, KillStartedChildrenEndsEveryChildAndItsGroup) {
+    const std::string pid_file = (dir / "pid").string();
+    tal::ProcessOptions group{tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null};
+    group.own_group = true;
+    auto wrapper =
+        tal::Process::start({"/bin/sh", "-c", "sleep 30 & echo $! > '" + pid_file + "'; wait"}, group);
+    auto plain = tal::Process::start({"/bin/sleep", "30"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
+    ASSERT_TRUE(wrapper.has_value() && plain.has_value());
+    pid_t grandchild = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((grandchild = std::atoi(read(pid_file).c_str())) <= 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(grandchild, 0);
+    tal::kill_started_children();
+    EXPECT_TRUE(gone(wrapper->pid()));
+    EXPECT_TRUE(gone(plain->pid()));
+    EXPECT_TRUE(gone_within(grandchild, std::chrono::seconds(30)));
+    for (tal::Process* p : {&*wrapper, &*plain}) {
+        auto status = p->wait();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->signal, SIGKILL);
+    }
+}
+
+// A child in a session of its own leads it and its process group.
+TEST_F(ProcessFiles, NewSessionLeadsItsOwnSession) {
+    tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null};
+    options.new_session = true;
+    auto child = tal::Process::start({"/bin/sleep", "30"}, options);
+    ASSERT_TRUE(child.has_value());
+    // "pid (command) state ppid pgrp session ..."
+    const std::string stat = read(std::filesystem::path("/proc") / std::to_string(child->pid()) / "stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    ASSERT_TRUE(fields >> state >> parent >> group >> session) << stat;
+    EXPECT_EQ(group, child->pid());
+    EXPECT_EQ(session, child->pid());
+    auto killed = child->kill_and_wait();
+    ASSERT_TRUE(killed.has_value());
+    EXPECT_EQ(killed->signal, SIGKILL);
+}

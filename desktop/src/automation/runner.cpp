@@ -530,7 +530,15 @@ void wait_for_idle(AutomationRun& run, AfterIdle item) {
 }
 
 void run_step(AutomationRun& run, App& app, WindowSide& window) {
-    if (int signal = stop_signal()) return stop_run(run, window, signal);
+    // A stop wakes this window, so that the run ends at once rather than at its next planned frame.
+    static std::weak_ptr<Waker> stop_waker;
+    if (app.waker && stop_waker.lock() != app.waker) {
+        stop_waker = app.waker;
+        wake_window_on_stop([waker = std::weak_ptr<Waker>(app.waker)] {
+            if (auto w = waker.lock()) w->request_repaint();
+        });
+    }
+    if (int cause = stop_signal()) return stop_run(run, window, cause);
     Call call{run, app, window};
     RunPhase current = std::exchange(run.phase, phase::Next{});
     bool finished = false;

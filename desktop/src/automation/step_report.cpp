@@ -1,9 +1,11 @@
 #include "automation/step_report.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
 #include "app/app_options.hpp"
+#include "automation/stop_signals.hpp"
 
 namespace talvio {
 
@@ -29,9 +31,15 @@ std::recursive_mutex& stdout_lock() {
 
 void write_stdout_line(std::string_view text) {
     std::lock_guard hold(stdout_lock());
+    errno = 0;
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // Other errors of writing are ignored and the run goes on; a reader that has gone will read no
+    // report again, and the run stops as a stop signal would stop it.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (errno == EPIPE) request_stop(closed_output);
+        std::clearerr(stdout);
+    }
 }
 
 double video_seconds(const record::Recording& recording) {

@@ -30,9 +30,26 @@ void print_to(FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
+// Whether the arguments start a driven run: no mode before it (version, usage, self-test, course)
+// ends the process first.
+bool driven_run(const std::vector<std::string>& args) {
+    return wants_automation(args) && !has_flag(args, "-V") && !has_flag(args, "--version") && !has_flag(args, "-h") &&
+           !has_flag(args, "--help") && !has_flag(args, "--selftest") && !option_value(args, "--course");
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
+    // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
+    // a message: the restart under a virtual display holds the signals back to take them itself;
+    // a run here catches them before anything else starts.
+    if (driven_run(args)) {
+        if (restarts_under_xvfb(args)) {
+            hold_stop_signals();
+        } else {
+            catch_stop_signals();
+        }
+    }
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
             tal::write_error_lines(fmt::format(msg::argument_not_utf8, program_name()));
@@ -54,8 +71,6 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     }
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;
-    // A driven run stopped by a signal must not end as if it had answered everything.
-    if (wants_automation(args)) catch_stop_signals();
 
     install_panic_hook();
     set_report_title(app_title());
@@ -65,10 +80,20 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         tal::write_error_lines(early->message + "\n");
         return early->status;
     }
+    // Stopped while it started: no window opens.
+    if (stop_signal()) {
+        report_stop();
+        return exit_failure;
+    }
     auto result = run_window(std::get<StartOptions>(std::move(read)));
     if (!result) {
         log_line(fmt::format(msg::window_not_open_log, result.error().message));
         tal::write_error_lines(fmt::format(msg::window_not_open, result.error().message));
+        return exit_failure;
+    }
+    // A stop that came as the run was ending still ends it as stopped.
+    if (stop_signal()) {
+        report_stop();
         return exit_failure;
     }
     return exit_status.load();

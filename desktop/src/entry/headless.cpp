@@ -1,18 +1,26 @@
 #include "entry/headless.hpp"
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <thread>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "automation/stop_signals.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
+#include "entry/options.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
 
@@ -25,134 +33,236 @@ constexpr std::string_view no_xvfb = "--headless needs xvfb-run (package xvfb) w
 
 namespace {
 
-constexpr int stop_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-volatile sig_atomic_t received_signal = 0;
-extern "C" void remember_signal(int signal) { received_signal = signal; }
+constexpr std::string_view server_command = "Xvfb";
 
-sigset_t stop_signal_set() {
+sigset_t held_signal_set() {
     sigset_t set;
     sigemptyset(&set);
     for (int signal : stop_signal_numbers) sigaddset(&set, signal);
+    sigaddset(&set, SIGCHLD);
     return set;
 }
 
-// The members of a process group other than the virtual X server. The server is left to
-// xvfb-run, which ends it once the program under it has ended; a server ended first would cut the
-// program off its window in the middle of a frame.
-std::vector<pid_t> group_members_but_server(pid_t group) {
-    std::vector<pid_t> members;
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Member {
+    pid_t pid = 0;
+    std::string command;
+};
+
+// The processes of a session, read from /proc: the run under xvfb-run is xvfb-run's session.
+std::vector<Member> session_members(pid_t session) {
+    std::vector<Member> members;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // "pid (command) state ppid pgrp ...": the command may hold blanks and brackets.
-        const size_t close = text.rfind(')');
+        const std::string stat = file_text(entry.path() / "stat");
+        // "pid (command) state ppid pgrp session ...": the command may hold blanks and brackets.
+        const size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 1));
+        std::istringstream rest(stat.substr(close + 1));
         std::string state;
-        long parent = 0, process_group = 0;
-        if (!(rest >> state >> parent >> process_group) || process_group != group) continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        std::getline(comm, command);
-        if (command == "Xvfb") continue;
-        members.push_back(pid_t(std::stol(name)));
+        long parent = 0, group = 0, sid = 0;
+        if (!(rest >> state >> parent >> group >> sid) || sid != session || state == "Z") continue;
+        std::string command = file_text(entry.path() / "comm");
+        while (!command.empty() && command.back() == '\n') command.pop_back();
+        members.push_back(Member{pid_t(std::stol(name)), std::move(command)});
     }
     return members;
 }
 
-bool group_alive(pid_t group) { return ::kill(-group, 0) == 0 || errno == EPERM; }
+// What a virtual server ended by force leaves behind, read from its command line
+// ("Xvfb :N ... -auth FOLDER/Xauthority"): xvfb-run's folder, and the server's lock file and socket.
+struct ServerLeftovers {
+    std::optional<fs::path> folder;
+    std::optional<std::string> display;
+    pid_t pid = 0;
+};
+
+ServerLeftovers leftovers_of(const Member& server) {
+    ServerLeftovers found;
+    found.pid = server.pid;
+    const std::string text = file_text(fs::path("/proc") / std::to_string(server.pid) / "cmdline");
+    std::vector<std::string> words;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\0', start);
+        if (end == std::string::npos) end = text.size();
+        words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i].size() > 1 && words[i][0] == ':' &&
+            words[i].find_first_not_of("0123456789", 1) == std::string::npos)
+            found.display = words[i].substr(1);
+        if (words[i] == "-auth" && i + 1 < words.size()) {
+            const fs::path folder = fs::path(words[i + 1]).parent_path();
+            // Only a folder that xvfb-run made: "xvfb-run.XXXXXX".
+            if (folder.filename().string().starts_with("xvfb-run.")) found.folder = folder;
+        }
+    }
+    return found;
+}
+
+// Removes what a server ended by force could not: its lock file (only while it names that server)
+// and socket, and xvfb-run's folder.
+void remove_leftovers(const ServerLeftovers& left) {
+    std::error_code ec;
+    if (left.folder) fs::remove_all(*left.folder, ec);
+    if (!left.display) return;
+    const fs::path temp = "/tmp";
+    const fs::path lock = temp / (".X" + *left.display + "-lock");
+    std::string owner = file_text(lock);
+    owner.erase(0, owner.find_first_not_of(' '));
+    if (!owner.empty() && std::atol(owner.c_str()) == left.pid) {
+        fs::remove(lock, ec);
+        fs::remove(temp / ".X11-unix" / ("X" + *left.display), ec);
+    }
+}
+
+// The restart's side of one run under xvfb-run.
+class Restart {
+public:
+    Restart(tal::Process& child, int signals, int stop_pipe)
+        : m_child(child), m_session(child.pid()), m_signals(signals), m_stop_pipe(stop_pipe) {}
+
+    // Waits until nothing of the run is left; then gives the status to end with.
+    int run() {
+        for (;;) {
+            reap();
+            if (!m_children_left) break;
+            if (m_child_ended) after_child();
+            if (!wait_for_news()) escalate();
+            if (m_given_up) break;
+        }
+        for (const ServerLeftovers& left : m_leftovers) remove_leftovers(left);
+        if (m_stop) {
+            tal::write_error_lines(stop_message(m_stop));
+            return exit_failure;
+        }
+        if (!m_child_ended || !m_status.exited) return exit_failure;
+        return m_status.code;
+    }
+
+private:
+    // Reaps every child that has ended: xvfb-run through its Process, any other (a process of the
+    // run left without its parent, which comes to this one) directly.
+    void reap() {
+        for (;;) {
+            siginfo_t info{};
+            if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+                if (errno == EINTR) continue;
+                m_children_left = false;  // no child at all
+                return;
+            }
+            if (info.si_pid == 0) return;  // children left, none ended
+            if (info.si_pid == m_child.pid() && !m_child_ended) {
+                auto status = m_child.wait();
+                m_child_ended = true;
+                if (status) m_status = *status;
+                if (m_escalation == 0) m_deadline = Clock::now() + stop_sweep_after;
+            } else {
+                int status = 0;
+                while (::waitpid(info.si_pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+        }
+    }
+
+    // xvfb-run has ended and something of the run is left. When xvfb-run could not wait for the
+    // program, the program is stopped; a server with nothing left to draw for is asked to end, as
+    // xvfb-run asks it.
+    void after_child() {
+        const std::vector<Member> members = session_members(m_session);
+        if (!m_status.exited && !m_passed_on) {
+            // xvfb-run was killed: its folder is this process's to remove once its server has ended.
+            for (const Member& m : members)
+                if (m.command == server_command) m_leftovers.push_back(leftovers_of(m));
+            pass_on(SIGTERM);
+        }
+        bool only_servers = !members.empty();
+        for (const Member& m : members) only_servers = only_servers && m.command == server_command;
+        if (only_servers && !m_servers_asked) {
+            for (const Member& m : members) ::kill(m.pid, SIGTERM);
+            m_servers_asked = true;
+        }
+    }
+
+    // Passes a stop on to the program through the pipe, once.
+    void pass_on(int signal) {
+        if (m_passed_on || m_stop_pipe < 0) return;
+        m_passed_on = true;
+        const unsigned char byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] ssize_t written = ::write(m_stop_pipe, &byte, 1);
+    }
+
+    // Blocks until a signal or a child's end, or the deadline; false when the deadline passed.
+    bool wait_for_news() {
+        int timeout = -1;
+        if (m_deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            timeout = int(std::min<long long>(left, 1000000));
+        }
+        struct pollfd fd {
+            m_signals, POLLIN, 0
+        };
+        const int ready = ::poll(&fd, 1, timeout);
+        if (ready < 0 && errno != EINTR) return true;
+        if (ready == 0) return false;
+        signalfd_siginfo info{};
+        while (::read(m_signals, &info, sizeof info) == ssize_t(sizeof info)) {
+            const int signal = int(info.ssi_signo);
+            if (signal == SIGCHLD || m_stop) continue;
+            // The first stop counts; the run is asked to end in order, and given time to.
+            m_stop = signal;
+            pass_on(signal);
+            if (!m_child_ended) m_deadline = Clock::now() + stop_kill_after;
+        }
+        return true;
+    }
+
+    // The run did not end in time: first the program and xvfb-run are killed and the server is
+    // asked to end (it removes its lock file and socket), then everything left is killed; what a
+    // killed server or xvfb-run leaves is removed.
+    void escalate() {
+        std::vector<Member> members = session_members(m_session);
+        for (const Member& m : members)
+            if (m.command == server_command) m_leftovers.push_back(leftovers_of(m));
+        if (m_escalation == 0) {
+            for (const Member& m : members) ::kill(m.pid, m.command == server_command ? SIGTERM : SIGKILL);
+        } else if (m_escalation == 1) {
+            for (const Member& m : members) ::kill(m.pid, SIGKILL);
+        } else {
+            m_given_up = true;
+        }
+        m_escalation += 1;
+        m_deadline = Clock::now() + std::chrono::seconds(2);
+    }
+
+    tal::Process& m_child;
+    pid_t m_session;
+    int m_signals;
+    int m_stop_pipe;
+    int m_stop = 0;
+    bool m_passed_on = false;
+    bool m_child_ended = false;
+    bool m_children_left = true;
+    bool m_servers_asked = false;
+    bool m_given_up = false;
+    int m_escalation = 0;
+    tal::ExitStatus m_status;
+    std::optional<Clock::time_point> m_deadline;
+    std::vector<ServerLeftovers> m_leftovers;
+};
 
 }  // namespace
-
-StopSignals::StopSignals() {
-    // Blocked until the child has started, so that no signal is lost in between; ignored by the
-    // child (xvfb-run is a shell script and keeps an ignored signal ignored), so that it lives to
-    // clean up its server and its files and to pass the program's status on.
-    sigset_t set = stop_signal_set();
-    ::sigprocmask(SIG_BLOCK, &set, &m_old_mask);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (size_t i = 0; i < std::size(stop_signal_numbers); ++i)
-        ::sigaction(stop_signal_numbers[i], &ignore, &m_old_actions[i]);
-}
-
-StopSignals::~StopSignals() {
-    for (size_t i = 0; i < std::size(stop_signal_numbers); ++i)
-        ::sigaction(stop_signal_numbers[i], &m_old_actions[i], nullptr);
-    ::sigprocmask(SIG_SETMASK, &m_old_mask, nullptr);
-}
-
-tal::Result<tal::Process> StopSignals::start(const std::vector<std::string>& command) {
-    tal::ProcessOptions options;
-    options.own_group = true;
-    auto child = tal::Process::start(command, options);
-    struct sigaction remember {};
-    remember.sa_handler = remember_signal;
-    sigemptyset(&remember.sa_mask);
-    for (int signal : stop_signal_numbers) ::sigaction(signal, &remember, nullptr);
-    sigset_t set = stop_signal_set();
-    if (child) {
-        // A terminal that this process reads from in the foreground goes to the child's group, or
-        // the program under xvfb-run could not read its control lines from it. The group is woken in
-        // case it tried before the terminal was its own.
-        if (::isatty(STDIN_FILENO) && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() &&
-            ::tcsetpgrp(STDIN_FILENO, child->pid()) == 0) {
-            m_terminal_handed = true;
-            ::kill(-child->pid(), SIGCONT);
-        }
-    }
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    return child;
-}
-
-tal::Result<tal::ExitStatus> StopSignals::wait(tal::Process& child) {
-    using Clock = std::chrono::steady_clock;
-    const pid_t group = child.pid();
-    std::optional<Clock::time_point> killed_at;
-    tal::Result<tal::ExitStatus> status = tal::ExitStatus{};
-    for (;;) {
-        auto ended = child.wait_for(std::chrono::milliseconds(50));
-        if (!ended) {
-            status = ended.error();
-            break;
-        }
-        if (*ended) {
-            status = **ended;
-            break;
-        }
-        if (const int signal = received_signal) {
-            if (!killed_at) killed_at = Clock::now() + stop_kill_after;
-            // Sent again on every round: a program that was still starting when the signal came
-            // gets it once it runs.
-            for (pid_t member : group_members_but_server(group)) ::kill(member, signal);
-            if (Clock::now() >= *killed_at) ::kill(-group, SIGKILL);
-        }
-    }
-    if (m_terminal_handed) {
-        sigset_t quiet;
-        sigemptyset(&quiet);
-        sigaddset(&quiet, SIGTTOU);
-        sigset_t before;
-        ::pthread_sigmask(SIG_BLOCK, &quiet, &before);
-        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-    // After a stop, or when xvfb-run was itself ended by a signal, nothing of the run may stay
-    // behind: a server that xvfb-run did not end, or the program when xvfb-run could not wait for it.
-    if (received_signal || (status && !status->exited)) {
-        // Asked first, so that a server can remove its lock file and socket.
-        if (group_alive(group)) ::kill(-group, SIGTERM);
-        const Clock::time_point until = Clock::now() + stop_sweep_after;
-        while (group_alive(group) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (group_alive(group)) ::kill(-group, SIGKILL);
-    }
-    return status;
-}
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
     std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", program_path};
@@ -162,13 +272,24 @@ std::vector<std::string> xvfb_command(const std::string& program_path, const std
 
 std::optional<std::string> own_executable_path() {
     std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto path = fs::read_symlink("/proc/self/exe", ec);
     if (ec || path.empty()) return std::nullopt;
     return path.string();
 }
 
+bool restarts_under_xvfb(const std::vector<std::string>& args) {
+    return wants_automation(args) && has_flag(args, "--headless") && !std::getenv("DISPLAY") &&
+           !std::getenv("WAYLAND_DISPLAY");
+}
+
+void hold_stop_signals() {
+    sigset_t set = held_signal_set();
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return std::nullopt;
+    hold_stop_signals();
     auto self = own_executable_path();
     if (!self) {
         tal::write_error_lines(msg::no_own_path);
@@ -176,18 +297,38 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     }
     // Whatever this process wrote so far comes before the child's lines.
     std::fflush(stdout);
+    sigset_t set = held_signal_set();
+    const int signals = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    // What is left of the run when xvfb-run ends (the server shutting down, or everything when
+    // xvfb-run was killed) comes to this process, which waits for it and reaps it.
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The stop pipe: its reading end goes to the program through xvfb-run; its writing end stays here.
+    int stop_pipe[2] = {-1, -1};
+    if (::pipe2(stop_pipe, O_CLOEXEC) == 0) {
+        (void)::fcntl(stop_pipe[0], F_SETFD, 0);
+        ::setenv(stop_pipe_variable, std::to_string(stop_pipe[0]).c_str(), 1);
+    }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
-    StopSignals stop;
-    auto child = stop.start(command);
+    tal::ProcessOptions options;
+    options.new_session = true;
+    auto child = tal::Process::start(command, options);
+    ::unsetenv(stop_pipe_variable);
+    if (stop_pipe[0] >= 0) ::close(stop_pipe[0]);
     if (!child) {
         tal::write_error_lines(
             fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
     }
-    auto status = stop.wait(*child);
-    if (!status || !status->exited) return exit_failure;
-    return status->code;
+    if (signals < 0) {
+        // Without a way to take signals the run is only waited for.
+        auto status = child->wait();
+        return status && status->exited ? status->code : exit_failure;
+    }
+    const int status = Restart(*child, signals, stop_pipe[1]).run();
+    ::close(signals);
+    if (stop_pipe[1] >= 0) ::close(stop_pipe[1]);
+    return status;
 }
 
 }  // namespace talvio

@@ -2,12 +2,9 @@
 // headless: restarts the program inside a virtual X server (xvfb-run) when a run that needs a
 // window has no display. The outside program is started from an argument vector, never a shell.
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tal/process.hpp"
 
 namespace talvio {
 
@@ -19,37 +16,31 @@ std::vector<std::string> xvfb_command(const std::string& program_path, const std
 // fallback to a name on the PATH, which could start another program of that name.
 std::optional<std::string> own_executable_path();
 
-// How long the program under xvfb-run has, after a stop signal, before the whole run is killed;
-// and how long what is left of the run afterwards has to end by itself.
-inline constexpr std::chrono::milliseconds stop_kill_after{2000};
-inline constexpr std::chrono::milliseconds stop_sweep_after{500};
+// Whether these arguments restart the program under xvfb-run: a driven run with "--headless" and
+// neither DISPLAY nor WAYLAND_DISPLAY set.
+bool restarts_under_xvfb(const std::vector<std::string>& args);
 
-// The restart's handling of SIGTERM, SIGINT and SIGHUP: each is passed on to the run under xvfb-run,
-// so that one signal to the program the user started ends the whole run. From construction the
-// signals are held back; `start` starts the child in a process group of its own and lets them in;
-// `wait` waits for the child, passing a signal on to the group (the virtual server excepted, which
-// xvfb-run ends itself), kills the group when it does not end in time, and after a signal leaves
-// nothing of the group behind. The destructor restores the signals' handling.
-class StopSignals {
-public:
-    StopSignals();
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
+// Holds the stop signals (and the end of children) back, to be taken by the restart without being
+// lost: called first thing in a run that restarts, before anything else starts.
+void hold_stop_signals();
 
-    tal::Result<tal::Process> start(const std::vector<std::string>& command);
-    tal::Result<tal::ExitStatus> wait(tal::Process& child);
-
-private:
-    sigset_t m_old_mask{};
-    struct sigaction m_old_actions[3] {};
-    bool m_terminal_handed = false;
-};
+// After a stop, how long the run under xvfb-run has to end before it is ended by force; after
+// xvfb-run has ended, how long what is left of the run (the virtual server shutting down) has to
+// end by itself.
+inline constexpr std::chrono::milliseconds stop_kill_after{10000};
+inline constexpr std::chrono::milliseconds stop_sweep_after{5000};
 
 // None when DISPLAY or WAYLAND_DISPLAY is set (with any value): the window can open here. Otherwise
 // runs the program again under xvfb-run and gives the status the process is to end with: the
 // child's, 1 after the child was ended by a signal, or 2 with a message on standard error when
 // xvfb-run or the program's own path cannot be found.
+//
+// xvfb-run runs in a session of its own, so that a terminal's Ctrl-C or Ctrl-\ reaches this process
+// alone: the virtual server must outlive the program drawing on it. A stop signal (TERM, INT, HUP,
+// QUIT) is passed on to the program through a pipe, which it reads as soon as it runs; the whole
+// run then ends in order (the program, then xvfb-run, which removes its folder and ends the
+// server), and this process says so and ends with status 1 once nothing of the run is left. It
+// waits on signals and children's ends, never by polling.
 std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args);
 
 }  // namespace talvio

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -45,7 +47,51 @@ tal::ProcessOptions ffmpeg_options(tal::Stdio in, tal::Stdio err) {
     return options;
 }
 
+struct UnfinishedList {
+    std::mutex lock;
+    std::vector<std::string> paths;
+};
+
+UnfinishedList& unfinished_list() {
+    // Never destroyed: the list is read by a thread that ends the process.
+    static UnfinishedList* list = new UnfinishedList;
+    return *list;
+}
+
 }  // namespace
+
+UnfinishedVideo::UnfinishedVideo(std::string path) : m_path(std::move(path)) {
+    UnfinishedList& list = unfinished_list();
+    std::lock_guard hold(list.lock);
+    list.paths.push_back(m_path);
+}
+
+UnfinishedVideo::UnfinishedVideo(UnfinishedVideo&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+
+UnfinishedVideo& UnfinishedVideo::operator=(UnfinishedVideo&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_path = std::exchange(other.m_path, {});
+    }
+    return *this;
+}
+
+UnfinishedVideo::~UnfinishedVideo() { release(); }
+
+void UnfinishedVideo::release() {
+    if (m_path.empty()) return;
+    UnfinishedList& list = unfinished_list();
+    std::lock_guard hold(list.lock);
+    if (auto it = std::find(list.paths.begin(), list.paths.end(), m_path); it != list.paths.end()) list.paths.erase(it);
+    m_path.clear();
+}
+
+void remove_unfinished_videos() {
+    UnfinishedList& list = unfinished_list();
+    std::lock_guard hold(list.lock);
+    for (const std::string& path : list.paths) ::unlink(path.c_str());
+    list.paths.clear();
+}
 
 std::chrono::milliseconds FfmpegLimits::for_video(double video_seconds) const {
     // The allowance for the video's length is counted in whole seconds.
@@ -157,6 +203,7 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     // under the video's name is replaced, never written through.
     PendingFile video(std::filesystem::path(output_path), FileAccess::Shared);
     if (!video.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, output_path, video.error()));
+    UnfinishedVideo unfinished(video.path().string());
     auto process = tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()),
                                        ffmpeg_options(tal::Stdio::Pipe, tal::Stdio::Inherit));
     if (!process)
@@ -165,7 +212,7 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
     process->grow_stdin_pipe(encoder_pipe_bytes);
-    return FfmpegEncoder{output_path, std::move(video), std::move(*process), true, std::nullopt};
+    return FfmpegEncoder{output_path, std::move(unfinished), std::move(video), std::move(*process), true, std::nullopt};
 }
 
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {
@@ -196,8 +243,9 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
     }
     if (!(*status)->success())
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
-    if (std::string problem = encoder.video.place(); !problem.empty())
-        return tal::other_error(fmt::format(msg::could_not_write, encoder.path, problem));
+    std::string problem = encoder.video.place();
+    encoder.unfinished.release();
+    if (!problem.empty()) return tal::other_error(fmt::format(msg::could_not_write, encoder.path, problem));
     return {};
 }
 

@@ -65,10 +65,33 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
                                            const std::string& output_path);
 
+// The name of a video that an encoder is writing, listed while it is unfinished, so that a program
+// ended in the middle of a recording can remove it (remove_unfinished_videos).
+class UnfinishedVideo {
+public:
+    UnfinishedVideo() = default;
+    explicit UnfinishedVideo(std::string path);
+    UnfinishedVideo(UnfinishedVideo&& other) noexcept;
+    UnfinishedVideo& operator=(UnfinishedVideo&& other) noexcept;
+    UnfinishedVideo(const UnfinishedVideo&) = delete;
+    UnfinishedVideo& operator=(const UnfinishedVideo&) = delete;
+    ~UnfinishedVideo();
+    // Takes the name off the list: the video is complete (or gone).
+    void release();
+
+private:
+    std::string m_path;
+};
+
+// Removes every video file still listed as unfinished. For a program that must end at once, after
+// it has ended its encoders (tal::kill_started_children): no part of a video is left behind.
+void remove_unfinished_videos();
+
 // An encoder taking raw RGBA frames on its standard input.
 struct FfmpegEncoder {
     std::string path;
-    PendingFile video;  // what ffmpeg writes, moved to `path` when it is complete
+    UnfinishedVideo unfinished;  // the fresh name below, listed until the video is placed
+    PendingFile video;           // what ffmpeg writes, moved to `path` when it is complete
     tal::Process process;
     bool open = true;
     // Once the encoder has been given up on: the message every later use of it gives.

@@ -99,6 +99,17 @@ tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vect
 
 }  // namespace
 
+void abandon_recording(Recording rec) {
+    if (auto* list = std::get_if<FrameList>(&rec.sink)) {
+        std::error_code ec;
+        for (uint64_t number = 1; number <= list->files_written; ++number)
+            fs::remove(fs::path(list->folder) / frame_file_name(number), ec);
+        // Only a folder that is empty now goes.
+        fs::remove(list->folder, ec);
+    }
+    // An encoder's process and its unfinished video go with `rec`.
+}
+
 uint64_t frames_for_seconds(float seconds, uint32_t fps) { return round_count(seconds * float(fps)); }
 
 uint64_t frame_hash(std::span<const uint8_t> bytes) {

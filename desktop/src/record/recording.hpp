@@ -127,6 +127,10 @@ tal::Result<void> hold_frames(Recording& rec, float seconds);
 tal::Result<void> mark_chapter(Recording& rec, std::string_view title);
 void add_chapter(Recording& rec, std::string_view title);
 
+// Drops a recording cut short, leaving no part of it: an encoder is ended and its unfinished video
+// removed; a frame list's frame files are removed, and its folder when nothing else is in it.
+void abandon_recording(Recording rec);
+
 // Completes the video and returns its summary; the recording is gone either way.
 tal::Result<tal::json::Value> finish_recording(Recording rec);
 

@@ -42,6 +42,9 @@ struct ProcessOptions {
     // The child leads a process group of its own, and a kill (a time limit, the destructor) reaches
     // the whole group, so a wrapper script's own children go with it.
     bool own_group = false;
+    // The child starts a session of its own (and leads its process group): signals a terminal sends
+    // to this program's foreground group, Ctrl-C among them, never reach it.
+    bool new_session = false;
     // How much of each piped stream the collecting calls keep (the last bytes).
     size_t keep = kept_output_bytes;
 };
@@ -117,6 +120,7 @@ public:
     Result<ExitStatus> kill_and_wait();
 
 private:
+    Result<ExitStatus> reap();
     pid_t m_pid = -1;
     int m_in = -1, m_out = -1, m_err = -1;
     bool m_waited = false;
@@ -126,6 +130,11 @@ private:
     void close_all();
     void kill_child();
 };
+
+// Kills every child started here that has not been reaped yet (SIGKILL; the whole group of one that
+// leads a group) and reaps it: what a program that must end at once does before it ends, so that no
+// program it started outlives it.
+void kill_started_children();
 
 // Starts argv with every stream piped, sends input and returns what the program wrote (the last
 // `keep` bytes of each stream) and its status.
