@@ -171,4 +171,26 @@ TEST_F(FontAtlas, AScaleThatCannotFitIsRefusedWithTheLargestThatDoes) {
     EXPECT_FALSE(talvio::largest_drawn_scale(4.0f, 16)) << "no scale fits a tiny texture";
 }
 
+// The trials build atlases of their own: the window's context stays current and its atlas, with the
+// fonts the window draws with, stays as it was.
+TEST_F(FontAtlas, TheTrialsLeaveTheWindowsContextAndAtlasAlone) {
+    talvio::FontSet fonts;
+    ASSERT_TRUE(talvio::install_fonts(fonts, 1.0f, 16384));
+    ImGuiContext* window_context = ImGui::GetCurrentContext();
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const int width = atlas.TexWidth, height = atlas.TexHeight, count = atlas.Fonts.Size;
+    float by = 0;
+    const ImFont* body = fonts.find("proportional", 14.5f, &by);
+
+    ASSERT_TRUE(talvio::largest_drawn_scale(4.0f, 1024));
+
+    EXPECT_EQ(ImGui::GetCurrentContext(), window_context);
+    EXPECT_EQ(ImGui::GetIO().Fonts, &atlas);
+    EXPECT_EQ(atlas.TexWidth, width);
+    EXPECT_EQ(atlas.TexHeight, height);
+    EXPECT_EQ(atlas.Fonts.Size, count);
+    EXPECT_TRUE(atlas.Fonts.contains(const_cast<ImFont*>(body)));
+    EXPECT_NE(body->FindGlyphNoFallback(u'A'), nullptr);
+}
+
 }  // namespace

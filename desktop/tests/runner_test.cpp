@@ -379,6 +379,25 @@ INSTANTIATE_TEST_SUITE_P(
             R"x({"step":1,"action":"resize 1600x1000","ok":true,"width":1201.0,"height":800.0,"note":"the window could not take that size here (the screen may be smaller)"})x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// At scale 2.5 a window of 7680x4320 points is 19200x10800 pixels, past the 16384 a side that the
+// renderer draws: the step fails and the window is not asked to change.
+TEST_F(Runner, ResizePastWhatTheRendererDrawsIsRefusedNamingTheLargest) {
+    window.pixels_per_point = 2.5f;
+    window.drawn_limit = DrawnLimit{16384, 16384};
+    AutomationRun run = script_run({step(act::Resize{7680, 4320})});
+    frame(run, 0ms);
+    EXPECT_FALSE(window.inner_size_request.has_value());
+    frames_until_lines(run, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0],
+              R"({"step":1,"action":"resize 7680x4320","ok":false,"error":"the window cannot be 7680x4320 (19200x10800 )"
+              R"(pixels): the renderer draws at most 16384x16384 pixels, a window of at most 6553x4320 at this scale"})");
+    AutomationRun largest = script_run({step(act::Resize{6553, 4320})});
+    frame(largest, 0ms);
+    ASSERT_TRUE(window.inner_size_request.has_value()) << "the largest named is taken";
+    EXPECT_EQ(*window.inner_size_request, (std::pair{6553.0f, 4320.0f}));
+}
+
 TEST_F(Runner, ResizeGivesUpAfter600FramesNotBefore) {
     AutomationRun run = script_run({step(act::Resize{1600, 1000})});
     frame(run, 0ms);

@@ -39,6 +39,10 @@ namespace after {
 struct Report {
     StepResult result;
 };
+// The report of a question asked: it succeeds only when the window shows the reading's banner whole.
+struct ReadingReport {
+    StepResult result;
+};
 struct SaveScreenshot {
     std::filesystem::path path;
     std::optional<std::string> region;
@@ -71,7 +75,7 @@ struct BeginRecording {
     bool keep_frames = false;
 };
 }  // namespace after
-using AfterIdle = std::variant<after::Report, after::SaveScreenshot, after::ReportState, after::MakePlan, after::Hold,
+using AfterIdle = std::variant<after::Report, after::ReadingReport, after::SaveScreenshot, after::ReportState, after::MakePlan, after::Hold,
                                after::BeginRecording>;
 
 namespace phase {

@@ -7,6 +7,7 @@
 #include "app/state.hpp"
 #include "automation/perform.hpp"
 #include "automation/pictures.hpp"
+#include "automation/reading_room.hpp"
 #include "automation/recorded.hpp"
 #include "automation/state_report.hpp"
 #include "automation/step_report.hpp"
@@ -131,6 +132,12 @@ struct Call {
         std::visit(Overload{
                        [&](after::Report& r) {
                            if (timed_out) return fail(msg::not_idle);
+                           report(r.result);
+                       },
+                       [&](after::ReadingReport& r) {
+                           if (timed_out) return fail(msg::not_idle);
+                           if (auto cut = reading_cut_message(app, window, app.options.scale.value_or(1.0f)))
+                               return fail(*cut);
                            report(r.result);
                        },
                        [&](after::SaveScreenshot& s) {
@@ -422,6 +429,10 @@ struct Call {
                     if (run.recording && !tal::text::trim(a.question).empty())
                         return start_typing(step, a.question, true, hold);
                     perform_step(step, hold);
+                    // The question is reported once its reading settles, and only when it shows whole.
+                    if (auto* wait = std::get_if<phase::WaitIdle>(&run.phase))
+                        if (auto* settled = std::get_if<after::Report>(&wait->item))
+                            wait->item = after::ReadingReport{std::move(settled->result)};
                 },
                 [&](const act::Set& a) {
                     if (auto too_small = no_room_for_rows()) return fail(*too_small);
@@ -429,7 +440,10 @@ struct Call {
                     perform_step(step, hold);
                 },
                 [&](const act::Resize& r) {
-                    // The executor's own answer to a resize is not the step's: the window's size is.
+                    // A size the renderer cannot draw is refused before the window changes. The
+                    // executor's own answer to a resize is not the step's: the window's size is.
+                    if (auto refused = window_not_drawn(r.width, r.height, window.pixels_per_point, window.drawn_limit))
+                        return fail(*refused);
                     (void)perform_action(app, context(), step.action);
                     run.phase = phase::Resize{now, r.width, r.height, 0, hold};
                 },

@@ -24,6 +24,8 @@ using AutomationSource = std::variant<std::monostate, ControlSource, ScriptSourc
 
 struct StartOptions : AppOptions {
     AutomationSource automation;
+    // The window's size is the script's own "size" (no --size replaced it).
+    bool size_from_script = false;
 };
 
 inline Driver driver_of(const AutomationSource& source) {

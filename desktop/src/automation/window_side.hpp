@@ -1,13 +1,15 @@
 #pragma once
 // window_side: what the step runner sees of the window in one frame and what it asks of it: the
 // picture that answers an earlier screenshot request, the inner size and pixels per point, and the
-// requests for a picture, an inner size, a repaint and the window's close.
+// largest window the renderer draws, and the requests for a picture, an inner size, a repaint and the window's close.
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "automation/window_limit.hpp"
 
 namespace talvio {
 
@@ -24,6 +26,7 @@ struct WindowSide {
     std::shared_ptr<const WindowPicture> picture;  // delivered with this frame; none most frames
     float inner_width = 0, inner_height = 0;       // points
     float pixels_per_point = 1;
+    std::optional<DrawnLimit> drawn_limit;         // the largest window the renderer draws
 
     // Written by the frame for the shell.
     bool picture_requested = false;

@@ -171,8 +171,12 @@ std::variant<StartOptions, EarlyExit> read_start_options(const std::vector<std::
                 s.record = cli_record;
             }
         }
-        if (o.size) s.size = o.size;
-        else o.size = s.size;
+        if (o.size) {
+            s.size = o.size;
+        } else {
+            o.size = s.size;
+            o.size_from_script = s.size.has_value();
+        }
         if (o.scale) s.scale = o.scale;
         else o.scale = s.scale;
         if (!o.theme) o.theme = s.theme;

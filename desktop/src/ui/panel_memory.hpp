@@ -12,6 +12,10 @@ struct PanelMemory {
     // Points the capability page's heading (topic line, name, purpose) took when last drawn; before
     // that, about what it takes with its purpose line.
     float page_heading_height = 84;
+    // Points a question's reading banner took whole when last drawn, and the points from its top to
+    // the bottom of the page's body then: it was cut when the first is the larger.
+    float reading_height = 0;
+    float reading_room = 0;
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame

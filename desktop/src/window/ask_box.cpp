@@ -71,7 +71,10 @@ bool show_ask_box(App& app, AskBoxInput& in) {
     painter->ChannelsSetCurrent(1);
     const ImVec2 card_min = ImGui::GetCursorScreenPos();
     const float row_w = std::max(0.0f, column.width - 16 - 10);
-    const float text_w = std::max(0.0f, row_w - ask_button_width - 12);
+    // The button keeps to the card: in a column narrower than the row it wants, it gives up width
+    // first, and the text region what is left.
+    const float button_w = std::min(ask_button_width, row_w);
+    const float text_w = std::max(0.0f, row_w - button_w - 12);
     ImGui::SetCursorScreenPos(ImVec2(card_min.x + 16 * z, card_min.y + 10 * z));
 
     const ImGuiID id = ImGui::GetID(field_id);
@@ -114,12 +117,16 @@ bool show_ask_box(App& app, AskBoxInput& in) {
     }
     const float row_h = std::max(field_h, ask_button_height * z);
 
-    // The Ask button at the right end of the row, centred on it.
+    // The Ask button at the right end of the row, centred on it; a label wider than the row is cut at
+    // the card's inner edges rather than drawn over them.
     const bool enabled = !tal::text::trim(app.ask_text).empty();
-    ImGui::SetCursorScreenPos(ImVec2(card_min.x + (16 + row_w - ask_button_width) * z,
-                                     card_min.y + 10 * z + (row_h - ask_button_height * z) / 2));
-    Response ask = accent_button(p, app.reading_in_progress ? "Reading" : "Ask", enabled, ask_button_width,
-                                 ask_button_height);
+    const char* ask_label = app.reading_in_progress ? "Reading" : "Ask";
+    const float row_left = card_min.x + 16 * z, row_right = card_min.x + (16 + row_w) * z;
+    const float button_left = std::max(row_left, row_right - accent_button_width(ask_label, button_w));
+    ImGui::SetCursorScreenPos(ImVec2(button_left, card_min.y + 10 * z + (row_h - ask_button_height * z) / 2));
+    ImGui::PushClipRect(ImVec2(row_left, card_min.y), ImVec2(std::max(row_left, row_right), FLT_MAX), true);
+    Response ask = accent_button(p, ask_label, enabled, button_w, ask_button_height);
+    ImGui::PopClipRect();
     if (ask.hovered) ImGui::SetTooltip("Enter");
     if (ask.clicked) in.submit = true;
     record_pixel_region(app.frame_notes, "ask_button", ask.min, ask.max);

@@ -77,6 +77,23 @@ bool scroll_page_to(float top, ImGuiWindow* page) {
     return true;
 }
 
+// The points that the heading's topic line and name take above a banner (the purpose line gives
+// way to a banner already in a low window).
+float heading_lines_height() {
+    const float z = zoom_factor();
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float lines = 0;
+    {
+        FontScope font("bold", 11.5f);
+        lines += ImGui::GetTextLineHeight();
+    }
+    {
+        FontScope font("bold", 23);
+        lines += ImGui::GetTextLineHeight();
+    }
+    return (lines + 2 * spacing) / z + 6 - spacing / z;
+}
+
 void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
     CapabilityPage& page = *app.page();
     const float z = zoom_factor();
@@ -84,20 +101,32 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     // The inputs panel takes the focus request when it draws; none is kept for a later frame.
     const std::optional<std::string> focus_input = std::exchange(app.focus_input, std::nullopt);
 
-    // Heading block.
-    const IndexModel* model = find_index_model(load_model_index(), page.data.model);
-    small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
-    label_one_line(page.name, p.text, "bold", 23, width);
-    record_item_region(app.frame_notes, "capability_name");
+    // Heading block. A reading's banner names the capability too: where the body cannot hold the
+    // heading and the whole banner, the heading gives way, so that the banner is drawn whole.
     const bool reading = reading_on_screen(app) != nullptr;
-    const bool has_purpose = page.description && !page.description->purpose.empty();
-    if (purpose_shown(has_purpose, (max.y - body_min.y) / z, reading)) {
-        label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
-        wrapped_tooltip(page.description->purpose);
+    const float body_height = (max.y - body_min.y) / z;
+    const bool heading = !reading || body_height >= heading_lines_height() + app.panels.reading_height;
+    if (heading) {
+        const IndexModel* model = find_index_model(load_model_index(), page.data.model);
+        small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
+        label_one_line(page.name, p.text, "bold", 23, width);
+        record_item_region(app.frame_notes, "capability_name");
+        const bool has_purpose = page.description && !page.description->purpose.empty();
+        if (purpose_shown(has_purpose, body_height, reading)) {
+            label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
+            wrapped_tooltip(page.description->purpose);
+        }
+        ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
     }
-    ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
     PageOutput out;
-    show_reading_card(app, p, out.actions);
+    if (reading) {
+        // What the banner needs whole, and the room the body leaves it, for the next frame and for
+        // the scale advice of a question asked.
+        const float top = ImGui::GetCursorScreenPos().y / z;
+        const float banner = show_reading_card(app, p, out.actions);
+        app.panels.reading_height = banner;
+        app.panels.reading_room = max.y / z - top;
+    }
 
     // The page's panels in the rectangles of the layout.
     const float cy = ImGui::GetCursorScreenPos().y / z;

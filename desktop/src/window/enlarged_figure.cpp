@@ -17,6 +17,11 @@ namespace talvio {
 
 namespace {
 
+// The dialog's inner margin, and the points the usual scale leaves beside the figure for its header
+// and caption.
+constexpr float enlarged_margin = 20;
+constexpr float enlarged_chrome = 90;
+
 // An outline button's size for its label, in pixels.
 ImVec2 button_size(std::string_view text) {
     FontScope font("proportional", 13);
@@ -35,68 +40,118 @@ struct HeaderButton {
     Action action;
 };
 
-void show_enlarged_header(App& app, const Palette& p, size_t i, size_t n, float width, std::string_view title,
-                          std::optional<Action>& action) {
+// Where the header's parts stand, in pixels from the row's left end.
+struct HeaderPlan {
+    std::vector<HeaderButton> buttons;
+    std::vector<float> lefts;
+    std::string position;
+    ImVec2 position_size;
+    float position_left = 0;
+    bool title_below = false;
+    float title_width = 0;
+    ImVec2 title_size;
+    float row_h = 0;
+    float width = 0;   // the row's width: at least its buttons and position
+    float height = 0;  // the row, and the title's own lines when it stands below
+};
+
+HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title) {
     const float z = zoom_factor();
     const float gap = ImGui::GetStyle().ItemSpacing.x;
-    const ImVec2 start = ImGui::GetCursorScreenPos();
-    std::vector<HeaderButton> buttons{{"Close", "close_button", act::Close{}}};
+    HeaderPlan plan;
+    plan.buttons = {{"Close", "close_button", act::Close{}}};
     if (n > 1) {
-        buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
-        buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
+        plan.buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
+        plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
     }
-    const std::string position = n > 1 ? fmt::format("{} of {}", i + 1, n) : std::string();
+    if (n > 1) plan.position = fmt::format("{} of {}", i + 1, n);
 
     // The row is at least as wide as its buttons and position, so that none of them stands left of
     // the dialog's edge.
     float needed = 10 * z;
-    for (const HeaderButton& b : buttons) needed += button_size(b.text).x + gap;
-    if (!position.empty()) needed += text_size(position, "proportional", 12.5f).x + gap;
-    width = std::max(width, needed);
+    for (const HeaderButton& b : plan.buttons) needed += button_size(b.text).x + gap;
+    if (!plan.position.empty()) needed += text_size(plan.position, "proportional", 12.5f).x + gap;
+    plan.width = std::max(width, needed);
     // Right to left: the buttons, the position, then the title in what is left.
-    float x = start.x + width;
-    float row_h = 0;
-    std::vector<float> lefts;
-    for (const HeaderButton& b : buttons) {
+    float x = plan.width;
+    for (const HeaderButton& b : plan.buttons) {
         const ImVec2 size = button_size(b.text);
         x -= size.x;
-        lefts.push_back(x);
+        plan.lefts.push_back(x);
         x -= gap;
-        row_h = std::max(row_h, size.y);
+        plan.row_h = std::max(plan.row_h, size.y);
     }
-    ImVec2 position_size;
-    if (!position.empty()) {
-        position_size = text_size(position, "proportional", 12.5f);
-        x -= position_size.x;
+    if (!plan.position.empty()) {
+        plan.position_size = text_size(plan.position, "proportional", 12.5f);
+        x -= plan.position_size.x;
     }
-    const float position_left = x;
+    plan.position_left = x;
     // Where the buttons leave the title too little room, it takes a line of its own below them.
-    const bool title_below = x - gap - start.x < 120 * z;
-    const float title_width = title_below ? width : std::max(x - gap - start.x, 10 * z);
-    const ImVec2 title_size = text_size(title, "bold", 17, title_width);
-    row_h = std::max({row_h, title_below ? 0.0f : title_size.y, position_size.y});
+    plan.title_below = x - gap < 120 * z;
+    plan.title_width = plan.title_below ? plan.width : std::max(x - gap, 10 * z);
+    plan.title_size = text_size(title, "bold", 17, plan.title_width);
+    plan.row_h = std::max({plan.row_h, plan.title_below ? 0.0f : plan.title_size.y, plan.position_size.y});
+    plan.height =
+        plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_size.y : plan.row_h;
+    return plan;
+}
 
-    for (size_t k = 0; k < buttons.size(); ++k) {
-        const ImVec2 size = button_size(buttons[k].text);
-        ImGui::SetCursorScreenPos(ImVec2(lefts[k], start.y + (row_h - size.y) / 2));
+void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, std::string_view title,
+                          std::optional<Action>& action) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    for (size_t k = 0; k < plan.buttons.size(); ++k) {
+        const ImVec2 size = button_size(plan.buttons[k].text);
+        ImGui::SetCursorScreenPos(ImVec2(start.x + plan.lefts[k], start.y + (plan.row_h - size.y) / 2));
         ImGui::PushID(int(k));
-        const Response r = outline_button(p.border, p.text_muted, buttons[k].text);
+        const Response r = outline_button(p.border, p.text_muted, plan.buttons[k].text);
         ImGui::PopID();
-        record_visible_region(app.frame_notes, buttons[k].region, to_points(r.min, r.max), clip_rect_points());
-        if (r.clicked) action = buttons[k].action;
+        record_visible_region(app.frame_notes, plan.buttons[k].region, to_points(r.min, r.max), clip_rect_points());
+        if (r.clicked) action = plan.buttons[k].action;
     }
-    if (!position.empty()) {
-        ImGui::SetCursorScreenPos(ImVec2(position_left, start.y + (row_h - position_size.y) / 2));
-        plain_text(position, p.text_faint, "proportional", 12.5f);
+    if (!plan.position.empty()) {
+        ImGui::SetCursorScreenPos(
+            ImVec2(start.x + plan.position_left, start.y + (plan.row_h - plan.position_size.y) / 2));
+        plain_text(plan.position, p.text_faint, "proportional", 12.5f);
     }
-    if (title_below) {
-        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + row_h + ImGui::GetStyle().ItemSpacing.y));
-        plain_text(title, p.text, "bold", 17, title_width);
+    if (plan.title_below) {
+        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h + ImGui::GetStyle().ItemSpacing.y));
+        plain_text(title, p.text, "bold", 17, plan.title_width);
         return;
     }
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (row_h - title_size.y) / 2));
-    plain_text(title, p.text, "bold", 17, title_width);
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + row_h));
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (plan.row_h - plan.title_size.y) / 2));
+    plain_text(title, p.text, "bold", 17, plan.title_width);
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h));
+}
+
+// The points that the header, the gaps and the caption take beside a figure shown `shown` points
+// wide: the caption wraps at the dialog's width, which is the figure's or the header's.
+float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown) {
+    const float z = zoom_factor();
+    const HeaderPlan plan = plan_header(i, n, shown * z, entry.title);
+    float pixels = plan.height + 6 * z;
+    if (!entry.caption.empty()) pixels += 4 * z + text_size(entry.caption, "proportional", 13, plan.width).y;
+    return pixels / z;
+}
+
+// The figure's scale in the dialog: the largest at which the figure, the header and the whole
+// caption stand within the window, never above the usual scale and never below 0.2.
+float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_width, float window_height) {
+    const float w = view.natural_width, h = view.natural_height;
+    const float usual = enlarged_figure_scale(window_width, window_height, w, h);
+    // The dialog's content stays within 0.8 of the window's height, and its margins within the
+    // window in a low one.
+    const float budget = std::min(0.8f * window_height, window_height - 2 * enlarged_margin - 8);
+    auto fits = [&](float s) {
+        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w)) <= budget;
+    };
+    if (!(w > 0 && h > 0) || fits(usual)) return usual;
+    float lo = 0.2f, hi = usual;
+    if (!fits(lo)) return lo;
+    for (int k = 0; k < 24; ++k) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 }  // namespace
@@ -107,10 +162,12 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float z = zoom_factor();
     FigureView& view = page->figures[index];
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float s = enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
+    const size_t n = page->figures.size();
+    const float s = enlarged_scale(index, n, view, display.x / z, display.y / z);
     const ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
 
-    show_enlarged_header(app, p, index, page->figures.size(), shown.x, view.entry.title, action);
+    const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title);
+    show_enlarged_header(app, p, header, view.entry.title, action);
     ImGui::Dummy(ImVec2(shown.x, 6 * z - ImGui::GetStyle().ItemSpacing.y));
 
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
@@ -136,7 +193,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     }
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        plain_text(view.entry.caption, p.text_muted, "proportional", 13, shown.x);
+        plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
     }
 }
 

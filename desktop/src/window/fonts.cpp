@@ -159,9 +159,13 @@ bool install_fonts(FontSet& fonts, float zoom, int texture_limit) {
 
 std::optional<float> largest_drawn_scale(float zoom, int texture_limit) {
     // The smallest atlas of each scale, tried downwards in tenths: the atlas grows with the
-    // square of the scale, so the first that fits is the largest.
+    // square of the scale, so the first that fits is the largest. The trials are built in a context
+    // of their own, current while they run: the toolkit leaves the caller's context current when it
+    // creates one, and building there would clear the window's atlas under the fonts that point
+    // into it.
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
     FontDefinitions defs = toolkit_default_fonts();
     add_interface_fonts(defs);
     FontSet fonts;

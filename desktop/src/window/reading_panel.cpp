@@ -179,15 +179,27 @@ void show_question_reading(const Palette& p, const std::string& question, const 
     const float right = left + std::max(0.0f, ImGui::GetContentRegionAvail().x);
     ImDrawList* painter = ImGui::GetWindowDrawList();
 
-    // The question asked, one line in a box, and the close button.
+    // The question asked, one line in a box, and the close button. Nothing runs under the "✕": in
+    // a narrow panel the label is cut before it, and a box that cannot have its least width beside
+    // the label takes a line of its own below them.
     {
         const float top = ImGui::GetCursorScreenPos().y;
         const float row_h = 22 * z;
+        const float gap = ImGui::GetStyle().ItemSpacing.x;
+        const float close_left = right - frameless_button_size("\u2715").x;
         ImGui::SetCursorScreenPos(ImVec2(left, top + (row_h - line_height("proportional", 12.5f)) / 2));
+        ImGui::PushClipRect(ImVec2(left, top), ImVec2(std::max(left, close_left - gap), top + row_h), true);
         plain_text("Your question", p.text_faint, "proportional", 12.5f);
-        const float box_x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
-        const float box_w = std::max(right - box_x - 34 * z, 40 * z);
-        ImGui::SetCursorScreenPos(ImVec2(box_x, top));
+        ImGui::PopClipRect();
+        float box_x = ImGui::GetItemRectMax().x + gap;
+        float box_w = std::min(std::max(right - box_x - 34 * z, 40 * z), close_left - gap - box_x);
+        float box_top = top;
+        if (box_w < 40 * z) {
+            box_x = left;
+            box_w = std::max(1.0f, right - left);
+            box_top = top + std::max(row_h, frameless_button_size("\u2715").y) + ImGui::GetStyle().ItemSpacing.y;
+        }
+        ImGui::SetCursorScreenPos(ImVec2(box_x, box_top));
         ImGui::InvisibleButton("##question", ImVec2(box_w, row_h));
         if (ImGui::IsItemHovered()) {
             ImGui::BeginTooltip();
@@ -197,13 +209,13 @@ void show_question_reading(const Palette& p, const std::string& question, const 
             ImGui::EndTooltip();
         }
         paint_text_line(painter, question, p.text, false,
-                        ImVec2(box_x, top + (row_h - line_height("proportional", body_points)) / 2), body_points,
+                        ImVec2(box_x, box_top + (row_h - line_height("proportional", body_points)) / 2), body_points,
                         box_w / z);
         const float button_h = frameless_button_size("\u2715").y;
         if (close_button("\u2715##close_reading", p.text_muted, right, top, row_h))
             actions.push_back(act::CloseReading{});
         ImGui::SetCursorScreenPos(ImVec2(left, top));
-        ImGui::Dummy(ImVec2(1, std::max(row_h, button_h)));
+        ImGui::Dummy(ImVec2(1, std::max(box_top - top + row_h, button_h)));
     }
 
     // How it was read.
@@ -245,15 +257,16 @@ void show_question_reading(const Palette& p, const std::string& question, const 
     ImGui::PopStyleVar();
 }
 
-void show_reading_card(App& app, const Palette& p, std::vector<Action>& actions) {
+float show_reading_card(App& app, const Palette& p, std::vector<Action>& actions) {
     const QuestionReading* reading = reading_on_screen(app);
     const CapabilityPage* page = app.page();
-    if (!reading || !page) return;
+    if (!reading || !page) return 0;
     const bool same = reading->capability.model_id == page->data.model && reading->capability.key == page->key;
     auto [min, max] = framed(FrameLook{p.card, p.border, 12, ImVec4(16, 16, 8, 8)}, 10, [&] {
         show_question_reading(p, app.last_question, *reading, same, *page, app.frame_notes, actions);
     });
     record_pixel_region(app.frame_notes, "reading", min, max);
+    return (max.y - min.y) / zoom_factor();
 }
 
 void show_not_read_notice(const Palette& p, const App& app, const NotReadNotice& notice, FrameNotes& record,

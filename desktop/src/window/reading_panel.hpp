@@ -20,8 +20,9 @@ void show_question_reading(const Palette& p, const std::string& question, const 
                            std::vector<Action>& actions);
 
 // The panel in its frame at the cursor, as wide as the region, recorded as "reading", with 10
-// points below it. Draws nothing unless a reading stands on the open page.
-void show_reading_card(App& app, const Palette& p, std::vector<Action>& actions);
+// points below it. Draws nothing unless a reading stands on the open page. Gives the frame's whole
+// height in points, however much of it the body shows (0 when nothing is drawn).
+float show_reading_card(App& app, const Palette& p, std::vector<Action>& actions);
 
 // What the notice asks for in one frame.
 struct NoticeRequests {

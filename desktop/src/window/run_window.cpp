@@ -78,6 +78,14 @@ int texture_limit(const GlCalls& gl) {
     return limit > 0 ? limit : least_texture_limit;
 }
 
+// The largest frame the context draws: its largest texture and its largest viewport.
+DrawnLimit drawing_limit(const GlCalls& gl) {
+    int viewport[2] = {0, 0};
+    gl.get_integer(0x0D3A, viewport);  // GL_MAX_VIEWPORT_DIMS
+    const int texture = texture_limit(gl);
+    return drawn_limit(texture, viewport[0] > 0 ? viewport[0] : texture, viewport[1] > 0 ? viewport[1] : texture);
+}
+
 // The frame just drawn, read back before it is shown: RGBA, rows turned to run from the top.
 std::shared_ptr<const WindowPicture> read_frame(const GlCalls& gl, int width, int height) {
     auto picture = std::make_shared<WindowPicture>();
@@ -145,9 +153,33 @@ private:
     tal::Result<void> run_gl(Renderer renderer, const StartOptions& options, bool es) {
         TRY(open_window(options, es));
         GlCalls gl = TRY(start_gl(es));
+        const DrawnLimit limit = drawing_limit(gl);
+        TRY(fit_drawn_limit(options, limit));
         auto app = std::make_unique<App>();
         TRY(create_app(*app, options, renderer, m_waker, texture_limit(gl)));
-        run_frames(*app, gl);
+        run_frames(*app, gl, limit);
+        return {};
+    }
+
+    // A window larger than the renderer draws would show the interface across part of it only: a
+    // script's "size" past the limit is refused, any other size is shrunk to it.
+    tal::Result<void> fit_drawn_limit(const StartOptions& options, DrawnLimit limit) {
+        if (options.size && options.size_from_script) {
+            const int w = window_extent(options.size->first, default_width);
+            const int h = window_extent(options.size->second, default_height);
+            if (auto refused = script_size_not_drawn(w, h, limit)) return tal::other_error(std::move(*refused));
+        }
+        int window_w = 0, window_h = 0, pixels_w = 0, pixels_h = 0;
+        SDL_GetWindowSize(m_window, &window_w, &window_h);
+        SDL_GL_GetDrawableSize(m_window, &pixels_w, &pixels_h);
+        if (window_w <= 0 || window_h <= 0 || (pixels_w <= limit.width && pixels_h <= limit.height)) return {};
+        // The window's own coordinates may count fewer than its pixels (a display of 2 pixels a point).
+        const double across = double(pixels_w) / window_w, down = double(pixels_h) / window_h;
+        const int w = std::min(window_w, int(std::floor(limit.width / across)));
+        const int h = std::min(window_h, int(std::floor(limit.height / down)));
+        SDL_SetWindowSize(m_window, w, h);
+        log_line(fmt::format("window size {}x{} pixels shrunk to {}x{}: the renderer draws at most {}x{} pixels",
+                             pixels_w, pixels_h, int(w * across), int(h * down), limit.width, limit.height));
         return {};
     }
 
@@ -248,8 +280,9 @@ private:
 
     // Frames until the window closes: each waits for input (or polls while frames settle), then
     // draws.
-    void run_frames(App& app, const GlCalls& gl) {
+    void run_frames(App& app, const GlCalls& gl, DrawnLimit limit) {
         FrameLoop loop;
+        loop.input.window.drawn_limit = limit;
         while (loop.running) {
             SDL_Event event;
             bool got;

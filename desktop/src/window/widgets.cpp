@@ -78,6 +78,13 @@ float outline_button_width(std::string_view text) {
     return size.x + ImGui::GetStyle().FramePadding.x * 2;
 }
 
+float accent_button_width(std::string_view text, float min_width) {
+    FontScope font("bold", 14.5f);
+    const float zoom = window_fonts().zoom;
+    return std::max(min_width * zoom, ImGui::CalcTextSize(text.data(), text.data() + text.size()).x +
+                                          ImGui::GetStyle().FramePadding.x * 2);
+}
+
 Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height) {
     ButtonLook look{14.5f,
                     "bold",

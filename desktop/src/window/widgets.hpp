@@ -26,6 +26,8 @@ Response outline_button(Rgba border, Rgba text_colour, std::string_view text);
 float outline_button_width(std::string_view text);
 // The call-to-action button; a disabled one keeps its place, draws dimmed and ignores clicks.
 Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height);
+// The width in pixels that accent_button takes for the text and least width (points).
+float accent_button_width(std::string_view text, float min_width);
 // The text in upper case, "bold" family at 11.5 points.
 void small_heading(Rgba colour, std::string_view text);
 
