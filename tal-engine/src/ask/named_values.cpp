@@ -63,12 +63,6 @@ struct WrittenUnit {
 
 // The words that make a number's phrase another value than the number: a magnitude, an exponent
 // or digit grouping; a range, an uncertainty, a bound or an approximation.
-bool is_magnitude_word(std::string_view word) {
-    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
-                                                            "billion",  "billions",  "hundred", "hundreds",
-                                                            "k",        "lakh",      "dozen",   "dozens"};
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 bool is_approximation_word(std::string_view word) {
     static constexpr std::array<std::string_view, 16> words{
@@ -336,6 +330,13 @@ std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, 
 }
 
 }  // namespace
+
+bool is_magnitude_word(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
+                                                            "billion",  "billions",  "hundred", "hundreds",
+                                                            "k",        "lakh",      "dozen",   "dozens"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread) {
     bool number = false;
