@@ -449,10 +449,11 @@ def stray_variants(rng, head, pairs):
     return out
 
 
-# Trailing words after the last number ("as a percentage", "please") are read by no kind of value
-# since a number's phrase runs to the end of its sentence; the trailing words after a sequence or a
-# tree still end where the value does.
-TRAILING_FLOOR = 46
+# Trailing words after the last number ("as a percentage") are read by no kind of value since a
+# number's phrase runs to the end of its sentence, but "please" is a word without meaning and is
+# read as nothing after any value; the trailing words after a sequence or a tree still end where the
+# value does.
+TRAILING_FLOOR = 56
 OWN_UNIT_FLOOR = 6
 # How many variants of each stray kind were read as written before numbers were read whole: a mend
 # that only refuses more is no mend, so a kind that reads fewer fails.
@@ -461,6 +462,9 @@ READ_FLOOR = {
     "written with commas, another order": 2, "written with commas, free wording": 10, "unknown zz = 2": 0,
     "trailing words": TRAILING_FLOOR, "closing ?": 320, "free wording": 150,
     "own unit beside the symbol": OWN_UNIT_FLOOR,
+    # The words that may stand after a list and before the next "symbol =" are read.
+    "list with a word without meaning after it": 12, "no separator before the next symbol": 16,
+    "stop words before the next symbol": 16, "the next input's words before it": 12,
 }
 
 # A number is read whole or not at all: each of these is written against a number, or right after
