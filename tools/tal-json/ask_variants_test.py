@@ -464,7 +464,7 @@ READ_FLOOR = {
     "own unit beside the symbol": OWN_UNIT_FLOOR,
     # The words that may stand after a list and before the next "symbol =" are read.
     "list with a word without meaning after it": 12, "no separator before the next symbol": 16,
-    "stop words before the next symbol": 16, "the next input's words before it": 12,
+    "stop words before the next symbol": 16, "the next input's words before it": 13,
 }
 
 # A number is read whole or not at all: each of these is written against a number, or right after
@@ -724,6 +724,9 @@ NEXT_SYMBOL_STRAYS = {
                                           "{} at least", "{} or more", "{} at most"),
     "negation before the next symbol": ("{} not", "{} never", "{} without", "{} no"),
 }
+# Words of an input's meaning that bound a value ("the less concentrated strand"): never read before
+# a number's next "symbol =".
+BOUND_WORDS = {"less", "more", "fewer", "least", "most", "above", "below", "over", "under", "within", "between"}
 STOP_WORDS_BETWEEN = ("with", "in a", "of the", "for", "and the")
 
 
@@ -771,7 +774,8 @@ def next_symbol_strays(rng, procedure, head, pairs):
         add("another input's word before the next symbol", f"{value} {word}", word)
     add("no separator before the next symbol", value, None)
     add("stop words before the next symbol", f"{value} {rng.choice(STOP_WORDS_BETWEEN)}", None)
-    own_words = [w for w in meaning_words(next_spec) if len(w) >= 4 and leads_to_next(w, spec, next_spec)]
+    own_words = [w for w in meaning_words(next_spec)
+                 if len(w) >= 4 and leads_to_next(w, spec, next_spec) and w.lower() not in BOUND_WORDS]
     if own_words:
         add("the next input's words before it", f"{value} in {rng.choice(own_words)} of", None)
     return out
