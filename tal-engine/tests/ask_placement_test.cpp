@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"words_between_names", "label = human and rat", {{"label", T("human and rat")}}, {}},
         NamedCase{"unknown_word_and_equals", "label = SITTING, zz = 3", {{"label", T("SITTING")}}, {}},
         NamedCase{"prose_after_words", "label = ACGT please", {{"label", T("ACGT")}}, {}},
+        NamedCase{"thanks_after_words", "label = ACGT thanks", {{"label", T("ACGT")}}, {}},
+        NamedCase{"thanks_after_a_number", "x = 5 thanks", {{"x", F(5)}}, {}},
+        NamedCase{"kindly_after_a_list", "counts = [1, 2] kindly", {{"counts", J("[1, 2]")}}, {}},
         NamedCase{"tree_then_words", "label = ((A,C),(B,D)) as a percentage", {{"label", T("((A,C),(B,D))")}}, {}},
         NamedCase{"tree_then_number", "label = ((A,C),(B,D)) and 8 more", {{"label", T("((A,C),(B,D))")}}, {}},
         NamedCase{"tree_with_its_label", "label = (A,B)root; x = 1", {{"label", T("(A,B)root")}, {"x", F(1)}}, {}},
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"magnitude_letter", "x = 10k", {}, {"x = 10k: 'k' after 10 is not read; write the number whole, as 10000 or 1e4"}},
         NamedCase{"magnitude_word", "x = 1 million and n = 2",
                   {{"n", F(2)}}, {"x = 1 million: 'million' after 1 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the value in AA, the unit of n_AA"}},
+        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the number whole, as 10000 or 1e4"}},
         NamedCase{"thin_blank", "x = 10 000", {}, {"x = 10 000: '000' after 10 is not read; write the number whole, as 10000 or 1e4"}},
         NamedCase{"unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write only the value of x (x)"}},
         NamedCase{"per_starts_a_unit", "x = 3 per minute",
@@ -271,8 +274,9 @@ TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
 }
 
 // The phrase of a number runs to the next separator; words before a following "symbol =" may be
-// the question's own ("n = 10 in a population of Ne = 10000"), and nothing else may.
-TEST(NamedValues, WordsBeforeTheNextSymbolAreTheQuestionsOwn) {
+// stop words that say nothing of a value or words of that next input's own meaning ("n = 10 in a
+// population of Ne = 10000"), and nothing else may.
+TEST(NamedValues, WordsBeforeTheNextSymbolLeadToIt) {
     struct Case {
         const char* question;
         PlacedValues placed;
@@ -280,6 +284,31 @@ TEST(NamedValues, WordsBeforeTheNextSymbolAreTheQuestionsOwn) {
     };
     const Case cases[] = {
         {"n = 10 in a population of Ne = 10000", {{"n", F(10)}, {"Ne", F(10000)}}, 0},
+        {"n = 10 Ne = 10000", {{"n", F(10)}, {"Ne", F(10000)}}, 0},
+        {"Ne = 10000 with n = 10", {{"n", F(10)}, {"Ne", F(10000)}}, 0},
+        {"Ne = 10000 of the sampled gene copies n = 10", {{"n", F(10)}, {"Ne", F(10000)}}, 0},
+        // A magnitude, glued or apart, a unit, a number.
+        {"Ne = 10k with n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 k n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 thousand n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 Morgans n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 nM n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 per n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 4 n = 10", {{"n", F(10)}}, 1},
+        // A bound, an approximation, a range, a negation.
+        {"Ne = 10 or less n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 or so n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 at least n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 up to n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 more than n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 about n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 not n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 without n = 10", {{"n", F(10)}}, 1},
+        // Words of the capability that are not the next input's: its name, its own meaning.
+        {"Ne = 10 coalescent n = 10", {{"n", F(10)}}, 1},
+        {"n = 10 copies Ne = 10000", {{"Ne", F(10000)}}, 1},
+        {"n = 10 population copies Ne = 10000", {{"Ne", F(10000)}}, 1},
+        {"n = 10 in a population of zz = 3", {}, 1},
         {"n = 10 in a banana of Ne = 10000", {{"Ne", F(10000)}}, 1},
         {"n = 10, Ne = 10000 in a population", {{"n", F(10)}}, 1},
         {"n = 10 and Ne = 10000 after doubling", {{"n", F(10)}}, 1},
@@ -292,6 +321,126 @@ TEST(NamedValues, WordsBeforeTheNextSymbolAreTheQuestionsOwn) {
                             {in("n", "integer", "number of sampled gene copies"),
                              in("Ne", "number", "effective population size")},
                             {out("t", "time")})},
+                 c.question);
+        place_named_values(r.p());
+        EXPECT_EQ(r.placed(), c.placed) << c.question;
+        EXPECT_EQ(r.doubts().size(), c.doubts) << c.question;
+    }
+}
+
+// After a list's closing bracket only the input's own unit may stand; words without meaning are
+// read as nothing, and so are the words that lead to a following "symbol =".
+TEST(NamedValues, AfterAListOnlyItsUnit) {
+    struct Case {
+        const char* question;
+        PlacedValues placed;
+        const char* doubt;  // the start of the one doubt, or none
+    };
+    const Case cases[] = {
+        {"sizes = [5, 12, 6]", {{"sizes", J("[5, 12, 6]")}}, nullptr},
+        {"sizes = [5, 12, 6] please", {{"sizes", J("[5, 12, 6]")}}, nullptr},
+        {"times = [1, 2] hours, sizes = [5, 6]", {{"times", J("[1, 2]")}, {"sizes", J("[5, 6]")}}, nullptr},
+        {"sizes = [5, 12, 6] for the time steps t = 3", {{"sizes", J("[5, 12, 6]")}, {"t", F(3)}}, nullptr},
+        {"sizes = [5, 12, 6] of individuals t = 3", {{"t", F(3)}}, "sizes = [5, 12, 6] of individuals: 'of individuals'"},
+        {"sizes = [5, 12, 6] thousand",
+         {},
+         "sizes = [5, 12, 6] thousand: 'thousand' after the list is not read; write each number whole"},
+        {"sizes = [5, 12, 6] in thousands, t = 3", {{"t", F(3)}}, "sizes = [5, 12, 6] in thousands: 'in thousands'"},
+        {"sizes = [5, 12, 6] k", {}, "sizes = [5, 12, 6] k: 'k'"},
+        {"sizes = [5, 12, 6] hundreds", {}, "sizes = [5, 12, 6] hundreds: 'hundreds'"},
+        {"sizes = [5, 12, 6] dying, t = 3",
+         {{"t", F(3)}},
+         "sizes = [5, 12, 6] dying: 'dying' after the list is not read; write only the list of sizes (numbers of "
+         "individuals in successive generations)"},
+        {"sizes = [5, 12, 6] individuals", {}, "sizes = [5, 12, 6] individuals: 'individuals'"},
+        {"sizes = [5, 12, 6] mM", {}, "sizes = [5, 12, 6] mM: 'mM'"},
+        {"D = [[0, 1], [1, 0]] similarities", {}, "D = [[0, 1], [1, 0]] similarities: 'similarities'"},
+        {"sizes = [5, 12, 6] thousand t = 3", {{"t", F(3)}}, "sizes = [5, 12, 6] thousand: 'thousand'"},
+    };
+    for (const Case& c : cases) {
+        Reader r({procedure("cap", "Cap", "y",
+                            {in("sizes", "vector", "numbers of individuals in successive generations"),
+                             in("times", "vector", "sampling times in hours"), in("D", "matrix", "distance matrix"),
+                             in("t", "number", "number of time steps")},
+                            {out("y", "y")})},
+                 c.question);
+        place_named_values(r.p());
+        EXPECT_EQ(r.placed(), c.placed) << c.question;
+        if (c.doubt == nullptr) {
+            EXPECT_TRUE(r.doubts().empty()) << c.question << ": " << r.doubts().front();
+        } else {
+            ASSERT_EQ(r.doubts().size(), 1u) << c.question;
+            EXPECT_TRUE(r.doubts().front().starts_with(c.doubt)) << r.doubts().front();
+            // The refused list is no stated list for a later stage.
+            EXPECT_TRUE(read_stated_lists(r.p()).empty()) << c.question;
+        }
+    }
+}
+
+// What a refusal says to write: never a piece of the symbol as a unit, and with two units for one
+// value, both of them.
+TEST(NamedValues, MessagesThatCanBeFollowed) {
+    struct Case {
+        const char* question;
+        const char* doubt;
+    };
+    const Case cases[] = {
+        {"N_m = 5 males, N_f = 50", "N_m = 5 males: 'males' after 5 is not read; write only the value of N_m "
+                                    "(number of breeding males)"},
+        {"N_f = 5 females", "N_f = 5 females: 'females' after 5 is not read; write only the value of N_f (number of "
+                            "breeding females)"},
+        {"n_AA = 5 homozygotes", "n_AA = 5 homozygotes: 'homozygotes' after 5 is not read; write only the value of "
+                                 "n_AA (number of AA individuals)"},
+        {"mu_max = 0.5 fast", "mu_max = 0.5 fast: 'fast' after 0.5 is not read; write only the value of mu_max "
+                              "(maximum specific growth rate (1/time))"},
+        {"d_cM = 0.35 Morgans", "d_cM = 0.35 Morgans: 'Morgans' after 0.35 is not read; write the value in "
+                                "centimorgans, the unit of d_cM"},
+        {"dnac1 (nM) = 25 mM dnac2 = 25", "dnac1 = 25 mM: 'nM' beside dnac1 and 'mM' after 25 are two units for one "
+                                          "value; write one"},
+    };
+    for (const Case& c : cases) {
+        Reader r({procedure("cap", "Cap", "y",
+                            {in("N_m", "integer", "number of breeding males"),
+                             in("N_f", "integer", "number of breeding females"),
+                             in("n_AA", "integer", "number of AA individuals"),
+                             in("mu_max", "number", "maximum specific growth rate (1/time)"),
+                             in("d_cM", "number", "map distance in centimorgans"),
+                             in("Na", "number", "sodium concentration in mM"),
+                             in("dnac1", "number", "concentration of one strand in nM"),
+                             in("dnac2", "number", "concentration of the other strand in nM")},
+                            {out("y", "y")})},
+                 c.question);
+        place_named_values(r.p());
+        ASSERT_FALSE(r.doubts().empty()) << c.question;
+        EXPECT_EQ(r.doubts().front(), c.doubt);
+    }
+}
+
+// A piece of the next input's symbol is that input's name, no unit; the unit beside a symbol may be
+// written again after the number.
+TEST(NamedValues, TheNextInputsNameAndTheSameUnitTwice) {
+    struct Case {
+        const char* question;
+        PlacedValues placed;
+        size_t doubts;
+    };
+    const Case cases[] = {
+        {"n_AA = 298 of the Aa n_Aa = 489", {{"n_AA", F(298)}, {"n_Aa", F(489)}}, 0},
+        {"n_AA = 298 AA n_Aa = 489", {{"n_AA", F(298)}, {"n_Aa", F(489)}}, 0},
+        {"n_AA = 298 aa n_Aa = 489", {{"n_Aa", F(489)}}, 1},
+        {"dnac1 (nM) = 25 nM dnac2 = 25", {{"dnac1", F(25)}, {"dnac2", F(25)}}, 0},
+        {"dnac1 = 25 nM dnac2 = 25", {{"dnac1", F(25)}, {"dnac2", F(25)}}, 0},
+        {"dnac1 = 25 mM dnac2 = 25", {{"dnac2", F(25)}}, 1},
+        {"Na = 50 nM dnac1 = 25", {{"dnac1", F(25)}}, 1},
+    };
+    for (const Case& c : cases) {
+        Reader r({procedure("cap", "Cap", "y",
+                            {in("n_AA", "integer", "number of AA individuals"),
+                             in("n_Aa", "integer", "number of Aa individuals"),
+                             in("Na", "number", "sodium concentration in mM"),
+                             in("dnac1", "number", "concentration of one strand in nM"),
+                             in("dnac2", "number", "concentration of the other strand in nM")},
+                            {out("y", "y")})},
                  c.question);
         place_named_values(r.p());
         EXPECT_EQ(r.placed(), c.placed) << c.question;
@@ -329,6 +478,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"no_commas_no_run", one_vector, "counts 1 2 3", {}, {}},
         ListCase{"run_of_two", one_vector, "5 and 7", {}, {}},
         ListCase{"bracketed", one_vector, "counts [1, 2, 3]", {{"v", J("[1, 2, 3]")}}, {}},
+        ListCase{"bracketed_with_its_word_after", one_vector, "[1, 2, 3] counts", {{"v", J("[1, 2, 3]")}}, {}},
+        ListCase{"bracketed_with_a_magnitude",
+                 one_vector,
+                 "counts [1, 2, 3] thousand",
+                 {},
+                 {"[1, 2, 3] thousand: 'thousand' after the list is not read; write each number whole, as 10000 or 1e4"}},
+        ListCase{"bracketed_in_thousands",
+                 one_vector,
+                 "counts [1, 2, 3] in thousands",
+                 {},
+                 {"[1, 2, 3] in thousands: 'in thousands' after the list is not read; write each number whole, as 10000 "
+                  "or 1e4"}},
         ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
         ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
         ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},

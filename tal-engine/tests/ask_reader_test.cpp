@@ -96,6 +96,18 @@ TEST(AskReader, OneKeyedFormReadsAndSolves) {
     EXPECT_EQ(member(*out.find("answer"), "value"), "20.0");
 }
 
+// A question pasted with a byte-order mark or another invisible mark in front reads as without it.
+TEST(AskReader, InvisibleMarksAtTheStartAreDropped) {
+    tal::Model model = model_with_forms(
+        {form("Area of a rectangle: L = 2, W = 3", "SOLVED", "pack_area", R"({"L": 2, "W": 3})")});
+    const std::string plain = tal::json::write(read_question(model, "Area of a rectangle: L = 4, W = 5"));
+    for (const char* mark : {"\ufeff", "\u200b", "\u2060", "\u200e", "\ufeff \u200b"}) {
+        const std::string question = std::string(mark) + "Area of a rectangle: L = 4, W = 5";
+        EXPECT_EQ(tal::json::write(read_question(model, question)), plain) << question;
+    }
+    EXPECT_EQ(member(read_question(model, "\ufeff"), "outcome"), R"("UNRECOGNIZED_FORMAT")");
+}
+
 TEST(AskReader, KeylessFormGivesItsDocumentedOutcome) {
     tal::Model model = model_with_forms({form("Area of a rectangle: L = 2", "NEEDS_INPUT")});
     Value out = read_question(model, "area of a rectangle: L = 2.");

@@ -27,9 +27,16 @@ stop word does not end it: each stop word followed by a unit word, a magnitude w
 input's meaning or an unknown word is refused with a message quoting it, and so are a word of the
 input's own meaning alone, a unit beside the symbol that is not the input's own, a comma inside a
 number, and whole numbers written beyond double precision or below the smallest double (an integer
-input refuses them). The input's own unit beside its symbol ("dnac2 (nM) = 250") is read. The
-insertion property: for every template and each of its numbers, a word that is not a unit of that
-input, inserted after the number alone or behind a stop word, never leaves the question SOLVED.
+input refuses them). The input's own unit beside its symbol ("dnac2 (nM) = 250") is read. After a list's closing bracket
+only the input's own unit may stand: a magnitude, a unit, any other word, or a word of the list's
+own meaning written there is refused, quoting it, and "please" after the last list is read as
+nothing. Before a following "symbol =" written with no separator, a magnitude (glued or apart), a
+unit, a number, a bound or approximation word, a negation, a word only of the method's formula and
+a word of another input's meaning are each refused, quoting them; no separator at all, stop words,
+and words of the next input's own meaning are read as written. The insertion property: for every
+template and each of its numbers, a word that is not a unit of that input, inserted after the
+number alone or behind a stop word, never leaves the question SOLVED, whether a comma follows or
+the next "symbol =" follows with no separator; nor does one inserted after each of its lists.
 A kind that reads fewer variants than its floor in READ_FLOOR fails too, whatever other kinds read:
 refusing more is no mend.
 
@@ -442,10 +449,11 @@ def stray_variants(rng, head, pairs):
     return out
 
 
-# Trailing words after the last number ("as a percentage", "please") are read by no kind of value
-# since a number's phrase runs to the end of its sentence; the trailing words after a sequence or a
-# tree still end where the value does.
-TRAILING_FLOOR = 46
+# Trailing words after the last number ("as a percentage") are read by no kind of value since a
+# number's phrase runs to the end of its sentence, but "please" is a word without meaning and is
+# read as nothing after any value; the trailing words after a sequence or a tree still end where the
+# value does.
+TRAILING_FLOOR = 56
 OWN_UNIT_FLOOR = 6
 # How many variants of each stray kind were read as written before numbers were read whole: a mend
 # that only refuses more is no mend, so a kind that reads fewer fails.
@@ -454,6 +462,9 @@ READ_FLOOR = {
     "written with commas, another order": 2, "written with commas, free wording": 10, "unknown zz = 2": 0,
     "trailing words": TRAILING_FLOOR, "closing ?": 320, "free wording": 150,
     "own unit beside the symbol": OWN_UNIT_FLOOR,
+    # The words that may stand after a list and before the next "symbol =" are read.
+    "list with a word without meaning after it": 12, "no separator before the next symbol": 16,
+    "stop words before the next symbol": 16, "the next input's words before it": 13,
 }
 
 # A number is read whole or not at all: each of these is written against a number, or right after
@@ -594,31 +605,180 @@ def phrase_strays(rng, procedure, head, pairs):
 INSERTED_WORDS = ("banana", "thousands", "molar", "more", "percentage", "doubling")
 
 
+def question_without_comma(head, pairs, k):
+    """The question with no separator between pair k and the next one."""
+    parts = [f"{s} = {v}" for s, v in pairs]
+    return f"{head}: " + ", ".join(parts[:k] + [f"{parts[k]} {parts[k + 1]}"] + parts[k + 2:])
+
+
+def word_key(word):
+    return word.lower().rstrip("s")
+
+
+def leads_to_next(word, spec, next_spec):
+    """A word of the next input's own meaning that is no word of this input's: it may stand before
+    the next "symbol =" and is read as nothing."""
+    own = {word_key(w) for w in meaning_words(spec)}
+    following = {word_key(w) for w in meaning_words(next_spec)}
+    return word_key(word) in following and word_key(word) not in own
+
+
+def is_list_value(spec, value):
+    return spec.get("type") in LIST_TYPES and value.startswith("[") and not re.search(r"[A-Za-z]", value)
+
+
 def insertion_checks(tool, procedures, failures):
-    """Every template's every number with each inserted word; returns how many were asked."""
+    """Every template's every number and list with each inserted word: after the number and a
+    comma, before the next "symbol =" with no separator, and after a list. Returns how many were
+    asked, by place."""
     rng = random.Random(SEED + 3)
-    asked = 0
+    asked = {"after a number": 0, "before the next symbol": 0, "after a list": 0}
+
+    def ask(place, question, symbol, after):
+        out = tool.ask(question)
+        asked[place] += 1
+        if out.get("outcome") == "SOLVED":
+            failures.append(f"SOLVED with '{after}' {place} ({symbol}): {question}\n  {json.dumps(out)[:400]}")
+
     for procedure, template, head, pairs in templates_with_values(procedures):
         inputs = {i["symbol"]: i for i in procedure["inputs"]}
         for k, (symbol, value) in enumerate(pairs):
             spec = inputs.get(symbol, {})
-            if (spec.get("type") or "number") not in ("number", "integer") or not NUMBER.match(value):
-                continue
             own = input_unit(spec)
             words = list(INSERTED_WORDS) + [w for w in meaning_words(spec) if len(w) >= 4][:2]
+            if is_list_value(spec, value):
+                for word in words:
+                    if word == own:
+                        continue
+                    for after in (word, f"{rng.choice(STOP_WORDS_AFTER)} {word}"):
+                        changed = list(pairs)
+                        changed[k] = (symbol, f"{value} {after}")
+                        ask("after a list", question_of(head, changed), symbol, after)
+                continue
+            if (spec.get("type") or "number") not in ("number", "integer") or not NUMBER.match(value):
+                continue
             for word in words:
                 if word == own or word in spec["symbol"].split("_")[1:]:
                     continue
                 for after in (word, f"{rng.choice(STOP_WORDS_AFTER)} {word}"):
                     changed = list(pairs)
                     changed[k] = (symbol, f"{value} {after}")
-                    question = question_of(head, changed)
-                    out = tool.ask(question)
-                    asked += 1
-                    if out.get("outcome") == "SOLVED":
-                        failures.append(f"SOLVED with '{after}' after {symbol}'s number: {question}\n"
-                                        f"  {json.dumps(out)[:400]}")
+                    ask("after a number", question_of(head, changed), symbol, after)
+                    # The same words with no separator before the next "symbol =": only words that
+                    # lead to the next input may stand there.
+                    if k + 1 < len(pairs) and not leads_to_next(word, spec, inputs.get(pairs[k + 1][0], {})):
+                        ask("before the next symbol", question_without_comma(head, changed, k), symbol, after)
     return asked
+
+
+# After a list's closing bracket only the input's own unit may stand: each of these changes what
+# the numbers mean, and is refused with a message quoting it. Words without meaning are read as
+# nothing.
+LIST_TAILS = {
+    # A bare "k" after a list is checked with a capability that no k-mer reading competes for, below.
+    "list with a magnitude after it": ("thousand", "in thousands", "hundreds", "million", "in millions", "x 1000"),
+    "list with a unit after it": ("mM", "Morgans", "seconds", "per day", "furlongs"),
+    "list with a word after it": ("dying", "minimised", "similarities", "banana", "each", "or so"),
+}
+LIST_POLITE = ("please", "thanks", "kindly")
+
+
+def list_tail_strays(rng, procedure, head, pairs):
+    """(kind, question, pairs as written, quoted text or None) for one list of the pairs with words
+    after its closing bracket, before the next comma or at the end."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    lists = [k for k, (s, v) in enumerate(pairs) if is_list_value(inputs.get(s, {}), v)]
+    out = []
+    if not lists:
+        return out
+    k = rng.choice(lists)
+    symbol, value = pairs[k]
+    spec = inputs[symbol]
+
+    def add(kind, tail, quoted):
+        changed = list(pairs)
+        changed[k] = (symbol, f"{value} {tail}")
+        out.append((kind, question_of(head, changed), pairs if quoted is None else changed, quoted))
+
+    for kind, tails in LIST_TAILS.items():
+        tail = rng.choice(tails)
+        add(kind, tail, tail)
+    nouns = [w for w in meaning_words(spec) if len(w) >= 4 and w.lower() not in SMALL_WORDS]
+    if nouns:
+        word = rng.choice(nouns)
+        add("list with a word of its meaning after it", word, word)
+    if k == len(pairs) - 1:
+        add("list with a word without meaning after it", rng.choice(LIST_POLITE), None)
+    return out
+
+
+# Before a following "symbol =" written with no separator only stop words that say nothing of a
+# value, and words of that next input's own name or meaning, may stand. Each of these is refused,
+# quoting it; the values with no separator at all, or with stop words and the next input's words
+# between them, are read as written.
+NEXT_SYMBOL_STRAYS = {
+    "magnitude before the next symbol": ("{}k", "{} k", "{} thousand", "{} million", "{}M"),
+    "unit before the next symbol": ("{} Morgans", "{} furlongs", "{} seconds", "{} per day", "{} per"),
+    "number before the next symbol": ("{} 4", "{} 2.5"),
+    "bound word before the next symbol": ("{} or less", "{} or so", "{} about", "{} up to", "{} than",
+                                          "{} at least", "{} or more", "{} at most"),
+    "negation before the next symbol": ("{} not", "{} never", "{} without", "{} no"),
+}
+# Words of an input's meaning that bound a value ("the less concentrated strand"): never read before
+# a number's next "symbol =".
+BOUND_WORDS = {"less", "more", "fewer", "least", "most", "above", "below", "over", "under", "within", "between"}
+STOP_WORDS_BETWEEN = ("with", "in a", "of the", "for", "and the")
+
+
+def method_only_words(procedure):
+    """Words of the method's formula text that no name, keyword, input or output meaning has."""
+    known = set()
+    for text in [procedure.get("name", "")] + procedure.get("keywords", []) + \
+            [i.get("meaning", "") + " " + i["symbol"] for i in procedure["inputs"]] + \
+            [o.get("meaning", "") for o in procedure.get("outputs", [])]:
+        known |= {word_key(w) for w in re.findall(r"[A-Za-z]+", text)}
+    words = re.findall(r"[A-Za-z]{4,}", procedure.get("method", ""))
+    return [w for w in words if word_key(w) not in known and w.lower() not in SMALL_WORDS]
+
+
+def next_symbol_strays(rng, procedure, head, pairs):
+    """(kind, question, pairs as written, quoted text or None) for one number of the pairs followed
+    by the next "symbol =" with no separator, with the words of each class between."""
+    inputs = {i["symbol"]: i for i in procedure["inputs"]}
+    numeric = [k for k, (s, v) in enumerate(pairs[:-1])
+               if (inputs.get(s, {}).get("type") or "number") in ("number", "integer") and NUMBER.match(v)]
+    out = []
+    if not numeric:
+        return out
+    k = rng.choice(numeric)
+    symbol, value = pairs[k]
+    spec, next_spec = inputs[symbol], inputs.get(pairs[k + 1][0], {})
+
+    def add(kind, written, quoted):
+        changed = list(pairs)
+        changed[k] = (symbol, written)
+        out.append((kind, question_without_comma(head, changed, k), pairs if quoted is None else changed, quoted))
+
+    for kind, forms in NEXT_SYMBOL_STRAYS.items():
+        written = rng.choice(forms).format(value)
+        add(kind, written, written[len(value):].strip())
+    formula = method_only_words(procedure)
+    if formula:
+        word = rng.choice(formula)
+        add("formula word before the next symbol", f"{value} {word}", word)
+    others = [w for i in procedure["inputs"] if i["symbol"] != next_spec.get("symbol")
+              for w in meaning_words(i) if len(w) >= 4 and w.lower() not in SMALL_WORDS
+              and not leads_to_next(w, spec, next_spec) and w != input_unit(spec)]
+    if others:
+        word = rng.choice(others)
+        add("another input's word before the next symbol", f"{value} {word}", word)
+    add("no separator before the next symbol", value, None)
+    add("stop words before the next symbol", f"{value} {rng.choice(STOP_WORDS_BETWEEN)}", None)
+    own_words = [w for w in meaning_words(next_spec)
+                 if len(w) >= 4 and leads_to_next(w, spec, next_spec) and w.lower() not in BOUND_WORDS]
+    if own_words:
+        add("the next input's words before it", f"{value} in {rng.choice(own_words)} of", None)
+    return out
 
 
 def stray_outcome(tool, procedure, question, pairs, documented):
@@ -714,6 +874,54 @@ def stray_checks(tool, failures):
                                 ("Hardy-Weinberg test: n_AA = 298, n_Aa = 489, N_aa = 213", "n_aa")):
         out = tool.ask(question)
         expect(question, out.get("outcome") != "SOLVED" and unwritten not in out.get("inputs", {}), out)
+    # Words after a list, and words before the next "symbol =" written with no separator, that
+    # change what a value means: refused, quoting them.
+    tm = "Nearest-neighbour melting temperature: seq = CGTTCCAAAGATGTGGGCATGAGCTTAC, "
+    for question, quoted in (
+            ("Effective size of a fluctuating population: sizes = [5, 12, 6, 8, 20] thousand", "thousand"),
+            ("Effective size of a fluctuating population: sizes = [5, 12, 6, 8, 20] in thousands", "in thousands"),
+            ("Effective size of a fluctuating population: sizes = [5, 12, 6, 8, 20] hundreds", "hundreds"),
+            ("Effective size of a fluctuating population: sizes = [5, 12, 6, 8, 20] million", "million"),
+            ("Effective size of a fluctuating population: sizes = [5, 12, 6, 8, 20] k", "k"),
+            ("Leslie projection: F = [0, 1.5, 1], S = [0.5, 0.8], n0 = [200, 80, 40] in thousands, t = 3",
+             "in thousands"),
+            ("Leslie projection: F = [0, 1.5, 1], S = [0.5, 0.8] dying, n0 = [100, 50, 20], t = 1", "dying"),
+            ("Flux balance analysis: S = [[1, -1, 0, 0], [0, 1, -1, -1]], lb = [0, 0, 0, 0], ub = [10, 8, 100, 3], "
+             "c = [0, 0, 1, 0] minimised", "minimised"),
+            ("UPGMA tree heights: D = [[0, 2, 4], [2, 0, 4], [4, 4, 0]] similarities", "similarities"),
+            ("Coalescent times: Ne = 10k with n = 10", "k with"),
+            ("Coalescent times: Ne = 10 k n = 10", "k"),
+            (tm + "Na = 50, dnac1 = 1k dnac2 = 1k", "k"),
+            ("Recombination fraction: d_cM = 0.35 Morgans map = haldane", "Morgans"),
+            (tm + "Na = 50 nM dnac1 = 250, dnac2 = 250", "nM"),
+            (tm + "Na = 50, dnac1 (nM) = 25 mM dnac2 = 25", "mM"),
+            (tm + "Na = 50 or less dnac1 = 25, dnac2 = 25", "or less"),
+            ("Moran fixation probability: N = 10 or so i = 1, r = 2", "or so"),
+            ("Chemostat steady state: mu_max = 1, Ks = 1, Y = 2.5 substrate per biomass D = 0.3, S0 = 10",
+             "substrate per biomass"),
+            ("Haploid selection: s = 1.1 fitness of A with p0 = 0.02, t = 10", "fitness of A with")):
+        out = tool.ask(question)
+        expect(question, out.get("outcome") in ("NEEDS_INPUT", "INVALID_INPUT")
+               and f"'{quoted}'" in out.get("message", ""), out)
+    # These read as written.
+    for question in ("Coalescent times: n = 10 in a population of Ne = 10000",
+                     "Coalescent times: n = 10 Ne = 10000",
+                     "Coalescent times: n = 10, Ne = 10000 please",
+                     "\ufeffCoalescent times: n = 10, Ne = 10000",
+                     "Effective size of a fluctuating population: sizes = [5000, 12000, 6000, 8000, 20000]"):
+        out = tool.ask(question)
+        expect(question, out.get("outcome") == "SOLVED", out)
+    # A message never offers a piece of a symbol as a unit, and quotes the text a check refused.
+    for question, said, unsaid in (
+            ("Effective size with unequal sex ratio: N_m = 5 males, N_f = 50",
+             "write only the value of N_m (number of breeding males)", "unit of N_m"),
+            ("Global alignment score: seq1 = GATTACA, seq2 = GGAACGTTCACGAC against template, match = 1, "
+             "mismatch = -1, gap = -1", "seq2: 'GGAACGTTCACGAC against template' must be letters only", None),
+            ("Phenotype ratio of a cross: parent1 = AaBb x parent2 = Aabb", "parent1: 'AaBb x' must be letter pairs",
+             None)):
+        out = tool.ask(question)
+        message = out.get("message", "")
+        expect(question, said in message and (unsaid is None or unsaid not in message), out)
     # The pedigree input's own example, brackets and all.
     solved = tool.solve("bio_pedigree_inbreeding", {"pedigree": "[P-S, Q-S, P-D, Q-D, S-X, D-X]", "individual": "X"})
     expect("solve [P-S, Q-S, P-D, Q-D, S-X, D-X]", solved.get("outcome") == "SOLVED" and solved.get("value") == 0.25,
@@ -971,7 +1179,8 @@ def main():
                     failures.append(f"misread ({kind}): {question}\n  {json.dumps(out)[:500]}")
     # Numbers written with more than the number, and a second sentence: answered as written, or
     # refused with a message quoting what was not read; never answered from the number alone.
-    for generate, rng in ((number_strays, random.Random(SEED + 1)), (phrase_strays, random.Random(SEED + 2))):
+    for generate, rng in ((number_strays, random.Random(SEED + 1)), (phrase_strays, random.Random(SEED + 2)),
+                          (list_tail_strays, random.Random(SEED + 4)), (next_symbol_strays, random.Random(SEED + 5))):
         for procedure, template, head, pairs in templates_with_values(procedures):
             for kind, question, written, quoted in generate(rng, procedure, head, pairs):
                 counts = strays.setdefault(kind, {"read": 0, "refused": 0, "misread": 0})
@@ -1002,7 +1211,8 @@ def main():
     print("stray wordings by kind, read / refused / misread:")
     for kind, counts in strays.items():
         print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['misread']}")
-    print(f"insertion property: {inserted} questions with a word after a number, none SOLVED")
+    print("insertion property, questions with a word inserted, none SOLVED: "
+          + ", ".join(f"{place} {n}" for place, n in inserted.items()))
     print("lists, brackets and choices by kind, read / refused / refused otherwise / misread:")
     for kind, counts in lists.items():
         print(f"  {kind}: {counts['read']} / {counts['refused']} / {counts['refused otherwise']} / {counts['misread']}")

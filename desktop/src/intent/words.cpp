@@ -7,6 +7,7 @@
 
 #include "intent/help.hpp"
 #include "intent/ordinal.hpp"
+#include "tal/ask/words.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -395,9 +396,7 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
     return out;
 }
 
-bool is_meaningless(const Word& word) {
-    return is_in_list(word.lower, {"the", "a", "an", "please", "kindly", "thanks", "thank", "now", "just"});
-}
+bool is_meaningless(const Word& word) { return tal::ask::is_meaningless(word.lower); }
 
 bool is_preposition(const Word& word) {
     return is_in_list(word.lower, {"to", "by", "for", "from", "of", "in", "on", "off", "at", "with", "than", "into",

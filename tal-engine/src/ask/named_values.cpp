@@ -28,16 +28,22 @@ const ProcedureInput* input_named(const Procedure& procedure, const QuestionToke
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
+std::optional<size_t> list_end(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                               const std::vector<std::string>& symbols);
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as written, else whatever the one rule of written values gives. Whether it is a valid
 // value is the capability's question.
-std::optional<InputValue> written_value(const Placement& p, const ProcedureInput& input, size_t v,
+
+std::optional<InputValue> written_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
                                         const std::vector<std::string>& symbols, size_t& end) {
     const QuestionToken& first = p.tokens[v];
     if (first.kind == TokenKind::List) {
         if (std::optional<json::Value> list = parse_number_list(first.text)) {
             if (!all_numbers_finite(*list)) return std::nullopt;
-            end = v + 1;
+            std::optional<size_t> list_ends = list_end(p, input, i, v, symbols);
+            if (!list_ends) return std::nullopt;
+            end = *list_ends;
             return InputValue::from_json(std::move(*list));
         }
     }
@@ -57,12 +63,6 @@ struct WrittenUnit {
 
 // The words that make a number's phrase another value than the number: a magnitude, an exponent
 // or digit grouping; a range, an uncertainty, a bound or an approximation.
-bool is_magnitude_word(std::string_view word) {
-    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
-                                                            "billion",  "billions",  "hundred", "hundreds",
-                                                            "k",        "lakh",      "dozen",   "dozens"};
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 bool is_approximation_word(std::string_view word) {
     static constexpr std::array<std::string_view, 16> words{
@@ -75,6 +75,64 @@ bool is_range_mark(std::string_view text) {
     static constexpr std::array<std::string_view, 12> marks{"-", "\u2013", "\u2014", "\u00b1", "+", "/", "~",
                                                             "<", ">", "\u2264", "\u2265", "\u2248"};
     return std::find(marks.begin(), marks.end(), text) != marks.end();
+}
+
+// Stop words and other small words that still say something of a value: a bound, an
+// approximation, a range, a share or a rate ("10 or so", "10 to 20", "10 each", "2.5 per").
+bool bounds_a_value(std::string_view word) {
+    static constexpr std::array<std::string_view, 34> words{
+        "or",    "nor",   "than",  "so",    "such",  "per",     "about",  "over",   "under",  "up",    "down", "to",
+        "off",   "between", "through", "each", "any", "all",   "some",   "only",   "less",   "more",  "fewer",
+        "above", "below", "within", "exactly", "plus", "minus", "times", "twice", "half", "double", "either"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// A unit written anywhere in a question: the unit an input of the capability is given in ("nM" of
+// dnac1, "mM" of Na), or one the unit reader knows ("kg"). A piece of a symbol is no unit: "Aa"
+// before "n_Aa =" names that next input.
+bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
+    if (token.kind != TokenKind::Word) return false;
+    for (const ProcedureInput& input : procedure.inputs) {
+        const std::optional<std::string> unit = input_unit(input);
+        if (unit && (token.text == *unit || (*unit == text::to_lower(*unit) &&
+                                             normalize_word(token.lower) == normalize_word(*unit))))
+            return true;
+    }
+    return parse_unit(token.text).has_value();
+}
+
+// Where a value's phrase runs into the next "symbol =" with no separator, the words between are
+// read as nothing when each is a stop word that says nothing of a value, or a word of that next
+// input's own name or meaning (and not of the input the value is written for): "n = 10 in a
+// population of Ne = 10000". Never a number or a mark, a word written against the value, a
+// magnitude ("10k", "10 k"), a unit, a bound, an approximation, a range or a negation.
+bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const ProcedureInput* next,
+                         const QuestionToken& token, bool against_value) {
+    if (token.kind != TokenKind::Word || against_value) return false;
+    const std::string word = text::without_apostrophes(token.lower);
+    if (bounds_a_value(word) || is_magnitude_word(word) || is_approximation_word(word) || text::is_negation_word(word))
+        return false;
+    if (is_stop_word(word) || is_meaningless(word)) return true;
+    if (is_unit_word(p.procedure, token)) return false;
+    return next != nullptr && is_meaning_word(*next, token) && !is_meaning_word(input, token);
+}
+
+// The tokens after a value (and its unit) to the end of its phrase are read as nothing: words
+// without meaning ("please", "thanks") written apart from it, or the words that lead to the next
+// "symbol =" (above).
+bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
+                     size_t phrase_end, bool before_next_value) {
+    if (rest.empty()) return true;
+    const bool meaningless = std::all_of(rest.begin(), rest.end(), [](const QuestionToken& token) {
+        return token.kind == TokenKind::Word && is_meaningless(token.lower);
+    });
+    if (meaningless && rest.front().after_space) return true;
+    if (!before_next_value) return false;
+    std::string ambiguous;
+    const ProcedureInput* next = input_named(p.procedure, p.tokens[phrase_end], &ambiguous);
+    for (size_t k = 0; k < rest.size(); ++k)
+        if (!leads_to_next_value(p, input, next, rest[k], k == 0 && !rest[k].after_space)) return false;
+    return true;
 }
 
 // The unit written for a number refuses the value, or not: the input's own unit is the number as
@@ -176,11 +234,15 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
         p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
         return std::nullopt;
     }
+    // "dnac1 (nM) = 25 nM": the same unit twice.
+    if (beside && k < end && tokens[k].text == beside->text) ++k;
     if (k < end) {
         const std::span<const QuestionToken> rest = tokens.subspan(k, end - k);
-        bool own_words = phrase.before_next_value;
-        for (const QuestionToken& token : rest) own_words = own_words && is_capability_word(p.procedure, token);
-        if (own_words) {
+        // "dnac1 (nM) = 25 mM": two units for one number, and either may be the one meant.
+        if (beside && is_unit_word(p.procedure, rest.front()) && rest.front().text != beside->text)
+            return refuse(fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
+                                      beside->text, input.symbol, joined_text(rest), number.text));
+        if (read_as_nothing(p, input, rest, end, phrase.before_next_value)) {
             end = k;
         } else {
             return refuse(fmt::format("'{}' after {} is not read; {}", joined_text(rest), number.text,
@@ -231,22 +293,60 @@ void refuse_not_a_number(Placement& p, const ProcedureInput& input, size_t i, si
                         joined_text(written), what_to_write(input, written)));
 }
 
-std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t v) {
+// After a list's or a matrix's closing bracket, to the next separator, only the input's own unit
+// may stand ("times = [0, 1, 2] hours" for times in hours); words without meaning and the words
+// that lead to the next "symbol =" are read as nothing. Anything else ("[5, 12, 6] thousand",
+// "[200, 80] in thousands", "[0.4, 0.3] dying") changes what the numbers mean: the list is refused
+// with a doubt quoting it, and no later stage reads it. The end of the value, or nothing.
+std::optional<size_t> list_end(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                               const std::vector<std::string>& symbols) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const NumberPhrase phrase = number_phrase(tokens, v, symbols);
+    size_t k = v + 1;
+    if (k < phrase.end && is_input_unit_word(input, tokens[k])) ++k;
+    if (k >= phrase.end) return k;
+    const std::span<const QuestionToken> rest = tokens.subspan(k, phrase.end - k);
+    if (read_as_nothing(p, input, rest, phrase.end, phrase.before_next_value)) return k;
+    bool magnitude = false;
+    for (const QuestionToken& token : rest) magnitude = magnitude || is_magnitude_word(token.lower);
+    const std::string why = magnitude ? "write each number whole, as 10000 or 1e4"
+                                      : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    p.doubt(fmt::format("{} = {}: '{}' after the list is not read; {}", tokens[i].text,
+                        joined_text(tokens.subspan(v, phrase.end - v)), joined_text(rest), why));
+    p.written_without_value.insert(input.symbol);
+    for (size_t j = v; j < phrase.end; ++j) p.consumed[j] = true;
+    return std::nullopt;
+}
+
+std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                     const std::vector<std::string>& symbols, size_t& end) {
     if (takes_number(input)) return std::nullopt;
     std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
     if (!list || !all_numbers_finite(*list)) return std::nullopt;
+    std::optional<size_t> list_ends = list_end(p, input, i, v, symbols);
+    if (!list_ends) return std::nullopt;
+    end = *list_ends;
     return InputValue::from_json(std::move(*list));
 }
 
 }  // namespace
+
+bool is_magnitude_word(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
+                                                            "billion",  "billions",  "hundred", "hundreds",
+                                                            "k",        "lakh",      "dozen",   "dozens"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread) {
     bool number = false;
     for (const QuestionToken& token : unread) {
         // "10k", "10^4", "10_000", and digit groups after a blank ("10 000").
         const bool three_digits = token.text.size() == 3 && token.text.find_first_not_of("0123456789") == std::string::npos;
-        const bool grouped_digits =
-            token.kind == TokenKind::Number && &token == &unread.front() && (!token.after_space || three_digits);
+        // "1_787" is read as 1 and the word "_787": a digit group all the same.
+        const bool underscored = token.text.size() > 1 && token.text[0] == '_' && text::is_digit(token.text[1]);
+        const bool grouped_digits = underscored || (token.kind == TokenKind::Number && &token == &unread.front() &&
+                                                    (!token.after_space || three_digits));
         const char32_t first = token.text.empty() ? U' ' : text::decode_at(token.text, 0).code_point;
         const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
                                  (first >= U'\u2070' && first <= U'\u2079');
@@ -298,11 +398,11 @@ void place_named_values(Placement& p) {
             continue;
         }
         if (takes_written_value(*input)) {
-            value = written_value(p, *input, v, symbols, end);
+            value = written_value(p, *input, i, v, symbols, end);
         } else {
             switch (tokens[v].kind) {
             case TokenKind::Number: value = number_value(p, *input, i, v, beside->unit, symbols, end); break;
-            case TokenKind::List: value = list_value(p, *input, v); break;
+            case TokenKind::List: value = list_value(p, *input, i, v, symbols, end); break;
             case TokenKind::Word:
             case TokenKind::Symbol: break;
             }

@@ -117,8 +117,7 @@ std::optional<std::string> input_unit(const ProcedureInput& input) {
     for (size_t k = 0; k + 1 < words.size(); ++k)
         if (words[k].lower == "in" && words[k + 1].kind == TokenKind::Word && !is_stop_word(words[k + 1].lower))
             return words[k + 1].text;
-    const std::vector<std::string> pieces = cut_at(input.symbol, '_');
-    if (pieces.size() > 1 && !pieces.back().empty()) return pieces.back();
+    // A piece of the symbol is no unit to offer: the "m" of N_m stands for males, not metres.
     return std::nullopt;
 }
 
@@ -129,19 +128,6 @@ bool is_input_unit_word(const ProcedureInput& input, const QuestionToken& token)
     if (!unit) return false;
     const std::vector<QuestionToken> unit_tokens = tokenize_question(*unit);
     return unit_tokens.size() == 1 && same_word(token, unit_tokens.front());
-}
-
-bool is_capability_word(const Procedure& procedure, const QuestionToken& token) {
-    if (token.kind != TokenKind::Word) return false;
-    if (is_stop_word(token.lower)) return true;
-    if (is_word_of(procedure.name, token) || is_word_of(procedure.method, token)) return true;
-    for (const std::string& keyword : procedure.keywords)
-        if (is_word_of(keyword, token)) return true;
-    for (const ProcedureInput& input : procedure.inputs)
-        if (is_word_of(input.meaning, token)) return true;
-    for (const ProcedureOutput& output : procedure.outputs)
-        if (is_word_of(output.meaning, token)) return true;
-    return false;
 }
 
 WordSet input_words(const ProcedureInput& input) {

@@ -6,6 +6,7 @@
 
 #include "tal/engine.hpp"
 #include "tal/engine/solve_json.hpp"
+#include "tal/ask/written_value.hpp"
 
 namespace tal::ask {
 
@@ -42,6 +43,30 @@ json::Value finite_numbers_only(const json::Value& value) {
     for (json::Value& item : out.items()) item = finite_numbers_only(item);
     for (auto& member : out.members()) member.second = finite_numbers_only(member.second);
     return out;
+}
+
+// A capability refuses a written text by naming its input ("seq2 must be letters only"). The
+// question reader took that text from the question, and the user should see what it took:
+// "seq2: 'GGAACGTTCACGAC against template' must be letters only". Messages that already quote
+// something are left as they are.
+std::string quoting_taken_text(const Model& model, const CandidateReading& reading, std::string message) {
+    if (message.find('\'') != std::string::npos) return message;
+    const Procedure* procedure = nullptr;
+    for (const Procedure& p : model.procedures)
+        if (p.key == reading.key) procedure = &p;
+    if (procedure == nullptr) return message;
+    for (const auto& [name, value] : reading.inputs) {
+        if (value.kind() != InputValue::Kind::Text) continue;
+        // The input's name opens the message, or its sentence after the capability's name and ": ".
+        size_t at = message.starts_with(name + " ") ? 0 : message.find(": " + name + " ");
+        if (at == std::string::npos) continue;
+        if (at > 0) at += 2;
+        for (const ProcedureInput& input : procedure->inputs)
+            if (input.symbol == name && takes_written_value(input))
+                return fmt::format("{}{}: '{}' {}", message.substr(0, at), name, std::get<1>(value.value),
+                                   message.substr(at + name.size() + 1));
+    }
+    return message;
 }
 
 }  // namespace
@@ -138,7 +163,10 @@ json::Value solved_outcome(const Model& model, const CandidateReading& reading, 
 
     SolveOutcome solved = solve(model, reading.key, reading.inputs, engine_target);
     out.add("outcome", json::Value::string(std::string(outcome_code_text(solved.outcome))));
-    std::string message = solved.outcome == OutcomeCode::Solved ? fmt::format(msg::solved, label.name) : solved.message;
+    std::string message = solved.outcome == OutcomeCode::Solved ? fmt::format(msg::solved, label.name)
+                          : solved.outcome == OutcomeCode::InvalidInput
+                              ? quoting_taken_text(model, reading, solved.message)
+                              : solved.message;
     out.add("message", json::Value::string(std::move(message)));
     out.add("answer", outcome_to_json(solved));
     return out;

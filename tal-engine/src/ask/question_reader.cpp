@@ -187,7 +187,24 @@ std::vector<std::string> question_words(std::span<const QuestionToken> tokens) {
     return words;
 }
 
-json::Value read_question(const Model& model, std::string_view question) {
+namespace {
+
+// A question pasted from a file or a web page may begin with a byte-order mark or another
+// invisible mark; it would stick to the first word and hide it. Blanks around them go too.
+std::string_view without_leading_marks(std::string_view question) {
+    size_t start = 0;
+    while (start < question.size()) {
+        const text::Decoded d = text::decode_at(question, start);
+        if (!text::is_invisible_mark(d.code_point) && !text::is_white_space(d.code_point)) break;
+        start += d.length;
+    }
+    return question.substr(start);
+}
+
+}  // namespace
+
+json::Value read_question(const Model& model, std::string_view written) {
+    const std::string_view question = without_leading_marks(written);
     if (text::char_count(question) > max_question_chars)
         return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
                             fmt::format(msg::too_long, max_question_chars));

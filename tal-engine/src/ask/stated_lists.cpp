@@ -103,6 +103,25 @@ bool place_by_words(std::vector<StatedList>& lists, const std::vector<const Proc
     return false;
 }
 
+// A magnitude right after a list's closing bracket ("[5, 12, 6] thousand", "[5, 12] in
+// thousands") multiplies every number of it: how many tokens it takes, or 0.
+size_t magnitude_after(const std::vector<QuestionToken>& tokens, size_t t) {
+    for (size_t k = t + 1; k < tokens.size() && k <= t + 2; ++k) {
+        if (tokens[k].kind != TokenKind::Word) return 0;
+        if (is_magnitude_word(tokens[k].lower)) return k - t;
+        if (!is_stop_word(tokens[k].lower)) return 0;
+    }
+    return 0;
+}
+
+// The list is refused with its magnitude, quoted, and no stage reads either.
+void refuse_magnitude(Placement& p, size_t t, size_t span) {
+    const std::span<const QuestionToken> written(p.tokens.begin() + std::ptrdiff_t(t), span + 1);
+    p.doubt(fmt::format("{}: '{}' after the list is not read; write each number whole, as 10000 or 1e4",
+                        joined_text(written), joined_text(written.subspan(1))));
+    for (size_t k = t + 1; k <= t + span; ++k) p.consumed[k] = true;
+}
+
 }  // namespace
 
 std::vector<StatedList> read_stated_lists(Placement& p) {
@@ -119,9 +138,11 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
             if (starts_with_paren(tokens[t]) && pairs >= 2)
                 p.doubt("points written as pairs are read only by a documented form");
             std::optional<json::Value> list = parse_number_list(tokens[t].text);
+            const size_t magnitude = magnitude_after(tokens, t);
             if (std::optional<std::string> mixed = list_comma_text(tokens[t].text))
                 p.doubt(fmt::format("the list {}", *mixed));
             else if (!list) p.doubt("a list that is not a list of numbers");
+            else if (magnitude > 0) refuse_magnitude(p, t, magnitude);
             else if (!all_numbers_finite(*list))
                 p.unread(tokens[t].text);  // a number beyond the range of a double has no value to place
             else lists.push_back({t, InputValue::from_json(std::move(*list))});

@@ -1,5 +1,6 @@
 #include "tal/ask/words.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -228,6 +229,12 @@ const std::array<std::string_view, 110> STOP_WORDS = stop_word_table;
 bool is_stop_word(std::string_view word) {
     static const std::unordered_set<std::string_view> table(stop_word_table.begin(), stop_word_table.end());
     return table.contains(word);
+}
+
+bool is_meaningless(std::string_view lower) {
+    static constexpr std::array<std::string_view, 9> words{"the",    "a",      "an",  "please", "kindly",
+                                                           "thanks", "thank", "now", "just"};
+    return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {

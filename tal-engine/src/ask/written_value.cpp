@@ -46,9 +46,9 @@ bool is_prose_word(const QuestionToken& token) {
 }
 
 // A value is made of parts: a bracketed text, or a run of tokens written without a blank between
-// them ("A:ACGT", "P-S", "x1"). Prose is a part no value is made of: a lower-case stop word of two
-// letters or more ("as", "in", "please"; a one-letter name such as "a" may be a leaf's), or a lone
-// mark.
+// them ("A:ACGT", "P-S", "x1"). Prose is a part no value is made of: a lower-case stop word or word
+// without meaning of two letters or more ("as", "in", "please", "thanks"; a one-letter name such as
+// "a" may be a leaf's), or a lone mark.
 enum class PartKind : uint8_t { Bracketed, Plain, Prose };
 
 // The end of the part that starts at k: a bracketed text runs to its closing bracket (or to the
@@ -71,7 +71,8 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
     if (end - begin > 1) return PartKind::Plain;
     if (first.kind == TokenKind::Symbol) return PartKind::Prose;
     const bool stop_word = first.kind == TokenKind::Word && first.text == first.lower &&
-                           text::char_count(first.lower) > 1 && is_stop_word(first.lower);
+                           text::char_count(first.lower) > 1 &&
+                           (is_stop_word(first.lower) || is_meaningless(first.lower));
     return stop_word ? PartKind::Prose : PartKind::Plain;
 }
 

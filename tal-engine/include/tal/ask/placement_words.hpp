@@ -74,16 +74,13 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 // first "_", as written, counts too ("cM" for d_cM). Such words name an input among words written
 // around a number; written after its own number, they would change what the number means.
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token);
-// The unit an input is given in, as its meaning or symbol names it: the word after "in" ("sodium
-// concentration in mM"), else the symbol's last piece after a "_" ("cM" of d_cM). Nothing when
-// neither names one.
+// The unit an input is given in, as its meaning names it: the word after "in" ("sodium
+// concentration in mM", "map distance in centimorgans"). Nothing when the meaning names none; a
+// piece of the symbol is never offered as a unit (the "m" of N_m means males).
 std::optional<std::string> input_unit(const ProcedureInput& input);
 // The word written is that unit, or a piece of the symbol after its first "_" ("250 nM" for an
 // input "in nM", "35 cM" for d_cM): the value is already in the input's unit.
 bool is_input_unit_word(const ProcedureInput& input, const QuestionToken& token);
-// A stop word, or a word of the capability's own: of its name, method, keywords, or the meanings
-// of its inputs and outputs.
-bool is_capability_word(const Procedure& procedure, const QuestionToken& token);
 
 // A symbol token's one character is one of the listed characters.
 bool symbol_in(std::string_view symbol_text, std::string_view listed);
