@@ -97,7 +97,7 @@ void BM_PlanQuestion(benchmark::State& state, const char* head, const char* piec
         ->Unit(benchmark::kMillisecond)
 
 TALVIO_QUESTIONS(question_symbol_repeated, "what is ", "Km ", "?");
-TALVIO_QUESTIONS(question_symbol_of_symbol, "what is ", "Km of ", "Km");
+TALVIO_QUESTIONS(question_symbol_of_symbol, "what is ", "Km of ", "Km ?");
 
 // Pages whose text inputs the planner checks by solving while it plans: each set of one is solved
 // once, so a sentence of many sets costs that many solves.

@@ -305,13 +305,14 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     const std::string_view trimmed = tal::text::trim(sentence);
     if (trimmed.empty()) return std::string(msg::empty) + std::string(help_text());
     if (tal::text::char_count(trimmed) > max_sentence_chars) return fmt::format(msg::too_long, max_sentence_chars);
-    const std::vector<Word> words = strip_politeness(sentence_words(trimmed));
+    // The words as written, and without their politeness: cut once.
+    const std::vector<Word> written = sentence_words(trimmed);
+    const std::vector<Word> words = strip_politeness(written);
     PlannerView view = read_planner_view(state);
     if (auto refusal = refused_request(words)) return std::move(*refusal);
     if (science_shortcut(words)) return asked(trimmed);
 
     // "could you hide the sidebar?" asks for something to be done, politely.
-    const std::vector<Word> written = sentence_words(trimmed);
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
     const Clauses cut = cut_clauses(words);
