@@ -67,6 +67,38 @@ TALVIO_LENGTHS(number_words, "set base to ", "one ", "");
 TALVIO_LENGTHS(question_articles, "what is ", "the ", "theme");
 TALVIO_LENGTHS(search_articles, "search for ", "the ", "genes");
 
+// Questions about the screen whose subject repeats a symbol, on the Michaelis-Menten page: each
+// word of the subject is weighed once.
+constexpr const char* kinetics_page =
+    R"json({"view": "capability", "window": {"theme": "light"}, "app": {"version": "1.5.0"},
+  "model": {"id": "computational_biology"},
+  "capability": {"open": "computational_biology/bio_michaelis_menten_time", "name": "Michaelis-Menten time"},
+  "inputs": {"find": null, "fields": [
+    {"symbol": "Km", "meaning": "Michaelis constant (concentration)", "value": "2", "unit": "", "type": "number",
+     "choices": []},
+    {"symbol": "Vmax", "meaning": "maximum rate (concentration per time)", "value": "1", "unit": "",
+     "type": "number", "choices": []}]}})json";
+
+void BM_PlanQuestion(benchmark::State& state, const char* head, const char* piece, const char* tail) {
+    bio::register_model();
+    const tal::json::Value report = *tal::json::parse(kinetics_page).value;
+    const std::string sentence = sentence_of(size_t(state.range(0)), head, piece, tail);
+    benchmark::DoNotOptimize(talvio::plan_sentence("open GC content", report));
+    for (auto _ : state) benchmark::DoNotOptimize(talvio::plan_sentence(sentence, report));
+    state.SetComplexityN(state.range(0));
+}
+
+#define TALVIO_QUESTIONS(name, head, piece, tail)             \
+    BENCHMARK_CAPTURE(BM_PlanQuestion, name, head, piece, tail) \
+        ->Arg(1024)                                           \
+        ->Arg(16384)                                          \
+        ->Arg(131072)                                         \
+        ->Complexity(benchmark::oN)                           \
+        ->Unit(benchmark::kMillisecond)
+
+TALVIO_QUESTIONS(question_symbol_repeated, "what is ", "Km ", "?");
+TALVIO_QUESTIONS(question_symbol_of_symbol, "what is ", "Km of ", "Km ?");
+
 // Pages whose text inputs the planner checks by solving while it plans: each set of one is solved
 // once, so a sentence of many sets costs that many solves.
 constexpr const char* alignment_page =

@@ -1,7 +1,8 @@
 // A word with meaning changes what a sentence asks. Each sentence the planner plans is given one word
-// of meaning at every position: the plan must change, or the sentence be refused, unless the word
-// is one without meaning or has the place there that the form reading the clause gives it, which a
-// row of the table below names with the reason. The counts per word are printed, so a change of the
+// of meaning at every position: the sentence must be refused, or the plan change as a row of the
+// table below says (the word's place there and the plan it gives, or the rule its new plan follows),
+// unless the word has the place there that the form reading the clause gives it without changing
+// the plan, which a row names with the reason. The counts per word are printed, so a change of the
 // planner shows how many insertions it refuses, changes or leaves alone.
 #include "intent/plan.hpp"
 
@@ -66,6 +67,8 @@ const Sentence planned[] = {
     {mm_time, "decrease Km by a factor of 10"},
     {mm_time, "decrease Km by 2"},
     {mm_time, "lower Vmax by 80%"},
+    {mm_time, "multiply Km by 50%"},
+    {mm_time, "set Km plus 1"},
     {gc, "set seq to GATTACA"},
     {shannon, "set base to 2"},
     {shannon, "set counts to [5, 10, 20]"},
@@ -98,19 +101,22 @@ std::string other_symbol(const std::string& page, std::string_view sentence) {
     return "Km";
 }
 
-// Insertions that change nothing because the form that reads the clause gives the word that place:
-// where the word stands in the sentence with it, and why it is read there.
+// Insertions that the form reading the clause gives a place: where the word stands in the sentence
+// with it, why it is read there, and the plan it then gives (none: the plan stays as it was).
 enum class Place {
     first,          // the word opens the sentence
     before_number,  // the word stands right before a number
     exact,          // the sentence with the word is `inserted`
     within,         // the sentence with the word holds `inserted`
+    searched,       // the word stands among the words a search searches for
+    opened_name,    // the word stands in the name that "open" opens
 };
 struct Explained {
-    const char* word;
+    const char* word;  // nullptr: any word
     Place place;
     const char* inserted;
     const char* why;
+    const char* plan = nullptr;  // the plan with the word, when it changes
 };
 const Explained explained[] = {
     {"and", Place::first, "", "\"and\" opening a sentence joins it to what was said before, as \"so\" and \"also\" do"},
@@ -129,17 +135,96 @@ const Explained explained[] = {
     {"off", Place::exact, "hide off the navigation", "\"off\" after the verb says to hide"},
     {"back", Place::exact, "go back home", "\"back\" is a word of going home"},
     {"to", Place::exact, "go to home", "\"to\" leads where going home goes"},
+    // The word changes the plan, as the row says.
+    {nullptr, Place::searched, "", "the words after \"search\" are what is searched for"},
+    {nullptr, Place::opened_name, "", "a word in a name to open is part of the name: another capability, or a search"},
+    {"off", Place::exact, "dark mode off", "\"off\" after a theme asks for the other", "theme light"},
+    {"off", Place::exact, "switch to light mode off", "\"off\" after a theme asks for the other", "theme dark"},
+    {"on", Place::exact, "toggle on the menu", "\"on\" after the verb says to show", "nav show"},
+    {"on", Place::exact, "toggle the menu on", "\"on\" at the end says to show", "nav show"},
+    {"off", Place::exact, "toggle off the menu", "\"off\" after the verb says to hide", "nav hide"},
+    {"off", Place::exact, "toggle the menu off", "\"off\" at the end says to hide", "nav hide"},
+    {"minus", Place::exact, "decrease Km by minus 2", "a sign before the amount: less by -2 is more by 2", "set Km 4"},
+    {"\u2013", Place::exact, "decrease Km by \u2013 2", "a dash before the amount is its sign", "set Km 4"},
+    {"minus", Place::exact, "increase Vmax by minus 10%", "a sign before the percentage", "set Vmax 0.9"},
+    {"\u2013", Place::exact, "increase Vmax by \u2013 10%", "a dash before the percentage is its sign", "set Vmax 0.9"},
+    {"minus", Place::exact, "lower Vmax by minus 80%", "a sign before the percentage", "set Vmax 1.8"},
+    {"\u2013", Place::exact, "lower Vmax by \u2013 80%", "a dash before the percentage is its sign", "set Vmax 1.8"},
+    {"back", Place::exact, "next back figure", "\"next\" opening a request is politeness (\"next, compute\")",
+     "previous figure"},
+    {"and", Place::exact, "show me figure 2 and bigger", "a clause of its own enlarges the figure enlarged",
+     "enlarge 2 | enlarge 2"},
+    {"minus", Place::exact, "multiply Km by minus 50%", "a sign before the factor", "set Km -1"},
+    {"\u2013", Place::exact, "multiply Km by \u2013 50%", "a dash before the factor is its sign", "set Km -1"},
+    {"to", Place::exact, "set Km to plus 1", "after \"to\" a value begins, and \"plus\" is its sign", "set Km 1"},
+    {"of", Place::exact, "set Km of plus 1", "after \"of\" a value begins, and \"plus\" is its sign", "set Km 1"},
+    {"on", Place::exact, "set Km on plus 1", "after \"on\" a value begins, and \"plus\" is its sign", "set Km 1"},
+    {"minus", Place::exact, "set Km minus plus 1", "\"minus\" after the name takes away the signed amount",
+     "set Km 1"},
+    {"minus", Place::exact, "set Km plus minus 1", "\"plus\" after the name adds the signed amount", "set Km 1"},
+    {"\u2013", Place::exact, "set Km plus \u2013 1", "\"plus\" after the name adds the signed amount",
+     "set Km 1"},
+    {"plus", Place::exact, "set Km plus plus 1", "\"plus\" after the name adds the signed amount \"plus 1\""},
+    {"seq", Place::within, "take a screenshot of", "a word of a figure's title names that figure",
+     "screenshot screenshot-figure-3.png figure:3"},
 };
 
 bool starts_a_number(const std::string& word) {
     return !word.empty() && (std::isdigit(static_cast<unsigned char>(word.front())) || word.front() == '[');
 }
 
-// The row that explains an insertion, or none.
+// The words of a text parted by single blanks, joined again from `from` to `to`.
+std::string joined(const std::vector<std::string>& words, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to && i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+    return text;
+}
+
+// Whether the new plan is the old one with one search's words taken from the sentence: a run of the
+// sentence's words after "search" that holds the old query and starts at most one word after the
+// word inserted at `at` ("search on for X" searches for "for X", its "on" a leading word dropped).
+bool searches_the_words(const std::vector<std::string>& words, size_t at, const std::string& plan,
+                        const std::string& got) {
+    const size_t search = std::find(words.begin(), words.end(), "search") - words.begin();
+    if (search >= at) return false;
+    const size_t old_start = plan.find("search ");
+    const size_t new_start = got.find("search ");
+    if (old_start == std::string::npos || old_start != new_start) return false;
+    const size_t old_end = std::min(plan.find(" | ", old_start), plan.size());
+    const size_t new_end = std::min(got.find(" | ", new_start), got.size());
+    if (plan.substr(old_end) != got.substr(new_end)) return false;
+    const std::string old_query = plan.substr(old_start + 7, old_end - old_start - 7);
+    const std::string query = got.substr(new_start + 7, new_end - new_start - 7);
+    for (size_t from = search + 1; from <= at + 1; ++from)
+        for (size_t to = at + 1; to <= words.size(); ++to)
+            if (joined(words, from, to) == query && query.find(old_query) != std::string::npos) return true;
+    return false;
+}
+
+// Whether the new plan opens another capability of the model, or searches for the name written after
+// "open" with the word in it.
+bool opens_the_name(const std::vector<std::string>& words, size_t at, const std::string& got) {
+    if (words.empty() || words.front() != "open" || at == 0) return false;
+    if (got.starts_with("open computational_biology/")) return true;
+    return got.starts_with("search " + joined(words, 1, words.size()) + " say: Several capabilities match");
+}
+
+// The row that explains an insertion, or none: one whose plan is `got` when the plan changed, or one
+// without a plan when it did not.
 const Explained* explanation(const std::string& word, const std::vector<std::string>& words, size_t at,
-                             const std::string& inserted) {
+                             const std::string& inserted, const std::string& plan, const std::string& got) {
+    const bool changed = got != plan;
     for (const Explained& row : explained) {
-        if (word != row.word) continue;
+        if (row.word != nullptr && word != row.word) continue;
+        if (row.place == Place::searched) {
+            if (changed && searches_the_words(words, at, plan, got)) return &row;
+            continue;
+        }
+        if (row.place == Place::opened_name) {
+            if (changed && opens_the_name(words, at, got)) return &row;
+            continue;
+        }
+        if (changed != (row.plan != nullptr) || (changed && got != row.plan)) continue;
         switch (row.place) {
         case Place::first:
             if (at == 0) return &row;
@@ -153,6 +238,8 @@ const Explained* explanation(const std::string& word, const std::vector<std::str
         case Place::within:
             if (inserted.find(row.inserted) != std::string::npos) return &row;
             break;
+        case Place::searched:
+        case Place::opened_name: break;
         }
     }
     return nullptr;
@@ -191,17 +278,18 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
                 Counts& c = counts[listed];
                 if (got.starts_with("error: ") || got == "ask " + sentence) {
                     ++c.refused;
-                } else if (got != plan) {
+                    continue;
+                }
+                const Explained* row = explanation(word, blank_words(sentence), at, sentence, plan, got);
+                if (got != plan) {
                     ++c.changed;
+                    if (row == nullptr) failures.push_back(sentence + " -> " + got + " (changed as no row says)");
                 } else {
                     ++c.unchanged;
-                    if (const Explained* row = explanation(word, blank_words(sentence), at, sentence)) {
-                        ++c.explained;
-                        used.insert(row);
-                    } else {
-                        failures.push_back(sentence + " -> " + got);
-                    }
+                    if (row != nullptr) ++c.explained;
+                    else failures.push_back(sentence + " -> " + got + " (unchanged by an inserted word)");
                 }
+                if (row != nullptr) used.insert(row);
             }
         }
     }
@@ -211,10 +299,11 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
         std::cout << "  \"" << word << "\": refused " << c.refused << ", changed " << c.changed << ", unchanged "
                   << c.unchanged << " (explained " << c.explained << ")\n";
     }
-    for (const std::string& failure : failures) ADD_FAILURE() << "unchanged by an inserted word: " << failure;
+    for (const std::string& failure : failures) ADD_FAILURE() << failure;
     // A row that explains nothing says a place the forms no longer give.
     for (const Explained& row : explained)
-        EXPECT_TRUE(used.contains(&row)) << "no insertion is explained by: " << row.word << " / " << row.inserted;
+        EXPECT_TRUE(used.contains(&row)) << "no insertion is explained by: " << (row.word ? row.word : "any word")
+                                         << " / " << row.inserted << " / " << row.why;
 }
 
 }  // namespace

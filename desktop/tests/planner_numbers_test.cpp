@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"two_signs_not_a_number", "++5", 0, false},
                       ValueCase{"thousands_comma_not_a_number", "1,000", 0, false},
                       ValueCase{"twenty_five", "twenty five", 0, true, "25", 25, "", 2},
-                      ValueCase{"number_words_add_up", "one two three", 0, true, "6", 6, "", 3},
+                      // Words that form no number as English writes one are no value, never a sum.
+                      ValueCase{"units_after_units_no_number", "one two three", 0, false},
+                      ValueCase{"units_before_tens_no_number", "five twenty", 0, false},
+                      ValueCase{"tens_after_tens_no_number", "twenty twenty", 0, false},
+                      ValueCase{"multiplier_twice_no_number", "two thousand thousand", 0, false},
+                      ValueCase{"tens_then_hundred", "twenty five hundred", 0, true, "2500", 2500, "", 3},
                       ValueCase{"one_point_five_million", "one point five million", 0, true, "1.5", 1.5, "", 3},
                       ValueCase{"a_hundred_thousand", "a hundred thousand", 0, true, "100000", 100000, "", 3},
                       ValueCase{"a_thousand", "a thousand", 0, true, "1000", 1000, "", 2},

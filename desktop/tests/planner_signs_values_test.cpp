@@ -9,6 +9,7 @@
 #include <string>
 
 #include "case_names.hpp"
+#include "intent/help.hpp"
 #include "planner_reports.hpp"
 
 namespace {
@@ -17,33 +18,38 @@ TALVIO_PRINT_CASES_BY_NAME
 
 using talvio::planner_test::page_state;
 
-// The plan's actions, or "error: " and the message.
+// The plan's actions and reply, or "error: " and the message.
 std::string planned(const std::string& sentence, const std::string& page) {
-    talvio::PlanResult result = talvio::plan_sentence(sentence, page_state(page));
-    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
-    std::string text;
-    for (const talvio::Action& action : std::get<talvio::Plan>(result).actions)
-        text += (text.empty() ? "" : " | ") + talvio::describe_action(action);
-    return text;
+    return talvio::planner_test::outcome(sentence, page);
 }
 
 constexpr const char* kinetics = "bio_michaelis_menten_time";  // Km 2, Vmax 1
 constexpr const char* alignment = "bio_global_alignment_score";  // match 1, gap -1
 constexpr const char* gc = "bio_gc_content";
 constexpr const char* diversity = "bio_shannon_diversity";
+constexpr const char* moran = "bio_moran_fixation";          // N 10
+constexpr const char* melting = "bio_tm_nearest_neighbor";   // Na 50, its meaning in mM
+constexpr const char* protein = "bio_protein_mass";          // seq, a protein's letters
 
 struct SentenceCase {
     const char* name;
     const char* page;
     const char* sentence;
-    const char* plan;  // the plan, or the start of the refusal ("error: ...")
+    const char* plan;  // the plan, or "error: " and the whole refusal
 };
 
+// The refusal of a sequence whose letters are neither DNA nor RNA, as the GC content page gives it.
+#define NUCLEIC_ACID_MIXTURE \
+    "GC content of a nucleic acid: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture."
+
+// The whole plan or the whole refusal: a refusal is checked word for word, "{help}" standing for
+// the help text that ends some.
 void expect_plan(const SentenceCase& c) {
     const std::string got = planned(c.sentence, c.page);
-    const std::string want = c.plan;
-    if (want.starts_with("error: ")) EXPECT_TRUE(got.starts_with(want)) << c.sentence << " -> " << got;
-    else EXPECT_EQ(got, want) << c.sentence;
+    std::string want = c.plan;
+    if (const size_t help = want.find("{help}"); help != std::string::npos)
+        want.replace(help, 6, talvio::intent::help_text());
+    EXPECT_EQ(got, want) << c.sentence;
 }
 
 class SignsHalvesMixed : public ::testing::TestWithParam<SentenceCase> {};
@@ -59,18 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"en_dash_joined", kinetics, "set Km to \u20132", "set Km -2"},
         SentenceCase{"em_dash_joined", alignment, "set gap to \u20142", "set gap -2"},
         SentenceCase{"dash_standing_alone", kinetics, "set Km to \u2013 2", "set Km -2"},
-        SentenceCase{"two_signs", kinetics, "set Km to minus minus 5", "error: Not understood"},
-        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5", "error: Not understood"},
-        SentenceCase{"dash_before_no_number", kinetics, "set \u2013 Km to 5", "error: Not understood"},
+        SentenceCase{"two_signs", kinetics, "set Km to minus minus 5", "error: Not understood: \"set Km to minus minus 5\". {help}"},
+        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5", "error: Not understood: \"set Km to minus \u2013 5\". {help}"},
+        SentenceCase{"dash_before_no_number", kinetics, "set \u2013 Km to 5", "error: Not understood: \"set \u2013 Km to 5\". {help}"},
         SentenceCase{"increase_by_half", kinetics, "increase Km by half", "set Km 3"},
         SentenceCase{"raise_by_half", kinetics, "raise Vmax by half", "set Vmax 1.5"},
         SentenceCase{"decrease_by_half", kinetics, "decrease Km by half", "set Km 1"},
         SentenceCase{"one_and_a_half_times", kinetics, "make Km one and a half times bigger", "set Km 3"},
         SentenceCase{"two_and_a_half_times", kinetics, "make Km two and a half times bigger", "set Km 5"},
         SentenceCase{"mixed_number_set", kinetics, "set Km to five and a half", "set Km 5.5"},
-        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2", "error: Not understood"},
-        SentenceCase{"mixed_figures_change", kinetics, "increase Km by 1 1/2", "error: Not understood"},
-        SentenceCase{"and_a_quarter", kinetics, "set Km to two and a quarter", "error: Not understood"}));
+        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2", "error: Not understood: \"set Km to 1 1/2\". {help}"},
+        SentenceCase{"mixed_figures_change", kinetics, "increase Km by 1 1/2", "error: Not understood: \"increase Km by 1 1/2\". {help}"},
+        SentenceCase{"and_a_quarter", kinetics, "set Km to two and a quarter", "error: Not understood: \"set Km to two and a quarter\". {help}"}));
 
 class ValuesCheckedAtPlanning : public ::testing::TestWithParam<SentenceCase> {};
 TEST_P(ValuesCheckedAtPlanning, OnlyWhenTheInputTakesThem) { expect_plan(GetParam()); }
@@ -79,24 +85,176 @@ INSTANTIATE_TEST_SUITE_P(
     Sentences, ValuesCheckedAtPlanning,
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
-        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "error: "},
-        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "error: "},
-        SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "error: "},
-        SentenceCase{"should_be", gc, "the sequence should be GATTACA", "error: "},
-        SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500", "error: "},
+        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol",
+                     "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now",
+                     "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1",
+                     "error: Global alignment score (Needleman-Wunsch, linear gaps): seq2 must be letters only."},
+        SentenceCase{"should_be", gc, "the sequence should be GATTACA",
+                     "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
+                     "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
+                     "comma: write 500 or 0.500"},
         SentenceCase{"brackets_that_do_not_pair", diversity, "set counts to [5, 10, 20)",
                      "error: counts: the ')' at the end of '[5, 10, 20)' closes no open bracket"},
-        SentenceCase{"thousands_comma_in_a_list", diversity, "set counts to [1,200, 850]", "error: "},
+        SentenceCase{"thousands_comma_in_a_list", diversity, "set counts to [1,200, 850]",
+                     "error: counts: '[1,200, 850]' has commas of two kinds: '1,200' may be one number, written with a "
+                     "thousands separator or a decimal comma, or two numbers; write each number without a comma and "
+                     "put ', ' between the numbers"},
         SentenceCase{"unit_of_the_input", "bio_recombination_fraction", "set d_cM to 50 cM", "set d_cM 50"},
         SentenceCase{"molar_unit_of_the_input", "bio_tm_nearest_neighbor", "set Na to 100 mM", "set Na 100"},
         SentenceCase{"molar_unit_it_does_not_take", "bio_tm_nearest_neighbor", "set Na to 0.1 M",
                      "error: Na is a pure number: it takes no unit (M)"},
         SentenceCase{"two_inputs", kinetics, "set Km to 5 for Vmax",
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
-        SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for", "error: "},
-        SentenceCase{"connector_twice", kinetics, "set Km to to 5", "error: Not understood"},
-        SentenceCase{"connector_before_the_name", kinetics, "set to Km to 5", "error: Not understood"},
+        SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
+                     "error: the open capability has no input \"\": its inputs are S0, Vmax, Km, X"},
+        SentenceCase{"connector_twice", kinetics, "set Km to to 5", "error: Not understood: \"set Km to to 5\". {help}"},
+        SentenceCase{"connector_before_the_name", kinetics, "set to Km to 5", "error: Not understood: \"set to Km to 5\". {help}"},
         SentenceCase{"value_of", kinetics, "set the value of Km to 5", "set Km 5"},
         SentenceCase{"should_be_a_number", kinetics, "Km should be 5", "set Km 5"}));
+
+// A word of comparison is never passed over: the clause is refused with the sign named, or, asked as
+// a question, answered with the value on screen.
+class Comparisons : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(Comparisons, AreRefusedOrAnswered) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, Comparisons,
+    ::testing::Values(
+        SentenceCase{"greater", kinetics, "Km > 5",
+                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"greater_or_equal", kinetics, "Km >= 5",
+                     "error: \">=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"greater_or_equal_sign", kinetics, "Km \u2265 5",
+                     "error: \"\u2265\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"less_or_equal", kinetics, "Km <= 5",
+                     "error: \"<=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"less_or_equal_sign", kinetics, "Km \u2264 5",
+                     "error: \"\u2264\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"not_equal", kinetics, "Km != 5",
+                     "error: \"!=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"not_equal_sign", kinetics, "Km \u2260 5",
+                     "error: \"\u2260\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"less_or_greater", kinetics, "Km <> 5",
+                     "error: \"<>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"after_a_verb", kinetics, "set Km > 5",
+                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"before_politeness", kinetics, "Km > 5 please",
+                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"in_a_first_clause", kinetics, "Km < 1 and Vmax > 2",
+                     "error: \"<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"arrow_spelling", kinetics, "Km => 5",
+                     "error: \"=>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"reversed_spelling", kinetics, "Km =< 5",
+                     "error: \"=<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"slanted_sign", kinetics, "Km \u2a7d 5",
+                     "error: \"\u2a7d\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"in_a_search", kinetics, "search for Km > 5",
+                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"question_greater", kinetics, "is Km > 5?", " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"question_mark_only", kinetics, "Km < 5?", " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"question_at_least", kinetics, "is Km \u2265 1", " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"not_equal_in_words", kinetics, "Km not equal 5", "error: Not understood: \"Km not equal 5\". {help}"}));
+
+// A factor with "%" or "percent" is a fraction; with any other unit it is no factor. An amount added
+// with a unit of the input's own meaning is read as a question reads it.
+class FactorsAndAmounts : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(FactorsAndAmounts, ReadTheirUnits) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, FactorsAndAmounts,
+    ::testing::Values(
+        SentenceCase{"multiply_by_percent", kinetics, "multiply Km by 50%", "set Km 1"},
+        SentenceCase{"multiply_by_percent_word", kinetics, "multiply Vmax by 50 percent", "set Vmax 0.5"},
+        SentenceCase{"divide_by_percent", kinetics, "divide Km by 50%", "set Km 4"},
+        SentenceCase{"factor_of_percent", kinetics, "multiply Km by a factor of 150 per cent", "set Km 3"},
+        SentenceCase{"percent_on_a_molar_input", melting, "multiply Na by 10%", "set Na 5"},
+        SentenceCase{"divide_by_zero_percent", kinetics, "divide Km by 0%", "error: dividing by zero is not a value"},
+        SentenceCase{"factor_in_mM", kinetics, "multiply Km by 2 mM", "error: a factor has no unit: 'mM'"},
+        SentenceCase{"factor_in_seconds", kinetics, "multiply Km by 3 seconds", "error: a factor has no unit: 's'"},
+        SentenceCase{"factor_in_kg", kinetics, "divide Km by 2 kg", "error: a factor has no unit: 'kg'"},
+        SentenceCase{"factor_with_a_prefix", kinetics, "multiply Km by 2 k", "error: a factor has no unit: 'k'"},
+        SentenceCase{"add_in_its_own_unit", melting, "increase Na by 10 mM", "set Na 60"},
+        SentenceCase{"take_in_its_own_unit", melting, "decrease Na by 10 mM", "set Na 40"}));
+
+// "plus" and "minus" right after an input's name change it; where a value begins they are its sign.
+class PlusAndMinus : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(PlusAndMinus, ChangeAfterANameSignAValue) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, PlusAndMinus,
+    ::testing::Values(SentenceCase{"set_plus", kinetics, "set Km plus 1", "set Km 3"},
+                      SentenceCase{"set_minus", kinetics, "set Km minus 1", "set Km 1"},
+                      SentenceCase{"make_plus", kinetics, "make Km plus 1", "set Km 3"},
+                      SentenceCase{"set_minus_a_fraction", kinetics, "set Vmax minus 0.5", "set Vmax 0.5"},
+                      SentenceCase{"set_plus_percent", kinetics, "set Km plus 10%", "set Km 2.2"},
+                      SentenceCase{"sign_after_to", kinetics, "set Km to minus 1", "set Km -1"},
+                      SentenceCase{"sign_after_equals", kinetics, "Km = plus 1", "set Km 1"},
+                      SentenceCase{"sign_after_by", kinetics, "increase Km by plus 1", "set Km 3"}));
+
+// Number words are read only as English writes a number; words that form none are refused.
+class SpeltNumbers : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(SpeltNumbers, FormANumberOrAreRefused) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, SpeltNumbers,
+    ::testing::Values(
+        SentenceCase{"units_twice", moran, "set N to five five",
+                     "error: \"five five\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"three_units", moran, "set N to nine eight seven",
+                     "error: \"nine eight seven\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"tens_twice", moran, "set N to twenty twenty",
+                     "error: \"twenty twenty\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"hundred_twice", moran, "set N to one hundred hundred",
+                     "error: \"one hundred hundred\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"thousand_twice", moran, "set N to two thousand thousand",
+                     "error: \"two thousand thousand\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"units_before_tens", moran, "set N to five twenty",
+                     "error: \"five twenty\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"counting", moran, "set N to one two three",
+                     "error: \"one two three\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"zero_before_units", moran, "set N to zero five",
+                     "error: \"zero five\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"teens_twice", moran, "set N to ten eleven",
+                     "error: \"ten eleven\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"million_after_thousand", moran, "set N to one thousand million",
+                     "error: \"one thousand million\" is no number as English writes it: write the number in figures"},
+        SentenceCase{"tens_and_units", moran, "set N to twenty five", "set N 25"},
+        SentenceCase{"hundreds_tens_units", moran, "set N to two hundred twenty five", "set N 225"},
+        SentenceCase{"tens_hundred", moran, "set N to twenty five hundred", "set N 2500"},
+        SentenceCase{"million_then_thousand", moran, "set N to one million two hundred thousand", "set N 1200000"},
+        SentenceCase{"decimal_digits", kinetics, "set Km to three point one four", "set Km 3.14"}));
+
+// A text value that is only a word of reference or of change is never set as text: a reference takes
+// a value set before it in the sentence, and is refused without one.
+class ReferencesAsText : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(ReferencesAsText, AreNeverTheText) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, ReferencesAsText,
+    ::testing::Values(
+        SentenceCase{"reference_it", protein, "set seq to it",
+                     "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"reference_that", protein, "set seq to that",
+                     "error: \"that\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"reference_this", protein, "set seq to this",
+                     "error: \"this\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"reference_same", protein, "set seq to same",
+                     "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"reference_again", protein, "set seq to again",
+                     "error: \"again\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"the_same", protein, "set seq to the same",
+                     "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"change_word_twice", protein, "set seq to twice",
+                     "error: \"twice\" is no value of seq: write the value itself"},
+        SentenceCase{"change_word_half", protein, "set seq to half",
+                     "error: \"half\" is no value of seq: write the value itself"},
+        SentenceCase{"change_word_double", protein, "set seq to double",
+                     "error: \"double\" is no value of seq: write the value itself"},
+        SentenceCase{"that_after_a_value", alignment, "set seq1 to ACGT and seq2 to that", "set seq1 ACGT | set seq2 ACGT"},
+        SentenceCase{"the_same_after_a_value", alignment, "set seq1 to ACGT and set seq2 to the same",
+                     "set seq1 ACGT | set seq2 ACGT"}));
 
 }  // namespace

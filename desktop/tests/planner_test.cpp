@@ -888,6 +888,23 @@ const DocumentedSentence documented_sentences[] = {
     {"no... dark mode", home_page, "{}", "error: \"no.. dark mode\" asks for something not to be done..."},
     {"skip the dark mode", home_page, "{}", "error: \"skip the dark mode\"..."},
     {"dark mode isn't wanted", home_page, "{}", "error: \"dark mode isn't wanted\"..."},
+    {"multiply Km by 50%", mm_time_page, "{}", "set Km 1"},
+    {"divide Km by 50%", mm_time_page, "{}", "set Km 4"},
+    {"multiply Km by 2 mM", mm_time_page, "{}", "error: a factor has no unit: 'mM'"},
+    {"increase Na by 10 mM", "page:bio_tm_nearest_neighbor", "{}", "set Na 60"},
+    {"set Km plus 1", mm_time_page, "{}", "set Km 3"},
+    {"set Km to minus 1", mm_time_page, "{}", "set Km -1"},
+    {"Km > 5", mm_time_page, "{}",
+     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value "
+     "itself"},
+    {"set Km > 5", mm_time_page, "{}", "error: \">\" compares with a value..."},
+    {"is Km > 5?", mm_time_page, "{}", " say: Km (Michaelis constant (concentration)) is set to 2."},
+    {"set N to twenty five", moran_page, "{}", "set N 25"},
+    {"set N to five twenty", moran_page, "{}",
+     "error: \"five twenty\" is no number as English writes it: write the number in figures"},
+    {"set seq to it", "page:bio_protein_mass", "{}",
+     "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
+    {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}", "set seq1 ACGT | set seq2 ACGT"},
 };
 
 // Every sentence of the section's table is among the documented sentences, every documented sentence

@@ -29,6 +29,7 @@ constexpr std::string_view beyond_whole = "the new value of {} is beyond the who
 constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
 constexpr std::string_view to_percentage =
     "\"to {}%\" names no value of {}: write \"by {}%\" to change it by a percentage, or the value itself";
+constexpr std::string_view factor_unit = "a factor has no unit: '{}'";
 constexpr std::string_view past_zero =
     "{} is {} now, and this change would make it {}: write the value you want instead";
 }  // namespace msg
@@ -49,6 +50,10 @@ constexpr std::string_view decrease_verbs[] = {"decrease", "reduce", "lower",  "
 constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "greater", "more"};
 constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
 constexpr std::string_view reference_words[] = {"it", "that"};
+// Words after which "plus" or "minus" begins a value, as its sign.
+constexpr std::string_view sign_leaders[] = {"to",   "by",     "=",     "is",     "be",      "equals", "equal",
+                                             "at",   "as",     "of",    "with",   "becomes", "into",   "should",
+                                             "on",   "from"};
 
 // What a form does to the value on screen.
 enum class Change { Factor, Divide, Add, Percent, SetTo };
@@ -64,6 +69,7 @@ struct Reading {
     size_t name_to = 0;
     bool asks_for_factor = false;         // "double" alone still asks which input
     bool decrease = false;
+    std::optional<std::string> factor_unit;  // a unit written after a factor, which takes none
 };
 
 // A factor written with its number, ending the words: "10 times", "10x", "10-fold", "tenfold", "twice".
@@ -135,6 +141,12 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
         return r;
     }
     const std::string& w = k[at].lower;
+    // "bump X up a bit", "turn X down by 2": the verb's own "up" or "down" after the name.
+    if (w == (decrease ? "down" : "up") && at + 1 <= n && (at + 1 == n || k[at + 1].lower != w))
+        if (auto r = change_tail(k, at + 1, decrease)) {
+            r->name_to = at;
+            return r;
+        }
     if (w == "by" && at + 2 == n && k[at + 1].lower == "half") {
         r.factor = decrease ? 0.5 : 1.5;
         return r;
@@ -260,6 +272,9 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                     Reading r;
                     r.change = first == "divide" ? Change::Divide : Change::Factor;
                     r.factor = number->value;
+                    // "by 50%" is by 0.5; any other unit makes no factor.
+                    if (number->unit == "%") r.factor /= 100;
+                    else if (number->unit) r.factor_unit = number->unit;
                     r.amount = std::move(number);
                     r.name_from = 1;
                     r.name_to = by;
@@ -292,15 +307,17 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                 r.name_to = p;
                 return r;
             }
-    // X plus or minus Q
-    for (size_t p = 1; p + 1 < n; ++p)
-        if (k[p].lower == "plus" || k[p].lower == "minus")
+    // [set] X plus or minus Q: right after the input's name "plus" and "minus" change it; after "to",
+    // "by" or "=" they are the sign of the value that begins there ("set Km to minus 5").
+    const size_t verb = is_in(first, {"set", "make", "change", "update"}) ? 1 : 0;
+    for (size_t p = verb + 1; p + 1 < n; ++p)
+        if ((k[p].lower == "plus" || k[p].lower == "minus") && !is_in(k[p - 1].lower, sign_leaders))
             if (auto amount = quantity_spanning(k, p + 1, n)) {
                 Reading r;
                 r.change = amount->unit == "%" ? Change::Percent : Change::Add;
                 r.sign = k[p].lower == "plus" ? 1 : -1;
                 r.amount = std::move(amount);
-                r.name_from = 0;
+                r.name_from = verb;
                 r.name_to = p;
                 return r;
             }
@@ -358,6 +375,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         return NotRead{};
     }
 
+    if (r.factor_unit) return fmt::format(msg::factor_unit, *r.factor_unit);
     if (r.change == Change::SetTo) {
         if (r.amount->unit == "%")
             return fmt::format(msg::to_percentage, r.amount->text, field->symbol, r.amount->text);
@@ -385,6 +403,11 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         break;
     case Change::Add: {
         auto converted = convert_to_input_unit(*field, *r.amount);
+        // A unit of the input's own meaning, for an input that takes none, is read as a question
+        // reads it: "increase Na by 10 mM" adds 10.
+        if (std::holds_alternative<std::string>(converted) && r.amount->unit && !field->has_unit &&
+            is_own_unit_word(*field, *r.amount->unit, view))
+            converted = r.amount->value;
         if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
         const double amount = r.sign * std::get<double>(converted);
         asks_for_zero = *current + amount == 0;

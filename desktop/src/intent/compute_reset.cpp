@@ -69,6 +69,10 @@ constexpr std::string_view solve_openers[] = {"solve for", "find", "calculate", 
 
 }  // namespace
 
+bool is_compute_or_reset_phrase(std::string_view clause_text) {
+    return is_in(clause_text, compute_phrases) || is_in(clause_text, reset_phrases);
+}
+
 ClauseOutcome plan_compute_or_reset(const std::vector<Word>& words, std::string_view view) {
     const std::string text = clause_text(words);
     const bool compute = is_in(text, compute_phrases);

@@ -10,6 +10,8 @@
 
 namespace talvio::intent {
 
+// Whether the clause text is one of the fixed phrases that compute or reset ("do the math").
+bool is_compute_or_reset_phrase(std::string_view clause_text);
 ClauseOutcome plan_compute_or_reset(const std::vector<Word>& words, std::string_view view);
 ClauseOutcome plan_solve_for(const std::vector<Word>& words, const PlannerView& view);
 

@@ -8,6 +8,7 @@
 #include "intent/figure.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
+#include "tal/pystr.hpp"
 
 namespace talvio::intent {
 
@@ -187,9 +188,14 @@ ClauseOutcome plan_home(const std::vector<Word>& words) {
     for (const Word& word : words)
         if (!is_in(word.lower, home_words)) return NotRead{};
     if (words.size() == 1 && !is_in(words[0].lower, {"home", "main", "beginning"})) return NotRead{};
-    // "go back to the start": "back" and "to" stand between the verb and where it goes.
-    for (size_t i = 0; i < words.size(); ++i)
-        if (is_in(words[i].lower, {"to", "back"}) && (i == 0 || i + 1 == words.size())) return NotRead{};
+    // "go back to the start": "back" and "to" stand between the verb and where it goes; "back" may
+    // itself lead there ("back to the start", "back home").
+    for (size_t i = 0; i < words.size(); ++i) {
+        const bool leads_back = i == 0 && words[i].lower == "back" && i + 1 < words.size() &&
+                                (words[i + 1].lower == "to" || is_in(words[i + 1].lower, home_names));
+        if (is_in(words[i].lower, {"to", "back"}) && (i == 0 || i + 1 == words.size()) && !leads_back)
+            return NotRead{};
+    }
     return whole_piece(act::Home{}, words);
 }
 
@@ -259,6 +265,9 @@ ClauseOutcome plan_version(const std::vector<Word>& words, std::string_view clau
     if (!asked) return NotRead{};
     WordsRead read = none_read(words);
     mark_listed(read, words, version_words);
+    // "tell me the version", "show me the version": the one it is told to.
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].lower == "me" && is_in(words[i - 1].lower, {"tell", "show"})) mark_read(read, i);
     return PlanPiece{{}, fill(msg::version, {view.app_version}), std::move(read)};
 }
 
@@ -301,6 +310,10 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
                 if (name) break;
             }
             if (!name) return fill(msg::no_region, {words_text(region)});
+            // The words of the region's own name: "box" of "the search box".
+            for (size_t i = 0; i < region.size(); ++i)
+                for (const std::string& part : tal::pystr::str_split(*name, "_"))
+                    if (region[i].lower == part) region_read[i] = true;
             // "the enlarged figure": the noun of the region named.
             if (*name == "enlarged")
                 for (size_t i = 0; i < region.size(); ++i)

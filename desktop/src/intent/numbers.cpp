@@ -33,7 +33,35 @@ std::optional<char> digit_word(std::string_view word) {
 struct SpeltNumber {
     double value = 0;
     size_t words = 0;
+    // Whether the words form a number as English writes one: "five twenty", "one two three" and
+    // "two thousand thousand" do not, and are no value at all, never a sum.
+    bool formed = true;
 };
+
+// The place a word takes in a number written in English: a units word may follow a tens word, a
+// multiplier multiplies what stands before it, and nothing else stands after a word of the same or
+// a smaller place.
+enum class Place { none, zero, units, teen, tens, hundred, thousand, million };
+
+Place place_of(double value) {
+    if (value == 0) return Place::zero;
+    if (value < 10) return Place::units;
+    if (value < 20) return Place::teen;
+    return Place::tens;
+}
+
+bool may_follow(Place word, Place last) {
+    switch (word) {
+    case Place::zero: return last == Place::none;
+    case Place::units:
+        return last == Place::none || last == Place::tens || last == Place::hundred || last == Place::thousand ||
+               last == Place::million;
+    case Place::teen:
+    case Place::tens:
+        return last == Place::none || last == Place::hundred || last == Place::thousand || last == Place::million;
+    default: return false;
+    }
+}
 
 // A value spelt in English words starting at s ("twenty five", "a hundred thousand", "half a").
 std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, size_t s) {
@@ -41,32 +69,54 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
     double group = 0;
     bool read_number_word = false;
     bool article_start = false;
+    bool group_has_hundred = false;
+    bool had_thousand = false;
+    bool had_million = false;
+    Place last = Place::none;
     size_t i = s;
     if (words[s].lower == "a" && s + 1 < words.size() && is_multiplier(words[s + 1].lower)) {
         group = 1;
         article_start = true;
+        last = Place::units;  // "a hundred" is "one hundred"
         i = s + 1;
     }
+    auto unformed = [&](size_t at) { return SpeltNumber{0, at - s + 1, false}; };
     for (; i < words.size(); ++i) {
         const std::string& word = words[i].lower;
         if (auto value = number_word_value(word)) {
+            const Place place = place_of(*value);
+            if (!may_follow(place, last)) return unformed(i);
             group += *value;
             read_number_word = true;
+            last = place;
             continue;
         }
-        bool may_multiply = read_number_word || group > 0;
-        if (word == "hundred" && may_multiply) {
+        const bool multiplier = is_multiplier(word);
+        if (multiplier && !(read_number_word || group > 0 || article_start)) break;
+        const bool after_number = last == Place::units || last == Place::teen || last == Place::tens;
+        if (word == "hundred") {
+            if (!after_number || group_has_hundred) return unformed(i);
             group *= 100;
+            group_has_hundred = true;
+            last = Place::hundred;
             continue;
         }
-        if (word == "thousand" && may_multiply) {
+        if (word == "thousand") {
+            if (!(after_number || last == Place::hundred) || had_thousand) return unformed(i);
             total += group * 1000;
             group = 0;
+            group_has_hundred = false;
+            had_thousand = true;
+            last = Place::thousand;
             continue;
         }
-        if (word == "million" && may_multiply) {
+        if (word == "million") {
+            if (!(after_number || last == Place::hundred) || had_thousand || had_million) return unformed(i);
             total += group * 1000000;
             group = 0;
+            group_has_hundred = false;
+            had_million = true;
+            last = Place::million;
             continue;
         }
         if (word == "point" && read_number_word) {
@@ -78,6 +128,8 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
                 fraction += *digit;
             }
             if (j == i + 1) break;  // "three point": the point is not part of the number
+            // "one point five twenty": a number word after the digits forms no number.
+            if (j < words.size() && number_word_value(words[j].lower)) return unformed(j);
             return SpeltNumber{total + group + tal::parse_decimal_literal(fraction).value_or(0), j - s};
         }
         if (word == "half") {
@@ -151,7 +203,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         result.words = 1;
     } else {
         auto spelt = read_spelt_number(words, position);
-        if (!spelt) return std::nullopt;
+        if (!spelt || !spelt->formed) return std::nullopt;
         result.value = spelt->value;
         result.text = number_text(spelt->value);
         result.words = spelt->words;
@@ -168,6 +220,29 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         result.words += unit->words;
     }
     return result;
+}
+
+namespace {
+
+bool is_number_run_word(const Word& word) {
+    return number_word_value(word.lower).has_value() || is_multiplier(word.lower) || word.lower == "point";
+}
+
+}  // namespace
+
+std::optional<std::string> unformed_number(const std::vector<Word>& words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const bool starts = number_word_value(words[i].lower).has_value() ||
+                            (words[i].lower == "a" && i + 1 < words.size() && is_multiplier(words[i + 1].lower));
+        // A run is read once, from its first word.
+        if (!starts || (i > 0 && is_number_run_word(words[i - 1]))) continue;
+        auto spelt = read_spelt_number(words, i);
+        if (!spelt || spelt->formed) continue;
+        size_t end = i + 1;
+        while (end < words.size() && is_number_run_word(words[end])) ++end;
+        return words_text(std::vector<Word>(words.begin() + std::ptrdiff_t(i), words.begin() + std::ptrdiff_t(end)));
+    }
+    return std::nullopt;
 }
 
 bool value_follows(const std::vector<Word>& words, size_t position) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fmt/format.h>
 #include <optional>
 
 #include "action/arguments.hpp"
@@ -9,6 +10,7 @@
 #include "intent/numbers.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
+#include "tal/num.hpp"
 
 namespace talvio::intent {
 
@@ -129,8 +131,13 @@ ClauseOutcome plan_scroll(const std::vector<Word>& words, std::string_view view)
 ClauseOutcome plan_resize(const std::vector<Word>& words) {
     if (!has_any(words, {"size", "resize", "window"})) return NotRead{};
     std::vector<uint32_t> numbers;
-    for (const Word& word : words)
+    for (const Word& word : words) {
+        // "1,600": a comma between digits may group thousands or mark decimals, so the size meant is
+        // not known; it is refused as a set's number is.
+        if (auto with_comma = tal::number_with_comma(word.text); with_comma && has_any(words, {"by", "x"}))
+            return fmt::format("window size: {}", tal::comma_in_number_text(*with_comma));
         if (auto n = unsigned_32(word.lower)) numbers.push_back(*n);
+    }
     if (numbers.size() != 2) return NotRead{};
     if (!has_any(words, {"by", "x"})) return NotRead{};
     auto size = parse_window_size(std::to_string(numbers[0]) + "x" + std::to_string(numbers[1]));

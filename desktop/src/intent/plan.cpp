@@ -33,6 +33,9 @@ namespace msg {
 constexpr std::string_view empty = "Say what to do. ";
 constexpr std::string_view not_understood = "Not understood: \"{}\". ";
 constexpr std::string_view too_long = "The sentence is longer than {} characters: say it in shorter sentences.";
+constexpr std::string_view compares =
+    "\"{}\" compares with a value, and the planner never sets a value from a comparison: write the value itself";
+constexpr std::string_view unformed_number = "\"{}\" is no number as English writes it: write the number in figures";
 constexpr std::string_view negated =
     "\"{}\" asks for something not to be done, and the planner only does what it is asked: say what to do.";
 }  // namespace msg
@@ -269,7 +272,10 @@ constexpr std::string_view request_verbs[] = {
 // holds no request verb, or a "?" follows it and the sentence is no polite request ("could you ...?").
 bool in_question_form(const std::vector<Word>& clause, bool question_mark, bool polite) {
     if (clause.empty()) return false;
-    if (is_in(clause.front().lower, {"is", "are", "does", "do"}) && !has_any(clause, request_verbs)) return true;
+    // "do the math" computes.
+    if (is_in(clause.front().lower, {"is", "are", "does", "do"}) && !has_any(clause, request_verbs) &&
+        !is_compute_or_reset_phrase(clause_text(clause)))
+        return true;
     return question_mark && !polite;
 }
 
@@ -299,13 +305,14 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     const std::string_view trimmed = tal::text::trim(sentence);
     if (trimmed.empty()) return std::string(msg::empty) + std::string(help_text());
     if (tal::text::char_count(trimmed) > max_sentence_chars) return fmt::format(msg::too_long, max_sentence_chars);
-    const std::vector<Word> words = strip_politeness(sentence_words(trimmed));
+    // The words as written, and without their politeness: cut once.
+    const std::vector<Word> written = sentence_words(trimmed);
+    const std::vector<Word> words = strip_politeness(written);
     PlannerView view = read_planner_view(state);
     if (auto refusal = refused_request(words)) return std::move(*refusal);
     if (science_shortcut(words)) return asked(trimmed);
 
     // "could you hide the sidebar?" asks for something to be done, politely.
-    const std::vector<Word> written = sentence_words(trimmed);
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
     const Clauses cut = cut_clauses(words);
@@ -327,12 +334,19 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                                                                   "explanation", "answer", "the answer"}))
             return fallback(words, trimmed);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
+        // Number words that form no number are no value, and a comparison sets none: neither is passed
+        // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
+        if (auto unformed = unformed_number(clauses[c])) return fill(msg::unformed_number, {*unformed});
+        const std::optional<std::string> comparison = comparison_in(clauses[c]);
         ClauseOutcome outcome;
         if (in_question_form(clauses[c], cut.asked[c], polite)) {
             outcome = answer_yes_no_question(clauses[c], view);
-            if (std::holds_alternative<NotRead>(outcome))
+            if (std::holds_alternative<NotRead>(outcome)) {
+                if (comparison) return fill(msg::compares, {*comparison});
                 outcome = only_answers(read_clause(clauses[c], later_symbols, view, answers));
+            }
         } else {
+            if (comparison) return fill(msg::compares, {*comparison});
             outcome = read_clause(clauses[c], later_symbols, view, answers);
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);

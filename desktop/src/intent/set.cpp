@@ -29,6 +29,9 @@ constexpr std::string_view no_such_input = "the open capability has no input \"{
 constexpr std::string_view nothing_open = "no capability is open, so there is no input \"{}\" (open one first)";
 constexpr std::string_view which_input = "which input? The inputs are {}";
 constexpr std::string_view two_inputs = "\"{}\" names two inputs, {} and {}: say which one to set";
+constexpr std::string_view refers_to_nothing =
+    "\"{}\" refers to no value written before it in this sentence: write the value of {} itself";
+constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write the value itself";
 constexpr std::string_view unit_after_pure = "{} is a pure number, but a unit is written after it ({})";
 }  // namespace msg
 
@@ -46,6 +49,9 @@ constexpr std::string_view connectors[] = {"to",     "=",  "at",     "as",      
 constexpr std::string_view dropped_extra[] = {"a", "an", "the", "its", "now", "value"};
 constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
+// Words that point at a value said before, and words that change a number: neither is a text.
+constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
+constexpr std::string_view change_words[] = {"twice", "half", "double"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
 
@@ -58,10 +64,15 @@ bool name_of(const std::vector<Word>& words, size_t at) {
 }
 
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
+// An "of" before another connector is the name's own ("set the number of AA individuals to 300").
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
-    size_t at = from;
-    while (at < to && !(is_in(words[at].lower, connectors) && !name_of(words, at))) ++at;
-    return at;
+    size_t first_of = to;
+    for (size_t at = from; at < to; ++at) {
+        if (!is_in(words[at].lower, connectors) || name_of(words, at)) continue;
+        if (words[at].lower != "of") return at;
+        first_of = std::min(first_of, at);
+    }
+    return first_of;
 }
 
 // The words of the name in [from, to), without its articles and the "value of" around it.
@@ -118,10 +129,7 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
 // the input's own meaning or symbol ("50 cM" for d_cM) is the input's own; another is refused.
 std::variant<SetValue, std::string> pure_number_with_unit(const SentenceValue& value, const std::string& unit,
                                                            const ViewField& field, const PlannerView& view) {
-    if (const tal::ProcedureInput* input = declared_input(field, view)) {
-        const std::vector<tal::ask::QuestionToken> tokens = tal::ask::tokenize_question(unit);
-        if (tokens.size() == 1 && tal::ask::is_meaning_word(*input, tokens.front())) return SetValue{value.text, {}};
-    }
+    if (is_own_unit_word(field, unit, view)) return SetValue{value.text, {}};
     return fmt::format(msg::unit_after_pure, field.symbol, unit);
 }
 
@@ -222,6 +230,27 @@ size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& r
     return end;
 }
 
+// A text value that is only a word of reference or of change ("that", "the same", "twice") is no
+// text to set: a reference takes the value set before it in the sentence ("set seq1 to ACGT and
+// seq2 to that"), and without one, or as a change of a text, it is refused. None when the words are
+// a value of their own.
+std::optional<std::variant<SetValue, std::string>> reference_value(const std::vector<Word>& value,
+                                                                   const ViewField& field, const PlannerView& view) {
+    std::vector<Word> said;
+    for (const Word& word : value)
+        if (!is_meaningless(word)) said.push_back(word);
+    if (said.size() != 1) return std::nullopt;
+    const Word& word = said.front();
+    if (is_in(word.lower, reference_words)) {
+        const ViewField* earlier =
+            view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
+        if (earlier != nullptr) return SetValue{earlier->value, {}};
+        return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
+    }
+    if (is_in(word.lower, change_words)) return fmt::format(msg::changes_no_text, word.text, field.symbol);
+    return std::nullopt;
+}
+
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
 ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
                                   bool verb) {
@@ -255,6 +284,10 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
             const size_t end = typed_value_end(words, k + 1, read);
             if (end == k + 1) return NotRead{};
             std::string text = written_text(slice(words, k + 1, end));
+            if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
+                if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);
+                text = std::get<SetValue>(*reference).text;
+            }
             if (auto refused = refused_value(field, text, view)) return std::move(*refused);
             return set_piece(field, std::move(text), std::nullopt, std::move(read));
         }
@@ -306,6 +339,9 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     }
     size_t skipped = 0;
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words)) ++skipped;
+    // "fill in r with 2": "in" is the verb's own.
+    if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
+        ++skipped;
     bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
 
     if (auto outcome = read_for_form(words, view, skipped, verb)) return std::move(*outcome);
@@ -318,6 +354,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (depths[c] == 0) value = read_sentence_value(words, c);
     if (!value) return read_words_as_value(words, view, skipped, verb);
     --c;
+    // "plus" and "minus" are a sign only where a value begins: right after the input's name they
+    // change it, which this reader does not ("set Km plus 1").
+    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_in(words[c - 1].lower, connectors) &&
+        words[c - 1].lower != "by")
+        return NotRead{};
 
     // The name, then one connector phrase right before the value ("to", "=", "should be"); a connector
     // anywhere else has no place ("set to base to 2", "set base to of 2").
@@ -353,6 +394,13 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     }
     if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
     return NotRead{};
+}
+
+bool is_own_unit_word(const ViewField& field, std::string_view unit, const PlannerView& view) {
+    const tal::ProcedureInput* input = declared_input(field, view);
+    if (input == nullptr) return false;
+    const std::vector<tal::ask::QuestionToken> tokens = tal::ask::tokenize_question(unit);
+    return tokens.size() == 1 && tal::ask::is_meaning_word(*input, tokens.front());
 }
 
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,

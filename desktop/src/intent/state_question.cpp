@@ -122,6 +122,8 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     // stands inside the subject ("what is to Km").
     std::vector<Word> rest;
     size_t tail = skip;
+    // "what is the currently shown rho": words of being on screen may also stand before the subject.
+    while (tail < words.size() && is_in(words[tail].lower, {"currently", "shown", "typed", "entered"})) ++tail;
     while (tail < words.size() && (!is_in(words[tail].lower, tail_words) || is_meaningless(words[tail]))) {
         if (words[tail].lower != "?") rest.push_back(words[tail]);
         ++tail;
@@ -238,10 +240,18 @@ ClauseOutcome answer_yes_no_question(const std::vector<Word>& words, const Plann
         has_any(rest, {"dark", "light", "theme"}))
         return PlanPiece{{}, fill(msg::theme, {view.dark ? "dark" : "light"}), all_read(words)};
     // The input named, then the value guessed ("is the gap -2", "is N 50").
+    // A comparison before the value ("is Km > 5") asks the same of the value on screen.
+    // The name is taken only where a value ends the clause, so each end costs its own words once.
     for (size_t end = rest.size(); end > 0; --end) {
-        std::vector<Word> name(rest.begin(), rest.begin() + std::ptrdiff_t(end));
         const auto guessed = read_sentence_value(rest, end);
         if (end < rest.size() && !(guessed && end + guessed->words == rest.size())) continue;
+        std::vector<Word> name(rest.begin(), rest.begin() + std::ptrdiff_t(end));
+        for (size_t at = 0; end < rest.size() && at < name.size(); ++at)
+            if (auto comparison = comparison_at(name, at); comparison && at + comparison->words == name.size()) {
+                name.resize(at);
+                break;
+            }
+        if (name.empty() || comparison_in(name)) continue;
         NamedInput named = name_input(view.fields, name);
         if (const auto* const* field = std::get_if<const ViewField*>(&named))
             return PlanPiece{{}, input_sentence(**field), all_read(words)};

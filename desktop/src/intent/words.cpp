@@ -409,4 +409,67 @@ bool is_dash_word(const Word& word) {
 
 bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
 
+namespace {
+
+// Signs that compare: less, greater, their "or equal" and "not" forms, and not equal.
+bool is_comparison_sign(char32_t c) {
+    switch (c) {
+    case '<':
+    case '>':
+    case U'\u2260':  // not equal
+    case U'\u2264':  // less or equal
+    case U'\u2265':  // greater or equal
+    case U'\u2266':
+    case U'\u2267':
+    case U'\u226A':  // much less, much greater
+    case U'\u226B':
+    case U'\u226E':  // not less, not greater
+    case U'\u226F':
+    case U'\u2270':
+    case U'\u2271':
+    case U'\u2272':
+    case U'\u2273':
+    case U'\u2276':
+    case U'\u2277':
+    case U'\u2A7D':  // slanted less or equal, greater or equal
+    case U'\u2A7E': return true;
+    default: return false;
+    }
+}
+
+bool made_of_comparison_signs(std::string_view text) {
+    if (text.empty()) return false;
+    for (char32_t c : tal::text::code_points(text))
+        if (!is_comparison_sign(c)) return false;
+    return true;
+}
+
+// The next word written right after this one, with no blank between ("=" of "<=").
+bool glued_after(const std::vector<Word>& words, size_t at, std::string_view text) {
+    return at + 1 < words.size() && !words[at + 1].after_blank && words[at + 1].text == text;
+}
+
+}  // namespace
+
+std::optional<Comparison> comparison_at(const std::vector<Word>& words, size_t at) {
+    if (at >= words.size()) return std::nullopt;
+    const std::string& text = words[at].text;
+    if (made_of_comparison_signs(text)) {
+        if (glued_after(words, at, "=")) return Comparison{2, text + "="};
+        return Comparison{1, text};
+    }
+    // "!=", and "=<" or "=>" written the other way round: "!" and "=" are words of their own.
+    if (text == "!" && glued_after(words, at, "=")) return Comparison{2, "!="};
+    if (text == "=" && at + 1 < words.size() && !words[at + 1].after_blank &&
+        made_of_comparison_signs(words[at + 1].text))
+        return Comparison{2, "=" + words[at + 1].text};
+    return std::nullopt;
+}
+
+std::optional<std::string> comparison_in(const std::vector<Word>& words) {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (auto comparison = comparison_at(words, i)) return comparison->text;
+    return std::nullopt;
+}
+
 }  // namespace talvio::intent

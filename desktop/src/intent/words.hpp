@@ -43,4 +43,15 @@ bool is_preposition(const Word& word);
 // word that no form reads.
 bool is_dash_word(const Word& word);
 
+// A word of comparison at `at` ("<", ">=", "\u2264", "!=", "<>"), with how many words it takes ("<"
+// and "=" written together are two words) and its text as written; none when the word compares
+// nothing.
+struct Comparison {
+    size_t words = 0;
+    std::string text;
+};
+std::optional<Comparison> comparison_at(const std::vector<Word>& words, size_t at);
+// The first word of comparison among the words, as written.
+std::optional<std::string> comparison_in(const std::vector<Word>& words);
+
 }  // namespace talvio::intent

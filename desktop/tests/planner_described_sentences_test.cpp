@@ -1,0 +1,362 @@
+// The example sentences the planner's own description gives, each planned on a page of this
+// program (its symbols and values in place of the description's), with the outcome the description
+// gives; where a ruling of the project changed that outcome, the row names the ruling by its words
+// and expects the ruling's outcome. A reader change that refuses one of these readings fails here.
+#include "intent/plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "case_names.hpp"
+#include "intent/help.hpp"
+#include "planner_reports.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using talvio::planner_test::outcome;
+
+constexpr const char* home = "";
+constexpr const char* kinetics = "bio_michaelis_menten_time";  // S0 10, Vmax 1, Km 2, X 5
+constexpr const char* moran = "bio_moran_fixation";            // N 10, i 1, r 1
+constexpr const char* gc = "bio_gc_content";                   // seq ATGCGCGA, four figures
+constexpr const char* shannon = "bio_shannon_diversity";       // base a choice of e, 2, 10
+constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
+constexpr const char* chemostat = "bio_chemostat_steady_state";  // mu_max 1
+constexpr const char* chao1 = "bio_chao1";                        // form bias_corrected or classic
+
+// The rulings that changed an outcome, by their words.
+namespace ruling {
+constexpr const char* every_word = "A clause is planned only when every word of it has a place in the form that reads it";
+constexpr const char* symbol_case = "A symbol is matched with its exact case first";
+constexpr const char* number_words = "Number words are read only when they form a number as English writes one";
+constexpr const char* comma = "A comma between digits makes one value, refused as ambiguous";
+}  // namespace ruling
+
+struct Example {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    // The plan's actions and reply as planner_reports.hpp writes them, or "error: " and the message;
+    // "{help}" stands for the help text, and a final "..." leaves the rest open.
+    const char* outcome;
+    const char* ruling;  // the ruling that changed the outcome, or none
+};
+
+const Example examples[] = {
+    {"please", home, "please", "error: Not understood: \"please\". {help}", nullptr},
+    {"help", home, "help", " say: {help}", nullptr},
+    {"help_and_go_home", home, "help and go home", "home say: {help}", nullptr},
+    {"open_gc_content_and_set_seq_to_atgc", home, "open GC content and set seq to ATGC", "open computational_biology/bio_gc_content | set seq ATGC", nullptr},
+    {"compute_then_take_a_screenshot_after_that_go_home", gc, "compute, then take a screenshot; after that go home", "compute | screenshot screenshot.png | home", nullptr},
+    {"after_all_go_home", home, "after all, go home", "error: Not understood: \"after all, go home\". {help}", nullptr},
+    {"what_concentration_do_5_g_of_salt_give_in_2_l_of_water", home, "what concentration do 5 g of salt give in 2 l of water", "ask what concentration do 5 g of salt give in 2 l of water", nullptr},
+    {"go_home_and_frobnicate", home, "go home and frobnicate", "error: Not understood: \"go home and frobnicate\". {help}", nullptr},
+    {"uninstall_the_app", home, "uninstall the app", "error: \"uninstall\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. {help}", nullptr},
+    {"set_km_to_5_and_double_km", kinetics, "set Km to 5 and double Km", "set Km 5 | set Km 10", nullptr},
+    {"search_for_diversity_and_choose_the_third", home, "search for diversity and choose the third", "search diversity | choose 3", nullptr},
+    {"toggle_the_theme_and_toggle_the_theme", home, "toggle the theme and toggle the theme", "theme toggle | theme toggle", nullptr},
+    {"set_km_2_then_compute", kinetics, "Set Km=2, then compute!", "set Km 2 | compute", nullptr},
+    {"go_home_and_print_the_answer", home, "go home and print the answer", "error: \"print\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. {help}", nullptr},
+    {"please_can_you_open_gc_content_for_me_thanks", home, "please can you open GC content for me thanks", "open computational_biology/bio_gc_content", nullptr},
+    {"ok_so_go_home_please", home, "ok, so go home please", "home", nullptr},
+    {"next_compute", gc, "next, compute", "compute", nullptr},
+    {"reinstall_the_app", home, "reinstall the app", "error: Not understood: \"reinstall the app\". {help}", nullptr},
+    {"start", home, "start", "error: Not understood: \"start\". {help}", nullptr},
+    {"go_to_the_start", home, "go to the start", "home", nullptr},
+    {"home_page_please", home, "home page please", "home", nullptr},
+    {"take_me_home", home, "take me home", "home", nullptr},
+    {"return_to_the_home_screen", home, "return to the home screen", "home", nullptr},
+    {"jump_to_the_main_page", home, "jump to the main page", "home", nullptr},
+    {"go_all_the_way_back_to_the_beginning", home, "go all the way back to the beginning", "home", nullptr},
+    {"hide_the_sidebar", home, "hide the sidebar", "nav hide", nullptr},
+    {"toggle_the_menu", home, "toggle the menu", "nav toggle", nullptr},
+    {"menu", home, "menu", "error: Not understood: \"menu\". {help}", nullptr},
+    {"dark_mode", home, "dark mode", "theme dark", nullptr},
+    {"turn_off_dark_mode", home, "turn off dark mode", "theme light", nullptr},
+    {"turn_dark_mode_off", home, "turn dark mode off", "theme light", nullptr},
+    {"dark", home, "dark", "theme dark", nullptr},
+    {"make_the_figure_dark", home, "make the figure dark", "theme dark", nullptr},
+    {"black_on_white", home, "black on white", "error: Not understood: \"black on white\". {help}", nullptr},
+    {"black_and_white", home, "black and white", "theme dark | theme light", nullptr},
+    {"change_the_theme", home, "change the theme", "theme toggle", nullptr},
+    {"switch_the_theme", home, "switch the theme", "theme toggle", nullptr},
+    {"the_other_colour_scheme", home, "the other colour scheme", "theme toggle", nullptr},
+    {"change_the_figure_colour", home, "change the figure colour", "error: Not understood: \"change the figure colour\". {help}", nullptr},
+    {"what_version_is_this", home, "what version is this", " say: This is TALVIO 1.5.0.", nullptr},
+    {"show_the_about_box", home, "show the about box", "about", nullptr},
+    {"about", home, "about", "about", nullptr},
+    {"close_the_window", home, "close the window", "quit", nullptr},
+    {"quit", home, "quit", "quit", nullptr},
+    {"take_a_screenshot", home, "take a screenshot", "screenshot screenshot.png", nullptr},
+    {"screenshot_of_the_answer_as_result_png", gc, "screenshot of the answer as result.png", "screenshot result.png answer", nullptr},
+    {"screenshot_of_figure_2", gc, "screenshot of figure 2", "screenshot screenshot-figure-2.png figure:2", nullptr},
+    {"screenshot_of_the_whole_window", gc, "screenshot of the whole window", "screenshot screenshot.png", nullptr},
+    {"screenshot_of_the_sky", gc, "screenshot of the sky", "error: no part of the window is called \"the sky\"; a picture can show the window, the answer, the inputs, the figures, one figure or the explanation", nullptr},
+    {"copy_the_answer", home, "copy the answer", "error: there is no answer to copy (open a capability first)", nullptr},
+    {"copy_the_answer_gc", gc, "copy the answer", "copy answer", nullptr},
+    {"back", gc, "back", "open computational_biology", nullptr},
+    {"back_home", home, "back", "home", nullptr},
+    {"close", home, "close", "error: nothing to close: no figure is enlarged and the About box is not open", nullptr},
+    {"never_mind", home, "never mind", "error: nothing to close: no figure is enlarged and the About box is not open", nullptr},
+    {"set_km_to_2", kinetics, "set Km to +2", "set Km 2", nullptr},
+    {"set_km_to_1e3", kinetics, "set Km to 1e3", "set Km 1e3", nullptr},
+    {"set_km_to_5", kinetics, "set Km to .5", "set Km .5", nullptr},
+    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "set Km -5", nullptr},
+    {"set_n_to_twenty_five", moran, "set N to twenty five", "set N 25", nullptr},
+    {"set_n_to_two_hundred", moran, "set N to two hundred", "set N 200", nullptr},
+    {"set_n_to_two_hundred_five", moran, "set N to two hundred five", "set N 205", nullptr},
+    {"set_n_to_twelve_hundred", moran, "set N to twelve hundred", "set N 1200", nullptr},
+    {"set_n_to_two_thousand_five_hundred", moran, "set N to two thousand five hundred", "set N 2500", nullptr},
+    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "set N 200000", nullptr},
+    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "set N 1200000", nullptr},
+    {"set_n_to_a_hundred", moran, "set N to a hundred", "set N 100", nullptr},
+    {"set_n_to_a_thousand", moran, "set N to a thousand", "set N 1000", nullptr},
+    {"set_n_to_a_million", moran, "set N to a million", "set N 1000000", nullptr},
+    {"set_n_to_a_hundred_thousand", moran, "set N to a hundred thousand", "set N 100000", nullptr},
+    {"set_km_to_three_point_one_four", kinetics, "set Km to three point one four", "set Km 3.14", nullptr},
+    {"set_km_to_five_point_zero_five", kinetics, "set Km to five point zero five", "set Km 5.05", nullptr},
+    {"set_km_to_twenty_point_five", kinetics, "set Km to twenty point five", "set Km 20.5", nullptr},
+    {"set_km_to_one_half", kinetics, "set Km to one half", "set Km 0.5", nullptr},
+    {"set_km_to_three_point", kinetics, "set Km to three point", "error: Not understood: \"set Km to three point\". {help}", nullptr},
+    {"set_km_to_point_five", kinetics, "set Km to point five", "error: Not understood: \"set Km to point five\". {help}", nullptr},
+    {"set_n_to_five_twenty", moran, "set N to five twenty", "error: \"five twenty\" is no number as English writes it: write the number in figures", ruling::number_words},
+    {"set_n_to_one_two_three", moran, "set N to one two three", "error: \"one two three\" is no number as English writes it: write the number in figures", ruling::number_words},
+    {"set_n_to_thousand", moran, "set N to thousand", "error: Not understood: \"set N to thousand\". {help}", nullptr},
+    {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Not understood: \"set Km to one point five million\". {help}", nullptr},
+    {"wait_half_a_second", home, "wait half a second", "wait 500", nullptr},
+    {"wait_half_an_hour", home, "wait half an hour", "error: Not understood: \"wait half an hour\". {help}", ruling::every_word},
+    {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
+    {"set_km_to_10_per_cent", kinetics, "set Km to 10 per cent", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
+    {"set_km_to_10", kinetics, "set Km to 10 %", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
+    {"set_n_to_5_v", moran, "set N to 5 V", "error: N is a pure number: it takes no unit (V)", nullptr},
+    {"set_the_maximum_rate_to_3", kinetics, "set the maximum rate to 3", "set Vmax 3", nullptr},
+    {"set_vmax_to_3", kinetics, "set vmax to 3", "set Vmax 3", nullptr},
+    {"set_the_number_of_aa_individuals_to_300", hardy_weinberg, "set the number of AA individuals to 300", "error: \"number of AA individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa (number of Aa individuals), n_aa (number of aa individuals); name it by its symbol", nullptr},
+    {"set_km_to_5_2", kinetics, "set Km to 5", "set Km 5", nullptr},
+    {"km_5", kinetics, "Km = 5", "set Km 5", nullptr},
+    {"km_is_5", kinetics, "Km is 5", "set Km 5", nullptr},
+    {"km_5_kinetics", kinetics, "Km 5", "set Km 5", nullptr},
+    {"km_to_5", kinetics, "Km to 5", "set Km 5", nullptr},
+    {"km_of_5", kinetics, "Km of 5", "set Km 5", nullptr},
+    {"km_with_5", kinetics, "Km with 5", "set Km 5", nullptr},
+    {"use_5_for_km", kinetics, "use 5 for Km", "set Km 5", nullptr},
+    {"5_for_km", kinetics, "5 for Km", "set Km 5", nullptr},
+    {"use_5_for_the_maximum_rate", kinetics, "use 5 for the maximum rate", "set Vmax 5", nullptr},
+    {"use_5_for_foo", kinetics, "use 5 for foo", "error: the open capability has no input \"foo\": its inputs are S0, Vmax, Km, X", nullptr},
+    {"5_for_foo", kinetics, "5 for foo", "error: Not understood: \"5 for foo\". {help}", nullptr},
+    {"set_km_to_5_for_vmax", kinetics, "set Km to 5 for Vmax", "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set", nullptr},
+    {"set_base_to_2", shannon, "set base to 2", "set base 2", nullptr},
+    {"set_base_to_ten", shannon, "set base to ten", "error: base is one of: e, 2, 10", nullptr},
+    {"set_base_to_e", shannon, "set base to e", "set base e", nullptr},
+    {"use_2_for_base", shannon, "use 2 for base", "set base 2", nullptr},
+    {"set_base_to_3", shannon, "set base to 3", "error: base is one of: e, 2, 10", nullptr},
+    {"set_seq_to_acgt", gc, "set seq to ACGT", "set seq ACGT", nullptr},
+    {"seq_atg", gc, "seq = atg", "set seq atg", nullptr},
+    {"set_seq_to", gc, "set seq to", "error: Not understood: \"set seq to\". {help}", nullptr},
+    {"set_seq", gc, "set seq", "error: Not understood: \"set seq\". {help}", nullptr},
+    {"set_n_to_many", moran, "set N to many", "error: Not understood: \"set N to many\". {help}", nullptr},
+    {"set_km_to_5_please_now", kinetics, "set Km to 5 please now", "set Km 5", nullptr},
+    {"set_km_to_5_3", kinetics, "set Km to 5 !", "set Km 5", nullptr},
+    {"set_km_and_vmax_to_5", kinetics, "set Km and Vmax to 5", "error: Not understood: \"set Km and Vmax to 5\". {help}", nullptr},
+    {"set_it_to_5", kinetics, "set it to 5", "error: which input? The inputs are S0, Vmax, Km, X", nullptr},
+    {"set_to_5", kinetics, "set to 5", "error: Not understood: \"set to 5\". {help}", nullptr},
+    {"set_km_to_5_and_make_it_7", kinetics, "set Km to 5 and make it 7", "set Km 5 | set Km 7", nullptr},
+    {"set_km_to_5_and_set_it_to_7", kinetics, "set Km to 5 and set it to 7", "set Km 5 | set Km 7", nullptr},
+    {"set_km_to_5_and_set_to_7", kinetics, "set Km to 5 and set to 7", "set Km 5 | set Km 7", nullptr},
+    {"set_km_to_5_and_to_7", kinetics, "set Km to 5 and to 7", "error: Not understood: \"set Km to 5 and to 7\". {help}", nullptr},
+    {"what_is_km", kinetics, "what is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
+    {"how_big_is_km", kinetics, "how big is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
+    {"set_x_to_5", kinetics, "set x to 5", "set X 5", ruling::symbol_case},
+    {"set_foo_to_5", kinetics, "set foo to 5", "error: Not understood: \"set foo to 5\". {help}", nullptr},
+    {"set_r9_to_5", kinetics, "set R9 to 5", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
+    {"r9_5", kinetics, "R9 = 5", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
+    {"set_km_to_5_home", home, "set Km to 5", "error: Not understood: \"set Km to 5\". {help}", nullptr},
+    {"fill_in_r_with_2", moran, "fill in r with 2", "set r 2", nullptr},
+    {"set_form_to_bias_corrected", chao1, "set form to bias corrected", "set form bias_corrected", nullptr},
+    {"use_classic", chao1, "use classic", "set form classic", nullptr},
+    {"open_gc_content", home, "open GC content", "open computational_biology/bio_gc_content", nullptr},
+    {"open", home, "open", "error: Not understood: \"open\". {help}", nullptr},
+    {"open_the_page", home, "open the page", "error: Not understood: \"open the page\". {help}", nullptr},
+    {"show_me_the_app", home, "show me the app", "error: Not understood: \"show me the app\". {help}", nullptr},
+    {"open_up_the_tool", home, "open up the tool", "error: Not understood: \"open up the tool\". {help}", nullptr},
+    {"open_up_the_gc_content", home, "open up the GC content", "open computational_biology/bio_gc_content", nullptr},
+    {"show_me_gc_content", home, "show me GC content", "open computational_biology/bio_gc_content", nullptr},
+    {"show_me_the_plot_larger", home, "show me the plot larger", "error: there is no figure on screen (open a capability first)", nullptr},
+    {"display_fullscreen", home, "display fullscreen", "error: Not understood: \"display fullscreen\". {help}", nullptr},
+    {"open_computational_biology", home, "open computational biology", "open computational_biology", nullptr},
+    {"open_computational_biology_home", home, "open Computational-Biology", "open computational_biology", nullptr},
+    {"open_up_my_the_computational_biology_page", home, "open up my the Computational_Biology page", "open computational_biology", nullptr},
+    {"open_gc_content_home", home, "open GC content ?", "error: Not understood: \"open GC content ?\". {help}", ruling::every_word},
+    {"open_zebra_stripes", home, "open zebra stripes", "error: no capability matches \"zebra stripes\" (try search)", nullptr},
+    {"double_km", kinetics, "double Km", "set Km 4", nullptr},
+    {"halve_km", kinetics, "halve Km", "set Km 1", nullptr},
+    {"cut_km_in_half", kinetics, "cut Km in half", "set Km 1", nullptr},
+    {"make_km_bigger", kinetics, "make Km bigger", "set Km 4", nullptr},
+    {"make_km_a_lot_bigger", kinetics, "make Km a lot bigger", "set Km 20", nullptr},
+    {"make_km_a_bit_bigger", kinetics, "make Km a bit bigger", "set Km 2.2", nullptr},
+    {"make_km_a_little_bit_bigger", kinetics, "make Km a little bit bigger", "set Km 2.2", nullptr},
+    {"make_km_bigger_or_smaller", kinetics, "make Km bigger or smaller", "error: Not understood: \"make Km bigger or smaller\". {help}", nullptr},
+    {"increase_vmax_by_10", kinetics, "increase Vmax by 10%", "set Vmax 1.1", nullptr},
+    {"decrease_vmax_by_10", kinetics, "decrease Vmax by 10%", "set Vmax 0.9", nullptr},
+    {"increase_vmax_to_10", kinetics, "increase Vmax to 10%", "error: \"to 10%\" names no value of Vmax: write \"by 10%\" to change it by a percentage, or the value itself", ruling::every_word},
+    {"take_2_from_km", kinetics, "take 2 from Km", "set Km 0", nullptr},
+    {"km_plus_3", kinetics, "Km plus 3", "set Km 5", nullptr},
+    {"divide_km_by_zero", kinetics, "divide Km by zero", "error: dividing by zero is not a value", nullptr},
+    {"halve_n", moran, "halve N", "set N 5", nullptr},
+    {"triple_n", moran, "triple N", "set N 30", nullptr},
+    {"make_n_slightly_smaller", moran, "make N slightly smaller", "set N 9", nullptr},
+    {"set_km_to_100_and_double_it", kinetics, "set Km to 100 and double it", "set Km 100 | set Km 200", nullptr},
+    {"double_it", kinetics, "double it", "error: which input? The inputs are S0, Vmax, Km, X", nullptr},
+    {"double", kinetics, "double", "error: which input? The inputs are S0, Vmax, Km, X", nullptr},
+    {"make_it_smaller", kinetics, "make it smaller", "error: which input? The inputs are S0, Vmax, Km, X", nullptr},
+    {"double_r9", kinetics, "double R9", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
+    {"double_the_weather", kinetics, "double the weather", "error: Not understood: \"double the weather\". {help}", nullptr},
+    {"increase_km_by_2", kinetics, "increase Km by 2", "set Km 4", nullptr},
+    {"decrease_km_by_2", kinetics, "decrease Km by 2", "set Km 0", nullptr},
+    {"multiply_n_by_3", moran, "multiply N by 3", "set N 30", nullptr},
+    {"increase_km_to_5", kinetics, "increase Km to 5", "set Km 5", nullptr},
+    {"bump_mu_max_up_a_bit", chemostat, "bump mu_max up a bit", "set mu_max 1.1", nullptr},
+    {"search_for_diversity", home, "search for diversity", "search diversity", nullptr},
+    {"search", home, "search", "search", nullptr},
+    {"search_for_something", home, "search for something", "search", nullptr},
+    {"find_me_some_stuff_about_gc_content", home, "find me some stuff about GC content", "search GC content", nullptr},
+    {"search_for_the_gc_content", home, "Search For The GC Content ?", "search GC Content", nullptr},
+    {"find_gc_content", home, "find GC content", "error: Not understood: \"find GC content\". {help}", nullptr},
+    {"find_me_gc_content", home, "find me GC content", "search GC content", nullptr},
+    {"search_for_diversity_and_choose_the_second_one", home, "search for diversity and choose the second one", "search diversity | choose 2", nullptr},
+    {"search_for_diversity_and_open_the_second_result", home, "search for diversity and open the second result", "search diversity | choose 2", nullptr},
+    {"search_for_diversity_and_choose_the_last_one", home, "search for diversity and choose the last one", "search diversity | choose 9", nullptr},
+    {"search_for_diversity_and_pick_number_70", home, "search for diversity and pick number 70", "error: there are 9 search results, not 70", nullptr},
+    {"search_for_diversity_and_pick_number_0", home, "search for diversity and pick number 0", "error: there are 9 search results, not 0", nullptr},
+    {"search_for_diversity_and_choose_2", home, "search for diversity and choose 2", "error: Not understood: \"search for diversity and choose 2\". {help}", nullptr},
+    {"search_for_diversity_and_the_third_result", home, "search for diversity and the third result", "error: Not understood: \"search for diversity and the third result\". {help}", nullptr},
+    {"show_the_results", home, "show the results", "error: there are no search results (search first)", nullptr},
+    {"choose_the_first", home, "choose the first", "error: Not understood: \"choose the first\". {help}", nullptr},
+    {"another_reading", home, "another reading", "error: no other reading is on screen (ask a question first)", nullptr},
+    {"where_am_i", home, "where am i?", " say: On screen: Computational Biology.", nullptr},
+    {"what_is_open", home, "what is open", " say: On screen: Computational Biology.", nullptr},
+    {"what_is_the_theme", home, "what is the theme", " say: The dark theme.", nullptr},
+    {"what_mode", home, "what mode", " say: The dark theme.", nullptr},
+    {"what_is_2_2", home, "what is 2 + 2", "error: Not understood: \"what is 2 + 2\". {help}", nullptr},
+    {"what_is_km_5", kinetics, "what is Km = 5", "ask what is Km = 5", nullptr},
+    {"what_is", home, "what is", "error: Not understood: \"what is\". {help}", nullptr},
+    {"what_is_the_answer", home, "what is the answer", "ask what is the answer", nullptr},
+    {"what_is_it", kinetics, "what is it", " say: Time (time unit of Vmax) t is 6.38629.", nullptr},
+    {"how_much_is_km", kinetics, "how much is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
+    {"what_is_the_currently_shown_rho_now", moran, "what is the currently shown rho now", " say: Fixation probability rho is 0.1.", nullptr},
+    {"what_is_the_the_theme", home, "what is the the theme", " say: The dark theme.", nullptr},
+    {"show_figure_2", gc, "show figure 2", "enlarge 2", nullptr},
+    {"show_figure_7", gc, "show figure 7", "error: there are 4 figures, not 7", nullptr},
+    {"figure_0", gc, "figure 0", "error: there are 4 figures, not 0", nullptr},
+    {"enlarge_the_last_graph", gc, "enlarge the last graph", "enlarge 4", nullptr},
+    {"next", gc, "next", "next figure", nullptr},
+    {"next_one", gc, "next one", "next figure", nullptr},
+    {"previous_figure", gc, "previous figure", "previous figure", nullptr},
+    {"next_home", home, "next", "error: there is no figure on screen", nullptr},
+    {"go_back_to_the_home_page", gc, "go back to the home page", "home", nullptr},
+    {"zoom_in", gc, "zoom in", "enlarge 1", nullptr},
+    {"show_the_graphs", gc, "show the graphs", "tab figures", nullptr},
+    {"show_the_graph", gc, "show the graph", "enlarge 1", nullptr},
+    {"enlarge_the_second_plot", gc, "enlarge the second plot", "enlarge 2", nullptr},
+    {"show_the_second_plot", gc, "show the second plot", "enlarge 2", nullptr},
+    {"make_the_text_bigger", gc, "make the text bigger", "error: Not understood: \"make the text bigger\". {help}", nullptr},
+    {"enlarge_the_window", gc, "enlarge the window", "error: Not understood: \"enlarge the window\". {help}", nullptr},
+    {"show_the_graph_home", home, "show the graph", "error: there is no figure on screen (open a capability first)", nullptr},
+    {"zoom_in_home", home, "zoom in", "error: Not understood: \"zoom in\". {help}", nullptr},
+    {"enlarge_figure_2", home, "enlarge figure 2", "error: there are 0 figures, not 2", nullptr},
+    {"show_the_graphs_now", gc, "show the graphs now", "tab figures", nullptr},
+    {"why", home, "why", "error: no capability is open (open one first)", nullptr},
+    {"explain_it", gc, "explain it", "tab explanation say: ...", nullptr},
+    {"page_down", gc, "page down", "scroll inputs 300", nullptr},
+    {"scroll_the_sidebar_to_the_bottom", gc, "scroll the sidebar to the bottom", "scroll navigation bottom", nullptr},
+    {"scroll_up", gc, "scroll up", "scroll inputs -300", nullptr},
+    {"scroll_up_to_the_top", gc, "scroll up to the top", "scroll inputs top", nullptr},
+    {"resize_the_window_to_1600_by_1000", home, "resize the window to 1600 by 1000", "resize 1600x1000", nullptr},
+    {"resize_to_1600x1000", home, "resize to 1600x1000", "resize 1600x1000", nullptr},
+    {"resize_the_window_to_300_by_200", home, "resize the window to 300 by 200", "error: 300x200: the window is between 640x480 and 7680x4320", nullptr},
+    {"resize_the_window_to_1600_by_1000_by_2", home, "resize the window to 1600 by 1000 by 2", "error: Not understood: \"resize the window to 1600 by 1000 by 2\". {help}", nullptr},
+    {"resize_the_window_to_1_600_by_1_000", home, "resize the window to 1,600 by 1,000", "error: window size: '1,600' has a comma between digits, which may be a thousands separator or a decimal comma: write 1600 or 1.600", ruling::comma},
+    {"wait", home, "wait", "wait idle", nullptr},
+    {"wait_until_it_is_done", home, "wait until it is done", "wait idle", nullptr},
+    {"wait_2_seconds", home, "wait 2 seconds", "wait 2000", nullptr},
+    {"pause_for_1_5_s", home, "pause for 1.5 s", "wait 1500", nullptr},
+    {"wait_5", home, "wait 5", "wait 5000", nullptr},
+    {"wait_700_s", home, "wait 700 s", "error: a wait is at most 10 minutes", nullptr},
+    {"wait_3_volts", home, "wait 3 volts", "error: Not understood: \"wait 3 volts\". {help}", nullptr},
+    {"wait_2_minutes", home, "wait 2 minutes", "error: Not understood: \"wait 2 minutes\". {help}", nullptr},
+    {"compute", gc, "compute", "compute", nullptr},
+    {"go", gc, "go", "compute", nullptr},
+    {"compute_home", home, "compute", "error: no capability is open (open one first)", nullptr},
+    {"go_home", home, "go", "error: no capability is open (open one first)", nullptr},
+    {"reset_to_default", gc, "reset to default", "reset", nullptr},
+    {"reset_to_defaults", gc, "reset to defaults", "error: Not understood: \"reset to defaults\". {help}", nullptr},
+    {"calculate_the_answer", gc, "calculate the answer", "compute", nullptr},
+    {"do_the_math", gc, "do the math", "compute", nullptr},
+    {"undo_my_changes", gc, "undo my changes", "reset", nullptr},
+    {"reset_to_the_worked_example", gc, "reset to the worked example", "reset", nullptr},
+    {"solve_for_km", kinetics, "solve for Km", "error: Not understood: \"solve for Km\". {help}", nullptr},
+    {"find_5", kinetics, "find 5", "error: Not understood: \"find 5\". {help}", nullptr},
+    {"what_is_the_gc_content_of_atgc", home, "what is the gc content of ATGC", "ask what is the gc content of ATGC", nullptr},
+    {"what_is_it_home", home, "what is it", "error: Not understood: \"what is it\". {help}", nullptr},
+    {"show_the_figure", home, "show the figure", "error: there is no figure on screen (open a capability first)", nullptr},
+    {"gc_content_of_this_sequence", home, "gc content of this sequence?", "ask gc content of this sequence?", nullptr},
+    {"gc_content", home, "gc content?", "error: Not understood: \"gc content?\". {help}", nullptr},
+    {"x_3_and_y", home, "x = 3 and y", "ask x = 3 and y", nullptr},
+    {"tell_me_the_version", home, "tell me the version", " say: This is TALVIO 1.5.0.", nullptr},
+    {"take_a_screenshot_of_the_search_box", home, "take a screenshot of the search box", "screenshot screenshot-search-box.png search_box", nullptr},
+    {"take_a_screenshot_of_the_figures", home, "take a screenshot of the figures", "screenshot screenshot-figures.png figures", nullptr},
+    {"what_can_you_do_and_what_version_is_this", home, "what can you do and what version is this",
+     " say: {help} This is TALVIO 1.5.0.", nullptr},
+    {"back_to_the_start", home, "back to the start", "home", nullptr},
+    {"set_r1_to_5_nothing_open", home, "set R1 to 5",
+     "error: no capability is open, so there is no input \"R1\" (open one first)", nullptr},
+};
+
+std::string expanded(std::string text) {
+    const std::string help(talvio::intent::help_text());
+    for (size_t at = text.find("{help}"); at != std::string::npos; at = text.find("{help}", at + help.size()))
+        text.replace(at, 6, help);
+    return text;
+}
+
+class DescribedSentences : public ::testing::TestWithParam<Example> {};
+
+TEST_P(DescribedSentences, PlanAsDescribed) {
+    const Example& row = GetParam();
+    const std::string got = outcome(row.sentence, row.page);
+    std::string want = expanded(row.outcome);
+    const std::string because = row.ruling ? std::string(" (by the ruling: ") + row.ruling + ")" : std::string();
+    if (want.ends_with("...")) {
+        want.resize(want.size() - 3);
+        EXPECT_TRUE(got.starts_with(want)) << row.sentence << because << "\n got: " << got;
+    } else {
+        EXPECT_EQ(got, want) << row.sentence << because;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DescribedSentences, ::testing::ValuesIn(examples));
+
+// Each ruling named changes at least one row, and every row's name is its own.
+TEST(DescribedSentencesTable, RulingsNamedAndRowsDistinct) {
+    std::set<std::string> names;
+    std::set<std::string> rulings;
+    size_t ruled = 0;
+    for (const Example& row : examples) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        if (row.ruling) {
+            rulings.insert(row.ruling);
+            ++ruled;
+        }
+    }
+    for (const char* named : {ruling::every_word, ruling::symbol_case, ruling::number_words, ruling::comma})
+        EXPECT_TRUE(rulings.contains(named)) << named;
+    std::cout << "rows " << std::size(examples) << ", rows with a ruling " << ruled << ", rulings named "
+              << rulings.size() << "\n";
+}
+
+}  // namespace
