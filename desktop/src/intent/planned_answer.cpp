@@ -65,7 +65,27 @@ std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std
 
 }  // namespace
 
-std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields) {
+namespace {
+
+// What a request is made of: the fields' symbols, values and units.
+bool same_request_fields(const std::vector<ViewField>& a, const std::vector<ViewField>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].symbol != b[i].symbol || a[i].value != b[i].value || a[i].has_unit != b[i].has_unit ||
+            (a[i].has_unit && a[i].unit != b[i].unit))
+            return false;
+    return true;
+}
+
+// The last judgement on this thread: a sentence that sets one value many times, beside a long
+// sequence, has it judged once.
+struct LastRefusal {
+    std::string key;
+    std::vector<ViewField> fields;
+    std::optional<std::string> refusal;
+};
+
+std::optional<std::string> judged_refusal(std::string_view key, const std::vector<ViewField>& fields) {
     std::optional<ComputeRequest> request = request_with_fields(key, fields);
     if (!request) return std::nullopt;
     // The request the page would send, judged by the capability's checks: the refusal is the one its
@@ -75,6 +95,16 @@ std::optional<std::string> refusal_of_inputs(std::string_view key, const std::ve
     if (!refused) return std::nullopt;
     if (refused->outcome == tal::OutcomeCode::InternalError) log_line(internal_error_log_line(*request));
     return std::move(refused->message);
+}
+
+}  // namespace
+
+std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields) {
+    thread_local std::optional<LastRefusal> last;
+    if (last && last->key == key && same_request_fields(last->fields, fields)) return last->refusal;
+    std::optional<std::string> refusal = judged_refusal(key, fields);
+    last = LastRefusal{std::string(key), fields, refusal};
+    return refusal;
 }
 
 const AnswerSource& model_answers() {
