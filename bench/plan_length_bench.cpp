@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -146,6 +147,29 @@ TALVIO_TEXT_SETS(alignment_long_sequences, alignment_page, "set seq1 to ", "ACGT
 TALVIO_TEXT_SETS(tree_sets, tree_page, "", "set tree to ((A,B),(C,D)), set states to A:AACG B:AATG C:GACT D:GGCT, ",
                  "compute");
 TALVIO_TEXT_SETS(tree_bad_sets, tree_page, "", "set tree to ((A,B),(C,E)), ", "compute");
+
+// Sets of a short text beside a long one: each set is judged by the page's input checks, which need
+// not compute the alignment with the other sequence, so 6,000 sets beside 100,000 letters should take
+// about as long as beside seven. Arguments: the number of sets, the letters of seq2.
+void BM_PlanSetsBesideLongSequence(benchmark::State& state) {
+    bio::register_model();
+    tal::json::Value report = *tal::json::parse(alignment_page).value;
+    auto member = [](tal::json::Value& object, std::string_view key) -> tal::json::Value& {
+        return object.members()[*tal::json::map_index_of(object, key)].second;
+    };
+    for (tal::json::Value& field : member(member(report, "inputs"), "fields").items())
+        if (field.find("symbol")->text() == "seq2")
+            member(field, "value") = tal::json::Value::string(std::string(size_t(state.range(1)), 'A'));
+    std::string sentence;
+    for (int64_t i = 0; i < state.range(0); ++i) sentence += "set seq1 to GATTACA, ";
+    sentence += "go home";
+    benchmark::DoNotOptimize(talvio::plan_sentence("open GC content", report));
+    for (auto _ : state) benchmark::DoNotOptimize(talvio::plan_sentence(sentence, report));
+}
+BENCHMARK(BM_PlanSetsBesideLongSequence)
+    ->ArgsProduct({{375, 1500, 6000}, {7, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

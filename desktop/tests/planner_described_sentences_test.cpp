@@ -1,7 +1,8 @@
-// The example sentences the planner's own description gives, each planned on a page of this
-// program (its symbols and values in place of the description's), with the outcome the description
-// gives; where a ruling of the project changed that outcome, the row names the ruling by its words
-// and expects the ruling's outcome. A reader change that refuses one of these readings fails here.
+// Example sentences of every family of requests the planner reads (what each family is for, its
+// steps and its edge cases), each planned on a page of this program with the outcome the family is
+// meant to give; where a ruling of the project changed that outcome, the row names the ruling by its
+// words and expects the ruling's outcome. A reader change that refuses one of these readings fails
+// here.
 #include "intent/plan.hpp"
 
 #include <gtest/gtest.h>

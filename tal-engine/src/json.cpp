@@ -141,6 +141,9 @@ using tal::text::is_digit;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A character that stands for itself inside a JSON string, in one byte.
+bool is_plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -413,6 +416,13 @@ private:
         ++m_pos;  // the opening quote
         out.clear();
         for (;;) {
+            // A run of plain ASCII characters is taken at once: texts of many thousand letters are common.
+            size_t run = m_pos;
+            while (run < m_text.size() && is_plain_ascii(static_cast<unsigned char>(m_text[run]))) ++run;
+            if (run > m_pos) {
+                out.append(m_text.substr(m_pos, run - m_pos));
+                m_pos = run;
+            }
             if (at_end()) return fail("unterminated string", m_pos);
             unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') {
@@ -469,7 +479,16 @@ namespace {
 void write_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
-    for (char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Characters that need no escape are copied a run at a time.
+        size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 && text[run] != '"' &&
+               text[run] != '\\')
+            ++run;
+        out.append(text.substr(i, run - i));
+        if (run == text.size()) break;
+        i = run;
+        const char ch = text[i];
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
         case '"': out += "\\\""; break;

@@ -196,8 +196,11 @@ TEST(ReadDocumentedForm, SlotsFollowTheInputsOfTheProcedure) {
          V{"p @2 written 1 inner", "s @6 written 1"}},
         {R"({"q": "m = 2", "outcome": "SOLVED", "key": "c", "inputs": {"m": "2"}})", V{"m @2 written 1"}},
         // Followed by a word, the text has no end to run to: a sequence keeps its own reading.
-        {R"({"q": "s = ACGT now", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
+        {R"({"q": "s = ACGT today", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
          V{"s @2 sequence ACGT"}},
+        // A word without meaning is no part of a value: the text ends before it.
+        {R"({"q": "s = ACGT now", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT"}})",
+         V{"s @2 written 1"}},
         // After its own symbol a value is that input's, even when another input has the same value
         // or the value stands elsewhere too.
         {R"({"q": "s = ACGT, t = ACGT", "outcome": "SOLVED", "key": "c", "inputs": {"s": "ACGT", "t": "ACGT"}})",

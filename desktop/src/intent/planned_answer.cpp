@@ -1,9 +1,11 @@
 #include "intent/planned_answer.hpp"
 
 #include "action/state_keys.hpp"
+#include "base/log.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "data/description.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 
@@ -13,8 +15,9 @@ namespace {
 
 constexpr std::string_view own_model = "computational_biology";
 
-// The capability's answer with the form's fields; nothing when the key is not one of its capabilities.
-std::optional<Answer> answer_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
+// The compute request of the capability's page with the form's fields; nothing when the key is not
+// one of its capabilities.
+std::optional<ComputeRequest> request_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
     auto data = load_capability(key);
     if (!data) return std::nullopt;
     for (const ViewField& field : fields) {
@@ -25,7 +28,14 @@ std::optional<Answer> answer_with_fields(std::string_view key, const std::vector
             break;
         }
     }
-    return compute_capability(model_registrations().front(), ComputeRequest{data->key, data->inputs, data->target});
+    return ComputeRequest{data->key, std::move(data->inputs), data->target};
+}
+
+// The capability's answer with the form's fields; nothing when the key is not one of its capabilities.
+std::optional<Answer> answer_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
+    std::optional<ComputeRequest> request = request_with_fields(key, fields);
+    if (!request) return std::nullopt;
+    return compute_capability(model_registrations().front(), *request);
 }
 
 std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std::vector<ViewField>& fields) {
@@ -55,10 +65,46 @@ std::optional<PlannedAnswer> compute_with_fields(std::string_view key, const std
 
 }  // namespace
 
+namespace {
+
+// What a request is made of: the fields' symbols, values and units.
+bool same_request_fields(const std::vector<ViewField>& a, const std::vector<ViewField>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].symbol != b[i].symbol || a[i].value != b[i].value || a[i].has_unit != b[i].has_unit ||
+            (a[i].has_unit && a[i].unit != b[i].unit))
+            return false;
+    return true;
+}
+
+// The last judgement on this thread: a sentence that sets one value many times, beside a long
+// sequence, has it judged once.
+struct LastRefusal {
+    std::string key;
+    std::vector<ViewField> fields;
+    std::optional<std::string> refusal;
+};
+
+std::optional<std::string> judged_refusal(std::string_view key, const std::vector<ViewField>& fields) {
+    std::optional<ComputeRequest> request = request_with_fields(key, fields);
+    if (!request) return std::nullopt;
+    // The request the page would send, judged by the capability's checks: the refusal is the one its
+    // answer would give, without waiting for the answer itself.
+    const tal::Model& model = model_registrations().front().entry();
+    std::optional<tal::SolveOutcome> refused = tal::check_json(model, build_solve_request(*request).text);
+    if (!refused) return std::nullopt;
+    if (refused->outcome == tal::OutcomeCode::InternalError) log_line(internal_error_log_line(*request));
+    return std::move(refused->message);
+}
+
+}  // namespace
+
 std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields) {
-    std::optional<Answer> answer = answer_with_fields(key, fields);
-    if (!answer || answer->solved) return std::nullopt;
-    return answer->message;
+    thread_local std::optional<LastRefusal> last;
+    if (last && last->key == key && same_request_fields(last->fields, fields)) return last->refusal;
+    std::optional<std::string> refusal = judged_refusal(key, fields);
+    last = LastRefusal{std::string(key), fields, refusal};
+    return refusal;
 }
 
 const AnswerSource& model_answers() {

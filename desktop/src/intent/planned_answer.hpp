@@ -28,7 +28,8 @@ using AnswerSource =
 const AnswerSource& model_answers();
 
 // Why the capability (its key) refuses the form's fields, or nothing when it solves them or is not
-// one of this program's: the solve alone, without the figures an answer builds.
+// one of this program's: the refusal its answer would give, found by its input checks without
+// computing the answer where the capability can stop after them.
 std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields);
 
 // After a planned change of the open capability or its inputs, takes its answer from `answers`:

@@ -109,12 +109,17 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     // The words without meaning stand anywhere ("what the is Km"): the question is read without them.
     // "A" as written may be a symbol, never the article.
     std::vector<Word> words;
+    words.reserve(written.size());
     for (const Word& word : written)
         if (!is_meaningless(word) || word.text == "A") words.push_back(word);
-    std::vector<Word> asked;
-    for (const Word& word : words)
-        if (word.lower != "?") asked.push_back(word);
-    if (is_in(clause_text(asked), screen_questions)) return say(where(view));
+    // A question about the screen is a few words: a long clause is none of them.
+    constexpr size_t longest_screen_question = 5;
+    if (words.size() <= 2 * longest_screen_question) {
+        std::vector<Word> asked;
+        for (const Word& word : words)
+            if (word.lower != "?") asked.push_back(word);
+        if (is_in(clause_text(asked), screen_questions)) return say(where(view));
+    }
 
     const size_t skip = longest_opening(words, openers);
     if (skip == 0) return NotRead{};
@@ -124,8 +129,12 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     size_t tail = skip;
     // "what is the currently shown rho": words of being on screen may also stand before the subject.
     while (tail < words.size() && is_in(words[tail].lower, {"currently", "shown", "typed", "entered"})) ++tail;
+    // A subject of more than six content words is none this reader answers: it stops counting there.
+    constexpr size_t most_content_words = 6;
+    size_t content = 0;
     while (tail < words.size() && (!is_in(words[tail].lower, tail_words) || is_meaningless(words[tail]))) {
         if (words[tail].lower != "?") rest.push_back(words[tail]);
+        if (!content_words({words[tail]}).empty() && ++content > most_content_words) return NotRead{};
         ++tail;
     }
     for (size_t i = tail; i < words.size(); ++i) {
@@ -137,7 +146,7 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     if (rest.empty()) return NotRead{};
     for (const Word& word : rest)
         if (word.lower == "=" || looks_like_number(word.lower)) return NotRead{};
-    if (content_words(rest).size() > 6) return NotRead{};
+    if (content_words(rest).size() > most_content_words) return NotRead{};
 
     const std::string subject = strip_articles(clause_text(rest));
     if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
