@@ -320,6 +320,30 @@ std::optional<uint64_t> read_unsigned_decimal(std::string_view text) {
     return value;
 }
 
+size_t leading_number_length(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        size_t exponent_start = k;
+        while (k < text.size() && is_digit(text[k])) ++k;
+        if (k > exponent_start) i = k;
+    }
+    return i;
+}
+
+bool is_comma_between_digits(std::string_view before, std::string_view after) {
+    return !before.empty() && !after.empty() && is_digit(before.back()) && is_digit(after.front());
+}
+
 namespace {
 
 bool ends_number(char32_t c) { return text::is_digit(c) || c == U'.'; }
@@ -334,8 +358,10 @@ std::u32string characters(std::string_view text) {
 
 // "1,200": a comma right between two digits.
 bool is_tight_comma(std::u32string_view chars, size_t i) {
-    return chars[i] == U',' && i > 0 && i + 1 < chars.size() && text::is_digit(chars[i - 1]) &&
-           text::is_digit(chars[i + 1]);
+    if (chars[i] != U',' || i == 0 || i + 1 >= chars.size()) return false;
+    const auto ascii = [](char32_t c) { return c < 0x80 ? static_cast<char>(c) : '\0'; };
+    const char before = ascii(chars[i - 1]), after = ascii(chars[i + 1]);
+    return is_comma_between_digits(std::string_view(&before, 1), std::string_view(&after, 1));
 }
 
 // The number a tight comma at `comma` stands in, as written: "3,400", "1,200,300", "7,4".
@@ -419,7 +445,95 @@ std::string comma_in_number_text(std::string_view number) {
            " has a comma between digits, which may be a thousands separator or a decimal comma: write " + advice;
 }
 
-std::optional<std::string> list_comma_text(std::string_view text) {
+std::optional<std::string> blank_in_number_text(std::string_view text) {
+    const std::string_view t = text::trim(text);
+    size_t i = 0;
+    if (t.starts_with("\u2212")) i = std::string_view("\u2212").size();
+    else if (!t.empty() && (t[0] == '+' || t[0] == '-')) i = 1;
+    bool point = false;
+    // One group of digits with at most one point in the whole number; nothing when none starts at i.
+    auto group = [&](size_t at) -> std::optional<size_t> {
+        size_t k = at, digits = 0;
+        bool seen_point = point;
+        while (k < t.size() && (is_digit(t[k]) || (t[k] == '.' && !seen_point))) {
+            if (t[k] == '.') seen_point = true;
+            else ++digits;
+            ++k;
+        }
+        if (digits == 0) return std::nullopt;
+        point = seen_point;
+        return k;
+    };
+    std::optional<size_t> end = group(i);
+    if (!end) return std::nullopt;
+    bool blank = false;
+    while (true) {
+        size_t k = *end;
+        while (k < t.size()) {
+            const text::Decoded d = text::decode_at(t, k);
+            if (!text::is_white_space(d.code_point)) break;
+            k += d.length;
+        }
+        if (k == *end) break;
+        const bool was_point = point;
+        const std::optional<size_t> next = group(k);
+        // "0.5 0.7": the digits after the blank run on to a second point, so they are another number.
+        if (!next || (*next < t.size() && t[*next] == '.')) break;
+        // "0.5 0.7" holds two points: two numbers, not one written with a blank.
+        if (was_point && std::string_view(t).substr(k, *next - k).find('.') != std::string_view::npos) break;
+        blank = true;
+        end = next;
+    }
+    if (!blank) return std::nullopt;
+    std::string shown;
+    std::string whole;
+    bool in_blank = false;
+    for (char32_t c : text::code_points(t.substr(0, *end))) {
+        if (text::is_white_space(c)) {
+            if (!in_blank) shown += ' ';
+            in_blank = true;
+            continue;
+        }
+        in_blank = false;
+        text::append_utf8(shown, c);
+        text::append_utf8(whole, c);
+    }
+    return quoted(shown) + " has a blank inside one number: write " + whole + ", or give one value";
+}
+
+std::optional<std::string> empty_list_item_text(std::string_view text, ItemSeparators separators) {
+    const std::string_view t = text::trim(text);
+    const auto separates = [&](char c) { return c == ',' || (c == ';' && separators == ItemSeparators::CommasAndSemicolons); };
+    // What stood last at each bracket level, blanks aside: the level's opening, a separator, or an item.
+    enum class Last : uint8_t { Opening, Separator, Item };
+    std::vector<Last> levels{Last::Opening};
+    bool empty = false;
+    for (size_t i = 0; i < t.size() && !empty;) {
+        const text::Decoded d = text::decode_at(t, i);
+        i += d.length;
+        const char32_t c = d.code_point;
+        if (text::is_white_space(c)) continue;
+        if (text::is_opening_bracket(c)) {
+            levels.back() = Last::Item;
+            levels.push_back(Last::Opening);
+        } else if (text::is_closing_bracket(c)) {
+            empty = levels.back() == Last::Separator;
+            if (levels.size() > 1) levels.pop_back();
+            levels.back() = Last::Item;
+        } else if (c < 0x80 && separates(static_cast<char>(c))) {
+            empty = levels.back() != Last::Item;
+            levels.back() = Last::Separator;
+        } else {
+            levels.back() = Last::Item;
+        }
+    }
+    if (!empty && levels.back() != Last::Separator) return std::nullopt;
+    return quoted(t) +
+           " has an empty item: a missing value cannot be left out, as every later value would move; write the "
+           "number that stands there, or remove the extra separator";
+}
+
+std::optional<std::string> list_comma_text(std::string_view text, LineBreaks line_breaks) {
     const std::u32string chars = characters(text);
     std::optional<size_t> tight;
     bool spaced_comma = false;
@@ -437,9 +551,15 @@ std::optional<std::string> list_comma_text(std::string_view text) {
         // Only what stands between two numbers separates them: "], [" separates rows.
         const bool between = i > 0 && ends_number(chars[i - 1]) && end < chars.size() && starts_number(chars[end]);
         if (between) any_comma = any_comma || comma;
+        // A row of a matrix may end at a line break; any other blank parts nothing.
+        const auto blank = [&](char32_t c) {
+            const bool line_break = c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == U'\u0085' ||
+                                    c == U'\u2028' || c == U'\u2029';
+            return text::is_white_space(c) && !(line_break && line_breaks == LineBreaks::EndRows);
+        };
         if (between && !blank_only &&
             std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(end),
-                        [](char32_t c) { return c == U' ' || c == U'\t'; }))
+                        blank))
             blank_only = std::pair{i, end};
         if (between && end == i + 1 && chars[i] == U',') {
             // A lone comma is a separator of the same kind as the one between digits ("1,-2").
@@ -456,10 +576,18 @@ std::optional<std::string> list_comma_text(std::string_view text) {
         while (begin > 0 && ends_number(chars[begin - 1])) --begin;
         size_t end = blank_only->second;
         while (end < chars.size() && (end == blank_only->second || ends_number(chars[end]))) ++end;
-        std::string pair;
-        for (size_t k = begin; k < end; ++k) text::append_utf8(pair, chars[k]);
-        return quoted(text::trim(text)) + " separates its numbers by commas and by blanks: '" + pair +
-               "' may be one number or two; put ', ' between every two numbers";
+        // A no-break space is quoted as the blank it shows, as a question reads it.
+        const auto shown = [](std::u32string_view part) {
+            std::string out;
+            for (char32_t c : part) text::append_utf8(out, c == U'\u00a0' ? U' ' : c);
+            return out;
+        };
+        const std::u32string_view all(chars);
+        size_t first = 0, last = chars.size();
+        while (first < last && text::is_white_space(chars[first])) ++first;
+        while (last > first && text::is_white_space(chars[last - 1])) --last;
+        return quoted(shown(all.substr(first, last - first))) + " separates its numbers by commas and by blanks: " +
+               quoted(shown(all.substr(begin, end - begin))) + " may be one number or two; put ', ' between every two numbers";
     }
     if (!tight || (!spaced_comma && !other_separator)) return std::nullopt;
     const std::string number = number_around(chars, *tight);

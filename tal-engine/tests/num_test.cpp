@@ -349,6 +349,44 @@ TEST(NumberText, ListCommasAreKnownOnlyWhenAllSeparate) {
               std::string::npos);
 }
 
+TEST(NumberText, LineBreaksPartNumbersOnlyWhereRowsEnd) {
+    EXPECT_EQ(tal::list_comma_text("[5, 7\n10, 20]", tal::LineBreaks::Blanks),
+              "'[5, 7\\n10, 20]' separates its numbers by commas and by blanks: '7\\n10' may be one number or two; "
+              "put ', ' between every two numbers");
+    EXPECT_TRUE(tal::list_comma_text("[5, 7\u00a010, 20]", tal::LineBreaks::EndRows).has_value());
+    EXPECT_FALSE(tal::list_comma_text("1, 2\n3, 4", tal::LineBreaks::EndRows).has_value());
+    EXPECT_FALSE(tal::list_comma_text("1 2\n3 4", tal::LineBreaks::Blanks).has_value());
+}
+
+TEST(NumberText, BlankInsideOneNumber) {
+    struct Case {
+        const char* text;
+        const char* refusal;  // "" when the text holds no such number
+    };
+    for (const Case& c : {Case{"5 6", "'5 6' has a blank inside one number: write 56, or give one value"},
+                          Case{" -10 000 mM", "'-10 000' has a blank inside one number: write -10000, or give one value"},
+                          Case{"0. 5", "'0. 5' has a blank inside one number: write 0.5, or give one value"},
+                          Case{"1 .5", "'1 .5' has a blank inside one number: write 1.5, or give one value"},
+                          Case{"5\t\t6", "'5 6' has a blank inside one number: write 56, or give one value"},
+                          Case{"5\u202f6", "'5 6' has a blank inside one number: write 56, or give one value"},
+                          Case{"0.5 0.7", ""}, Case{"5", ""}, Case{"5 mM", ""}, Case{"5 -6", ""}, Case{"1e5 6", ""},
+                          Case{"x 5 6", ""}, Case{"", ""}}) {
+        EXPECT_EQ(tal::blank_in_number_text(c.text).value_or(""), c.refusal) << c.text;
+    }
+}
+
+TEST(NumberText, EmptyListItems) {
+    for (const char* empty : {"[5,,10]", "[5,10,]", "[5, , 10]", "[5;;10]", ",5", "5,", "[[1,2],,[3,4]]", "[[1,,2]]"})
+        EXPECT_TRUE(tal::empty_list_item_text(empty).has_value()) << empty;
+    for (const char* full : {"[]", "[5, 10]", "1 2 3", "[[1, 2], [3, 4]]", "(799, 10)", "", "5"})
+        EXPECT_FALSE(tal::empty_list_item_text(full).has_value()) << full;
+    // Rows cut at ";" may be blank where only commas part the items.
+    EXPECT_FALSE(tal::empty_list_item_text("1, 2; 3, 4;", tal::ItemSeparators::Commas).has_value());
+    EXPECT_EQ(tal::empty_list_item_text(" [5,,10] ").value_or(""),
+              "'[5,,10]' has an empty item: a missing value cannot be left out, as every later value would move; "
+              "write the number that stands there, or remove the extra separator");
+}
+
 TEST(NumberText, WholeNumbersWrittenExactly) {
     for (const char* whole : {"3", "3.0", "1e3", "1000", "-0", "0e-400", "1.5e1", "120e-1", "+7.000", "0.0"})
         EXPECT_TRUE(tal::writes_whole_number(whole)) << whole;

@@ -243,14 +243,15 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberInput,
     ::testing::Values(
-        NumberCase{"quotient", text("3/4"), 0.75}, NumberCase{"inner_blanks", text("1 000"), 1000.0},
+        NumberCase{"quotient", text("3/4"), 0.75}, NumberCase{"inner_blanks", text("1 000"), 0.0, "x: '1 000' has a blank inside one number: write 1000, or give one value."},
         NumberCase{"exponent", text("1e3"), 1000.0}, NumberCase{"infinity_quotient", text("inf/1"), inf},
         NumberCase{"json_true", InputValue::from_json(tal::json::Value::boolean(true)), 1.0},
         NumberCase{"float_nan_passes", InputValue::number(nan), nan},
         NumberCase{"integer", InputValue::integer(-7), -7.0},
         NumberCase{"zero_divisor", text("3/0"), 0.0, "x='3/0' is not a number."},
         NumberCase{"infinity_word", text("inf"), 0.0, "x='inf' is not a number."},
-        NumberCase{"unit_letter", text("2 m"), 0.0, "x='2 m' is not a number."},
+        NumberCase{"unit_letter", text("2 m"), 0.0, "x: 'm' is a unit, but x is a pure number: write it without a unit."},
+        NumberCase{"percent", text("90 %"), 0.9}, NumberCase{"word_after", text("2 apples"), 0.0, "x='2 apples' is not a number."},
         NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},
         NumberCase{"json_null", InputValue::from_json(tal::json::Value()), 0.0, "x=None is not a number."},
         NumberCase{"json_list", InputValue::from_json(tal::json::Value::array({tal::json::Value::number(int64_t{1})})),

@@ -503,6 +503,9 @@ def number_strays(rng, procedure, head, pairs):
         for kind, forms in NUMBER_STRAYS.items():
             written = rng.choice(forms).format(value)
             extra = written[len(value):].strip()
+            if (re.fullmatch(r"[+-]?(\d+\.?\d*|\.\d+)", value) and re.match(r"\d", extra)
+                    and not ("." in value and "." in extra.split()[0])):
+                extra = f"{value} {extra}"  # digits after a blank: one number with a blank inside, quoted whole
             if any(w.lower().rstrip("s") in own for w in extra.split()):
                 continue  # a word of the input's own meaning is read, as it should be
             changed = list(pairs)

@@ -32,6 +32,11 @@ constexpr std::string_view strands_choice = "strands must be single or double";
 constexpr std::string_view too_few_bases = "the sequence needs at least 2 bases";
 constexpr std::string_view dnac2_negative = "dnac2 must be zero or positive";
 constexpr std::string_view dnac1_too_small = "dnac1 must exceed dnac2/2 (k = c1 - c2/2 must be positive)";
+// The salt and strand terms take the logarithm of a molar concentration: one so small that it
+// comes out as 0 mol/L has no logarithm.
+constexpr std::string_view na_underflow = "Na is too small: in mol/L it comes out as 0, which has no logarithm";
+constexpr std::string_view k_underflow =
+    "dnac1 - dnac2/2 is too small: in mol/L it comes out as 0, which has no logarithm";
 constexpr std::string_view ph_range = "pH must lie between 0 and 14";
 constexpr std::string_view too_few_residues = "the protein needs at least 2 residues";
 constexpr std::string_view pair_unaligned = "the two aligned sequences must have the same length";
@@ -155,6 +160,17 @@ ValueResult compute_bio_tm_nearest_neighbor(PyValue seq, PyValue Na, PyValue dna
         k_positive = TRY(tal::py::less_than(half, dnac1));
     }
     TRY(require_that(k_positive, msg::dnac1_too_small));
+    PyValue molar_na = TRY(tal::py::mul_values(Na, make_float(0.001)));
+    bool na_above_zero = TRY(tal::py::less_than(make_int(0), molar_na));
+    TRY(require_that(na_above_zero, msg::na_underflow));
+    PyValue strands = dnac1;
+    if (!self_comp) {
+        PyValue half = TRY(tal::py::truediv_values(dnac2, make_float(2.0)));
+        strands = TRY(tal::py::sub_values(dnac1, half));
+    }
+    PyValue molar_k = TRY(tal::py::mul_values(strands, make_float(1e-9)));
+    bool k_above_zero = TRY(tal::py::less_than(make_int(0), molar_k));
+    TRY(require_that(k_above_zero, msg::k_underflow));
     PyValue tm = TRY(tables::nearest_neighbor_tm(s, Na, dnac1, dnac2, make_bool(true)));
     return tidy_outputs(TRY(one_entry("tm", tm)));
 }

@@ -14,6 +14,7 @@
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -32,7 +33,6 @@ constexpr std::string_view two_inputs = "\"{}\" names two inputs, {} and {}: say
 constexpr std::string_view refers_to_nothing =
     "\"{}\" refers to no value written before it in this sentence: write the value of {} itself";
 constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write the value itself";
-constexpr std::string_view unit_after_pure = "{} is a pure number, but a unit is written after it ({})";
 }  // namespace msg
 
 namespace {
@@ -125,12 +125,20 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
     return nullptr;
 }
 
-// The value to set with a unit of an input that takes none, read as a question reads it: a word of
-// the input's own meaning or symbol ("50 cM" for d_cM) is the input's own; another is refused.
-std::variant<SetValue, std::string> pure_number_with_unit(const SentenceValue& value, const std::string& unit,
-                                                           const ViewField& field, const PlannerView& view) {
-    if (is_own_unit_word(field, unit, view)) return SetValue{value.text, {}};
-    return fmt::format(msg::unit_after_pure, field.symbol, unit);
+// The value to set with a unit of an input that takes none, read as a question reads it: the
+// input's own unit ("50 cM" for d_cM, "50 mM" for a sodium concentration in mM) is the number as
+// written; another unit of an input whose meaning names its own is refused, naming that unit.
+// Nothing when the input names no unit of its own: the unit is then refused as for any pure number.
+std::optional<std::variant<SetValue, std::string>> pure_number_with_unit(const SentenceValue& value,
+                                                                         const std::string& unit,
+                                                                         const ViewField& field,
+                                                                         const PlannerView& view) {
+    const tal::ProcedureInput* input = declared_input(field, view);
+    if (input == nullptr) return std::nullopt;
+    const tal::ValueRead read = tal::read_number_value(model_registrations().front().entry(), *input, value.text, unit);
+    if (std::holds_alternative<tal::InputValue>(read)) return SetValue{value.text, {}};
+    if (!tal::input_unit_of(*input)) return std::nullopt;
+    return fmt::format("{} = {} {}: {}", field.symbol, value.text, unit, std::get<tal::ValueRefusal>(read).reason);
 }
 
 ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, const PlannerView& view, WordsRead read) {
@@ -142,8 +150,9 @@ ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, cons
         // "0.1 M" is molar, no prefix, for an input that takes no unit.
         if (*value.unit == "M") return fmt::format(msg::pure_number, field.symbol, *value.unit);
         auto own = pure_number_with_unit(value, *value.unit, field, view);
-        if (std::holds_alternative<std::string>(own)) return std::move(*message);
-        result = std::move(own);
+        if (!own) return std::move(*message);
+        if (auto* refused = std::get_if<std::string>(&*own)) return std::move(*refused);
+        result = std::move(*own);
     }
     auto& set = std::get<SetValue>(result);
     if (auto refused = refused_value(field, set.text, view)) return std::move(*refused);
@@ -399,8 +408,10 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
 bool is_own_unit_word(const ViewField& field, std::string_view unit, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
     if (input == nullptr) return false;
-    const std::vector<tal::ask::QuestionToken> tokens = tal::ask::tokenize_question(unit);
-    return tokens.size() == 1 && tal::ask::is_meaning_word(*input, tokens.front());
+    // The engine's reader of a value's text says whether the unit leaves the number as written.
+    const tal::ValueRead read = tal::read_number_value(model_registrations().front().entry(), *input, "1", unit);
+    const auto* value = std::get_if<tal::InputValue>(&read);
+    return value != nullptr && (*value == tal::InputValue::number(1) || *value == tal::InputValue::text("1"));
 }
 
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,
@@ -411,7 +422,11 @@ ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value,
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
     if (input == nullptr) return std::nullopt;
-    const tal::InputValue value = tal::InputValue::text(text);
+    // The text is read as the form, a question and a solve read it.
+    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), *input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return fmt::format("{}: {}", input->symbol, refused->reason);
+    const tal::InputValue& value = std::get<tal::InputValue>(read);
     if (input->type == "number" || input->type.empty()) {
         auto number = tal::read_finite_number(input->symbol, value);
         if (!number) return number.error().message;

@@ -28,8 +28,8 @@ ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value,
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
 // The text and unit to set, or why the value does not suit the input.
 std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field);
-// Whether a unit written after a number is the input's own, for an input that takes no unit: a word
-// of its meaning or symbol, as a question reads it ("50 cM" for d_cM, "10 mM" for Na).
+// Whether a unit written after a number is the input's own, for an input that takes no unit, as
+// every door reads it ("50 cM" for d_cM, "10 mM" for Na).
 bool is_own_unit_word(const ViewField& field, std::string_view unit, const PlannerView& view);
 // "true"/"false" for a boolean input, else one of its choices as listed.
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words);

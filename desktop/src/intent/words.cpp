@@ -125,8 +125,7 @@ MarkedSentence separate_marks(std::string_view sentence) {
         case ',':
             // A comma between digits is part of the one value written there ("0,500", "1,200"), which
             // the input's own check reads or refuses; it never cuts the sentence.
-            if (i > 0 && is_digit(sentence[i - 1]) && i + 1 < sentence.size() && is_digit(sentence[i + 1]))
-                put(",", false);
+            if (tal::is_comma_between_digits(sentence.substr(0, i), sentence.substr(i + 1))) put(",", false);
             else
                 around(",");
             break;

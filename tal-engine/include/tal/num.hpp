@@ -43,6 +43,14 @@ std::optional<double> parse_float_text(std::string_view text);
 std::optional<uint64_t> read_unsigned_decimal(std::string_view text);
 
 // ---- numbers as people write them ----
+// The length of the number at the start of text: a sign, digits with at most one point (one digit
+// at least), and an exponent only when digits follow its "e". Zero when there is none.
+size_t leading_number_length(std::string_view text);
+
+// A comma written right between two digits: `before` ends with an ASCII digit and `after` begins
+// with one. Such a comma makes one number whose meaning is not known ("10,000", "7,4").
+bool is_comma_between_digits(std::string_view before, std::string_view after);
+
 // A comma right between two digits ("10,000", "7,4") may be a thousands separator or a decimal
 // comma, so the number meant is not known: such a number is refused, never cut at its comma nor
 // read with the comma dropped. The first number of `text` written so, as written (its digits, its
@@ -51,11 +59,32 @@ std::optional<std::string> number_with_comma(std::string_view text);
 // Its refusal, as the end of a message that names the input: "'10,000' has a comma between
 // digits, which may be a thousands separator or a decimal comma: write 10000 or 10.000".
 std::string comma_in_number_text(std::string_view number);
+// A blank of any kind (space, tab, line break, no-break or thin space) between the digits of the
+// number that begins `text` ("5 6", "10 000", "0. 5"): one number or several, the value meant is
+// not known. The refusal, as the end of a message that names the input: "'5 6' has a blank inside
+// one number: write 56, or give one value" (every blank quoted as one space). Nothing when the
+// digits after the blanks would not make one number with those before ("0.5 0.7").
+std::optional<std::string> blank_in_number_text(std::string_view text);
+
+// An empty item of a list text: a separator ("," or ";", or only "," for `ItemSeparators::Commas`)
+// with nothing but blanks before it since the list or the previous item began, or a separator
+// right before the list's end ("[5,,10]", "[5, , 10]", "[5;;10]", "[5,10,]"). An empty cell is a
+// missing value, and leaving it out would move every later value. The refusal, as the end of a
+// message that names the input; nothing for a list without one ("[]", "1 2 3").
+enum class ItemSeparators { CommasAndSemicolons, Commas };
+std::optional<std::string> empty_list_item_text(std::string_view text,
+                                                ItemSeparators separators = ItemSeparators::CommasAndSemicolons);
+
+// Whether a line break between two numbers ends a row of a matrix or is a blank like any other.
+enum class LineBreaks { Blanks, EndRows };
+
 // Why the numbers of a list text are not known, as the end of a refusal: a comma between digits
 // in a list whose numbers are also separated otherwise (", ", ";", blanks or line breaks), as in
 // "[1,200, 850]", "[1,5; 2,5]" and "1,200 850". A list whose commas are all its separators passes
-// ("[1,2,3]", "[1, 2, 3]"), and so does one without a comma between digits.
-std::optional<std::string> list_comma_text(std::string_view text);
+// ("[1,2,3]", "[1, 2, 3]"), and so does one without a comma between digits. Numbers of a comma list
+// parted by blanks alone ("[5, 7 10, 20]", a tab, a no-break space, and a line break where the
+// text is one list, not rows) may be one number or two, and are refused too.
+std::optional<std::string> list_comma_text(std::string_view text, LineBreaks line_breaks = LineBreaks::EndRows);
 
 // A bracket that does not pair (text::first_unpaired_bracket), as the end of a refusal: "the '['
 // of '[P-S, Q-S' is not closed", or "the ']' at the end of 'P-S, Q-S]' closes no open bracket".

@@ -9,6 +9,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -135,27 +136,6 @@ bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<
     return true;
 }
 
-// The unit written for a number refuses the value, or not: the input's own unit is the number as
-// written, a unit of the input's kind is converted, and anything else is a doubt that says what to
-// write.
-std::optional<std::string> unit_refusal(const Placement& p, const ProcedureInput& input, const WrittenUnit& unit) {
-    const std::vector<QuestionToken> words = tokenize_question(unit.text);
-    if (words.size() == 1 && is_input_unit_word(input, words.front())) return std::nullopt;
-    const Dimension* dim = input_dimension(p.model, input);
-    const std::optional<std::string> own = input_unit(input);
-    const Result<ParsedUnit> parsed = parse_unit(unit.text);
-    if (parsed.has_value() && dim && same_dimension(parsed.value().dimension, *dim)) return std::nullopt;
-    if (own)
-        return fmt::format("'{}' is not {}: write the value in {}, the unit of {}", unit.text, *own, *own, input.symbol);
-    if (parsed.has_value() && !dim)
-        return fmt::format("'{}' is a unit, but {} is a pure number: write it without a unit", unit.text, input.symbol);
-    if (!dim)
-        return fmt::format("'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})",
-                           unit.text, input.symbol, input.symbol, input.meaning);
-    return fmt::format("'{}' is not a unit of {}: write the value of {} in a unit of its kind", unit.text,
-                       input.symbol, input.symbol);
-}
-
 // The written text is a unit at all: the input's own, "%", or one the model knows.
 bool names_a_unit(const ProcedureInput& input, const WrittenUnit& unit) {
     const std::vector<QuestionToken> words = tokenize_question(unit.text);
@@ -199,10 +179,18 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
     };
-    if (v + 1 < end && tokens[v + 1].text == "," && !tokens[v + 1].after_space) {
+    if (v + 1 < end && is_comma_in_number(tokens, v + 1)) {
         if (std::optional<std::string> with_comma = number_with_comma(joined_text(tokens.subspan(v, end - v))))
             return refuse(comma_in_number_text(*with_comma));
     }
+    // "5 6", "10 000": one number or several, as every door reads the text. "0. 5" is one too,
+    // although its point followed by a blank would end a sentence.
+    const bool point_then_digits = v + 2 < tokens.size() && tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
+                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
+    if (point_then_digits) end = std::max(end, v + 3);
+    if (std::optional<std::string> blank = blank_in_number_text(joined_text(tokens.subspan(v, end - v))))
+        return refuse(*blank);
+    if (point_then_digits) end = phrase.end;
     const Dimension* dim = input_dimension(p.model, input);
     std::optional<WrittenUnit> unit = beside;
     bool percent = false;
@@ -218,6 +206,7 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
             percent = true;
             ++k;
         } else if (k < end && is_input_unit_word(input, tokens[k])) {
+            unit = WrittenUnit{tokens[k].text};
             ++k;
         } else if (std::optional<UnitReading> read = read_unit_after(p.tokens, v); read && v + read->tokens < end) {
             unit = WrittenUnit{read->text};
@@ -228,8 +217,13 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
         percent = true;
         unit.reset();
     }
-    if (unit) {
-        if (std::optional<std::string> refused = unit_refusal(p, input, *unit)) return refuse(*refused);
+    // The number with its unit or "%" is read as every door reads it: converted, or refused.
+    std::optional<InputValue> read;
+    if (unit || percent) {
+        const std::string written_unit = percent ? std::string("%") : unit->text;
+        ValueRead value = read_number_value(p.model, input, number.text, written_unit);
+        if (auto* refused = std::get_if<ValueRefusal>(&value)) return refuse(refused->reason);
+        read = std::move(std::get<InputValue>(value));
     } else if (dim) {
         p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
         return std::nullopt;
@@ -257,6 +251,8 @@ std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input
         // "3.00000000000000001" reads as the double 3: the input's own check refuses the text.
         if (!writes_whole_number(number.text)) return InputValue::text(number.text);
     }
+    // NOTE: a named value of an integer input stays a float, as a question reads one.
+    if (read && input.type != "integer") return read;
     if (dim) return InputValue::text(fmt::format("{} {}", number.text, unit->text));
     if (percent) return InputValue::number(number.value / 100.0);
     return InputValue::number(number.value);
@@ -321,6 +317,16 @@ std::optional<size_t> list_end(Placement& p, const ProcedureInput& input, size_t
 std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
                                      const std::vector<std::string>& symbols, size_t& end) {
     if (takes_number(input)) return std::nullopt;
+    // An empty item, or numbers parted by a line break alone, refuse the list as every door refuses
+    // it; commas of two kinds are named by the list stage, which reads every bracketed list.
+    const ValueRead read = read_value_text(p.model, input, p.tokens[v].text);
+    const auto* refused = std::get_if<ValueRefusal>(&read);
+    if (refused && !list_comma_text(p.tokens[v].text)) {
+        p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, p.tokens[v].text, refused->reason));
+        p.written_without_value.insert(input.symbol);
+        p.consumed[v] = true;
+        return std::nullopt;
+    }
     std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
     if (!list || !all_numbers_finite(*list)) return std::nullopt;
     std::optional<size_t> list_ends = list_end(p, input, i, v, symbols);

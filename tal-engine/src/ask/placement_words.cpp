@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tal/ask/form_match.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -112,14 +113,7 @@ bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     return is_symbol_unit(input, token) || is_word_of(input.meaning, token);
 }
 
-std::optional<std::string> input_unit(const ProcedureInput& input) {
-    const std::vector<QuestionToken> words = tokenize_question(input.meaning);
-    for (size_t k = 0; k + 1 < words.size(); ++k)
-        if (words[k].lower == "in" && words[k + 1].kind == TokenKind::Word && !is_stop_word(words[k + 1].lower))
-            return words[k + 1].text;
-    // A piece of the symbol is no unit to offer: the "m" of N_m stands for males, not metres.
-    return std::nullopt;
-}
+std::optional<std::string> input_unit(const ProcedureInput& input) { return input_unit_of(input); }
 
 bool is_input_unit_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word) return false;

@@ -104,15 +104,10 @@ void place_numbers(Placement& p) {
         if (tokens[t].kind != TokenKind::Number || p.consumed[t]) continue;
         if (t > 0 && tokens[t - 1].text == "^") continue;  // an exponent is no value
         // "10,000" is one number that may be 10000 or 10.000: refused whole, never read in parts.
-        const bool glued_comma_before = t >= 2 && tokens[t - 1].text == "," && !tokens[t - 1].after_space &&
-                                        !tokens[t].after_space && tokens[t - 2].kind == TokenKind::Number;
-        if (glued_comma_before) continue;
-        if (t + 2 < tokens.size() && tokens[t + 1].text == "," && !tokens[t + 1].after_space &&
-            tokens[t + 2].kind == TokenKind::Number && !tokens[t + 2].after_space) {
+        if (t >= 2 && is_comma_in_number(tokens, t - 1)) continue;
+        if (t + 2 < tokens.size() && is_comma_in_number(tokens, t + 1)) {
             size_t end = t + 1;
-            while (end + 1 < tokens.size() && tokens[end].text == "," && !tokens[end].after_space &&
-                   tokens[end + 1].kind == TokenKind::Number && !tokens[end + 1].after_space)
-                end += 2;
+            while (end + 1 < tokens.size() && is_comma_in_number(tokens, end)) end += 2;
             const std::string written = joined_text(std::span<const QuestionToken>(tokens).subspan(t, end - t));
             p.doubt(comma_in_number_text(written));
             p.unread(written);

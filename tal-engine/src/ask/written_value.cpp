@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tal/ask/placement_words.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -163,11 +164,6 @@ size_t next_sentence(std::span<const QuestionToken> tokens) {
     return tokens.size();
 }
 
-// "10,000": a comma written against a number on both sides.
-bool is_comma_in_number(std::span<const QuestionToken> tokens, size_t k) {
-    return tokens[k].text == "," && !tokens[k].after_space && k > 0 && tokens[k - 1].kind == TokenKind::Number &&
-           k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space;
-}
 
 NumberPhrase number_phrase(std::span<const QuestionToken> tokens, size_t number,
                            const std::vector<std::string>& own_symbols) {
@@ -200,6 +196,12 @@ size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
         if ((is_prose_word(token) && !starts_unit) || separates_values(token)) break;
     }
     return end;
+}
+
+bool is_comma_in_number(std::span<const QuestionToken> tokens, size_t k) {
+    return tokens[k].text == "," && !tokens[k].after_space && k > 0 && tokens[k - 1].kind == TokenKind::Number &&
+           k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
+           is_comma_between_digits(tokens[k - 1].text, tokens[k + 1].text);
 }
 
 }  // namespace tal::ask

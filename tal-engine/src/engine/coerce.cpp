@@ -36,9 +36,6 @@ constexpr std::string_view not_a_number = "{}: {} is not a number";
 constexpr std::string_view not_finite = "{}: {} is not a finite number";
 constexpr std::string_view unreadable_quantity = "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').";
 constexpr std::string_view named = "{}: {}";
-constexpr std::string_view two_comma_kinds =
-    "{} has commas of two kinds: '{}' may be one number, written with a thousands separator or a decimal comma, "
-    "or two numbers; write each number without a comma and put ', ' between the numbers";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -70,7 +67,8 @@ std::string_view without_outer_brackets(std::string_view text) {
 std::optional<CoerceFailure> refused_list_text(const ProcedureInput& input, std::string_view text) {
     if (auto unpaired = unpaired_bracket_text(text))
         return failure(fmt::format(msg::named, input.symbol, *unpaired));
-    if (auto commas = list_comma_text(text)) return failure(fmt::format(msg::named, input.symbol, *commas));
+    if (auto commas = list_comma_text(text, LineBreaks::Blanks))
+        return failure(fmt::format(msg::named, input.symbol, *commas));
     return std::nullopt;
 }
 
@@ -471,6 +469,18 @@ std::vector<std::string> split_list_text(std::string_view text) {
     }
     if (!current.empty()) items.push_back(std::move(current));
     return items;
+}
+
+size_t count_list_items(std::string_view text) {
+    text = without_outer_brackets(text);
+    size_t count = 0;
+    bool in_item = false;
+    for (char32_t c : text::code_points(text)) {
+        const bool separates = c == U',' || c == U';' || text::is_white_space(c);
+        if (!separates && !in_item) ++count;
+        in_item = !separates;
+    }
+    return count;
 }
 
 bool is_whole_number_text(std::string_view text) {

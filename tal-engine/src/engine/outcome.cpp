@@ -11,31 +11,7 @@ namespace tal {
 
 namespace {
 
-using tal::text::is_digit;
-
 namespace unicode = tal::text;
-
-// The length of the number at the start of text: a sign, digits with at most one point (one digit
-// at least), and an exponent only when digits follow its "e". Zero when there is none.
-size_t leading_number_length(std::string_view text) {
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        size_t exponent_start = k;
-        while (k < text.size() && is_digit(text[k])) ++k;
-        if (k > exponent_start) i = k;
-    }
-    return i;
-}
 
 }  // namespace
 
@@ -46,7 +22,7 @@ std::optional<int64_t> json_integer(std::string_view text) {
     uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     uint64_t magnitude = 0;
     for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!unicode::is_digit(c)) return std::nullopt;
         unsigned digit = static_cast<unsigned>(c - '0');
         if (magnitude > (limit - digit) / 10) return std::nullopt;
         magnitude = magnitude * 10 + digit;

@@ -8,6 +8,7 @@
 
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/relation_branch.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -21,6 +22,7 @@ constexpr std::string_view unknown_capability = "unknown capability '{}'";
 constexpr std::string_view not_an_input = "'{}' is not an input of {}. It takes: {}.";
 constexpr std::string_view unsupported_type = "{}: a {} input is not supported by this build.";
 constexpr std::string_view coerce_refusal = "{}.";
+constexpr std::string_view text_refusal = "{}: {}.";
 constexpr std::string_view mismatch = "{}: expected a {}, got {}.";
 constexpr std::string_view wrong_unit = "{} is a {}: its unit must be like {}, not '{}'.";
 constexpr std::string_view not_a_number = "{}={} is not a number.";
@@ -251,10 +253,19 @@ SolveOutcome run_procedure_until(const Model& model, std::string_view key, const
     const Procedure& procedure = *found;
 
     RunTables tables;
-    for (const auto& [name, value] : inputs) {
+    for (const auto& [name, given] : inputs) {
         const ProcedureInput* input = find_input(procedure, name);
         if (input == nullptr)
             return invalid(fmt::format(msg::not_an_input, clip_for_message(name), key, input_list_text(procedure)));
+        // A text is read as every door reads it: the form, a question and a sentence give the same value.
+        std::optional<InputValue> read_text;
+        if (given.kind() == InputValue::Kind::Text) {
+            ValueRead read = read_value_text(model, *input, std::get<std::string>(given.value));
+            if (auto* refused = std::get_if<ValueRefusal>(&read))
+                return invalid(fmt::format(msg::text_refusal, name, refused->reason));
+            read_text = std::move(std::get<InputValue>(read));
+        }
+        const InputValue& value = read_text ? *read_text : given;
         const std::string& type = input->type;
         if (type.empty() || type == "number") {
             auto read = read_number_input(model, *input, name, value);

@@ -34,6 +34,10 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 // has a blank after it; the size of `tokens` when the question is one sentence.
 size_t next_sentence(std::span<const QuestionToken> tokens);
 
+// The token at k is a comma written against a number on both sides ("10,000"): one number whose
+// meaning is not known, never a separator.
+bool is_comma_in_number(std::span<const QuestionToken> tokens, size_t k);
+
 // A number's phrase: from the Number token at `number` to the next separator, which is a "," or
 // ";" (not a comma between two digits, "10,000", which belongs to the number), a closing bracket
 // opened before the number, the end of its sentence, or the next value's name ("word =", or one

@@ -35,6 +35,8 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
 
 // "[1, 2, 3]", "1 2 3", "1;2;3": the non-empty pieces between white space, "," and ";".
 std::vector<std::string> split_list_text(std::string_view text);
+// How many items split_list_text gives, counted without making them.
+size_t count_list_items(std::string_view text);
 
 // An optional sign ("+", "-" or U+2212), a digit, then only digits and "_". A comma between digits
 // makes no whole number: it may be a thousands separator or a decimal comma.

@@ -1,0 +1,227 @@
+// One table of value texts through every door that reads what a person wrote for an input: a
+// question, a solve request, the window's set step and form, and the planner's check of a set
+// value. Each row has one outcome, a value or a refusal, and every door must give it.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "app/state.hpp"
+#include "automation/perform.hpp"
+#include "base/identity.hpp"
+#include "case_names.hpp"
+#include "compute.hpp"
+#include "data/capability.hpp"
+#include "intent/set.hpp"
+#include "planner_fixture.hpp"
+#include "tal/ask/question_reader.hpp"
+#include "tal/engine/solve_json.hpp"
+#include "tal/json.hpp"
+#include "tal/num.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using tal::json::Value;
+
+struct DoorCase {
+    const char* name;
+    const char* key;
+    const char* symbol;
+    const char* text;
+    // The value read, as JSON ("0.9", "[1, 2, 3]"), or the refusal after the input's name.
+    const char* value;
+    const char* refusal;
+};
+
+DoorCase value(const char* name, const char* key, const char* symbol, const char* text, const char* read) {
+    return {name, key, symbol, text, read, nullptr};
+}
+DoorCase refused(const char* name, const char* key, const char* symbol, const char* text, const char* why) {
+    return {name, key, symbol, text, nullptr, why};
+}
+
+constexpr const char* mm = "bio_michaelis_menten_time";
+constexpr const char* tm = "bio_tm_nearest_neighbor";
+constexpr const char* shannon = "bio_shannon_diversity";
+constexpr const char* recombination = "bio_recombination_fraction";
+
+const tal::Model& model() { return talvio::model_registrations().front().entry(); }
+
+const talvio::CapabilityData& worked_example(std::string_view key) {
+    static std::map<std::string, talvio::CapabilityData, std::less<>> loaded;
+    auto it = loaded.find(key);
+    if (it == loaded.end()) it = loaded.emplace(std::string(key), *talvio::load_capability(key)).first;
+    return it->second;
+}
+
+// The worked example's inputs with one of them written as `text`.
+Value solve_request(const DoorCase& c, const Value& written) {
+    Value inputs = Value::object();
+    for (const talvio::FormInput& in : worked_example(c.key).inputs)
+        inputs.add(in.symbol, in.symbol == c.symbol ? written : Value::string(in.example_value));
+    Value request = Value::object();
+    request.add("key", Value::string(c.key));
+    request.add("inputs", std::move(inputs));
+    return request;
+}
+
+Value solved(const Value& request) { return *tal::json::parse(tal::solve_json(model(), tal::json::write(request))).value; }
+
+std::string text_of(const Value& outcome, std::string_view member) {
+    const Value* found = outcome.find(member);
+    return found && found->is_string() ? found->text() : std::string();
+}
+
+// The capability's name, then its worked example as "symbol = value" pairs, the row's input last.
+std::string question(const DoorCase& c) {
+    const tal::Procedure* procedure = tal::ask::find_procedure(model(), c.key);
+    std::string text = procedure->name + ":";
+    const char* separator = " ";
+    for (const talvio::FormInput& in : worked_example(c.key).inputs) {
+        if (in.symbol == c.symbol) continue;
+        text += fmt::format("{}{} = {}", separator, in.symbol, in.example_value);
+        separator = ", ";
+    }
+    return text + fmt::format("{}{} = {}", separator, c.symbol, c.text);
+}
+
+class ValueDoors : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(ValueDoors, Question) {
+    const DoorCase& c = GetParam();
+    const Value reading = tal::ask::read_question(model(), question(c));
+    const std::string written = tal::json::write(reading);
+    if (c.refusal) {
+        EXPECT_NE(text_of(reading, "outcome"), "SOLVED") << written;
+        // The reason stands in the reading's message, as the JSON writes it.
+        const std::string quoted = tal::json::write(Value::string(c.refusal));
+        EXPECT_NE(written.find(quoted.substr(1, quoted.size() - 2)), std::string::npos) << written;
+        return;
+    }
+    EXPECT_EQ(text_of(reading, "outcome"), "SOLVED") << written;
+    const Value* inputs = reading.find("inputs");
+    ASSERT_NE(inputs, nullptr) << written;
+    const Value* read = inputs->find(c.symbol);
+    ASSERT_NE(read, nullptr) << written;
+    EXPECT_EQ(tal::json::write(*read), tal::json::write(*tal::json::parse(c.value).value)) << written;
+}
+
+TEST_P(ValueDoors, Solve) {
+    const DoorCase& c = GetParam();
+    const Value outcome = solved(solve_request(c, Value::string(c.text)));
+    if (c.refusal) {
+        EXPECT_EQ(text_of(outcome, "outcome"), "INVALID_INPUT");
+        EXPECT_EQ(text_of(outcome, "message"), fmt::format("{}: {}.", c.symbol, c.refusal));
+        return;
+    }
+    EXPECT_EQ(text_of(outcome, "outcome"), "SOLVED") << tal::json::write(outcome);
+    EXPECT_EQ(tal::json::write(outcome), tal::json::write(solved(solve_request(c, *tal::json::parse(c.value).value))));
+}
+
+// The set step puts the text in the form as it is; the form's computation reads it.
+TEST_P(ValueDoors, SetStepAndForm) {
+    const DoorCase& c = GetParam();
+    talvio::App app;
+    app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    talvio::CapabilityPage page;
+    page.key = c.key;
+    page.data = worked_example(c.key);
+    app.view = std::move(page);
+    talvio::ActionContext ctx{1200, 800, 1.0f, [](float, float) {}};
+    ASSERT_TRUE(talvio::perform_action(app, ctx, talvio::act::Set{c.symbol, c.text, std::nullopt}).has_value());
+    const talvio::CapabilityData& data = app.page()->data;
+    const talvio::Answer answer =
+        talvio::compute_capability(talvio::model_registrations().front(), {data.key, data.inputs, data.target});
+    if (c.refusal) {
+        EXPECT_EQ(answer.outcome, "INVALID_INPUT");
+        EXPECT_EQ(answer.message, fmt::format("{}: {}.", c.symbol, c.refusal));
+        return;
+    }
+    EXPECT_EQ(answer.outcome, "SOLVED") << answer.message;
+}
+
+TEST_P(ValueDoors, PlannerCheck) {
+    const DoorCase& c = GetParam();
+    const talvio::intent::PlannerView& view = talvio::planner_test::program_page(c.key);
+    talvio::intent::PlannerView page = view;
+    const std::optional<std::string> refusal =
+        talvio::intent::refused_value(talvio::planner_test::input_of(page, c.symbol), c.text, view);
+    if (c.refusal) EXPECT_EQ(refusal, fmt::format("{}: {}", c.symbol, c.refusal));
+    else EXPECT_EQ(refusal, std::nullopt);
+}
+
+// Where a list is asked, blanks still part its items.
+TEST(ValueText, BlanksPartTheItemsOfAList) {
+    const DoorCase c = value("counts", shannon, "counts", "1 2 3", "[1, 2, 3]");
+    EXPECT_EQ(tal::json::write(solved(solve_request(c, Value::string(c.text)))),
+              tal::json::write(solved(solve_request(c, *tal::json::parse(c.value).value))));
+}
+
+// The limits are checked while the text is read: a list of a million items, or a million brackets,
+// is refused by the count, before any item is made.
+TEST(ValueText, LimitsBeforeTheItemsAreMade) {
+    std::string items;
+    for (int i = 0; i < 1'000'000; ++i) items += "1,";
+    items.pop_back();
+    const DoorCase c = refused("counts", shannon, "counts", "", "");
+    Value outcome = solved(solve_request(c, Value::string("[" + items + "]")));
+    EXPECT_EQ(text_of(outcome, "message"), "counts: allows at most 500 entries, got 1000000.");
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    outcome = solved(solve_request(c, Value::string(deep)));
+    EXPECT_EQ(text_of(outcome, "message"),
+              fmt::format("counts: {} nests its brackets deeper than 128 levels.", tal::quote_for_message(deep)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValueDoors,
+    ::testing::Values(
+        value("plain_number", mm, "Km", "5", "5.0"),
+        refused("blank_inside_number", mm, "Km", "5 6", "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("three_groups", mm, "Km", "1 2 3", "'1 2 3' has a blank inside one number: write 123, or give one value"),
+        refused("grouped_thousands", mm, "Km", "10 000",
+                "'10 000' has a blank inside one number: write 10000, or give one value"),
+        refused("blank_after_point", mm, "Km", "0. 5", "'0. 5' has a blank inside one number: write 0.5, or give one value"),
+        refused("tab_inside_number", mm, "Km", "5\t6", "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("line_break_inside_number", mm, "Km", "5\n6",
+                "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("no_break_space_inside_number", mm, "Km", "5\u00a06",
+                "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("thin_space_inside_number", mm, "Km", "10\u2009000",
+                "'10 000' has a blank inside one number: write 10000, or give one value"),
+        refused("comma_between_digits", mm, "Km", "1,5",
+                "'1,5' has a comma between digits, which may be a thousands separator or a decimal comma: write 15 "
+                "or 1.5"),
+        value("percent_of_a_fraction", mm, "X", "90 %", "0.9"),
+        value("own_unit", tm, "Na", "50 mM", "50.0"),
+        refused("percent_of_an_input_in_mm", tm, "Na", "50 %",
+                "'%' is not mM: write the value in mM, the unit of Na"),
+        refused("unit_of_another_input", tm, "Na", "50 nM",
+                "'nM' after 50 is not read; write the value in mM, the unit of Na"),
+        value("own_unit_of_symbol", recombination, "d_cM", "50 cM", "50.0"),
+        value("list_by_commas", shannon, "counts", "[799, 10]", "[799, 10]"),
+        value("list_in_round_brackets", shannon, "counts", "(799, 10)", "[799, 10]"),
+        refused("empty_item", shannon, "counts", "[5,,10]",
+                "'[5,,10]' has an empty item: a missing value cannot be left out, as every later value would "
+                "move; write the number that stands there, or remove the extra separator"),
+        refused("empty_last_item", shannon, "counts", "[5,10,]",
+                "'[5,10,]' has an empty item: a missing value cannot be left out, as every later value would "
+                "move; write the number that stands there, or remove the extra separator"),
+        refused("blank_item", shannon, "counts", "[5, , 10]",
+                "'[5, , 10]' has an empty item: a missing value cannot be left out, as every later value would "
+                "move; write the number that stands there, or remove the extra separator"),
+        refused("empty_item_between_semicolons", shannon, "counts", "[5;;10]",
+                "'[5;;10]' has an empty item: a missing value cannot be left out, as every later value would "
+                "move; write the number that stands there, or remove the extra separator"),
+        refused("blank_between_numbers_of_a_comma_list", shannon, "counts", "[5, 7 10, 20]",
+                "'[5, 7 10, 20]' separates its numbers by commas and by blanks: '7 10' may be one number or two; "
+                "put ', ' between every two numbers"),
+        refused("line_break_between_numbers_of_a_comma_list", shannon, "counts", "[5, 7\n10, 20]",
+                "'[5, 7\\n10, 20]' separates its numbers by commas and by blanks: '7\\n10' may be one number or "
+                "two; put ', ' between every two numbers"),
+        refused("no_break_space_between_numbers_of_a_comma_list", shannon, "counts", "[5, 7\u00a010, 20]",
+                "'[5, 7 10, 20]' separates its numbers by commas and by blanks: '7 10' may be one number or two; "
+                "put ', ' between every two numbers")),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
