@@ -618,3 +618,87 @@ TEST_F(DrivenFrames, ARecordingOfAWindowWithNothingDrawnFails) {
 }
 
 }  // namespace
+
+// ---- high scales: the reading banner, the ask box and the enlarged figure ----
+
+namespace {
+
+const char* const hardy_weinberg = "open computational_biology/bio_hardy_weinberg_test";
+const char* const hardy_weinberg_question = "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213";
+
+// The window after the lines, each reported, in a window of that size and scale.
+std::unique_ptr<DrivenWindow> window_after(const TourSize& size, const std::vector<std::string>& lines) {
+    auto w = std::make_unique<DrivenWindow>(size.width, size.height, size.zoom);
+    w->app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) { return std::vector<FigureEntry>(); };
+    for (const std::string& line : lines) w->send(line);
+    w->frames_until_lines(lines.size());
+    return w;
+}
+
+// `inner` lies inside `outer` (rectangles of a report, in pixels).
+bool inside(const std::vector<double>& inner, const std::vector<double>& outer) {
+    return inner.size() == 4 && outer.size() == 4 && inner[0] >= outer[0] - 0.5 && inner[1] >= outer[1] - 0.5 &&
+           inner[0] + inner[2] <= outer[0] + outer[2] + 0.5 && inner[1] + inner[3] <= outer[1] + outer[3] + 0.5;
+}
+
+// After a question the banner is drawn whole and the Ask button stands in its box; where the page
+// cannot hold the banner at the scale, the ask names the largest scale that does, and at that scale
+// it is whole.
+void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
+    const std::regex too_small(R"re(to show the question's reading whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    std::vector<std::string> lines{hardy_weinberg};
+    if (navigation) lines.push_back("nav show");
+    lines.push_back(hardy_weinberg_question);
+    const std::string where = fmt::format("{}{}", size.name, navigation ? " beside the navigation" : "");
+    std::unique_ptr<DrivenWindow> w = window_after(size, lines);
+    ASSERT_EQ(w->lines.size(), lines.size()) << where << ": " << ::testing::PrintToString(w->lines);
+    std::smatch m;
+    float zoom = size.zoom;
+    if (std::regex_search(w->lines.back(), m, too_small)) {
+        zoom = std::stof(m[1].str());
+        ASSERT_LT(zoom, size.zoom) << w->lines.back();
+        w = window_after(TourSize{"advised", size.width, size.height, zoom}, lines);
+        ASSERT_EQ(w->lines.size(), lines.size()) << where << " at " << zoom;
+    }
+    const std::string& line = w->lines.back();
+    ASSERT_NE(line.find("\"ok\":true"), std::string::npos) << where << " at " << zoom << ": " << line;
+    const Value state = w->state_of(lines.size() - 1);
+    const std::vector<double> banner = rect_of(state, "reading"), content = rect_of(state, "content");
+    ASSERT_EQ(banner.size(), 4u) << where << " at " << zoom << ": no banner: " << line;
+    EXPECT_NEAR(banner[3], w->app.panels.reading_height * zoom, 1.5) << where << " at " << zoom << ": the banner is cut";
+    EXPECT_TRUE(inside(banner, content)) << where << " at " << zoom;
+    EXPECT_TRUE(inside(rect_of(state, "ask_button"), rect_of(state, "ask_box")))
+        << where << " at " << zoom << ": the Ask button stands out of its box";
+}
+
+}  // namespace
+
+TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
+    for (const TourSize& size : {TourSize{"w1280_h720_scale3", 1280, 720, 3.0f},
+                                 TourSize{"w1600_h900_scale36", 1600, 900, 3.6f},
+                                 TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
+                                 TourSize{"w1320_h860_scale31", 1320, 860, 3.1f},
+                                 TourSize{"w1366_h768_scale34", 1366, 768, 3.4f},
+                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}})
+        for (bool navigation : {false, true}) expect_whole_reading_or_advice(size, navigation);
+}
+
+// The enlarged figure takes its dialog's height before its caption, which scrolls when long, and
+// the dialog with its caption stands in the window: at scale 3.5 the figure once kept to its least
+// scale under a caption that ran past the window.
+TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
+    for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
+                                 TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
+                                 TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        for (const char* line : {hardy_weinberg, "enlarge 1"}) w.send(line);
+        w.frames_until_lines(2);
+        ASSERT_EQ(w.lines.size(), 2u) << size.name << ::testing::PrintToString(w.lines);
+        const Value state = w.state_of(1);
+        const std::vector<double> dialog = rect_of(state, "enlarged"), figure = rect_of(state, "enlarged_figure");
+        ASSERT_EQ(dialog.size(), 4u) << size.name << ": " << w.lines[1];
+        ASSERT_EQ(figure.size(), 4u) << size.name << ": " << w.lines[1];
+        EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
+        EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
+    }
+}

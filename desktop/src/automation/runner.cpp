@@ -307,7 +307,8 @@ struct Call {
         if (fits(*notes.input_room, cell.value_or(0))) return std::nullopt;
         const float scale = app.options.scale.value_or(1.0f);
         const float width = window.inner_width * scale, height = window.inner_height * scale;
-        const float other_height = window.inner_height - *notes.input_room;
+        // A heading that gave way to a banner may come back at a smaller scale: it is counted.
+        const float other_height = window.inner_height - *notes.input_room + app.panels.heading_given_way;
         const float other_width = window.inner_width - cell.value_or(0);
         std::optional<float> largest;
         for (int tenths = int(std::lround(largest_scale * 10)); tenths >= int(std::lround(smallest_scale * 10)) && !largest;

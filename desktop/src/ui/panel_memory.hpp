@@ -12,10 +12,16 @@ struct PanelMemory {
     // Points the capability page's heading (topic line, name, purpose) took when last drawn; before
     // that, about what it takes with its purpose line.
     float page_heading_height = 84;
+    // Points the heading's topic line and name took with the space below them when last drawn;
+    // before that, about what they take.
+    float heading_lines_height = 58;
     // Points a question's reading banner took whole when last drawn, and the points from its top to
     // the bottom of the page's body then: it was cut when the first is the larger.
     float reading_height = 0;
     float reading_room = 0;
+    // Points of the heading that gave way to a banner in the last frame (0 when it was drawn): at a
+    // smaller scale it may take its place again.
+    float heading_given_way = 0;
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame

@@ -77,23 +77,6 @@ bool scroll_page_to(float top, ImGuiWindow* page) {
     return true;
 }
 
-// The points that the heading's topic line and name take above a banner (the purpose line gives
-// way to a banner already in a low window).
-float heading_lines_height() {
-    const float z = zoom_factor();
-    const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    float lines = 0;
-    {
-        FontScope font("bold", 11.5f);
-        lines += ImGui::GetTextLineHeight();
-    }
-    {
-        FontScope font("bold", 23);
-        lines += ImGui::GetTextLineHeight();
-    }
-    return (lines + 2 * spacing) / z + 6 - spacing / z;
-}
-
 void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
     CapabilityPage& page = *app.page();
     const float z = zoom_factor();
@@ -105,18 +88,26 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     // heading and the whole banner, the heading gives way, so that the banner is drawn whole.
     const bool reading = reading_on_screen(app) != nullptr;
     const float body_height = (max.y - body_min.y) / z;
-    const bool heading = !reading || body_height >= heading_lines_height() + app.panels.reading_height;
+    const bool heading = !reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height;
+    app.panels.heading_given_way = heading ? 0 : app.panels.heading_lines_height;
     if (heading) {
+        // The points the topic line, the name and the space below them take (the purpose line gives
+        // way to a banner already in a low window), measured as drawn.
+        const float top = ImGui::GetCursorScreenPos().y;
         const IndexModel* model = find_index_model(load_model_index(), page.data.model);
         small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
         label_one_line(page.name, p.text, "bold", 23, width);
         record_item_region(app.frame_notes, "capability_name");
+        float lines = ImGui::GetCursorScreenPos().y - top;
         const bool has_purpose = page.description && !page.description->purpose.empty();
         if (purpose_shown(has_purpose, body_height, reading)) {
             label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
             wrapped_tooltip(page.description->purpose);
         }
+        const float space_top = ImGui::GetCursorScreenPos().y;
         ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+        lines += ImGui::GetCursorScreenPos().y - space_top;
+        app.panels.heading_lines_height = lines / z;
     }
     PageOutput out;
     if (reading) {

@@ -125,12 +125,20 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
 
 // The points that the header, the gaps and the caption take beside a figure shown `shown` points
 // wide: the caption wraps at the dialog's width, which is the figure's or the header's.
-float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown) {
+// A caption taller than `caption_most` points scrolls within that height.
+float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown, float caption_most) {
     const float z = zoom_factor();
     const HeaderPlan plan = plan_header(i, n, shown * z, entry.title);
     float pixels = plan.height + 6 * z;
-    if (!entry.caption.empty()) pixels += 4 * z + text_size(entry.caption, "proportional", 13, plan.width).y;
+    if (!entry.caption.empty())
+        pixels += 4 * z + std::min(text_size(entry.caption, "proportional", 13, plan.width).y, caption_most * z);
     return pixels / z;
+}
+
+// The dialog's content stays within 0.8 of the window's height, and its margins within the window
+// in a low one; a long caption takes at most a third of that and scrolls.
+float content_budget(float window_height) {
+    return std::min(0.8f * window_height, window_height - 2 * enlarged_margin - 8);
 }
 
 // The figure's scale in the dialog: the largest at which the figure, the header and the whole
@@ -138,11 +146,9 @@ float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown) {
 float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_width, float window_height) {
     const float w = view.natural_width, h = view.natural_height;
     const float usual = enlarged_figure_scale(window_width, window_height, w, h);
-    // The dialog's content stays within 0.8 of the window's height, and its margins within the
-    // window in a low one.
-    const float budget = std::min(0.8f * window_height, window_height - 2 * enlarged_margin - 8);
+    const float budget = content_budget(window_height);
     auto fits = [&](float s) {
-        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w)) <= budget;
+        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, budget / 3)) <= budget;
     };
     if (!(w > 0 && h > 0) || fits(usual)) return usual;
     float lo = 0.2f, hi = usual;
@@ -193,7 +199,14 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     }
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
+        const float most = content_budget(display.y / z) / 3 * z;
+        if (text_size(view.entry.caption, "proportional", 13, header.width).y <= most) {
+            plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
+        } else {
+            ImGui::BeginChild("caption", ImVec2(header.width, most), false, ImGuiWindowFlags_NoBackground);
+            plain_text(view.entry.caption, p.text_muted, "proportional", 13, ImGui::GetContentRegionAvail().x);
+            ImGui::EndChild();
+        }
     }
 }
 
