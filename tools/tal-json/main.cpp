@@ -10,6 +10,7 @@
 #include "tal/memory.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +100,7 @@ std::string answer_request(std::string_view line) {
     return error_answer("unknown request kind: " + kind);
 }
 
-// The lines of standard input, read a block at a time into one buffer that grows in place where it
+// The lines of standard input, read up to a block at a time into one buffer that grows in place where it
 // can (realloc), so a line of many megabytes costs one pass over its bytes and no copies of it. As
 // std::getline, a last line without a line break counts, an empty one does not.
 class LineReader {
@@ -150,9 +153,14 @@ private:
             m_data.reset(grown);
             m_capacity = capacity;
         }
-        const size_t got = std::fread(m_data.get() + m_size, 1, block, stdin);
-        m_size += got;
-        if (got == 0) m_ended = true;
+        // What the pipe holds now, not a whole block: a caller that waits for each answer before it
+        // writes the next line must get it.
+        ssize_t got = 0;
+        do {
+            got = ::read(STDIN_FILENO, m_data.get() + m_size, block);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) m_ended = true;
+        else m_size += static_cast<size_t>(got);
     }
 };
 
