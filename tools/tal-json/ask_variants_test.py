@@ -764,7 +764,11 @@ def next_symbol_strays(rng, procedure, head, pairs):
 
     for kind, forms in NEXT_SYMBOL_STRAYS.items():
         written = rng.choice(forms).format(value)
-        add(kind, written, written[len(value):].strip())
+        extra = written[len(value):].strip()
+        if (re.fullmatch(r"[+-]?(\d+\.?\d*|\.\d+)", value) and re.match(r"\d", extra)
+                and not ("." in value and "." in extra)):
+            extra = written  # digits after a blank: one number with a blank inside, quoted whole
+        add(kind, written, extra)
     formula = method_only_words(procedure)
     if formula:
         word = rng.choice(formula)
