@@ -179,6 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"add_in_its_own_unit", melting, "increase Na by 10 mM", "set Na 60"},
         SentenceCase{"take_in_its_own_unit", melting, "decrease Na by 10 mM", "set Na 40"}));
 
+// Figures parted by a blank alone are one number or two: refused as every reader of a value's text
+// refuses them. Where a list is asked, blanks part its items and the message says nothing of it.
+class BlankBetweenFigures : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(BlankBetweenFigures, IsRefusedAsOneNumberOrTwo) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, BlankBetweenFigures,
+    ::testing::Values(
+        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: '5 6' has a blank inside one number: write 56, or give one value"},
+        SentenceCase{"grouped_thousands", kinetics, "set Km to 10 000",
+                     "error: '10 000' has a blank inside one number: write 10000, or give one value"},
+        SentenceCase{"change_by_two_figures", kinetics, "increase Km by 1 0",
+                     "error: '1 0' has a blank inside one number: write 10, or give one value"},
+        SentenceCase{"two_inputs_set_apart", kinetics, "set Km to 5 and Vmax to 6", "set Km 5 | set Vmax 6"},
+        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "error: Not understood: \"set counts to 1 2 3\". {help}"}));
+
 // "plus" and "minus" right after an input's name change it; where a value begins they are its sign.
 class PlusAndMinus : public ::testing::TestWithParam<SentenceCase> {};
 TEST_P(PlusAndMinus, ChangeAfterANameSignAValue) { expect_plan(GetParam()); }

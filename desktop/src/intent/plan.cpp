@@ -23,6 +23,7 @@
 #include "intent/state_question.hpp"
 #include "intent/view.hpp"
 #include "intent/words.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -135,8 +136,24 @@ Clauses cut_clauses(const std::vector<Word>& words) {
 
 Plan asked(std::string_view sentence) { return Plan{{act::Ask{std::string(sentence)}}, std::nullopt}; }
 
-PlanResult fallback(const std::vector<Word>& words, std::string_view sentence) {
+// Figures parted by a blank alone ("5 6", "10 000"): one number or two, which no reader of a value
+// can know. A clause that holds them is refused the way every reader of a value's text refuses
+// them, unless it names an input that takes several numbers, where blanks part a list's items.
+std::optional<std::string> blank_between_figures(const std::vector<Word>& words, const PlannerView& view) {
+    for (const Word& word : words)
+        for (const ViewField& field : view.fields)
+            if (word.text == field.symbol && !(field.type.empty() || field.type == "number" || field.type == "integer"))
+                return std::nullopt;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (!looks_like_number(words[i].text) || !looks_like_number(words[i + 1].text)) continue;
+        if (auto blank = tal::blank_in_number_text(words[i].text + " " + words[i + 1].text)) return blank;
+    }
+    return std::nullopt;
+}
+
+PlanResult fallback(const std::vector<Word>& words, std::string_view sentence, const PlannerView& view) {
     if (looks_like_question(words)) return asked(sentence);
+    if (auto blank = blank_between_figures(words, view)) return std::move(*blank);
     return fill(msg::not_understood, {sentence}) + std::string(help_text());
 }
 
@@ -317,7 +334,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                         written.size() > 1 && written[1].lower == "you";
     const Clauses cut = cut_clauses(words);
     const std::vector<std::vector<Word>>& clauses = cut.words;
-    if (clauses.empty() || cut.dangling) return fallback(words, trimmed);
+    if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
     // next clause takes its symbols off the end: the open reader weighs a capability by whether it
     // has them all, whatever their order.
@@ -332,7 +349,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         // of what the picture shows, which one picture cannot; it is no tab to show.
         if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
                                                                   "explanation", "answer", "the answer"}))
-            return fallback(words, trimmed);
+            return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         // Number words that form no number are no value, and a comparison sets none: neither is passed
         // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
@@ -351,7 +368,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);
-        if (piece == nullptr) return fallback(words, trimmed);
+        if (piece == nullptr) return fallback(words, trimmed, view);
         after_screenshot = !piece->actions.empty() && std::holds_alternative<act::Screenshot>(piece->actions.back());
         for (Action& action : piece->actions) {
             apply_to_view(view, action);
@@ -359,7 +376,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         }
         if (piece->say) plan.say = plan.say ? *plan.say + " " + *piece->say : *piece->say;
     }
-    if (plan.actions.empty() && !plan.say) return fallback(words, trimmed);
+    if (plan.actions.empty() && !plan.say) return fallback(words, trimmed, view);
     return plan;
 }
 
