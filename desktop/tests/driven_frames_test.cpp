@@ -685,7 +685,8 @@ TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
 
 // The enlarged figure takes its dialog's height before its caption, which scrolls when long, and
 // the dialog with its caption stands in the window: at scale 3.5 the figure once kept to its least
-// scale under a caption that ran past the window.
+// scale under a caption that ran past the window, and then to a third of the dialog's width under
+// a header wider than it.
 TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
     for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
                                  TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
@@ -700,5 +701,12 @@ TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
         ASSERT_EQ(figure.size(), 4u) << size.name << ": " << w.lines[1];
         EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
         EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
+        // At a high scale the header sets the dialog's width and the figure takes it, keeping its
+        // shape: the dialog's content is its width less a margin of 20 points each side.
+        if (size.zoom >= 3.0f) {
+            const double content = dialog[2] - 2 * 20 * size.zoom;
+            EXPECT_GE(figure[2], 0.8 * content) << size.name << ": " << w.lines[1];
+            EXPECT_LE(figure[2], content + 1) << size.name << ": " << w.lines[1];
+        }
     }
 }

@@ -141,6 +141,11 @@ float content_budget(float window_height) {
     return std::min(0.8f * window_height, window_height - 2 * enlarged_margin - 8);
 }
 
+// The caption's height in points when only its first line is in sight.
+float caption_least_points() {
+    return text_size("A", "proportional", 13).y / zoom_factor();
+}
+
 // The figure's scale in the dialog: the largest at which the figure, the header and the whole
 // caption stand within the window, never above the usual scale and never below 0.2.
 float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_width, float window_height) {
@@ -151,11 +156,17 @@ float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_wi
         return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, budget / 3)) <= budget;
     };
     if (!(w > 0 && h > 0) || fits(usual)) return usual;
+    // Short of room the figure comes before the caption, which keeps only its first line in sight
+    // and scrolls.
+    const float least_caption = caption_least_points();
+    auto fits_least = [&](float s) {
+        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, least_caption)) <= budget;
+    };
     float lo = 0.2f, hi = usual;
-    if (!fits(lo)) return lo;
+    if (!fits_least(lo)) return lo;
     for (int k = 0; k < 24; ++k) {
         const float mid = (lo + hi) / 2;
-        (fits(mid) ? lo : hi) = mid;
+        (fits_least(mid) ? lo : hi) = mid;
     }
     return lo;
 }
@@ -170,11 +181,35 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const size_t n = page->figures.size();
     const float s = enlarged_scale(index, n, view, display.x / z, display.y / z);
-    const ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
+    ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
 
     const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title);
+    const float budget = content_budget(display.y / z) * z;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float caption_h =
+        view.entry.caption.empty() ? 0.0f : text_size(view.entry.caption, "proportional", 13, header.width).y;
+    // The caption stands 4 points below the figure's item spacing.
+    const float caption_gap = view.entry.caption.empty() ? 0.0f : 4 * z + spacing;
+    const float caption_least = std::min(caption_h, caption_least_points() * z);
+    // Measured in the dialog's own coordinates, which do not move when it scrolls.
+    const float content_bottom = ImGui::GetCursorPos().y + budget;
     show_enlarged_header(app, p, header, view.entry.title, action);
-    ImGui::Dummy(ImVec2(shown.x, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+    ImGui::Dummy(ImVec2(shown.x, 6 * z - spacing));
+    // Below the usual scale the figure takes the dialog's width, which the header may set, keeping its
+    // shape, as far as the height leaves the caption its first line; the room is measured from where
+    // the header ended.
+    const float room = content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_least;
+    const bool at_usual =
+        s >= enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
+    bool grown = false;
+    if (!at_usual && view.natural_width > 0 && view.natural_height > 0) {
+        const float widest = std::max(std::min(std::max(header.width, shown.x),
+                                               room * view.natural_width / view.natural_height),
+                                      0.2f * view.natural_width * z);
+        shown = ImVec2(widest, widest * view.natural_height / view.natural_width);
+        grown = true;
+    }
+    const float left = room + caption_least - shown.y;
 
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
     request_figure_raster(app, index, true, figure_raster_width(shown.x / z, ppp));
@@ -199,8 +234,10 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     }
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        const float most = content_budget(display.y / z) / 3 * z;
-        if (text_size(view.entry.caption, "proportional", 13, header.width).y <= most) {
+        // The caption takes at most what the header and the figure leave, so that the dialog itself
+        // never scrolls, and at most a third of the room; at the usual scale that third is left for it.
+        const float most = !grown ? budget / 3 : std::max(std::min(left, budget / 3), caption_least_points() * z);
+        if (caption_h <= most) {
             plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
         } else {
             ImGui::BeginChild("caption", ImVec2(header.width, most), false, ImGuiWindowFlags_NoBackground);
