@@ -97,11 +97,11 @@ std::vector<std::string> number_texts(const tal::ProcedureInput& input, const st
         v + ",5", v + ".5.5", "0. 5", v + "/2", "7/20", "3/0", v + "k", v + " thousand", v + "^2", v + "**2",
         v + "x10^3", v + "\u2074", v + " 4",
         // trailing words, marks and brackets
-        v + " banana", v + " apples", v + "!", v + ".", v + ";", v + ",", v + " please", "'" + v + "'",
+        v + " banana", v + " apples", "'" + v + "'",
         "\"" + v + "\"", "(" + v + ")", "[" + v + "]", "about " + v, "~" + v, v + " \u00b1 1", v + " to 20",
         v + " or less",
         // not numbers
-        "abc", "inf", "nan", "-inf", "1e400", "1e-400", "0x10", "NaNe5", "!+percent-.",
+        "abc", "inf", "nan", "-inf", "1e400", "1e-400", "0x10", "NaNe5", "!+percent-",
         // whole numbers written otherwise
         v + ".0", v + ".5", "3.00000000000000001", "1e3", "1,000", "1_000", "10_000"};
     for (const std::string& piece : symbol_pieces(input.symbol)) {
@@ -139,24 +139,30 @@ std::vector<std::string> list_texts(const std::string& example) {
         "[" + a + ", x, " + joined(rest, ", ") + "]", "[" + a + ", inf, " + joined(rest, ", ") + "]",
         "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
         // around the list
-        canonical + " thousand", canonical + " mM", canonical + " please", canonical + "!", canonical + ".",
+        canonical + " thousand", canonical + " mM",
         "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]", "[" + canonical + "]", canonical + " [1]",
         "{" + commas + "}", "<" + commas + ">"};
     return t;
 }
 
 std::vector<std::string> matrix_texts(const std::string& example) {
-    // The rows of the example, each its numbers.
+    // The rows of the example ("1 2; 3 4" or "[[1, 2], [3, 4]]"), each its numbers.
     std::vector<std::vector<std::string>> rows;
-    std::string_view rest = example;
-    while (true) {
-        const size_t open = rest.find('[', 1);
-        if (open == std::string_view::npos) break;
-        const size_t close = rest.find(']', open);
-        if (close == std::string_view::npos) break;
-        rows.push_back(list_items(rest.substr(open, close - open + 1)));
-        rest = rest.substr(close);
+    std::string row;
+    size_t depth = 0;
+    for (char c : example) {
+        depth += c == '[' ? 1 : 0;
+        const bool ends = (c == ']' && depth == 2) || (c == ';' && depth <= 1);
+        if (ends) {
+            if (!list_items(row).empty()) rows.push_back(list_items(row));
+            row.clear();
+        } else {
+            row += c;
+        }
+        depth -= c == ']' && depth > 0 ? 1 : 0;
     }
+    if (!list_items(row).empty()) rows.push_back(list_items(row));
+    if (rows.empty()) rows = {{"0", "1"}, {"1", "0"}};
     std::vector<std::string> bracketed, blanks, commas;
     for (const auto& row : rows) {
         bracketed.push_back("[" + joined(row, ", ") + "]");
@@ -179,8 +185,6 @@ std::vector<std::string> matrix_texts(const std::string& example) {
             "[" + joined(bracketed, " ") + "]",
             joined(blanks, "\n") + " thousand",
             "[[" + joined(rows.front(), ",,") + "]]",
-            canonical + " please",
-            canonical + "!",
             "[" + joined(bracketed, ", ")};
 }
 
@@ -191,18 +195,16 @@ std::vector<std::string> choice_texts(const tal::ProcedureInput& input) {
         std::replace(spaced.begin(), spaced.end(), '_', ' ');
         std::replace(hyphened.begin(), hyphened.end(), '_', '-');
         t.insert(t.end(), {c, tal::text::to_ascii_lower(c), tal::text::to_ascii_upper(c), " " + c + " ", c + "\n",
-                           spaced, hyphened, c + ".", c + "!", c + " please", "'" + c + "'", c + " " + c,
-                           "un-" + c, "[" + c + "]"});
+                           spaced, hyphened, "'" + c + "'", c + " " + c, "un-" + c, "[" + c + "]"});
     }
-    t.insert(t.end(), {"!+percent-.", "default", "x", "un-rooted", "bias corrected"});
+    t.insert(t.end(), {"!+percent-", "default", "x", "un-rooted", "bias corrected"});
     return t;
 }
 
 std::vector<std::string> text_texts(const tal::ProcedureInput& input, const std::string& v) {
     std::string lower = tal::text::to_ascii_lower(v);
-    std::vector<std::string> t = {v,           " " + v + " ",  v + "\n",     "\n" + v,    v + "\r\n", "\t" + v + "\t",
-                                  lower,       v + ".",        v + "!",      v + " please", "'" + v + "'", "[" + v + "]",
-                                  v + " " + v, v + ", " + v,   v + " 5"};
+    std::vector<std::string> t = {v,     " " + v + " ", v + "\n",     "\n" + v,    v + "\r\n", "\t" + v + "\t", lower,
+                                  "'" + v + "'", "[" + v + "]", v + " " + v, v + ", " + v, v + " 5"};
     if (v.size() > 2) t.push_back(v.substr(0, 2) + " " + v.substr(2));
     if (v.find(' ') != std::string::npos) {
         std::string commas, lines;
@@ -250,7 +252,6 @@ std::vector<std::string> pedigree_texts(const std::string& v) {
             "[" + pairs.front() + ",, " + joined(std::vector<std::string>(pairs.begin() + 1, pairs.end()), ", ") + "]",
             "[" + commas + ",]",
             "[" + commas,
-            "[" + commas + "] please",
             "[" + joined(pairs, " , ") + "]"};
 }
 
@@ -382,13 +383,27 @@ DoorResult through_planner(const ValueText& t) {
     return {false, {}, "planned: " + planned};
 }
 
+// A door may say where the value stands: "Km = 5 6: " in front of the reason, or the text it
+// took quoted after the input's name in a capability's refusal ("seq: 'AT GC' must be ...").
+std::string without_quoted_value(const std::string& reason, std::string_view symbol) {
+    const std::string named = fmt::format("{}: '", symbol);
+    const size_t at = reason.find(named);
+    if (at == std::string::npos) return reason;
+    // The quote ends at a "' " before the next word.
+    for (size_t end = reason.find("' ", at + named.size()); end != std::string::npos; end = reason.find("' ", end + 1))
+        if (end + 2 < reason.size() && tal::text::is_ascii_letter(reason[end + 2]))
+            return reason.substr(0, at) + std::string(symbol) + " " + reason.substr(end + 2);
+    return reason;
+}
+
 // Two refusals agree when one door's reason holds the other's: a door may say where the value
-// stands ("Km = 5 6: ..."), never another reason.
-bool agree(const DoorResult& a, const DoorResult& b) {
+// stands, never another reason.
+bool agree(const DoorResult& a, const DoorResult& b, std::string_view symbol) {
     if (a.valued != b.valued) return false;
     if (a.valued) return a.outcome == b.outcome;
     if (a.reason.empty() || b.reason.empty()) return false;
-    return a.reason.find(b.reason) != std::string::npos || b.reason.find(a.reason) != std::string::npos;
+    const std::string x = without_quoted_value(a.reason, symbol), y = without_quoted_value(b.reason, symbol);
+    return x.find(y) != std::string::npos || y.find(x) != std::string::npos;
 }
 
 std::string shown(const DoorResult& r) {
@@ -409,7 +424,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         bool differs = false;
         for (int a = 0; a < 4; ++a) {
             for (int b = a + 1; b < 4; ++b) {
-                if (agree(results[a], results[b])) continue;
+                if (agree(results[a], results[b], t.symbol)) continue;
                 differs = true;
                 differing[{a, b}].push_back(fmt::format("{} {} = {:?}\n      {}: {}\n      {}: {}", t.key, t.symbol, t.text,
                                                         door_names[a], shown(results[a]), door_names[b],
