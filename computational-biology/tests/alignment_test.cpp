@@ -350,9 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine's input checks answer these before the procedure runs; the procedure's own
         // messages for them are pinned by the direct calls below.
         SolveCase{"engine_refuses_infinite_match", global, linear("ACGT", "ACGT", "inf", "-1", "-1"), "INVALID_INPUT",
-                  "match='inf' is not a number.", true},
+                  "match: 'inf' is not a number; write only the value of match (score of a match).", true},
         SolveCase{"engine_refuses_nan_mismatch", global, linear("ACGT", "ACGT", "1", "nan", "-1"), "INVALID_INPUT",
-                  "mismatch='nan' is not a number.", true},
+                  "mismatch: 'nan' is not a number; write only the value of mismatch (score of a mismatch).", true},
         SolveCase{"engine_refuses_empty_seq1", global, linear("", "ACGT", "1", "-1", "-1"), "INVALID_INPUT",
                   "seq1: needs at least 1 entries, got 0.", true},
         SolveCase{

@@ -194,7 +194,7 @@ const SolveCase k_solve[] = {
     {"time_km_zero", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"1","Km":"0","X":"0.5"})j",
      rejected("Time to reach a conversion in a Michaelis-Menten reaction", "Km must be a positive number", "t")},
     {"time_x_nan", "bio_michaelis_menten_time", R"j({"S0":"1","Vmax":"1","Km":"1","X":"nan"})j",
-     R"j({"outcome":"INVALID_INPUT","message":"X='nan' is not a number.","value":null,"unit":null})j"},
+     R"j({"outcome":"INVALID_INPUT","message":"X: 'nan' is not a number; write only the value of X (fraction of substrate converted (0 to 1, or a percentage)).","value":null,"unit":null})j"},
     {"progress_worked", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"1","Km":"2","t":"5"})j",
      R"j({"outcome":"SOLVED","message":"","value":6.01624392294,"unit":"","solved_for":"S","values":[["S",6.01624392294,""],["P",3.98375607706,""]])j"},
     {"progress_beyond_half", "bio_michaelis_menten_progress", R"j({"S0":"10","Vmax":"2","Km":"2","t":"5"})j",

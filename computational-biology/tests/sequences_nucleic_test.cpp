@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         solved("no_gc_is_float_zero", "bio_gc_content", {{"seq", "AATT"}}, {{"gc_fraction", "0.0"}, {"gc_count", "0"}}),
         solved("lower_case", "bio_gc_content", {{"seq", "acgt"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
         rejected("mixture", "bio_gc_content", {{"seq", "ACGTU"}}, nuc_message),
-        rejected("leading_blank", "bio_gc_content", {{"seq", " ACGT"}}, nuc_message),
+        // Blanks around a value, and a pasted sequence's final line break, are no part of it.
+        solved("leading_blank", "bio_gc_content", {{"seq", " ACGT"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
+        solved("final_line_break", "bio_gc_content", {{"seq", "ACGT\r\n"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
+        rejected("blank_inside", "bio_gc_content", {{"seq", "AC GT"}}, nuc_message),
         refused("over_the_limit", "bio_gc_content", {{"seq", std::string(100001, 'A')}},
                 "seq: allows at most 100000 entries, got 100001.")),
     row_name<SolveCase>);

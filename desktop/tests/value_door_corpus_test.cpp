@@ -324,16 +324,19 @@ DoorResult result_of(const Value& outcome, std::string_view symbol) {
 
 DoorResult through_solve(const ValueText& t) { return result_of(solved(solve_request(t, Value::string(t.text))), t.symbol); }
 
-// The capability's name, then its worked example as "symbol = value" pairs, the text's input last.
+// The head of the capability's documented question, then its worked example as "symbol = value"
+// pairs in the documented order, the text written in its input's place.
 std::string question(const ValueText& t) {
-    std::string text = tal::ask::find_procedure(model(), t.key)->name + ":";
+    const talvio::CapData* documented = talvio::find_cap_data(talvio::model_id, t.key);
+    const std::string& asked = documented ? documented->question : tal::ask::find_procedure(model(), t.key)->name;
+    std::string text = asked.substr(0, asked.find(':')) + ":";
     const char* separator = " ";
     for (const talvio::FormInput& in : worked_example(t.key).inputs) {
-        if (in.symbol == t.symbol || in.example_value.empty()) continue;
-        text += fmt::format("{}{} = {}", separator, in.symbol, in.example_value);
+        if (in.symbol != t.symbol && in.example_value.empty()) continue;
+        text += fmt::format("{}{} = {}", separator, in.symbol, in.symbol == t.symbol ? t.text : in.example_value);
         separator = ", ";
     }
-    return text + fmt::format("{}{} = {}", separator, t.symbol, t.text);
+    return text;
 }
 
 DoorResult through_question(const ValueText& t) {

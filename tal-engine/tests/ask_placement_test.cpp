@@ -53,7 +53,7 @@ class NamedValues : public ::testing::TestWithParam<NamedCase> {};
 TEST_P(NamedValues, ReadsSymbolEqualsValue) {
     const auto& c = GetParam();
     tal::Procedure p = procedure("cap", "Cap", "y",
-                                 {in("x", "number", "x"), in("p", "", "p"), in("n", "integer", "n"),
+                                 {in("x", "number", "x"), in("p", "", "proportion p"), in("n", "integer", "n"),
                                   concentration("Km", "half-saturation constant"),
                                   choice("method", {"global", "local"}), in("counts", "vector", "counts"),
                                   in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"), in("label", "text", "label"),
@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NamedCase{"given_twice_last_wins", "x = 3, x = 4", {{"x", F(4)}}, {"x is given twice"}},
         NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
+        // "%" is read only for a fraction: x is none.
+        NamedCase{"percent_of_no_fraction", "x = 50 %", {},
+                  {"x = 50 %: '50 %' is a percentage, but x (x) is no fraction: write its value without '%'"}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
         NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n = 5 kg: 'kg' is a unit, but n is a pure number: write it without a unit"}},
         // A choice takes what is written for it like any text; the capability says whether it is
@@ -428,7 +431,8 @@ TEST(NamedValues, TheNextInputsNameAndTheSameUnitTwice) {
     };
     const Case cases[] = {
         {"n_AA = 298 of the Aa n_Aa = 489", {{"n_AA", F(298)}, {"n_Aa", F(489)}}, 0},
-        {"n_AA = 298 AA n_Aa = 489", {{"n_AA", F(298)}, {"n_Aa", F(489)}}, 0},
+        // A piece of the symbol after the number is no unit: n_AA takes a plain number.
+        {"n_AA = 298 AA n_Aa = 489", {{"n_Aa", F(489)}}, 1},
         {"n_AA = 298 aa n_Aa = 489", {{"n_Aa", F(489)}}, 1},
         {"dnac1 (nM) = 25 nM dnac2 = 25", {{"dnac1", F(25)}, {"dnac2", F(25)}}, 0},
         {"dnac1 = 25 nM dnac2 = 25", {{"dnac1", F(25)}, {"dnac2", F(25)}}, 0},

@@ -78,7 +78,7 @@ TEST_F(Resolve, TypedInputsReadByDeclaredType) {
     EXPECT_FALSE(tal::input_numbers(context, "absent"));
     // Number inputs come back in SI, as the solve read them.
     context.inputs.emplace_back("d", text("2 km"));
-    context.inputs.emplace_back("x", text("3/4"));
+    context.inputs.emplace_back("x", text(" 0.75\n"));
     EXPECT_EQ(tal::input_numbers(context, "d"), (std::vector<double>{2000.0}));
     EXPECT_EQ(tal::input_numbers(context, "x"), (std::vector<double>{0.75}));
     EXPECT_EQ(tal::typed_input(context, "x"), tal::TypedInput::number(0.75));

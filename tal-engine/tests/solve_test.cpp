@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "bio_stub",
                   {{"x", text("a")}, {"counts", InputValue::integer(5)}},
                   rows_ok,
-                  R"({"outcome":"INVALID_INPUT","message":"x='a' is not a number.","value":null,"unit":null})"},
+                  R"({"outcome":"INVALID_INPUT","message":"x: 'a' is not a number; write only the value of x (a plain number).","value":null,"unit":null})"},
         SolveCase{
             "unsupported_type_when_not_native",
             "pack_area",
@@ -243,15 +243,24 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberInput,
     ::testing::Values(
-        NumberCase{"quotient", text("3/4"), 0.75}, NumberCase{"inner_blanks", text("1 000"), 0.0, "x: '1 000' has a blank inside one number: write 1000, or give one value."},
-        NumberCase{"exponent", text("1e3"), 1000.0}, NumberCase{"infinity_quotient", text("inf/1"), inf},
+        // One reader of a value's text reads a number whole: a fraction, "inf" and a word after the
+        // number are refused at every door, saying what to write, and "%" only for a fraction.
+        NumberCase{"quotient", text("3/4"), 0.0, "x: '3/4' is a fraction: write it as one number, 0.75."}, NumberCase{"inner_blanks", text("1 000"), 0.0, "x: '1 000' has a blank inside one number: write 1000, or give one value."},
+        NumberCase{"exponent", text("1e3"), 1000.0}, NumberCase{"infinity_quotient", text("inf/1"), 0.0,
+                   "x: 'inf/1' is not a number; write only the value of x (a plain number)."},
         NumberCase{"json_true", InputValue::from_json(tal::json::Value::boolean(true)), 1.0},
         NumberCase{"float_nan_passes", InputValue::number(nan), nan},
         NumberCase{"integer", InputValue::integer(-7), -7.0},
-        NumberCase{"zero_divisor", text("3/0"), 0.0, "x='3/0' is not a number."},
-        NumberCase{"infinity_word", text("inf"), 0.0, "x='inf' is not a number."},
+        NumberCase{"zero_divisor", text("3/0"), 0.0, "x: '3/0' is a fraction with nothing to divide by: write one number."},
+        NumberCase{"infinity_word", text("inf"), 0.0, "x: 'inf' is not a number; write only the value of x (a plain number)."},
         NumberCase{"unit_letter", text("2 m"), 0.0, "x: 'm' is a unit, but x is a pure number: write it without a unit."},
-        NumberCase{"percent", text("90 %"), 0.9}, NumberCase{"word_after", text("2 apples"), 0.0, "x='2 apples' is not a number."},
+        NumberCase{"percent", text("90 %"), 0.0,
+                   "x: '90 %' is a percentage, but x (a plain number) is no fraction: write its value without '%'."},
+        NumberCase{"word_after", text("2 apples"), 0.0, "x: 'apples' after 2 is not read; write only the value of x (a plain number)."},
+        NumberCase{"en_dash_minus", text("\u20132.5"), -2.5}, NumberCase{"minus_sign", text(" \u22122.5\n"), -2.5},
+        NumberCase{"underscore", text("2_600"), 0.0, "x: '_600' after 2 is not read; write the number whole, as 10000 or 1e4."},
+        NumberCase{"exponent_apart", text("1e- 5"), 0.0, "x: '1e- 5' has a blank inside one number: write 1e-5, or give one value."},
+        NumberCase{"blank_before_exponent", text("1 e5"), 0.0, "x: '1 e5' has a blank inside one number: write 1e5, or give one value."},
         NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},
         NumberCase{"json_null", InputValue::from_json(tal::json::Value()), 0.0, "x=None is not a number."},
         NumberCase{"json_list", InputValue::from_json(tal::json::Value::array({tal::json::Value::number(int64_t{1})})),

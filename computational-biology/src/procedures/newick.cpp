@@ -35,6 +35,35 @@ bool is_leaf_name(std::string_view name) {
     return true;
 }
 
+// A blank between two characters of one branch length ("A:2 5"): read with the blank dropped it
+// would be another number, so the tree is refused, quoting it. (A blank inside a name joins it.)
+std::optional<std::string> blank_inside_a_length(std::string_view text) {
+    auto blank_at = [&](size_t k) { return tal::text::is_white_space(tal::text::decode_at(text, k).code_point); };
+    for (size_t i = 0; i < text.size();) {
+        if (!blank_at(i)) {
+            i += tal::text::decode_at(text, i).length;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && blank_at(j)) j += tal::text::decode_at(text, j).length;
+        if (i > 0 && j < text.size() && is_name_char(text[i - 1]) && is_name_char(text[j])) {
+            size_t left = i;
+            while (left > 0 && is_name_char(text[left - 1])) --left;
+            size_t before = left;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+            if (before > 0 && text[before - 1] == ':') {
+                size_t right = j;
+                while (right < text.size() && is_name_char(text[right])) ++right;
+                const std::string_view first = text.substr(left, i - left), second = text.substr(j, right - j);
+                return "the branch length '" + std::string(first) + " " + std::string(second) +
+                       "' has a blank inside one number: write " + std::string(first) + std::string(second);
+            }
+        }
+        i = j;
+    }
+    return std::nullopt;
+}
+
 size_t digits_from(std::string_view text, size_t at) {
     size_t end = at;
     while (end < text.size() && tal::text::is_digit(text[end])) ++end;
@@ -127,6 +156,8 @@ private:
 
 tal::PyResult<NewickTree> read_newick(const py::PyValue& text) {
     if (!text.is(py::Kind::Str)) return tal::PyError{tal::ErrorKind::Value, std::string(not_a_string)};
+    if (std::optional<std::string> blank = blank_inside_a_length(text.as<py::PyStr>().text))
+        return tal::PyError{tal::ErrorKind::Value, std::move(*blank)};
     const py::PyValue sub_args[] = {str_value(""), text};
     py::PyValue blank_free = TRY(py::re_module_call("sub", str_value("\\s+"), sub_args));
     const py::PyValue strip_args[] = {str_value(";")};

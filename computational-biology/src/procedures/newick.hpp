@@ -26,7 +26,8 @@ struct NewickTree {
     std::vector<std::string> leaves;  // the leaf names in text order, all distinct
 };
 
-// Reads a tree input: white space anywhere is removed and trailing ";" stripped first.
+// Reads a tree input: white space anywhere is removed and trailing ";" stripped first, but a blank
+// inside one branch length is refused.
 tal::PyResult<NewickTree> read_newick(const tal::py::PyValue& text);
 
 }  // namespace bio

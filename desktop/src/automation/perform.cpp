@@ -8,6 +8,10 @@
 #include "app/operations.hpp"
 #include "automation/resolve.hpp"
 #include "data/search.hpp"
+#include "base/identity.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/value_text.hpp"
+#include "tal/num.hpp"
 #include "tal/overload.hpp"
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
@@ -23,7 +27,6 @@ constexpr std::string_view give_question = "give a question";
 constexpr std::string_view no_results = "there are no search results (search first)";
 constexpr std::string_view results_not = "there are {} search results, not {}";
 constexpr std::string_view no_input = "the open capability has no input \"{}\"";
-constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view no_unit = "{} has no unit";
 constexpr std::string_view procedure = "this capability is a procedure: its outputs are fixed (find is for a formula)";
 constexpr std::string_view no_symbol = "the formula has no symbol \"{}\"";
@@ -189,6 +192,25 @@ std::pair<std::string, std::string> split_value_and_unit(const act::Set& a, cons
     return json_value_text(Value::string(a.value));
 }
 
+// The allowed value a text names, as the engine reads a choice or a switch written for the input,
+// or the engine's refusal.
+tal::Result<std::string> choice_named(const FormInput& row, std::string_view text) {
+    tal::ProcedureInput input;
+    input.symbol = row.symbol;
+    input.type = row.type;
+    input.choices = row.choices;
+    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return tal::other_error(fmt::format("{}: {}", row.symbol, refused->reason));
+    const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
+    if (const auto* refused = std::get_if<tal::CoerceFailure>(&typed)) return tal::other_error(refused->message);
+    const auto* value = std::get_if<tal::TypedInput>(&typed);
+    if (value && value->kind() == tal::TypedInput::Kind::Bool)
+        return std::string(std::get<bool>(value->value) ? "true" : "false");
+    if (value && value->kind() == tal::TypedInput::Kind::Text) return std::get<std::string>(value->value);
+    return tal::other_error(fmt::format("{}: {} is not one of its values", row.symbol, tal::quote_for_message(text)));
+}
+
 Outcome set_input(App& app, const act::Set& a) {
     CapabilityPage* page = app.page();
     if (!page) return tal::other_error(std::string(msg::no_page));
@@ -200,18 +222,13 @@ Outcome set_input(App& app, const act::Set& a) {
     auto [value, unit] = split_value_and_unit(a, *row);
 
     if (row->type == "boolean" || row->type == "choice") {
-        const std::vector<std::string> allowed = row->type == "boolean" ? std::vector<std::string>{"true", "false"}
-                                                                        : row->choices;
-        auto match = std::find_if(allowed.begin(), allowed.end(),
-                                  [&](const std::string& c) { return ascii_equal_ignoring_case(c, value); });
-        if (match != allowed.end()) {
-            row->value_text = *match;
-        } else if (ascii_equal_ignoring_case(value, "default") && !row->required) {
+        if (ascii_equal_ignoring_case(value, "default") && !row->required) {
             row->value_text.clear();
         } else {
-            std::string list;
-            for (const std::string& c : allowed) list += (list.empty() ? "" : ", ") + c;
-            return tal::other_error(fmt::format(msg::one_of, a.input, list));
+            // The choice is named as every door names it, by the engine's reading of the text.
+            tal::Result<std::string> chosen = choice_named(*row, value);
+            if (!chosen) return tal::other_error(std::move(chosen).error().message);
+            row->value_text = std::move(*chosen);
         }
     } else {
         row->value_text = value;

@@ -31,6 +31,7 @@ constexpr std::string_view edge_text = "{}: cannot read the edge {}; write 'A-B 
 constexpr std::string_view edge_parts = "{}: each edge is (u, v) or (u, v, weight); got {}";
 constexpr std::string_view edge_names = "{}: an edge needs two node names; got {}";
 constexpr std::string_view edge_weights = "{}: give a weight for every edge or for none";
+constexpr std::string_view edge_arrow = "{}: cannot read the pair {}: a pair is parent, hyphen, child; write {}";
 constexpr std::string_view expected_number = "{}: expected a number, got {}";
 constexpr std::string_view not_a_number = "{}: {} is not a number";
 constexpr std::string_view not_finite = "{}: {} is not a finite number";
@@ -72,7 +73,10 @@ std::optional<CoerceFailure> refused_list_text(const ProcedureInput& input, std:
     return std::nullopt;
 }
 
-std::string replace_minus_signs(std::string_view text) { return replace_all(text, minus_sign, "-"); }
+// A minus written as U+2212, or as the en dash that typeset text puts for one, is "-".
+std::string replace_minus_signs(std::string_view text) {
+    return replace_all(replace_all(text, minus_sign, "-"), "\u2013", "-");
+}
 
 std::string without_char(std::string_view text, char drop) {
     std::string out;
@@ -224,16 +228,17 @@ std::vector<std::string_view> bracketed_rows(std::string_view text) {
     return rows;
 }
 
-std::vector<std::string_view> cut_at(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
+// The rows of a matrix written without brackets around the whole: cut at ";" and at line breaks.
+std::vector<std::string_view> cut_at_rows(std::string_view text) {
+    std::vector<std::string_view> rows;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == separator) {
-            pieces.push_back(text.substr(start, i - start));
+        if (i == text.size() || text[i] == ';' || text[i] == '\n' || text[i] == '\r') {
+            rows.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    return pieces;
+    return rows;
 }
 
 // One Text per character.
@@ -252,7 +257,8 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
         const bool bracketed = text.starts_with("[[");
         if (auto commas = bracketed ? list_comma_text(text) : std::nullopt)
             return failure(fmt::format(msg::named, input.symbol, *commas));
-        auto row_texts = bracketed ? bracketed_rows(text) : cut_at(text, ';');
+        // Rows stand apart at ";" or on lines of their own.
+        auto row_texts = bracketed ? bracketed_rows(text) : cut_at_rows(text);
         for (std::string_view row_text : row_texts) {
             if (text::trim(row_text).empty()) continue;
             // Rows cut at ";": only the separators within a row make its commas ambiguous.
@@ -346,6 +352,16 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
         }
         if (!match || bracket_in_name)
             return CoerceFailure{fmt::format(msg::edge_text, input.symbol, quote_for_message(trimmed))};
+        // "P->S" is no pair of names "P" and ">S": an arrow is not the hyphen between parent and child.
+        const std::string& from = std::get<std::string>(parts[0].value);
+        const std::string& to = std::get<std::string>(parts[1].value);
+        if (to.starts_with('>') || from.ends_with('<')) {
+            std::string_view parent = from, child = to;
+            if (parent.ends_with('<')) parent.remove_suffix(1);
+            if (child.starts_with('>')) child.remove_prefix(1);
+            return CoerceFailure{fmt::format(msg::edge_arrow, input.symbol, quote_for_message(trimmed),
+                                             fmt::format("{}-{}", parent, child))};
+        }
         edges.push_back(std::move(parts));
     }
     return edges;

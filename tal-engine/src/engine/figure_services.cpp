@@ -6,6 +6,7 @@
 
 #include "tal/engine.hpp"
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -133,8 +134,15 @@ std::optional<TypedInput> typed_input(const FigureContext& context, std::string_
             break;
         }
     if (input == nullptr) return std::nullopt;
-    for (const auto& [given, value] : context.inputs) {
+    for (const auto& [given, written] : context.inputs) {
         if (given != name) continue;
+        // A text is read as the solve read it, by the one reader of a value's text.
+        InputValue value = written;
+        if (written.kind() == InputValue::Kind::Text) {
+            ValueRead read = read_value_text(*context.model, *input, std::get<std::string>(written.value));
+            if (std::holds_alternative<ValueRefusal>(read)) return std::nullopt;
+            value = std::move(std::get<InputValue>(read));
+        }
         // NOTE: number-typed inputs are read as the solve reads them; input coercion has no
         // reader for them, and without this a figure could never read a number input back.
         if (input->type.empty() || input->type == "number") {

@@ -82,29 +82,13 @@ std::string input_list_text(const Procedure& procedure) {
 
 SolveOutcome invalid(std::string message) { return blank_outcome(OutcomeCode::InvalidInput, std::move(message)); }
 
-// The plain reading of a number text: white space dropped everywhere, "a/b" as a quotient.
-std::optional<double> plain_number_text(std::string_view given) {
-    std::string text;
-    text.reserve(given.size());
-    for (auto it = text::code_points(given).begin(); it != text::code_points(given).end(); ++it)
-        if (!text::is_white_space(*it)) text::append_utf8(text, *it);
-    if (size_t slash = text.find('/'); slash != std::string::npos) {
-        auto left = parse_float_text(std::string_view(text).substr(0, slash));
-        auto right = parse_float_text(std::string_view(text).substr(slash + 1));
-        if (!left || !right || *right == 0.0) return std::nullopt;
-        return *left / *right;
-    }
-    if (text.empty()) return std::nullopt;
-    for (char32_t c : text::code_points(text))
-        if (c != U'e' && c != U'E' && text::is_alphabetic(c)) return std::nullopt;
-    return parse_float_text(text);
-}
-
+// A number as given: a text has been read by the one reader of a value's text before it comes here,
+// and a text still left is no number.
 std::optional<double> plain_number(const InputValue& value) {
     switch (value.kind()) {
     case InputValue::Kind::Float: return std::get<double>(value.value);
     case InputValue::Kind::Int: return static_cast<double>(std::get<int64_t>(value.value));
-    case InputValue::Kind::Text: return plain_number_text(std::get<std::string>(value.value));
+    case InputValue::Kind::Text: return std::nullopt;
     case InputValue::Kind::Json: {
         const json::Value& v = std::get<json::Value>(value.value);
         if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;

@@ -20,12 +20,21 @@ constexpr std::string_view not_own_unit = "'{}' is not {}: write the value in {}
 constexpr std::string_view unit_for_pure = "'{}' is a unit, but {} is a pure number: write it without a unit";
 constexpr std::string_view no_unit_of = "'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})";
 constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the value of {} in a unit of its kind";
-constexpr std::string_view not_read_after = "'{}' after {} is not read; write the value in {}, the unit of {}";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
 constexpr std::string_view too_many = "allows at most {} entries, got {}";
+constexpr std::string_view not_a_number = "'{}' is not a number; {}";
+constexpr std::string_view unread_after = "'{}' after {} is not read; {}";
+constexpr std::string_view blank_inside = "'{}' has a blank inside one number: write {}, or give one value";
+constexpr std::string_view fraction = "'{}' is a fraction: write it as one number, {}";
+constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing to divide by: write one number";
+constexpr std::string_view not_a_fraction = "'{}' is a percentage, but {} ({}) is no fraction: write its value without '%'";
+constexpr std::string_view percent_of_whole = "'{}' is a percentage, but {} is a whole number: write its value without '%'";
+constexpr std::string_view not_finite = "'{}' is not a finite number";
+constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
+constexpr std::string_view en_dash = "\u2013";
 
 ValueRefusal refusal(std::string reason) { return ValueRefusal{std::move(reason)}; }
 
@@ -90,46 +99,180 @@ bool same_unit(std::string_view written, std::string_view own) {
 bool is_own_unit(const ProcedureInput& input, std::string_view unit) {
     const std::vector<std::string_view> written = words_of(unit);
     if (written.size() != 1 || written.front().size() != text::trim(unit).size()) return false;
+    // A piece of the symbol is the unit only of an input whose meaning names one: "cM" of d_cM, a
+    // distance in centimorgans. The "f" of N_f and the "max" of mu_max are no units.
+    const std::optional<std::string> own = input_unit_of(input);
+    if (!own) return false;
     for (std::string_view piece : symbol_pieces(input.symbol))
         if (piece == unit) return true;
-    const std::optional<std::string> own = input_unit_of(input);
-    return own && same_unit(text::trim(unit), *own);
+    return same_unit(text::trim(unit), *own);
 }
 
-// Text after a number that is written as a unit: "%", or a word beginning with a letter or "°"
-// that the unit reader takes ("mM", "kg", "°C"). Other text ("/2", "apples") is left to the type.
-bool written_as_unit(std::string_view rest) {
-    if (rest == "%") return true;
-    const char32_t first = text::decode_at(rest, 0).code_point;
-    return text::is_alphabetic(first) || first == U'\u00b0' || first == U'\u00b5';
+// "%" is a share of a whole: read only for an input whose meaning says it is a fraction, a
+// proportion, a frequency, a probability or a percentage, or names the range 0 to 1. Km, pH, a
+// score or a count is none.
+bool takes_percent(const ProcedureInput& input) {
+    static constexpr std::string_view shares[] = {"fraction",    "fractions",     "fractional", "proportion",
+                                                  "proportions", "frequency",     "frequencies", "probability",
+                                                  "probabilities", "percentage", "percentages", "percent"};
+    for (std::string_view word : words_of(input.meaning))
+        if (std::find(std::begin(shares), std::end(shares), text::to_ascii_lower(word)) != std::end(shares))
+            return true;
+    const std::string_view meaning = input.meaning;
+    for (size_t at = meaning.find("0 to 1"); at != std::string_view::npos; at = meaning.find("0 to 1", at + 1)) {
+        const size_t end = at + 6;
+        const bool starts = at == 0 || !(text::is_digit(meaning[at - 1]) || meaning[at - 1] == '.');
+        const bool ends = end == meaning.size() || !(text::is_digit(meaning[end]) || meaning[end] == '.');
+        if (starts && ends) return true;
+    }
+    return false;
 }
 
-ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text,
-                            const InputValue& as_written) {
-    if (std::optional<std::string> number = number_with_comma(text)) return refusal(comma_in_number_text(*number));
-    if (std::optional<std::string> blank = blank_in_number_text(text)) return refusal(std::move(*blank));
+// A minus written as U+2212 or an en dash, as typeset text writes one, is the sign "-".
+std::string with_ascii_sign(std::string_view t) {
+    for (std::string_view minus : {minus_sign, en_dash})
+        if (t.starts_with(minus)) return "-" + std::string(t.substr(minus.size()));
+    return std::string(t);
+}
+
+bool is_magnitude_word(std::string_view word) {
+    static constexpr std::string_view words[] = {"thousand", "thousands", "million", "millions", "billion",
+                                                 "billions", "hundred",  "hundreds", "k",       "lakh",
+                                                 "dozen",    "dozens",   "tens"};
+    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
+}
+
+bool is_one_value_word(std::string_view word) {
+    static constexpr std::string_view words[] = {"to",     "or",    "and",         "about",   "around",
+                                                 "roughly", "approx", "approximately", "circa", "ca",
+                                                 "nearly", "almost", "least",       "most",    "than",
+                                                 "up",     "between", "less",       "more",    "over",
+                                                 "under",  "so"};
+    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
+}
+
+// What to write instead of a number with text after it that was not read: the number whole for a
+// magnitude, an exponent or a digit group; one value for a range, a bound or a second number; else
+// the value alone, in the input's unit when its meaning names one.
+std::string unread_advice(const ProcedureInput& input, std::string_view unread, bool after_number = true) {
+    const char32_t first = text::decode_at(unread, 0).code_point;
+    const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
+                             (first >= U'\u2070' && first <= U'\u2079');
+    const bool digit_group = first == U'_' || text::is_digit(first);
+    const std::vector<std::string_view> words = words_of(unread);
+    const bool magnitude =
+        !words.empty() && (is_magnitude_word(words.front()) || text::to_ascii_lower(words.front()).starts_with("x10"));
+    if (superscript || digit_group || magnitude || first == U'^' || first == U'*')
+        return "write the number whole, as 10000 or 1e4";
+    bool one_value = false;
+    for (char32_t c : text::code_points(unread))
+        one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' || c == U'\u2013';
+    for (std::string_view word : words) one_value = one_value || is_one_value_word(word);
+    if (one_value) return fmt::format("one value is needed for {}", input.symbol);
+    if (const std::optional<std::string> own = input_unit_of(input))
+        return fmt::format("write the value in {}, the unit of {}", *own, input.symbol);
+    return fmt::format("write only the value of {} ({})", input.symbol, input.meaning);
+}
+
+// "1e 5", "1 e5", "1e- 5": an exponent parted from its number or its digits by a blank. The length
+// of that whole number in `t` from the end of its digits `at`, or nothing.
+std::optional<size_t> blank_exponent_end(std::string_view t, size_t at) {
+    auto blanks = [&](size_t k) {
+        while (k < t.size()) {
+            const text::Decoded d = text::decode_at(t, k);
+            if (!text::is_white_space(d.code_point)) break;
+            k += d.length;
+        }
+        return k;
+    };
+    size_t k = blanks(at);
+    bool blank = k != at;
+    if (k >= t.size() || (t[k] != 'e' && t[k] != 'E')) return std::nullopt;
+    size_t next = blanks(k + 1);
+    blank = blank || next != k + 1;
+    k = next;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) {
+        next = blanks(k + 1);
+        blank = blank || next != k + 1;
+        k = next;
+    }
+    const size_t digits = k;
+    while (k < t.size() && text::is_digit(t[k])) ++k;
+    if (!blank || k == digits) return std::nullopt;
+    return k;
+}
+
+std::string without_blanks(std::string_view t) {
+    std::string out;
+    for (char32_t c : text::code_points(t))
+        if (!text::is_white_space(c)) text::append_utf8(out, c);
+    return out;
+}
+
+std::string blanks_as_one(std::string_view t) {
+    std::string out;
+    bool in_blank = false;
+    for (char32_t c : text::code_points(t)) {
+        const bool blank = text::is_white_space(c);
+        if (blank && !in_blank) out += ' ';
+        if (!blank) text::append_utf8(out, c);
+        in_blank = blank;
+    }
+    return out;
+}
+
+// A unit written in brackets after a number: "(mM)", "[mM]".
+std::optional<std::string_view> bracketed_unit(std::string_view rest) {
+    if (rest.size() < 3) return std::nullopt;
+    const bool round = rest.front() == '(' && rest.back() == ')';
+    const bool square = rest.front() == '[' && rest.back() == ']';
+    if (!round && !square) return std::nullopt;
+    const std::string_view inner = text::trim(rest.substr(1, rest.size() - 2));
+    if (inner.empty() || inner.find_first_of("()[]") != std::string_view::npos) return std::nullopt;
+    return inner;
+}
+
+// The text is one number, and what stands after it is read as a unit of the input or "%", or the
+// text is refused quoting what was not read. A number never comes out of part of the text.
+ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
+    const std::string_view written = text::trim(text);
+    if (std::optional<std::string> number = number_with_comma(written)) return refusal(comma_in_number_text(*number));
+    if (std::optional<std::string> blank = blank_in_number_text(written)) return refusal(std::move(*blank));
     // A quantity of a kind with a unit is read, converted or refused where it is solved.
-    if (kind_dimension(model, input)) return as_written;
-    std::string_view t = text::trim(text);
-    std::string signed_text;
-    if (t.starts_with(minus_sign)) {
-        signed_text = "-" + std::string(t.substr(minus_sign.size()));
-        t = signed_text;
-    }
+    if (kind_dimension(model, input)) return InputValue::text(std::string(written));
+    const std::string t = with_ascii_sign(written);
     const size_t length = leading_number_length(t);
-    if (length == 0) return as_written;
-    const std::string_view rest = text::trim(t.substr(length));
-    if (rest.empty() || !written_as_unit(rest)) return as_written;
-    const std::string_view number = t.substr(0, length);
-    // A unit the model reads ("mM") or the input's own: read as a question reads it. A word after
-    // the number of an input in its own unit is not that unit ("50 nM" for an input in mM); other
-    // words stay for the input's type to refuse.
-    if (rest != "%" && !is_own_unit(input, rest) && !parse_unit(rest).has_value()) {
-        const std::optional<std::string> own = input_unit_of(input);
-        if (!own || words_of(rest).size() != 1) return as_written;
-        return refusal(fmt::format(msg::not_read_after, rest, number, *own, input.symbol));
+    if (length == 0) {
+        // "inf" and "nan" name no number a measurement gives.
+        if (written.empty()) return InputValue::text(std::string(written));
+        return refusal(fmt::format(msg::not_a_number, clip_for_message(blanks_as_one(written)),
+                                   unread_advice(input, written, false)));
     }
-    return read_number_value(model, input, number, rest);
+    const std::string_view number = std::string_view(t).substr(0, length);
+    if (std::optional<size_t> end = blank_exponent_end(t, length)) {
+        const std::string_view whole = std::string_view(t).substr(0, *end);
+        return refusal(fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
+    }
+    const std::string_view rest = text::trim(std::string_view(t).substr(length));
+    if (rest.empty()) return read_number_value(model, input, number, std::nullopt);
+    if (rest.starts_with('/')) {
+        const std::string_view denominator = text::trim(rest.substr(1));
+        const std::optional<double> top = parse_decimal_literal(number);
+        const std::optional<double> bottom =
+            leading_number_length(denominator) == denominator.size() ? parse_decimal_literal(denominator) : std::nullopt;
+        if (top && bottom && *bottom != 0.0)
+            return refusal(fmt::format(msg::fraction, clip_for_message(blanks_as_one(written)),
+                                       format_significant(12, *top / *bottom)));
+        if (top && bottom) return refusal(fmt::format(msg::fraction_by_zero, clip_for_message(blanks_as_one(written))));
+    }
+    std::string_view unit = rest;
+    if (std::optional<std::string_view> inner = bracketed_unit(rest)) unit = *inner;
+    // "%", the input's own unit, or a unit the model reads: read as every door reads a number with
+    // its unit. Any other text after the number is not read.
+    if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
+        return read_number_value(model, input, number, unit);
+    return refusal(fmt::format(msg::unread_after, clip_for_message(blanks_as_one(rest)), number,
+                               unread_advice(input, rest)));
 }
 
 // "(799, 10)" is a list as "[799, 10]" is, as a question reads it.
@@ -139,6 +282,28 @@ std::string square_brackets(std::string_view text) {
     auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
     if (text::bracketed_end(t, 0, t.size(), byte) != t.size()) return std::string(text);
     return "[" + std::string(t.substr(1, t.size() - 2)) + "]";
+}
+
+// A list is the whole text: what stands before its opening bracket or after its closing one
+// ("－[1, 2]", "[5, 12, 6] thousand") changes what the numbers mean, and is not read.
+std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std::string_view list) {
+    const size_t open = list.find('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    const std::optional<size_t> close = text::bracketed_end(list, open, list.size(), byte);
+    // A bracket that does not pair is the type's to refuse, naming it.
+    if (!close) return std::nullopt;
+    const std::string_view before = text::trim(list.substr(0, open));
+    const std::string_view after = text::trim(list.substr(*close));
+    if (before.empty() && after.empty()) return std::nullopt;
+    // A list of numbers written without brackets around the whole ("1 [2]") is the type's to read.
+    if (!before.empty() && leading_number_length(before) > 0) return std::nullopt;
+    const bool magnitude = !after.empty() && unread_advice(input, after).starts_with("write the number whole");
+    const std::string advice = magnitude ? std::string("write each number whole, as 10000 or 1e4")
+                                         : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    if (!before.empty())
+        return refusal(fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
+    return refusal(fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
 }
 
 // Limits checked while the text is read, before any item is made: a list nested deeper than a
@@ -175,6 +340,7 @@ std::optional<std::string> input_unit_of(const ProcedureInput& input) {
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit) {
     const std::optional<double> x = parse_float_text(number);
+    if (x && !std::isfinite(*x)) return refusal(fmt::format(msg::not_finite, clip_for_message(number)));
     // A whole number is the integer input's to read from its text, which says whether it is exact.
     const bool whole = input.type == "integer";
     const InputValue plain = x && !whole ? InputValue::number(*x) : InputValue::text(std::string(number));
@@ -184,7 +350,10 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
     if (*unit == "%" && !dim) {
         // A share of what? An input in mM or cM is not a fraction of anything.
         if (own) return refusal(fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
-        if (!x || whole) return InputValue::text(fmt::format("{} {}", number, *unit));
+        const std::string written = fmt::format("{} %", number);
+        if (!takes_percent(input)) return refusal(fmt::format(msg::not_a_fraction, written, input.symbol, input.meaning));
+        if (whole) return refusal(fmt::format(msg::percent_of_whole, written, input.symbol));
+        if (!x) return InputValue::text(written);
         return InputValue::number(*x / 100.0);
     }
     if (is_own_unit(input, *unit)) return plain;
@@ -198,21 +367,43 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
 }
 
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text) {
-    const InputValue as_written = InputValue::text(std::string(text));
-    if (is_number_input(input)) return number_text_value(model, input, text, as_written);
+    // Blanks around a value, a pasted sequence's final line break among them, are no part of it.
+    const std::string_view t = text::trim(text);
+    const InputValue as_written = InputValue::text(std::string(t));
+    // A text of blanks alone is left as it was given, for the input's own check to name.
+    if (t.empty()) return InputValue::text(std::string(text));
+    if (is_number_input(input)) return number_text_value(model, input, t);
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
-        if (std::optional<ValueRefusal> refused = list_limits(input, text)) return std::move(*refused);
+        if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
     if (input.type == "vector") {
-        const std::string list = square_brackets(text);
+        const std::string list = square_brackets(t);
+        if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
             return refusal(std::move(*commas));
+        // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
+        // refused; an item that is no number at all is the type's to name.
+        for (const std::string& item : split_list_text(list)) {
+            const std::string signed_item = with_ascii_sign(item);
+            const size_t length = leading_number_length(signed_item);
+            if (length == 0 || length == signed_item.size()) continue;
+            ValueRead read = number_text_value(model, input, item);
+            if (std::holds_alternative<ValueRefusal>(read)) return read;
+            const std::string_view rest = std::string_view(signed_item).substr(length);
+            return refusal(fmt::format(msg::unread_after, clip_for_message(rest), signed_item.substr(0, length),
+                                       unread_advice(input, rest)));
+        }
         return InputValue::text(list);
     }
     if (input.type == "matrix") {
         // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
-        if (std::optional<std::string> empty = empty_list_item_text(text, ItemSeparators::Commas))
+        if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
             return refusal(std::move(*empty));
+        return as_written;
+    }
+    if (input.type == "edges") {
+        // An empty pair is a missing pair, refused as an empty item of a list is.
+        if (std::optional<std::string> empty = empty_list_item_text(t)) return refusal(std::move(*empty));
         return as_written;
     }
     return as_written;

@@ -25,15 +25,22 @@ struct ValueRefusal {
 // (a list with round brackets is given square ones).
 using ValueRead = std::variant<InputValue, ValueRefusal>;
 
-// The text written for one input, by the input's type. Refused: a comma or a blank between the
-// digits of one number, an empty list item, numbers of a comma list parted by blanks alone, "%"
-// for an input whose meaning names its unit, and a unit that is not the input's.
+// The whole text written for one input, by the input's type; blanks around it are no part of it.
+// A number is read whole: a sign ("-", U+2212 or an en dash), digits, a point and an exponent, then
+// only "%" (for an input that is a fraction) or the input's unit, after a blank, glued on or in
+// brackets. Anything else is refused, quoting what was not read: a comma or a blank inside one
+// number (an exponent's too), a fraction ("7/20"), a digit group ("10_000"), a piece of the symbol
+// that is no unit ("1f" for N_f), a word, a second number. A list is its brackets and what stands
+// between them: an empty item, numbers of a comma list parted by blanks alone, text before or after
+// the brackets, and an item that is a number with something after it, are refused. An empty pair of
+// a pedigree is refused as an empty item is.
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text);
 
 // A number as written for a number input, with the unit written with it (after it, or beside the
-// symbol): the input's own unit leaves the number as it is, "%" divides it by 100 for an input
-// whose meaning names no unit, and a unit of a dimensioned input's kind is kept with the number
-// for the solve to convert. Any other unit is refused, naming the unit the input takes.
+// symbol): the input's own unit leaves the number as it is, "%" divides it by 100 for an input that
+// is a fraction (its meaning says fraction, proportion, frequency, probability or percentage, or
+// names the range 0 to 1), and a unit of a dimensioned input's kind is kept with the number for the
+// solve to convert. Any other unit, and "%" for another input, is refused, saying what the input is.
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit);
 
