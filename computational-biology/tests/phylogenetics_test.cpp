@@ -524,6 +524,11 @@ const ReaderCase k_reader[] = {
     {"label_repeats_leaf", "((A,B)A,C)",
      "('', None, [('A', None, [('A', None, []), ('B', None, [])]), ('C', None, [])]) leaves A B C"},
     {"unicode_blank", "(A,\u00a0B)", "('', None, [('A', None, []), ('B', None, [])]) leaves A B"},
+    // A blank inside one branch length is refused, as a blank inside any number is; blanks around it are not.
+    {"blank_inside_length", "((A:2 5,B:1):4,(C:3,D:5):2)",
+     "error the branch length '2 5' has a blank inside one number: write 25"},
+    {"blank_after_colon_and_inside", "(A: 1.5\t0,B)", "error the branch length '1.5 0' has a blank inside one number: write 1.50"},
+    {"blanks_around_length", "(A : 2 ,B)", "('', None, [('A', 2.0, []), ('B', None, [])]) leaves A B"},
     {"unicode_letter", "(A,\u00e9)", unnamed},
 };
 

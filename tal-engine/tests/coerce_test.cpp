@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"semicolons", input("v", "vector"), text("1;2;3"), vec({1, 2, 3})},
         CoerceCase{"json_list", input("v", "vector"), raw(R"([1, "2", 3.5])"), vec({1, 2, 3.5})},
         CoerceCase{"letter", input("v", "vector"), text("1, x"), fails("v: 'x' is not a number")},
+        CoerceCase{"minus_written_as_en_dash", input("v", "vector"), text("[\u20131, \u22122]"),
+                   TypedInput::vector({-1, -2})},
         CoerceCase{"empty_allowed", input("v", "vector"), text("[]"), vec({})},
         CoerceCase{"empty_refused", with_lengths(input("v", "vector"), 1, {}), text("[]"),
                    fails("v: needs at least 1 entries, got 0")},
@@ -233,7 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"json_rows", input("m", "matrix"), raw("[[1, 2], [3, 4]]"), TypedInput::matrix({{1, 2}, {3, 4}})},
         CoerceCase{"number", input("m", "matrix"), InputValue::integer(5), mismatch()},
         CoerceCase{"row_not_list", input("m", "matrix"), raw("[[1], 2]"), mismatch()},
-        CoerceCase{"bad_item_before_shape", input("m", "matrix"), text("1 x; 3"), fails("m: 'x' is not a number")}),
+        CoerceCase{"bad_item_before_shape", input("m", "matrix"), text("1 x; 3"), fails("m: 'x' is not a number")},
+        // Rows may stand on lines of their own, with or without their brackets.
+        CoerceCase{"rows_on_lines", input("m", "matrix"), text("0 3\n3 0\n"), TypedInput::matrix({{0, 3}, {3, 0}})},
+        CoerceCase{"rows_on_lines_with_commas", input("m", "matrix"), text("0, 3\r\n3, 0"),
+                   TypedInput::matrix({{0, 3}, {3, 0}})},
+        CoerceCase{"bracketed_rows_on_lines", input("m", "matrix"), text("[0, 3]\n[3, 0]"),
+                   TypedInput::matrix({{0, 3}, {3, 0}})},
+        CoerceCase{"ragged_rows_on_lines", input("m", "matrix"), text("0 3\n3"),
+                   fails("m: expected a rectangular matrix (rows of equal length)")}),
     row_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,6 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("e: the '[' of '[B-C 2' is not closed")},
         CoerceCase{"brackets_inside", input("e", "edges"), text("[P-S], [Q-S]"),
                    fails("e: cannot read the edge '[P-S]'; write 'A-B 4' or 'A B 4'")},
+        // An arrow is not the hyphen between parent and child: "P->S" makes no child named ">S".
+        CoerceCase{"arrow", input("e", "edges"), text("[P->S, Q-S]"),
+                   fails("e: cannot read the pair 'P->S': a pair is parent, hyphen, child; write P-S")},
+        CoerceCase{"arrow_back", input("e", "edges"), text("S<-P"),
+                   fails("e: cannot read the pair 'S<-P': a pair is parent, hyphen, child; write P-S")},
         CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"),
                    edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"),

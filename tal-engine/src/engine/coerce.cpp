@@ -356,8 +356,11 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
         const std::string& from = std::get<std::string>(parts[0].value);
         const std::string& to = std::get<std::string>(parts[1].value);
         if (to.starts_with('>') || from.ends_with('<')) {
-            std::string_view parent = from, child = to;
-            if (parent.ends_with('<')) parent.remove_suffix(1);
+            // "S<-P" points from the parent P to its child S.
+            const bool back = from.ends_with('<');
+            std::string_view parent = back ? std::string_view(to) : std::string_view(from);
+            std::string_view child = back ? std::string_view(from) : std::string_view(to);
+            if (child.ends_with('<')) child.remove_suffix(1);
             if (child.starts_with('>')) child.remove_prefix(1);
             return CoerceFailure{fmt::format(msg::edge_arrow, input.symbol, quote_for_message(trimmed),
                                              fmt::format("{}-{}", parent, child))};

@@ -31,6 +31,7 @@ constexpr std::string_view not_a_fraction = "'{}' is a percentage, but {} ({}) i
 constexpr std::string_view percent_of_whole = "'{}' is a percentage, but {} is a whole number: write its value without '%'";
 constexpr std::string_view not_finite = "'{}' is not a finite number";
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
+constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -301,6 +302,8 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
     const bool magnitude = !after.empty() && unread_advice(input, after).starts_with("write the number whole");
     const std::string advice = magnitude ? std::string("write each number whole, as 10000 or 1e4")
                                          : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    if (!before.empty() && !after.empty())
+        return refusal(fmt::format(msg::unread_before_and_after, clip_for_message(before), clip_for_message(after), advice));
     if (!before.empty())
         return refusal(fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
     return refusal(fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
@@ -377,6 +380,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
     if (input.type == "vector") {
         const std::string list = square_brackets(t);
+        if (std::optional<std::string> unpaired = unpaired_bracket_text(list)) return refusal(std::move(*unpaired));
         if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
@@ -386,7 +390,8 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         for (const std::string& item : split_list_text(list)) {
             const std::string signed_item = with_ascii_sign(item);
             const size_t length = leading_number_length(signed_item);
-            if (length == 0 || length == signed_item.size()) continue;
+            const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
+            if (length == 0 || length == signed_item.size() || bracketed) continue;
             ValueRead read = number_text_value(model, input, item);
             if (std::holds_alternative<ValueRefusal>(read)) return read;
             const std::string_view rest = std::string_view(signed_item).substr(length);

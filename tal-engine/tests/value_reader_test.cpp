@@ -1,0 +1,152 @@
+// The one reader of a value's text: the whole text written for one input gives one value, or one
+// refusal that quotes what was not read. Every door (a question, solve, the form and its set step,
+// the planner) hands its text here, so these rows hold at each of them.
+#include <gtest/gtest.h>
+
+#include "tal/engine/value_text.hpp"
+#include "tal/json.hpp"
+
+namespace {
+
+struct ReaderCase {
+    const char* name;
+    const char* symbol;
+    const char* type;
+    const char* meaning;
+    const char* text;
+    // The value read ("0.9" for a number, the text for any other), or the refusal.
+    const char* value;
+    const char* refusal;
+};
+
+ReaderCase read(const char* name, const char* symbol, const char* type, const char* meaning, const char* text,
+                const char* value) {
+    return {name, symbol, type, meaning, text, value, nullptr};
+}
+ReaderCase refused(const char* name, const char* symbol, const char* type, const char* meaning, const char* text,
+                   const char* why) {
+    return {name, symbol, type, meaning, text, nullptr, why};
+}
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* km = "Michaelis constant (concentration)";
+constexpr const char* x_meaning = "fraction of substrate converted (0 to 1, or a percentage)";
+constexpr const char* counts = "number of individuals of each species";
+
+std::string shown(const tal::InputValue& value) {
+    switch (value.kind()) {
+    case tal::InputValue::Kind::Float: return tal::json::write(tal::json::Value::number(std::get<double>(value.value)));
+    case tal::InputValue::Kind::Int: return std::to_string(std::get<int64_t>(value.value));
+    case tal::InputValue::Kind::Text: return std::get<std::string>(value.value);
+    case tal::InputValue::Kind::Json: return tal::json::write(std::get<tal::json::Value>(value.value));
+    }
+    return {};
+}
+
+class ValueReader : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ValueReader, ReadsTheWholeTextOrSaysWhatWasNotRead) {
+    const ReaderCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = c.symbol;
+    input.type = c.type;
+    input.meaning = c.meaning;
+    input.kind = "number";
+    const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
+    if (c.refusal) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+        EXPECT_EQ(std::get<tal::ValueRefusal>(got).reason, c.refusal);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValueReader,
+    ::testing::Values(
+        // A number alone, with blanks around it and a sign of any kind.
+        read("plain", "Km", "number", km, "5", "5.0"), read("blanks_around", "Km", "number", km, " 5\n", "5.0"),
+        read("minus_sign", "mismatch", "number", "score of a mismatch", "\u22121.5", "-1.5"),
+        read("en_dash", "mismatch", "number", "score of a mismatch", "\u20131.5", "-1.5"),
+        read("whole_number_left_to_its_check", "n", "integer", "number of sampled gene copies", "10", "10"),
+        // "%" only for a fraction.
+        read("percent_of_a_fraction", "X", "number", x_meaning, "90 %", "0.9"),
+        read("percent_of_a_recombination_fraction", "r", "number", "recombination fraction (0 to 0.5)", "20 %", "0.2"),
+        read("percent_of_a_frequency", "p0", "number", "initial frequency of A", "5%", "0.05"),
+        read("percent_of_the_range_0_to_1", "h", "number", "dominance (0 to 1)", "50%", "0.5"),
+        refused("percent_of_a_constant", "Km", "number", km, "250 %",
+                "'250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_of_ph", "pH", "number", "pH of the solution (0 to 14)", "7.4%",
+                "'7.4 %' is a percentage, but pH (pH of the solution (0 to 14)) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_of_a_count", "n", "integer", "number of sampled gene copies", "1200 %",
+                "'1200 %' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_of_a_score", "gap", "number", "score of each gap position (<= 0)", "-2%",
+                "'-2 %' is a percentage, but gap (score of each gap position (<= 0)) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_of_an_input_in_its_unit", "Na", "number", "sodium concentration in mM", "50 %",
+                "'%' is not mM: write the value in mM, the unit of Na"),
+        // The input's own unit, glued on, after a blank or in brackets.
+        read("own_unit_in_brackets", "Na", "number", "sodium concentration in mM", "50 (mM)", "50.0"),
+        read("own_unit_in_square_brackets", "Na", "number", "sodium concentration in mM", "50 [mM]", "50.0"),
+        read("own_unit_glued", "Na", "number", "sodium concentration in mM", "50mM", "50.0"),
+        read("own_unit_of_the_symbol", "d_cM", "number", "map distance in centimorgans", "35 cM", "35.0"),
+        read("own_unit_spelt_out", "d_cM", "number", "map distance in centimorgans", "35 centimorgans", "35.0"),
+        // A piece of the symbol is no unit of an input that takes a plain number.
+        refused("piece_of_the_symbol_glued", "N_f", "integer", "number of breeding females", "1f",
+                "'f' after 1 is not read; write only the value of N_f (number of breeding females)"),
+        refused("piece_of_the_symbol", "mu_max", "number", "maximum specific growth rate (1/time)", "1 max",
+                "'max' after 1 is not read; write only the value of mu_max (maximum specific growth rate (1/time))"),
+        refused("piece_of_the_symbol_word", "rare_threshold", "integer", "largest count of a rare species", "10 threshold",
+                "'threshold' after 10 is not read; write only the value of rare_threshold (largest count of a rare "
+                "species)"),
+        // One number, whole: an exponent apart, a fraction, a digit group.
+        refused("blank_in_exponent", "Km", "number", km, "1e 5",
+                "'1e 5' has a blank inside one number: write 1e5, or give one value"),
+        refused("blank_before_exponent", "Km", "number", km, "1 e5",
+                "'1 e5' has a blank inside one number: write 1e5, or give one value"),
+        refused("blank_after_exponent_sign", "Km", "number", km, "1e- 5",
+                "'1e- 5' has a blank inside one number: write 1e-5, or give one value"),
+        refused("fraction", "X", "number", x_meaning, "7/20", "'7/20' is a fraction: write it as one number, 0.35"),
+        refused("fraction_by_zero", "X", "number", x_meaning, "3/0",
+                "'3/0' is a fraction with nothing to divide by: write one number"),
+        refused("underscore", "n_Aa", "integer", "number of Aa individuals", "2_600",
+                "'_600' after 2 is not read; write the number whole, as 10000 or 1e4"),
+        refused("magnitude", "Km", "number", km, "10 thousand",
+                "'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"),
+        refused("range", "Km", "number", km, "10 to 20", "'to 20' after 10 is not read; one value is needed for Km"),
+        refused("word_before", "Km", "number", km, "about 10", "'about 10' is not a number; one value is needed for Km"),
+        refused("no_number", "Km", "number", km, "inf", "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
+        refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
+                "'apples' after 50 is not read; write the value in mM, the unit of Na"),
+        refused("beyond_a_double", "Km", "number", km, "1e400", "'1e400' is not a finite number"),
+        // A list is its brackets and what stands between them; blanks, tabs, lines and ";" part its items.
+        read("list_by_blanks", "counts", "vector", counts, "21 13 8 5 3", "21 13 8 5 3"),
+        read("list_by_lines", "counts", "vector", counts, "21\n13\n8\n", "21\n13\n8"),
+        read("list_by_semicolons", "counts", "vector", counts, "21; 13; 8", "21; 13; 8"),
+        read("list_in_round_brackets", "counts", "vector", counts, " (1, 2, 3) ", "[1, 2, 3]"),
+        refused("list_of_fractions", "p", "vector", "frequency of one allele in each subpopulation", "[3/20, 3/5, 7/20]",
+                "'3/20' is a fraction: write it as one number, 0.15"),
+        refused("list_with_a_digit_group", "counts", "vector", counts, "[1_000, 5]",
+                "'_000' after 1 is not read; write the number whole, as 10000 or 1e4"),
+        refused("list_with_text_around", "S", "vector", "substrate concentrations (any one unit)",
+                "\uff0d[1, 2, 4, 8]M NaNe5",
+                "'\uff0d' before the list and 'M NaNe5' after it are not read; write only the list of S (substrate "
+                "concentrations (any one unit))"),
+        refused("list_with_a_magnitude_after", "counts", "vector", counts, "[5, 12, 6] thousand",
+                "'thousand' after the list is not read; write each number whole, as 10000 or 1e4"),
+        refused("list_not_closed", "counts", "vector", counts, "[5, 10, 20)",
+                "the ')' at the end of '[5, 10, 20)' closes no open bracket"),
+        // A text is read whole, less the blanks around it; an empty pair of a pedigree is refused.
+        read("sequence_with_a_final_line_break", "seq", "text", "DNA or RNA sequence", "  ACGT\r\n", "ACGT"),
+        read("blanks_alone_stay", "seq", "text", "DNA or RNA sequence", "   ", "   "),
+        refused("empty_pedigree_pair", "pedigree", "edges", "parent-child pairs", "[P-S,, Q-S]",
+                "'[P-S,, Q-S]' has an empty item: a missing value cannot be left out, as every later value would move; "
+                "write the number that stands there, or remove the extra separator")),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
