@@ -297,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("e: cannot read the pair 'P->S': a pair is parent, hyphen, child; write P-S")},
         CoerceCase{"arrow_back", input("e", "edges"), text("S<-P"),
                    fails("e: cannot read the pair 'S<-P': a pair is parent, hyphen, child; write P-S")},
+        CoerceCase{"pairs_on_lines", input("e", "edges"), text("P-S\nQ-S\r\n"),
+                   edges({{"P", "S", {}}, {"Q", "S", {}}})},
         CoerceCase{"empty_pieces_skipped", input("e", "edges"), text("A-B;; ,B-C"),
                    edges({{"A", "B", {}}, {"B", "C", {}}})},
         CoerceCase{"strings_of_names", input("e", "edges"), raw(R"(["AB", "BC"])"),

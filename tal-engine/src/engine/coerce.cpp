@@ -42,8 +42,9 @@ constexpr std::string_view named = "{}: {}";
 constexpr std::string_view minus_sign = "\u2212";
 constexpr double largest_exact_integer = 9007199254740992.0;  // 2^53
 
-// The edge forms: "A-B 4" (also with an en dash) is tried before "A B 4".
-constexpr std::string_view edge_separator = R"([;,]\s*)";
+// The edge forms: "A-B 4" (also with an en dash) is tried before "A B 4". Pairs are parted by
+// ";", "," or a line break: "P-S" and "Q-S" on two lines are two pairs, never the names of one.
+constexpr std::string_view edge_separator = R"([;,\r\n]\s*)";
 constexpr std::string_view edge_hyphen_form =
     "\\s*([^\\s\\-\u2013]+)\\s*[-\u2013]\\s*([^\\s\\-\u2013]+)(?:\\s+([-+\u2212]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
 constexpr std::string_view edge_blank_form = R"(\s*(\S+)\s+(\S+)(?:\s+([-+−]?[\d.]+(?:[eE][-+]?\d+)?))?\s*)";
