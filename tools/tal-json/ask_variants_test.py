@@ -454,7 +454,9 @@ def stray_variants(rng, head, pairs):
 # read as nothing after any value; the trailing words after a sequence or a tree still end where the
 # value does.
 TRAILING_FLOOR = 56
-OWN_UNIT_FLOOR = 6
+# Only inputs whose meaning names a unit have one: "N_f (f) = 50" and the like, once read, are
+# refused, as a piece of the symbol is no unit.
+OWN_UNIT_FLOOR = 4
 # How many variants of each stray kind were read as written before numbers were read whole: a mend
 # that only refuses more is no mend, so a kind that reads fewer fails.
 READ_FLOOR = {
@@ -537,14 +539,14 @@ FOREIGN_UNITS = ("furlongs", "uM", "Morgan", "s")
 
 
 def input_unit(spec):
-    """The unit an input is given in, as the reader takes it: the word after "in" in its meaning,
-    else the last piece of its symbol after "_"."""
+    """The unit an input is given in, as the reader takes it: the word after "in" in its meaning. A
+    piece of the symbol is a unit only of an input whose meaning names one ("cM" of d_cM): the "f"
+    of N_f is none."""
     words = re.findall(r"[A-Za-z\u00b5]+", spec.get("meaning", ""))
     for a, b in zip(words, words[1:]):
         if a.lower() == "in" and b.lower() not in ("the", "a", "an", "each", "one"):
             return b
-    pieces = spec["symbol"].split("_")
-    return pieces[-1] if len(pieces) > 1 and pieces[-1] else None
+    return None
 
 
 def with_comma(value):

@@ -108,7 +108,7 @@ answers "$refusal" '{"solve": {"key": "bio_local_alignment_affine", "inputs": {"
 answers "$refusal" '{"solve": {"key": "bio_protein_global_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1", "extend": "-1e308"}}}'
 answers "$refusal" '{"solve": {"key": "bio_protein_local_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1e308", "extend": "-1"}}}'
 long=$(head -c 1000000 /dev/zero | tr '\0' N)
-answers "${refusal}Na='NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}Na: 'NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
 answers "${refusal}unknown capability 'NNNN" '{"solve": {"key": "'"$long"'", "inputs": {}}}'
 
 # Counts whose squares pass the float range are still computed.
