@@ -145,8 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         read("sequence_with_a_final_line_break", "seq", "text", "DNA or RNA sequence", "  ACGT\r\n", "ACGT"),
         read("blanks_alone_stay", "seq", "text", "DNA or RNA sequence", "   ", "   "),
         refused("empty_pedigree_pair", "pedigree", "edges", "parent-child pairs", "[P-S,, Q-S]",
-                "'[P-S,, Q-S]' has an empty item: a missing value cannot be left out, as every later value would move; "
-                "write the number that stands there, or remove the extra separator")),
+                "'[P-S,, Q-S]' has an empty pair: a missing pair cannot be left out; write the pair that stands there, "
+                "or remove the extra separator"),
+        refused("empty_last_pedigree_pair", "pedigree", "edges", "parent-child pairs", "P-S, Q-S,",
+                "'P-S, Q-S,' has an empty pair: a missing pair cannot be left out; write the pair that stands there, "
+                "or remove the extra separator")),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing t
 constexpr std::string_view not_a_fraction = "'{}' is a percentage, but {} ({}) is no fraction: write its value without '%'";
 constexpr std::string_view percent_of_whole = "'{}' is a percentage, but {} is a whole number: write its value without '%'";
 constexpr std::string_view not_finite = "'{}' is not a finite number";
+constexpr std::string_view empty_pair =
+    "{} has an empty pair: a missing pair cannot be left out; write the pair that stands there, or remove the extra "
+    "separator";
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
@@ -408,7 +411,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     }
     if (input.type == "edges") {
         // An empty pair is a missing pair, refused as an empty item of a list is.
-        if (std::optional<std::string> empty = empty_list_item_text(t)) return refusal(std::move(*empty));
+        if (empty_list_item_text(t)) return refusal(fmt::format(msg::empty_pair, quote_for_message(t)));
         return as_written;
     }
     return as_written;
