@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused("no_number", "Km", "number", km, "inf", "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
                 "'apples' after 50 is not read; write the value in mM, the unit of Na"),
+        refused("in_is_no_unit_before_more_words", "sizes", "vector",
+                "numbers of diploid individuals in successive generations", "[1000, 10apples]",
+                "'apples' after 10 is not read; write only the value of sizes (numbers of diploid individuals in "
+                "successive generations)"),
         refused("beyond_a_double", "Km", "number", km, "1e400", "'1e400' is not a finite number"),
         // A list is its brackets and what stands between them; blanks, tabs, lines and ";" part its items.
         read("list_by_blanks", "counts", "vector", counts, "21 13 8 5 3", "21 13 8 5 3"),

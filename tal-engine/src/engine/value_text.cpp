@@ -333,11 +333,14 @@ std::optional<ValueRefusal> list_limits(const ProcedureInput& input, std::string
 std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     static constexpr std::string_view no_unit[] = {"a", "an", "the", "each", "one", "its", "their", "this", "that"};
     const std::vector<std::string_view> words = words_of(input.meaning);
-    for (size_t k = 0; k + 1 < words.size(); ++k) {
-        const std::string next = text::to_ascii_lower(words[k + 1]);
+    // The unit ends the meaning ("sodium concentration in mM"): "in successive generations" names
+    // none.
+    if (words.size() >= 2) {
+        const std::string_view in = words[words.size() - 2], unit = words.back();
+        const std::string next = text::to_ascii_lower(unit);
         const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit);
-        if (text::to_ascii_lower(words[k]) == "in" && !stop && text::is_alphabetic(text::decode_at(words[k + 1], 0).code_point))
-            return std::string(words[k + 1]);
+        if (text::to_ascii_lower(in) == "in" && !stop && text::is_alphabetic(text::decode_at(unit, 0).code_point))
+            return std::string(unit);
     }
     // A piece of the symbol is no unit to offer: the "m" of N_m stands for males, not metres.
     return std::nullopt;
