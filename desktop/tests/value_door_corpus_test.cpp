@@ -440,7 +440,10 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     for (const auto& [pair, lines] : differing) {
         report += fmt::format("{} and {} differ on {} texts:\n", door_names[pair.first], door_names[pair.second],
                               lines.size());
-        for (const std::string& line : lines) report += "  " + line + "\n";
+        // Enough of each to see every kind of difference; the count says how many there are.
+        constexpr size_t shown_per_pair = 300;
+        for (size_t i = 0; i < lines.size() && i < shown_per_pair; ++i) report += "  " + lines[i] + "\n";
+        if (lines.size() > shown_per_pair) report += fmt::format("  ... and {} more\n", lines.size() - shown_per_pair);
     }
     std::cout << report.substr(0, report.find('\n') + 1);
     EXPECT_EQ(texts_differing, 0u) << report;
