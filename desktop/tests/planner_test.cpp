@@ -320,12 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"figure_by_title", gc_page, "{}", "show the gc content graph", "enlarge 2"},
         PlanCase{"level_titles", gc_page,
                  R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
-                 "show the gc content graph", "error: more than one figure fits: GC content DNA; GC content RNA"},
+                 "show the gc content graph",
+                 "error: more than one figure fits: 1 \"GC content DNA\"; 2 \"GC content RNA\" (say \"enlarge figure 1\" "
+                 "or \"enlarge figure 2\")"},
         // The two chi-square figures differ only in the case of "aa" and "Aa": their titles are level.
         PlanCase{"chi_square_titles_level", hw_page, "{}", "show the chi-square plot",
-                 "error: more than one figure fits: Hardy-Weinberg: observed against expected genotypes; De Finetti "
-                 "diagram: genotypes against Hardy-Weinberg; Chi-square statistic as number of aa individuals varies; "
-                 "Chi-square statistic as number of Aa individuals varies"},
+                 "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
+                 "\"Chi-square statistic as number of Aa individuals varies\" (say \"enlarge figure 3\" or \"enlarge "
+                 "figure 4\")"},
         PlanCase{"zoom_in", gc_page, "{}", "zoom in", "enlarge 1"},
         PlanCase{"make_it_bigger_is_a_change_where_inputs_are", gc_page, "{}", "make it bigger",
                  "error: which input? The inputs are seq"},
@@ -906,6 +908,22 @@ const DocumentedSentence documented_sentences[] = {
     {"set seq to it", "page:bio_protein_mass", "{}",
      "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
     {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}", "set seq1 ACGT | set seq2 ACGT"},
+    {"take a screenshot of the top bar", home_page, "{}", "screenshot screenshot-top-bar.png top_bar"},
+    {"go home now", home_page, "{}", "home"},
+    {"set Km to 5 kindly", mm_time_page, "{}", "set Km 5"},
+    {"set Km to 3 and Vmax to the same", mm_time_page, "{}", "set Km 3 | set Vmax 3"},
+    {"set seq1 to ACGT, reset, set seq2 to that", "page:bio_global_alignment_score", "{}",
+     "error: \"that\" refers to no value written before it in this sentence: write the value of seq2 itself"},
+    {"enlarge the chi-square plot for Aa", hw_page, "{}",
+     "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
+     "\"Chi-square statistic as number of Aa individuals varies\" (say \"enlarge figure 3\" or \"enlarge figure 4\")"},
+    {"close the big picture", hw_page, R"({"enlarged": {"index": 2}})", "close"},
+    {"show the form", gc_page, "{}", "tab inputs"},
+    {"show the input tab", gc_page, "{}", "tab inputs"},
+    {"show the explanation tab", gc_page, "{}", "tab explanation say: ..."},
+    {"show the about dialog", home_page, "{}", "about"},
+    {"go to the front page", gc_page, "{}", "home"},
+    {"open the Hill plot", home_page, "{}", "open computational_biology/bio_hill_plot"},
 };
 
 // Every sentence of the section's table is among the documented sentences, every documented sentence
