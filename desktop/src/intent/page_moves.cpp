@@ -101,12 +101,14 @@ std::optional<uint32_t> unsigned_32(std::string_view text) {
 }  // namespace
 
 ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView& view) {
-    const std::string text = phrase_text(words);
+    // The phrases match the whole clause ("show the graphs now" is left to the figures); another name
+    // of a tab is read past words without meaning ("show the inputs now").
+    const std::string text = clause_text(words);
     std::optional<Tab> tab;
     if (is_in(text, explanation_phrases)) tab = Tab::Explanation;
     else if (is_in(text, inputs_phrases)) tab = Tab::Inputs;
     else if (is_in(text, figures_phrases)) tab = Tab::Figures;
-    else tab = tab_named(text);
+    else tab = tab_named(phrase_text(words));
     if (!tab) return NotRead{};
     if (view.view != state_keys::capability_view) return std::string(msg::no_capability);
     // The whole clause is one of the phrases.
