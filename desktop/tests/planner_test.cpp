@@ -732,6 +732,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"choice_named_by_its_meaning", "gc_content", shannon_page, "use nats",
                  "error: base is one of: e, 2, 10"},
         PlanCase{"hill_plot_from_home", "home", "{}", "show me the Hill plot", "open computational_biology/bio_hill_plot"},
+        PlanCase{"figure_enlarged_from_home", "home", "{}", "show me the Punnett square plot bigger",
+                 "error: there is no figure on screen (open a capability first)"},
         PlanCase{"second_one_after_search", "search:drift", "{}", "grab the second one",
                  "error: Not understood: \"grab the second one\". {help}"}));
 

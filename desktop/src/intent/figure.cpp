@@ -198,14 +198,16 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
     const uint64_t* named = std::get_if<uint64_t>(&reference);
 
-    // There is no figure to show: said only to a clause about figures, whose every word the figure
-    // reader reads ("open the Hill plot" opens a capability, "grab the second one" is no figure's).
+    // There is no figure to show: said only to a clause about figures, one that asks to enlarge or
+    // whose every word the figure reader reads ("show me the Punnett square plot bigger"; "open the Hill
+    // plot" opens a capability, and "grab the second one" is no figure's).
+    const bool about_figures = zooms || every_word_read(words, read);
     if (view.view != state_keys::capability_view) {
-        if ((!figure_word && named == nullptr) || !every_word_read(words, read)) return NotRead{};
+        if ((!figure_word && named == nullptr) || !about_figures) return NotRead{};
         return std::string(msg::no_capability);
     }
     if (view.figure_titles.empty()) {
-        if ((!figure_word && !zooms) || !every_word_read(words, read)) return NotRead{};
+        if ((!figure_word && !zooms) || !about_figures) return NotRead{};
         return std::string(msg::none_in_answer);
     }
     uint64_t k = 0;
