@@ -109,7 +109,9 @@ enum class Place {
     exact,          // the sentence with the word is `inserted`
     within,         // the sentence with the word holds `inserted`
     searched,       // the word stands among the words a search searches for
-    opened_name,    // the word stands in the name that "open" opens
+    opened_name,    // the word stands in the name that "open" opens, and opens the capability `plan` names
+    searched_name,  // the word stands in the name that "open" opens, which several capabilities fit: it is
+                    // searched for as written
 };
 struct Explained {
     const char* word;  // nullptr: any word
@@ -137,7 +139,10 @@ const Explained explained[] = {
     {"to", Place::exact, "go to home", "\"to\" leads where going home goes"},
     // The word changes the plan, as the row says.
     {nullptr, Place::searched, "", "the words after \"search\" are what is searched for"},
-    {nullptr, Place::opened_name, "", "a word in a name to open is part of the name: another capability, or a search"},
+    {"RNA", Place::opened_name, "", "a word in a name to open is part of the name: the capability of DNA or RNA",
+     "open computational_biology/bio_nucleic_acid_mass"},
+    {nullptr, Place::searched_name, "",
+     "a word in a name to open is part of the name: when several capabilities fit, the name is searched for"},
     {"off", Place::exact, "dark mode off", "\"off\" after a theme asks for the other", "theme light"},
     {"off", Place::exact, "switch to light mode off", "\"off\" after a theme asks for the other", "theme dark"},
     {"on", Place::exact, "toggle on the menu", "\"on\" after the verb says to show", "nav show"},
@@ -201,12 +206,19 @@ bool searches_the_words(const std::vector<std::string>& words, size_t at, const 
     return false;
 }
 
-// Whether the new plan opens another capability of the model, or searches for the name written after
-// "open" with the word in it.
-bool opens_the_name(const std::vector<std::string>& words, size_t at, const std::string& got) {
+// Whether the new plan opens the capability the row names, for a word inserted into the name written
+// after "open": any other capability is a wrong reading.
+bool opens_the_name(const std::vector<std::string>& words, size_t at, const std::string& got, const char* capability) {
+    if (words.empty() || words.front() != "open" || at == 0 || capability == nullptr) return false;
+    return got == capability;
+}
+
+// Whether the new plan searches for the name written after "open", the word in it, as several
+// capabilities fit it.
+bool searches_the_name(const std::vector<std::string>& words, size_t at, const std::string& got) {
     if (words.empty() || words.front() != "open" || at == 0) return false;
-    if (got.starts_with("open computational_biology/")) return true;
-    return got.starts_with("search " + joined(words, 1, words.size()) + " say: Several capabilities match");
+    const std::string name = joined(words, 1, words.size());
+    return got.starts_with("search " + name + " say: Several capabilities match \"" + name + "\": ");
 }
 
 // The row that explains an insertion, or none: one whose plan is `got` when the plan changed, or one
@@ -221,7 +233,11 @@ const Explained* explanation(const std::string& word, const std::vector<std::str
             continue;
         }
         if (row.place == Place::opened_name) {
-            if (changed && opens_the_name(words, at, got)) return &row;
+            if (changed && opens_the_name(words, at, got, row.plan)) return &row;
+            continue;
+        }
+        if (row.place == Place::searched_name) {
+            if (changed && searches_the_name(words, at, got)) return &row;
             continue;
         }
         if (changed != (row.plan != nullptr) || (changed && got != row.plan)) continue;
@@ -239,7 +255,8 @@ const Explained* explanation(const std::string& word, const std::vector<std::str
             if (inserted.find(row.inserted) != std::string::npos) return &row;
             break;
         case Place::searched:
-        case Place::opened_name: break;
+        case Place::opened_name:
+        case Place::searched_name: break;
         }
     }
     return nullptr;
@@ -304,6 +321,20 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
     for (const Explained& row : explained)
         EXPECT_TRUE(used.contains(&row)) << "no insertion is explained by: " << (row.word ? row.word : "any word")
                                          << " / " << row.inserted << " / " << row.why;
+}
+
+// A word in a name to open explains the plan only when it opens the capability the row names.
+TEST(InsertedWords, AnotherCapabilityOpenedIsNoExplanation) {
+    const std::string sentence = "open RNA computational biology";
+    const std::vector<std::string> words = blank_words(sentence);
+    const std::string plan = "open computational_biology";
+    EXPECT_NE(explanation("RNA", words, 1, sentence, plan, "open computational_biology/bio_nucleic_acid_mass"),
+              nullptr);
+    EXPECT_EQ(explanation("RNA", words, 1, sentence, plan, "open computational_biology/bio_kimura_distance"),
+              nullptr);
+    EXPECT_EQ(explanation("7", words, 1, sentence, plan, "open computational_biology/bio_nucleic_acid_mass"), nullptr);
+    EXPECT_EQ(explanation("RNA", words, 1, sentence, plan, "search RNA say: Several capabilities match \"RNA\": a"),
+              nullptr);
 }
 
 }  // namespace

@@ -320,12 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"figure_by_title", gc_page, "{}", "show the gc content graph", "enlarge 2"},
         PlanCase{"level_titles", gc_page,
                  R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
-                 "show the gc content graph", "error: more than one figure fits: GC content DNA; GC content RNA"},
+                 "show the gc content graph",
+                 "error: more than one figure fits: 1 \"GC content DNA\"; 2 \"GC content RNA\" (say \"enlarge figure 1\" "
+                 "or \"enlarge figure 2\")"},
         // The two chi-square figures differ only in the case of "aa" and "Aa": their titles are level.
         PlanCase{"chi_square_titles_level", hw_page, "{}", "show the chi-square plot",
-                 "error: more than one figure fits: Hardy-Weinberg: observed against expected genotypes; De Finetti "
-                 "diagram: genotypes against Hardy-Weinberg; Chi-square statistic as number of aa individuals varies; "
-                 "Chi-square statistic as number of Aa individuals varies"},
+                 "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
+                 "\"Chi-square statistic as number of Aa individuals varies\" (say \"enlarge figure 3\" or \"enlarge "
+                 "figure 4\")"},
         PlanCase{"zoom_in", gc_page, "{}", "zoom in", "enlarge 1"},
         PlanCase{"make_it_bigger_is_a_change_where_inputs_are", gc_page, "{}", "make it bigger",
                  "error: which input? The inputs are seq"},
@@ -690,6 +692,51 @@ TEST(Planning, SetsEveryListedChoiceOfEveryChoiceInput) {
     EXPECT_GT(choices, 0u);
 }
 
+// Sentences keep the reading their words give: words without meaning pass anywhere, "close" closes
+// whatever size names the figure, a plural names no one figure, references follow what the sentence
+// set and what undid it, the tabs, the About box and the home page go by their other names.
+INSTANTIATE_TEST_SUITE_P(
+    KeptReadings, Planning,
+    ::testing::Values(
+        PlanCase{"home_right_away", "home", "{}", "take me home right away", "home"},
+        PlanCase{"screenshot_now_please", "home", "{}", "take a screenshot now please", "screenshot screenshot.png"},
+        PlanCase{"banner_closed_now", gc_page, R"({"reading": {}})", "close the banner now", "close reading"},
+        PlanCase{"set_just_now", mm_time_page, "{}", "set Vmax to 2 just now", "set Vmax 2"},
+        PlanCase{"close_enlarged_chart", hw_page, R"({"enlarged": {"index": 3}})", "close the enlarged chart",
+                 "close"},
+        PlanCase{"close_big_graph_nothing_enlarged", hw_page, "{}", "close the big graph",
+                 "error: nothing to close: no figure is enlarged and the About box is not open"},
+        PlanCase{"previous_graphs", hw_page, "{}", "previous graphs", "previous figure"},
+        PlanCase{"next_plots", hw_page, "{}", "next plots", "next figure"},
+        PlanCase{"screenshot_of_the_plots", hw_page, "{}", "take a screenshot of the plots",
+                 "screenshot screenshot-figures.png figures"},
+        PlanCase{"number_referred_and_checked", mm_time_page, "{}", "set S0 to 4 and Km to that", "set S0 4 | set Km 4"},
+        PlanCase{"reference_after_reset", mm_time_page, "{}", "set Km to 3, reset and set Vmax to it",
+                 "error: \"it\" refers to no value written before it in this sentence: write the value of Vmax itself"},
+        PlanCase{"reference_after_open", "home", "{}",
+                 "open GC content, set seq to ACGT, open computational biology and triple it",
+                 "error: Not understood: \"open GC content, set seq to ACGT, open computational biology and triple "
+                 "it\". {help}"},
+        PlanCase{"double_this", moran_page, "{}", "set N to 12 and double this", "set N 12 | set N 24"},
+        PlanCase{"inputs_tab_by_name", gc_page, "{}", "show the inputs tab", "tab inputs"},
+        PlanCase{"inputs_tab_switched_to", gc_page, "{}", "switch to the inputs tab", "tab inputs"},
+        PlanCase{"plots_tab", gc_page, "{}", "show the plots tab", "tab figures"},
+        PlanCase{"form_on_home", "home", "{}", "show the form", "error: no capability is open (open one first)"},
+        PlanCase{"about_window", "home", "{}", "open the about window", "about"},
+        PlanCase{"back_to_the_front_page", gc_page, "{}", "go back to the front page", "home"},
+        PlanCase{"wait_negative_fraction", "home", "{}", "wait -0.5 s", "error: a wait is at least 0 seconds"},
+        PlanCase{"hyphenated_name_whole", "home", "{}", "open the two-parameter distance",
+                 "open computational_biology/bio_kimura_distance"},
+        PlanCase{"piece_of_a_hyphenated_name", "home", "{}", "open parameter distance",
+                 "error: no capability matches \"parameter distance\" (try search)"},
+        PlanCase{"choice_named_by_its_meaning", "gc_content", shannon_page, "use nats",
+                 "error: base is one of: e, 2, 10"},
+        PlanCase{"hill_plot_from_home", "home", "{}", "show me the Hill plot", "open computational_biology/bio_hill_plot"},
+        PlanCase{"figure_enlarged_from_home", "home", "{}", "show me the Punnett square plot bigger",
+                 "error: there is no figure on screen (open a capability first)"},
+        PlanCase{"second_one_after_search", "search:drift", "{}", "grab the second one",
+                 "error: Not understood: \"grab the second one\". {help}"}));
+
 // The examples that the help text and the usage line quote, each planned on a page where it applies.
 struct ExampleCase {
     const char* example;
@@ -906,6 +953,22 @@ const DocumentedSentence documented_sentences[] = {
     {"set seq to it", "page:bio_protein_mass", "{}",
      "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
     {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}", "set seq1 ACGT | set seq2 ACGT"},
+    {"take a screenshot of the top bar", home_page, "{}", "screenshot screenshot-top-bar.png top_bar"},
+    {"go home now", home_page, "{}", "home"},
+    {"set Km to 5 kindly", mm_time_page, "{}", "set Km 5"},
+    {"set Km to 3 and Vmax to the same", mm_time_page, "{}", "set Km 3 | set Vmax 3"},
+    {"set seq1 to ACGT, reset, set seq2 to that", "page:bio_global_alignment_score", "{}",
+     "error: \"that\" refers to no value written before it in this sentence: write the value of seq2 itself"},
+    {"enlarge the chi-square plot for Aa", hw_page, "{}",
+     "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
+     "\"Chi-square statistic as number of Aa individuals varies\" (say \"enlarge figure 3\" or \"enlarge figure 4\")"},
+    {"close the big picture", hw_page, R"({"enlarged": {"index": 2}})", "close"},
+    {"show the form", gc_page, "{}", "tab inputs"},
+    {"show the input tab", gc_page, "{}", "tab inputs"},
+    {"show the explanation tab", gc_page, "{}", "tab explanation say: ..."},
+    {"show the about dialog", home_page, "{}", "about"},
+    {"go to the front page", gc_page, "{}", "home"},
+    {"open the Hill plot", home_page, "{}", "open computational_biology/bio_hill_plot"},
 };
 
 // Every sentence of the section's table is among the documented sentences, every documented sentence

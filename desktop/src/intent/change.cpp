@@ -49,7 +49,7 @@ constexpr std::string_view decrease_verbs[] = {"decrease", "reduce", "lower",  "
                                                "drop",     "shrink", "lessen", "decrement"};
 constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "greater", "more"};
 constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
-constexpr std::string_view reference_words[] = {"it", "that"};
+constexpr std::string_view reference_words[] = {"it", "that", "this"};
 // Words after which "plus" or "minus" begins a value, as its sign.
 constexpr std::string_view sign_leaders[] = {"to",   "by",     "=",     "is",     "be",      "equals", "equal",
                                              "at",   "as",     "of",    "with",   "becomes", "into",   "should",

@@ -15,7 +15,7 @@ namespace {
 
 namespace msg {
 constexpr std::string_view out_of_range = "there are {} figures, not {}";
-constexpr std::string_view several_fit = "more than one figure fits: {}";
+constexpr std::string_view several_fit = "more than one figure fits: {} (say {})";
 constexpr std::string_view none_on_screen = "there is no figure on screen";
 constexpr std::string_view none_in_answer = "there is no figure on screen now (the answer has none)";
 constexpr std::string_view no_capability = "there is no figure on screen (open a capability first)";
@@ -30,10 +30,9 @@ constexpr std::string_view request_words[] = {
     "view",   "open",    "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
     "big",    "large",   "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
     "of",     "on",      "in",     "larger",  "enlarged", "display", "versus",   "vs"};
-constexpr std::string_view stop_words[] = {
-    "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
-    "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
-    "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
+// Words for several figures: they name no one title ("a screenshot of the diagrams").
+constexpr std::string_view plural_figure_nouns[] = {"plots",    "graphs",   "charts",  "images",
+                                                    "figures",  "diagrams", "pictures", "drawings"};
 
 constexpr std::string_view next_words[] = {"following", "forward", "next"};
 constexpr std::string_view previous_words[] = {"prev", "back", "before", "earlier", "previous", "preceding"};
@@ -60,12 +59,14 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
     return out;
 }
 
-FigureReference title_reference(const std::vector<Word>& words, const PlannerView& view, WordsRead* read) {
+FigureReference title_reference(const std::vector<Word>& words, const PlannerView& view, std::string_view naming,
+                                WordsRead* read) {
     std::vector<std::string> query;
     std::vector<size_t> query_at;
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
-        if (is_in(word.lower, request_words) || is_in(word.lower, stop_words)) continue;
+        // The stop words go as content_words leaves them out.
+        if (is_in(word.lower, request_words) || is_in(word.lower, plural_figure_nouns)) continue;
         // Cut at "-" as titles are: "chi-square" is the "chi" and "square" of a title.
         for (std::string& stem : phrase_stems({word})) {
             query.push_back(std::move(stem));
@@ -95,7 +96,16 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
                      [](const Candidate& a, const Candidate& b) { return a.stems < b.stems; });
     if (candidates.empty()) return NoFigure{};
     if (candidates.size() == 1 || candidates[0].stems < candidates[1].stems) return named(candidates[0].number);
-    return fill(msg::several_fit, {joined(view.figure_titles, "; ")});
+    // The level ones by their numbers, which tell apart titles the words cannot ("Aa" and "aa").
+    std::vector<std::string> fitting;
+    std::string says;
+    for (size_t i = 0; i < candidates.size() && candidates[i].stems == candidates[0].stems; ++i) {
+        const std::string number = std::to_string(candidates[i].number);
+        fitting.push_back(number + " \"" + view.figure_titles[candidates[i].number - 1] + "\"");
+        if (i > 0) says += i + 1 < candidates.size() && candidates[i + 1].stems == candidates[0].stems ? ", " : " or ";
+        says += "\"" + fill(naming, {number}) + "\"";
+    }
+    return fill(msg::several_fit, {joined(fitting, "; "), says});
 }
 
 // "the plot of gc content", "look at the graph", "zoom in on it", "in full screen": a preposition
@@ -130,7 +140,7 @@ uint64_t default_figure(const PlannerView& view) {
 }  // namespace
 
 FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers,
-                                      WordsRead* read) {
+                                      WordsRead* read, std::string_view naming) {
     auto noun = std::find_if(words.begin(), words.end(), [](const Word& w) { return is_in(w.lower, figure_nouns); });
     load_planned_answer(view, answers);
     if (read != nullptr) mark_listed(*read, words, figure_nouns);
@@ -148,7 +158,7 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
                 return numbered(*k, n);
             }
     }
-    return title_reference(words, view, read);
+    return title_reference(words, view, naming, read);
 }
 
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
@@ -166,7 +176,10 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     unmark_stray_prepositions(read, words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
         load_planned_answer(view, answers);
-        if (view.figure_titles.empty()) return std::string(msg::none_on_screen);
+        // Only a clause about figures learns there are none: "search for drift before you choose the
+        // second one" is no request of the figure before.
+        if (view.figure_titles.empty())
+            return every_word_read(words, read) ? ClauseOutcome{std::string(msg::none_on_screen)} : NotRead{};
         if (next) return read_piece({act::NextFigure{}}, std::move(read));
         return read_piece({act::PreviousFigure{}}, std::move(read));
     }
@@ -180,16 +193,21 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     if (!targets) return NotRead{};
     if (has_any(words, window_words)) return NotRead{};
 
-    FigureReference reference = find_figure_reference(words, view, answers, &read);
+    FigureReference reference = find_figure_reference(
+        words, view, answers, &read, zooms || !view.figures_one_at_a_time ? "enlarge figure {}" : "show figure {}");
     if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
     const uint64_t* named = std::get_if<uint64_t>(&reference);
 
+    // There is no figure to show: said only to a clause about figures, one that asks to enlarge or
+    // whose every word the figure reader reads ("show me the Punnett square plot bigger"; "open the Hill
+    // plot" opens a capability, and "grab the second one" is no figure's).
+    const bool about_figures = zooms || every_word_read(words, read);
     if (view.view != state_keys::capability_view) {
-        if (!figure_word && named == nullptr) return NotRead{};
+        if ((!figure_word && named == nullptr) || !about_figures) return NotRead{};
         return std::string(msg::no_capability);
     }
     if (view.figure_titles.empty()) {
-        if (!figure_word && !zooms) return NotRead{};
+        if ((!figure_word && !zooms) || !about_figures) return NotRead{};
         return std::string(msg::none_in_answer);
     }
     uint64_t k = 0;

@@ -22,8 +22,11 @@ using FigureReference = std::variant<NoFigure, uint64_t, std::string>;
 
 // Figure titles recomputed after planned changes come from `answers`. When `read` is given, the words
 // that name the figure are marked in it: the figure nouns, the ordinal or number, the title's words.
+// Titles that fit the words equally well are refused with their numbers, each in the sentence
+// `naming` makes of it ("enlarge figure {}"), which the user may say instead.
 FigureReference find_figure_reference(const std::vector<Word>& words, PlannerView& view,
-                                      const AnswerSource& answers = model_answers(), WordsRead* read = nullptr);
+                                      const AnswerSource& answers = model_answers(), WordsRead* read = nullptr,
+                                      std::string_view naming = "enlarge figure {}");
 
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view,
                                   const AnswerSource& answers = model_answers());

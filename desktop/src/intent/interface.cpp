@@ -37,10 +37,11 @@ constexpr std::string_view quit_phrases[] = {"quit",
                                              "quit the program",
                                              "exit the program",
                                              "close the program"};
-constexpr std::string_view home_names[] = {"home", "main", "start", "beginning"};
+constexpr std::string_view home_names[] = {"home", "main", "start", "front", "beginning"};
 constexpr std::string_view home_words[] = {"go",   "me",    "to",    "us",     "the",    "all",      "way",      "get",
                                            "back", "take",  "home",  "page",   "main",   "show",     "open",     "head",
-                                           "jump", "start", "bring", "screen", "return", "navigate", "beginning"};
+                                           "jump", "start", "bring", "screen", "return", "navigate", "beginning",
+                                           "front"};
 constexpr std::string_view panel_nouns[] = {"nav", "menu", "pane", "side", "panel", "drawer", "sidebar", "navigation"};
 constexpr std::string_view show_words[] = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
 constexpr std::string_view hide_words[] = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
@@ -63,11 +64,14 @@ constexpr std::string_view other_words[] = {"opposite", "other"};
 // "turn on dark mode" asks for the theme it names; the figures follow the theme ("make the figure dark").
 constexpr std::string_view theme_read_too[] = {"on", "figure", "figures"};
 constexpr std::string_view version_words[] = {"version", "which",   "what",   "show", "tell",
-                                              "running", "program", "talvio", "is",   "this"};
+                                              "running", "program", "talvio", "is",   "this", "it"};
 constexpr std::string_view copy_words[] = {"copy", "answer", "result", "it"};
 constexpr std::string_view about_phrases[] = {
     "about",          "about box",          "show about",         "open about",         "about the app",
     "about this app", "show the about box", "open the about box", "show about this app"};
+// "show the about dialog": the About box by another of its names.
+constexpr std::string_view about_openers[] = {"show", "open"};
+constexpr std::string_view about_nouns[] = {"box", "dialog", "window", "app"};
 constexpr std::string_view shot_words[] = {"capture", "snapshot", "screenshot", "screengrab", "screenshots"};
 constexpr std::string_view picture_nouns[] = {"png", "shot", "photo", "image", "picture"};
 constexpr std::string_view picture_verbs[] = {"get", "take", "save", "grab", "make"};
@@ -121,6 +125,7 @@ const std::vector<RegionRow>& region_rows() {
         {{"navigation", "sidebar", "menu"}, "navigation"},
         {{"search"}, "search_box"},
         {{"question", "banner"}, "reading"},
+        {{"top"}, "top_bar"},
     };
     return rows;
 }
@@ -143,6 +148,24 @@ void mark_particles(WordsRead& read, const std::vector<Word>& words, WordList pa
     for (size_t i = 0; i < words.size(); ++i)
         if (is_in(words[i].lower, particles) && (i + 1 == words.size() || (i > 0 && is_in(words[i - 1].lower, verbs))))
             mark_read(read, i);
+}
+
+// "close the big picture", "close the enlarged graph": "close" and words that only say which figure,
+// however large it is shown, close it as "close the figure" does; no word of size makes it a zoom.
+bool closes_a_figure(std::string_view clause_text) {
+    constexpr std::string_view figure_words[] = {"figure", "graph",  "plot",   "chart",   "picture",  "image",
+                                                 "diagram", "big",   "large",  "bigger",  "larger",   "enlarged",
+                                                 "zoomed",  "full",  "screen", "fullscreen", "the",   "this",
+                                                 "that",    "it"};
+    constexpr std::string_view nouns[] = {"figure", "graph", "plot", "chart", "picture", "image", "diagram"};
+    const std::vector<std::string> words = tal::pystr::str_split(clause_text);
+    if (words.size() < 2 || words.front() != "close") return false;
+    bool noun = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (!is_in(words[i], figure_words)) return false;
+        noun = noun || is_in(words[i], nouns);
+    }
+    return noun;
 }
 
 // A piece of a reader that reads its clause whole (an exact phrase, or a list every word must be in).
@@ -186,7 +209,7 @@ ClauseOutcome plan_quit(std::string_view clause_text) {
 ClauseOutcome plan_home(const std::vector<Word>& words) {
     if (!has_any(words, home_names)) return NotRead{};
     for (const Word& word : words)
-        if (!is_in(word.lower, home_words)) return NotRead{};
+        if (!is_in(word.lower, home_words) && !is_meaningless(word)) return NotRead{};
     if (words.size() == 1 && !is_in(words[0].lower, {"home", "main", "beginning"})) return NotRead{};
     // "go back to the start": "back" and "to" stand between the verb and where it goes; "back" may
     // itself lead there ("back to the start", "back home").
@@ -256,6 +279,15 @@ ClauseOutcome plan_theme(const std::vector<Word>& words) {
 
 ClauseOutcome plan_about(std::string_view clause_text) {
     if (is_in(clause_text, about_phrases)) return piece(act::About{});
+    // [show | open] [the] about [the | this] box, dialog, window or app.
+    const std::vector<std::string> words = tal::pystr::str_split(clause_text);
+    size_t at = 0;
+    if (at < words.size() && is_in(words[at], about_openers)) ++at;
+    if (at < words.size() && words[at] == "the") ++at;
+    if (at + 1 < words.size() && words[at] == "about") ++at;
+    else return NotRead{};
+    if (at + 1 < words.size() && is_in(words[at], {"the", "this"})) ++at;
+    if (at + 1 == words.size() && is_in(words[at], about_nouns)) return piece(act::About{});
     return NotRead{};
 }
 
@@ -293,8 +325,11 @@ ClauseOutcome plan_screenshot(const std::vector<Word>& words, PlannerView& view,
     const std::vector<Word> region(words.begin() + std::ptrdiff_t(span.begin), words.begin() + std::ptrdiff_t(span.end));
     WordsRead region_read = none_read(region);
     std::optional<std::string> name;
-    if (!region.empty() && !has_any(region, whole_window)) {
-        FigureReference reference = find_figure_reference(region, view, answers, &region_read);
+    // "take a screenshot now": words without meaning name no part.
+    const bool names_part = std::any_of(region.begin(), region.end(), [](const Word& w) { return !is_meaningless(w); });
+    if (names_part && !has_any(region, whole_window)) {
+        FigureReference reference =
+            find_figure_reference(region, view, answers, &region_read, "take a screenshot of figure {}");
         if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
         if (const auto* number = std::get_if<uint64_t>(&reference)) {
             if (view.enlarged_figure == *number) name = "enlarged_figure";
@@ -344,7 +379,7 @@ ClauseOutcome plan_copy(const std::vector<Word>& words, const PlannerView& view)
 
 ClauseOutcome plan_close(std::string_view clause_text, const PlannerView& view) {
     const bool enlarged_or_about = view.enlarged_figure.has_value() || view.about_open;
-    if (is_in(clause_text, closing_phrases)) {
+    if (is_in(clause_text, closing_phrases) || closes_a_figure(clause_text)) {
         if (enlarged_or_about) return piece(act::Close{});
         if (clause_text == "back" || clause_text == "go back") {
             if (view.view == state_keys::model_view) return piece(act::Home{});

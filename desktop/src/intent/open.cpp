@@ -8,6 +8,7 @@
 #include "data/index.hpp"
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
+#include "tal/pystr.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -119,6 +120,24 @@ std::vector<std::string> hit_stems(const SearchHit& hit) {
     return stems;
 }
 
+// Whether a stem of the name is one of the hit's words. A piece of a hyphenated word ("parameter" of
+// "two-parameter", "menten" of "Michaelis-Menten") counts only when the name holds every piece of it:
+// a word found only inside another names nothing of its own.
+bool hit_has_stem(const SearchHit& hit, const std::vector<std::string>& name_stems, const std::string& stem) {
+    bool found = false;
+    for (const std::string& chunk :
+         tal::pystr::str_split(hit.name + " " + hit.key + " " + hit.topic + " " + hit.model_display)) {
+        std::vector<std::string> pieces;
+        add_run_stems(chunk, pieces);
+        if (std::find(pieces.begin(), pieces.end(), stem) == pieces.end()) continue;
+        if (chunk.find('-') == std::string::npos || pieces.size() < 2) return true;
+        found = found || std::all_of(pieces.begin(), pieces.end(), [&](const std::string& piece) {
+                    return std::find(name_stems.begin(), name_stems.end(), piece) != name_stems.end();
+                });
+    }
+    return found;
+}
+
 // The words a clause that opens a capability found by search has read: its opening phrase, leading
 // words and interface nouns, and each name word whose stems are all the capability's own. A word
 // the capability does not have ("open GC content zebra") was not read.
@@ -220,10 +239,9 @@ ClauseOutcome plan_open(const std::vector<Word>& words, const std::vector<std::s
 
     std::vector<SearchHit> kept;
     for (SearchHit& hit : services.search(name, open_search_limit)) {
-        const std::vector<std::string> stems = hit_stems(hit);
         size_t matches = 0;
         for (const std::string& stem : name_stems)
-            if (std::find(stems.begin(), stems.end(), stem) != stems.end()) ++matches;
+            if (hit_has_stem(hit, name_stems, stem)) ++matches;
         if (3 * matches >= 2 * name_stems.size()) kept.push_back(std::move(hit));
     }
     if (kept.empty()) return fill(msg::no_match, {name});

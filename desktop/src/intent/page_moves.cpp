@@ -11,6 +11,7 @@
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
 #include "tal/num.hpp"
+#include "tal/pystr.hpp"
 
 namespace talvio::intent {
 
@@ -19,6 +20,7 @@ namespace {
 namespace msg {
 constexpr std::string_view no_capability = "no capability is open (open one first)";
 constexpr std::string_view wait_too_long = "a wait is at most 10 minutes";
+constexpr std::string_view wait_negative = "a wait is at least 0 seconds";
 }  // namespace msg
 
 constexpr std::string_view explanation_phrases[] = {"why",
@@ -39,6 +41,35 @@ constexpr std::string_view inputs_phrases[] = {"inputs",      "the inputs",     
 constexpr std::string_view figures_phrases[] = {"figures",          "the figures",        "figures tab",
                                                 "show figures",     "show the plots",     "show the graphs",
                                                 "show the figures", "show me the figures"};
+
+// The tabs by other names: "show the form", "show the input tab", "open the explanation card". The
+// figures' plurals name a tab only with "tab": without it they are the figures themselves.
+constexpr std::string_view inputs_nouns[] = {"form", "input", "inputs", "parameters"};
+constexpr std::string_view explanation_nouns[] = {"explanation"};
+constexpr std::string_view figures_nouns[] = {"figures", "graphs", "plots"};
+constexpr std::string_view tab_nouns[] = {"tab", "card"};
+
+// [show | open | display] [me] [the] NOUN [tab | card], or [go | switch] to [the] NOUN [tab | card].
+std::optional<Tab> tab_named(std::string_view text) {
+    const std::vector<std::string> words = tal::pystr::str_split(text);
+    size_t at = 0;
+    if (at < words.size() && is_in(words[at], {"show", "open", "display"})) {
+        ++at;
+        if (at < words.size() && words[at] == "me") ++at;
+    } else if (at + 1 < words.size() && is_in(words[at], {"go", "switch"}) && words[at + 1] == "to") {
+        at += 2;
+    }
+    if (at < words.size() && words[at] == "the") ++at;
+    if (at >= words.size()) return std::nullopt;
+    const std::string& noun = words[at++];
+    const bool tab_word = at < words.size() && is_in(words[at], tab_nouns);
+    if (tab_word) ++at;
+    if (at != words.size()) return std::nullopt;
+    if (is_in(noun, inputs_nouns)) return Tab::Inputs;
+    if (is_in(noun, explanation_nouns)) return Tab::Explanation;
+    if (tab_word && is_in(noun, figures_nouns)) return Tab::Figures;
+    return std::nullopt;
+}
 
 struct ScrollRow {
     std::vector<std::string_view> words;
@@ -70,11 +101,14 @@ std::optional<uint32_t> unsigned_32(std::string_view text) {
 }  // namespace
 
 ClauseOutcome plan_tab_request(const std::vector<Word>& words, const PlannerView& view) {
+    // The phrases match the whole clause ("show the graphs now" is left to the figures); another name
+    // of a tab is read past words without meaning ("show the inputs now").
     const std::string text = clause_text(words);
     std::optional<Tab> tab;
     if (is_in(text, explanation_phrases)) tab = Tab::Explanation;
     else if (is_in(text, inputs_phrases)) tab = Tab::Inputs;
     else if (is_in(text, figures_phrases)) tab = Tab::Figures;
+    else tab = tab_named(phrase_text(words));
     if (!tab) return NotRead{};
     if (view.view != state_keys::capability_view) return std::string(msg::no_capability);
     // The whole clause is one of the phrases.
@@ -179,7 +213,8 @@ ClauseOutcome plan_wait(const std::vector<Word>& words) {
         if (!value->unit || *value->unit == "s") ms = value->value * 1000.0;
         else if (*value->unit == "ms") ms = value->value;
         else return NotRead{};
-        if (!(ms >= 0.0 && ms <= longest_wait_ms)) return std::string(msg::wait_too_long);
+        if (ms < 0.0) return std::string(msg::wait_negative);
+        if (!(ms <= longest_wait_ms)) return std::string(msg::wait_too_long);
         mark_read(read, i, value->words);
         return read_piece({act::Wait{static_cast<uint64_t>(std::round(ms))}}, std::move(read));
     }

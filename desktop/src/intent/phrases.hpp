@@ -47,6 +47,18 @@ inline std::string clause_text(const std::vector<Word>& words) {
     return out;
 }
 
+// The clause text as a reader of whole phrases compares it: the words without meaning that stand
+// anywhere ("now", "just") pass over; the articles stay, as the phrases hold them ("close the banner").
+inline std::string phrase_text(const std::vector<Word>& words) {
+    std::string out;
+    for (const Word& word : words) {
+        if (is_meaningless(word) && !is_in(word.lower, {"the", "a", "an"})) continue;
+        if (!out.empty()) out.push_back(' ');
+        out += word.lower;
+    }
+    return out;
+}
+
 inline size_t phrase_words(std::string_view phrase) {
     size_t n = 1;
     for (char c : phrase)

@@ -199,7 +199,7 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
     // A capability named exactly as its page shows it is opened before any reader sees the words of
     // its name ("Hill coefficient from a Hill plot" is no figure request).
     if (auto named = plan_open_by_name(clause)) return checked(std::move(*named));
-    const std::string text = clause_text(clause);
+    const std::string text = phrase_text(clause);
     if (is_in(text, help_requests)) return PlanPiece{{}, std::string(help_text()), all_read(clause)};
     const std::function<ClauseOutcome()> readers[] = {
         [&] { return whole(plan_quit(text), clause); },

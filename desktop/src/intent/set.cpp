@@ -15,6 +15,7 @@
 #include "tal/ask/words.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_text.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -46,8 +47,6 @@ constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",   
                                               "give", "fill", "enter", "change", "assign", "update", "switch"};
 constexpr std::string_view connectors[] = {"to",     "=",  "at",     "as",      "be",   "is",   "equal",
                                            "equals", "of", "should", "becomes", "into", "with", "on"};
-constexpr std::string_view dropped_extra[] = {"a", "an", "the", "its", "now", "value"};
-constexpr std::string_view closing_words[] = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // Words that point at a value said before, and words that change a number: neither is a text.
 constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
@@ -57,6 +56,15 @@ constexpr std::string_view false_words[] = {"false", "off", "no"};
 
 constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal",
                                                    "must be"};
+
+// A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
+bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
+
+// A word that may follow a value and asks for nothing: one without meaning ("now", "kindly"), a mark
+// that ends the request, or "instead". An article is no such word: it would begin another value.
+bool closes_value(const Word& word) {
+    return (is_known_filler(word) && !is_in(word.lower, {"the", "a", "an"})) || word.lower == "instead";
+}
 
 // "of" after "value" or "input" is the name's own ("the value of Km").
 bool name_of(const std::vector<Word>& words, size_t at) {
@@ -79,7 +87,7 @@ size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
 std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to) {
     std::vector<Word> name;
     for (size_t i = from; i < to; ++i)
-        if (!is_in(words[i].lower, dropped_extra) && !name_of(words, i)) name.push_back(words[i]);
+        if (!passed_in_name(words[i]) && !name_of(words, i)) name.push_back(words[i]);
     return name;
 }
 
@@ -206,7 +214,7 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
             // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
             std::vector<Word> before_name;
             for (size_t i = skipped; i < c; ++i)
-                if (!is_in(words[i].lower, connectors) && !is_in(words[i].lower, dropped_extra))
+                if (!is_in(words[i].lower, connectors) && !passed_in_name(words[i]))
                     before_name.push_back(words[i]);
             if (!before_name.empty()) {
                 NamedInput first = name_input(fields, before_name);
@@ -230,12 +238,12 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
 size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read) {
     const std::vector<size_t> depths = bracket_depths(words);
     size_t end = from;
-    while (end < words.size() && !(depths[end] == 0 && (is_in(words[end].lower, closing_words) ||
+    while (end < words.size() && !(depths[end] == 0 && (closes_value(words[end]) ||
                                                           is_in(words[end].lower, {"rather", "than"}))))
         ++end;
     mark_read(read, from, end - from);
     for (size_t i = end; i < words.size(); ++i)
-        if (is_in(words[i].lower, closing_words)) mark_read(read, i);
+        if (closes_value(words[i])) mark_read(read, i);
     return end;
 }
 
@@ -253,7 +261,11 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     if (is_in(word.lower, reference_words)) {
         const ViewField* earlier =
             view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
-        if (earlier != nullptr) return SetValue{earlier->value, {}};
+        if (earlier != nullptr) {
+            std::optional<std::string> unit;
+            if (earlier->has_unit && !earlier->unit.empty()) unit = earlier->unit;
+            return SetValue{earlier->value, std::move(unit)};
+        }
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
     if (is_in(word.lower, change_words)) return fmt::format(msg::changes_no_text, word.text, field.symbol);
@@ -283,6 +295,15 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
             }
             if (after.empty()) return NotRead{};
             if (field.type == "number" || field.type == "integer") {
+                // "set Vmax to the same": the number set before it, with its unit, as if written again.
+                const size_t end = typed_value_end(words, k + 1, read);
+                if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
+                    if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);
+                    SetValue& earlier = std::get<SetValue>(*reference);
+                    SentenceValue value{earlier.text, std::move(earlier.unit),
+                                        tal::parse_decimal_literal(tal::text::trim(earlier.text)).value_or(0), 0};
+                    return set_value(value, field, view, std::move(read));
+                }
                 // Words the number reader does not read ("0,500") are no value of it; the engine says
                 // why, where it would not take them either.
                 const std::string typed = written_text(after);
@@ -313,6 +334,13 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
             chosen = &field;
             choice = std::move(found);
         }
+    }
+    if (choosing == 0) {
+        // "use bits" where "bits" is a word of a choice input's meaning, not one of its choices: the
+        // choices it takes, which the user may set.
+        NamedInput named = name_input(fields, rest);
+        if (auto* found = std::get_if<const ViewField*>(&named); found && takes_choice(**found))
+            return one_of_message(**found);
     }
     if (choosing != 1) return NotRead{};
     // The verb and the words of the choice: "use RNA instead of DNA" leaves "DNA" unread.
@@ -374,11 +402,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     const size_t name_end = first_connector(words, skipped, c);
     std::string run;
     for (size_t i = name_end; i < c; ++i)
-        if (!is_in(words[i].lower, dropped_extra)) run += (run.empty() ? "" : " ") + words[i].lower;
+        if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
     if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) return NotRead{};
     const std::vector<Word> name = name_words(words, skipped, name_end);
     for (size_t i = c + value->words; i < words.size(); ++i)
-        if (!is_in(words[i].lower, closing_words)) return NotRead{};
+        if (!closes_value(words[i])) return NotRead{};
 
     // The verb, the name with its connectors, the value and the closing words after it: every word.
     const WordsRead read = all_read(words);

@@ -171,6 +171,8 @@ void apply_open_to_view(PlannerView& view, std::string_view model_id, std::strin
     view.answer_pending = true;
     view.regions_stale = true;
     view.banner_shown = false;
+    // The form is the worked example's again: no value the sentence set is on screen to refer to.
+    view.last_set_symbol.reset();
 }
 
 void apply_to_view(PlannerView& view, const Action& action) {

@@ -33,8 +33,9 @@ constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can
                                                               "try to",     "i need to",   "you should",
                                                               "next"};
 
-// Words after which "next" is a command of its own ("next figure").
-constexpr std::array<std::string_view, 6> next_keepers = {"one", "plot", "graph", "chart", "figure", "result"};
+// Words after which "next" is a command of its own ("next figure", "next figures").
+constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "graph",  "chart",  "figure",
+                                                           "result", "plots", "graphs", "charts", "figures"};
 // "for" alone at the end is no politeness: only "for me" is ("compute it for me").
 constexpr std::array<std::string_view, 7> trailing_words = {",", "!", "me", "you", "thank", "please", "thanks"};
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
@@ -44,6 +45,7 @@ constexpr std::array<std::string_view, 26> refused_words = {
     "share",   "print",   "tweet",   "delete",   "upload",   "e-mail",   "reboot",   "format",   "remove",
     "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
 
+// The words content_words leaves out: the one list of them.
 constexpr std::array<std::string_view, 37> stop_words = {
     "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
     "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
@@ -293,6 +295,11 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         from += leading_phrase_length(std::span<const Word>(words.data() + from, to - from));
         while (from < to && words[from].lower == ",") ++from;
         if (to - from > 2 && words[to - 2].lower == "for" && words[to - 1].lower == "me") {
+            to -= 2;
+            continue;
+        }
+        // "go home right away": when it is done, which is now.
+        if (to - from > 2 && words[to - 2].lower == "right" && words[to - 1].lower == "away") {
             to -= 2;
             continue;
         }
