@@ -97,6 +97,8 @@ tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, c
     if (!grabbed.error().empty())
         return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
     const std::string grabbed_file = grabbed.path().string();
+    // Listed while ffmpeg writes it, so that a course ended at once by a stop leaves no part of it.
+    record::UnfinishedVideo listed(grabbed_file);
     if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width, height,
                                                            fit, record::ffmpeg_file_argument(grabbed_file)));
         !ran)
