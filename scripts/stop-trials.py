@@ -167,7 +167,7 @@ def wait_for_marked(work, command, limit=60):
 
 def wait_for_file_text(folder, suffix, text, limit=120):
     until = time.time() + limit
-    while time.time() < until:
+    while True:
         for root, _, names in os.walk(folder):
             for name in names:
                 if name.endswith(suffix):
@@ -176,20 +176,28 @@ def wait_for_file_text(folder, suffix, text, limit=120):
                             return True
                     except OSError:
                         pass
+        if time.time() >= until:
+            return False
         time.sleep(0.05)
-    return False
 
 
-def left_files(work, tmp):
-    """Hidden files and videos anywhere in the output folder, and anything in the private TMPDIR."""
+# Kept between runs by design (one per user, like a cache): the faces that title cards and course
+# pictures are drawn with. Not a leftover of a run.
+KEPT_IN_TMP = f"talvio-card-fonts-{os.geteuid()}"
+
+
+def left_files(work, tmp, finished_videos=()):
+    """Hidden files and videos anywhere in the output folder (but the videos a course finished), and
+    anything in the private TMPDIR."""
     files = []
     for root, _, names in os.walk(work):
         if root.startswith(tmp):
             continue
         for name in names:
-            if name.startswith(".") or name.endswith(".mp4"):
-                files.append(os.path.relpath(os.path.join(root, name), work))
-    files += ["tmp/" + n for n in os.listdir(tmp)]
+            path = os.path.relpath(os.path.join(root, name), work)
+            if name.startswith(".") or (name.endswith(".mp4") and path not in finished_videos):
+                files.append(path)
+    files += ["tmp/" + n for n in os.listdir(tmp) if n != KEPT_IN_TMP]
     return files
 
 
@@ -214,7 +222,7 @@ def displays_of(pids):
     return numbers
 
 
-def finish(proc, master, work, tmp, servers, message, limit=60):
+def finish(proc, master, work, tmp, servers, message, limit=60, finished_videos=lambda: ()):
     """Waits for the program's end and collects what every trial checks."""
     began = time.time()
     try:
@@ -235,7 +243,7 @@ def finish(proc, master, work, tmp, servers, message, limit=60):
     while left and time.time() < until:
         time.sleep(0.1)
         left = marked(work)
-    files = left_files(work, tmp) + x_leftovers(displays_of(servers) if isinstance(servers, list) else servers)
+    files = left_files(work, tmp, finished_videos()) + x_leftovers(displays_of(servers) if isinstance(servers, list) else servers)
     err_text = open(os.path.join(work, "err.txt"), errors="replace").read()
     said = err_text.count(message)
     others = [line for line in err_text.splitlines() if line and message not in line]
@@ -299,7 +307,7 @@ def course_trial(program, rng, index, work_root):
     aim = rng.choice(["start-up", "lesson", "recording"]) if length == "long" else "any"
     name = rng.choice(list(SIGNALS))
     typed = name in TYPED and rng.random() < 0.5
-    delay = rng.uniform(0.0, 3.0) if length == "long" else rng.uniform(0.0, 12.0)
+    delay = rng.uniform(0.0, 3.0) if length == "long" else rng.uniform(0.0, 6.0)
     work, tmp = new_work(index, work_root)
     waits = 120 if length == "long" else 3
     steps = ",".join('{"action": "wait", "hold": 0.3}' for _ in range(waits))
@@ -315,13 +323,19 @@ def course_trial(program, rng, index, work_root):
         wait_for_file_text(os.path.join(work, "o"), ".log.jsonl", '"step":2,')
     time.sleep(delay)
     servers = [int(entry.split()[0]) for entry in marked(work) if entry.split()[1] == "Xvfb"]
-    phase = "pictures" if wait_for_file_text(os.path.join(work, "o"), ".log.jsonl", '"record stop"', 0) else (
-        "lesson" if servers else "start-up")
+    recorded = wait_for_file_text(os.path.join(work, "o"), ".log.jsonl", '"recording":{', 0)
+    phase = "pictures" if recorded else ("lesson" if servers else "start-up")
     if typed:
         os.write(master, TYPED[name])
     else:
         proc.send_signal(SIGNALS[name])
-    r = finish(proc, master, work, tmp, servers, f"stopped by SIG{name} before the run ended", limit=90)
+    # A lesson whose recording was completed (its run reported the summary, after the video was in
+    # place) keeps its video; no part of another may stay.
+    def finished():
+        done = wait_for_file_text(os.path.join(work, "o"), ".log.jsonl", '"recording":{', 0)
+        return ["o/one/one.mp4"] if done else []
+    r = finish(proc, master, work, tmp, servers, f"stopped by SIG{name} before the run ended", limit=90,
+               finished_videos=finished)
     out = open(os.path.join(work, "out.txt"), errors="replace").read()
     if '"done":true' in out or '"lesson":' in out:
         # The course ended before the stop came: nothing to judge.
@@ -465,6 +479,11 @@ def main():
     for i in range(args.trials):
         kind = kinds[i % len(kinds)]
         r = KINDS[kind](program, rng, i, work_root)
+        # A course that ended before its stop came was not stopped: it is tried again.
+        while r["status"] == "ended first":
+            print(f"    {r['kind']} {r['case']} ended before its stop came; tried again", flush=True)
+            shutil.rmtree(r["work"], ignore_errors=True)
+            r = KINDS[kind](program, rng, i, work_root)
         results.append(r)
         ok = good(r)
         if ok:

@@ -182,7 +182,7 @@ TEST(StopPipe, OnlyAPipeOfThisUserNamedByAFullPathIsTaken) {
 
 // ---- the X server ----
 
-TEST(XServer, GoneOnlyWhenALocalServerNoLongerAnswers) {
+TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
     if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     const fs::path work = test::make_temp_dir("x-server");
     const char* saved = std::getenv("DISPLAY");
@@ -194,20 +194,20 @@ TEST(XServer, GoneOnlyWhenALocalServerNoLongerAnswers) {
         display = x.display;
         for (const std::string& value : {display, display + ".0", "unix" + display}) {
             ::setenv("DISPLAY", value.c_str(), 1);
-            EXPECT_FALSE(x_server_gone()) << value;
+            EXPECT_TRUE(local_x_server_answers()) << value;
         }
     }
     for (const std::string& value : {display, display + ".0", "unix" + display}) {
         ::setenv("DISPLAY", value.c_str(), 1);
-        EXPECT_TRUE(x_server_gone()) << value;
+        EXPECT_FALSE(local_x_server_answers()) << value;
     }
-    // A server elsewhere, or a name that is no display, is never judged gone.
+    // A server elsewhere, or a name that is no display, is never judged.
     for (const char* value : {"elsewhere:0", ":", ":x", ""}) {
         ::setenv("DISPLAY", value, 1);
-        EXPECT_FALSE(x_server_gone()) << value;
+        EXPECT_FALSE(local_x_server_answers()) << value;
     }
     ::unsetenv("DISPLAY");
-    EXPECT_FALSE(x_server_gone());
+    EXPECT_FALSE(local_x_server_answers());
     if (before) ::setenv("DISPLAY", before->c_str(), 1);
     fs::remove_all(work);
 }
@@ -665,9 +665,10 @@ TEST_P(CourseStop, EndsTheCourseAndItsLessonInOrder) {
         folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(wait_until_taken(program.pid(), c.signal));
-    if (c.recording)
+    if (c.recording) {
         ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
             << test::read_file(work / "err.txt");
+    }
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
     expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
     EXPECT_EQ(test::read_file(work / "out.txt"), "");

@@ -74,6 +74,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     }
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;
+    // Whether the X server is there is known from the run's first moment on.
+    catch_lost_x_server();
 
     install_panic_hook();
     set_report_title(app_title());
@@ -88,10 +90,15 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         report_stop();
         return exit_failure;
     }
-    catch_lost_x_server();
+    // A server gone before the window starts, or that made it fail, is a stop, not a fault of the
+    // window.
+    if (x_server_lost()) {
+        request_stop(server_lost);
+        report_stop();
+        return exit_failure;
+    }
     auto result = run_window(std::get<StartOptions>(std::move(read)));
-    if (!result && x_server_gone()) {
-        // The window did not start because its server has gone: a stop, not a fault of the window.
+    if (!result && x_server_lost()) {
         request_stop(server_lost);
         report_stop();
         return exit_failure;
