@@ -141,12 +141,16 @@ TEST_F(Driven, EmptyControlInputEndsQuietly) {
     EXPECT_EQ(o.out, "");
 }
 
-TEST_F(Driven, BytesThatAreNotUtf8EndTheControlInput) {
+// A line with bytes that are not UTF-8 is that line's error; the lines after it still run.
+TEST_F(Driven, BytesThatAreNotUtf8AreThatLinesError) {
     Outcome o = run({"--control"}, "home\nbad \xff\nquit\n");
     EXPECT_EQ(o.status, 0) << o.err;
     std::vector<std::string> lines = test::lines_of(o.out);
-    ASSERT_EQ(lines.size(), 1u) << o.out;
+    ASSERT_EQ(lines.size(), 3u) << o.out;
     EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"home","ok":true,)")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("{\"step\":2,\"action\":\"bad \ufffd\",\"ok\":false,\"error\":\"line 2 is not UTF-8\","))
+        << lines[1];
+    EXPECT_TRUE(lines[2].starts_with(R"({"step":3,"action":"quit","ok":true,)")) << lines[2];
 }
 
 TEST_F(Driven, SetWithoutWaitIsReportedBeforeTheRecompute) {

@@ -1,5 +1,6 @@
 // Control input: lines read from a descriptor and handed over the channel, their endings, the end
-// of the input, bytes that are not UTF-8, and a receiver that has gone.
+// of the input, lines with bytes that are not UTF-8 (refused by their number), and a receiver that
+// has gone.
 #include "automation/control.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ Heard read_all(const std::string& input) {
             heard.messages.push_back(line->text);
         } else if (auto* refused = std::get_if<ControlTooLong>(&*message)) {
             heard.messages.push_back("<too long: " + refused->start + ">");
+        } else if (auto* not_utf8 = std::get_if<ControlNotUtf8>(&*message)) {
+            heard.messages.push_back("<line " + std::to_string(not_utf8->number) + " not UTF-8: " + not_utf8->text + ">");
         } else {
             heard.messages.push_back("<end>");
             break;
@@ -69,7 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"last_line_without_newline", "home\nquit", {"home", "quit", "<end>"}},
                       InputCase{"carriage_return_kept_without_newline", "quit\r", {"quit\r", "<end>"}},
                       InputCase{"nothing", "", {"<end>"}},
-                      InputCase{"not_utf8_ends_the_input", "home\nbad \xff line\nquit\n", {"home", "<end>"}},
+                      InputCase{"not_utf8_is_that_lines_refusal",
+                                "home\nbad \xff line\nquit\n",
+                                {"home", "<line 2 not UTF-8: bad \ufffd line>", "quit", "<end>"}},
+                      // Empty lines count; a lone continuation byte, a truncated character and an
+                      // overlong form are all refused; the last line without a break too.
+                      InputCase{"not_utf8_numbered_among_empty_lines",
+                                "\n\n\x80\nhome\n",
+                                {"", "", "<line 3 not UTF-8: \ufffd>", "home", "<end>"}},
+                      InputCase{"truncated_character_with_crlf",
+                                "set x \xc3\r\nquit\n",
+                                {"<line 1 not UTF-8: set x \ufffd>", "quit", "<end>"}},
+                      InputCase{"overlong_form_on_the_last_line",
+                                "home\n\xc0\xaf",
+                                {"home", "<line 2 not UTF-8: \ufffd\ufffd>", "<end>"}},
                       InputCase{"lone_carriage_return_inside", "a\rb\n", {"a\rb", "<end>"}},
                       InputCase{"spaces_kept", "  home  \n", {"  home  ", "<end>"}}),
     [](const auto& info) { return std::string(info.param.name); });

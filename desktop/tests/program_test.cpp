@@ -261,4 +261,26 @@ TEST_F(XvfbTest, CrashTestLeavesAReport) {
     EXPECT_EQ(log[2].rfind("panic in thread main: crash test (TALVIO_CRASH_TEST=panic) (", 0), 0u) << log[2];
 }
 
+// A control line with a byte that is not UTF-8, between two good lines: its own failed step, and
+// the run goes on to "quit" with status 0.
+TEST_F(XvfbTest, ControlLineNotUtf8IsThatLinesErrorAndTheRunGoesOn) {
+    const fs::path input = work / "lines.txt";
+    {
+        std::ofstream lines(input, std::ios::binary);
+        lines << "home\nopen \xff\xfe gc\nquit\n";
+    }
+    auto r = test::run_command({TALVIO_PROGRAM, "--headless", "--control", "--renderer", "glow"}, env, work,
+                               work / "stdout.txt", work / "stderr.txt", input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = test::lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0].rfind(R"({"step":1,"action":"home","ok":true,)", 0), 0u) << lines[0];
+    // The line is named with each ill-formed byte replaced by U+FFFD.
+    EXPECT_EQ(lines[1].rfind("{\"step\":2,\"action\":\"open \ufffd\ufffd gc\",\"ok\":false,\"error\":\"line 2 is not UTF-8\",", 0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind(R"({"step":3,"action":"quit","ok":true,)", 0), 0u) << lines[2];
+    EXPECT_EQ(r.err, "");
+}
+
 }  // namespace

@@ -560,4 +560,21 @@ TEST_F(RecordedRun, OverlongControlLineIsReportedOnceAndTheNextLineRuns) {
     EXPECT_EQ(member(lines[1], "step"), "2");
 }
 
+// A line that is not UTF-8 is that line's failed step, named by its number; the run goes on.
+TEST_F(RecordedRun, ControlLineNotUtf8IsItsOwnErrorAndTheNextLineRuns) {
+    AutomationRun run = control_run();
+    ASSERT_TRUE(sender.send(ControlLine{"home"}));
+    ASSERT_TRUE(sender.send(ControlNotUtf8{2, "  set x \ufffd  "}));
+    ASSERT_TRUE(sender.send(ControlLine{"home"}));
+    frames_until_lines(run, 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(member(lines[0], "ok"), "true");
+    EXPECT_EQ(member(lines[1], "step"), "2");
+    EXPECT_EQ(member(lines[1], "action"), "\"set x \ufffd\"");
+    EXPECT_EQ(member(lines[1], "ok"), "false");
+    EXPECT_EQ(member(lines[1], "error"), R"("line 2 is not UTF-8")");
+    EXPECT_EQ(member(lines[2], "ok"), "true");
+    EXPECT_EQ(member(lines[2], "step"), "3");
+}
+
 }  // namespace

@@ -1,27 +1,34 @@
-// Stop signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT, Ctrl-C at a terminal and a closed standard output to a driven program, started directly on a display or
-// restarted under xvfb-run by --headless, end the whole run with a failing status and leave no
-// process of it behind; and the runner's side of a stop.
+// Stop signals: SIGTERM, SIGINT, SIGHUP and SIGQUIT, Ctrl-C at a terminal and a closed standard
+// output to a driven program, started directly on a display or restarted under xvfb-run by
+// --headless, end the whole run with a failing status and leave no process of it behind; so do a
+// stop to a course, the end of the run's X server or of xvfb-run, and a stop while standard output
+// is full. The stop pipe between a run and the program it starts; the runner's side of a stop.
 #include "automation/stop_signals.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/app_options.hpp"
+#include "automation/stop_pipe.hpp"
 #include "case_names.hpp"
+#include "entry/x_server.hpp"
 #include "process_helpers.hpp"
 #include "record/recording.hpp"
 #include "virtual_display.hpp"
@@ -118,6 +125,91 @@ TEST(SignalName, NamesTheStopSignals) {
 TEST(StopMessage, NamesTheCause) {
     EXPECT_EQ(stop_message(SIGQUIT), "stopped by SIGQUIT before the run ended\n");
     EXPECT_EQ(stop_message(closed_output), "stopped because standard output was closed before the run ended\n");
+    EXPECT_EQ(stop_message(server_lost), "the X server ended before the run did\n");
+}
+
+// ---- the stop pipe ----
+
+TEST(StopPipe, ChildTakesItByItsPathAndReadsTheCause) {
+    std::optional<StopPipe> pipe = StopPipe::make();
+    ASSERT_TRUE(pipe.has_value());
+    const fs::path folder = fs::path(pipe->path()).parent_path();
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::vector<std::string> env = pipe->child_environment();
+    EXPECT_EQ(std::count(env.begin(), env.end(), std::string(stop_pipe_variable) + "=" + pipe->path()), 1);
+    EXPECT_FALSE(pipe->taken());
+
+    ASSERT_EQ(::setenv(stop_pipe_variable, pipe->path().c_str(), 1), 0);
+    const int fd = take_stop_pipe();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(std::getenv(stop_pipe_variable), nullptr);
+    EXPECT_TRUE(pipe->taken());
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    pass_stop_on(pipe->write_end(), SIGQUIT);
+    pass_stop_on(pipe->write_end(), server_lost_byte);
+    unsigned char got[2] = {0, 0};
+    EXPECT_EQ(::read(fd, got, 2), 2);
+    EXPECT_EQ(got[0], SIGQUIT);
+    EXPECT_EQ(got[1], server_lost_byte);
+    // The parent's end: nothing waits, and then the end of the pipe; its folder is gone.
+    EXPECT_EQ(::read(fd, got, 1), -1);
+    pipe.reset();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(::read(fd, got, 1), 0);
+    ::close(fd);
+}
+
+TEST(StopPipe, OnlyAPipeOfThisUserNamedByAFullPathIsTaken) {
+    const fs::path work = test::make_temp_dir("stop-pipe");
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    std::ofstream(work / "file") << "x";
+    fs::create_symlink(work / "fifo", work / "link");
+    ::unsetenv(stop_pipe_variable);
+    EXPECT_EQ(take_stop_pipe(), -1);
+    for (const std::string& value : {std::string("fifo"), (work / "file").string(), (work / "link").string(),
+                                     (work / "missing").string(), std::string()}) {
+        ASSERT_EQ(::setenv(stop_pipe_variable, value.c_str(), 1), 0);
+        EXPECT_EQ(take_stop_pipe(), -1) << value;
+        EXPECT_EQ(std::getenv(stop_pipe_variable), nullptr) << value;
+    }
+    // What was refused is left where it was.
+    EXPECT_TRUE(fs::exists(work / "file"));
+    EXPECT_TRUE(fs::is_symlink(work / "link"));
+    fs::remove_all(work);
+}
+
+// ---- the X server ----
+
+TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
+    if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const fs::path work = test::make_temp_dir("x-server");
+    const char* saved = std::getenv("DISPLAY");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    std::string display;
+    {
+        test::VirtualDisplay x;
+        ASSERT_TRUE(x.start(work));
+        display = x.display;
+        for (const std::string& value : {display, display + ".0", "unix" + display}) {
+            ::setenv("DISPLAY", value.c_str(), 1);
+            EXPECT_TRUE(local_x_server_answers()) << value;
+        }
+    }
+    for (const std::string& value : {display, display + ".0", "unix" + display}) {
+        ::setenv("DISPLAY", value.c_str(), 1);
+        EXPECT_FALSE(local_x_server_answers()) << value;
+    }
+    // A server elsewhere, or a name that is no display, is never judged.
+    for (const char* value : {"elsewhere:0", ":", ":x", ""}) {
+        ::setenv("DISPLAY", value, 1);
+        EXPECT_FALSE(local_x_server_answers()) << value;
+    }
+    ::unsetenv("DISPLAY");
+    EXPECT_FALSE(local_x_server_answers());
+    if (before) ::setenv("DISPLAY", before->c_str(), 1);
+    fs::remove_all(work);
 }
 
 // ---- the program ----
@@ -217,16 +309,17 @@ struct RunFolder {
         return !work.empty();
     }
 
-    // What a stopped run must not leave: a hidden (unfinished) file or a video in the output folder,
-    // anything in its temporary folder.
+    // What a stopped run must not leave: a hidden (unfinished) file or a video anywhere in the
+    // output folder, anything in its temporary folder.
     std::vector<std::string> files_left() const {
         std::vector<std::string> left;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(work, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(".") || name.ends_with(".mp4")) left.push_back(name);
+        for (auto it = fs::recursive_directory_iterator(work, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (it->path().parent_path() == work / "tmp") left.push_back("tmp/" + name);
+            else if (name.starts_with(".") || name.ends_with(".mp4")) left.push_back(fs::relative(it->path(), work).string());
         }
-        for (const auto& entry : fs::directory_iterator(work / "tmp", ec)) left.push_back("tmp/" + entry.path().filename().string());
         return left;
     }
 };
@@ -444,9 +537,193 @@ TEST(StopRestart, XvfbRunEndedBySignalGivesOneAndLeavesNothing) {
     ASSERT_TRUE(ended->has_value());
     EXPECT_TRUE((*ended)->exited);
     EXPECT_EQ((*ended)->code, 1);
+    const std::string err = test::read_file(work / "err.txt");
+    const std::string message = "the X server ended before the run did\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find(message), err.rfind(message)) << err;
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+// The display numbers of the run's X servers, from their command lines (":N").
+std::vector<std::string> displays_of_run(const std::string& mark) {
+    std::vector<std::string> numbers;
+    for (pid_t pid : marked_processes(mark)) {
+        if (command_of(pid) != "Xvfb") continue;
+        const std::string cmdline = test::read_file(fs::path("/proc") / std::to_string(pid) / "cmdline");
+        for (size_t start = 0; start < cmdline.size();) {
+            size_t end = cmdline.find('\0', start);
+            if (end == std::string::npos) end = cmdline.size();
+            const std::string word = cmdline.substr(start, end - start);
+            if (word.size() > 1 && word[0] == ':' && word.find_first_not_of("0123456789", 1) == std::string::npos)
+                numbers.push_back(word.substr(1));
+            start = end + 1;
+        }
+    }
+    return numbers;
+}
+
+struct ServerEndCase {
+    const char* name;
+    const char* target;  // the process ended under the run: "Xvfb" or "xvfb-run"
+    int signal;
+    bool record;
+};
+
+class ServerEnd : public ::testing::TestWithParam<ServerEndCase> {};
+
+// The run's X server, or xvfb-run, ended under a headless control run: one message of the
+// program's own, status 1, no part of the video, and no lock file or socket of the server left.
+TEST_P(ServerEnd, IsAStopWithItsOwnMessage) {
+    const ServerEndCase& c = GetParam();
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (c.record && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << long_control_input(c.record);
+    tal::Process program =
+        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()},
+                    folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.record ? "\"step\":2," : "\"step\":1,"))
+        << test::read_file(work / "err.txt");
+    const std::vector<std::string> displays = displays_of_run(work.string());
+    ASSERT_EQ(displays.size(), 1u) << names_of(marked_processes(work.string()));
+    pid_t target = 0;
+    for (pid_t pid : marked_processes(work.string()))
+        if (command_of(pid) == c.target) target = pid;
+    ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
+    ASSERT_EQ(::kill(target, c.signal), 0);
+    expect_stopped(program, folder, "the X server ended before the run did");
+    EXPECT_FALSE(fs::exists("/tmp/.X" + displays[0] + "-lock"));
+    EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + displays[0]));
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerEnd,
+                         ::testing::Values(ServerEndCase{"server_killed_while_recording", "Xvfb", SIGKILL, true},
+                                           ServerEndCase{"server_ended_mid_run", "Xvfb", SIGTERM, false},
+                                           ServerEndCase{"xvfb_run_ended_while_recording", "xvfb-run", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only the program holds the stop pipe: xvfb-run, xauth and the server never get it.
+TEST(StopPipeOfARun, IsHeldByTheProgramsAlone) {
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    tal::Process program =
+        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()},
+                    folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    int holders = 0;
+    for (pid_t pid : marked_processes(work.string())) {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
+            const std::string target = fs::read_symlink(fd.path(), ec).string();
+            if (target.find("/talvio-stop.") == std::string::npos) continue;
+            holders += 1;
+            // The restart holds its writing end, the program its reading end; both are this program.
+            EXPECT_EQ(command_of(pid).rfind("talvio", 0), 0u) << command_of(pid) << " holds " << target;
+        }
+    }
+    EXPECT_EQ(holders, 2);
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+struct CourseStopCase {
+    const char* name;
+    bool recording;  // stopped once its lesson records; else as soon as the course has its signals
+    int signal;
+};
+
+class CourseStop : public ::testing::TestWithParam<CourseStopCase> {};
+
+// A course stops as a driven run does: one message, status 1, no further line, and nothing of its
+// lesson's run left (processes, the lesson's partial video, the temporary folder).
+TEST_P(CourseStop, EndsTheCourseAndItsLessonInOrder) {
+    const CourseStopCase& c = GetParam();
+    if (!test::program_on_path("xvfb-run") || !test::program_on_path("ffmpeg"))
+        GTEST_SKIP() << "needs xvfb-run and ffmpeg";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    std::string steps;
+    for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
+    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
+    std::ofstream(work / "in.txt");
+    tal::Process program = test::spawn(
+        {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string(), "--headless"},
+        folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(wait_until_taken(program.pid(), c.signal));
+    if (c.recording) {
+        ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
+            << test::read_file(work / "err.txt");
+    }
+    ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
+    EXPECT_EQ(test::read_file(work / "out.txt"), "");
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CourseStop,
+                         ::testing::Values(CourseStopCase{"while_its_lesson_records_term", true, SIGTERM},
+                                           CourseStopCase{"while_its_lesson_records_quit", true, SIGQUIT},
+                                           CourseStopCase{"as_it_starts_hup", false, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop while standard output is full (its reader alive but not reading) still ends the run: the
+// stop never waits on the output. On a display of the test's own, where nothing else would end it.
+TEST(StopOnBlockedOutput, EndsTheRunAll) {
+    if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    const fs::path fifo = work / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        std::ofstream in(work / "in.txt");
+        for (int i = 0; i < 3000; ++i) in << "home\n";
+    }
+    tal::ProcessOptions options{tal::Stdio::File, tal::Stdio::File, tal::Stdio::File};
+    options.in_file = (work / "in.txt").string();
+    options.out_file = fifo.string();
+    options.err_file = (work / "err.txt").string();
+    options.folder = work.string();
+    std::vector<std::string> env;
+    for (const auto& [k, v] : folder.env) env.push_back(k + "=" + v);
+    options.environment = env;
+    auto started =
+        tal::Process::start({TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()}, options);
+    ASSERT_TRUE(started.has_value());
+    tal::Process program = std::move(*started);
+    // Full: a pipe holds 64 KiB, the reports of 3000 steps are far more, and a writer blocked on it
+    // adds nothing more (a report line is some KiB: what is held stops short of the whole).
+    int held = 0, before = -1;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while ((held < 32768 || held != before) && std::chrono::steady_clock::now() < until) {
+        before = held;
+        std::this_thread::sleep_for(1s);
+        ASSERT_EQ(::ioctl(reader, FIONREAD, &held), 0);
+    }
+    ASSERT_GE(held, 32768) << test::read_file(work / "err.txt");
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
+    ::close(reader);
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 

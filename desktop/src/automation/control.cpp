@@ -102,6 +102,7 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
     pending.reserve(largest_control_line + read_size);
     size_t searched = 0;
     bool skipping = false;  // inside a refused line, up to its break
+    uint64_t line_number = 0;  // of the last line delivered or refused
     bool open = true;
     char buffer[read_size];
     auto deliver = [&](ControlMessage message) {
@@ -135,17 +136,16 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
             size_t end = last ? pending.size() : newline;
             std::string_view line(pending.data() + start, end - start);
             start = last ? pending.size() : newline + 1;
-            // Bytes that are not UTF-8 end the input as its end would, without a word.
-            if (!tal::text::is_valid_utf8(line)) {
-                open = false;
-                pending.clear();
-                start = 0;
-                break;
-            }
+            line_number += 1;
             if (!last && line.ends_with('\r')) line.remove_suffix(1);
             // A line whose break came in the same read as its excess is refused all the same.
             if (line.size() > largest_control_line) {
                 if (!deliver(refusal(line))) return;
+                continue;
+            }
+            // Bytes that are not UTF-8 are that line's error, like any other line that is no step.
+            if (!tal::text::is_valid_utf8(line)) {
+                if (!deliver(ControlNotUtf8{line_number, tal::text::lossy_utf8(line)})) return;
                 continue;
             }
             if (!deliver(ControlLine{std::string(line)})) return;
@@ -155,6 +155,7 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
         // A "\r" that may yet turn out to end the line with its "\n" is not counted.
         if (pending.size() - (pending.ends_with('\r') ? 1 : 0) > largest_control_line) {
             ControlTooLong refused = refusal(pending);
+            line_number += 1;
             pending.clear();
             searched = 0;
             skipping = true;

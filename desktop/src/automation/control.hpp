@@ -3,6 +3,7 @@
 // handed to the window thread over an unbounded channel, each followed by a wake-up of the window.
 // The reader never waits on the window, and the window never waits on the reader.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,12 @@ struct ControlEnd {};  // no more lines will come
 struct ControlTooLong {
     std::string start;  // its first characters, to name it by (ill-formed UTF-8 replaced)
 };
-using ControlMessage = std::variant<ControlLine, ControlEnd, ControlTooLong>;
+// A line holding bytes that are not UTF-8: that line's error; the lines after it still come.
+struct ControlNotUtf8 {
+    uint64_t number = 0;  // the line's number in the input, 1 for the first line
+    std::string text;     // the line, ill-formed UTF-8 replaced, to name it by
+};
+using ControlMessage = std::variant<ControlLine, ControlEnd, ControlTooLong, ControlNotUtf8>;
 
 // The longest control line taken, without its line break: far beyond any step, and what the reader
 // holds at most, however long a line without a break goes on.
@@ -67,9 +73,9 @@ struct ControlChannel {
 
 ControlChannel make_control_channel();
 
-// The thread's body: reads `fd` line by line until its end, a reading error or bytes that are not
-// UTF-8, sending each line (or the refusal of a line that is too long) and calling `repaint` after
-// it; then the end message and a last repaint. A gone receiver ends it at once, silently. Each byte
+// The thread's body: reads `fd` line by line until its end or a reading error, sending each line
+// (or the refusal of a line that is too long or not UTF-8) and calling `repaint` after it; then the
+// end message and a last repaint. A gone receiver ends it at once, silently. Each byte
 // is searched for the line break once.
 void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint);
 

@@ -34,6 +34,7 @@ constexpr auto missed_size = "the window could not take that size here (the scre
 constexpr auto recording_already = "a recording is running already (record stop first)";
 constexpr auto nothing_recorded = "nothing is being recorded";
 constexpr auto line_too_long = "the control line is longer than {} bytes: it is skipped up to its line break";
+constexpr auto line_not_utf8 = "line {} is not UTF-8";
 constexpr auto no_row_room = "the window ({}x{} pixels) is too small at scale {} to show an input row whole: {}";
 constexpr auto scales_fit = "a --scale or script \"scale\" of at most {} fits it";
 constexpr auto no_scale_fits = "no scale fits it";
@@ -387,6 +388,11 @@ struct Call {
                 run.step_number += 1;
                 run.description = too_long->start + "...";
                 return fail(fmt::format(msg::line_too_long, largest_control_line));
+            }
+            if (auto* not_utf8 = std::get_if<ControlNotUtf8>(&*message)) {
+                run.step_number += 1;
+                run.description = std::string(tal::text::trim(not_utf8->text));
+                return fail(fmt::format(msg::line_not_utf8, not_utf8->number));
             }
             auto* line = std::get_if<ControlLine>(&*message);
             if (!line) return finish_run(run, window);

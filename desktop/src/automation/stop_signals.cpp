@@ -15,12 +15,12 @@
 
 #include "app/app_options.hpp"
 #include "automation/step_report.hpp"
+#include "automation/stop_pipe.hpp"
 #include "base/exit_codes.hpp"
 #include "record/ffmpeg.hpp"
 #include "record/recording.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
-#include "tal/num.hpp"
 
 namespace talvio {
 
@@ -29,6 +29,7 @@ namespace {
 namespace msg {
 constexpr auto stopped = "stopped by {} before the run ended\n";
 constexpr auto output_closed = "stopped because standard output was closed before the run ended\n";
+constexpr auto server_ended = "the X server ended before the run did\n";
 }  // namespace msg
 
 // The first stop, packed in one word so that a signal handler can set it: the cause in the low
@@ -36,25 +37,38 @@ constexpr auto output_closed = "stopped because standard output was closed befor
 constexpr int passed_on_bit = 1 << 16;
 constexpr int cause_mask = passed_on_bit - 1;
 constexpr int closed_output_code = cause_mask;
+constexpr int server_lost_code = cause_mask - 1;
 
 std::atomic<int> first_stop{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read and written by a signal handler");
 std::atomic<bool> message_written{false};
 // The handler's only way to reach the watching thread: one byte through a pipe.
 int wake_pipe[2] = {-1, -1};
-// The reading end of the restart's stop pipe; -1 without a restart.
+// The reading end of the stop pipe of the run that started this one; -1 without one.
 int restart_pipe = -1;
+// The writing end of the stop pipe of the program this one runs a part of its work in; -1 for none.
+std::atomic<int> child_pipe{-1};
+std::chrono::milliseconds watcher_grace = stop_grace;
 
 std::mutex wake_lock;
 std::function<void()> window_wake;
 
 int pack(int cause, bool passed_on) {
-    return (cause == closed_output ? closed_output_code : (cause & cause_mask)) | (passed_on ? passed_on_bit : 0);
+    const int code = cause == closed_output ? closed_output_code
+                     : cause == server_lost ? server_lost_code
+                                            : (cause & cause_mask);
+    return code | (passed_on ? passed_on_bit : 0);
 }
 
 int cause_of(int packed) {
     const int cause = packed & cause_mask;
-    return cause == closed_output_code ? closed_output : cause;
+    return cause == closed_output_code ? closed_output : cause == server_lost_code ? server_lost : cause;
+}
+
+// The cause as one byte on a stop pipe; a closed output stops the child as SIGTERM would.
+unsigned char cause_byte(int cause) {
+    if (cause == server_lost) return server_lost_byte;
+    return cause > 0 && cause < 255 ? (unsigned char)cause : (unsigned char)SIGTERM;
 }
 
 // Async-signal-safe: an atomic exchange and a write.
@@ -62,6 +76,9 @@ void note_stop(int cause, bool passed_on) {
     const int saved_errno = errno;
     int none = 0;
     first_stop.compare_exchange_strong(none, pack(cause, passed_on));
+    // A program running part of this one's work ends with it, in order, and leaves the word to it.
+    const int child = child_pipe.load();
+    if (child >= 0) pass_stop_on(child, cause_byte(cause_of(first_stop.load())));
     if (wake_pipe[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] ssize_t written = ::write(wake_pipe[1], &byte, 1);
@@ -71,41 +88,53 @@ void note_stop(int cause, bool passed_on) {
 
 extern "C" void on_stop_signal(int signal) { note_stop(signal, false); }
 
-// The restart's stop pipe from the environment: a pipe, never a standard stream, and never handed
-// on to the programs this one starts.
-int take_restart_pipe() {
-    const char* text = std::getenv(stop_pipe_variable);
-    if (!text) return -1;
-    const std::optional<uint64_t> number = tal::read_unsigned_decimal(text);
-    ::unsetenv(stop_pipe_variable);
-    if (!number || *number <= 2 || *number > 65535) return -1;
-    const int fd = int(*number);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
-    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return fd;
-}
-
-// Reads the restart's pipe once it is readable: its byte is the signal it received; its end means
-// the restart is gone, which stops the run as well. False while nothing is there.
+// Reads the starting run's pipe once it is readable: its byte is the signal it received (which it
+// reports), or the end of the X server under it (which this program reports, being the one that
+// drew on it); its end means that run is gone, which stops this one as well. False while nothing
+// is there.
 bool read_restart_pipe() {
     unsigned char byte = 0;
     const ssize_t n = ::read(restart_pipe, &byte, 1);
     if (n < 0) return false;
-    note_stop(n == 1 && byte != 0 ? int(byte) : SIGTERM, true);
+    if (n == 1 && byte == server_lost_byte) {
+        note_stop(server_lost, false);
+    } else {
+        note_stop(n == 1 && byte != 0 ? int(byte) : SIGTERM, true);
+    }
     return true;
 }
 
-// Ends the process now: the programs the run started first, then an unfinished video, then the
-// message; a report line being written is let finish first, so standard output never ends inside a
-// line.
+// Writes the stop's message on standard error, once, straight to the descriptor and within a
+// bound: the stream's lock may be held by a thread that is blocked writing, and an error output
+// nobody reads must not keep the process from ending.
+void write_message_now() {
+    const int packed = first_stop.load();
+    if (packed == 0 || (packed & passed_on_bit)) return;
+    if (message_written.exchange(true)) return;
+    const std::string text = stop_message(cause_of(packed));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (size_t at = 0; at < text.size() && std::chrono::steady_clock::now() < until;) {
+        struct pollfd fd {
+            STDERR_FILENO, POLLOUT, 0
+        };
+        if (::poll(&fd, 1, 100) <= 0) continue;
+        if (fd.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
+        if (n > 0) at += size_t(n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+    }
+}
+
+// Ends the process now: the programs the run started first, then unfinished files, then the
+// message; a report line being written is given a moment to finish, so standard output rarely ends
+// inside a line. Nothing here waits on standard output: a line still held in its buffer belongs to
+// a writer that is blocked on it, and the process ends without it.
 [[noreturn]] void end_now() {
     tal::kill_started_children();
     record::remove_unfinished_videos();
     for (int tries = 0; tries < 50 && !stdout_lock().try_lock(); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    report_stop();
-    std::fflush(stdout);
+    write_message_now();
     ::_exit(exit_failure);
 }
 
@@ -137,14 +166,15 @@ void watch() {
         std::lock_guard hold(wake_lock);
         if (window_wake) window_wake();
     }
-    std::this_thread::sleep_for(stop_grace);
+    std::this_thread::sleep_for(watcher_grace);
     end_now();
 }
 
 }  // namespace
 
-void catch_stop_signals() {
-    restart_pipe = take_restart_pipe();
+void catch_stop_signals(std::chrono::milliseconds grace) {
+    watcher_grace = grace;
+    restart_pipe = take_stop_pipe();
     // The handlers first: from here on a stop is never lost, only noted.
     if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action {};
@@ -175,6 +205,18 @@ int stop_signal() {
 
 void request_stop(int cause) { note_stop(cause, false); }
 
+void pass_stops_to(int write_end) {
+    child_pipe.store(write_end);
+    // A stop that came before the program was started is passed on as it starts.
+    const int packed = first_stop.load();
+    if (write_end >= 0 && packed != 0) pass_stop_on(write_end, cause_byte(cause_of(packed)));
+}
+
+void end_for_lost_server() {
+    note_stop(server_lost, false);
+    end_now();
+}
+
 void wake_window_on_stop(std::function<void()> wake) {
     std::lock_guard hold(wake_lock);
     window_wake = std::move(wake);
@@ -192,6 +234,7 @@ std::string signal_name(int signal) {
 
 std::string stop_message(int cause) {
     if (cause == closed_output) return msg::output_closed;
+    if (cause == server_lost) return msg::server_ended;
     return fmt::format(msg::stopped, signal_name(cause));
 }
 

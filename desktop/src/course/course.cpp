@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "automation/stop_signals.hpp"
 #include "base/exit_codes.hpp"
 #include "course/lesson_outputs.hpp"
 #include "base/safe_file.hpp"
@@ -103,8 +104,11 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
         const Value* id = lesson.find("id");
         const std::string key = lesson_slug(id && id->is_string() ? id->text() : std::string());
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), key) == wanted.end()) continue;
+        if (stop_signal()) break;
         auto outcome = run_lesson_with(run.programs, course, lesson, i + 1, count, course_folder, output_folder,
                                        headless);
+        // A stopped course writes nothing more: no lesson line, no course file, no final line.
+        if (stop_signal()) break;
         Value line = Value::object();
         line.add("lesson", Value::string(key));
         if (outcome) {
@@ -117,6 +121,11 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
             all_ok = false;
         }
         run.out(tal::json::write(line) + "\n");
+    }
+
+    if (stop_signal()) {
+        report_stop();
+        return exit_failure;
     }
 
     const double total = total_seconds(results);

@@ -1,6 +1,7 @@
 #pragma once
 // course: a whole course recorded lesson by lesson, each lesson a run of this program on a script
 // made from the lesson and the course's defaults, summed up in one line per lesson and a course file.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,14 @@
 
 namespace talvio::course {
 
+// How long a stopped course waits for its lesson's run to end in order (that run gives its own
+// programs ten seconds, then ends them) before it ends that run and itself by force.
+inline constexpr std::chrono::milliseconds course_stop_grace{30000};
+
 // Runs the course file's lessons (only those in `only`, when not empty) into `out`; the exit
-// status: exit_success when all went well, exit_failure when a lesson failed, exit_unusable when
-// the course could not be read.
+// status: exit_success when all went well, exit_failure when a lesson failed or the course was
+// stopped (by a stop signal: "stopped by ...", no further line), exit_unusable when the course
+// could not be read.
 int run_course(const std::string& course_file, const std::string& out, bool headless,
                const std::vector<std::string>& only);
 

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "automation/stop_signals.hpp"
 #include "base/safe_file.hpp"
 #include "record/ffmpeg.hpp"
 #include "record/svg_text.hpp"
@@ -31,6 +32,7 @@ constexpr std::string_view picture_size = "picture size";
 constexpr std::string_view ffmpeg_failed = "ffmpeg failed: {}";
 constexpr std::string_view thumbnail_not_drawn = "the thumbnail could not be drawn";
 constexpr std::string_view labels_not_drawn = "the labels could not be drawn";
+constexpr std::string_view stopped = "stopped";
 constexpr std::string_view cover_filter = "scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1}";
 constexpr std::string_view inside_filter = "scale={}:{}:force_original_aspect_ratio=decrease";
 }  // namespace msg
@@ -93,10 +95,14 @@ bool encode_png(FILE* file, const RgbaPicture& picture, PngWriteState& state) {
 // file begun for it and removed after: nothing planted in the folder is written through or read.
 tal::Result<RgbaPicture> grab_frame(const std::string& ffmpeg, double seconds, const std::string& video, uint32_t width,
                                     uint32_t height, FrameFit fit, const std::string& frame_file) {
+    // A stopped course makes no more pictures: the next grab is not begun.
+    if (stop_signal()) return tal::other_error(std::string(msg::stopped));
     PendingFile grabbed(fs::path(frame_file), FileAccess::Private);
     if (!grabbed.error().empty())
         return tal::other_error(fmt::format(msg::could_not_write, frame_file, grabbed.error()));
     const std::string grabbed_file = grabbed.path().string();
+    // Listed while ffmpeg writes it, so that a course ended at once by a stop leaves no part of it.
+    record::UnfinishedVideo listed(grabbed_file);
     if (auto ran = run_ffmpeg_quiet(ffmpeg, grab_arguments(seconds, record::ffmpeg_file_argument(video), width, height,
                                                            fit, record::ffmpeg_file_argument(grabbed_file)));
         !ran)

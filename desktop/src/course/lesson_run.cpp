@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "automation/stop_pipe.hpp"
+#include "automation/stop_signals.hpp"
 #include "base/safe_file.hpp"
 #include "course/lesson_outputs.hpp"
 #include "tal/process.hpp"
@@ -32,6 +34,7 @@ constexpr std::string_view wait_failed = "the lesson's script: {}";
 constexpr std::string_view step_failed = "step {}: {} ({})";
 constexpr std::string_view lesson_failed = "lesson {}: {}; the log is {}";
 constexpr std::string_view did_not_finish = "lesson {}: the script did not finish ({}); the log is {}";
+constexpr std::string_view stopped = "lesson {}: stopped";
 }  // namespace msg
 
 namespace {
@@ -248,8 +251,23 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     std::vector<std::string> argv{program, "--script", script_path.string(), "--out", folder.string()};
     if (headless) argv.push_back("--headless");
 
+    // The child runs in a session of its own, so that a terminal's Ctrl-C or Ctrl-\ (and its
+    // hang-up when this program ends) reaches this program alone; a stop reaches the child through
+    // its stop pipe, and it ends in order, leaving the word to this program.
+    tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit};
+    options.new_session = true;
+    std::optional<StopPipe> stop_pipe = StopPipe::make();
+    if (stop_pipe) options.environment = stop_pipe->child_environment();
+    struct PassingStops {
+        explicit PassingStops(int write_end) { pass_stops_to(write_end); }
+        ~PassingStops() { pass_stops_to(-1); }
+        PassingStops(const PassingStops&) = delete;
+        PassingStops& operator=(const PassingStops&) = delete;
+    } passing(stop_pipe ? stop_pipe->write_end() : -1);
+    if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
+
     const auto start = std::chrono::steady_clock::now();
-    auto child = tal::Process::start(argv, {tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit});
+    auto child = tal::Process::start(argv, options);
     if (!child)
         return tal::other_error(
             fmt::format(msg::could_not_run, tal::error_reason(child.error().message, "cannot start " + program)));
@@ -284,6 +302,8 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (!status)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(status.error().message, "cannot wait for a program")));
+    // A stopped lesson makes no pictures: the course ends at once.
+    if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (!status->success() || !follower.summary)

@@ -9,6 +9,7 @@
 #include "base/exit_codes.hpp"
 #include "course/course.hpp"
 #include "entry/headless.hpp"
+#include "entry/x_server.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "data/index.hpp"
@@ -66,11 +67,15 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     }
     if (has_flag(args, "--selftest")) return run_self_test();
     if (auto course = option_value(args, "--course")) {
+        // A course stops as a driven run does; its lesson's run is told, and given time to end.
+        catch_stop_signals(course::course_stop_grace);
         std::string out = option_value(args, "--out").value_or("course");
         return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;
+    // Whether the X server is there is known from the run's first moment on.
+    catch_lost_x_server();
 
     install_panic_hook();
     set_report_title(app_title());
@@ -85,7 +90,19 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         report_stop();
         return exit_failure;
     }
+    // A server gone before the window starts, or that made it fail, is a stop, not a fault of the
+    // window.
+    if (x_server_lost()) {
+        request_stop(server_lost);
+        report_stop();
+        return exit_failure;
+    }
     auto result = run_window(std::get<StartOptions>(std::move(read)));
+    if (!result && x_server_lost()) {
+        request_stop(server_lost);
+        report_stop();
+        return exit_failure;
+    }
     if (!result) {
         log_line(fmt::format(msg::window_not_open_log, result.error().message));
         tal::write_error_lines(fmt::format(msg::window_not_open, result.error().message));

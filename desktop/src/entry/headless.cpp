@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "automation/stop_pipe.hpp"
 #include "automation/stop_signals.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
@@ -110,9 +113,18 @@ ServerLeftovers leftovers_of(const Member& server) {
     return found;
 }
 
+bool process_gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    // A process that has ended but is not reaped yet is gone as well.
+    const std::string stat = file_text(fs::path("/proc") / std::to_string(pid) / "stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
 // Removes what a server ended by force could not: its lock file (only while it names that server)
-// and socket, and xvfb-run's folder.
+// and socket, and xvfb-run's folder. A server still running is left alone.
 void remove_leftovers(const ServerLeftovers& left) {
+    if (!process_gone(left.pid)) return;
     std::error_code ec;
     if (left.folder) fs::remove_all(*left.folder, ec);
     if (!left.display) return;
@@ -129,8 +141,22 @@ void remove_leftovers(const ServerLeftovers& left) {
 // The restart's side of one run under xvfb-run.
 class Restart {
 public:
-    Restart(tal::Process& child, int signals, int stop_pipe)
-        : m_child(child), m_session(child.pid()), m_signals(signals), m_stop_pipe(stop_pipe) {}
+    // `stop_pipe`: the writing end of the program's stop pipe, and `taken` a watch that tells when
+    // the program has taken it (or -1); `parent_pipe`: the reading end of the stop pipe of the run
+    // that started this one (a course), or -1.
+    Restart(tal::Process& child, int signals, const StopPipe* stop_pipe, int taken, int parent_pipe)
+        : m_child(child),
+          m_session(child.pid()),
+          m_signals(signals),
+          m_pipe(stop_pipe),
+          m_stop_pipe(stop_pipe ? stop_pipe->write_end() : -1),
+          m_taken(taken),
+          m_parent_pipe(parent_pipe) {}
+    Restart(const Restart&) = delete;
+    Restart& operator=(const Restart&) = delete;
+    ~Restart() {
+        if (m_taken >= 0) ::close(m_taken);
+    }
 
     // Waits until nothing of the run is left; then gives the status to end with.
     int run() {
@@ -143,7 +169,13 @@ public:
         }
         for (const ServerLeftovers& left : m_leftovers) remove_leftovers(left);
         if (m_stop) {
-            tal::write_error_lines(stop_message(m_stop));
+            // A stop passed on by the run that started this one is that run's to report.
+            if (!m_stop_from_parent) tal::write_error_lines(stop_message(m_stop));
+            return exit_failure;
+        }
+        if (m_server_lost) {
+            // The program reports the end of its server; one that never ran cannot.
+            if (!m_program_ran && !(m_pipe && m_pipe->taken())) tal::write_error_lines(stop_message(server_lost));
             return exit_failure;
         }
         if (!m_child_ended || !m_status.exited) return exit_failure;
@@ -181,10 +213,11 @@ private:
     void after_child() {
         const std::vector<Member> members = session_members(m_session);
         if (!m_status.exited && !m_passed_on) {
-            // xvfb-run was killed: its folder is this process's to remove once its server has ended.
-            for (const Member& m : members)
-                if (m.command == server_command) m_leftovers.push_back(leftovers_of(m));
-            pass_on(SIGTERM);
+            // xvfb-run was killed: its folder is this process's to remove once its server has ended,
+            // and the run has lost its server, which the program says.
+            note_servers(members);
+            m_server_lost = true;
+            pass_on(server_lost_byte);
         }
         bool only_servers = !members.empty();
         for (const Member& m : members) only_servers = only_servers && m.command == server_command;
@@ -195,11 +228,29 @@ private:
     }
 
     // Passes a stop on to the program through the pipe, once.
-    void pass_on(int signal) {
+    void pass_on(int cause) {
         if (m_passed_on || m_stop_pipe < 0) return;
         m_passed_on = true;
-        const unsigned char byte = static_cast<unsigned char>(signal);
-        [[maybe_unused]] ssize_t written = ::write(m_stop_pipe, &byte, 1);
+        pass_stop_on(m_stop_pipe, static_cast<unsigned char>(cause));
+    }
+
+    // Keeps what the run's servers would leave if they were ended by force: read while they run.
+    void note_servers(const std::vector<Member>& members) {
+        for (const Member& m : members) {
+            if (m.command != server_command) continue;
+            if (std::none_of(m_leftovers.begin(), m_leftovers.end(),
+                             [&](const ServerLeftovers& left) { return left.pid == m.pid; }))
+                m_leftovers.push_back(leftovers_of(m));
+        }
+    }
+
+    // The first stop counts; the run is asked to end in order, and given time to.
+    void stop(int cause, bool from_parent) {
+        if (m_stop) return;
+        m_stop = cause;
+        m_stop_from_parent = from_parent;
+        pass_on(cause);
+        if (!m_child_ended) m_deadline = Clock::now() + stop_kill_after;
     }
 
     // Blocks until a signal or a child's end, or the deadline; false when the deadline passed.
@@ -210,20 +261,35 @@ private:
             if (left <= 0) return false;
             timeout = int(std::min<long long>(left, 1000000));
         }
-        struct pollfd fd {
-            m_signals, POLLIN, 0
-        };
-        const int ready = ::poll(&fd, 1, timeout);
+        enum { signals = 0, taken = 1, parent = 2 };
+        struct pollfd fds[3] = {{m_signals, POLLIN, 0}, {m_taken, POLLIN, 0}, {m_parent_pipe, POLLIN, 0}};
+        const int ready = ::poll(fds, 3, timeout);
         if (ready < 0 && errno != EINTR) return true;
         if (ready == 0) return false;
+        if (ready < 0) return true;
         signalfd_siginfo info{};
         while (::read(m_signals, &info, sizeof info) == ssize_t(sizeof info)) {
             const int signal = int(info.ssi_signo);
-            if (signal == SIGCHLD || m_stop) continue;
-            // The first stop counts; the run is asked to end in order, and given time to.
-            m_stop = signal;
-            pass_on(signal);
-            if (!m_child_ended) m_deadline = Clock::now() + stop_kill_after;
+            if (signal != SIGCHLD) stop(signal, false);
+        }
+        if (fds[taken].revents) {
+            // The program runs, so its server is up: what it would leave is known from now on.
+            alignas(inotify_event) char events[4096];
+            while (::read(m_taken, events, sizeof events) > 0) {
+            }
+            ::close(m_taken);
+            m_taken = -1;
+            m_program_ran = true;
+            note_servers(session_members(m_session));
+        }
+        if (fds[parent].revents) {
+            unsigned char byte = 0;
+            const ssize_t n = ::read(m_parent_pipe, &byte, 1);
+            if (n >= 0) {
+                stop(n == 1 && byte != 0 && byte != server_lost_byte ? int(byte) : SIGTERM, true);
+                ::close(m_parent_pipe);
+                m_parent_pipe = -1;
+            }
         }
         return true;
     }
@@ -233,8 +299,7 @@ private:
     // killed server or xvfb-run leaves is removed.
     void escalate() {
         std::vector<Member> members = session_members(m_session);
-        for (const Member& m : members)
-            if (m.command == server_command) m_leftovers.push_back(leftovers_of(m));
+        note_servers(members);
         if (m_escalation == 0) {
             for (const Member& m : members) ::kill(m.pid, m.command == server_command ? SIGTERM : SIGKILL);
         } else if (m_escalation == 1) {
@@ -249,8 +314,14 @@ private:
     tal::Process& m_child;
     pid_t m_session;
     int m_signals;
+    const StopPipe* m_pipe;
     int m_stop_pipe;
+    int m_taken;
+    int m_parent_pipe;
     int m_stop = 0;
+    bool m_stop_from_parent = false;
+    bool m_server_lost = false;
+    bool m_program_ran = false;
     bool m_passed_on = false;
     bool m_child_ended = false;
     bool m_children_left = true;
@@ -302,19 +373,25 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // What is left of the run when xvfb-run ends (the server shutting down, or everything when
     // xvfb-run was killed) comes to this process, which waits for it and reaps it.
     (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // The stop pipe: its reading end goes to the program through xvfb-run; its writing end stays here.
-    int stop_pipe[2] = {-1, -1};
-    if (::pipe2(stop_pipe, O_CLOEXEC) == 0) {
-        (void)::fcntl(stop_pipe[0], F_SETFD, 0);
-        ::setenv(stop_pipe_variable, std::to_string(stop_pipe[0]).c_str(), 1);
+    // A course that runs this lesson passes its stops on through a pipe of its own.
+    const int parent_pipe = take_stop_pipe();
+    // The stop pipe: the program opens it by its path, so that xvfb-run, xauth and the server never
+    // hold it; its writing end stays here. A watch on its folder tells when the program took it.
+    std::optional<StopPipe> stop_pipe = StopPipe::make();
+    int taken = -1;
+    tal::ProcessOptions options;
+    options.new_session = true;
+    if (stop_pipe) {
+        options.environment = stop_pipe->child_environment();
+        taken = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (taken >= 0 && ::inotify_add_watch(taken, fs::path(stop_pipe->path()).parent_path().c_str(), IN_DELETE) < 0) {
+            ::close(taken);
+            taken = -1;
+        }
     }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
-    tal::ProcessOptions options;
-    options.new_session = true;
     auto child = tal::Process::start(command, options);
-    ::unsetenv(stop_pipe_variable);
-    if (stop_pipe[0] >= 0) ::close(stop_pipe[0]);
     if (!child) {
         tal::write_error_lines(
             fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
@@ -322,12 +399,13 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     }
     if (signals < 0) {
         // Without a way to take signals the run is only waited for.
+        if (taken >= 0) ::close(taken);
         auto status = child->wait();
         return status && status->exited ? status->code : exit_failure;
     }
-    const int status = Restart(*child, signals, stop_pipe[1]).run();
+    const int status = Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe).run();
     ::close(signals);
-    if (stop_pipe[1] >= 0) ::close(stop_pipe[1]);
+    if (parent_pipe >= 0) ::close(parent_pipe);
     return status;
 }
 

@@ -65,8 +65,8 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
                                            const std::string& output_path);
 
-// The name of a video that an encoder is writing, listed while it is unfinished, so that a program
-// ended in the middle of a recording can remove it (remove_unfinished_videos).
+// The name of a file that ffmpeg is writing (an encoder's video, a grabbed frame), listed while it
+// is unfinished, so that a program ended in the middle of it can remove it (remove_unfinished_videos).
 class UnfinishedVideo {
 public:
     UnfinishedVideo() = default;
