@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tal/figures/text_measure.hpp"
+
 namespace bio::test {
 
 struct Element {
@@ -46,6 +48,49 @@ inline std::vector<Element> elements_of(const std::string& svg, const std::strin
     for (Element& e : elements(svg))
         if (e.name == name && (css_class.empty() || e.at("class") == css_class)) out.push_back(std::move(e));
     return out;
+}
+
+// The numbers a table writes in its shaded squares ("talp-hp", "talp-hn", each followed by its
+// "talp-ht" text), in drawing order, with what the rasters' monospace face makes of them.
+struct CellNumber {
+    double x, y, width;  // the square
+    double text_x;       // the middle of the number
+    double font;
+    std::string text;
+    double text_width() const { return tal::figure_text_width(text, font, tal::FigureFace::mono); }
+};
+
+inline std::vector<CellNumber> cell_numbers(const std::string& svg) {
+    std::vector<CellNumber> out;
+    const std::vector<Element> all = elements(svg);
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        const Element &square = all[i], &number = all[i + 1];
+        const std::string& cls = square.at("class");
+        if (square.name != "rect" || (cls != "talp-hp" && cls != "talp-hn")) continue;
+        if (number.name != "text" || number.at("class") != "talp-ht") continue;
+        out.push_back(CellNumber{square.number("x"), square.number("y"), square.number("width"), number.number("x"),
+                                 number.number("font-size"), number.text});
+    }
+    return out;
+}
+
+// Where a number leaves less than `margin` pixels of its square on either side, or comes within
+// `gap` pixels of the number beside it in its row: one line each, empty when all stand apart.
+inline std::vector<std::string> crowded_cell_numbers(const std::vector<CellNumber>& cells, double margin, double gap) {
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const CellNumber& c = cells[i];
+        const double left = c.text_x - c.text_width() / 2, right = c.text_x + c.text_width() / 2;
+        if (left < c.x + margin || right > c.x + c.width - margin)
+            faults.push_back("\"" + c.text + "\" at " + std::to_string(c.font) + " px leaves its square of " +
+                             std::to_string(c.width));
+        if (i + 1 < cells.size() && cells[i + 1].y == c.y) {
+            const CellNumber& next = cells[i + 1];
+            if (next.text_x - next.text_width() / 2 - right < gap)
+                faults.push_back("\"" + c.text + "\" runs into \"" + next.text + "\"");
+        }
+    }
+    return faults;
 }
 
 }  // namespace bio::test

@@ -219,13 +219,53 @@ TEST(FigsCommon, TableLayout) {
     EXPECT_EQ(negative[0].at("fill-opacity"), "0.41");
     EXPECT_DOUBLE_EQ(t.y, 38 + 4 * 52 + 16);
 
+    // Squares of 14 pixels hold no three digits even at the least size: they show their shade alone.
+    // Two digits stand in them a size smaller than the cells' 8.
     std::vector<std::vector<TableCell>> sixty(60, std::vector<TableCell>(60, 123.0));
     Drawn big = matrix_table_svg(sixty, {}, {}, "", "", "", std::nullopt, {}, 4);
-    auto values = elements_of(big.body, "text", "talp-ht");
-    ASSERT_FALSE(values.empty());
-    EXPECT_EQ(values[0].at("font-size"), "8");
-    EXPECT_EQ(values[0].text, "1.2e+02");
+    EXPECT_TRUE(elements_of(big.body, "text", "talp-ht").empty());
     EXPECT_EQ(elements_of(big.body, "rect", "talp-hp")[0].at("x"), "-140.0");
+    sixty[0][0] = 12.0;
+    auto values = elements_of(matrix_table_svg(sixty, {}, {}, "", "", "", std::nullopt, {}, 4).body, "text", "talp-ht");
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].at("font-size"), "7");
+    EXPECT_EQ(values[0].text, "12");
+}
+
+// A number wider than its square is drawn smaller, then with fewer digits: it keeps two pixels of
+// the square free on each side and never runs into the number beside it. Numbers that fit are
+// written at the cells' size, as ever.
+TEST(FigsCommon, TableNumbersNeverRunTogether) {
+    struct Grid {
+        const char* name;
+        std::vector<std::vector<TableCell>> rows;
+        std::vector<std::string> row_labels;
+    };
+    const std::vector<Grid> grids = {
+        // The drift figure's rows: 0.0052 fits its 52-pixel square, 2.7e-05 did not.
+        {"drift", {{0.905, 0.0052, 2.7e-05, 7.1e-10, 1.7e-46, 0.00593}, {0.9, 0.5, 0.25, 0.125, 0.0625, 1}},
+         {"N 5", "N 10"}},
+        {"long_labels_narrow_squares",
+         {std::vector<TableCell>(12, -1.23456e-05), std::vector<TableCell>(12, 123456789.0),
+          std::vector<TableCell>(12, 0.000123)},
+         {"a very long row label"}},
+        {"sixteen_columns", {std::vector<TableCell>(16, -0.0123), std::vector<TableCell>(16, 1e300)}, {}},
+    };
+    for (const Grid& g : grids) {
+        Drawn t = matrix_table_svg(g.rows, g.row_labels, {}, "rows", "columns", "heading", std::nullopt, {}, 3);
+        const std::vector<bio::test::CellNumber> cells = bio::test::cell_numbers(t.body);
+        EXPECT_FALSE(cells.empty()) << g.name;
+        for (const std::string& fault : bio::test::crowded_cell_numbers(cells, 1.4, 4)) ADD_FAILURE() << g.name << ": " << fault;
+    }
+    Drawn drift = matrix_table_svg(grids[0].rows, grids[0].row_labels, {}, "", "", "", std::nullopt, {}, 3);
+    const std::vector<bio::test::CellNumber> cells = bio::test::cell_numbers(drift.body);
+    ASSERT_EQ(cells.size(), 12u);
+    EXPECT_EQ(cells[1].text, "0.0052");
+    EXPECT_EQ(cells[1].font, 13);
+    EXPECT_EQ(cells[2].text, "2.7e-05");
+    EXPECT_EQ(cells[2].font, 11);
+    EXPECT_EQ(cells[7].text, "0.5");
+    EXPECT_EQ(cells[7].font, 13);
 }
 
 TEST(FigsCommon, TableEmptyCellsPathAndRing) {

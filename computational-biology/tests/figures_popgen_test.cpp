@@ -195,6 +195,44 @@ TEST(FiguresPopgen, HeatMapGridNeedsTwoCellsAndRingsTheGiven) {
     EXPECT_EQ(unringed->slug, "bio-drift-heterozygosity-heatmap");
 }
 
+// The heat maps as drawn for given inputs, one of them the drift figure whose neighbours "0.0052" and
+// "2.7e-05" once ran together: every number keeps two pixels of its square free on each side and
+// stands apart from the next in its row.
+TEST(FiguresPopgen, HeatMapNumbersStandApart) {
+    struct Given {
+        const char* key;
+        std::vector<std::pair<std::string, std::string>> inputs;
+        bio::Figure (*build)(tal::FigureContext&);
+    };
+    const std::vector<Given> given = {
+        {"bio_drift_heterozygosity", {{"N", "10"}, {"i", "10"}, {"t", "1"}}, bio::drift_heterozygosity_figure},
+        {"bio_drift_heterozygosity", {{"N", "30"}, {"i", "30"}, {"t", "500"}}, bio::drift_heterozygosity_figure},
+        {"bio_drift_heterozygosity", {{"N", "7"}, {"i", "7"}, {"t", "3000"}}, bio::drift_heterozygosity_figure},
+        {"bio_fst", {{"p", "[0.001, 0.999]"}}, bio::fst_figure},
+        {"bio_heterozygote_advantage", {{"w_AA", "0.123456"}, {"w_Aa", "1.00001"}, {"w_aa", "0.654321"}},
+         bio::heterozygote_advantage_figure},
+    };
+    for (const Given& g : given) {
+        auto context = solved_context(g.key, typed(g.inputs));
+        bio::Figure figure = g.build(context);
+        ASSERT_TRUE(figure) << g.key;
+        const std::vector<bio::test::CellNumber> cells = bio::test::cell_numbers(figure->svg);
+        EXPECT_GE(cells.size(), 25u) << g.key;
+        for (const std::string& fault : bio::test::crowded_cell_numbers(cells, 1.4, 4))
+            ADD_FAILURE() << g.key << ": " << fault;
+    }
+    // The drift example's first row: 0.0052 keeps the cells' size, 2.7e-05 is set smaller.
+    auto context = solved_context("bio_drift_heterozygosity", typed({{"N", "10"}, {"i", "10"}, {"t", "1"}}));
+    bio::Figure drift = bio::drift_heterozygosity_figure(context);
+    ASSERT_TRUE(drift);
+    bool small = false, usual = false;
+    for (const bio::test::CellNumber& c : bio::test::cell_numbers(drift->svg)) {
+        if (c.text == "2.7e-05") small = c.font < 13;
+        if (c.text == "0.0052") usual = c.font == 13;
+    }
+    EXPECT_TRUE(small && usual) << drift->svg;
+}
+
 TEST(FiguresPopgen, NumberListInputForFstCells) {
     auto context = solved_context("bio_fst", typed({{"p", "[0.2, 0.8]"}}));
     // Two subpopulations: HS = mean 2p(1 - p), HT = 2 pbar (1 - pbar), FST = (HT - HS) / HT.

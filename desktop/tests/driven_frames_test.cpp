@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
 
 #include "app/frame_results.hpp"
 #include "app/operations.hpp"
@@ -17,8 +18,10 @@
 #include "case_names.hpp"
 #include "headless_ui.hpp"
 #include "tal/json.hpp"
+#include "tal/text.hpp"
 #include "ui/answer_rules.hpp"
 #include "window/app.hpp"
+#include "window/enlarged_figure.hpp"
 #include "window/frame_update.hpp"
 
 namespace {
@@ -262,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RecordedTours,
                                            TourSize{"w1280_h720_scale125", 1280, 720, 1.25f},
                                            TourSize{"w800_h600_scale125", 800, 600, 1.25f},
                                            TourSize{"w800_h600_scale150", 800, 600, 1.5f},
+                                           TourSize{"w800_h600_scale140", 800, 600, 1.4f},
                                            TourSize{"w640_h480_scale150", 640, 480, 1.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -702,11 +706,168 @@ TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
         EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
         EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
         // At a high scale the header sets the dialog's width and the figure takes it, keeping its
-        // shape: the dialog's content is its width less a margin of 20 points each side.
+        // shape: the dialog's content is its width less its margin each side.
         if (size.zoom >= 3.0f) {
-            const double content = dialog[2] - 2 * 20 * size.zoom;
+            const double margin = enlarged_dialog_margin(float(size.height) / size.zoom);
+            const double content = dialog[2] - 2 * margin * size.zoom;
             EXPECT_GE(figure[2], 0.8 * content) << size.name << ": " << w.lines[1];
             EXPECT_LE(figure[2], content + 1) << size.name << ": " << w.lines[1];
         }
     }
+}
+
+// ---- the navigation beside a banner, the answer's value and the enlarged dialog at high scales ----
+
+namespace {
+
+const std::regex banner_beside_navigation(
+    R"re(to show the question's reading whole beside the navigation: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+
+bool reported_ok(const std::string& line) { return line.find("\"ok\":true") != std::string::npos; }
+
+// The banner of the report line `n` is drawn whole inside the page.
+void expect_whole_banner(DrivenWindow& w, size_t n, float zoom, const std::string& where) {
+    const Value state = w.state_of(n);
+    const std::vector<double> banner = rect_of(state, "reading"), content = rect_of(state, "content");
+    ASSERT_EQ(banner.size(), 4u) << where << ": no banner: " << w.lines[n];
+    EXPECT_NEAR(banner[3], w.app.panels.reading_height * zoom, 1.5) << where << ": the banner is cut";
+    EXPECT_TRUE(inside(banner, content)) << where;
+}
+
+}  // namespace
+
+// A question asked with its banner whole, then the navigation shown: the page narrows and the
+// banner wraps onto more lines. Either the page still holds it whole, or the step fails naming a
+// scale that holds both, and puts the navigation back, so that the banner is whole again; at that
+// scale the same lines show both.
+TEST(DrivenScale, TheNavigationShownAfterAQuestionKeepsItsBannerWholeOrNamesTheScale) {
+    const std::vector<std::string> lines{hardy_weinberg, hardy_weinberg_question, "nav show"};
+    size_t refused = 0;
+    for (const TourSize& size : {TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
+                                 TourSize{"w1366_h768_scale33", 1366, 768, 3.3f},
+                                 TourSize{"w1600_h900_scale32", 1600, 900, 3.2f},
+                                 TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+                                 TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
+        std::unique_ptr<DrivenWindow> w = window_after(size, lines);
+        ASSERT_EQ(w->lines.size(), lines.size()) << size.name << ": " << ::testing::PrintToString(w->lines);
+        ASSERT_TRUE(reported_ok(w->lines[1])) << size.name << ": the question's banner must start whole: " << w->lines[1];
+        const std::string& shown = w->lines[2];
+        std::smatch m;
+        if (reported_ok(shown)) {
+            expect_whole_banner(*w, 2, size.zoom, size.name);
+            EXPECT_EQ(rect_of(w->state_of(2), "navigation").size(), 4u) << size.name;
+            continue;
+        }
+        ASSERT_TRUE(std::regex_search(shown, m, banner_beside_navigation)) << size.name << ": " << shown;
+        ++refused;
+        // The navigation goes back, and the banner is whole again.
+        w->send("state");
+        w->frames_until_lines(lines.size() + 1);
+        ASSERT_EQ(w->lines.size(), lines.size() + 1) << size.name;
+        EXPECT_EQ(rect_of(w->state_of(3), "navigation").size(), 0u) << size.name << ": the navigation stays";
+        expect_whole_banner(*w, 3, size.zoom, size.name + std::string(" after the refusal"));
+        const float fits = std::stof(m[1].str());
+        ASSERT_LT(fits, size.zoom) << shown;
+        const TourSize advised{"advised", size.width, size.height, fits};
+        std::unique_ptr<DrivenWindow> again = window_after(advised, lines);
+        ASSERT_EQ(again->lines.size(), lines.size()) << size.name << " at " << fits;
+        ASSERT_TRUE(reported_ok(again->lines[2])) << size.name << " at " << fits << ": " << again->lines[2];
+        expect_whole_banner(*again, 2, fits, fmt::format("{} at {}", size.name, fits));
+        EXPECT_EQ(rect_of(again->state_of(2), "navigation").size(), 4u) << size.name << " at " << fits;
+    }
+    EXPECT_GE(refused, 1u) << "no size of the table cuts the banner: the test no longer tries the refusal";
+}
+
+// The answer's first value wins its row's room over its label: it is never drawn as "…" alone, and
+// shows at least its first characters, in every window the program takes. At 1920x1080 with scale
+// 3.5 beside the navigation, Shannon's H once showed as "…".
+// A window so low that the page scrolls the answer's values out of sight draws none; the test judges
+// the value where its row is in view.
+TEST(DrivenScale, TheAnswersValueIsNeverAnEllipsisAlone) {
+    for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
+                                 TourSize{"w1366_h768_scale3", 1366, 768, 3.0f},
+                                 TourSize{"w1280_h720_scale3", 1280, 720, 3.0f},
+                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f},
+                                 TourSize{"w800_h600_scale2", 800, 600, 2.0f}})
+        for (const char* key : {"bio_shannon_diversity", "bio_chemostat_steady_state", "bio_gc_content"}) {
+            std::unique_ptr<DrivenWindow> w =
+                window_after(size, {fmt::format("open computational_biology/{}", key), "nav show"});
+            const std::string where = fmt::format("{} {}", size.name, key);
+            ASSERT_EQ(w->lines.size(), 2u) << where;
+            const CapabilityPage* page = w->app.page();
+            ASSERT_TRUE(page && page->answer && page->answer->solved && !page->answer->rows.empty()) << where;
+            const std::string& value = page->answer->rows[0].display;
+            const std::string& shown = w->app.last_frame_notes.answer_value_shown;
+            // The Copy button stands in the first value's row, unless the row is too narrow for it:
+            // where either shows, the row is in view.
+            const bool row_in_view = rect_of(w->state_of(1), "copy_button").size() == 4 || !shown.empty();
+            if (size.zoom == 3.5f) EXPECT_TRUE(row_in_view) << where << ": the row to judge is out of sight";
+            if (!row_in_view) continue;
+            // A card squeezed by the navigation to less than 100 points has no room for any value.
+            const std::vector<double> card = rect_of(w->state_of(1), "answer");
+            ASSERT_EQ(card.size(), 4u) << where;
+            if (card[2] < 100 * size.zoom) continue;
+            ASSERT_FALSE(shown.empty()) << where << ": no value drawn";
+            EXPECT_FALSE(shown.starts_with("\u2026")) << where << ": \"" << shown << "\" for " << value;
+            // At least three characters of the value, or all of a shorter one, as written.
+            const size_t least = std::min<size_t>(3, tal::text::char_count(value));
+            const std::string head = std::string(tal::text::char_slice(value, 0, least));
+            EXPECT_TRUE(shown.starts_with(head)) << where << ": \"" << shown << "\" for " << value;
+        }
+}
+
+// Without a recording, on the chemostat page at the scales a refusal names in an 800x600 window, every
+// set shows its own row whole, or is refused with a scale at which it does. Beside the navigation at
+// 1.4, "set D 0.3" once reported the row shown while the screen showed Ks and Y: the grid, drawn for
+// the first time, took a scroll bar that made its cells stand their labels above their fields, and
+// the row revealed in the frame before moved away.
+TEST(DrivenScale, EverySetOfTheChemostatShowsItsRow) {
+    for (const TourSize& size : {TourSize{"w800_h600_scale14", 800, 600, 1.4f},
+                                 TourSize{"w800_h600_scale15", 800, 600, 1.5f},
+                                 TourSize{"w640_h480_scale12", 640, 480, 1.2f}})
+        for (bool navigation : {false, true}) {
+            std::vector<std::string> before{"open computational_biology/bio_chemostat_steady_state"};
+            if (navigation) before.push_back("nav show");
+            for (const auto& [symbol, value] : {std::pair{"D", "0.3"}, std::pair{"S0", "12"}, std::pair{"Y", "0.6"},
+                                                std::pair{"Ks", "2"}, std::pair{"mu_max", "1.2"}})
+                expect_row_with_value_or_advice(size, before, fmt::format("set {} {}", symbol, value), symbol);
+        }
+}
+
+// At every size and scale the program takes, the enlarged figure's dialog stands in the window and
+// never scrolls: the figure takes the height the header and the caption's first line leave, below
+// a fifth of its size where it must, and the caption scrolls in its own area. At 1366x768 with scale
+// 3.5 the dialog once scrolled, its figure a third of its width and its caption cut by the window.
+TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
+    struct DialogCase {
+        TourSize size;
+        double least_share;  // of the dialog's width or height that the figure takes at least
+    };
+    for (const auto& [size, least_share] : {DialogCase{{"w1366_h768_scale35", 1366, 768, 3.5f}, 0.4},
+                                            DialogCase{{"w1366_h768_scale3", 1366, 768, 3.0f}, 0.5},
+                                            DialogCase{{"w1920_h1080_scale4", 1920, 1080, 4.0f}, 0.55},
+                                            DialogCase{{"w640_h480_scale2", 640, 480, 2.0f}, 0.3},
+                                            DialogCase{{"w800_h600_scale25", 800, 600, 2.5f}, 0.3},
+                                            DialogCase{{"w1320_h860_scale1", 1320, 860, 1.0f}, 0.9}})
+        for (const char* figure : {"enlarge 1", "enlarge 2"}) {
+            auto w = std::make_unique<DrivenWindow>(size.width, size.height, size.zoom);
+            for (const char* line : {hardy_weinberg, figure}) w->send(line);
+            w->frames_until_lines(2);
+            const std::string where = fmt::format("{} {}", size.name, figure);
+            ASSERT_EQ(w->lines.size(), 2u) << where << ::testing::PrintToString(w->lines);
+            const Value state = w->state_of(1);
+            const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure");
+            ASSERT_EQ(dialog.size(), 4u) << where << ": " << w->lines[1];
+            ASSERT_EQ(shown.size(), 4u) << where << ": " << w->lines[1];
+            EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
+            EXPECT_TRUE(inside(shown, dialog)) << where;
+            EXPECT_TRUE(inside(rect_of(state, "close_button"), dialog)) << where;
+            // A wide figure takes a share of the dialog's width, a tall one of its height.
+            EXPECT_GE(std::max(shown[2] / dialog[2], shown[3] / dialog[3]), least_share)
+                << where << ": " << shown[2] << "x" << shown[3] << " in " << dialog[2] << "x" << dialog[3];
+            const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
+            ASSERT_NE(window, nullptr) << where;
+            EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
+            EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
+        }
 }

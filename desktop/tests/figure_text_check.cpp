@@ -1,6 +1,6 @@
 // Every figure of every worked example, and of the trihybrid cross AaBbCc x AaBbCc, drawn with the
-// rasters' own fonts: no text's ink leaves its document, and no label of a Punnett cell leaves
-// its cell. The ink boxes come from the renderer itself, so a label that only a wider face would
+// rasters' own fonts: no text's ink leaves its document, and no label of a Punnett cell, nor number
+// of a heat map's or table's square, leaves its cell. The ink boxes come from the renderer itself, so a label that only a wider face would
 // push out is caught as the window would show it.
 #include <gtest/gtest.h>
 
@@ -81,16 +81,30 @@ std::vector<Box> cell_boxes(const std::string& svg) {
     return cells;
 }
 
-size_t rotated_texts = 0;
+// The shaded squares of a heat map or table ("talp-hp", "talp-hn") by the id of the number written
+// right after each, in it.
+std::map<std::string, Box> numbered_squares(const std::string& svg) {
+    static const std::regex square("<rect class=\"talp-h[pn]\"([^>]*)/><text id=\"([^\"]+)\" class=\"talp-ht\"");
+    std::map<std::string, Box> squares;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), square), end; it != end; ++it) {
+        const std::string a = (*it)[1].str();
+        auto x = attribute(a, "x"), y = attribute(a, "y"), w = attribute(a, "width"), h = attribute(a, "height");
+        if (x && y && w && h) squares[(*it)[2].str()] = Box{*x, *y, *x + *w, *y + *h};
+    }
+    return squares;
+}
+
+size_t rotated_texts = 0, square_numbers = 0;
 
 // What leaves its place in one figure, one line each.
 std::vector<std::string> misplaced_texts(const std::string& label, const std::string& svg) {
     std::vector<std::string> faults;
     std::vector<TextAt> texts;
     const std::string document = with_text_ids(clean_figure_svg(svg, false), texts);
-    // Cells are a Punnett square's; other figures outline their plot area the same way.
+    // Outlined cells are a Punnett square's; other figures outline their plot area the same way.
     const bool punnett = label.find("punnett") != std::string::npos;
     const std::vector<Box> cells = punnett ? cell_boxes(document) : std::vector<Box>{};
+    const std::map<std::string, Box> squares = numbered_squares(document);
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()),
                                                    gsize(document.size()), &error);
@@ -127,6 +141,10 @@ std::vector<std::string> misplaced_texts(const std::string& label, const std::st
                                          label, t.content, box.x0, box.x1, box.y0, box.y1, width, height));
         const auto x = attribute(t.attributes, "x"), y = attribute(t.attributes, "y");
         if (!x || !y) continue;
+        if (squares.contains(t.id)) ++square_numbers;
+        if (auto square = squares.find(t.id); square != squares.end() && !square->second.holds(box))
+            faults.push_back(fmt::format("{}: \"{}\" leaves its square ({:.1f}..{:.1f} in {:.1f}..{:.1f})", label,
+                                         t.content, box.x0, box.x1, square->second.x0, square->second.x1));
         for (const Box& cell : cells)
             if (cell.contains_point(*x, *y) && !cell.holds(box))
                 faults.push_back(fmt::format("{}: \"{}\" leaves its cell ({:.1f}..{:.1f} in {:.1f}..{:.1f})", label,
@@ -184,9 +202,10 @@ TEST(FigureTextFit, EveryFigureKeepsItsTextInsideItsPlace) {
     for (const LabelledFigure& figure : every_figure())
         for (std::string& fault : misplaced_texts(figure.label + "#" + figure.entry.slug, figure.entry.svg))
             faults.push_back(std::move(fault));
-    std::cout << fmt::format("{} figures, {} texts out of place, {} rotated texts not judged\n", every_figure().size(),
-                             faults.size(), rotated_texts);
+    std::cout << fmt::format("{} figures, {} texts out of place, {} rotated texts not judged, {} numbers in squares\n",
+                             every_figure().size(), faults.size(), rotated_texts, square_numbers);
     EXPECT_GT(every_figure().size(), 50u);
+    EXPECT_GT(square_numbers, 100u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 

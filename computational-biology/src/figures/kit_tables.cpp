@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "figures/kit_chart.hpp"
+#include "tal/figures/cell_label.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -14,6 +15,11 @@ namespace bio::figs {
 namespace {
 
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
+
+// A cell's number keeps this many pixels of its square free on each side, and is never set smaller
+// than the least size.
+constexpr double cell_inset = 2;
+constexpr double least_cell_font = 6;
 
 // The frame of a panel of bars: the value axis always holds 0 and is padded by 5 %.
 Axis bar_value_axis(const std::vector<double>& values) {
@@ -73,11 +79,17 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
                     "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
                     *cell < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(q - 1), fixed1(q - 1),
                     tal::fixed2(opacity));
-                std::string text = format_number(digits, *cell);
-                if (chars(text) > widest) text = tal::format_significant(2, *cell);
-                s += fmt::format(
-                    "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                    fixed1(x + q / 2), fixed1(y + q / 2 + 0.35 * font), shortest(font), svg_escape(text));
+                std::vector<std::string> forms = tal::cell_number_forms(*cell, format_number(digits, *cell), digits);
+                if (chars(forms.front()) > widest) forms.insert(forms.begin(), tal::format_significant(2, *cell));
+                // The count of characters is only a first cut: the number is measured as the
+                // rasters set it, and keeps two pixels of its square free on each side.
+                const tal::CellLabel label =
+                    tal::fit_cell_label(forms, q - 1 - 2 * cell_inset, font, least_cell_font, tal::FigureFace::mono);
+                if (!label.text.empty())
+                    s += fmt::format(
+                        "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                        fixed1(x + q / 2), fixed1(y + q / 2 + 0.35 * label.font_px), shortest(label.font_px),
+                        svg_escape(label.text));
             } else if (c >= column_labels.size() || !column_labels[c].empty()) {
                 s += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(x),
                                  fixed1(y), fixed1(q - 1), fixed1(q - 1));

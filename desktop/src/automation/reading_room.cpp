@@ -10,7 +10,8 @@ namespace talvio {
 
 namespace msg {
 constexpr auto reading_cut =
-    "the window ({}x{} pixels) is too small at scale {} to show the question's reading whole: {}";
+    "the window ({}x{} pixels) is too small at scale {} to show the question's reading whole{}: {}";
+constexpr auto beside_navigation = " beside the navigation";
 constexpr auto scales_fit = "a --scale or script \"scale\" of at most {} fits it";
 constexpr auto no_scale_fits = "no scale fits it";
 }  // namespace msg
@@ -21,7 +22,8 @@ constexpr float smallest_scale = 0.5f;
 constexpr float slack = 0.5f;
 }  // namespace
 
-std::optional<std::string> reading_cut_message(const App& app, const WindowSide& window, float scale) {
+std::optional<std::string> reading_cut_message(const App& app, const WindowSide& window, float scale,
+                                               bool beside_navigation) {
     if (!reading_on_screen(app)) return std::nullopt;
     const float need = app.panels.reading_height, room = app.panels.reading_room;
     if (need <= room + slack) return std::nullopt;
@@ -36,7 +38,8 @@ std::optional<std::string> reading_cut_message(const App& app, const WindowSide&
         if (height / s - other + slack >= need) largest = s;
     }
     const std::string scales = largest ? fmt::format(msg::scales_fit, *largest) : std::string(msg::no_scale_fits);
-    return fmt::format(msg::reading_cut, std::lround(width), std::lround(height), scale, scales);
+    return fmt::format(msg::reading_cut, std::lround(width), std::lround(height), scale,
+                       beside_navigation ? msg::beside_navigation : "", scales);
 }
 
 }  // namespace talvio

@@ -13,6 +13,8 @@ namespace talvio {
 // The message of a reading banner cut by the window at `scale`, with the largest scale in tenths
 // that holds it whole ("no scale fits it" below 0.5); nothing when no banner stands on the page or
 // it is whole. Reads what the last frames drew.
-std::optional<std::string> reading_cut_message(const App& app, const WindowSide& window, float scale);
+// `beside_navigation` says so in the message of a banner the navigation panel narrowed.
+std::optional<std::string> reading_cut_message(const App& app, const WindowSide& window, float scale,
+                                               bool beside_navigation = false);
 
 }  // namespace talvio

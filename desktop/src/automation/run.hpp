@@ -39,9 +39,13 @@ namespace after {
 struct Report {
     StepResult result;
 };
-// The report of a question asked: it succeeds only when the window shows the reading's banner whole.
+// The report of a question asked, or of the navigation panel shown beside a question's banner: it
+// succeeds only when the window shows the reading's banner whole. A step that failed so puts back
+// what it changed, when `undo` is given.
 struct ReadingReport {
     StepResult result;
+    std::function<void()> undo;
+    bool beside_navigation = false;
 };
 struct SaveScreenshot {
     std::filesystem::path path;

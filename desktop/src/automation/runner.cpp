@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "app/reading_rules.hpp"
 #include "app/state.hpp"
 #include "automation/perform.hpp"
 #include "automation/pictures.hpp"
@@ -137,8 +138,11 @@ struct Call {
                        },
                        [&](after::ReadingReport& r) {
                            if (timed_out) return fail(msg::not_idle);
-                           if (auto cut = reading_cut_message(app, window, app.options.scale.value_or(1.0f)))
+                           if (auto cut = reading_cut_message(app, window, app.options.scale.value_or(1.0f),
+                                                              r.beside_navigation)) {
+                               if (r.undo) r.undo();
                                return fail(*cut);
+                           }
                            report(r.result);
                        },
                        [&](after::SaveScreenshot& s) {
@@ -440,6 +444,20 @@ struct Call {
                     if (auto* wait = std::get_if<phase::WaitIdle>(&run.phase))
                         if (auto* settled = std::get_if<after::Report>(&wait->item))
                             wait->item = after::ReadingReport{std::move(settled->result)};
+                },
+                [&](const act::Nav&) {
+                    // The panel narrows the page beside a question's banner, which may then wrap
+                    // onto more lines than the page holds: the step fails, naming a scale that holds
+                    // both, and the panel goes back as it was, so that the banner is whole again.
+                    const bool banner = reading_on_screen(app) != nullptr;
+                    const NavigationMode before = app.navigation_mode;
+                    perform_step(step, hold);
+                    if (!banner) return;
+                    if (auto* wait = std::get_if<phase::WaitIdle>(&run.phase))
+                        if (auto* settled = std::get_if<after::Report>(&wait->item))
+                            wait->item = after::ReadingReport{
+                                std::move(settled->result), [app = &app, before] { app->navigation_mode = before; },
+                                true};
                 },
                 [&](const act::Set& a) {
                     if (auto too_small = no_room_for_rows()) return fail(*too_small);

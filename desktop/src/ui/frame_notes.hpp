@@ -58,6 +58,8 @@ struct FrameNotes {
     std::optional<float> input_cell_width;
     bool input_unit_field = false;
     bool figures_one_at_a_time = false;
+    // The answer's first value as its card drew it, whole or cut with "…"; empty when none was drawn.
+    std::string answer_value_shown;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;
 };

@@ -22,6 +22,8 @@ struct PanelMemory {
     // Points of the heading that gave way to a banner in the last frame (0 when it was drawn): at a
     // smaller scale it may take its place again.
     float heading_given_way = 0;
+    // Frames in a row in which an input row to reveal was brought into view again, not yet whole.
+    int reveal_retries = 0;
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame

@@ -7,6 +7,7 @@
 #include "app/state.hpp"
 #include "compute.hpp"
 #include "ui/answer_rules.hpp"
+#include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
@@ -41,6 +42,11 @@ void copy_button(const Palette& p, std::optional<Rect>& copy_rect, std::vector<A
     if (r.clicked) actions.push_back(act::CopyAnswer{});
 }
 
+// A compact first value is drawn no smaller than this to fit its row, and a label beside it is left
+// out where fewer points than this remain for it.
+constexpr float least_value_points = 13;
+constexpr float least_label_points = 40;
+
 float text_width(std::string_view text, std::string_view family, float points) {
     FontScope font(family, points);
     return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
@@ -59,6 +65,51 @@ void value_with_unit(const Palette& p, const std::string& value, const std::stri
     ImGui::EndGroup();
 }
 
+
+// The text cut to one line of `max_width` points, drawn; gives what was drawn.
+std::string one_line(std::string_view text, Rgba colour, std::string_view family, float points, float max_width) {
+    const float z = zoom_factor();
+    label_one_line(text, colour, family, points, max_width);
+    return fit_one_line(text, max_width, [&](std::string_view t) { return text_width(t, family, points) / z; });
+}
+
+// The compact first row when its value does not fit where the row usually leaves it: the value wins
+// the room over its label, which takes only what the value leaves, and over the Copy button in a
+// very narrow card; it is drawn smaller, down to `least_value_points`, rather than cut; only a value
+// wider than the whole row at that size is cut, and then it keeps its first characters. Gives the
+// value's text as drawn.
+std::string compact_value_first(const Palette& p, const AnswerRow& row, const std::string& line, float size,
+                                std::optional<Rect>& copy_rect, std::vector<Action>& actions) {
+    const float z = zoom_factor();
+    const float gap = ImGui::GetStyle().ItemSpacing.x / z;
+    const float copy = outline_button_width("Copy") / z;
+    const float whole = text_width(line, "bold", size) / z;
+    // What the row has after its name, less the Copy button at its end; in a card too narrow for
+    // the value beside the button even at the least size, the button gives way too.
+    const float after_name = ImGui::GetContentRegionAvail().x / z;
+    const bool with_copy = after_name - gap - copy >= std::min(whole, whole * least_value_points / size);
+    const float room = std::max(min_line_width, with_copy ? after_name - gap - copy : after_name);
+    const float points = whole <= room ? size : std::max(least_value_points, size * room / whole);
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    std::string shown = one_line(line, p.text, "bold", points, room);
+    exact_tooltip(row);
+    const float used = ImGui::GetItemRectSize().x / z;
+    const float left = room - used - gap;
+    if (left >= least_label_points && !row.label.empty()) {
+        // The label stands at the right end, before Copy, in what the value left.
+        const float label = std::min(left, text_width(row.label, "proportional", 12.5f) / z);
+        ImGui::SameLine();
+        place_at_right(label * z + gap * z + copy * z);
+        label_one_line(row.label, p.text_muted, "proportional", 12.5f, label);
+        wrapped_tooltip(row.label);
+    }
+    if (!with_copy) return shown;
+    ImGui::SameLine();
+    place_at_right(copy * z);
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, start.y));
+    copy_button(p, copy_rect, actions);
+    return shown;
+}
 }  // namespace
 
 void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven) {
@@ -90,7 +141,7 @@ void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven)
 }
 
 void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, std::optional<Rect>& copy_rect,
-                      std::vector<Action>& actions) {
+                      std::vector<Action>& actions, std::string& value_shown) {
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x;
     if (!page.answer) {
@@ -131,6 +182,7 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
             label_one_line(row.label, p.text_muted, "proportional", 13, ImGui::GetContentRegionAvail().x / z);
             const float size = first_value_points(value, false);
             value_with_unit(p, value, row.unit, size, size * 0.62f, "  ", std::max(1.0f, avail - 70 * z));
+            value_shown = value;
             exact_tooltip(row);
             place_at_right(60 * z);
             copy_button(p, copy_rect, actions);
@@ -143,12 +195,17 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
             ImGui::SameLine();
             const float size = first_value_points(value, true);
             std::string line = row.unit.empty() ? value : value + "  " + row.unit;
-            label_one_line(line, p.text, "bold", size, std::max(10.0f, (avail / z) - 150));
-            exact_tooltip(row);
-            place_at_right(200 * z);
-            label_one_line(row.label, p.text_muted, "proportional", 12.5f, 130);
-            ImGui::SameLine();
-            copy_button(p, copy_rect, actions);
+            const float usual_room = std::max(10.0f, (avail / z) - 150);
+            if (text_width(line, "bold", size) / z <= usual_room) {
+                value_shown = one_line(line, p.text, "bold", size, usual_room);
+                exact_tooltip(row);
+                place_at_right(200 * z);
+                label_one_line(row.label, p.text_muted, "proportional", 12.5f, 130);
+                ImGui::SameLine();
+                copy_button(p, copy_rect, actions);
+            } else {
+                value_shown = compact_value_first(p, row, line, size, copy_rect, actions);
+            }
         } else {
             ImVec2 cell = ImGui::GetCursorScreenPos();
             ImGui::Dummy(ImVec2(name_column * z, 20 * z));

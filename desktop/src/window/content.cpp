@@ -28,6 +28,9 @@ namespace talvio {
 
 namespace {
 
+// The frames after the first in which a row to reveal is brought into view again.
+constexpr int reveal_retries_most = 3;
+
 // What the capability page's panels and tab strips report back in one frame.
 struct PageOutput {
     std::vector<Action> actions;
@@ -170,7 +173,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
         [&](ReportedRegions& regions) {
             std::optional<Rect> copy;
-            show_answer_body(page, p, g.answer.height(), copy, out.actions);
+            show_answer_body(page, p, g.answer.height(), copy, out.actions, app.frame_notes.answer_value_shown);
             if (copy) regions.emplace_back("copy_button", *copy);
         });
     if (g.inputs) {
@@ -194,6 +197,17 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
             })
                                : std::function<void()>());
         out.edited = out.edited || form.edited;
+        // A row revealed while the grid takes its shape may move away again: a scroll bar that comes
+        // with the frame narrows the cells, which then stand their labels above their fields and
+        // the grid grows. The row is revealed once more while it is not whole, a few frames at most.
+        if (reveal && form.rows_drawn && !page.input_to_reveal &&
+            std::find(form.rows_in_full.begin(), form.rows_in_full.end(), *reveal) == form.rows_in_full.end() &&
+            app.panels.reveal_retries < reveal_retries_most) {
+            page.input_to_reveal = reveal;
+            ++app.panels.reveal_retries;
+        } else if (!reveal) {
+            app.panels.reveal_retries = 0;
+        }
         estimate_input_cells(page.data, g.inputs->width() - 2 * 18, form);
         app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
         app.frame_notes.input_cell_width = form.cell_width;

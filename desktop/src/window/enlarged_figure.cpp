@@ -1,6 +1,7 @@
 #include "window/enlarged_figure.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -17,10 +18,13 @@ namespace talvio {
 
 namespace {
 
-// The dialog's inner margin, and the points the usual scale leaves beside the figure for its header
-// and caption.
-constexpr float enlarged_margin = 20;
+// The points the usual scale leaves beside the figure for its header and caption.
 constexpr float enlarged_chrome = 90;
+// Below this many points of window height the dialog keeps its title to one line and narrows its
+// margins, so that the figure has the height.
+constexpr float low_window = 400;
+
+bool low(float window_height) { return window_height < low_window; }
 
 // An outline button's size for its label, in pixels.
 ImVec2 button_size(std::string_view text) {
@@ -51,11 +55,13 @@ struct HeaderPlan {
     float title_width = 0;
     ImVec2 title_size;
     float row_h = 0;
+    bool one_line = false;  // the title is cut to one line
     float width = 0;   // the row's width: at least its buttons and position
     float height = 0;  // the row, and the title's own lines when it stands below
 };
 
-HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title) {
+// `one_line` keeps the title to one line, cut with "…", whole in its tooltip.
+HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title, bool one_line) {
     const float z = zoom_factor();
     const float gap = ImGui::GetStyle().ItemSpacing.x;
     HeaderPlan plan;
@@ -89,7 +95,9 @@ HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title) 
     // Where the buttons leave the title too little room, it takes a line of its own below them.
     plan.title_below = x - gap < 120 * z;
     plan.title_width = plan.title_below ? plan.width : std::max(x - gap, 10 * z);
-    plan.title_size = text_size(title, "bold", 17, plan.title_width);
+    plan.one_line = one_line;
+    plan.title_size = one_line ? ImVec2(plan.title_width, text_size("A", "bold", 17).y)
+                               : text_size(title, "bold", 17, plan.title_width);
     plan.row_h = std::max({plan.row_h, plan.title_below ? 0.0f : plan.title_size.y, plan.position_size.y});
     plan.height =
         plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_size.y : plan.row_h;
@@ -113,22 +121,26 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
             ImVec2(start.x + plan.position_left, start.y + (plan.row_h - plan.position_size.y) / 2));
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
     }
+    auto draw_title = [&] {
+        if (!plan.one_line) return plain_text(title, p.text, "bold", 17, plan.title_width);
+        if (label_one_line(title, p.text, "bold", 17, plan.title_width / zoom_factor())) wrapped_tooltip(title);
+    };
     if (plan.title_below) {
         ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h + ImGui::GetStyle().ItemSpacing.y));
-        plain_text(title, p.text, "bold", 17, plan.title_width);
+        draw_title();
         return;
     }
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (plan.row_h - plan.title_size.y) / 2));
-    plain_text(title, p.text, "bold", 17, plan.title_width);
+    draw_title();
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h));
 }
 
 // The points that the header, the gaps and the caption take beside a figure shown `shown` points
 // wide: the caption wraps at the dialog's width, which is the figure's or the header's.
 // A caption taller than `caption_most` points scrolls within that height.
-float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown, float caption_most) {
+float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown, float caption_most, bool one_line) {
     const float z = zoom_factor();
-    const HeaderPlan plan = plan_header(i, n, shown * z, entry.title);
+    const HeaderPlan plan = plan_header(i, n, shown * z, entry.title, one_line);
     float pixels = plan.height + 6 * z;
     if (!entry.caption.empty())
         pixels += 4 * z + std::min(text_size(entry.caption, "proportional", 13, plan.width).y, caption_most * z);
@@ -138,7 +150,7 @@ float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown, f
 // The dialog's content stays within 0.8 of the window's height, and its margins within the window
 // in a low one; a long caption takes at most a third of that and scrolls.
 float content_budget(float window_height) {
-    return std::min(0.8f * window_height, window_height - 2 * enlarged_margin - 8);
+    return std::min(0.8f * window_height, window_height - 2 * enlarged_dialog_margin(window_height) - 8);
 }
 
 // The caption's height in points when only its first line is in sight.
@@ -153,14 +165,19 @@ float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_wi
     const float usual = enlarged_figure_scale(window_width, window_height, w, h);
     const float budget = content_budget(window_height);
     auto fits = [&](float s) {
-        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, budget / 3)) <= budget;
+        return s * h +
+                   std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, budget / 3, low(window_height))) <=
+               budget;
     };
     if (!(w > 0 && h > 0) || fits(usual)) return usual;
     // Short of room the figure comes before the caption, which keeps only its first line in sight
     // and scrolls.
     const float least_caption = caption_least_points();
     auto fits_least = [&](float s) {
-        return s * h + std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, least_caption)) <= budget;
+        return s * h +
+                   std::max(enlarged_chrome,
+                            chrome_points(i, n, view.entry, s * w, least_caption, low(window_height))) <=
+               budget;
     };
     float lo = 0.2f, hi = usual;
     if (!fits_least(lo)) return lo;
@@ -173,6 +190,8 @@ float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_wi
 
 }  // namespace
 
+float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
+
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
     CapabilityPage* page = app.page();
     if (!page || index >= page->figures.size()) return;
@@ -183,7 +202,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float s = enlarged_scale(index, n, view, display.x / z, display.y / z);
     ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
 
-    const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title);
+    const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title, low(display.y / z));
     const float budget = content_budget(display.y / z) * z;
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float caption_h =
@@ -203,9 +222,10 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
         s >= enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
     bool grown = false;
     if (!at_usual && view.natural_width > 0 && view.natural_height > 0) {
-        const float widest = std::max(std::min(std::max(header.width, shown.x),
-                                               room * view.natural_width / view.natural_height),
-                                      0.2f * view.natural_width * z);
+        // Never taller than the room: a figure below a fifth of its size is smaller, but the dialog
+        // does not scroll.
+        const float widest = std::max(
+            1.0f, std::min(std::max(header.width, shown.x), room * view.natural_width / view.natural_height));
         shown = ImVec2(widest, widest * view.natural_height / view.natural_width);
         grown = true;
     }
@@ -214,6 +234,9 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
     request_figure_raster(app, index, true, figure_raster_width(shown.x / z, ppp));
 
+    // A figure narrower than the dialog stands in its middle.
+    if (grown && header.width > shown.x)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - shown.x) / 2));
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
                                                                          : view.inline_slot.texture;
@@ -235,8 +258,9 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
         // The caption takes at most what the header and the figure leave, so that the dialog itself
-        // never scrolls, and at most a third of the room; at the usual scale that third is left for it.
-        const float most = !grown ? budget / 3 : std::max(std::min(left, budget / 3), caption_least_points() * z);
+        // never scrolls, and at most a third of the room; at the usual scale that third is mostly
+        // left for it, but a figure that only fits there beside the caption's first line leaves less.
+        const float most = std::max(std::min(left, budget / 3), caption_least_points() * z);
         if (caption_h <= most) {
             plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
         } else {

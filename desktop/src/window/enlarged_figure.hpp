@@ -14,4 +14,8 @@ namespace talvio {
 // frame sets `action` ("close", "next figure", "previous figure").
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action);
 
+// The dialog's inner margin in points, in a window `window_height` points high: narrower in a low
+// window, whose height goes to the figure.
+float enlarged_dialog_margin(float window_height);
+
 }  // namespace talvio

@@ -115,7 +115,8 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, Fra
     }
     std::optional<Action> pending = keys.enlarged_action;
     Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
-    if (!begin_dialog("figure-modal", p, 20, backdrop)) return;
+    const float margin = enlarged_dialog_margin(ImGui::GetIO().DisplaySize.y / zoom_factor());
+    if (!begin_dialog("figure-modal", p, margin, backdrop)) return;
     std::optional<Action> clicked;
     show_enlarged_figure(app, p, *app.enlarged_index, clicked);
     if (clicked) pending = std::move(clicked);  // a click comes after the keys of this frame

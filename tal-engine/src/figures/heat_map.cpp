@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tal/engine/figure_services.hpp"
+#include "tal/figures/cell_label.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/labels.hpp"
 #include "tal/figures/text_measure.hpp"
@@ -25,6 +27,8 @@ constexpr size_t max_cells_with_numbers = 144;
 constexpr size_t max_labels = 16;
 constexpr size_t row_label_length = 10;
 constexpr size_t title_length = 70;
+constexpr double cell_inset = 2;
+constexpr double least_cell_font = 6;
 
 // The labels under the columns, all by one rule: whole when the fonts set every drawn one inside its
 // columns, else each cut to its last characters alike, so that one row never mixes whole and cut labels.
@@ -57,6 +61,7 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
             if (std::isfinite(v)) m = std::max(m, std::fabs(v));
     bool numbers = columns * rows <= max_cells_with_numbers;
     double f = std::clamp(0.32 * s, 8.0, 14.0);
+    const double written_f = std::strtod(fixed0(f).c_str(), nullptr);
     for (size_t i = 0; i < rows; ++i)
         for (size_t k = 0; k < grid[i].size(); ++k) {
             double v = grid[i][k];
@@ -70,11 +75,17 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
             svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"{}\"/>",
                                v < 0 ? "talp-hn" : "talp-hp", fixed1(x), fixed1(y), fixed1(s - 1), fixed1(s - 1),
                                fixed2(opacity));
-            if (numbers)
-                svg += fmt::format(
-                    "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                    fixed1(x + s / 2), fixed1(y + s / 2 + 0.35 * f), fixed0(f),
-                    escape_markup(format_significant(3, v)));
+            if (!numbers) continue;
+            // The number as the rasters set it, at the whole size the document writes, keeps two pixels
+            // of its square free on each side, so that it never runs into its neighbour.
+            const CellLabel label = fit_cell_label(cell_number_forms(v, format_significant(3, v), 3),
+                                                   s - 1 - 2 * cell_inset, written_f, least_cell_font, FigureFace::mono);
+            if (label.text.empty()) continue;
+            const bool usual = label.font_px == written_f;
+            svg += fmt::format(
+                "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                fixed1(x + s / 2), fixed1(y + s / 2 + 0.35 * (usual ? f : label.font_px)), fixed0(label.font_px),
+                escape_markup(label.text));
         }
     double g = std::clamp(0.6 * s, 8.0, 12.0);
     size_t row_step = std::max<size_t>(1, (rows + max_labels - 1) / max_labels);
