@@ -25,11 +25,17 @@
 
 namespace talvio::planner_test {
 
-// The figures of an answer with their slugs, titles and captions: the pictures are not drawn.
+// The figures of an answer with their slugs, titles and captions: the pictures are not drawn. Which
+// figures an answer gets must not depend on how fast the machine is, so they are built on a budget by
+// count, as many evaluations as the window's figures may make, instead of its wall-clock allowance.
 inline std::vector<FigureEntry> figure_titles_only(const ModelRegistration& registration, std::string_view request,
                                                    bool) {
     std::vector<FigureEntry> entries;
-    auto records = tal::json::parse(tal::figures_for_request(registration.entry(), request));
+    auto counted = tal::json::parse(request);
+    if (!counted.ok()) return entries;
+    counted.value->add("clock", tal::json::Value::boolean(false));
+    counted.value->add("budget", tal::json::Value::number(static_cast<int64_t>(tal::max_figure_evaluations)));
+    auto records = tal::json::parse(tal::figures_for_request(registration.entry(), *counted.value));
     if (!records.ok() || !records.value->is_array()) return entries;
     for (const tal::json::Value& record : records.value->items()) {
         FigureEntry entry;

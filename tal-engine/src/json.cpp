@@ -1,6 +1,7 @@
 #include "tal/json.hpp"
 
 #include "tal/num.hpp"
+#include "tal/pyfmt.hpp"
 #include "tal/text.hpp"
 
 #include <charconv>
@@ -152,9 +153,13 @@ int hex_value(char c) {
 }
 
 struct Failure {
-    const char* what;
+    std::string what;
     size_t position;
 };
+
+std::string more_than(size_t limit, std::string_view what) {
+    return "more than " + pyfmt::group_thousands(std::to_string(limit)) + " " + std::string(what);
+}
 
 }  // namespace
 
@@ -173,7 +178,7 @@ public:
         auto [line, column] = line_and_column(m_failure.position);
         result.error.line = line;
         result.error.column = column;
-        result.error.message = std::string(m_failure.what) + " at line " + std::to_string(line) + " column " +
+        result.error.message = m_failure.what + " at line " + std::to_string(line) + " column " +
                                std::to_string(column);
         return result;
     }
@@ -188,6 +193,7 @@ private:
         std::vector<Member> members;
         std::string key;
         size_t left_out = 0;
+        size_t member_count = 0;  // of an object, kept or not
     };
 
     std::string_view m_text;
@@ -195,6 +201,13 @@ private:
     size_t m_pos = 0;
     Failure m_failure{"", 0};
     bool m_items_left_out = false;
+    size_t m_values = 0;  // values kept so far
+
+    // Counts one more value kept; past the document's limit the reading fails here.
+    bool count_kept(size_t position) {
+        if (++m_values <= m_limits.max_values) return true;
+        return fail(more_than(m_limits.max_values, "values"), position);
+    }
 
     // Whether the value read next is kept: the document itself, a member, or an array item within
     // the limit, inside a container that keeps.
@@ -204,8 +217,8 @@ private:
         return top.keeps && (top.is_object || top.items.size() < m_limits.max_items);
     }
 
-    bool fail(const char* what, size_t position) {
-        m_failure = {what, position};
+    bool fail(std::string what, size_t position) {
+        m_failure = {std::move(what), position};
         return false;
     }
 
@@ -248,8 +261,9 @@ private:
                     fail("nesting too deep", m_pos);
                     return std::nullopt;
                 }
-                ++m_pos;
                 const bool keeps = keeps_next(stack);
+                if (keeps && !count_kept(m_pos)) return std::nullopt;
+                ++m_pos;
                 stack.push_back(Frame{c == '{', keeps, {}, {}, {}});
                 skip_blanks();
                 char close = c == '{' ? '}' : ']';
@@ -264,7 +278,9 @@ private:
                     continue;
                 }
             } else {
-                if (!read_scalar(done, keeps_next(stack))) return std::nullopt;
+                const bool keeps = keeps_next(stack);
+                if (keeps && !count_kept(m_pos)) return std::nullopt;
+                if (!read_scalar(done, keeps)) return std::nullopt;
                 have_value = true;
             }
             // Hand the finished value to the containers it completes.
@@ -278,6 +294,7 @@ private:
                     return done;
                 }
                 Frame& top = stack.back();
+                if (top.is_object) ++top.member_count;
                 if (!top.keeps) {
                     // Inside an item left out: nothing is kept.
                 } else if (top.is_object) {
@@ -298,6 +315,10 @@ private:
                 char close = top.is_object ? '}' : ']';
                 if (next == ',') {
                     ++m_pos;
+                    if (top.is_object && top.member_count >= m_limits.max_members) {
+                        fail(more_than(m_limits.max_members, "members in an object"), m_pos);
+                        return std::nullopt;
+                    }
                     if (top.is_object && !read_key(top.key)) return std::nullopt;
                     have_value = false;
                 } else if (next == close) {
@@ -525,7 +546,7 @@ void write_scalar(std::string& out, const Value& value) {
 }  // namespace
 
 ParseResult parse(std::string_view text, size_t max_depth) {
-    return Reader(text, ReadLimits{max_depth, SIZE_MAX}).run();
+    return Reader(text, ReadLimits{.max_depth = max_depth}).run();
 }
 
 ParseResult parse(std::string_view text, const ReadLimits& limits) { return Reader(text, limits).run(); }

@@ -319,6 +319,73 @@ INSTANTIATE_TEST_SUITE_P(
                    fails("e: allows at most 1 entries, got 2")}),
     row_name);
 
+// A request's list read with an item limit: the items past it are counted, not kept.
+InputValue limited(const std::string& text, size_t items) {
+    return tal::json_to_input(*tal::json::parse(text, tal::json::ReadLimits{.max_items = items}).value);
+}
+
+// `rows` rows of `columns` ones, in the text written with `separator` between rows, or as JSON.
+std::string ones(size_t rows, size_t columns, const char* separator = "; ") {
+    std::string row(2 * columns - 1, ' ');
+    for (size_t i = 0; i < row.size(); i += 2) row[i] = '1';
+    std::string text;
+    for (size_t r = 0; r < rows; ++r) text += (r ? separator : "") + row;
+    return text;
+}
+std::string json_ones(size_t rows, size_t columns) {
+    std::string row = "[1";
+    for (size_t c = 1; c < columns; ++c) row += ",1";
+    row += "]";
+    std::string text = "[";
+    for (size_t r = 0; r < rows; ++r) text += (r ? "," : "") + row;
+    return text + "]";
+}
+Coerced ones_matrix(size_t rows, size_t columns) {
+    return TypedInput::matrix(tal::Matrix(rows, std::vector<double>(columns, 1.0)));
+}
+
+// An object where a list is asked is refused, never read as its keys; a list, matrix or edge list is
+// read whole or refused by its count, never judged from the part of it a request's reader kept.
+INSTANTIATE_TEST_SUITE_P(
+    RequestLists, CoerceInput,
+    ::testing::Values(
+        CoerceCase{"vector_object", input("counts", "vector"), raw(R"({"10": 999, "20": 999, "30": 999})"),
+                   fails("counts: a list, got an object")},
+        CoerceCase{"vector_empty_object", input("counts", "vector"), raw("{}"), fails("counts: a list, got an object")},
+        CoerceCase{"matrix_object", input("D", "matrix"), raw(R"({"1": 0})"), fails("D: a list, got an object")},
+        CoerceCase{"matrix_object_row", input("D", "matrix"), raw(R"([[0, 1], {"1": 0, "0": 1}])"),
+                   fails("D: a list, got an object")},
+        CoerceCase{"edges_object", input("e", "edges"), raw(R"({"A": "B"})"), fails("e: a list, got an object")},
+        CoerceCase{"edge_object", input("e", "edges"), raw(R"([["A", "B"], {"B": 1, "C": 2}])"),
+                   fails("e: a list, got an object")},
+        CoerceCase{"vector_part_kept", input("v", "vector"), limited("[1, 2, 3, 4]", 3),
+                   fails("v: allows at most 3 entries, got 4")},
+        CoerceCase{"vector_own_limit_first", with_lengths(input("v", "vector"), {}, 2), limited("[1, 2, 3, 4]", 3),
+                   fails("v: allows at most 2 entries, got 4")},
+        CoerceCase{"vector_kept_whole", input("v", "vector"), limited("[1, 2, 3]", 3), vec({1, 2, 3})},
+        CoerceCase{"edges_part_kept", input("e", "edges"), limited(R"(["AB", "BC", "CD"])", 2),
+                   fails("e: allows at most 2 entries, got 3")},
+        CoerceCase{"matrix_columns_part_kept", input("D", "matrix"), limited("[[1, 2, 3], [4, 5, 6]]", 2),
+                   fails("D: allows at most 2 columns, got 3")},
+        CoerceCase{"matrix_rows_json", input("D", "matrix"), raw(json_ones(201, 1).c_str()),
+                   fails("D: allows at most 200 rows, got 201")},
+        CoerceCase{"matrix_columns_json", input("D", "matrix"), raw(json_ones(1, 201).c_str()),
+                   fails("D: allows at most 200 columns, got 201")},
+        CoerceCase{"matrix_rows_text", input("D", "matrix"), InputValue::text(ones(201, 1)),
+                   fails("D: allows at most 200 rows, got 201")},
+        CoerceCase{"matrix_rows_bracketed_text", input("D", "matrix"),
+                   InputValue::text("[[" + ones(201, 2, "], [") + "]]"), fails("D: allows at most 200 rows, got 201")},
+        CoerceCase{"matrix_columns_text", input("D", "matrix"), InputValue::text(ones(2, 201)),
+                   fails("D: allows at most 200 columns, got 201")},
+        CoerceCase{"matrix_columns_of_digits", input("D", "matrix"),
+                   raw(("[\"" + std::string(201, '1') + "\"]").c_str()), fails("D: allows at most 200 columns, got 201")},
+        // Blank rows are no rows; the largest matrix is read.
+        CoerceCase{"matrix_blank_rows_not_counted", input("D", "matrix"), InputValue::text(ones(200, 1) + ";;; ;"),
+                   ones_matrix(200, 1)},
+        CoerceCase{"matrix_at_both_limits", input("D", "matrix"), raw(json_ones(200, 200).c_str()),
+                   ones_matrix(200, 200)}),
+    row_name);
+
 struct SplitCase {
     const char* name;
     const char* text;

@@ -131,6 +131,23 @@ TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);
 }
 
+// Figures drawn from the first 64 inputs could show a value that was not the last one given: a request
+// past the limit draws nothing, and its refusal names the limit.
+TEST_F(Entry, InputsPastTheLimitDrawNothing) {
+    auto request = [](int count) {
+        std::string text = R"({"key": "bio_demo", "clock": false, "inputs": [)";
+        for (int i = 0; i + 1 < count; ++i) text += R"(["x", "1 m"], )";
+        return text + R"(["x", "2 m"]]})";
+    };
+    EXPECT_NE(tal::figures_for_request(model, request(64)), "[]");
+    EXPECT_EQ(tal::figures_for_request(model, request(65)), "[]");
+    EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(65)).value), "inputs: at most 64 pairs, got 65");
+    EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(64)).value), std::nullopt);
+    std::string members = R"({"key": "bio_demo", "inputs": {)";
+    for (int i = 0; i < 70; ++i) members += (i ? ", \"i" : "\"i") + std::to_string(i) + "\": 1";
+    EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(members + "}}").value), "inputs: at most 64 inputs, got 70");
+}
+
 TEST_F(Entry, AnUnsolvedRequestHasNoFigures) {
     EXPECT_EQ(tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "two"}})"), "[]");
 }

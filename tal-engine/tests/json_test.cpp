@@ -186,6 +186,38 @@ TEST(JsonItemLimit, ErrorsPastTheLimitStandWhereTheyAre) {
     }
 }
 
+// An object past its member limit, and a document past its limit of values kept, are errors where the
+// limit is passed: nothing is kept of a part of them. Items an array leaves out count no values.
+struct ShapeLimitCase {
+    const char* name;
+    std::string text;
+    std::string outcome;  // the document written back, or the error
+};
+
+class JsonShapeLimit : public ::testing::TestWithParam<ShapeLimitCase> {};
+
+TEST_P(JsonShapeLimit, RefusesPastTheLimitOrKeepsAll) {
+    const auto& c = GetParam();
+    const tal::json::ReadLimits limits{.max_depth = 8, .max_items = 3, .max_members = 2, .max_values = 6};
+    auto result = tal::json::parse(c.text, limits);
+    EXPECT_EQ(result.ok() ? tal::json::write(*result.value) : "error: " + result.error.message, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonShapeLimit,
+    ::testing::Values(
+        ShapeLimitCase{"members_at_the_limit", R"({"a": 1, "b": 2})", R"({"a":1,"b":2})"},
+        ShapeLimitCase{"members_past_it", R"({"a": 1, "b": 2, "c": 3})", "error: more than 2 members in an object at line 1 column 17"},
+        ShapeLimitCase{"duplicate_keys_count", R"({"a": 1, "a": 2, "a": 3})", "error: more than 2 members in an object at line 1 column 17"},
+        ShapeLimitCase{"inside_an_item_left_out", R"([1, 2, 3, {"a": 1, "b": 2, "c": 3}])",
+                       "error: more than 2 members in an object at line 1 column 27"},
+        ShapeLimitCase{"values_at_the_limit", "[[1, 2], [3]]", "[[1,2],[3]]"},
+        ShapeLimitCase{"values_past_it", "[[1, 2], [3, 4]]", "error: more than 6 values at line 1 column 14"},
+        ShapeLimitCase{"containers_count", "[[], [], [], {}]", "[[],[],[]]"},
+        ShapeLimitCase{"items_left_out_count_none", "[1, 2, 3, 4, 5, 6, 7, 8]", "[1,2,3]"},
+        ShapeLimitCase{"a_wide_matrix", "[[1, 2, 3, 4, 5, 6, 7], []]", "[[1,2,3],[]]"}),
+    [](const auto& info) { return row_name(info.param.name); });
+
 // ---- members and numbers ------------------------------------------------------------------------
 
 TEST(JsonObject, MapIndexOfFollowsInsertionOrder) {

@@ -70,8 +70,56 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":3.0,"x":1e-400}})",
                  std::string(
                      R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",0.0]])") +
-                     solved_tail}),
+                     solved_tail},
+        // An object where a list is asked is refused, never read as its keys.
+        JsonCase{"list_as_object",
+                 R"({"key":"bio_stub","inputs":{"counts":{"10":999,"20":999,"30":999},"rare_threshold":3}})",
+                 R"({"outcome":"INVALID_INPUT","message":"counts: a list, got an object.","value":null,"unit":null})"}),
     row_name);
+
+// The [name, value] pairs of a request with `count` pairs: counts and rare_threshold, then x given again
+// and again, its last value `last`.
+std::string pairs_request(size_t count, const char* last) {
+    std::string text = R"({"key":"bio_stub","inputs":[["counts","1 2"],["rare_threshold","3"])";
+    for (size_t i = 3; i < count; ++i) text += R"(,["x","1"])";
+    return text + R"(,["x",")" + last + R"("]]})";
+}
+
+// A request is answered from all its inputs or refused: past the limit of pairs it is refused, naming the
+// limit, never answered from the pairs its reader kept; at the limit, the last value given is the one read.
+TEST(SolveJsonLimits, PairsPastTheLimitAreRefusedNamingIt) {
+    tal::Model model = fixtures::procedure_model();
+    const std::string refused =
+        R"({"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 10,001.","value":null,"unit":null})";
+    EXPECT_EQ(tal::solve_json(model, pairs_request(10'001, "2")), refused);
+    EXPECT_EQ(tal::solve_json(model, pairs_request(1'000'000, "2")),
+              R"({"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 1,000,000.","value":null,"unit":null})");
+    EXPECT_FALSE(tal::answer_cache().entry);
+    auto checked = tal::check_json(model, pairs_request(10'001, "2"));
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->message, "inputs: at most 10,000 pairs, got 10,001.");
+
+    const std::string whole = tal::solve_json(model, pairs_request(10'000, "2"));
+    EXPECT_NE(whole.find(R"("si":[["x",2.0]])"), std::string::npos) << whole;
+}
+
+// An object of more members than a request's reader takes, or more values in all, is refused where the
+// limit passes; nothing of it is built.
+TEST(SolveJsonLimits, ObjectsAndValuesPastTheLimitAreRefused) {
+    tal::Model model = fixtures::procedure_model();
+    std::string members = R"({"key":"bio_stub","inputs":{"counts":"1 2")";
+    for (int i = 0; i < 10'000; ++i) members += ",\"k" + std::to_string(i) + "\":1";
+    const std::string answer = tal::solve_json(model, members + "}}");
+    EXPECT_NE(answer.find("not a JSON request: more than 10,000 members in an object at line 1 column"), std::string::npos)
+        << answer.substr(0, 300);
+
+    std::string row = "[1";
+    for (int i = 1; i < 400; ++i) row += ",1";
+    std::string rows = R"({"key":"bio_stub","inputs":{"counts":[)";
+    for (int i = 0; i < 1'000; ++i) rows += (i ? "," : "") + row + "]";
+    EXPECT_NE(tal::solve_json(model, rows + "]}}").find("not a JSON request: more than 200,000 values at line 1 column"),
+              std::string::npos);
+}
 
 TEST(FigureCacheKey, CopiesTheThreeMembers) {
     EXPECT_EQ(tal::figure_cache_key(json_of(R"({"key": "k", "inputs": {"a": 1}})")), R"(["k",{"a":1},null])");

@@ -8,6 +8,8 @@
 #include "tal/figures.hpp"
 #include "tal/json.hpp"
 #include "tal/memory.hpp"
+#include "tal/num.hpp"
+#include "tal/pyfmt.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,9 +36,8 @@ std::string error_answer(std::string message) {
 // A request kind whose part of the engine is not built yet.
 std::string not_available(const Value&) { return error_answer("not available"); }
 
-// The request goes to the engine's JSON solve entry as read, with its lists kept only up to the
-// request limit, as the engine itself reads a request's text. Without a registered model there is
-// nothing to solve against.
+// The request goes to the engine's JSON solve entry as read; a list its reader kept only part of is
+// refused where it is read. Without a registered model there is nothing to solve against.
 std::string solve(const Value& request, bool items_left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
@@ -62,11 +63,13 @@ std::string search(const Value& request) {
 }
 
 // The figure list of a request, solved again unless the last "solve" on this thread was for the
-// same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does.
+// same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does;
+// one whose inputs pass their limit is refused, naming it.
 std::string figures(const Value& request) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
-    return tal::figures_for_request(*model, tal::json::write(request));
+    if (std::optional<std::string> refused = tal::figure_request_refusal(request)) return error_answer(*refused);
+    return tal::figures_for_request(*model, request);
 }
 
 struct RequestKind {
@@ -80,44 +83,64 @@ constexpr RequestKind other_kinds[] = {
     {"figures", figures},
 };
 
-// A line is read as the engine reads a solve request: its limits are checked while it is read, so a
-// list of millions of items is counted, not built, and a line nested too deep stops where it does.
+// Every line is read once, as the engine reads a solve request: its limits are checked while it is
+// read, so a list of millions of items is counted, not built, an object of millions of members or a
+// document of millions of values is refused where it passes its limit, and a line nested too deep
+// stops where it does. No kind of request reads its line a second time.
 std::string answer_request(std::string_view line) {
     auto parsed = tal::json::parse(line, tal::request_read_limits);
     if (!parsed.ok()) return error_answer(parsed.error.message);
-    if (const Value& request = *parsed.value; request.is_object() && request.members().size() == 1) {
-        const auto& [kind, argument] = request.members().front();
-        if (kind == "solve") return solve(argument, parsed.items_left_out);
-    }
-    // The other kinds take their requests whole.
-    if (parsed.items_left_out) parsed = tal::json::parse(line);
     const Value& request = *parsed.value;
     if (!request.is_object() || request.members().size() != 1)
         return error_answer("a request is an object with one member: solve, ask, search or figures");
     const auto& [kind, argument] = request.members().front();
+    if (kind == "solve") return solve(argument, parsed.items_left_out);
     for (const RequestKind& known : other_kinds)
         if (known.name == kind) return known.answer(argument);
-    return error_answer("unknown request kind: " + kind);
+    return error_answer("unknown request kind: " + tal::clip_for_message(kind));
 }
+
+// A request that needs more memory than the process can get is refused like any other, and the next
+// line is read as usual.
+std::string answer_within_memory(std::string_view line) {
+    try {
+        return answer_request(line);
+    } catch (const std::bad_alloc&) {
+        return error_answer("out of memory: the request needs more memory than there is");
+    }
+}
+
+// No request a capability can take comes near this (its longest text holds 200,000 characters), yet a
+// 50 MB line of any kind is still read, and refused by the request's own limits.
+constexpr size_t max_line_bytes = size_t{64} << 20;
+
+// One line of standard input, or why it is refused unread.
+struct Line {
+    std::string_view text;
+    std::optional<std::string> refused;
+};
 
 // The lines of standard input, read up to a block at a time into one buffer that grows in place where it
 // can (realloc), so a line of many megabytes costs one pass over its bytes and no copies of it. As
-// std::getline, a last line without a line break counts, an empty one does not.
+// std::getline, a last line without a line break counts, an empty one does not. A line longer than
+// max_line_bytes is not held: what was read of it is dropped, the rest is counted up to its line break,
+// and the line comes back refused. So does a line the buffer cannot grow for.
 class LineReader {
 public:
-    std::optional<std::string_view> next() {
+    std::optional<Line> next() {
         for (;;) {
             const char* from = m_data.get() + m_scanned;
             if (const void* newline = m_scanned < m_size ? std::memchr(from, '\n', m_size - m_scanned) : nullptr) {
                 const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - m_data.get());
-                std::string_view line(m_data.get() + m_start, end - m_start);
+                Line line = held_line(end);
                 m_start = m_scanned = end + 1;
                 return line;
             }
             m_scanned = m_size;
+            if (m_dropped || m_size - m_start > max_line_bytes) drop_held();
             if (m_ended) {
-                if (m_start == m_size) return std::nullopt;
-                std::string_view line(m_data.get() + m_start, m_size - m_start);
+                if (m_start == m_size && !m_dropped) return std::nullopt;
+                Line line = held_line(m_size);
                 m_start = m_scanned = m_size;
                 return line;
             }
@@ -136,6 +159,31 @@ private:
     size_t m_start = 0;    // where the next line begins
     size_t m_scanned = 0;  // how far the buffer is known to hold no line break after m_start
     bool m_ended = false;
+    bool m_dropped = false;       // the line being read is too long (or found no memory) and is not held
+    bool m_out_of_memory = false;
+    size_t m_dropped_bytes = 0;   // how much of it was dropped
+
+    // The line from m_start to `end`, or its refusal when it was dropped.
+    Line held_line(size_t end) {
+        // The last block read may have brought a line past the limit together with its end.
+        if (!m_dropped && end - m_start > max_line_bytes) m_dropped = true;
+        if (!m_dropped) return Line{std::string_view(m_data.get() + m_start, end - m_start), std::nullopt};
+        const size_t length = m_dropped_bytes + (end - m_start);
+        std::string refused = m_out_of_memory
+                                  ? "out of memory: a line of " + tal::pyfmt::group_thousands(std::to_string(length)) +
+                                        " bytes could not be held"
+                                  : "a request line is at most " + tal::pyfmt::group_thousands(std::to_string(max_line_bytes)) +
+                                        " bytes, got " + tal::pyfmt::group_thousands(std::to_string(length));
+        m_dropped = m_out_of_memory = false;
+        m_dropped_bytes = 0;
+        return Line{{}, std::move(refused)};
+    }
+
+    void drop_held() {
+        m_dropped = true;
+        m_dropped_bytes += m_size - m_start;
+        m_start = m_scanned = m_size;
+    }
 
     void fill() {
         // Lines already answered are dropped first, so the buffer holds at most one line and a block.
@@ -148,16 +196,23 @@ private:
         if (m_capacity - m_size < block) {
             const size_t capacity = std::max(2 * m_capacity, m_size + block);
             char* grown = static_cast<char*>(std::realloc(m_data.get(), capacity));
-            if (grown == nullptr) throw std::bad_alloc();
-            (void)m_data.release();
-            m_data.reset(grown);
-            m_capacity = capacity;
+            if (grown == nullptr) {
+                // The line so far is dropped, and with it the need for more room.
+                m_out_of_memory = true;
+                drop_held();
+                m_size = m_start = m_scanned = 0;
+            } else {
+                (void)m_data.release();
+                m_data.reset(grown);
+                m_capacity = capacity;
+            }
         }
         // What the pipe holds now, not a whole block: a caller that waits for each answer before it
         // writes the next line must get it.
+        const size_t room = std::min(block, m_capacity - m_size);
         ssize_t got = 0;
         do {
-            got = ::read(STDIN_FILENO, m_data.get() + m_size, block);
+            got = room == 0 ? 0 : ::read(STDIN_FILENO, m_data.get() + m_size, room);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) m_ended = true;
         else m_size += static_cast<size_t>(got);
@@ -171,8 +226,9 @@ int main() {
     tal::keep_freed_memory();
     bio::register_model();
     LineReader lines;
-    while (std::optional<std::string_view> line = lines.next()) {
-        std::cout << answer_request(*line) << '\n' << std::flush;
+    while (std::optional<Line> line = lines.next()) {
+        std::cout << (line->refused ? error_answer(std::move(*line->refused)) : answer_within_memory(line->text)) << '\n'
+                  << std::flush;
     }
     return 0;
 }

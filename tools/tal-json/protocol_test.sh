@@ -137,4 +137,51 @@ expect '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": '"$deep"
 ' '{"error":"nesting too deep at line 1 column 190"}
 {"error":"nesting too deep at line 1 column 60190"}'
 
+# No limit drops part of a request that is then answered: past 10,000 [name, value] pairs a request is
+# refused naming the limit, never answered from the pairs kept (here all AAAA, while the last one given
+# is GGGG); at the limit the last value given is read. Figure requests take 64 inputs, and say so.
+aaaa=$(printf '["seq","AAAA"],%.0s' $(seq 1 10000))
+expect '{"solve": {"key": "bio_gc_content", "inputs": ['"$aaaa"'["seq","GGGG"]]}}
+{"figures": {"key": "bio_gc_content", "inputs": ['"$aaaa"'["seq","GGGG"]]}}
+{"solve": {"key": "bio_gc_content", "inputs": ['"${aaaa#'["seq","AAAA"],'}"'["seq","GGGG"]]}}
+{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": {"10": 999, "20": 999, "30": 999}, "base": "e"}}}
+{"solve": {"key": "bio_upgma", "inputs": {"D": {"0": [0]}}}}
+' '{"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 10,001.","value":null,"unit":null}
+{"error":"inputs: at most 64 pairs, got 10,001"}
+{"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"gc_fraction","values":[["gc_fraction",1.0,""],["gc_count",4,""]],"target":"gc_fraction","phrase":"fraction of G + C","assumptions":["unambiguous DNA or RNA letters"],"name":"GC content of a nucleic acid","equation":"count G and C and divide by the length"}
+{"outcome":"INVALID_INPUT","message":"counts: a list, got an object.","value":null,"unit":null}
+{"outcome":"INVALID_INPUT","message":"D: a list, got an object.","value":null,"unit":null}'
+
+# Every kind of request is read once, under the same limits: a long list is counted, not built, and an
+# object of too many members is refused where it passes its limit, whatever the kind.
+members=$(printf '"k%d": 1, ' $(seq 1 10000))
+expect '{"ask": ['"$ones"'1]}
+{"search": ['"$ones"'1]}
+{"nope": ['"$ones"'1]}
+['"$ones"'1]
+{"solve": ['"$ones"'1], "ask": "x"}
+{"figures": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"$ones"'1]}}}
+{"ask": {'"$members"'"k": 1}}
+{"solve": {"key": "bio_upgma", "inputs": {"D": ['"$ones"'[1]]}}}
+' '{"error":"an ask request is a text"}
+{"error":"a search request is a text"}
+{"error":"unknown request kind: nope"}
+{"error":"a request is an object with one member: solve, ask, search or figures"}
+{"error":"a request is an object with one member: solve, ask, search or figures"}
+[]
+{"error":"more than 10,000 members in an object at line 1 column 118903"}
+{"outcome":"INVALID_INPUT","message":"D: allows at most 200 rows, got 20000.","value":null,"unit":null}'
+
+# A line longer than 64 MiB is refused without being held, and the next line is read as usual; a line
+# of exactly 64 MiB is read.
+got=$({ printf '['; head -c $((64 * 1024 * 1024 - 2)) /dev/zero | tr '\0' ' '; printf ']\n['
+        head -c $((64 * 1024 * 1024 - 1)) /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n'; } | "$tool")
+want='{"error":"a request is an object with one member: solve, ask, search or figures"}
+{"error":"a request line is at most 67,108,864 bytes, got 67,108,865"}
+[]'
+if [ "$got" != "$want" ]; then
+  printf 'lines of 64 MiB and one byte more:\nexpected:\n%s\ngot:\n%s\n\n' "$want" "$got"
+  fail=1
+fi
+
 exit $fail

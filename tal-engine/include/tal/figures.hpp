@@ -30,8 +30,14 @@ struct FigureRequest {
 FigureRequest read_figure_request(const json::Value& request);
 
 // The figure records as one compact JSON array; "[]" for text that is not JSON and whenever
-// nothing can be drawn.
+// nothing can be drawn. The text is read with the limits of a solve request (request_read_limits).
 std::string figures_for_request(const Model& model, std::string_view request_text);
+// The same for a request already read with those limits.
+std::string figures_for_request(const Model& model, const json::Value& request);
+
+// Why a figure request is refused whole: its inputs pass their limit of 64 (a request is never drawn
+// from part of them). Nothing when it is not.
+std::optional<std::string> figure_request_refusal(const json::Value& request);
 
 // One record as {"slug","kind","title","svg","caption"}.
 json::Value figure_record_json(const FigureRecord& record);

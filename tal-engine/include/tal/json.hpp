@@ -115,9 +115,15 @@ inline constexpr size_t default_max_depth = 128;
 // What a reader keeps of a document. Deeper nesting than max_depth is an error. An array keeps its
 // first max_items items; the rest are still read, so that every error is found where it stands, and
 // counted (item_count), but neither kept nor built: a huge list costs the reader its text, not its values.
+// Whoever reads such an array must refuse it by its count (ParseResult::items_left_out says one exists).
+// An object of more than max_members members, and a document keeping more than max_values values in
+// all (each scalar, array and object kept counts one), are errors where the limit is passed: nothing
+// of them is built past it.
 struct ReadLimits {
     size_t max_depth = default_max_depth;
     size_t max_items = SIZE_MAX;
+    size_t max_members = SIZE_MAX;
+    size_t max_values = SIZE_MAX;
 };
 
 // Reads one JSON document; anything but white space after it is an error.

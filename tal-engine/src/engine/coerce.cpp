@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,9 @@ constexpr std::string_view not_a_number = "{}: {} is not a number";
 constexpr std::string_view not_finite = "{}: {} is not a finite number";
 constexpr std::string_view unreadable_quantity = "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').";
 constexpr std::string_view named = "{}: {}";
+constexpr std::string_view list_not_object = "{}: a list, got an object";
+constexpr std::string_view too_many_rows = "{}: allows at most {} rows, got {}";
+constexpr std::string_view too_many_columns = "{}: allows at most {} columns, got {}";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -104,13 +108,18 @@ std::optional<CoerceFailure> check_length(const ProcedureInput& input, uint64_t 
     return std::nullopt;
 }
 
-// A JSON list longer than the input allows is refused by its count before any item is read: the work
-// stays within the limit, and a request's reader keeps no items far past it (request_read_limits).
-std::optional<CoerceFailure> too_many_listed(const ProcedureInput& input, const InputValue& value) {
-    if (!is_json(value, json::Type::Array) || !input.max_length) return std::nullopt;
-    const uint64_t count = json_of(value).item_count();
-    if (count <= *input.max_length) return std::nullopt;
-    return failure(fmt::format(msg::too_many, input.symbol, *input.max_length, count));
+// A JSON object where a list is asked is refused, never read as its keys. A JSON list longer than
+// `most` (the input's item limit, or a matrix's) is refused by its count before any item is read, and
+// so is one its reader kept only part of (request_read_limits): nothing is read from part of a list.
+std::optional<CoerceFailure> refused_listed(const ProcedureInput& input, const InputValue& value,
+                                            std::optional<uint64_t> most, std::string_view too_many = msg::too_many) {
+    if (is_json(value, json::Type::Object)) return failure(fmt::format(msg::list_not_object, input.symbol));
+    if (!is_json(value, json::Type::Array)) return std::nullopt;
+    const json::Value& list = json_of(value);
+    const uint64_t count = list.item_count();
+    if (count > list.items().size()) most = std::min<uint64_t>(most.value_or(UINT64_MAX), list.items().size());
+    if (!most || count <= *most) return std::nullopt;
+    return failure(fmt::format(fmt::runtime(too_many), input.symbol, *most, count));
 }
 
 Coerced read_text(const ProcedureInput& input, const InputValue& value) {
@@ -188,7 +197,7 @@ Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
         for (std::string& piece : split_list_text(std::get<std::string>(value.value)))
             items.push_back(InputValue::text(std::move(piece)));
     } else {
-        if (auto refused = too_many_listed(input, value)) return *refused;
+        if (auto refused = refused_listed(input, value, input.max_length)) return *refused;
         auto listed = input_list_items(value);
         if (!listed) return CoerceMismatch{};
         items = std::move(*listed);
@@ -230,16 +239,23 @@ std::vector<std::string_view> bracketed_rows(std::string_view text) {
 }
 
 // The rows of a matrix written without brackets around the whole: cut at ";" and at line breaks.
-std::vector<std::string_view> cut_at_rows(std::string_view text) {
+// Rows of a written matrix; empty ones (a blank line, "1 2;;3 4") are left out. Past `most` rows
+// only the count goes on, so a huge text is refused without holding its rows.
+struct WrittenRows {
     std::vector<std::string_view> rows;
+    size_t count = 0;
+};
+WrittenRows cut_at_rows(std::string_view text, size_t most) {
+    WrittenRows cut;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == ';' || text[i] == '\n' || text[i] == '\r') {
-            rows.push_back(text.substr(start, i - start));
+            std::string_view row = text.substr(start, i - start);
+            if (!text::trim(row).empty() && ++cut.count <= most) cut.rows.push_back(row);
             start = i + 1;
         }
     }
-    return rows;
+    return cut;
 }
 
 // One Text per character.
@@ -259,9 +275,20 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
         if (auto commas = bracketed ? list_comma_text(text) : std::nullopt)
             return failure(fmt::format(msg::named, input.symbol, *commas));
         // Rows stand apart at ";" or on lines of their own.
-        auto row_texts = bracketed ? bracketed_rows(text) : cut_at_rows(text);
+        WrittenRows cut;
+        if (bracketed) {
+            cut.rows = bracketed_rows(text);
+            std::erase_if(cut.rows, [](std::string_view row) { return text::trim(row).empty(); });
+            cut.count = cut.rows.size();
+        } else {
+            cut = cut_at_rows(text, max_matrix_rows);
+        }
+        if (cut.count > max_matrix_rows)
+            return failure(fmt::format(msg::too_many_rows, input.symbol, max_matrix_rows, cut.count));
+        const std::vector<std::string_view>& row_texts = cut.rows;
         for (std::string_view row_text : row_texts) {
-            if (text::trim(row_text).empty()) continue;
+            if (const size_t columns = count_list_items(row_text); columns > max_matrix_columns)
+                return failure(fmt::format(msg::too_many_columns, input.symbol, max_matrix_columns, columns));
             // Rows cut at ";": only the separators within a row make its commas ambiguous.
             if (auto commas = bracketed ? std::nullopt : list_comma_text(row_text))
                 return failure(fmt::format(msg::named, input.symbol, *commas));
@@ -270,13 +297,18 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
             rows.push_back(std::move(row));
         }
     } else {
+        if (auto refused = refused_listed(input, value, max_matrix_rows, msg::too_many_rows)) return *refused;
         auto listed = input_list_items(value);
         if (!listed) return CoerceMismatch{};
         for (const InputValue& row : *listed) {
             if (row.kind() == InputValue::Kind::Text) {
-                rows.push_back(characters_of(std::get<std::string>(row.value)));
+                const std::string& digits = std::get<std::string>(row.value);
+                if (const size_t columns = text::char_count(digits); columns > max_matrix_columns)
+                    return failure(fmt::format(msg::too_many_columns, input.symbol, max_matrix_columns, columns));
+                rows.push_back(characters_of(digits));
                 continue;
             }
+            if (auto refused = refused_listed(input, row, max_matrix_columns, msg::too_many_columns)) return *refused;
             auto items = input_list_items(row);
             if (!items) return CoerceMismatch{};
             rows.push_back(std::move(*items));
@@ -381,10 +413,11 @@ Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
         if (auto* refused = std::get_if<CoerceFailure>(&*read)) return std::move(*refused);
         edge_parts = std::move(std::get<0>(*read));
     } else {
-        if (auto refused = too_many_listed(input, value)) return *refused;
+        if (auto refused = refused_listed(input, value, input.max_length)) return *refused;
         auto listed = input_list_items(value);
         if (!listed) return CoerceMismatch{};
         for (const InputValue& item : *listed) {
+            if (auto refused = refused_listed(input, item, std::nullopt)) return *refused;
             if (item.kind() == InputValue::Kind::Text) {
                 edge_parts.push_back(characters_of(std::get<std::string>(item.value)));
             } else if (is_json(item, json::Type::String)) {
@@ -520,11 +553,6 @@ std::optional<std::vector<InputValue>> input_list_items(const InputValue& value)
     if (v.is_array()) {
         items.reserve(v.items().size());
         for (const json::Value& item : v.items()) items.push_back(json_to_input(item));
-        return items;
-    }
-    if (v.is_object()) {
-        items.reserve(v.members().size());
-        for (const auto& member : v.members()) items.push_back(InputValue::text(member.first));
         return items;
     }
     return std::nullopt;

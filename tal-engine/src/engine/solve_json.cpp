@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tal/engine.hpp"
+#include "tal/pyfmt.hpp"
 #include "tal/py/value.hpp"
 
 namespace tal {
@@ -10,6 +11,7 @@ namespace tal {
 namespace {
 
 constexpr std::string_view not_json = "not a JSON request: {}";
+constexpr std::string_view past_limit = "inputs: at most {} {}, got {}";
 
 json::Value member_or_null(const json::Value& request, std::string_view key) {
     const json::Value* found = request.is_object() ? request.find(key) : nullptr;
@@ -54,6 +56,14 @@ InputList request_inputs(const json::Value* inputs) {
     return list;
 }
 
+std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t limit) {
+    if (inputs == nullptr) return std::nullopt;
+    const size_t count = inputs->is_array() ? inputs->item_count() : inputs->members().size();
+    if (count <= limit) return std::nullopt;
+    return fmt::format(past_limit, pyfmt::group_thousands(std::to_string(limit)), inputs->is_array() ? "pairs" : "inputs",
+                       pyfmt::group_thousands(std::to_string(count)));
+}
+
 json::Value outcome_to_json(const SolveOutcome& outcome) {
     json::Value out = json::Value::object();
     out.add("outcome", json::Value::string(std::string(outcome_code_text(outcome.outcome))));
@@ -89,16 +99,21 @@ json::Value outcome_to_json(const SolveOutcome& outcome) {
 
 namespace {
 
-// What a request asks: the capability's key, its inputs and the target.
+// What a request asks: the capability's key, its inputs and the target; or why it is refused unread.
 struct RequestParts {
     std::string key;
     InputList inputs;
     std::optional<std::string> target;
+    std::optional<SolveOutcome> refused;
 };
 
 RequestParts read_request(const json::Value& request) {
     RequestParts read;
     const json::Value* inputs_member = request.is_object() ? request.find("inputs") : nullptr;
+    if (auto past = inputs_past_limit(inputs_member, request_read_limits.max_items)) {
+        read.refused = blank_outcome(OutcomeCode::InvalidInput, *past + ".");
+        return read;
+    }
     read.inputs = request_inputs(inputs_member);
     const json::Value* key_member = request.is_object() ? request.find("key") : nullptr;
     if (key_member && key_member->is_string()) read.key = key_member->text();
@@ -129,7 +144,7 @@ std::string solve_json(const Model& model, const json::Value& request, bool item
     RequestParts read = read_request(request);
 
     uint64_t steps_before = py::work_limit().counter;
-    SolveOutcome outcome = solve(model, read.key, read.inputs, read.target);
+    SolveOutcome outcome = read.refused ? std::move(*read.refused) : solve(model, read.key, read.inputs, read.target);
     uint64_t steps = py::work_limit().counter - steps_before;
 
     std::string text = json::write(outcome_to_json(outcome));
@@ -145,6 +160,7 @@ std::optional<SolveOutcome> check_json(const Model& model, std::string_view requ
     auto parsed = json::parse(request_text, request_read_limits);
     if (!parsed.ok()) return not_json_outcome(parsed.error);
     RequestParts read = read_request(*parsed.value);
+    if (read.refused) return read.refused;
     return check_inputs(model, read.key, read.inputs, read.target);
 }
 

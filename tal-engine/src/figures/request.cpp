@@ -40,10 +40,19 @@ json::Value figure_record_json(const FigureRecord& record) {
                                 {"caption", json::Value::string(record.caption)}});
 }
 
+std::optional<std::string> figure_request_refusal(const json::Value& request) {
+    return inputs_past_limit(member(request, "inputs"), max_figure_request_inputs);
+}
+
 std::string figures_for_request(const Model& model, std::string_view request_text) {
-    json::ParseResult parsed = json::parse(request_text);
+    json::ParseResult parsed = json::parse(request_text, request_read_limits);
     if (!parsed.ok()) return "[]";
-    const json::Value& request = *parsed.value;
+    return figures_for_request(model, *parsed.value);
+}
+
+std::string figures_for_request(const Model& model, const json::Value& request) {
+    // Figures drawn from the first inputs of a longer list could show values that were not asked.
+    if (figure_request_refusal(request)) return "[]";
     FigureRequest read = read_figure_request(request);
 
     FigureBuildRequest build;

@@ -30,6 +30,11 @@ using Coerced = std::variant<TypedInput, CoerceFailure, CoerceMismatch>;
 
 Coerced coerce_input(const ProcedureInput& input, const InputValue& value);
 
+// A matrix input is refused past these, counted before its numbers are read. No capability takes
+// more than 30 rows or columns (a distance matrix of 30 taxa), so its own message comes first.
+inline constexpr size_t max_matrix_rows = 200;
+inline constexpr size_t max_matrix_columns = 200;
+
 // A finite double, or a Value error whose text is the refusal ("v: 'x' is not a number").
 Result<double> read_finite_number(std::string_view name, const InputValue& value);
 
@@ -42,8 +47,8 @@ size_t count_list_items(std::string_view text);
 // makes no whole number: it may be a thousands separator or a decimal comma.
 bool is_whole_number_text(std::string_view text);
 
-// The elements of a JSON list (each read as a raw input) or the keys of a JSON object; nothing
-// for any other value.
+// The elements of a JSON list, each read as a raw input; nothing for any other value (a JSON object
+// is no list: its keys are not items).
 std::optional<std::vector<InputValue>> input_list_items(const InputValue& value);
 
 // Texts of a raw value in messages (clipped as above): repr quotes a text, plain does not.

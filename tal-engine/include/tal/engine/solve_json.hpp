@@ -25,10 +25,15 @@ struct AnswerCache {
     std::optional<CachedAnswer> entry;
 };
 
-// How a request is read: nested no deeper than any JSON the engine reads, and each list keeping at most
-// 10,000 items. A longer list is counted, not built, and its input refuses it by its item limit (every
-// list input allows far fewer items); the count is all such a refusal needs.
-inline constexpr json::ReadLimits request_read_limits{json::default_max_depth, 10000};
+// How a request is read: nested no deeper than any JSON the engine reads, each list keeping at most
+// 10,000 items, each object at most 10,000 members and the whole at most 200,000 values. A longer list
+// is counted, not built, and is refused by its count where it is read: the inputs' pairs here, a list
+// or matrix input by its coercion. A request needs a few thousand values at most (a list input holds
+// at most 500 numbers, a matrix 30 rows of 30), so every limit refuses what no capability could take.
+inline constexpr json::ReadLimits request_read_limits{.max_depth = json::default_max_depth,
+                                                      .max_items = 10'000,
+                                                      .max_members = 10'000,
+                                                      .max_values = 200'000};
 
 // The calling thread's cache; empty when the thread starts.
 AnswerCache& answer_cache();
@@ -39,6 +44,10 @@ std::string figure_cache_key(const json::Value& request);
 // The inputs of a request: an object's members in order, or an array of [name, value] pairs.
 InputList request_inputs(const json::Value* inputs);
 
+// The refusal of a request's inputs that pass a limit, naming it ("inputs: at most 10,000 pairs, got
+// 10,001"): a request is never answered from part of its inputs.
+std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t limit);
+
 // The outcome object: outcome, message, value, unit, solved_for, si, values, target, phrase,
 // assumptions, name, equation (the optional ones only when present or not empty).
 json::Value outcome_to_json(const SolveOutcome& outcome);
@@ -46,7 +55,7 @@ json::Value outcome_to_json(const SolveOutcome& outcome);
 std::string solve_json(const Model& model, std::string_view request_text);
 
 // The same for a request already read (with request_read_limits); a request whose lists were not read
-// whole is never kept in the answer cache.
+// whole is refused where one of them is read, and never kept in the answer cache.
 std::string solve_json(const Model& model, const json::Value& request, bool items_left_out);
 
 // The refusal solve_json would answer for the request, found by check_inputs (the capability's input
