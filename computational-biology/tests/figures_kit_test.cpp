@@ -243,7 +243,8 @@ TEST(FigsCommon, TableNumbersNeverRunTogether) {
     };
     const std::vector<Grid> grids = {
         // The drift figure's rows: 0.0052 fits its 52-pixel square, 2.7e-05 did not.
-        {"drift", {{0.905, 0.0052, 2.7e-05, 7.1e-10, 1.7e-46, 0.00593}, {0.9, 0.5, 0.25, 0.125, 0.0625, 1}},
+        {"drift",
+         {{0.905, 0.0052, 2.7e-05, 7.1e-10, 1.7e-46, 0.00593}, {0.9, 0.5, 0.25, 0.125, 0.0625, 1}},
          {"N 5", "N 10"}},
         {"long_labels_narrow_squares",
          {std::vector<TableCell>(12, -1.23456e-05), std::vector<TableCell>(12, 123456789.0),
@@ -255,7 +256,8 @@ TEST(FigsCommon, TableNumbersNeverRunTogether) {
         Drawn t = matrix_table_svg(g.rows, g.row_labels, {}, "rows", "columns", "heading", std::nullopt, {}, 3);
         const std::vector<bio::test::CellNumber> cells = bio::test::cell_numbers(t.body);
         EXPECT_FALSE(cells.empty()) << g.name;
-        for (const std::string& fault : bio::test::crowded_cell_numbers(cells, 1.4, 4)) ADD_FAILURE() << g.name << ": " << fault;
+        for (const std::string& fault : bio::test::crowded_cell_numbers(cells, 1.4, 4))
+            ADD_FAILURE() << g.name << ": " << fault;
     }
     Drawn drift = matrix_table_svg(grids[0].rows, grids[0].row_labels, {}, "", "", "", std::nullopt, {}, 3);
     const std::vector<bio::test::CellNumber> cells = bio::test::cell_numbers(drift.body);

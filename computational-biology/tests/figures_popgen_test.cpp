@@ -209,7 +209,8 @@ TEST(FiguresPopgen, HeatMapNumbersStandApart) {
         {"bio_drift_heterozygosity", {{"N", "30"}, {"i", "30"}, {"t", "500"}}, bio::drift_heterozygosity_figure},
         {"bio_drift_heterozygosity", {{"N", "7"}, {"i", "7"}, {"t", "3000"}}, bio::drift_heterozygosity_figure},
         {"bio_fst", {{"p", "[0.001, 0.999]"}}, bio::fst_figure},
-        {"bio_heterozygote_advantage", {{"w_AA", "0.123456"}, {"w_Aa", "1.00001"}, {"w_aa", "0.654321"}},
+        {"bio_heterozygote_advantage",
+         {{"w_AA", "0.123456"}, {"w_Aa", "1.00001"}, {"w_aa", "0.654321"}},
          bio::heterozygote_advantage_figure},
     };
     for (const Given& g : given) {

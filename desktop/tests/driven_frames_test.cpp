@@ -259,15 +259,13 @@ TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
     EXPECT_EQ(sets, 25u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RecordedTours,
-                         ::testing::Values(TourSize{"w1000_h540", 1000, 540, 1.0f},
-                                           TourSize{"w1024_h768_scale125", 1024, 768, 1.25f},
-                                           TourSize{"w1280_h720_scale125", 1280, 720, 1.25f},
-                                           TourSize{"w800_h600_scale125", 800, 600, 1.25f},
-                                           TourSize{"w800_h600_scale150", 800, 600, 1.5f},
-                                           TourSize{"w800_h600_scale140", 800, 600, 1.4f},
-                                           TourSize{"w640_h480_scale150", 640, 480, 1.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RecordedTours,
+    ::testing::Values(TourSize{"w1000_h540", 1000, 540, 1.0f}, TourSize{"w1024_h768_scale125", 1024, 768, 1.25f},
+                      TourSize{"w1280_h720_scale125", 1280, 720, 1.25f},
+                      TourSize{"w800_h600_scale125", 800, 600, 1.25f}, TourSize{"w800_h600_scale150", 800, 600, 1.5f},
+                      TourSize{"w800_h600_scale140", 800, 600, 1.4f}, TourSize{"w640_h480_scale150", 640, 480, 1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A set that repeats an earlier one exactly is a step of its own: after the form was scrolled away
 // from its row, after a computation and after a reset it scrolls to its row, glides, rings and
@@ -743,14 +741,14 @@ void expect_whole_banner(DrivenWindow& w, size_t n, float zoom, const std::strin
 TEST(DrivenScale, TheNavigationShownAfterAQuestionKeepsItsBannerWholeOrNamesTheScale) {
     const std::vector<std::string> lines{hardy_weinberg, hardy_weinberg_question, "nav show"};
     size_t refused = 0;
-    for (const TourSize& size : {TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
-                                 TourSize{"w1366_h768_scale33", 1366, 768, 3.3f},
-                                 TourSize{"w1600_h900_scale32", 1600, 900, 3.2f},
-                                 TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
-                                 TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
+    for (const TourSize& size :
+         {TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, TourSize{"w1366_h768_scale33", 1366, 768, 3.3f},
+          TourSize{"w1600_h900_scale32", 1600, 900, 3.2f}, TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+          TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
         std::unique_ptr<DrivenWindow> w = window_after(size, lines);
         ASSERT_EQ(w->lines.size(), lines.size()) << size.name << ": " << ::testing::PrintToString(w->lines);
-        ASSERT_TRUE(reported_ok(w->lines[1])) << size.name << ": the question's banner must start whole: " << w->lines[1];
+        ASSERT_TRUE(reported_ok(w->lines[1]))
+            << size.name << ": the question's banner must start whole: " << w->lines[1];
         const std::string& shown = w->lines[2];
         std::smatch m;
         if (reported_ok(shown)) {
@@ -784,14 +782,13 @@ TEST(DrivenScale, TheNavigationShownAfterAQuestionKeepsItsBannerWholeOrNamesTheS
 // A window so low that the page scrolls the answer's values out of sight draws none; the test judges
 // the value where its row is in view.
 TEST(DrivenScale, TheAnswersValueIsNeverAnEllipsisAlone) {
-    for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
-                                 TourSize{"w1366_h768_scale3", 1366, 768, 3.0f},
-                                 TourSize{"w1280_h720_scale3", 1280, 720, 3.0f},
-                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f},
-                                 TourSize{"w800_h600_scale2", 800, 600, 2.0f}})
+    for (const TourSize& size :
+         {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f}, TourSize{"w1366_h768_scale3", 1366, 768, 3.0f},
+          TourSize{"w1280_h720_scale3", 1280, 720, 3.0f}, TourSize{"w640_h480_scale17", 640, 480, 1.7f},
+          TourSize{"w800_h600_scale2", 800, 600, 2.0f}})
         for (const char* key : {"bio_shannon_diversity", "bio_chemostat_steady_state", "bio_gc_content"}) {
-            std::unique_ptr<DrivenWindow> w =
-                window_after(size, {fmt::format("open computational_biology/{}", key), "nav show"});
+            std::unique_ptr<DrivenWindow> w = window_after(
+                size, {fmt::format("open computational_biology/{}", key), "nav show"});
             const std::string where = fmt::format("{} {}", size.name, key);
             ASSERT_EQ(w->lines.size(), 2u) << where;
             const CapabilityPage* page = w->app.page();
@@ -822,9 +819,9 @@ TEST(DrivenScale, TheAnswersValueIsNeverAnEllipsisAlone) {
 // the first time, took a scroll bar that made its cells stand their labels above their fields, and
 // the row revealed in the frame before moved away.
 TEST(DrivenScale, EverySetOfTheChemostatShowsItsRow) {
-    for (const TourSize& size : {TourSize{"w800_h600_scale14", 800, 600, 1.4f},
-                                 TourSize{"w800_h600_scale15", 800, 600, 1.5f},
-                                 TourSize{"w640_h480_scale12", 640, 480, 1.2f}})
+    for (const TourSize& size :
+         {TourSize{"w800_h600_scale14", 800, 600, 1.4f}, TourSize{"w800_h600_scale15", 800, 600, 1.5f},
+          TourSize{"w640_h480_scale12", 640, 480, 1.2f}})
         for (bool navigation : {false, true}) {
             std::vector<std::string> before{"open computational_biology/bio_chemostat_steady_state"};
             if (navigation) before.push_back("nav show");
@@ -843,12 +840,12 @@ TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
         TourSize size;
         double least_share;  // of the dialog's width or height that the figure takes at least
     };
-    for (const auto& [size, least_share] : {DialogCase{{"w1366_h768_scale35", 1366, 768, 3.5f}, 0.4},
-                                            DialogCase{{"w1366_h768_scale3", 1366, 768, 3.0f}, 0.5},
-                                            DialogCase{{"w1920_h1080_scale4", 1920, 1080, 4.0f}, 0.55},
-                                            DialogCase{{"w640_h480_scale2", 640, 480, 2.0f}, 0.3},
-                                            DialogCase{{"w800_h600_scale25", 800, 600, 2.5f}, 0.3},
-                                            DialogCase{{"w1320_h860_scale1", 1320, 860, 1.0f}, 0.9}})
+    for (const auto& [size, least_share] :
+         {DialogCase{{"w1366_h768_scale35", 1366, 768, 3.5f}, 0.4},
+          DialogCase{{"w1366_h768_scale3", 1366, 768, 3.0f}, 0.5},
+          DialogCase{{"w1920_h1080_scale4", 1920, 1080, 4.0f}, 0.55},
+          DialogCase{{"w640_h480_scale2", 640, 480, 2.0f}, 0.3}, DialogCase{{"w800_h600_scale25", 800, 600, 2.5f}, 0.3},
+          DialogCase{{"w1320_h860_scale1", 1320, 860, 1.0f}, 0.9}})
         for (const char* figure : {"enlarge 1", "enlarge 2"}) {
             auto w = std::make_unique<DrivenWindow>(size.width, size.height, size.zoom);
             for (const char* line : {hardy_weinberg, figure}) w->send(line);

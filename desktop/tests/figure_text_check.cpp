@@ -1,7 +1,7 @@
 // Every figure of every worked example, and of the trihybrid cross AaBbCc x AaBbCc, drawn with the
 // rasters' own fonts: no text's ink leaves its document, and no label of a Punnett cell, nor number
-// of a heat map's or table's square, leaves its cell. The ink boxes come from the renderer itself, so a label that only a wider face would
-// push out is caught as the window would show it.
+// of a heat map's or table's square, leaves its cell. The ink boxes come from the renderer itself, so a label that only
+// a wider face would push out is caught as the window would show it.
 #include <gtest/gtest.h>
 
 #include <librsvg/rsvg.h>

@@ -29,8 +29,8 @@ class CellLabelFit : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellLabelFit, TakesTheFirstFormThatFits) {
     const CellCase& c = GetParam();
-    const tal::CellLabel label =
-        tal::fit_cell_label(tal::cell_number_forms(c.value, c.usual, 3), c.room, c.font, 6, FigureFace::mono);
+    const tal::CellLabel label = tal::fit_cell_label(tal::cell_number_forms(c.value, c.usual, 3), c.room, c.font, 6,
+                                                     FigureFace::mono);
     EXPECT_EQ(label.text, c.text);
     if (label.text.empty()) return;
     EXPECT_EQ(label.font_px, c.size);

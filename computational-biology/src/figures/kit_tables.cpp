@@ -83,8 +83,8 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
                 if (chars(forms.front()) > widest) forms.insert(forms.begin(), tal::format_significant(2, *cell));
                 // The count of characters is only a first cut: the number is measured as the
                 // rasters set it, and keeps two pixels of its square free on each side.
-                const tal::CellLabel label =
-                    tal::fit_cell_label(forms, q - 1 - 2 * cell_inset, font, least_cell_font, tal::FigureFace::mono);
+                const tal::CellLabel label = tal::fit_cell_label(forms, q - 1 - 2 * cell_inset, font, least_cell_font,
+                                                                 tal::FigureFace::mono);
                 if (!label.text.empty())
                     s += fmt::format(
                         "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",

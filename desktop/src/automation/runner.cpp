@@ -455,9 +455,9 @@ struct Call {
                     if (!banner) return;
                     if (auto* wait = std::get_if<phase::WaitIdle>(&run.phase))
                         if (auto* settled = std::get_if<after::Report>(&wait->item))
-                            wait->item = after::ReadingReport{
-                                std::move(settled->result), [app = &app, before] { app->navigation_mode = before; },
-                                true};
+                            wait->item = after::ReadingReport{std::move(settled->result),
+                                                              [app = &app, before] { app->navigation_mode = before; },
+                                                              true};
                 },
                 [&](const act::Set& a) {
                     if (auto too_small = no_room_for_rows()) return fail(*too_small);

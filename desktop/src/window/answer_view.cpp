@@ -65,7 +65,6 @@ void value_with_unit(const Palette& p, const std::string& value, const std::stri
     ImGui::EndGroup();
 }
 
-
 // The text cut to one line of `max_width` points, drawn; gives what was drawn.
 std::string one_line(std::string_view text, Rgba colour, std::string_view family, float points, float max_width) {
     const float z = zoom_factor();
@@ -110,6 +109,7 @@ std::string compact_value_first(const Palette& p, const AnswerRow& row, const st
     copy_button(p, copy_rect, actions);
     return shown;
 }
+
 }  // namespace
 
 void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven) {

@@ -174,9 +174,8 @@ float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_wi
     // and scrolls.
     const float least_caption = caption_least_points();
     auto fits_least = [&](float s) {
-        return s * h +
-                   std::max(enlarged_chrome,
-                            chrome_points(i, n, view.entry, s * w, least_caption, low(window_height))) <=
+        return s * h + std::max(enlarged_chrome,
+                                chrome_points(i, n, view.entry, s * w, least_caption, low(window_height))) <=
                budget;
     };
     float lo = 0.2f, hi = usual;

@@ -79,7 +79,8 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
             // The number as the rasters set it, at the whole size the document writes, keeps two pixels
             // of its square free on each side, so that it never runs into its neighbour.
             const CellLabel label = fit_cell_label(cell_number_forms(v, format_significant(3, v), 3),
-                                                   s - 1 - 2 * cell_inset, written_f, least_cell_font, FigureFace::mono);
+                                                   s - 1 - 2 * cell_inset, written_f, least_cell_font,
+                                                   FigureFace::mono);
             if (label.text.empty()) continue;
             const bool usual = label.font_px == written_f;
             svg += fmt::format(
