@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "automation/stop_pipe.hpp"
@@ -49,9 +47,21 @@ sigset_t held_signal_set() {
     return set;
 }
 
+// What a file holds, or as much as could be read: a process of /proc may end while its files are
+// read, and the read then fails ("No such process"); that is no fault of the run.
 std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || text.size() > (size_t{1} << 20)) break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 struct Member {
@@ -383,6 +393,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     options.new_session = true;
     if (stop_pipe) {
         options.environment = stop_pipe->child_environment();
+        // The run draws on the virtual X server alone: should that server go, the window's toolkit
+        // is not to try another kind of display (whose library would print its own complaints).
+        if (!std::getenv("SDL_VIDEODRIVER")) options.environment->push_back("SDL_VIDEODRIVER=x11");
         taken = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (taken >= 0 && ::inotify_add_watch(taken, fs::path(stop_pipe->path()).parent_path().c_str(), IN_DELETE) < 0) {
             ::close(taken);
