@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "concentrations (any one unit))"),
         refused("list_with_a_magnitude_after", "counts", "vector", counts, "[5, 12, 6] thousand",
                 "'thousand' after the list is not read; write each number whole, as 10000 or 1e4"),
+        refused("list_with_two_separators", "counts", "vector", counts, "[10, 10; 10, 10]",
+                "'[10, 10; 10, 10]' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between "
+                "every two numbers"),
         refused("list_not_closed", "counts", "vector", counts, "[5, 10, 20)",
                 "the ')' at the end of '[5, 10, 20)' closes no open bracket"),
         // A text is read whole, less the blanks around it; an empty pair of a pedigree is refused.

@@ -30,6 +30,8 @@ constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing t
 constexpr std::string_view not_a_fraction = "'{}' is a percentage, but {} ({}) is no fraction: write its value without '%'";
 constexpr std::string_view percent_of_whole = "'{}' is a percentage, but {} is a whole number: write its value without '%'";
 constexpr std::string_view not_finite = "'{}' is not a finite number";
+constexpr std::string_view two_separators =
+    "'{}' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between every two numbers";
 constexpr std::string_view empty_pair =
     "{} has an empty pair: a missing pair cannot be left out; write the pair that stands there, or remove the extra "
     "separator";
@@ -391,6 +393,9 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
             return refusal(std::move(*commas));
+        // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
+        if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
+            return refusal(fmt::format(msg::two_separators, clip_for_message(list)));
         // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
         // refused; an item that is no number at all is the type's to name.
         for (const std::string& item : split_list_text(list)) {
