@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"zero_divisor", text("3/0"), 0.0, "x='3/0' is not a number."},
         NumberCase{"infinity_word", text("inf"), 0.0, "x='inf' is not a number."},
         NumberCase{"unit_letter", text("2 m"), 0.0, "x: 'm' is a unit, but x is a pure number: write it without a unit."},
-        NumberCase{"percent", text("90 %"), 0.9}, NumberCase{"word_after", text("2 apples"), 0.0, "x='2 apples' is not a number."},
+        NumberCase{"percent_of_no_fraction", text("90 %"), 0.0, "x: '%' is for a fraction, and x (a plain number) is none: write the value of x itself."}, NumberCase{"word_after", text("2 apples"), 0.0, "x='2 apples' is not a number."},
         NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},
         NumberCase{"json_null", InputValue::from_json(tal::json::Value()), 0.0, "x=None is not a number."},
         NumberCase{"json_list", InputValue::from_json(tal::json::Value::array({tal::json::Value::number(int64_t{1})})),

@@ -23,11 +23,23 @@ constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the 
 constexpr std::string_view not_read_after = "'{}' after {} is not read; write the value in {}, the unit of {}";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
 constexpr std::string_view too_many = "allows at most {} entries, got {}";
+constexpr std::string_view no_fraction = "'%' is for a fraction, and {} ({}) is none: write the value of {} itself";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
 
 ValueRefusal refusal(std::string reason) { return ValueRefusal{std::move(reason)}; }
+
+// "%" is a share of a whole: read only for an input whose meaning says it is a fraction, proportion,
+// frequency, probability or percentage, or names the range 0 to 1. Km, pH and a score are none.
+bool is_fraction_input(const ProcedureInput& input) {
+    const std::string meaning = text::to_ascii_lower(input.meaning);
+    static constexpr std::string_view shares[] = {"fraction", "proportion", "frequenc", "probabilit", "percent",
+                                                  "0 to 1",   "0 and 1",    "(0, 1)",   "0 < "};
+    for (std::string_view share : shares)
+        if (meaning.find(share) != std::string::npos) return true;
+    return false;
+}
 
 bool is_number_input(const ProcedureInput& input) {
     return input.type.empty() || input.type == "number" || input.type == "integer";
@@ -184,6 +196,7 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
     if (*unit == "%" && !dim) {
         // A share of what? An input in mM or cM is not a fraction of anything.
         if (own) return refusal(fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
+        if (!is_fraction_input(input)) return refusal(fmt::format(msg::no_fraction, input.symbol, input.meaning, input.symbol));
         if (!x || whole) return InputValue::text(fmt::format("{} {}", number, *unit));
         return InputValue::number(*x / 100.0);
     }
