@@ -57,19 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "message: \"to 10%\" names no value of t: write \"by 10%\" to change it by a "
                                  "percentage, or the value itself"},
                       ChangeCase{"percent_of_a_rate", Page::Chemostat, "increase D by 10 %", "set D 0.55 Hz"},
-                      ChangeCase{"increase_to_value", Page::Progress, "increase t to 20 ms", "set t 20 ms"},
-                      ChangeCase{"increase_to_other_quantity", Page::Progress, "increase t to 5 V",
-                                 "message: t (elapsed time (time unit of Vmax)) is in s; 5 V is another quantity"},
-                      ChangeCase{"amount_converted", Page::Progress, "increase t by 2 ms", "set t 5.002 s"},
-                      ChangeCase{"amount_other_quantity", Page::Progress, "increase t by 2 V",
-                                 "message: t is in s; V is another quantity"},
+                      ChangeCase{"increase_to_value", Page::Progress, "increase t to 20", "set t 20 s"},
+                      ChangeCase{"increase_to_a_unit", Page::Progress, "increase t to 5 V",
+                                 "message: t is a pure number: it takes no unit (V)"},
+                      ChangeCase{"amount_with_a_unit_it_does_not_take", Page::Progress, "increase t by 2 ms",
+                                 "message: t is a pure number: it takes no unit (ms)"},
+                      ChangeCase{"amount_in_a_unit", Page::Progress, "increase t by 2 V",
+                                 "message: t is a pure number: it takes no unit (V)"},
                       ChangeCase{"take_from", Page::Progress, "take 2 from t", "set t 3 s"},
                       ChangeCase{"plus", Page::Progress, "t plus 3", "set t 8 s"},
                       ChangeCase{"decrease_by", Page::Progress, "decrease t by 1", "set t 4 s"}));
 
 INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                          ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n", "set n 3"},
-                                           ChangeCase{"halve_negative_odd", Page::TreesNegative, "halve n", "set n -3"},
+                                           ChangeCase{"halve_below_the_least", Page::TreesNegative, "halve n",
+                                                      "message: n: must be at least 2, got -3"},
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
                                                       "set n 5"}));

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"unit_of_the_input", "bio_recombination_fraction", "set d_cM to 50 cM", "set d_cM 50"},
         SentenceCase{"molar_unit_of_the_input", "bio_tm_nearest_neighbor", "set Na to 100 mM", "set Na 100"},
         SentenceCase{"molar_unit_it_does_not_take", "bio_tm_nearest_neighbor", "set Na to 0.1 M",
-                     "error: Na is a pure number: it takes no unit (M)"},
+                     "error: Na: 'M' after 0.1 is not read; write the value in mM, the unit of Na"},
         SentenceCase{"two_inputs", kinetics, "set Km to 5 for Vmax",
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
         SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
@@ -187,13 +187,13 @@ TEST_P(BlankBetweenFigures, IsRefusedAsOneNumberOrTwo) { expect_plan(GetParam())
 INSTANTIATE_TEST_SUITE_P(
     Sentences, BlankBetweenFigures,
     ::testing::Values(
-        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: '5 6' has a blank inside one number: write 56, or give one value"},
+        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
         SentenceCase{"grouped_thousands", kinetics, "set Km to 10 000",
-                     "error: '10 000' has a blank inside one number: write 10000, or give one value"},
+                     "error: Km: '10 000' has a blank inside one number: write 10000, or give one value"},
         SentenceCase{"change_by_two_figures", kinetics, "increase Km by 1 0",
                      "error: '1 0' has a blank inside one number: write 10, or give one value"},
         SentenceCase{"two_inputs_set_apart", kinetics, "set Km to 5 and Vmax to 6", "set Km 5 | set Vmax 6"},
-        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "error: Not understood: \"set counts to 1 2 3\". {help}"}));
+        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "set counts 1 2 3"}));
 
 // "plus" and "minus" right after an input's name change it; where a value begins they are its sign.
 class PlusAndMinus : public ::testing::TestWithParam<SentenceCase> {};

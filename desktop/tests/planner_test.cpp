@@ -902,7 +902,7 @@ const DocumentedSentence documented_sentences[] = {
     {"set N to twenty five", moran_page, "{}", "set N 25"},
     {"set N to five twenty", moran_page, "{}",
      "error: \"five twenty\" is no number as English writes it: write the number in figures"},
-    {"set Km to 5 6", mm_time_page, "{}", "error: '5 6' has a blank inside one number: write 56, or give one value"},
+    {"set Km to 5 6", mm_time_page, "{}", "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
     {"set seq to it", "page:bio_protein_mass", "{}",
      "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
     {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}", "set seq1 ACGT | set seq2 ACGT"},
