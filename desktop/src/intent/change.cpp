@@ -441,8 +441,12 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
 
     std::optional<std::string> text = value_text(v, *field);
     if (!text) return fmt::format(msg::beyond_whole, field->symbol);
-    // The new value is checked as a value set outright: "multiply N by -1" gives no N of -10.
-    if (auto refused = refused_change(*field, *text, view)) return std::move(*refused);
+    // The new value is checked as a value set outright: "multiply N by -1" gives no N of -10. A change
+    // that turns the value's sign, which the sentence does not show, is checked by the capability too
+    // ("multiply Km by -1": Km must be a positive number).
+    if (auto refused = refused_value(*field, *text, view)) return std::move(*refused);
+    if ((*current > 0 && v < 0) || (*current < 0 && v > 0))
+        if (auto refused = refused_change(*field, *text, view)) return std::move(*refused);
     std::optional<std::string> unit;
     if (field->has_unit && !field->unit.empty()) unit = field->unit;
     return read_piece({set_action(*field, std::move(*text), std::move(unit))}, all_read(words));

@@ -80,6 +80,8 @@ std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t
     std::vector<Word> name;
     for (size_t i = from; i < to; ++i)
         if (!is_in(words[i].lower, dropped_extra) && !name_of(words, i)) name.push_back(words[i]);
+    // "A" alone is no article but the name: the species-area input A.
+    if (name.empty() && to == from + 1 && is_in(words[from].lower, {"a", "an"})) name.push_back(words[from]);
     return name;
 }
 
@@ -123,6 +125,26 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
             if (input.symbol == field.symbol) return &input;
     }
     return nullptr;
+}
+
+// Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
+// "rate" does not).
+bool names_word(std::string_view message, std::string_view symbol) {
+    auto part_of_name = [](char c) { return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) || tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
+        const size_t end = at + symbol.size();
+        if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
+            return true;
+    }
+    return false;
+}
+
+
+// A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
+// '∞': write name:SEQUENCE" refuses the states written.
+bool refusal_of_value(std::string_view refusal, const ViewField& field, const std::string& text) {
+    return names_word(refusal, field.symbol) || refusal.find("'" + text + "'") != std::string_view::npos ||
+           refusal.find(tal::quote_for_message(text)) != std::string_view::npos;
 }
 
 const tal::Model& the_model() { return model_registrations().front().entry(); }
@@ -181,9 +203,11 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
         // The two refusals the set step words its own way: "%" for an input that is no fraction, and a
         // unit for an input that takes a plain number.
-        if (tal::text::trim(after) == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
-        if (unit_like(rest) && !tal::input_unit_of(*input))
-            return fmt::format(msg::pure_number, field.symbol, rest.front().text);
+        // An input in a unit of its own ("mM") is told that unit, as at every door.
+        if (!tal::input_unit_of(*input)) {
+            if (tal::text::trim(after) == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
+            if (unit_like(rest)) return fmt::format(msg::pure_number, field.symbol, rest.front().text);
+        }
         return fmt::format("{}: {}", field.symbol, refused->reason);
     }
     const tal::InputValue& read_value = std::get<tal::InputValue>(read);
@@ -329,7 +353,10 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
     const std::vector<Word> value_words = slice(words, c, c + value.number_words);
     // The longest run before the value that is only marks and connectors decides.
     for (size_t p = std::max(from + 1, c > longest_marks ? c - longest_marks : 0); p <= c; ++p) {
-        const std::vector<Word> between = slice(words, p, c);
+        std::vector<Word> between = slice(words, p, c);
+        // "x" standing between a name and a number is the times sign written in letters ("N x 3").
+        for (Word& word : between)
+            if (word.lower == "x") word.text = "\u00d7";
         std::string text = between.empty() || !between.front().after_blank ? "" : " ";
         text += written_text(between);
         const size_t value_at = text.size() + (between.empty() || value_words.front().after_blank ? 1 : 0);
@@ -344,7 +371,7 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         const NamedInput named = name_input(fields, name);
         auto* field = std::get_if<const ViewField*>(&named);
         if (field == nullptr) return std::nullopt;
-        return tal::refused_mark_reason((*field)->symbol, mark.mark, written_text(value_words));
+        return tal::refused_mark_reason((*field)->symbol, mark.mark, tal::text::trim(std::string_view(text).substr(mark.value_at)));
     }
     return std::nullopt;
 }
@@ -521,10 +548,7 @@ std::optional<std::string> refused_change(const ViewField& field, const std::str
         if (f.symbol == field.symbol) f.value = text;
     std::string_view open = *view.open_capability;
     std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal->starts_with(field.symbol) && refusal->size() > field.symbol.size() &&
-        !tal::text::is_alphanumeric(tal::text::decode_at(*refusal, field.symbol.size()).code_point) &&
-        (*refusal)[field.symbol.size()] != '_')
-        return refusal;
+    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
     return std::nullopt;
 }
 
@@ -558,7 +582,7 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
         if (f.symbol == field.symbol) f.value = text;
     std::string_view open = *view.open_capability;
     std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal->find(field.symbol) != std::string::npos) return refusal;
+    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
     return std::nullopt;
 }
 
