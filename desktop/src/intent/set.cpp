@@ -197,7 +197,13 @@ bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, con
 std::variant<SetValue, std::string> read_set_value(const ViewField& field, const SentenceValue& value,
                                                    const std::vector<Word>& rest, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
-    if (input == nullptr) return std::string();
+    std::optional<std::string> unit;
+    if (field.has_unit && !field.unit.empty()) unit = field.unit;
+    // An input no capability of this model declares has no reader to read more than the number.
+    if (input == nullptr) {
+        if (!rest.empty()) return std::string();
+        return SetValue{value.text, unit};
+    }
     const std::string after = written_after(rest);
     const tal::ValueRead read = tal::read_value_text(the_model(), *input, value.text + after);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
@@ -211,11 +217,7 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
         return fmt::format("{}: {}", field.symbol, refused->reason);
     }
     const tal::InputValue& read_value = std::get<tal::InputValue>(read);
-    if (rest.empty()) {
-        std::optional<std::string> unit;
-        if (field.has_unit && !field.unit.empty()) unit = field.unit;
-        return SetValue{value.text, unit};
-    }
+    if (rest.empty()) return SetValue{value.text, unit};
     // A number with "%" or the input's own unit, as the number it stands for in the input's terms.
     if (const auto* number = std::get_if<double>(&read_value.value)) {
         // The input's own unit leaves the number as written ("50 mM" for Na is 50).
