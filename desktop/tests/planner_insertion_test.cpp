@@ -159,8 +159,6 @@ const Explained explained[] = {
      "previous figure"},
     {"and", Place::exact, "show me figure 2 and bigger", "a clause of its own enlarges the figure enlarged",
      "enlarge 2 | enlarge 2"},
-    {"minus", Place::exact, "multiply Km by minus 50%", "a sign before the factor", "set Km -1"},
-    {"\u2013", Place::exact, "multiply Km by \u2013 50%", "a dash before the factor is its sign", "set Km -1"},
     {"to", Place::exact, "set Km to plus 1", "after \"to\" a value begins, and \"plus\" is its sign", "set Km 1"},
     {"of", Place::exact, "set Km of plus 1", "after \"of\" a value begins, and \"plus\" is its sign", "set Km 1"},
     {"on", Place::exact, "set Km on plus 1", "after \"on\" a value begins, and \"plus\" is its sign", "set Km 1"},

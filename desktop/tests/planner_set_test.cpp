@@ -25,33 +25,34 @@ TEST_P(PlanSet, PlansOneSetOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, PlanSet,
     ::testing::Values(
-        SetCase{"unit_as_said", Page::Progress, "set t to 120 ms", "set t 120 ms"},
+        SetCase{"unit_of_a_pure_number", Page::Progress, "set t to 120 ms",
+                "message: t is a pure number: it takes no unit (ms)"},
         SetCase{"equals_takes_input_unit", Page::Progress, "t = 120", "set t 120 s"},
         SetCase{"is", Page::Progress, "t is 120", "set t 120 s"},
         SetCase{"no_connector", Page::Progress, "t 120", "set t 120 s"},
         SetCase{"to", Page::Progress, "t to 5", "set t 5 s"}, SetCase{"of", Page::Progress, "t of 5", "set t 5 s"},
         SetCase{"with", Page::Progress, "t with 5", "set t 5 s"},
         SetCase{"no_unit_on_input_or_value", Page::Progress, "set S0 to 5", "set S0 5"},
-        SetCase{"bare_k_completed", Page::Chemostat, "set D to 4.7 k", "set D 4.7 kHz"},
-        SetCase{"kilo_omega", Page::Progress, "set t to 4.7 kΩ",
-                "message: t (elapsed time (time unit of Vmax)) is in s; 4.7 kohm is another quantity"},
-        SetCase{"bare_m_completed", Page::Chemostat, "set mu_max to 2 M", "set mu_max 2 MHz"},
-        SetCase{"bare_k_seconds_no_unit", Page::Progress, "set t to 5 k", "message: ks is not a unit"},
-        SetCase{"bare_m_seconds_no_unit", Page::Progress, "set t to 5 M", "message: Ms is not a unit"},
-        SetCase{"bare_k_without_unit", Page::Trees, "set n to 5 k", "message: n has no unit to put \"k\" in front of"},
-        SetCase{"spelt_value", Page::Progress, "change the elapsed time to nine seconds", "set t 9 s"},
-        SetCase{"for_form", Page::Progress, "use 5 s for t", "set t 5 s"},
-        SetCase{"for_form_without_verb", Page::Progress, "5 s for t", "set t 5 s"},
-        SetCase{"for_form_meaning", Page::Chemostat, "use 0.2 Hz for the dilution rate", "set D 0.2 Hz"},
+        // A magnitude after a number is no unit of any input here: the value is not a number.
+        SetCase{"bare_k", Page::Chemostat, "set D to 4.7 k", "message: D: '4.7 k' is not a number"},
+        SetCase{"kilo_omega", Page::Progress, "set t to 4.7 kΩ", "message: t is a pure number: it takes no unit (kΩ)"},
+        SetCase{"bare_m", Page::Chemostat, "set mu_max to 2 M", "message: mu_max: '2 M' is not a number"},
+        SetCase{"bare_k_on_an_integer", Page::Trees, "set n to 5 k", "message: n: '5 k' is not a number"},
+        SetCase{"spelt_value", Page::Progress, "change the elapsed time to nine", "set t 9 s"},
+        SetCase{"spelt_value_with_a_word_after", Page::Progress, "change the elapsed time to nine seconds",
+                "message: t: '9 seconds' is not a number"},
+        SetCase{"for_form", Page::Progress, "use 5 for t", "set t 5 s"},
+        SetCase{"for_form_without_verb", Page::Progress, "5 for t", "set t 5 s"},
+        SetCase{"for_form_with_a_unit", Page::Progress, "use 5 s for t", "message: t is a pure number: it takes no unit (s)"},
+        SetCase{"for_form_meaning", Page::Chemostat, "use 0.2 for the dilution rate", "set D 0.2 Hz"},
         SetCase{"for_form_unknown", Page::Progress, "use 5 s for foo",
                 "message: the open capability has no input \"foo\": its inputs are S0, Vmax, Km, t"},
         SetCase{"for_form_unknown_without_verb", Page::Progress, "5 s for foo", "not read"},
-        SetCase{"for_form_wins", Page::Chemostat, "use 5 Hz for D", "set D 5 Hz"},
+        SetCase{"for_form_wins", Page::Chemostat, "use 5 for D", "set D 5 Hz"},
         SetCase{"for_names_a_second_input", Page::Chemostat, "set mu_max to 5 Hz for D",
                 "message: \"set mu_max to 5 Hz for D\" names two inputs, mu_max and D: say which one to set"},
-        SetCase{"other_quantity", Page::Progress, "set t to 5 V",
-                "message: t (elapsed time (time unit of Vmax)) is in s; 5 V is another quantity"},
-        SetCase{"unit_without_family_kept", Page::Progress, "set t to 5 kg", "set t 5 kg"},
+        SetCase{"other_quantity", Page::Progress, "set t to 5 V", "message: t is a pure number: it takes no unit (V)"},
+        SetCase{"unit_of_mass", Page::Progress, "set t to 5 kg", "message: t is a pure number: it takes no unit (kg)"},
         SetCase{"pure_number", Page::Progress, "set S0 to 5 V", "message: S0 is a pure number: it takes no unit (V)"},
         SetCase{"pure_number_integer", Page::Trees, "set n to 5 V",
                 "message: n is a pure number: it takes no unit (V)"},
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "message: \"rate\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D "
                 "(dilution rate (1/time, same unit as mu_max)); name it by its symbol"},
         SetCase{"closing_words", Page::Progress, "set t to 5 please now", "set t 5 s"},
-        SetCase{"closing_mark", Page::Progress, "set t to 5 ms !", "set t 5 ms"},
+        SetCase{"closing_mark", Page::Progress, "set t to 5 !", "set t 5 s"},
         SetCase{"words_after_value", Page::Progress, "set t to 5 ms and 6", "not read"},
         SetCase{"ok_after_value", Page::Progress, "set t to 5 s ok", "not read"},
         SetCase{"two_names", Page::Progress, "set S0 and Km to 5", "not read"},
@@ -150,20 +151,45 @@ INSTANTIATE_TEST_SUITE_P(
                               "message: R is a pure number: it takes no unit (V)"},
                       SetCase{"count", Page::Petersen, "set R to 100", "set R 100"}));
 
-TEST(ValueForInput, KeepsTheTextAndNeverConverts) {
-    PlannerView progress = progress_view();
-    const ViewField t = input_of(progress, "t");
-    auto result = value_for_input(SentenceValue{"470", std::string("ms"), 470, 2}, t);
-    ASSERT_TRUE(std::holds_alternative<SetValue>(result));
-    EXPECT_EQ(std::get<SetValue>(result).text, "470");
-    EXPECT_EQ(std::get<SetValue>(result).unit.value_or(""), "ms");
-    auto seq = page_view(Page::Kmers).fields[0];
-    auto text = value_for_input(SentenceValue{"5", std::string("V"), 5, 2}, seq);
-    ASSERT_TRUE(std::holds_alternative<SetValue>(text));
-    EXPECT_EQ(std::get<SetValue>(text).unit.value_or(""), "V");
-    auto plain = value_for_input(SentenceValue{"5", std::nullopt, 5, 1}, seq);
-    EXPECT_FALSE(std::get<SetValue>(plain).unit);
+// The number and the words after it are read whole by the engine's reader of a value's text: the
+// set step has no number, unit or "%" reading of its own.
+struct SetTextCase {
+    const char* name;
+    const char* key;
+    const char* symbol;
+    const char* number;
+    const char* after;
+    const char* set;  // the text set, or "message: ..."
+};
+
+class ReadSetText : public ::testing::TestWithParam<SetTextCase> {};
+
+TEST_P(ReadSetText, IsTheReadersReading) {
+    const SetTextCase& c = GetParam();
+    PlannerView page = program_page(c.key);
+    const ViewField& field = input_of(page, c.symbol);
+    SentenceValue value;
+    value.text = c.number;
+    value.number_words = 1;
+    auto read = read_set_text(field, value, words(c.after), page);
+    if (auto* message = std::get_if<std::string>(&read)) EXPECT_EQ("message: " + *message, c.set);
+    else EXPECT_EQ(std::get<SetValue>(read).text, c.set);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, ReadSetText,
+    ::testing::Values(
+        SetTextCase{"plain_number_as_written", "bio_michaelis_menten_time", "Km", "1e3", "", "1e3"},
+        SetTextCase{"percent_of_a_fraction", "bio_michaelis_menten_time", "X", "25", "%", "0.25"},
+        SetTextCase{"percent_word_of_a_fraction", "bio_michaelis_menten_time", "X", "35", "percent", "0.35"},
+        SetTextCase{"own_unit", "bio_tm_nearest_neighbor", "Na", "50", "mM", "50"},
+        SetTextCase{"own_unit_spelt", "bio_recombination_fraction", "d_cM", "35", "centimorgans", "35"},
+        SetTextCase{"another_unit_of_an_input_with_one", "bio_tm_nearest_neighbor", "Na", "0.05", "M",
+                    "message: Na: 'M' after 0.05 is not read; write the value in mM, the unit of Na"},
+        SetTextCase{"unit_of_a_pure_number", "bio_petersen_estimate", "R", "5", "kg",
+                    "message: R is a pure number: it takes no unit (kg)"},
+        SetTextCase{"figures_apart", "bio_michaelis_menten_time", "Km", "5", "6",
+                    "message: Km: '5 6' has a blank inside one number: write 56, or give one value"}));
 
 TEST(ChoiceFromWords, TrueWinsWhereverItStands) {
     auto rooted = page_view(Page::TreesSwitch).fields[1];

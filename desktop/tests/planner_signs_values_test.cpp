@@ -30,6 +30,9 @@ constexpr const char* diversity = "bio_shannon_diversity";
 constexpr const char* moran = "bio_moran_fixation";          // N 10
 constexpr const char* melting = "bio_tm_nearest_neighbor";   // Na 50, its meaning in mM
 constexpr const char* protein = "bio_protein_mass";          // seq, a protein's letters
+constexpr const char* parsimony = "bio_fitch_parsimony";     // tree, states
+constexpr const char* species_area = "bio_species_area";    // A, S
+constexpr const char* recombination = "bio_recombination_fraction";  // d_cM, in centimorgans
 
 struct SentenceCase {
     const char* name;
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"unit_of_the_input", "bio_recombination_fraction", "set d_cM to 50 cM", "set d_cM 50"},
         SentenceCase{"molar_unit_of_the_input", "bio_tm_nearest_neighbor", "set Na to 100 mM", "set Na 100"},
         SentenceCase{"molar_unit_it_does_not_take", "bio_tm_nearest_neighbor", "set Na to 0.1 M",
-                     "error: Na is a pure number: it takes no unit (M)"},
+                     "error: Na: 'M' after 0.1 is not read; write the value in mM, the unit of Na"},
         SentenceCase{"two_inputs", kinetics, "set Km to 5 for Vmax",
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
         SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
@@ -187,13 +190,13 @@ TEST_P(BlankBetweenFigures, IsRefusedAsOneNumberOrTwo) { expect_plan(GetParam())
 INSTANTIATE_TEST_SUITE_P(
     Sentences, BlankBetweenFigures,
     ::testing::Values(
-        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: '5 6' has a blank inside one number: write 56, or give one value"},
+        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
         SentenceCase{"grouped_thousands", kinetics, "set Km to 10 000",
-                     "error: '10 000' has a blank inside one number: write 10000, or give one value"},
+                     "error: Km: '10 000' has a blank inside one number: write 10000, or give one value"},
         SentenceCase{"change_by_two_figures", kinetics, "increase Km by 1 0",
                      "error: '1 0' has a blank inside one number: write 10, or give one value"},
         SentenceCase{"two_inputs_set_apart", kinetics, "set Km to 5 and Vmax to 6", "set Km 5 | set Vmax 6"},
-        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "error: Not understood: \"set counts to 1 2 3\". {help}"}));
+        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "set counts 1 2 3"}));
 
 // "plus" and "minus" right after an input's name change it; where a value begins they are its sign.
 class PlusAndMinus : public ::testing::TestWithParam<SentenceCase> {};
@@ -272,5 +275,94 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"that_after_a_value", alignment, "set seq1 to ACGT and seq2 to that", "set seq1 ACGT | set seq2 ACGT"},
         SentenceCase{"the_same_after_a_value", alignment, "set seq1 to ACGT and set seq2 to the same",
                      "set seq1 ACGT | set seq2 ACGT"}));
+
+// Between an input's name and its value only "=", ":" and the set step's connectors carry the value:
+// a comparison, an estimate, "\u00b1" or an operator is refused, quoting it; the change forms are read
+// only in words ("plus 5", "times 3"), and a sign where the value begins is the value's own.
+class MarksBeforeAValue : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(MarksBeforeAValue, AreRefusedOrCarryIt) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, MarksBeforeAValue,
+    ::testing::Values(
+        SentenceCase{"plus_apart", moran, "N + 5",
+                     "error: '+' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"times_star", moran, "N * 3",
+                     "error: '*' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"divided_slash", moran, "N / 2",
+                     "error: '/' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"division_sign", moran, "N \u00f7 2",
+                     "error: '\u00f7' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"add_to", moran, "N += 5",
+                     "error: '+=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"tilde", moran, "r ~ 2",
+                     "error: '~' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"approximately", moran, "r \u2248 2",
+                     "error: '\u2248' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"minus_apart", moran, "N - 5",
+                     "error: '-' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"times_sign", moran, "N \u00d7 3",
+                     "error: '\u00d7' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"take_from", moran, "N -= 5",
+                     "error: '-=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"at_most_words", moran, "N at most 5",
+                     "error: 'at most' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"congruent_sign", moran, "r \u2245 2",
+                     "error: '\u2245' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"about_after_is", moran, "set N is about 20",
+                     "error: 'about' between N and 20 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"around_after_to", kinetics, "set Km to around 3",
+                     "error: 'around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"increase_in_words", moran, "increase N by 5", "set N 15"},
+        SentenceCase{"plus_in_words", moran, "N plus 5", "set N 15"},
+        SentenceCase{"times_in_words", moran, "N times 3", "set N 30"},
+        SentenceCase{"sign_after_equals", moran, "r = -0.5", "set r -0.5"},
+        SentenceCase{"sign_after_to", moran, "set r to -0.5", "set r -0.5"},
+        SentenceCase{"sign_of_a_score", alignment, "mismatch = -1", "set mismatch -1"},
+        SentenceCase{"sign_set_in_words", alignment, "set mismatch to -1", "set mismatch -1"}));
+
+// The value's words are read whole by the engine's reader of a value's text, as at every door.
+class ReadWhole : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(ReadWhole, AsEveryDoorReadsThem) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, ReadWhole,
+    ::testing::Values(
+        SentenceCase{"unit_of_another_size", melting, "set Na to 0.05 M",
+                     "error: Na: 'M' after 0.05 is not read; write the value in mM, the unit of Na"},
+        SentenceCase{"own_unit_spelt_out", recombination, "d_cM = 35 centimorgans", "set d_cM 35"},
+        SentenceCase{"percent_of_a_fraction", kinetics, "X = 35 %", "set X 0.35"},
+        SentenceCase{"percent_by_meaning", kinetics, "set the conversion to 25%", "set X 0.25"},
+        SentenceCase{"percent_word", kinetics, "set X to 90 percent", "set X 0.9"},
+        SentenceCase{"percent_of_no_fraction", kinetics, "set Km to 250 %",
+                     "error: Km takes a value, not a percentage (say \"increase Km by 10%\")"},
+        SentenceCase{"point_apart_from_its_digits", moran, "set r to 0. 15",
+                     "error: r: '0. 15' has a blank inside one number: write 0.15, or give one value"},
+        SentenceCase{"signed_point_apart", moran, "set r to -1. 5",
+                     "error: r: '-1. 5' has a blank inside one number: write -1.5, or give one value"},
+        SentenceCase{"input_named_a", species_area, "set A to [2, 20, 200, 2000]", "set A [2, 20, 200, 2000]"},
+        SentenceCase{"point_ending_the_sentence", moran, "set r to 2.", "set r 2"}));
+
+// A value reached by a change is checked as a set one is; one whose sign the change turned is checked
+// by the capability as well. Text values are checked by the capability that reads them.
+class CheckedValues : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(CheckedValues, AreRefusedWithTheCheck) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, CheckedValues,
+    ::testing::Values(
+        SentenceCase{"factor_below_the_least", moran, "multiply N by -1", "error: N: must be at least 2, got -10"},
+        SentenceCase{"halved_below_the_least", moran, "divide N by 10", "error: N: must be at least 2, got 1"},
+        SentenceCase{"factor_turning_a_fitness", moran, "multiply r by -2",
+                     "error: Fixation probability in the Moran process: r must be a positive number."},
+        SentenceCase{"factor_turning_a_constant", kinetics, "multiply Km by -1",
+                     "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+        SentenceCase{"factor_kept_in_range", moran, "multiply N by 3", "set N 30"},
+        SentenceCase{"infinity_as_states", parsimony, "set states to \u221e",
+                     "error: Parsimony score of a tree (Fitch): cannot read '\u221e': write name:SEQUENCE."},
+        SentenceCase{"empty_list_as_states", parsimony, "set states to [[]]",
+                     "error: Parsimony score of a tree (Fitch): cannot read '[[]]': write name:SEQUENCE."},
+        SentenceCase{"half_sign_as_states", parsimony, "set states to \u00bd",
+                     "error: Parsimony score of a tree (Fitch): cannot read '\u00bd': write name:SEQUENCE."}));
 
 }  // namespace

@@ -51,54 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"mw_small_no_unit", "5 mw", "", 0}, UnitCase{"kilogram_as_typed", "5 kg", "kg", 1},
                       UnitCase{"long_word_no_unit", "5 millihenries_x", "", 0}, UnitCase{"past_the_end", "5", "", 0}));
 
-TEST(UnitFamilyOf, GivesBaseAndFactorByExactText) {
-    auto kohm = unit_family("kohm");
-    ASSERT_TRUE(kohm);
-    EXPECT_EQ(kohm->base, "ohm");
-    EXPECT_DOUBLE_EQ(kohm->factor, 1000);
-    auto mhz = unit_family("MHz");
-    ASSERT_TRUE(mhz);
-    EXPECT_EQ(mhz->base, "Hz");
-    EXPECT_DOUBLE_EQ(mhz->factor, 1e6);
-    for (const char* none : {"ohms", "%", "k", "M", "kg", "rad/s", "mhz"}) EXPECT_FALSE(unit_family(none)) << none;
-    EXPECT_NE(unit_family("deg")->base, unit_family("rad")->base);
-}
-
-struct ConvertCase {
-    const char* name;
-    const char* field_unit;
-    const char* value_unit;  // "" for none
-    double value;
-    double converted;
-    const char* message = "";
-};
-
-class ConvertToInputUnit : public ::testing::TestWithParam<ConvertCase> {};
-
-TEST_P(ConvertToInputUnit, ConvertsOrSaysWhyNot) {
-    const ConvertCase& c = GetParam();
-    auto input = field("x", "a quantity", "120", c.field_unit, "number");
-    SentenceValue value{"", std::nullopt, c.value, 1};
-    if (*c.value_unit) value.unit = c.value_unit;
-    auto result = convert_to_input_unit(input, value);
-    if (*c.message) {
-        ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_EQ(std::get<std::string>(result), c.message);
-    } else {
-        ASSERT_TRUE(std::holds_alternative<double>(result));
-        EXPECT_DOUBLE_EQ(std::get<double>(result), c.converted);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Quantities, ConvertToInputUnit,
-    ::testing::Values(ConvertCase{"ohm_into_kohm", "kohm", "ohm", 470, 0.47},
-                      ConvertCase{"mhz_into_khz", "kHz", "MHz", 2, 2000},
-                      ConvertCase{"no_unit_unchanged", "kohm", "", 5, 5},
-                      ConvertCase{"unit_without_family", "kohm", "kg", 5, 0, "\"kg\" is not a unit for x"},
-                      ConvertCase{"input_without_family", "mol", "V", 5, 0, "x has no unit to compare V with"},
-                      ConvertCase{"other_quantity", "kohm", "V", 5, 0, "x is in kohm; V is another quantity"}));
-
 TEST(DivisionMessage, IsTheFixedText) { EXPECT_EQ(division_message, "dividing by zero is not a value"); }
 
 }  // namespace

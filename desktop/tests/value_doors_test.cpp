@@ -3,6 +3,8 @@
 // value. Each row has one outcome, a value or a refusal, and every door must give it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/state.hpp"
@@ -13,6 +15,7 @@
 #include "data/capability.hpp"
 #include "intent/set.hpp"
 #include "planner_fixture.hpp"
+#include "planner_reports.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
@@ -141,14 +144,27 @@ TEST_P(ValueDoors, SetStepAndForm) {
     EXPECT_EQ(answer.outcome, "SOLVED") << answer.message;
 }
 
+// The planner plans a sentence that sets the input to the text on its page: the value it sets is the
+// value the other doors read, and its refusal names the input as solving does. A sentence is one
+// line, so a line break in the text reaches the planner as the blank it is in a sentence.
 TEST_P(ValueDoors, PlannerCheck) {
     const DoorCase& c = GetParam();
-    const talvio::intent::PlannerView& view = talvio::planner_test::program_page(c.key);
-    talvio::intent::PlannerView page = view;
-    const std::optional<std::string> refusal =
-        talvio::intent::refused_value(talvio::planner_test::input_of(page, c.symbol), c.text, view);
-    if (c.refusal) EXPECT_EQ(refusal, fmt::format("{}: {}", c.symbol, c.refusal));
-    else EXPECT_EQ(refusal, std::nullopt);
+    std::string text = c.text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string sentence = fmt::format("set {} to {}", c.symbol, text);
+    const std::string planned = talvio::planner_test::outcome(sentence, c.key);
+    if (c.refusal) {
+        std::string refusal = c.refusal;
+        for (size_t at = refusal.find("\\n"); at != std::string::npos; at = refusal.find("\\n", at)) refusal.replace(at, 2, " ");
+        EXPECT_EQ(planned, fmt::format("error: {}: {}", c.symbol, refusal)) << sentence;
+        return;
+    }
+    const std::string set = fmt::format("set {} ", c.symbol);
+    ASSERT_TRUE(planned.starts_with(set)) << sentence << ": " << planned;
+    const std::string value = planned.substr(set.size());
+    EXPECT_EQ(tal::json::write(solved(solve_request(c, Value::string(value)))),
+              tal::json::write(solved(solve_request(c, *tal::json::parse(c.value).value))))
+        << sentence << ": " << planned;
 }
 
 // Where a list is asked, blanks still part its items.

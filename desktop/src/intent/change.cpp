@@ -12,6 +12,7 @@
 #include "intent/reading.hpp"
 #include "intent/set.hpp"
 #include "intent/units.hpp"
+#include "intent/words.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -30,6 +31,7 @@ constexpr std::string_view factor_not_positive = "a factor must be more than zer
 constexpr std::string_view to_percentage =
     "\"to {}%\" names no value of {}: write \"by {}%\" to change it by a percentage, or the value itself";
 constexpr std::string_view factor_unit = "a factor has no unit: '{}'";
+constexpr std::string_view factor_unit_amount = "'{}' is no unit of {}: write the amount without it";
 constexpr std::string_view past_zero =
     "{} is {} now, and this change would make it {}: write the value you want instead";
 }  // namespace msg
@@ -62,6 +64,7 @@ struct Reading {
     Change change = Change::Factor;
     double factor = 1;                    // Factor and Divide
     std::optional<SentenceValue> amount;  // Add (signed by `sign`), Percent, SetTo
+    std::vector<Word> amount_after;       // the words written after the amount's number: its unit
     double sign = 1;
     bool keeps_sign = false;              // a change in words keeps the value on its side of zero
     bool written_factor = false;          // "10x", "a factor of 10": must be more than zero
@@ -168,6 +171,7 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
         }
     if (w == "by")
         if (auto amount = quantity_spanning(k, at + 1, n)) {
+            r.amount_after.assign(k.begin() + std::ptrdiff_t(at + 1 + amount->number_words), k.end());
             r.keeps_sign = true;
             r.sign = decrease ? -1 : 1;
             r.change = amount->unit == "%" ? Change::Percent : Change::Add;
@@ -177,6 +181,7 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
     if (w == "to")
         if (auto amount = quantity_spanning(k, at + 1, n)) {
             r.change = Change::SetTo;
+            r.amount_after.assign(k.begin() + std::ptrdiff_t(at + 1 + amount->number_words), k.end());
             r.amount = std::move(amount);
             return r;
         }
@@ -289,6 +294,7 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
             if (k[j].lower == joiner)
                 if (auto amount = quantity_spanning(k, 1, j)) {
                     Reading r;
+                    r.amount_after.assign(k.begin() + std::ptrdiff_t(1 + amount->number_words), k.begin() + std::ptrdiff_t(j));
                     r.change = amount->unit == "%" ? Change::Percent : Change::Add;
                     r.sign = add ? 1 : -1;
                     r.amount = std::move(amount);
@@ -314,6 +320,7 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
         if ((k[p].lower == "plus" || k[p].lower == "minus") && !is_in(k[p - 1].lower, sign_leaders))
             if (auto amount = quantity_spanning(k, p + 1, n)) {
                 Reading r;
+                r.amount_after.assign(k.begin() + std::ptrdiff_t(p + 1 + amount->number_words), k.end());
                 r.change = amount->unit == "%" ? Change::Percent : Change::Add;
                 r.sign = k[p].lower == "plus" ? 1 : -1;
                 r.amount = std::move(amount);
@@ -334,6 +341,18 @@ std::optional<std::string> value_text(double value, const ViewField& field) {
     return std::to_string(static_cast<int64_t>(whole));
 }
 
+
+// An amount to add, in the input's own terms: a plain number as it is; with a unit, read by the
+// reader of a value's text for the input, which takes only the input's own unit.
+std::variant<double, std::string> amount_of(const ViewField& field, const SentenceValue& amount,
+                                           const std::vector<Word>& after, const PlannerView& view) {
+    if (after.empty()) return amount.value;
+    auto read = read_set_text(field, amount, after, view);
+    if (auto* message = std::get_if<std::string>(&read)) return std::move(*message);
+    const std::string& text = std::get<SetValue>(read).text;
+    if (auto number = tal::parse_decimal_literal(text); number && std::isfinite(*number)) return *number;
+    return fmt::format(msg::factor_unit_amount, written_text(after), field.symbol);
+}
 }  // namespace
 
 ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
@@ -379,7 +398,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     if (r.change == Change::SetTo) {
         if (r.amount->unit == "%")
             return fmt::format(msg::to_percentage, r.amount->text, field->symbol, r.amount->text);
-        return plan_set_value(*field, *r.amount, view, all_read(words));
+        return plan_set_value(*field, *r.amount, r.amount_after, view, all_read(words));
     }
 
     auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
@@ -402,12 +421,9 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         v *= 1 + r.sign * r.amount->value / 100;
         break;
     case Change::Add: {
-        auto converted = convert_to_input_unit(*field, *r.amount);
-        // A unit of the input's own meaning, for an input that takes none, is read as a question
-        // reads it: "increase Na by 10 mM" adds 10.
-        if (std::holds_alternative<std::string>(converted) && r.amount->unit && !field->has_unit &&
-            is_own_unit_word(*field, *r.amount->unit, view))
-            converted = r.amount->value;
+        // The amount in the input's own terms, read as every door reads a value: "increase Na by 10 mM"
+        // adds 10 to a sodium concentration in mM.
+        auto converted = amount_of(*field, *r.amount, r.amount_after, view);
         if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
         const double amount = r.sign * std::get<double>(converted);
         asks_for_zero = *current + amount == 0;
@@ -425,6 +441,12 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
 
     std::optional<std::string> text = value_text(v, *field);
     if (!text) return fmt::format(msg::beyond_whole, field->symbol);
+    // The new value is checked as a value set outright: "multiply N by -1" gives no N of -10. A change
+    // that turns the value's sign, which the sentence does not show, is checked by the capability too
+    // ("multiply Km by -1": Km must be a positive number).
+    if (auto refused = refused_value(*field, *text, view)) return std::move(*refused);
+    if ((*current > 0 && v < 0) || (*current < 0 && v > 0))
+        if (auto refused = refused_change(*field, *text, view)) return std::move(*refused);
     std::optional<std::string> unit;
     if (field->has_unit && !field->unit.empty()) unit = field->unit;
     return read_piece({set_action(*field, std::move(*text), std::move(unit))}, all_read(words));

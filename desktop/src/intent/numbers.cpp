@@ -187,6 +187,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
             value->text = value->text.starts_with('-') ? value->text.substr(1) : "-" + value->text;
         }
         value->words += 1;
+        value->number_words += 1;
         return value;
     }
     SentenceValue result;
@@ -215,6 +216,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         result.text = number_text(result.value);
         result.words += 3;
     }
+    result.number_words = result.words;
     if (auto unit = read_unit_word(words, position + result.words)) {
         result.unit = unit->unit;
         result.words += unit->words;

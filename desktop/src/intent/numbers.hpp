@@ -16,6 +16,7 @@ struct SentenceValue {
     std::optional<std::string> unit;  // "kohm", "mV", "%" ...
     double value = 0;
     size_t words = 0;  // the number's words and the unit's words
+    size_t number_words = 0;  // the number's own words, without its unit
 };
 
 std::optional<double> number_word_value(std::string_view word);

@@ -14,17 +14,16 @@
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
+#include "tal/units.hpp"
 
 namespace talvio::intent {
 
 namespace msg {
 constexpr std::string_view percentage = "{} takes a value, not a percentage (say \"increase {} by 10%\")";
-constexpr std::string_view no_unit_for_prefix = "{} has no unit to put \"k\" in front of";
-constexpr std::string_view not_a_unit = "{} is not a unit";
-constexpr std::string_view another_quantity = "{} ({}) is in {}; {} {} is another quantity";
 constexpr std::string_view pure_number = "{} is a pure number: it takes no unit ({})";
 constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
@@ -88,6 +87,8 @@ std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t
     std::vector<Word> name;
     for (size_t i = from; i < to; ++i)
         if (!passed_in_name(words[i]) && !name_of(words, i)) name.push_back(words[i]);
+    // "A" alone is no article but the name: the species-area input A.
+    if (name.empty() && to == from + 1 && is_in(words[from].lower, {"a", "an"})) name.push_back(words[from]);
     return name;
 }
 
@@ -133,34 +134,114 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
     return nullptr;
 }
 
-// The value to set with a unit of an input that takes none, read as a question reads it: the
-// input's own unit ("50 cM" for d_cM, "50 mM" for a sodium concentration in mM) is the number as
-// written; another unit of an input whose meaning names its own is refused, naming that unit.
-// Nothing when the input names no unit of its own: the unit is then refused as for any pure number.
-std::optional<std::variant<SetValue, std::string>> pure_number_with_unit(const SentenceValue& value,
-                                                                         const std::string& unit,
-                                                                         const ViewField& field,
-                                                                         const PlannerView& view) {
-    const tal::ProcedureInput* input = declared_input(field, view);
-    if (input == nullptr) return std::nullopt;
-    const tal::ValueRead read = tal::read_number_value(model_registrations().front().entry(), *input, value.text, unit);
-    if (std::holds_alternative<tal::InputValue>(read)) return SetValue{value.text, {}};
-    if (!tal::input_unit_of(*input)) return std::nullopt;
-    return fmt::format("{} = {} {}: {}", field.symbol, value.text, unit, std::get<tal::ValueRefusal>(read).reason);
+// Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
+// "rate" does not).
+bool names_word(std::string_view message, std::string_view symbol) {
+    auto part_of_name = [](char c) { return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) || tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
+        const size_t end = at + symbol.size();
+        if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
+            return true;
+    }
+    return false;
 }
 
-ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, const PlannerView& view, WordsRead read) {
-    auto result = value_for_input(value, field);
+
+// A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
+// '∞': write name:SEQUENCE" refuses the states written.
+bool refusal_of_value(std::string_view refusal, const ViewField& field, const std::string& text) {
+    return names_word(refusal, field.symbol) || refusal.find("'" + text + "'") != std::string_view::npos ||
+           refusal.find(tal::quote_for_message(text)) != std::string_view::npos;
+}
+
+const tal::Model& the_model() { return model_registrations().front().entry(); }
+
+// The words written after a number, as the reader of a value's text reads them: as written, with
+// "percent" and "per cent" written "%", as "twenty five" is written 25.
+std::string written_after(const std::vector<Word>& rest) {
+    std::string text;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i].after_blank || (i == 0 && rest[i].lower == "percent")) text += ' ';
+        if (rest[i].lower == "percent") {
+            text += '%';
+        } else if (rest[i].lower == "per" && i + 1 < rest.size() && rest[i + 1].lower == "cent") {
+            text += '%';
+            ++i;
+        } else {
+            text += rest[i].text;
+        }
+    }
+    return text;
+}
+
+// A word written after a number as a unit: it begins with a letter.
+bool unit_like(const std::vector<Word>& rest) {
+    if (rest.size() != 1) return false;
+    return tal::text::is_alphabetic(tal::text::decode_at(rest.front().text, 0).code_point);
+}
+
+// Words after a number that write something of its value, for the reader of a value's text to read
+// or refuse whole: figures and points ("5 6", "0. 15"), "%" and its words, or one word written as a
+// unit ("M", "centimorgans"). Other words ("three point", "5 s ok") say something no form reads.
+bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, const PlannerView& view) {
+    if (rest.empty()) return true;
+    const bool figures = std::all_of(rest.begin(), rest.end(), [](const Word& word) {
+        return looks_like_number(word.lower) || is_in(word.lower, {".", "%", "percent"});
+    });
+    if (figures || (rest.size() == 2 && rest[0].lower == "per" && rest[1].lower == "cent")) return true;
+    if (rest.size() != 1 || !unit_like(rest) || number_word_value(rest.front().lower) ||
+        is_in(rest.front().lower, {"point", "half", "hundred", "thousand", "million"}))
+        return false;
+    if (read_unit_word(rest, 0) || tal::parse_unit(rest.front().text).has_value()) return true;
+    // The input's own unit, as its meaning names it ("centimorgans" for a map distance).
+    const tal::ProcedureInput* input = declared_input(field, view);
+    return input != nullptr && std::holds_alternative<tal::InputValue>(
+                                   tal::read_number_value(the_model(), *input, "1", rest.front().text));
+}
+
+// The value to set: the number as the sentence gives it and the words written after it, read whole
+// by the one reader of a value's text, as a question, a solve and the form read them.
+std::variant<SetValue, std::string> read_set_value(const ViewField& field, const SentenceValue& value,
+                                                   const std::vector<Word>& rest, const PlannerView& view) {
+    const tal::ProcedureInput* input = declared_input(field, view);
+    std::optional<std::string> unit;
+    if (field.has_unit && !field.unit.empty()) unit = field.unit;
+    // An input no capability of this model declares has no reader to read more than the number.
+    if (input == nullptr) {
+        if (!rest.empty()) return std::string();
+        return SetValue{value.text, unit};
+    }
+    const std::string after = written_after(rest);
+    const tal::ValueRead read = tal::read_value_text(the_model(), *input, value.text + after);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
+        // The two refusals the set step words its own way: "%" for an input that is no fraction, and a
+        // unit for an input that takes a plain number.
+        // An input in a unit of its own ("mM") is told that unit, as at every door.
+        if (!tal::input_unit_of(*input)) {
+            if (tal::text::trim(after) == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
+            if (unit_like(rest)) return fmt::format(msg::pure_number, field.symbol, rest.front().text);
+        }
+        return fmt::format("{}: {}", field.symbol, refused->reason);
+    }
+    const tal::InputValue& read_value = std::get<tal::InputValue>(read);
+    if (rest.empty()) return SetValue{value.text, unit};
+    // A number with "%" or the input's own unit, as the number it stands for in the input's terms.
+    if (const auto* number = std::get_if<double>(&read_value.value)) {
+        // The input's own unit leaves the number as written ("50 mM" for Na is 50).
+        if (tal::parse_decimal_literal(value.text) == *number) return SetValue{value.text, {}};
+        return SetValue{tal::format_float_repr(*number), {}};
+    }
+    if (const auto* text = std::get_if<std::string>(&read_value.value)) return SetValue{*text, {}};
+    return SetValue{value.text + after, {}};
+}
+
+ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& rest, const ViewField& field,
+                        const PlannerView& view, WordsRead read) {
+    if (!writes_the_value(rest, field, view)) return NotRead{};
+    auto result = read_set_value(field, value, rest, view);
     if (auto* message = std::get_if<std::string>(&result)) {
-        if (!value.unit || field.has_unit || !(field.type == "number" || field.type == "integer" || field.type.empty()) ||
-            is_in(*value.unit, {"%", "k"}))
-            return std::move(*message);
-        // "0.1 M" is molar, no prefix, for an input that takes no unit.
-        if (*value.unit == "M") return fmt::format(msg::pure_number, field.symbol, *value.unit);
-        auto own = pure_number_with_unit(value, *value.unit, field, view);
-        if (!own) return std::move(*message);
-        if (auto* refused = std::get_if<std::string>(&*own)) return std::move(*refused);
-        result = std::move(*own);
+        if (message->empty()) return NotRead{};
+        return std::move(*message);
     }
     auto& set = std::get<SetValue>(result);
     if (auto refused = refused_value(field, set.text, view)) return std::move(*refused);
@@ -169,8 +250,9 @@ ClauseOutcome set_value(const SentenceValue& value, const ViewField& field, cons
 
 // A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
 // 10): the choice. A spelt number ("ten"), a number with a unit or one not listed is none.
-std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value) {
-    if (field.type != "choice" || value.unit || value.words != 1) return std::nullopt;
+std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value,
+                                         const std::vector<Word>& rest) {
+    if (field.type != "choice" || !rest.empty() || value.number_words != 1) return std::nullopt;
     for (const std::string& choice : field.choices)
         if (choice == first.text) return choice;
     return std::nullopt;
@@ -179,9 +261,9 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
 // A value read from the sentence, whose first word is `first`, for the input named: a choice input
 // takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
 ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value,
-                             const PlannerView& view, WordsRead read) {
-    if (!takes_choice(field)) return set_value(value, field, view, std::move(read));
-    if (auto listed = listed_number(field, first, value))
+                             const std::vector<Word>& rest, const PlannerView& view, WordsRead read) {
+    if (!takes_choice(field)) return set_value(value, rest, field, view, std::move(read));
+    if (auto listed = listed_number(field, first, value, rest))
         return set_piece(field, std::move(*listed), std::nullopt, std::move(read));
     return one_of_message(field);
 }
@@ -222,7 +304,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
                     return ClauseOutcome{fmt::format(msg::two_inputs, words_text(words), (*other)->symbol,
                                                      (*field)->symbol)};
             }
-            return set_read_value(**field, words[c], *value, view, std::move(read));
+            const std::vector<Word> rest = slice(words, c + value->number_words, f);
+            return set_read_value(**field, words[c], *value, rest, view, std::move(read));
         }
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
@@ -269,6 +352,40 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
     if (is_in(word.lower, change_words)) return fmt::format(msg::changes_no_text, word.text, field.symbol);
+    return std::nullopt;
+}
+
+// The longest run of marks and connectors between a name and its value ("should be at least").
+constexpr size_t longest_marks = 5;
+
+// A mark between the input's name and its value that makes the number no value of it: "N + 5",
+// "N * 3", "N += 5", "r ~ 2", "Km is about 3". The one rule of value marks decides, with this
+// reader's connectors carrying the value; the name is the words before the mark, at least one.
+std::optional<std::string> refused_mark(const std::vector<Word>& words, const std::vector<ViewField>& fields,
+                                        size_t from, size_t c, const SentenceValue& value) {
+    const std::vector<Word> value_words = slice(words, c, c + value.number_words);
+    // The longest run before the value that is only marks and connectors decides.
+    for (size_t p = std::max(from + 1, c > longest_marks ? c - longest_marks : 0); p <= c; ++p) {
+        std::vector<Word> between = slice(words, p, c);
+        // "x" standing between a name and a number is the times sign written in letters ("N x 3").
+        for (Word& word : between)
+            if (word.lower == "x") word.text = "\u00d7";
+        std::string text = between.empty() || !between.front().after_blank ? "" : " ";
+        text += written_text(between);
+        const size_t value_at = text.size() + (between.empty() || value_words.front().after_blank ? 1 : 0);
+        text += (between.empty() || value_words.front().after_blank ? " " : "") + written_text(value_words);
+        const tal::ValueMark mark = tal::read_value_mark(text, connectors);
+        if (mark.kind != tal::ValueMark::Kind::Refused) {
+            if (mark.value_at == value_at) return std::nullopt;
+            continue;
+        }
+        if (mark.value_at < value_at) continue;
+        const std::vector<Word> name = name_words(words, from, p);
+        const NamedInput named = name_input(fields, name);
+        auto* field = std::get_if<const ViewField*>(&named);
+        if (field == nullptr) return std::nullopt;
+        return tal::refused_mark_reason((*field)->symbol, mark.mark, tal::text::trim(std::string_view(text).substr(mark.value_at)));
+    }
     return std::nullopt;
 }
 
@@ -375,7 +492,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         return outcome;
     }
     size_t skipped = 0;
-    while (skipped < words.size() && is_in(words[skipped].lower, leading_words)) ++skipped;
+    // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
+    while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&
+           !(is_in(words[skipped].lower, {"a", "an"}) && skipped > 0 && skipped + 1 < words.size() &&
+             is_in(words[skipped + 1].lower, connectors)))
+        ++skipped;
     // "fill in r with 2": "in" is the verb's own.
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
         ++skipped;
@@ -397,6 +518,8 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         words[c - 1].lower != "by")
         return NotRead{};
 
+    if (auto refused = refused_mark(words, fields, skipped, c, *value)) return std::move(*refused);
+
     // The name, then one connector phrase right before the value ("to", "=", "should be"); a connector
     // anywhere else has no place ("set to base to 2", "set base to of 2").
     const size_t name_end = first_connector(words, skipped, c);
@@ -405,8 +528,11 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
     if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) return NotRead{};
     const std::vector<Word> name = name_words(words, skipped, name_end);
-    for (size_t i = c + value->words; i < words.size(); ++i)
-        if (!closes_value(words[i])) return NotRead{};
+    // The value is the number and every word written after it, up to the words without meaning that
+    // close the clause ("now", "please"): the reader of a value's text reads them whole.
+    size_t end = words.size();
+    while (end > c + value->number_words && depths[end - 1] == 0 && closes_value(words[end - 1])) --end;
+    const std::vector<Word> rest = slice(words, c + value->number_words, end);
 
     // The verb, the name with its connectors, the value and the closing words after it: every word.
     const WordsRead read = all_read(words);
@@ -414,7 +540,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named))
-            return set_read_value(**found, words[c], *value, view, read);
+            return set_read_value(**found, words[c], *value, rest, view, read);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
@@ -427,24 +553,37 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     const ViewField* last = view.last_set_symbol ? field_with_symbol(fields, *view.last_set_symbol) : nullptr;
     if (last != nullptr) {
         if (name.empty() && !verb) return NotRead{};
-        return set_value(*value, *last, view, read);
+        return set_value(*value, rest, *last, view, read);
     }
     if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
     return NotRead{};
 }
 
-bool is_own_unit_word(const ViewField& field, std::string_view unit, const PlannerView& view) {
-    const tal::ProcedureInput* input = declared_input(field, view);
-    if (input == nullptr) return false;
-    // The engine's reader of a value's text says whether the unit leaves the number as written.
-    const tal::ValueRead read = tal::read_number_value(model_registrations().front().entry(), *input, "1", unit);
-    const auto* value = std::get_if<tal::InputValue>(&read);
-    return value != nullptr && (*value == tal::InputValue::number(1) || *value == tal::InputValue::text("1"));
+std::variant<SetValue, std::string> read_set_text(const ViewField& field, const SentenceValue& value,
+                                                  const std::vector<Word>& after, const PlannerView& view) {
+    auto read = read_set_value(field, value, after, view);
+    if (auto* message = std::get_if<std::string>(&read); message && message->empty())
+        return fmt::format(msg::pure_number, field.symbol, written_text(after));
+    return read;
 }
 
-ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,
-                             std::vector<bool> read) {
-    return set_value(value, field, view, std::move(read));
+std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view) {
+    if (auto refused = refused_value(field, text, view)) return refused;
+    if (declared_input(field, view) == nullptr || field.type == "text") return std::nullopt;
+    // The capability's own check of the new value, with the other inputs as the page shows them: a
+    // refusal that names the input is the change's.
+    std::vector<ViewField> fields = view.fields;
+    for (ViewField& f : fields)
+        if (f.symbol == field.symbol) f.value = text;
+    std::string_view open = *view.open_capability;
+    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
+    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
+    return std::nullopt;
+}
+
+ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
+                             const PlannerView& view, std::vector<bool> read) {
+    return set_value(value, rest, field, view, std::move(read));
 }
 
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view) {
@@ -472,33 +611,8 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
         if (f.symbol == field.symbol) f.value = text;
     std::string_view open = *view.open_capability;
     std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal->find(field.symbol) != std::string::npos) return refusal;
+    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
     return std::nullopt;
-}
-
-std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field) {
-    if (!value.unit) {
-        std::optional<std::string> unit;
-        if (field.has_unit && !field.unit.empty()) unit = field.unit;
-        return SetValue{value.text, unit};
-    }
-    std::string unit = *value.unit;
-    if (unit == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
-    if (unit == "k" || unit == "M") {
-        auto family = unit_family(field.unit);
-        if (!family) return fmt::format(msg::no_unit_for_prefix, field.symbol);
-        unit += family->base;
-        if (!unit_family(unit)) return fmt::format(msg::not_a_unit, unit);
-    }
-    bool plain_number = field.type == "number" || field.type == "integer" || field.type.empty();
-    if (field.has_unit || !plain_number) {
-        auto from = unit_family(unit);
-        auto to = unit_family(field.unit);
-        if (from && to && from->base != to->base)
-            return fmt::format(msg::another_quantity, field.symbol, field.meaning, field.unit, value.text, unit);
-        return SetValue{value.text, unit};
-    }
-    return fmt::format(msg::pure_number, field.symbol, unit);
 }
 
 std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::vector<Word>& words) {

@@ -21,16 +21,19 @@ struct SetValue {
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view);
 // The set of a value read from the sentence, once the engine's check for the input accepts it.
-ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const PlannerView& view,
-                             std::vector<bool> read);
+// The value is the number and the words written after it (its unit, "%"), read whole.
+ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
+                             const PlannerView& view, std::vector<bool> read);
 // Why the engine would not take the text as the input's value (the same check solving applies to
 // the input: its type's reading, and for a text the capability's own), or nothing.
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
-// The text and unit to set, or why the value does not suit the input.
-std::variant<SetValue, std::string> value_for_input(const SentenceValue& value, const ViewField& field);
-// Whether a unit written after a number is the input's own, for an input that takes no unit, as
-// every door reads it ("50 cM" for d_cM, "10 mM" for Na).
-bool is_own_unit_word(const ViewField& field, std::string_view unit, const PlannerView& view);
+// The text to set for a number and the words written after it (its unit, "%"), read whole by the
+// engine's reader of a value's text for the input; or why it does not suit the input.
+std::variant<SetValue, std::string> read_set_text(const ViewField& field, const SentenceValue& value,
+                                                  const std::vector<Word>& after, const PlannerView& view);
+// Why a value reached by a change would not be taken: the input's check, as for a value set outright,
+// and the capability's own check of it with the other inputs as shown; or nothing.
+std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view);
 // "true"/"false" for a boolean input, else one of its choices as listed.
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words);
 // The same, with the words that name it: from `first`, `count` of them.

@@ -1,17 +1,9 @@
 #include "intent/units.hpp"
 
-#include <array>
-#include <fmt/format.h>
 #include <initializer_list>
 #include <utility>
 
 namespace talvio::intent {
-
-namespace msg {
-constexpr std::string_view not_a_unit_for = "\"{}\" is not a unit for {}";
-constexpr std::string_view no_unit_to_compare = "{} has no unit to compare {} with";
-constexpr std::string_view another_quantity = "{} is in {}; {} is another quantity";
-}  // namespace msg
 
 namespace {
 
@@ -83,22 +75,6 @@ std::optional<UnitReading> unit_of(const Word& word, const Word* next) {
     return std::nullopt;
 }
 
-struct FamilyRow {
-    std::string_view unit;
-    std::string_view base;
-    double factor;
-};
-
-constexpr std::array<FamilyRow, 33> families{{
-    {"A", "A", 1},        {"F", "F", 1},      {"H", "H", 1},      {"V", "V", 1},         {"W", "W", 1},
-    {"s", "s", 1},        {"uV", "V", 1e-6},  {"mV", "V", 1e-3},  {"kV", "V", 1000},     {"nA", "A", 1e-9},
-    {"uA", "A", 1e-6},    {"mA", "A", 1e-3},  {"pF", "F", 1e-12}, {"nF", "F", 1e-9},     {"uF", "F", 1e-6},
-    {"mF", "F", 1e-3},    {"uH", "H", 1e-6},  {"mH", "H", 1e-3},  {"Hz", "Hz", 1},       {"kHz", "Hz", 1000},
-    {"MHz", "Hz", 1e6},   {"GHz", "Hz", 1e9}, {"ns", "s", 1e-9},  {"us", "s", 1e-6},     {"ms", "s", 1e-3},
-    {"mW", "W", 1e-3},    {"kW", "W", 1000},  {"ohm", "ohm", 1},  {"mohm", "ohm", 1e-3}, {"kohm", "ohm", 1000},
-    {"Mohm", "ohm", 1e6}, {"deg", "deg", 1},  {"rad", "rad", 1},
-}};
-
 }  // namespace
 
 std::optional<UnitReading> read_unit_word(const std::vector<Word>& words, size_t position) {
@@ -107,22 +83,6 @@ std::optional<UnitReading> read_unit_word(const std::vector<Word>& words, size_t
     if (word.text.empty() || word.text.size() > longest_unit_word) return std::nullopt;
     const Word* next = position + 1 < words.size() ? &words[position + 1] : nullptr;
     return unit_of(word, next);
-}
-
-std::optional<UnitFamily> unit_family(std::string_view unit_text) {
-    for (const FamilyRow& row : families)
-        if (row.unit == unit_text) return UnitFamily{std::string(row.base), row.factor};
-    return std::nullopt;
-}
-
-std::variant<double, std::string> convert_to_input_unit(const ViewField& field, const SentenceValue& value) {
-    if (!value.unit) return value.value;
-    auto from = unit_family(*value.unit);
-    if (!from) return fmt::format(msg::not_a_unit_for, *value.unit, field.symbol);
-    auto to = unit_family(field.unit);
-    if (!to) return fmt::format(msg::no_unit_to_compare, field.symbol, *value.unit);
-    if (from->base != to->base) return fmt::format(msg::another_quantity, field.symbol, field.unit, *value.unit);
-    return value.value * from->factor / to->factor;
 }
 
 }  // namespace talvio::intent

@@ -1,6 +1,7 @@
 #pragma once
-// units: the unit words after a number, the quantity each unit text measures, and a value moved
-// into the unit of an input on screen.
+// units: the unit words a sentence writes after a number ("2 seconds", "10 percent"), which tell a
+// wait's length and a stated quantity. What a unit means for an input's value is the engine's reader
+// of a value's text to say, never the planner's.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,17 +20,9 @@ struct UnitReading {
     size_t words = 0;  // 1 or 2
 };
 
-struct UnitFamily {
-    std::string base;   // "ohm", "V", "Hz" ...
-    double factor = 1;  // from the unit to the base
-};
-
 // What relative changes say when a sentence divides by zero.
 inline constexpr std::string_view division_message = "dividing by zero is not a value";
 
 std::optional<UnitReading> read_unit_word(const std::vector<Word>& words, size_t position);
-std::optional<UnitFamily> unit_family(std::string_view unit_text);
-// The value in the field's unit, or why it cannot be compared with it.
-std::variant<double, std::string> convert_to_input_unit(const ViewField& field, const SentenceValue& value);
 
 }  // namespace talvio::intent

@@ -251,6 +251,16 @@ bool in_phrase_list(std::string_view word) {
     return false;
 }
 
+// The first character of the next piece after white space from `at`, or 0 at the end.
+char next_piece_start(std::string_view text, size_t at) {
+    while (at < text.size()) {
+        const auto decoded = tal::text::decode_at(text, at);
+        if (!tal::text::is_white_space(decoded.code_point)) return text[at];
+        at += decoded.length;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
@@ -272,7 +282,13 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
         }
         if (blank) {
             if (start != std::string_view::npos) {
-                add_piece_words(rest.substr(start, i - start), written_blank, words);
+                const std::string_view piece = rest.substr(start, i - start);
+                add_piece_words(piece, written_blank, words);
+                // "0. 15": the point is the number's, written apart from its digits; it is kept, so
+                // that the value is read (and refused) as written, never as 0 and 15.
+                if (piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
+                    tal::text::is_digit(static_cast<unsigned char>(next_piece_start(rest, i))))
+                    words.push_back(Word{".", ".", false});
                 written_blank = false;
             }
             start = std::string_view::npos;

@@ -9,6 +9,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -335,6 +336,40 @@ std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, 
     return InputValue::from_json(std::move(*list));
 }
 
+
+// The carrier words a question may write between an input's name and its value, besides "=" and
+// ":"; whatever else stands there is judged by the one rule of value marks.
+constexpr std::array<std::string_view, 4> carrier_words = {"is", "of", "to", "equals"};
+
+// The most tokens read after a name for its marks: "is no more than" and a sign are the longest.
+constexpr size_t longest_marks = 8;
+
+// A value written after a mark that changes what it means ("Km > 3", "S0 = ~10", "Km is about 3"):
+// refused, quoting the mark, and no later stage reads the number. True when it was refused.
+bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, const std::vector<std::string>& symbols) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    std::string after;
+    std::vector<size_t> starts;
+    const size_t last = std::min(tokens.size(), i + 1 + longest_marks);
+    for (size_t j = i + 1; j < last; ++j) {
+        if (tokens[j].after_space) after += ' ';
+        starts.push_back(after.size());
+        after += tokens[j].text;
+    }
+    const ValueMark mark = read_value_mark(after, carrier_words);
+    if (mark.kind != ValueMark::Kind::Refused) return false;
+    const auto at = std::find(starts.begin(), starts.end(), mark.value_at);
+    if (at == starts.end()) return false;
+    const size_t v = i + 1 + static_cast<size_t>(at - starts.begin());
+    if (tokens[v].kind != TokenKind::Number && tokens[v].kind != TokenKind::List) return false;
+    const size_t end = tokens[v].kind == TokenKind::Number ? std::max(number_phrase(tokens, v, symbols).end, v + 1) : v + 1;
+    const std::string value = joined_text(tokens.subspan(v, end - v));
+    p.doubt(fmt::format("{}: {}", joined_text(tokens.subspan(i, end - i)),
+                        refused_mark_reason(input.symbol, mark.mark, value)));
+    p.written_without_value.insert(input.symbol);
+    for (size_t k = i; k < end; ++k) p.consumed[k] = true;
+    return true;
+}
 }  // namespace
 
 bool is_magnitude_word(std::string_view word) {
@@ -376,10 +411,17 @@ void place_named_values(Placement& p) {
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
         if (tokens[i].kind != TokenKind::Word) continue;
         std::optional<BesideSymbol> beside = beside_symbol(tokens, i);
-        if (!beside || beside->sign + 1 >= tokens.size()) continue;
-        const size_t v = beside->sign + 1;
         std::string ambiguous;
+        if (!beside) {
+            // "Km > 3", "Km is about 3": no value of Km, and no later stage may read the 3 as one.
+            const ProcedureInput* marked = input_named(p.procedure, tokens[i], &ambiguous);
+            if (marked && refuse_marked_value(p, *marked, i, symbols)) continue;
+            continue;
+        }
+        if (beside->sign + 1 >= tokens.size()) continue;
+        const size_t v = beside->sign + 1;
         const ProcedureInput* input = input_named(p.procedure, tokens[i], &ambiguous);
+        if (input && !beside->unit && refuse_marked_value(p, *input, i, symbols)) continue;
         if (!input) {
             const bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List;
             // A symbol that fits several inputs only ignoring case names none of them: its value

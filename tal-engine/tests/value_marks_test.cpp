@@ -1,0 +1,99 @@
+// The marks between an input's name and its value: "=", ":" and a door's carrier words pass; a
+// comparison, an approximation, "±" and an arithmetic operator are refused, quoting the mark; a sign
+// against the number stays the value's.
+#include "tal/engine/value_marks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using Kind = tal::ValueMark::Kind;
+
+constexpr std::array<std::string_view, 4> carriers = {"is", "of", "to", "equals"};
+
+struct MarkCase {
+    const char* name;
+    const char* after_name;  // the text right after the name
+    Kind kind;
+    const char* mark;   // the refused mark, or ""
+    const char* value;  // the text from where the value begins
+};
+
+class ValueMarks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(ValueMarks, PassCarriersAndRefuseTheRest) {
+    const MarkCase& c = GetParam();
+    const tal::ValueMark mark = tal::read_value_mark(c.after_name, carriers);
+    EXPECT_EQ(mark.kind, c.kind);
+    EXPECT_EQ(mark.mark, c.mark);
+    EXPECT_EQ(std::string(c.after_name).substr(mark.value_at), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValueMarks,
+    ::testing::Values(
+        MarkCase{"equals", " = 3", Kind::Carrier, "", "3"},
+        MarkCase{"colon_glued", ": 3", Kind::Carrier, "", "3"},
+        MarkCase{"carrier_word", " is 3", Kind::Carrier, "", "3"},
+        MarkCase{"carrier_word_any_case", " Equals 3", Kind::Carrier, "", "3"},
+        MarkCase{"carriers_in_a_row", " is = 3", Kind::Carrier, "", "3"},
+        MarkCase{"nothing", " 3", Kind::None, "", "3"},
+        MarkCase{"another_word", " value 3", Kind::None, "", "value 3"},
+        MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::None, "", "isotonic 3"},
+        MarkCase{"greater", " > 3", Kind::Refused, ">", "3"},
+        MarkCase{"less_glued", "<3", Kind::Refused, "<", "3"},
+        MarkCase{"at_least_sign", " \u2265 3", Kind::Refused, "\u2265", "3"},
+        MarkCase{"not_equal_sign", " \u2260 3", Kind::Refused, "\u2260", "3"},
+        MarkCase{"not_equal_written", " != 3", Kind::Refused, "!=", "3"},
+        MarkCase{"greater_or_equal_written", " >= 3", Kind::Refused, ">=", "3"},
+        MarkCase{"less_or_equal_reversed", " =< 3", Kind::Refused, "=<", "3"},
+        MarkCase{"after_a_carrier", " = > 3", Kind::Refused, ">", "3"},
+        MarkCase{"tilde_after_equals", " =~3", Kind::Refused, "~", "3"},
+        MarkCase{"approximately_sign", " \u2248 3", Kind::Refused, "\u2248", "3"},
+        MarkCase{"asymptotically_equal", " \u2243 3", Kind::Refused, "\u2243", "3"},
+        MarkCase{"plus_minus", " \u00b1 3", Kind::Refused, "\u00b1", "3"},
+        MarkCase{"is_about", " is about 3", Kind::Refused, "about", "3"},
+        MarkCase{"around", " around 3", Kind::Refused, "around", "3"},
+        MarkCase{"roughly_after_to", " to roughly 3", Kind::Refused, "roughly", "3"},
+        MarkCase{"at_least", " at least 3", Kind::Refused, "at least", "3"},
+        MarkCase{"more_than_with_blanks", " more   than 3", Kind::Refused, "more   than", "3"},
+        MarkCase{"up_to", " is up to 3", Kind::Refused, "up to", "3"},
+        MarkCase{"plus_apart", " + 5", Kind::Refused, "+", "5"},
+        MarkCase{"plus_against_the_name", "+5", Kind::Refused, "+", "5"},
+        MarkCase{"minus_apart", " - 5", Kind::Refused, "-", "5"},
+        MarkCase{"times", " * 3", Kind::Refused, "*", "3"},
+        MarkCase{"times_sign", " \u00d7 3", Kind::Refused, "\u00d7", "3"},
+        MarkCase{"divided", " / 2", Kind::Refused, "/", "2"},
+        MarkCase{"division_sign", " \u00f7 2", Kind::Refused, "\u00f7", "2"},
+        MarkCase{"add_to", " += 5", Kind::Refused, "+=", "5"},
+        MarkCase{"take_from", " -= 5", Kind::Refused, "-=", "5"},
+        MarkCase{"sign_after_equals", " = -0.5", Kind::Carrier, "", "-0.5"},
+        MarkCase{"sign_after_a_word", " to -0.5", Kind::Carrier, "", "-0.5"},
+        MarkCase{"sign_apart_after_equals", " = - 0.5", Kind::Carrier, "", "- 0.5"},
+        MarkCase{"sign_after_a_blank", " -5", Kind::None, "", "-5"},
+        MarkCase{"sign_of_a_point", " = -.5", Kind::Carrier, "", "-.5"},
+        MarkCase{"minus_sign_after_colon", ": \u22121", Kind::Carrier, "", "\u22121"},
+        // Strays no request named: other marks, other words, other places.
+        MarkCase{"at_most", " at most 3", Kind::Refused, "at most", "3"},
+        MarkCase{"greater_than_words", " is greater than 3", Kind::Refused, "greater than", "3"},
+        MarkCase{"no_more_than", " no more than 3", Kind::Refused, "no more than", "3"},
+        MarkCase{"nearly", " = nearly 3", Kind::Refused, "nearly", "3"},
+        MarkCase{"approximately_equal_sign", " \u2245 3", Kind::Refused, "\u2245", "3"},
+        MarkCase{"minus_or_plus", " \u2213 3", Kind::Refused, "\u2213", "3"},
+        MarkCase{"slanted_less_or_equal", " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
+        MarkCase{"times_equals", " *= 3", Kind::Refused, "*=", "3"},
+        MarkCase{"power", " ^ 2", Kind::Refused, "^", "2"},
+        MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "~", "3"},
+        MarkCase{"about_as_a_longer_word", " abouts 3", Kind::None, "", "abouts 3"},
+        MarkCase{"empty", "", Kind::None, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValueMarks, ReasonQuotesTheMarkAndTheValue) {
+    EXPECT_EQ(tal::refused_mark_reason("Km", ">", "3"),
+              "'>' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it");
+}
+
+}  // namespace
