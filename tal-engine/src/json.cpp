@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 namespace tal::json {
@@ -22,6 +23,15 @@ struct KeyIndex {
 
 Value::~Value() {
     if (m_items.empty() && m_members.empty()) return;
+    try {
+        release_children();
+    } catch (const std::bad_alloc&) {
+        // Without memory for the work list, what is left is released by the children's own
+        // destructors: a destructor never ends the process.
+    }
+}
+
+void Value::release_children() {
     // Children are moved onto a work list and taken apart there, so each destructor that runs below
     // meets a value whose children are already gone.
     std::vector<Value> pending;

@@ -93,6 +93,7 @@ private:
 
     friend std::optional<size_t> map_index_of(const Value& object, std::string_view key);
     void build_index();
+    void release_children();
 };
 
 struct ParseError {
