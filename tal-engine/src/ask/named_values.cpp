@@ -192,7 +192,10 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
         return std::nullopt;
     };
     // Commas of two kinds in a list are named by the list stage, which reads every list so.
-    if (!takes_number(input) && list_comma_text(joined_text(tokens.subspan(v, end - v)))) return std::nullopt;
+    // An empty item is the reader's to name first, as a solve names it.
+    if (const std::string whole = joined_text(tokens.subspan(v, end - v));
+        !takes_number(input) && list_comma_text(whole) && !empty_list_item_text(whole))
+        return std::nullopt;
     // "0. 5" is one text, although its point followed by a blank would end a sentence.
     const bool point_then_digits = first.kind == TokenKind::Number && v + 2 < tokens.size() &&
                                    tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
