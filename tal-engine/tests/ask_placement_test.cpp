@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
             "several_fit_without_case", "N_AA = 7", {}, {"N_AA fits n_AA and n_Aa: write the symbol as shown"}, 1},
         NamedCase{"other_capabilitys_symbol", "K = 3", {}, {}, 1},
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
+        // A list without brackets is the text from the mark to the end of its phrase, read as a
+        // solve reads it; a mark that ends no sentence starts a text.
+        NamedCase{"list_without_brackets", "counts = 1, 2, 3, x = 4", {{"counts", T("1, 2, 3")}, {"x", F(4)}}, {}},
+        NamedCase{"list_parted_by_blanks", "counts = 1 2 3 and x = 4", {{"counts", T("1 2 3")}, {"x", F(4)}}, {}},
+        NamedCase{"text_starting_with_a_mark", "method = !+percent-", {{"method", T("!+percent-")}}, {}},
         // A value's text is read whole by the one reader, as a solve reads it: a list written for a
         // number, or a number beyond a double's range, is refused with the reader's reason.
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
