@@ -46,7 +46,8 @@ TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
 TEST(ParseNumberList, ReadsStrictAndLenientLists) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"[1, 2, 3]", "[1,2,3]"},
-        {"[1,2,3,]", "[1,2,3]"},
+        // A final comma leaves an empty item, which every door refuses.
+        {"[1,2,3,]", std::nullopt},
         {" (3, 4) ", "[3,4]"},
         {"(1, 2)", "[1,2]"},
         {"( )", "[]"},
@@ -54,7 +55,8 @@ TEST(ParseNumberList, ReadsStrictAndLenientLists) {
         {"[[[1]]]", "[[[1]]]"},
         {"[1.5e-3]", "[1.5e-3]"},
         {"[1e400]", "[1e400]"},
-        {"[.5, 1.,]", "[0.5,1.0]"},
+        {"[.5, 1.]", "[0.5,1.0]"},
+        {"[.5, 1.,]", std::nullopt},
         {"[1 2]", std::nullopt},
         {"[1,,2]", std::nullopt},
         {"[a, b]", std::nullopt},
@@ -84,7 +86,8 @@ TEST(ParseNumberList, LimitsItemsPerArray) {
     };
     EXPECT_TRUE(parse_number_list(list_of(1999, "1]")));
     EXPECT_FALSE(parse_number_list(list_of(2000, "1]")));
-    EXPECT_TRUE(parse_number_list(list_of(2000, "]")));  // lenient: trailing comma
+    // A final comma leaves an empty item, which every door refuses.
+    EXPECT_FALSE(parse_number_list(list_of(2000, "]")));
     EXPECT_FALSE(parse_number_list(list_of(2001, "]")));
 }
 

@@ -93,9 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
             "several_fit_without_case", "N_AA = 7", {}, {"N_AA fits n_AA and n_Aa: write the symbol as shown"}, 1},
         NamedCase{"other_capabilitys_symbol", "K = 3", {}, {}, 1},
         NamedCase{"list", "counts = [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
-        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {}}, NamedCase{"not_finite", "x = 1e400", {}, {}},
+        // A list without brackets is the text from the mark to the end of its phrase, read as a
+        // solve reads it; a mark that ends no sentence starts a text.
+        NamedCase{"list_without_brackets", "counts = 1, 2, 3, x = 4", {{"counts", T("1, 2, 3")}, {"x", F(4)}}, {}},
+        NamedCase{"list_parted_by_blanks", "counts = 1 2 3 and x = 4", {{"counts", T("1 2 3")}, {"x", F(4)}}, {}},
+        NamedCase{"text_starting_with_a_mark", "method = !+percent-", {{"method", T("!+percent-")}}, {}},
+        // A value's text is read whole by the one reader, as a solve reads it: a list written for a
+        // number, or a number beyond a double's range, is refused with the reader's reason.
+        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
+        NamedCase{"not_finite", "x = 1e400", {}, {"x = 1e400: '1e400' is not a finite number"}},
         NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
-        NamedCase{"too_large_for_integer", "n = 1e30", {}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}},
+        // A whole number too large to hold exactly is the integer input's text, which it refuses.
+        NamedCase{"too_large_for_integer", "n = 1e30", {{"n", T("1e30")}}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}},
         // A text input takes what is written for it, of any shape, up to the "," before the next
         // "symbol =" (or one of its own symbols and ":"), or to the question's closing marks.
         NamedCase{"sequences", "label = ACGT acga TTAA, x = 3", {{"label", T("ACGT acga TTAA")}, {"x", F(3)}}, {}},
@@ -167,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"other_word", "x = 10 banana", {}, {"x = 10 banana: 'banana' after 10 is not read; write only the value of x (x)"}},
         NamedCase{"second_number", "x = 10 4", {},
                   {"x = 10 4: '10 4' has a blank inside one number: write 104, or give one value"}},
-        NamedCase{"unit_then_word", "Km = 2 mmol/L extra",
-                  {}, {"Km = 2 mmol/L extra: 'extra' after 2 is not read; write only the value of Km (half-saturation constant)"}},
+        // A quantity with a unit is read, converted or refused where it is solved, as at every door.
+        NamedCase{"unit_then_word", "Km = 2 mmol/L extra", {{"Km", T("2 mmol/L extra")}}, {}},
         NamedCase{"percent_glued", "p = 50%", {{"p", F(0.5)}}, {}},
         NamedCase{"prose_after_a_stop_word", "x = 10000 in a population", {},
                   {"x = 10000 in a population: 'in a population' after 10000 is not read; write only the value of "
@@ -272,10 +281,11 @@ TEST(NamedValues, ARefusedNumberIsNeverUsedAlone) {
     }
 }
 
-TEST(NamedValues, LeaveAnUnplacedValueForLaterStages) {
+TEST(NamedValues, ARefusedValueIsNoValueForLaterStages) {
     Reader r({procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})}, "n = [1, 2]");
     place_named_values(r.p());
-    EXPECT_EQ(r.p().consumed, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(r.p().consumed, (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(r.p().written_without_value.contains("n"));
 }
 
 // The phrase of a number runs to the next separator; words before a following "symbol =" may be
@@ -333,9 +343,9 @@ TEST(NamedValues, WordsBeforeTheNextSymbolLeadToIt) {
     }
 }
 
-// After a list's closing bracket only the input's own unit may stand; words without meaning are
+// After a list's closing bracket nothing is read, as at every door; words without meaning are
 // read as nothing, and so are the words that lead to a following "symbol =".
-TEST(NamedValues, AfterAListOnlyItsUnit) {
+TEST(NamedValues, AfterAListNothingIsRead) {
     struct Case {
         const char* question;
         PlacedValues placed;
@@ -344,7 +354,8 @@ TEST(NamedValues, AfterAListOnlyItsUnit) {
     const Case cases[] = {
         {"sizes = [5, 12, 6]", {{"sizes", J("[5, 12, 6]")}}, nullptr},
         {"sizes = [5, 12, 6] please", {{"sizes", J("[5, 12, 6]")}}, nullptr},
-        {"times = [1, 2] hours, sizes = [5, 6]", {{"times", J("[1, 2]")}, {"sizes", J("[5, 6]")}}, nullptr},
+        // A list is the whole text, as every door reads it: its unit after it is not read either.
+        {"times = [1, 2] hours, sizes = [5, 6]", {{"sizes", J("[5, 6]")}}, "times = [1, 2] hours: 'hours' after the list is not read"},
         {"sizes = [5, 12, 6] for the time steps t = 3", {{"sizes", J("[5, 12, 6]")}, {"t", F(3)}}, nullptr},
         {"sizes = [5, 12, 6] of individuals t = 3", {{"t", F(3)}}, "sizes = [5, 12, 6] of individuals: 'of individuals'"},
         {"sizes = [5, 12, 6] thousand",
@@ -942,14 +953,14 @@ TEST(PlaceValues, EmptyQuestion) {
               r.doubts.end());
 }
 
-TEST(PlaceValues, NumberBeyondDoubleRangeIsUnreadNotPlaced) {
+TEST(PlaceValues, NumberBeyondDoubleRangeIsRefusedNotPlaced) {
     tal::Model model = ask_fixtures::model_of(
         {procedure("cap", "Cap", "y", {in("n", "number", "n")}, {out("y", "y")})});
     SearchIndex index = build_search_index(model);
     CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question("y for n = 1e400"));
     EXPECT_TRUE(r.inputs.empty());
     EXPECT_EQ(r.needs, Texts{"n"});
-    EXPECT_EQ(r.unread, 1u);
+    EXPECT_NE(std::find(r.doubts.begin(), r.doubts.end(), "n = 1e400: '1e400' is not a finite number"), r.doubts.end());
 }
 
 }  // namespace

@@ -156,8 +156,9 @@ std::optional<json::Value> parse_number_list(std::string_view text) {
     if (!value || !value->is_array() || value->items().size() > max_list_items) return std::nullopt;
     for (const json::Value& item : value->items())
         if (!is_number_list_item(item, 0)) return std::nullopt;
-    // "[1,200, 850]" reads as JSON, but its numbers are not known: the solve refuses it so too.
-    if (list_comma_text(trimmed)) return std::nullopt;
+    // "[1,200, 850]" reads as JSON, but its numbers are not known; "[5, 10,]" has an empty item: the
+    // solve refuses both so too.
+    if (list_comma_text(trimmed) || empty_list_item_text(trimmed)) return std::nullopt;
     return value;
 }
 

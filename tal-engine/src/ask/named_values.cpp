@@ -30,38 +30,40 @@ const ProcedureInput* input_named(const Procedure& procedure, const QuestionToke
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
-std::optional<size_t> list_end(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                               const std::vector<std::string>& symbols);
-
-// The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
-// of numbers as written, else whatever the one rule of written values gives. Whether it is a valid
-// value is the capability's question.
-
-std::optional<InputValue> written_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                                        const std::vector<std::string>& symbols, size_t& end) {
-    const QuestionToken& first = p.tokens[v];
-    if (first.kind == TokenKind::List) {
-        if (std::optional<json::Value> list = parse_number_list(first.text)) {
-            if (!all_numbers_finite(*list)) return std::nullopt;
-            std::optional<size_t> list_ends = list_end(p, input, i, v, symbols);
-            if (!list_ends) return std::nullopt;
-            end = *list_ends;
-            return InputValue::from_json(std::move(*list));
-        }
-    }
-    end = written_value_end(p.tokens, v, symbols);
-    if (end <= v) return std::nullopt;
-    // Pairs of names in brackets ("[P-S, Q-S]") are the inner text the capability reads.
-    if (input.type == "edges" && end == v + 1 && first.kind == TokenKind::List)
-        return InputValue::text(std::string(list_inner_text(first.text)));
-    return InputValue::text(joined_text(std::span<const QuestionToken>(p.tokens).subspan(v, end - v)));
-}
-
 // A unit written for a number: after it ("250 nM", "250nM", "250 (nM)", "100 [mM]") or beside the
 // symbol ("dnac2 (nM) = 250"), as written.
 struct WrittenUnit {
     std::string text;
 };
+
+std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                        const std::optional<WrittenUnit>& beside,
+                                        const std::vector<std::string>& symbols, size_t& end);
+
+// The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
+// of numbers as a list is read, else the text the one rule of written values locates, read whole by
+// the one reader of a value's text. Whether it is a valid value is the capability's question.
+std::optional<InputValue> written_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                        const std::vector<std::string>& symbols, size_t& end) {
+    const QuestionToken& first = p.tokens[v];
+    if (first.kind == TokenKind::List && parse_number_list(first.text))
+        return read_value_at(p, input, i, v, std::nullopt, symbols, end);
+    end = written_value_end(p.tokens, v, symbols);
+    if (end <= v) return std::nullopt;
+    const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
+    const ValueRead read = read_value_text(p.model, input, joined_text(written));
+    if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+        p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, joined_text(written), refused->reason));
+        p.written_without_value.insert(input.symbol);
+        for (size_t k = v; k < end; ++k) p.consumed[k] = true;
+        return std::nullopt;
+    }
+    // Pairs of names in brackets ("[P-S, Q-S]") are the inner text the capability reads.
+    if (input.type == "edges" && end == v + 1 && first.kind == TokenKind::List)
+        return InputValue::text(std::string(list_inner_text(first.text)));
+    return std::get<InputValue>(read);
+}
+
 
 // The words that make a number's phrase another value than the number: a magnitude, an exponent
 // or digit grouping; a range, an uncertainty, a bound or an approximation.
@@ -137,13 +139,6 @@ bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<
     return true;
 }
 
-// The written text is a unit at all: the input's own, "%", or one the model knows.
-bool names_a_unit(const ProcedureInput& input, const WrittenUnit& unit) {
-    const std::vector<QuestionToken> words = tokenize_question(unit.text);
-    if (words.size() == 1 && is_input_unit_word(input, words.front())) return true;
-    return unit.text == "%" || parse_unit(unit.text).has_value();
-}
-
 // The unit written in brackets right at `k` ("(nM)", or a List token "[mM]"): its text and the end
 // of the brackets; nothing when no bracket stands there.
 std::optional<std::pair<WrittenUnit, size_t>> bracketed_unit(std::span<const QuestionToken> tokens, size_t k,
@@ -160,103 +155,114 @@ std::optional<std::pair<WrittenUnit, size_t>> bracketed_unit(std::span<const Que
     return std::pair{WrittenUnit{std::move(inner)}, *close};
 }
 
-// A number is read whole or not at all. Its phrase runs to the next separator; after the number
-// only a unit of the input may stand (or "%" for a pure number), and a unit written beside the
-// symbol counts as one written after the number. Anything else ("10 in thousands", "0.02 for
-// allele a", "10,000", "10 copies") refuses the value with a doubt that quotes it and says what
-// to write; the number is used by no later stage. The one allowance: a phrase that runs into the
-// next "symbol =" may end in the question's own words ("n = 10 in a population of Ne = 10000").
-std::optional<InputValue> number_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                                       const std::optional<WrittenUnit>& beside,
-                                       const std::vector<std::string>& symbols, size_t& end) {
-    if (!takes_number(input)) return std::nullopt;
+// The phrase of a value written from v: to the next separator. A list or a matrix written without
+// brackets runs on over each "," or ";" that a number follows ("counts = 1, 2, 3", "D = 0 1; 1 0").
+NumberPhrase value_phrase(std::span<const QuestionToken> tokens, size_t v, const std::vector<std::string>& symbols,
+                          bool list) {
+    // A text that opens a bracket runs to its closing one, and on to the separator after it.
+    size_t from = v;
+    if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, "([{")) {
+        auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+        if (std::optional<size_t> close = text::bracketed_end(tokens, v, tokens.size(), text_of)) from = *close - 1;
+    }
+    NumberPhrase phrase = number_phrase(tokens, from, symbols);
+    while (list && phrase.end + 1 < tokens.size() && symbol_in(tokens[phrase.end].text, ",;") &&
+           tokens[phrase.end].kind == TokenKind::Symbol && tokens[phrase.end + 1].kind == TokenKind::Number)
+        phrase = number_phrase(tokens, phrase.end + 1, symbols);
+    return phrase;
+}
+
+// The text written for a number, a list or a matrix is located here and read whole by the one
+// reader of a value's text, as every door reads it: converted, or refused quoting what was not
+// read. Its phrase runs to the next separator ("Ne = 10 in thousands" is never read as 10); the one
+// allowance is that a phrase running into the next "symbol =" may end in the question's own words
+// ("n = 10 in a population of Ne = 10000"), and words without meaning after it are read as nothing.
+// A unit written beside the symbol ("dnac2 (nM) = 250") counts as one written after the number.
+std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& input, size_t i, size_t v,
+                                        const std::optional<WrittenUnit>& beside,
+                                        const std::vector<std::string>& symbols, size_t& end) {
     const std::span<const QuestionToken> tokens(p.tokens);
-    const QuestionToken& number = tokens[v];
-    const NumberPhrase phrase = number_phrase(tokens, v, symbols);
-    end = phrase.end;
+    const QuestionToken& first = tokens[v];
+    const NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
     };
-    if (v + 1 < end && is_comma_in_number(tokens, v + 1)) {
-        if (std::optional<std::string> with_comma = number_with_comma(joined_text(tokens.subspan(v, end - v))))
-            return refuse(comma_in_number_text(*with_comma));
-    }
-    // "5 6", "10 000": one number or several, as every door reads the text. "0. 5" is one too,
-    // although its point followed by a blank would end a sentence.
-    const bool point_then_digits = v + 2 < tokens.size() && tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
+    // Commas of two kinds in a list are named by the list stage, which reads every list so.
+    // An empty item is the reader's to name first, as a solve names it.
+    if (const std::string whole = joined_text(tokens.subspan(v, end - v));
+        !takes_number(input) && list_comma_text(whole) && !empty_list_item_text(whole))
+        return std::nullopt;
+    // "0. 5" is one text, although its point followed by a blank would end a sentence.
+    const bool point_then_digits = first.kind == TokenKind::Number && v + 2 < tokens.size() &&
+                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
                                    tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
-    if (point_then_digits) end = std::max(end, v + 3);
-    if (std::optional<std::string> blank = blank_in_number_text(joined_text(tokens.subspan(v, end - v))))
-        return refuse(*blank);
-    if (point_then_digits) end = phrase.end;
-    const Dimension* dim = input_dimension(p.model, input);
-    std::optional<WrittenUnit> unit = beside;
-    bool percent = false;
-    size_t k = v + 1;
-    if (!unit) {
-        std::optional<std::pair<WrittenUnit, size_t>> bracketed = bracketed_unit(tokens, k, end);
-        // Brackets that hold no unit ("10 (about)") are words after the number, quoted whole.
-        if (bracketed && !names_a_unit(input, bracketed->first)) bracketed.reset();
-        if (bracketed) {
-            unit = std::move(bracketed->first);
-            k = bracketed->second;
-        } else if (k < end && tokens[k].text == "%" && !dim) {
-            percent = true;
-            ++k;
-        } else if (k < end && is_input_unit_word(input, tokens[k])) {
-            unit = WrittenUnit{tokens[k].text};
-            ++k;
-        } else if (std::optional<UnitReading> read = read_unit_after(p.tokens, v); read && v + read->tokens < end) {
-            unit = WrittenUnit{read->text};
-            k = v + 1 + read->tokens;
+    if (point_then_digits) {
+        const ValueRead read = read_value_text(p.model, input, joined_text(tokens.subspan(v, 3)));
+        if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+            end = std::max(end, v + 3);
+            return refuse(refused->reason);
         }
     }
-    if (unit && unit->text == "%" && !dim) {
-        percent = true;
-        unit.reset();
+    // The text to read, up to `until`; a two-unit refusal when the unit beside the symbol and one
+    // after the number differ.
+    auto text_to = [&](size_t until) -> std::variant<std::string, ValueRefusal> {
+        if (!beside || first.kind != TokenKind::Number) return joined_text(tokens.subspan(v, until - v));
+        // "dnac1 (nM) = 25 nM": the same unit twice is one; "dnac1 (nM) = 25 mM" two units for one
+        // number, and either may be the one meant.
+        size_t k = v + 1;
+        if (k < until && tokens[k].text == beside->text) ++k;
+        if (k < until && is_unit_word(p.procedure, tokens[k]))
+            return ValueRefusal{fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
+                                            beside->text, input.symbol, joined_text(tokens.subspan(k, until - k)),
+                                            first.text)};
+        std::string text = first.text + " " + beside->text;
+        if (k < until) text += " " + joined_text(tokens.subspan(k, until - k));
+        return text;
+    };
+    auto read_to = [&](size_t until) -> ValueRead {
+        std::variant<std::string, ValueRefusal> text = text_to(until);
+        if (auto* refused = std::get_if<ValueRefusal>(&text)) return std::move(*refused);
+        return read_value_text(p.model, input, std::get<std::string>(text));
+    };
+    // The words the allowance passes over are no part of the text, where what stands before them
+    // is read as a value; else the whole phrase is read, and its refusal quotes them.
+    size_t written_end = phrase.end;
+    ValueRead read = read_to(phrase.end);
+    for (size_t k = v + 1; k < phrase.end && std::holds_alternative<ValueRefusal>(read); ++k) {
+        if (!read_as_nothing(p, input, tokens.subspan(k, phrase.end - k), phrase.end, phrase.before_next_value))
+            continue;
+        ValueRead shorter = read_to(k);
+        if (std::holds_alternative<ValueRefusal>(shorter)) continue;
+        read = std::move(shorter);
+        written_end = k;
     }
-    // The number with its unit or "%" is read as every door reads it: converted, or refused.
-    std::optional<InputValue> read;
-    if (unit || percent) {
-        const std::string written_unit = percent ? std::string("%") : unit->text;
-        ValueRead value = read_number_value(p.model, input, number.text, written_unit);
-        if (auto* refused = std::get_if<ValueRefusal>(&value)) return refuse(refused->reason);
-        read = std::move(std::get<InputValue>(value));
-    } else if (dim) {
+    if (const auto* refused = std::get_if<ValueRefusal>(&read)) return refuse(refused->reason);
+    end = written_end;
+    InputValue value = std::move(std::get<InputValue>(read));
+    const bool one_number = first.kind == TokenKind::Number && written_end == v + 1 && !beside;
+    if (one_number && input_dimension(p.model, input)) {
         p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
         return std::nullopt;
     }
-    // "dnac1 (nM) = 25 nM": the same unit twice.
-    if (beside && k < end && tokens[k].text == beside->text) ++k;
-    if (k < end) {
-        const std::span<const QuestionToken> rest = tokens.subspan(k, end - k);
-        // "dnac1 (nM) = 25 mM": two units for one number, and either may be the one meant.
-        if (beside && is_unit_word(p.procedure, rest.front()) && rest.front().text != beside->text)
-            return refuse(fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
-                                      beside->text, input.symbol, joined_text(rest), number.text));
-        if (read_as_nothing(p, input, rest, end, phrase.before_next_value)) {
-            end = k;
-        } else {
-            return refuse(fmt::format("'{}' after {} is not read; {}", joined_text(rest), number.text,
-                                      what_to_write(input, rest)));
+    // NOTE: a named value of an integer input stays a float, as a question reads one; a whole
+    // number too large to hold exactly, or not written whole, is the integer input's text to refuse.
+    if (one_number && input.type == "integer" && std::isfinite(first.value) &&
+        std::fabs(first.value) <= max_exact_whole && writes_whole_number(first.text))
+        return InputValue::number(first.value);
+    // A list of numbers is handed on as the numbers it holds.
+    if (const auto* written = std::get_if<std::string>(&value.value); written && !takes_number(input)) {
+        if (std::optional<json::Value> list = parse_number_list(*written)) {
+            // A number beyond the range of a double is left for the later stages, which count it
+            // as unread.
+            if (!all_numbers_finite(*list)) return std::nullopt;
+            return InputValue::from_json(std::move(*list));
         }
     }
-    // A number beyond the range of a double, or a whole number too large for an integer input to
-    // hold exactly, is left for the later stages, which count it as unread.
-    if (!std::isfinite(number.value)) return std::nullopt;
-    if (input.type == "integer") {
-        if (std::fabs(number.value) > max_exact_whole) return std::nullopt;
-        // "3.00000000000000001" reads as the double 3: the input's own check refuses the text.
-        if (!writes_whole_number(number.text)) return InputValue::text(number.text);
-    }
-    // NOTE: a named value of an integer input stays a float, as a question reads one.
-    if (read && input.type != "integer") return read;
-    if (dim) return InputValue::text(fmt::format("{} {}", number.text, unit->text));
-    if (percent) return InputValue::number(number.value / 100.0);
-    return InputValue::number(number.value);
+    return value;
 }
 
 // Text between a symbol and its "=" or ":" that is a unit in brackets ("dnac2 (nM) = 250",
@@ -275,67 +281,6 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
     if (sign != "=" && sign != ":") return std::nullopt;
     return BesideSymbol{bracketed->second, std::move(bracketed->first)};
 }
-
-// A value written for a number input that does not start with a number ("about 10000", "~10000",
-// "< 5", "approx. 10000"): quoted, with what to write.
-void refuse_not_a_number(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                         const std::vector<std::string>& symbols) {
-    const std::span<const QuestionToken> tokens(p.tokens);
-    const size_t end = std::max(number_phrase(tokens, v, symbols).end, v + 1);
-    const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
-    if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, ",;.?!")) return;  // nothing is written
-    // A number inside ("about 10000") is this input's, refused with it: no later stage reads it.
-    for (size_t k = v; k < end; ++k) p.consumed[k] = true;
-    p.doubt(fmt::format("{} = {}: '{}' is not a number; {}", tokens[i].text, joined_text(written),
-                        joined_text(written), what_to_write(input, written)));
-}
-
-// After a list's or a matrix's closing bracket, to the next separator, only the input's own unit
-// may stand ("times = [0, 1, 2] hours" for times in hours); words without meaning and the words
-// that lead to the next "symbol =" are read as nothing. Anything else ("[5, 12, 6] thousand",
-// "[200, 80] in thousands", "[0.4, 0.3] dying") changes what the numbers mean: the list is refused
-// with a doubt quoting it, and no later stage reads it. The end of the value, or nothing.
-std::optional<size_t> list_end(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                               const std::vector<std::string>& symbols) {
-    const std::span<const QuestionToken> tokens(p.tokens);
-    const NumberPhrase phrase = number_phrase(tokens, v, symbols);
-    size_t k = v + 1;
-    if (k < phrase.end && is_input_unit_word(input, tokens[k])) ++k;
-    if (k >= phrase.end) return k;
-    const std::span<const QuestionToken> rest = tokens.subspan(k, phrase.end - k);
-    if (read_as_nothing(p, input, rest, phrase.end, phrase.before_next_value)) return k;
-    bool magnitude = false;
-    for (const QuestionToken& token : rest) magnitude = magnitude || is_magnitude_word(token.lower);
-    const std::string why = magnitude ? "write each number whole, as 10000 or 1e4"
-                                      : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
-    p.doubt(fmt::format("{} = {}: '{}' after the list is not read; {}", tokens[i].text,
-                        joined_text(tokens.subspan(v, phrase.end - v)), joined_text(rest), why));
-    p.written_without_value.insert(input.symbol);
-    for (size_t j = v; j < phrase.end; ++j) p.consumed[j] = true;
-    return std::nullopt;
-}
-
-std::optional<InputValue> list_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
-                                     const std::vector<std::string>& symbols, size_t& end) {
-    if (takes_number(input)) return std::nullopt;
-    // An empty item, or numbers parted by a line break alone, refuse the list as every door refuses
-    // it; commas of two kinds are named by the list stage, which reads every bracketed list.
-    const ValueRead read = read_value_text(p.model, input, p.tokens[v].text);
-    const auto* refused = std::get_if<ValueRefusal>(&read);
-    if (refused && !list_comma_text(p.tokens[v].text)) {
-        p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, p.tokens[v].text, refused->reason));
-        p.written_without_value.insert(input.symbol);
-        p.consumed[v] = true;
-        return std::nullopt;
-    }
-    std::optional<json::Value> list = parse_number_list(p.tokens[v].text);
-    if (!list || !all_numbers_finite(*list)) return std::nullopt;
-    std::optional<size_t> list_ends = list_end(p, input, i, v, symbols);
-    if (!list_ends) return std::nullopt;
-    end = *list_ends;
-    return InputValue::from_json(std::move(*list));
-}
-
 
 // The carrier words a question may write between an input's name and its value, besides "=" and
 // ":"; whatever else stands there is judged by the one rule of value marks.
@@ -448,21 +393,9 @@ void place_named_values(Placement& p) {
         if (takes_written_value(*input)) {
             value = written_value(p, *input, i, v, symbols, end);
         } else {
-            switch (tokens[v].kind) {
-            case TokenKind::Number: value = number_value(p, *input, i, v, beside->unit, symbols, end); break;
-            case TokenKind::List: value = list_value(p, *input, i, v, symbols, end); break;
-            case TokenKind::Word:
-            case TokenKind::Symbol: break;
-            }
+            value = read_value_at(p, *input, i, v, beside->unit, symbols, end);
         }
-        if (!value) {
-            bool not_a_value = tokens[v].kind == TokenKind::Word || tokens[v].kind == TokenKind::Symbol;
-            if (not_a_value && takes_number(*input)) {
-                refuse_not_a_number(p, *input, i, v, symbols);
-                p.written_without_value.insert(input->symbol);
-            }
-            continue;
-        }
+        if (!value) continue;
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
         p.placed.insert_or_assign(input->symbol, std::move(*value));
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;

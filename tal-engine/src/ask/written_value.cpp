@@ -130,7 +130,8 @@ std::vector<std::string> input_symbols(const Procedure& procedure) {
 
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols) {
-    if (start >= tokens.size() || is_mark(tokens[start], ",;.?!")) return start;
+    // A "." "?" or "!" that ends no sentence ("!+percent-") starts a text, for its input to refuse.
+    if (start >= tokens.size() || is_mark(tokens[start], ",;") || ends_sentence(tokens, start)) return start;
     const size_t limit = value_limit(tokens, start, own_symbols);
     if (limit <= start) return start;
     const size_t first_end = part_end(tokens, start, limit);

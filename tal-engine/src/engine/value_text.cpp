@@ -412,6 +412,15 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         return InputValue::text(list);
     }
     if (input.type == "matrix") {
+        // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
+        // brackets of their own may follow one another.
+        if (t.front() == '[') {
+            auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+            const std::optional<size_t> close = text::bracketed_end(t, 0, t.size(), byte);
+            const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
+            if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
+                if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
+        }
         // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
         if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
             return refusal(std::move(*empty));
