@@ -419,7 +419,7 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                     SetValue& earlier = std::get<SetValue>(*reference);
                     SentenceValue value{earlier.text, std::move(earlier.unit),
                                         tal::parse_decimal_literal(tal::text::trim(earlier.text)).value_or(0), 0};
-                    return set_value(value, field, view, std::move(read));
+                    return set_value(value, {}, field, view, std::move(read));
                 }
                 // Words the number reader does not read ("0,500") are no value of it; the engine says
                 // why, where it would not take them either.
