@@ -430,6 +430,11 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
             WordsRead read = none_read(words);
             mark_read(read, 0, k + 1);
             if (takes_choice(field)) {
+                // A choice typed in quotes or brackets ("'AluI'") is no choice as listed: the engine's
+                // reader says why.
+                const std::string typed = typed_text(after);
+                if (field.type == "choice" && typed.find_first_of("'\"[]") != std::string::npos)
+                    if (auto refused = refused_value(field, typed, view)) return std::move(*refused);
                 if (auto choice = choice_in_words(field, after)) {
                     mark_read(read, k + 1 + choice->first, choice->count);
                     return set_piece(field, std::move(choice->text), std::nullopt, std::move(read));
