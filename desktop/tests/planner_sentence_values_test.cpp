@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "message: t is a pure number: it takes no unit (ms)"},
         SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n", "message: n: must be at least 2, got -3"},
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms", "message: t is a pure number: it takes no unit (ms)"},
-        SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k", "message: D: '4.7k' is not a number"},
+        SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k", "message: D: 'k' after 4.7 is not read; write the number whole, as 10000 or 1e4"},
         SentenceCase{"thousands_comma", Page::Progress, "set t to 1,000 ms",
                      "message: t: '1,000' has a comma between digits, which may be a thousands separator or a decimal "
                      "comma: write 1000 or 1.000"},
-        SentenceCase{"bare_mega", Page::Chemostat, "set D to 2 M", "message: D: '2 M' is not a number"},
+        SentenceCase{"bare_mega", Page::Chemostat, "set D to 2 M", "message: D: 'M' after 2 is not read; write only the value of D (dilution rate (1/time, same unit as mu_max))"},
         SentenceCase{"other_quantity", Page::Progress, "set t to 5 V", "message: t is a pure number: it takes no unit (V)"},
         SentenceCase{"unknown_for", Page::Progress, "use 5 s for foo",
                      "message: the open capability has no input \"foo\": its inputs are S0, Vmax, Km, t"},

@@ -569,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"pedigree", "page:bio_pedigree_inbreeding", "{}", "set pedigree to [P-S, Q-S]",
                                "set pedigree [P-S, Q-S]"},
                       PlanCase{"brackets_after_a_number_value", mm_time_page, "{}", "set S0 to 20 (a guess)",
-                               "error: Not understood: \"set S0 to 20 (a guess)\". {help}"}));
+                               "error: S0: '(a guess)' after 20 is not read; write only the value of S0 (initial "
+                               "substrate concentration)"}));
 
 // A name that fits several inputs only when case is ignored is refused with the names that fit; the
 // exact symbol still wins.

@@ -292,6 +292,9 @@ struct DoorResult {
     bool valued = false;
     std::string outcome;
     std::string reason;
+    // The text cannot come through this door: a sentence is one line, so a value with a line break
+    // inside it is no planner text.
+    bool absent = false;
 };
 
 Value solve_request(const ValueText& t, const Value& written) {
@@ -375,7 +378,9 @@ DoorResult through_planner(const ValueText& t) {
     static std::map<std::string, Value, std::less<>> reports;
     auto report = reports.find(t.key);
     if (report == reports.end()) report = reports.emplace(t.key, talvio::planner_test::page_report(t.key)).first;
-    const talvio::PlanResult plan = talvio::plan_sentence(fmt::format("set {} to {}", t.symbol, t.text), report->second);
+    const std::string sentence = fmt::format("set {} to {}", t.symbol, t.text);
+    if (tal::text::trim(sentence).find_first_of("\n\r") != std::string_view::npos) return {false, {}, {}, true};
+    const talvio::PlanResult plan = talvio::plan_sentence(sentence, report->second);
     if (const auto* message = std::get_if<std::string>(&plan)) return {false, {}, reason_of(*message, t.symbol)};
     const auto& actions = std::get<talvio::Plan>(plan).actions;
     std::string planned;
@@ -406,6 +411,7 @@ std::string without_quoted_value(const std::string& reason, std::string_view sym
 // Two refusals agree when one door's reason holds the other's: a door may say where the value
 // stands, never another reason.
 bool agree(const DoorResult& a, const DoorResult& b, std::string_view symbol) {
+    if (a.absent || b.absent) return true;
     if (a.valued != b.valued) return false;
     if (a.valued) return a.outcome == b.outcome;
     if (a.reason.empty() || b.reason.empty()) return false;

@@ -8,6 +8,7 @@
 
 #include "intent/units.hpp"
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace talvio::intent {
 
@@ -186,6 +187,8 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
             value->value = -value->value;
             value->text = value->text.starts_with('-') ? value->text.substr(1) : "-" + value->text;
         }
+        // A sign is the sentence's to read ("\u2013 2" is -2): the value is then handed on as read.
+        value->typed.clear();
         value->words += 1;
         value->number_words += 1;
         return value;
@@ -201,6 +204,8 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         std::string_view text = first.text;
         while (text.starts_with('+')) text.remove_prefix(1);
         result.text = std::string(text);
+        // A dash the sentence read as a minus sign ("\u20132") is handed on as that sign.
+        if (!first.text.starts_with('-') || tal::text::trim(first.typed).starts_with('-')) result.typed = first.typed;
         result.words = 1;
     } else {
         auto spelt = read_spelt_number(words, position);
@@ -214,6 +219,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         mixed_number_and(words, position + result.words)) {
         result.value += result.value < 0 ? -0.5 : 0.5;
         result.text = number_text(result.value);
+        result.typed.clear();
         result.words += 3;
     }
     result.number_words = result.words;

@@ -199,6 +199,18 @@ bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, con
                                    tal::read_number_value(the_model(), *input, "1", rest.front().text));
 }
 
+// A number in figures and the words after it exactly as typed, for the reader to read whole; none
+// for a number in words, or with "percent" written out, which the reader reads as "%".
+std::optional<std::string> typed_value(const SentenceValue& value, const std::vector<Word>& rest) {
+    if (value.typed.empty()) return std::nullopt;
+    std::string text = value.typed;
+    for (const Word& word : rest) {
+        if (word.typed.empty() || is_in(word.lower, {"percent", "per"})) return std::nullopt;
+        text += word.typed;
+    }
+    return std::string(tal::text::trim(text));
+}
+
 // The value to set: the number as the sentence gives it and the words written after it, read whole
 // by the one reader of a value's text, as a question, a solve and the form read them.
 std::variant<SetValue, std::string> read_set_value(const ViewField& field, const SentenceValue& value,
@@ -212,14 +224,19 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
         return SetValue{value.text, unit};
     }
     const std::string after = written_after(rest);
-    const tal::ValueRead read = tal::read_value_text(the_model(), *input, value.text + after);
+    const std::string text = typed_value(value, rest).value_or(value.text + after);
+    const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
         // The two refusals the set step words its own way: "%" for an input that is no fraction, and a
         // unit for an input that takes a plain number.
         // An input in a unit of its own ("mM") is told that unit, as at every door.
         if (!tal::input_unit_of(*input)) {
             if (tal::text::trim(after) == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
-            if (unit_like(rest)) return fmt::format(msg::pure_number, field.symbol, rest.front().text);
+            // Only a unit a quantity is measured in: a bare prefix ("k", "M") or a word is the
+            // reader's to refuse.
+            if (unit_like(rest) && tal::parse_unit(rest.front().text).has_value() &&
+                !is_in(rest.front().text, {"k", "M", "m", "G", "u", "n", "p"}))
+                return fmt::format(msg::pure_number, field.symbol, rest.front().text);
         }
         return fmt::format("{}: {}", field.symbol, refused->reason);
     }
@@ -237,7 +254,16 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
 
 ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& rest, const ViewField& field,
                         const PlannerView& view, WordsRead read) {
-    if (!writes_the_value(rest, field, view)) return NotRead{};
+    // Words after a number in figures are the value's as typed, for the reader to read or refuse
+    // whole, for an input the reader knows.
+    // "5 less" writes a change and "1 1/2" a mixed number, neither a value: no form reads them.
+    const bool change_or_mixed = std::any_of(rest.begin(), rest.end(), [](const Word& word) {
+        return is_in(word.lower, {"less", "more", "fewer", "higher", "lower", "larger", "smaller", "bigger"}) ||
+               (looks_like_number(word.lower.substr(0, word.lower.find('/'))) && word.lower.find('/') != std::string::npos);
+    });
+    const bool typed =
+        declared_input(field, view) != nullptr && !change_or_mixed && typed_value(value, rest).has_value();
+    if (!typed && !writes_the_value(rest, field, view)) return NotRead{};
     auto result = read_set_value(field, value, rest, view);
     if (auto* message = std::get_if<std::string>(&result)) {
         if (message->empty()) return NotRead{};
@@ -404,6 +430,11 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
             WordsRead read = none_read(words);
             mark_read(read, 0, k + 1);
             if (takes_choice(field)) {
+                // A choice typed in quotes or brackets ("'AluI'") is no choice as listed: the engine's
+                // reader says why.
+                const std::string typed = typed_text(after);
+                if (field.type == "choice" && typed.find_first_of("'\"[]") != std::string::npos)
+                    if (auto refused = refused_value(field, typed, view)) return std::move(*refused);
                 if (auto choice = choice_in_words(field, after)) {
                     mark_read(read, k + 1 + choice->first, choice->count);
                     return set_piece(field, std::move(choice->text), std::nullopt, std::move(read));
@@ -423,14 +454,16 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 }
                 // Words the number reader does not read ("0,500") are no value of it; the engine says
                 // why, where it would not take them either.
-                const std::string typed = written_text(after);
+                // Words the number reader does not read ("0,500") are handed to the engine's reader
+                // whole, as typed: it says why it would not take them either.
+                const std::string typed = typed_text(slice(words, k + 1, end));
                 if (typed.find_first_of("0123456789") == std::string::npos) return NotRead{};
                 if (auto refused = refused_value(field, typed, view)) return std::move(*refused);
                 return NotRead{};
             }
             const size_t end = typed_value_end(words, k + 1, read);
             if (end == k + 1) return NotRead{};
-            std::string text = written_text(slice(words, k + 1, end));
+            std::string text = typed_text(slice(words, k + 1, end));
             if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
                 if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);
                 text = std::get<SetValue>(*reference).text;
@@ -526,7 +559,13 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     std::string run;
     for (size_t i = name_end; i < c; ++i)
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
-    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) return NotRead{};
+    // A quote between them opens a value the number reader does not read ("\"2\""): the engine's
+    // reader reads it whole.
+    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) {
+        for (size_t i = name_end; i < c; ++i)
+            if (words[i].lower == "\"") return read_words_as_value(words, view, skipped, verb);
+        return NotRead{};
+    }
     const std::vector<Word> name = name_words(words, skipped, name_end);
     // The value is the number and every word written after it, up to the words without meaning that
     // close the clause ("now", "please"): the reader of a value's text reads them whole.

@@ -79,23 +79,30 @@ bool is_letter_or_digit(char32_t c) {
 struct MarkedSentence {
     std::string text;
     std::vector<bool> inserted;
+    // Byte by byte, where the character it stands for begins and ends in the sentence as typed.
+    std::vector<size_t> source_begin, source_end;
 };
 
 MarkedSentence separate_marks(std::string_view sentence) {
     MarkedSentence out;
     out.text.reserve(sentence.size() + 16);
+    size_t i = 0;
+    size_t length = 0;
     auto put = [&](std::string_view bytes, bool inserted) {
         out.text.append(bytes);
         out.inserted.insert(out.inserted.end(), bytes.size(), inserted);
+        out.source_begin.insert(out.source_begin.end(), bytes.size(), i);
+        out.source_end.insert(out.source_end.end(), bytes.size(), i + length);
     };
     auto around = [&](std::string_view mark) {
         put(" ", true);
         put(mark, false);
         put(" ", true);
     };
-    size_t i = 0;
     while (i < sentence.size()) {
-        auto [c, length] = tal::text::decode_at(sentence, i);
+        const auto decoded = tal::text::decode_at(sentence, i);
+        const char32_t c = decoded.code_point;
+        length = decoded.length;
         switch (c) {
         case '!':
         case '"':
@@ -266,7 +273,26 @@ char next_piece_start(std::string_view text, size_t at) {
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
     // "no").
-    const MarkedSentence marked = separate_marks(tal::text::without_invisible_marks(trimmed_sentence));
+    const std::string visible = tal::text::without_invisible_marks(trimmed_sentence);
+    const MarkedSentence marked = separate_marks(visible);
+    // Where the last word's typed characters end in the sentence as typed.
+    size_t typed_until = 0;
+    // The words of one piece of the marked text, [from, to), each given the characters typed for it:
+    // the first from the end of the word before, the last to the end of the piece.
+    auto give_typed = [&](std::vector<Word>& words, size_t first_new, size_t from, size_t to) {
+        size_t cursor = from;
+        for (size_t w = first_new; w < words.size(); ++w) {
+            size_t end = to;
+            if (w + 1 < words.size()) {
+                const size_t found = std::string_view(marked.text).substr(0, to).find(words[w].text, cursor);
+                end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
+            }
+            const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
+            if (typed_end > typed_until) words[w].typed = visible.substr(typed_until, typed_end - typed_until);
+            typed_until = std::max(typed_until, typed_end);
+            cursor = end;
+        }
+    };
     std::vector<Word> words;
     std::string_view rest = marked.text;
     size_t i = 0;
@@ -283,12 +309,20 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
         if (blank) {
             if (start != std::string_view::npos) {
                 const std::string_view piece = rest.substr(start, i - start);
+                const size_t first_new = words.size();
                 add_piece_words(piece, written_blank, words);
+                give_typed(words, first_new, start, i);
                 // "0. 15": the point is the number's, written apart from its digits; it is kept, so
                 // that the value is read (and refused) as written, never as 0 and 15.
                 if (piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
-                    tal::text::is_digit(static_cast<unsigned char>(next_piece_start(rest, i))))
-                    words.push_back(Word{".", ".", false});
+                    tal::text::is_digit(static_cast<unsigned char>(next_piece_start(rest, i)))) {
+                    Word point{".", ".", false};
+                    if (words.back().typed.ends_with('.')) {
+                        words.back().typed.pop_back();
+                        point.typed = ".";
+                    }
+                    words.push_back(std::move(point));
+                }
                 written_blank = false;
             }
             start = std::string_view::npos;
@@ -386,6 +420,15 @@ std::string written_text(const std::vector<Word>& words) {
         out += words[i].text;
     }
     return out;
+}
+
+std::string typed_text(const std::vector<Word>& words) {
+    std::string out;
+    for (const Word& word : words) {
+        if (word.typed.empty()) return written_text(words);
+        out += word.typed;
+    }
+    return std::string(tal::text::trim(out));
 }
 
 std::vector<size_t> bracket_depths(const std::vector<Word>& words) {

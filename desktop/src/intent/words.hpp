@@ -13,6 +13,10 @@ struct Word {
     // Whether white space stood before the word in the sentence: "," and ")" are words of their own,
     // and a value written with them ("[5, 10, 20]") is given back as it was written.
     bool after_blank = true;
+    // The characters the sentence gave this word, as typed, with the white space and any word-less
+    // marks (quotes, a closing point) since the word before: a value is handed on exactly as written.
+    // Empty for a word no sentence gave.
+    std::string typed;
 };
 using Clause = std::vector<Word>;
 
@@ -27,6 +31,9 @@ bool has_stem(const std::vector<std::string>& texts, std::string_view word);
 std::string words_text(const std::vector<Word>& words);
 // The words as the sentence wrote them: one blank only where white space stood between them.
 std::string written_text(const std::vector<Word>& words);
+// The words as they were typed, white space and quotes included, without the blanks around them;
+// as written_text gives them when a word was not typed in a sentence.
+std::string typed_text(const std::vector<Word>& words);
 // How deep inside round, square or curly brackets each word stands: the count of brackets opened
 // before it and not yet closed, plus those its own text opens ("[5" is inside, and so is "20]").
 std::vector<size_t> bracket_depths(const std::vector<Word>& words);
