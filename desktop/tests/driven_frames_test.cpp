@@ -798,7 +798,9 @@ TEST(DrivenScale, TheAnswersValueIsNeverAnEllipsisAlone) {
             // The Copy button stands in the first value's row, unless the row is too narrow for it:
             // where either shows, the row is in view.
             const bool row_in_view = rect_of(w->state_of(1), "copy_button").size() == 4 || !shown.empty();
-            if (size.zoom == 3.5f) EXPECT_TRUE(row_in_view) << where << ": the row to judge is out of sight";
+            if (size.zoom == 3.5f) {
+                EXPECT_TRUE(row_in_view) << where << ": the row to judge is out of sight";
+            }
             if (!row_in_view) continue;
             // A card squeezed by the navigation to less than 100 points has no room for any value.
             const std::vector<double> card = rect_of(w->state_of(1), "answer");

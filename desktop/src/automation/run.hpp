@@ -44,7 +44,7 @@ struct Report {
 // what it changed, when `undo` is given.
 struct ReadingReport {
     StepResult result;
-    std::function<void()> undo;
+    std::function<void()> undo = {};
     bool beside_navigation = false;
 };
 struct SaveScreenshot {

@@ -18,7 +18,7 @@ struct SentenceValue {
     size_t words = 0;  // the number's words and the unit's words
     size_t number_words = 0;  // the number's own words, without its unit
     // The number in figures as typed, with its sign; empty for a number in words ("five").
-    std::string typed;
+    std::string typed = {};
 };
 
 std::optional<double> number_word_value(std::string_view word);

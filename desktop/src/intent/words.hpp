@@ -16,7 +16,7 @@ struct Word {
     // The characters the sentence gave this word, as typed, with the white space and any word-less
     // marks (quotes, a closing point) since the word before: a value is handed on exactly as written.
     // Empty for a word no sentence gave.
-    std::string typed;
+    std::string typed = {};
 };
 using Clause = std::vector<Word>;
 
