@@ -455,6 +455,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     std::set<std::string> seen;
     std::vector<std::string> two_values;
     size_t texts_differing = 0;
+    const bool show_all = std::getenv("TALVIO_SHOW_DOOR_DIFFERENCES") != nullptr;
     for (const ValueText& t : texts) {
         const DoorResult results[] = {through_question(t), through_solve(t), through_form(t), through_planner(t)};
         std::string pairs;
@@ -474,7 +475,8 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         ++texts_differing;
         const std::string line = known_line(t, pairs);
         seen.insert(line);
-        if (known.contains(line)) continue;
+        // Set TALVIO_SHOW_DOOR_DIFFERENCES to see every difference in full, the known ones too.
+        if (known.contains(line) && !show_all) continue;
         size_t i = 0;
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b)
@@ -491,7 +493,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         report += fmt::format("{} and {} differ on {} texts not known to differ:\n", door_names[pair.first],
                               door_names[pair.second], lines.size());
         // Enough of each to see every kind of difference; the count says how many there are.
-        constexpr size_t shown_per_pair = 300;
+        const size_t shown_per_pair = show_all ? lines.size() : 300;
         for (size_t i = 0; i < lines.size() && i < shown_per_pair; ++i) report += "  " + lines[i] + "\n";
         if (lines.size() > shown_per_pair) report += fmt::format("  ... and {} more\n", lines.size() - shown_per_pair);
     }
