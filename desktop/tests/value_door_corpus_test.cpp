@@ -408,15 +408,22 @@ std::string without_quoted_value(const std::string& reason, std::string_view sym
     return reason;
 }
 
-// Two refusals agree when one door's reason holds the other's: a door may say where the value
-// stands, never another reason.
-bool agree(const DoorResult& a, const DoorResult& b, std::string_view symbol) {
+bool holds(const std::string& framed, const std::string& reason, std::string_view symbol) {
+    if (framed.find(reason) != std::string::npos) return true;
+    return without_quoted_value(framed, symbol).find(without_quoted_value(reason, symbol)) != std::string::npos;
+}
+
+// Two refusals agree when one door's reason holds the other's, or both hold the reason `solve`
+// gives, which is the reader's own with nothing around it: a door may say where the value stands
+// and frame the reason, never give another.
+bool agree(const DoorResult& a, const DoorResult& b, const DoorResult& reader, std::string_view symbol) {
     if (a.absent || b.absent) return true;
     if (a.valued != b.valued) return false;
     if (a.valued) return a.outcome == b.outcome;
     if (a.reason.empty() || b.reason.empty()) return false;
-    const std::string x = without_quoted_value(a.reason, symbol), y = without_quoted_value(b.reason, symbol);
-    return x.find(y) != std::string::npos || y.find(x) != std::string::npos;
+    if (holds(a.reason, b.reason, symbol) || holds(b.reason, a.reason, symbol)) return true;
+    return !reader.valued && !reader.reason.empty() && holds(a.reason, reader.reason, symbol) &&
+           holds(b.reason, reader.reason, symbol);
 }
 
 std::string shown(const DoorResult& r) {
@@ -462,7 +469,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         std::vector<std::string> lines;
         for (int a = 0; a < 4; ++a) {
             for (int b = a + 1; b < 4; ++b) {
-                if (agree(results[a], results[b], t.symbol)) continue;
+                if (agree(results[a], results[b], results[1], t.symbol)) continue;
                 if (results[a].valued && results[b].valued)
                     two_values.push_back(fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, door_names[a],
                                                      door_names[b]));
@@ -480,7 +487,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         size_t i = 0;
         for (int a = 0; a < 4; ++a)
             for (int b = a + 1; b < 4; ++b)
-                if (!agree(results[a], results[b], t.symbol)) differing[{a, b}].push_back(lines[i++]);
+                if (!agree(results[a], results[b], results[1], t.symbol)) differing[{a, b}].push_back(lines[i++]);
     }
     std::vector<std::string> mended;
     for (const std::string& line : known)
