@@ -51,7 +51,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
-    const ValueRead read = read_value_text(p.model, input, joined_text(written));
+    const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
         p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, joined_text(written), refused->reason));
         p.written_without_value.insert(input.symbol);
@@ -201,7 +201,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
                                    tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
                                    tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
     if (point_then_digits) {
-        const ValueRead read = read_value_text(p.model, input, joined_text(tokens.subspan(v, 3)));
+        const ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(v, 3)));
         if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
             end = std::max(end, v + 3);
             return refuse(refused->reason);
@@ -210,7 +210,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     // The text to read, up to `until`; a two-unit refusal when the unit beside the symbol and one
     // after the number differ.
     auto text_to = [&](size_t until) -> std::variant<std::string, ValueRefusal> {
-        if (!beside || first.kind != TokenKind::Number) return joined_text(tokens.subspan(v, until - v));
+        if (!beside || first.kind != TokenKind::Number) return written_text(tokens.subspan(v, until - v));
         // "dnac1 (nM) = 25 nM": the same unit twice is one; "dnac1 (nM) = 25 mM" two units for one
         // number, and either may be the one meant.
         size_t k = v + 1;
@@ -219,8 +219,8 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
             return ValueRefusal{fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
                                             beside->text, input.symbol, joined_text(tokens.subspan(k, until - k)),
                                             first.text)};
-        std::string text = first.text + " " + beside->text;
-        if (k < until) text += " " + joined_text(tokens.subspan(k, until - k));
+        std::string text = first.written + " " + beside->text;
+        if (k < until) text += " " + written_text(tokens.subspan(k, until - k));
         return text;
     };
     auto read_to = [&](size_t until) -> ValueRead {
@@ -296,10 +296,11 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     std::string after;
     std::vector<size_t> starts;
     const size_t last = std::min(tokens.size(), i + 1 + longest_marks);
+    // The marks are read as written, so the one quoted is the user's own ("\u2265", not ">=").
     for (size_t j = i + 1; j < last; ++j) {
         if (tokens[j].after_space) after += ' ';
-        starts.push_back(after.size());
-        after += tokens[j].text;
+        starts.push_back(tokens[j].written.empty() ? std::string::npos : after.size());
+        after += tokens[j].written;
     }
     const ValueMark mark = read_value_mark(after, carrier_words);
     if (mark.kind != ValueMark::Kind::Refused) return false;
