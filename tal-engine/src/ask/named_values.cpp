@@ -54,6 +54,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
         p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, joined_text(written), refused->reason));
+        p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
@@ -187,6 +188,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
+        p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
@@ -259,6 +261,10 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
             // A number beyond the range of a double is left for the later stages, which count it
             // as unread.
             if (!all_numbers_finite(*list)) return std::nullopt;
+            // A list nested otherwise than the input takes ("[[10, 10]]" for counts) is handed on
+            // as written, for the input to refuse as solving that text refuses it.
+            const bool list_input = takes_list_depth(input.type, 1) || takes_list_depth(input.type, 2);
+            if (list_input && !takes_list_depth(input.type, list_depth(*list))) return value;
             return InputValue::from_json(std::move(*list));
         }
     }
@@ -312,6 +318,7 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     const std::string value = joined_text(tokens.subspan(v, end - v));
     p.doubt(fmt::format("{}: {}", joined_text(tokens.subspan(i, end - i)),
                         refused_mark_reason(input.symbol, mark.mark, value)));
+    p.record(input, i, end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
     for (size_t k = i; k < end; ++k) p.consumed[k] = true;
     return true;
@@ -399,6 +406,7 @@ void place_named_values(Placement& p) {
         if (!value) continue;
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
         p.placed.insert_or_assign(input->symbol, std::move(*value));
+        p.record(*input, i, end);
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;
         // The tokens of a value are that value: a leaf "A:1" inside a tree names no input.
         i = end - 1;

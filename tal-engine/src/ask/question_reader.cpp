@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "tal/ask/candidates.hpp"
+#include "tal/ask/documented_values.hpp"
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
@@ -162,6 +163,45 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
     return out;
 }
 
+// A documented question asked with values of the user's own after its symbols, written otherwise
+// than its slots read them: each value is read as a named value is, so the question is answered as
+// solving those texts, or refused with the reason a value's text was refused for. Nothing when no
+// form of one capability fits, so the question is read word by word.
+std::optional<json::Value> documented_values_outcome(const Model& model, const SearchIndex& index,
+                                                     const std::vector<QuestionToken>& tokens,
+                                                     std::span<const QuestionToken> span) {
+    const std::vector<QuestionToken> asked(span.begin(), span.end());
+    std::vector<DocumentedMatch> matches;
+    std::optional<DocumentedValues> refused;
+    const DocumentedForm* refused_form = nullptr;
+    for (const DocumentedForm& form : index.forms) {
+        std::optional<DocumentedValues> read = match_documented_values(model, index, form, asked);
+        if (!read) continue;
+        if (!matches.empty() && matches.front().form->key != form.key) return std::nullopt;
+        if (!read->refused.empty() && !refused) {
+            refused = *read;
+            refused_form = &form;
+        }
+        matches.push_back({&form, std::move(read->values)});
+        if (matches.size() == max_documented_matches) break;
+    }
+    if (matches.empty()) return std::nullopt;
+    if (!refused) return decide_documented(model, matches, tokens, span);
+    CandidateReading reading;
+    reading.key = refused_form->key;
+    reading.inputs = std::move(refused->values);
+    reading.doubts = std::move(refused->doubts);
+    reading.target = refused_form->target;
+    if (const Procedure* procedure = find_procedure(model, reading.key)) {
+        reading.target = find_target(*procedure, tokens);
+        for (const ProcedureInput& input : procedure->inputs)
+            if (input.required && std::find(refused->refused.begin(), refused->refused.end(), input.symbol) !=
+                                      refused->refused.end())
+                reading.needs.push_back(input.symbol);
+    }
+    return solved_outcome(model, reading, reading_form, json::Value::array());
+}
+
 }  // namespace
 
 const Procedure* find_procedure(const Model& model, std::string_view key) {
@@ -230,6 +270,7 @@ json::Value read_question(const Model& model, std::string_view written) {
         if (matches.size() == max_documented_matches) break;
     }
     if (!matches.empty()) return decide_documented(model, matches, tokens, span);
+    if (std::optional<json::Value> out = documented_values_outcome(model, *index, tokens, span)) return std::move(*out);
     return read_candidates(model, *index, tokens, span);
 }
 
