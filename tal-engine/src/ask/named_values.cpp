@@ -314,8 +314,11 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     if (at == starts.end()) return false;
     const size_t v = i + 1 + static_cast<size_t>(at - starts.begin());
     if (tokens[v].kind != TokenKind::Number && tokens[v].kind != TokenKind::List) return false;
-    const size_t end = tokens[v].kind == TokenKind::Number ? std::max(number_phrase(tokens, v, symbols).end, v + 1) : v + 1;
-    const std::string value = joined_text(tokens.subspan(v, end - v));
+    // The value quoted is its whole text as written, a list's to its last item ("<1, 2, 3>").
+    const size_t end = tokens[v].kind == TokenKind::Number
+                           ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)
+                           : v + 1;
+    const std::string value = written_text(tokens.subspan(v, end - v));
     p.doubt(fmt::format("{}: {}", joined_text(tokens.subspan(i, end - i)),
                         refused_mark_reason(input.symbol, mark.mark, value)));
     p.record(input, i, end, p.reading.doubts.back());

@@ -10,6 +10,7 @@
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/target.hpp"
+#include "tal/ask/written_value.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -254,9 +255,12 @@ json::Value read_question(const Model& model, std::string_view written) {
     if (tokens.empty()) return outcome_base(outcome_code_text(OutcomeCode::UnrecognizedFormat), msg::empty);
     // A bracket that does not pair leaves unknown where a list, a tree or a set of pairs ends, and
     // would make "[P" a name: the question is refused, as solving such a value is.
-    if (std::optional<std::string> unpaired = unpaired_bracket_text(question))
+    // Inside one value's text, the bracket is quoted with that text, as the value's reader quotes it.
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(question)) {
+        const std::optional<std::string> in_value = unpaired_bracket_in_value(tokens);
         return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
-                            fmt::format(msg::unpaired_bracket, *unpaired));
+                            fmt::format(msg::unpaired_bracket, in_value ? *in_value : *unpaired));
+    }
 
     auto index = search_index(model);
     auto [start, end] = question_span(tokens);

@@ -153,6 +153,17 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     return end;
 }
 
+std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
+        const size_t limit = value_limit(tokens, i + 2, {});
+        if (limit <= i + 2) continue;
+        if (std::optional<std::string> unpaired = unpaired_bracket_text(written_text(tokens.subspan(i + 2, limit - i - 2))))
+            return unpaired;
+    }
+    return std::nullopt;
+}
+
 size_t next_sentence(std::span<const QuestionToken> tokens) {
     text::BracketNesting nesting;
     for (size_t k = 0; k < tokens.size(); ++k) {
