@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -238,6 +239,13 @@ std::optional<std::string_view> bracketed_unit(std::string_view rest) {
     return inner;
 }
 
+// "5 percent" and "5 per cent" are "5 %", in any case; "percentage" names what an input means, and
+// is no unit.
+bool is_percent_in_words(std::string_view rest) {
+    const std::string words = text::to_ascii_lower(blanks_as_one(rest));
+    return words == "percent" || words == "per cent";
+}
+
 // The text is one number, and what stands after it is read as a unit of the input or "%", or the
 // text is refused quoting what was not read. A number never comes out of part of the text.
 ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
@@ -273,6 +281,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     }
     std::string_view unit = rest;
     if (std::optional<std::string_view> inner = bracketed_unit(rest)) unit = *inner;
+    if (text::is_white_space(text::decode_at(t, length).code_point) && is_percent_in_words(rest)) unit = "%";
     // "%", the input's own unit, or a unit the model reads: read as every door reads a number with
     // its unit. Any other text after the number is not read.
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
@@ -383,6 +392,12 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     const InputValue as_written = InputValue::text(std::string(t));
     // A text of blanks alone is left as it was given, for the input's own check to name.
     if (t.empty()) return InputValue::text(std::string(text));
+    // "~2", "about 2", "<1, 2, 3>", "- 5": a mark before the number says it is not the value. A text
+    // of letters (a sequence, a tree's names) is the type's to read.
+    const bool numbers = is_number_input(input) || input.type == "vector" || input.type == "matrix" || input.type == "edges";
+    if (numbers)
+        if (std::optional<ValueMark> mark = leading_refused_mark(t))
+            return refusal(refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
     if (is_number_input(input)) return number_text_value(model, input, t);
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
