@@ -215,3 +215,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A choice is given as the input lists it, however it was spelt; a text that names none is refused
+// naming the choices, as the engine refuses it whichever door it came through.
+struct ChoiceCase {
+    const char* name;
+    const char* symbol;
+    const char* text;
+    const char* choice;   // the choice read, or nullptr
+    const char* refusal;  // the reason, when no choice is read
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class ChoiceReader : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceReader, GivesTheChoiceAsListed) {
+    const ChoiceCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = c.symbol;
+    input.type = "choice";
+    input.choices = std::string_view(c.symbol) == "form" ? std::vector<std::string>{"bias_corrected", "classic"}
+                                                         : std::vector<std::string>{"rooted", "unrooted"};
+    const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
+    if (!c.choice) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+        EXPECT_EQ(std::get<tal::ValueRefusal>(got).reason, c.refusal);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoiceReader,
+    ::testing::Values(
+        ChoiceCase{"as_listed", "form", "classic", "classic", nullptr},
+        ChoiceCase{"words_for_an_underscore", "form", "bias corrected", "bias_corrected", nullptr},
+        ChoiceCase{"hyphen_for_an_underscore", "form", "bias-corrected", "bias_corrected", nullptr},
+        ChoiceCase{"capitals_with_blanks_around", "form", "  BIAS CORRECTED \n", "bias_corrected", nullptr},
+        ChoiceCase{"any_case", "form", "Classic", "classic", nullptr},
+        ChoiceCase{"hyphen_inside_a_word", "rooted", "un-rooted", "unrooted", nullptr},
+        ChoiceCase{"the_shorter_choice", "rooted", "Rooted", "rooted", nullptr},
+        ChoiceCase{"no_choice", "form", "default", nullptr, "one of bias_corrected, classic; got 'default'"},
+        ChoiceCase{"choice_twice", "form", "classic classic", nullptr,
+                   "one of bias_corrected, classic; got 'classic classic'"},
+        ChoiceCase{"choice_in_brackets", "form", "[classic]", nullptr, "one of bias_corrected, classic; got '[classic]'"},
+        ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
+        ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
+                   "one of bias_corrected, classic; got '~ classic'"},
+        ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr, "one of bias_corrected, classic; got 'default'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

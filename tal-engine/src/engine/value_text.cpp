@@ -399,6 +399,11 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         if (std::optional<ValueMark> mark = leading_refused_mark(t))
             return refusal(refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
     if (is_number_input(input)) return number_text_value(model, input, t);
+    // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
+    if (input.type == "choice") {
+        if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
+        return refusal(no_choice_reason(input, as_written));
+    }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
     if (input.type == "vector") {
