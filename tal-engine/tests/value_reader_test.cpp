@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         refused("list_with_two_separators", "counts", "vector", counts, "[10, 10; 10, 10]",
                 "'[10, 10; 10, 10]' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between "
                 "every two numbers"),
+        refused("list_inside_the_list", "counts", "vector", counts, "[[10, 10, 10, 10]]",
+                "'[10, 10, 10, 10]' is a list inside the list: write counts as one list of numbers"),
+        refused("rows_for_a_list", "counts", "vector", counts, "[[1, 2], [3, 4]]",
+                "'[1, 2]' is a list inside the list: write counts as one list of numbers"),
+        refused("round_list_inside_the_list", "counts", "vector", counts, " [1, (2, 3)]\n",
+                "'(2, 3)' is a list inside the list: write counts as one list of numbers"),
+        refused("list_inside_a_round_list", "counts", "vector", counts, "(1, [2])",
+                "'[2]' is a list inside the list: write counts as one list of numbers"),
         refused("list_not_closed", "counts", "vector", counts, "[5, 10, 20)",
                 "the ')' at the end of '[5, 10, 20)' closes no open bracket"),
         // A mark before the number says the number is not the value: refused as the same mark after

@@ -37,6 +37,7 @@ constexpr std::string_view empty_pair =
     "{} has an empty pair: a missing pair cannot be left out; write the pair that stands there, or remove the extra "
     "separator";
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
+constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
 
@@ -323,6 +324,22 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
     return refusal(fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
 }
 
+// "[[10, 10]]": a list of numbers holds no list. The list inside is quoted whole, not its first
+// piece ("'[10' is not a number").
+std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::string_view list) {
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    if (list.empty() || list.front() != '[' || text::bracketed_end(list, 0, list.size(), byte) != list.size())
+        return std::nullopt;
+    const size_t end = list.size() - 1;
+    for (size_t at = 1; at < end; ++at) {
+        if (!text::is_opening_bracket(static_cast<unsigned char>(list[at]))) continue;
+        const std::optional<size_t> close = text::bracketed_end(list, at, end, byte);
+        if (!close) return std::nullopt;
+        return refusal(fmt::format(msg::list_in_list, clip_for_message(list.substr(at, *close - at)), input.symbol));
+    }
+    return std::nullopt;
+}
+
 // Limits checked while the text is read, before any item is made: a list nested deeper than a
 // JSON document may be, and a vector longer than the input allows, are refused at the cost of one
 // pass over the text.
@@ -410,6 +427,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         const std::string list = square_brackets(t);
         if (std::optional<std::string> unpaired = unpaired_bracket_text(list)) return refusal(std::move(*unpaired));
         if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
+        if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
             return refusal(std::move(*commas));
