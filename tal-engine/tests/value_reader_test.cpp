@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "numbers of diploid individuals in successive generations", "[1000, 10apples]",
                 "'apples' after 10 is not read; write only the value of sizes (numbers of diploid individuals in "
                 "successive generations)"),
+        refused("number_in_quotes", "Km", "number", km, "'2'",
+                "\"'2'\" is not a number; write only the value of Km (Michaelis constant (concentration))"),
+        refused("quote_after_a_number", "Km", "number", km, "2'",
+                "\"'\" after 2 is not read; write only the value of Km (Michaelis constant (concentration))"),
         refused("beyond_a_double", "Km", "number", km, "1e400", "'1e400' is not a finite number"),
         // A list is its brackets and what stands between them; blanks, tabs, lines and ";" part its items.
         read("list_by_blanks", "counts", "vector", counts, "21 13 8 5 3", "21 13 8 5 3"),

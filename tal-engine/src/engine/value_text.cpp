@@ -23,8 +23,10 @@ constexpr std::string_view no_unit_of = "'{}' is not a unit of {}, which takes a
 constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the value of {} in a unit of its kind";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
 constexpr std::string_view too_many = "allows at most {} entries, got {}";
-constexpr std::string_view not_a_number = "'{}' is not a number; {}";
-constexpr std::string_view unread_after = "'{}' after {} is not read; {}";
+// What was not read is quoted as every message quotes a text, so that a number written in quotes
+// of its own is shown in other quotes, not as "''2''".
+constexpr std::string_view not_a_number = "{} is not a number; {}";
+constexpr std::string_view unread_after = "{} after {} is not read; {}";
 constexpr std::string_view blank_inside = "'{}' has a blank inside one number: write {}, or give one value";
 constexpr std::string_view fraction = "'{}' is a fraction: write it as one number, {}";
 constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing to divide by: write one number";
@@ -260,7 +262,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     if (length == 0) {
         // "inf" and "nan" name no number a measurement gives.
         if (written.empty()) return InputValue::text(std::string(written));
-        return refusal(fmt::format(msg::not_a_number, clip_for_message(blanks_as_one(written)),
+        return refusal(fmt::format(msg::not_a_number, quote_for_message(blanks_as_one(written)),
                                    unread_advice(input, written, false)));
     }
     const std::string_view number = std::string_view(t).substr(0, length);
@@ -287,7 +289,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     // its unit. Any other text after the number is not read.
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
         return read_number_value(model, input, number, unit);
-    return refusal(fmt::format(msg::unread_after, clip_for_message(blanks_as_one(rest)), number,
+    return refusal(fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)), number,
                                unread_advice(input, rest)));
 }
 
@@ -444,7 +446,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
             ValueRead read = number_text_value(model, input, item);
             if (std::holds_alternative<ValueRefusal>(read)) return read;
             const std::string_view rest = std::string_view(signed_item).substr(length);
-            return refusal(fmt::format(msg::unread_after, clip_for_message(rest), signed_item.substr(0, length),
+            return refusal(fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
                                        unread_advice(input, rest)));
         }
         return InputValue::text(list);
