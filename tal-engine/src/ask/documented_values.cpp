@@ -59,6 +59,27 @@ const NamedValueRead* read_of(const std::vector<NamedValueRead>& reads, std::str
 
 bool inside(const NamedValueRead& read, size_t token) { return token >= read.name && token < read.end; }
 
+bool fixed_in_form(const DocumentedForm& form, std::string_view symbol) {
+    return std::any_of(form.bindings.begin(), form.bindings.end(),
+                       [&](const FormBinding& binding) { return binding.input == symbol && binding.fixed(); });
+}
+
+bool same_text(std::span<const QuestionToken> a, std::span<const QuestionToken> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.text == y.text;
+           });
+}
+
+// Where the form's own slot takes its value to: the slot's tokens, then the unit or "%" it reads.
+size_t slot_end(const DocumentedForm& form, const BindingSlot& slot) {
+    size_t end = slot.token + 1;
+    if (const auto* text = std::get_if<WrittenText>(&slot.reading)) end = slot.token + text->tokens;
+    if (const auto* sequences = std::get_if<SequenceText>(&slot.reading)) end = slot.token + sequences->words;
+    while (end < form.tokens.size() && end < form.unit_tokens.size() && form.unit_tokens[end]) ++end;
+    if (std::holds_alternative<Percent>(slot.reading) && end < form.tokens.size() && form.tokens[end].text == "%") ++end;
+    return end;
+}
+
 }  // namespace
 
 std::optional<DocumentedValues> match_documented_values(const Model& model, const SearchIndex& index,
@@ -82,8 +103,11 @@ std::optional<DocumentedValues> match_documented_values(const Model& model, cons
     for (const FormBinding& binding : form.bindings) {
         const BindingSlot* slot = binding.slot();
         if (slot == nullptr || slot->token >= form.tokens.size()) continue;
+        // The documented value read as a named value ends where the slot ends: words the form
+        // writes after its value ("enzyme = EcoRI and 7 more") are the form's, not the value's.
         for (const NamedValueRead& read : documented.reads)
-            if (inside(read, slot->token) && read.symbol != binding.input) return std::nullopt;
+            if (inside(read, slot->token) && (read.symbol != binding.input || read.end != slot_end(form, *slot)))
+                return std::nullopt;
         if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
             for (size_t w = 1; w < sequences->words && slot->token + w < form.tokens.size(); ++w)
                 in_sequences[slot->token + w] = true;
@@ -95,6 +119,11 @@ std::optional<DocumentedValues> match_documented_values(const Model& model, cons
         const Item& q = (*question_items)[k];
         if (f.named || q.named) {
             if (!f.named || !q.named || f.named->symbol != q.named->symbol) return std::nullopt;
+            // A value the form holds fixed, not read from a slot, is the form's only as written.
+            if (fixed_in_form(form, f.named->symbol) &&
+                !same_text(std::span(form.tokens).subspan(f.named->name, f.named->end - f.named->name),
+                           std::span(span).subspan(q.named->name, q.named->end - q.named->name)))
+                return std::nullopt;
             continue;
         }
         at[f.token] = q.token;
@@ -107,6 +136,10 @@ std::optional<DocumentedValues> match_documented_values(const Model& model, cons
 
     DocumentedValues out;
     for (const FormBinding& binding : form.bindings) {
+        if (const json::Value* fixed = binding.fixed()) {
+            out.values.emplace_back(binding.input, json_to_input(*fixed));
+            continue;
+        }
         if (const NamedValueRead* read = read_of(asked.reads, binding.input)) {
             if (read->refusal) {
                 out.refused.push_back(binding.input);
@@ -116,10 +149,6 @@ std::optional<DocumentedValues> match_documented_values(const Model& model, cons
             auto placed = asked.placed.find(binding.input);
             if (placed == asked.placed.end()) return std::nullopt;
             out.values.emplace_back(binding.input, placed->second);
-            continue;
-        }
-        if (const json::Value* fixed = binding.fixed()) {
-            out.values.emplace_back(binding.input, json_to_input(*fixed));
             continue;
         }
         const BindingSlot& slot = *binding.slot();

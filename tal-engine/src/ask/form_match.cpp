@@ -104,7 +104,8 @@ struct SlotValue {
         if (written.empty()) return std::nullopt;
         if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List)
             return InputValue::text(std::string(list_inner_text(written.front().text)));
-        return InputValue::text(joined_text(written));
+        // As typed: a line break between rows or pairs is theirs.
+        return InputValue::text(written_text(written));
     }
 
     // The question's list, when both tokens read as lists of the same nesting depth.

@@ -195,7 +195,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     };
     // Commas of two kinds in a list are named by the list stage, which reads every list so.
     // An empty item is the reader's to name first, as a solve names it.
-    if (const std::string whole = joined_text(tokens.subspan(v, end - v));
+    if (const std::string whole = written_text(tokens.subspan(v, end - v));
         !takes_number(input) && list_comma_text(whole) && !empty_list_item_text(whole))
         return std::nullopt;
     // "0. 5" is one text, although its point followed by a blank would end a sentence.

@@ -164,43 +164,61 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
     return out;
 }
 
+// A documented question whose value after a symbol the one reader of a value's text refuses: the
+// question is refused with that reader's reason, framed as every refused value is framed, and the
+// values it did read.
+json::Value refused_values_outcome(const Model& model, const DocumentedForm& form, DocumentedValues read,
+                                   const std::vector<QuestionToken>& tokens) {
+    CandidateReading reading;
+    reading.key = form.key;
+    reading.inputs = std::move(read.values);
+    reading.doubts = std::move(read.doubts);
+    reading.target = form.target;
+    if (const Procedure* procedure = find_procedure(model, reading.key)) {
+        reading.target = find_target(*procedure, tokens);
+        for (const ProcedureInput& input : procedure->inputs)
+            if (input.required && std::find(read.refused.begin(), read.refused.end(), input.symbol) != read.refused.end())
+                reading.needs.push_back(input.symbol);
+    }
+    return solved_outcome(model, reading, reading_form, json::Value::array());
+}
+
+// The documented questions the question matches, with a value the reader refuses after a symbol
+// of theirs: the first such refusal. The form's own slots may read the value otherwise.
+std::optional<json::Value> refused_documented_value(const Model& model, const SearchIndex& index,
+                                                    const std::vector<DocumentedMatch>& matches,
+                                                    const std::vector<QuestionToken>& tokens,
+                                                    std::span<const QuestionToken> span) {
+    // A documented outcome for the question as written (a keyless form) stands.
+    if (std::any_of(matches.begin(), matches.end(), [](const DocumentedMatch& match) { return match.form->key.empty(); }))
+        return std::nullopt;
+    const std::vector<QuestionToken> asked(span.begin(), span.end());
+    for (const DocumentedMatch& match : matches) {
+        std::optional<DocumentedValues> read = match_documented_values(model, index, *match.form, asked);
+        if (read && !read->refused.empty()) return refused_values_outcome(model, *match.form, std::move(*read), tokens);
+    }
+    return std::nullopt;
+}
+
 // A documented question asked with values of the user's own after its symbols, written otherwise
 // than its slots read them: each value is read as a named value is, so the question is answered as
 // solving those texts, or refused with the reason a value's text was refused for. Nothing when no
-// form of one capability fits, so the question is read word by word.
+// form, or forms of more than one capability, fit: the question is then read word by word.
 std::optional<json::Value> documented_values_outcome(const Model& model, const SearchIndex& index,
                                                      const std::vector<QuestionToken>& tokens,
                                                      std::span<const QuestionToken> span) {
     const std::vector<QuestionToken> asked(span.begin(), span.end());
     std::vector<DocumentedMatch> matches;
-    std::optional<DocumentedValues> refused;
-    const DocumentedForm* refused_form = nullptr;
     for (const DocumentedForm& form : index.forms) {
         std::optional<DocumentedValues> read = match_documented_values(model, index, form, asked);
         if (!read) continue;
         if (!matches.empty() && matches.front().form->key != form.key) return std::nullopt;
-        if (!read->refused.empty() && !refused) {
-            refused = *read;
-            refused_form = &form;
-        }
+        if (!read->refused.empty()) return refused_values_outcome(model, form, std::move(*read), tokens);
         matches.push_back({&form, std::move(read->values)});
         if (matches.size() == max_documented_matches) break;
     }
     if (matches.empty()) return std::nullopt;
-    if (!refused) return decide_documented(model, matches, tokens, span);
-    CandidateReading reading;
-    reading.key = refused_form->key;
-    reading.inputs = std::move(refused->values);
-    reading.doubts = std::move(refused->doubts);
-    reading.target = refused_form->target;
-    if (const Procedure* procedure = find_procedure(model, reading.key)) {
-        reading.target = find_target(*procedure, tokens);
-        for (const ProcedureInput& input : procedure->inputs)
-            if (input.required && std::find(refused->refused.begin(), refused->refused.end(), input.symbol) !=
-                                      refused->refused.end())
-                reading.needs.push_back(input.symbol);
-    }
-    return solved_outcome(model, reading, reading_form, json::Value::array());
+    return decide_documented(model, matches, tokens, span);
 }
 
 }  // namespace
@@ -273,7 +291,11 @@ json::Value read_question(const Model& model, std::string_view written) {
         matches.push_back({&form, std::move(*values)});
         if (matches.size() == max_documented_matches) break;
     }
-    if (!matches.empty()) return decide_documented(model, matches, tokens, span);
+    if (!matches.empty()) {
+        if (std::optional<json::Value> refused = refused_documented_value(model, *index, matches, tokens, span))
+            return std::move(*refused);
+        return decide_documented(model, matches, tokens, span);
+    }
     if (std::optional<json::Value> out = documented_values_outcome(model, *index, tokens, span)) return std::move(*out);
     return read_candidates(model, *index, tokens, span);
 }
