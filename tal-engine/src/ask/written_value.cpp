@@ -63,6 +63,10 @@ size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
         if (ends_sentence(tokens, end)) break;
         ++end;
     }
+    // A tree written in Newick ends with its own ";": written against the tree's last bracket, and
+    // last in the value ("tree = ((A,B),(C,D));, states = ..."), it is the tree's, not a separator.
+    const bool tree = tokens[k].text == "(" && end > k && tokens[end - 1].text == ")";
+    if (tree && end < limit && end + 1 == limit && tokens[end].text == ";" && !tokens[end].after_space) ++end;
     return end;
 }
 
