@@ -65,21 +65,12 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     return std::get<InputValue>(read);
 }
 
-
-// The words that make a number's phrase another value than the number: a magnitude, an exponent
-// or digit grouping; a range, an uncertainty, a bound or an approximation.
-
+// A word that says a number is a bound or an approximation of the value, not the value.
 bool is_approximation_word(std::string_view word) {
     static constexpr std::array<std::string_view, 16> words{
         "about", "approx", "approximately", "around", "roughly", "ca", "circa", "nearly", "almost",
         "least", "most",   "max",           "min",    "maximum", "minimum", "between"};
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-bool is_range_mark(std::string_view text) {
-    static constexpr std::array<std::string_view, 12> marks{"-", "\u2013", "\u2014", "\u00b1", "+", "/", "~",
-                                                            "<", ">", "\u2264", "\u2265", "\u2248"};
-    return std::find(marks.begin(), marks.end(), text) != marks.end();
 }
 
 // Stop words and other small words that still say something of a value: a bound, an
@@ -333,32 +324,6 @@ bool is_magnitude_word(std::string_view word) {
                                                             "billion",  "billions",  "hundred", "hundreds",
                                                             "k",        "lakh",      "dozen",   "dozens"};
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread) {
-    bool number = false;
-    for (const QuestionToken& token : unread) {
-        // "10k", "10^4", "10_000", and digit groups after a blank ("10 000").
-        const bool three_digits = token.text.size() == 3 && token.text.find_first_not_of("0123456789") == std::string::npos;
-        // "1_787" is read as 1 and the word "_787": a digit group all the same.
-        const bool underscored = token.text.size() > 1 && token.text[0] == '_' && text::is_digit(token.text[1]);
-        const bool grouped_digits = underscored || (token.kind == TokenKind::Number && &token == &unread.front() &&
-                                                    (!token.after_space || three_digits));
-        const char32_t first = token.text.empty() ? U' ' : text::decode_at(token.text, 0).code_point;
-        const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
-                                 (first >= U'\u2070' && first <= U'\u2079');
-        if (is_magnitude_word(token.lower) || token.text == "^" || token.text == "*" || token.text == "_" ||
-            grouped_digits || superscript)
-            return "write the number whole, as 10000 or 1e4";
-        const bool range_mark = token.kind == TokenKind::Symbol && is_range_mark(token.text);
-        if (range_mark || is_approximation_word(token.lower) || token.lower == "to" || token.lower == "or")
-            return fmt::format("one value is needed for {}", input.symbol);
-        number = number || token.kind == TokenKind::Number;
-    }
-    if (number) return fmt::format("one value is needed for {}", input.symbol);
-    if (const std::optional<std::string> unit = input_unit(input))
-        return fmt::format("write the value in {}, the unit of {}", *unit, input.symbol);
-    return fmt::format("write only the value of {} ({})", input.symbol, input.meaning);
 }
 
 void place_named_values(Placement& p) {

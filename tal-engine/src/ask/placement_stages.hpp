@@ -65,11 +65,6 @@ void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
 
-// What to write instead of the words after a number that are not read, by what they hold: the
-// number whole ("10 thousand"), one value ("10 to 20", "about"), the value in the input's unit, or
-// the value of the input alone, named by its meaning.
-std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread);
-
 // A word that multiplies the number before it: "thousand", "millions", "k", "dozen".
 bool is_magnitude_word(std::string_view word);
 
