@@ -310,7 +310,7 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
                            ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)
                            : v + 1;
     const std::string value = written_text(tokens.subspan(v, end - v));
-    p.doubt(fmt::format("{}: {}", joined_text(tokens.subspan(i, end - i)),
+    p.doubt(fmt::format("{}: {}", written_text(tokens.subspan(i, end - i)),
                         refused_mark_reason(input.symbol, mark.mark, value)));
     p.record(input, i, end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
