@@ -339,7 +339,8 @@ TEST_F(DocumentedValueText, RefusalsQuoteTheValueAsWritten) {
     const Case cases[] = {
         // A bracket that does not pair is quoted with its value's text alone.
         {"Stub estimator: counts = [1, 2, 3, rare_threshold = 10", "the '[' of '[1, 2, 3' is not closed"},
-        {"Stub estimator: counts = 1, 2, 3], rare_threshold = 10", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"Stub estimator: counts = 1, 2, 3], rare_threshold = 10",
+         "the ']' at the end of '1, 2, 3]' closes no open bracket"},
         // A mark between the name and the value is quoted as typed.
         {"Stub estimator: counts = [1, 2, 3], rare_threshold \u226510",
          "rare_threshold \u226510: '\u2265' between rare_threshold and 10 is not read"},

@@ -65,9 +65,8 @@ bool fixed_in_form(const DocumentedForm& form, std::string_view symbol) {
 }
 
 bool same_text(std::span<const QuestionToken> a, std::span<const QuestionToken> b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.text == y.text;
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) { return x.text == y.text; });
 }
 
 // Where the form's own slot takes its value to: the slot's tokens, then the unit or "%" it reads.
@@ -76,7 +75,8 @@ size_t slot_end(const DocumentedForm& form, const BindingSlot& slot) {
     if (const auto* text = std::get_if<WrittenText>(&slot.reading)) end = slot.token + text->tokens;
     if (const auto* sequences = std::get_if<SequenceText>(&slot.reading)) end = slot.token + sequences->words;
     while (end < form.tokens.size() && end < form.unit_tokens.size() && form.unit_tokens[end]) ++end;
-    if (std::holds_alternative<Percent>(slot.reading) && end < form.tokens.size() && form.tokens[end].text == "%") ++end;
+    if (std::holds_alternative<Percent>(slot.reading) && end < form.tokens.size() && form.tokens[end].text == "%")
+        ++end;
     return end;
 }
 

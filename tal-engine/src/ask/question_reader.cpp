@@ -177,20 +177,24 @@ json::Value refused_values_outcome(const Model& model, const DocumentedForm& for
     if (const Procedure* procedure = find_procedure(model, reading.key)) {
         reading.target = find_target(*procedure, tokens);
         for (const ProcedureInput& input : procedure->inputs)
-            if (input.required && std::find(read.refused.begin(), read.refused.end(), input.symbol) != read.refused.end())
+            if (input.required &&
+                std::find(read.refused.begin(), read.refused.end(), input.symbol) != read.refused.end())
                 reading.needs.push_back(input.symbol);
     }
     return solved_outcome(model, reading, reading_form, json::Value::array());
 }
 
-// The documented questions the question matches, with a value the reader refuses after a symbol
-// of theirs: the first such refusal. The form's own slots may read the value otherwise.
+// The documented questions of one capability the question matches, with a value the reader refuses
+// after a symbol of theirs: the first such refusal. The form's own slots may read the value
+// otherwise. A documented outcome for the question as written (a keyless form), or matches of
+// several capabilities, are decided as documented.
 std::optional<json::Value> refused_documented_value(const Model& model, const SearchIndex& index,
                                                     const std::vector<DocumentedMatch>& matches,
                                                     const std::vector<QuestionToken>& tokens,
                                                     std::span<const QuestionToken> span) {
-    // A documented outcome for the question as written (a keyless form) stands.
-    if (std::any_of(matches.begin(), matches.end(), [](const DocumentedMatch& match) { return match.form->key.empty(); }))
+    const std::string& key = matches.front().form->key;
+    if (key.empty() || std::any_of(matches.begin(), matches.end(),
+                                   [&](const DocumentedMatch& match) { return match.form->key != key; }))
         return std::nullopt;
     const std::vector<QuestionToken> asked(span.begin(), span.end());
     for (const DocumentedMatch& match : matches) {
@@ -208,16 +212,19 @@ std::optional<json::Value> documented_values_outcome(const Model& model, const S
                                                      const std::vector<QuestionToken>& tokens,
                                                      std::span<const QuestionToken> span) {
     const std::vector<QuestionToken> asked(span.begin(), span.end());
-    std::vector<DocumentedMatch> matches;
+    std::vector<std::pair<const DocumentedForm*, DocumentedValues>> found;
     for (const DocumentedForm& form : index.forms) {
         std::optional<DocumentedValues> read = match_documented_values(model, index, form, asked);
         if (!read) continue;
-        if (!matches.empty() && matches.front().form->key != form.key) return std::nullopt;
-        if (!read->refused.empty()) return refused_values_outcome(model, form, std::move(*read), tokens);
-        matches.push_back({&form, std::move(read->values)});
-        if (matches.size() == max_documented_matches) break;
+        if (!found.empty() && found.front().first->key != form.key) return std::nullopt;
+        found.emplace_back(&form, std::move(*read));
+        if (found.size() == max_documented_matches) break;
     }
-    if (matches.empty()) return std::nullopt;
+    if (found.empty()) return std::nullopt;
+    for (auto& [form, read] : found)
+        if (!read.refused.empty()) return refused_values_outcome(model, *form, std::move(read), tokens);
+    std::vector<DocumentedMatch> matches;
+    for (auto& [form, read] : found) matches.push_back({form, std::move(read.values)});
     return decide_documented(model, matches, tokens, span);
 }
 

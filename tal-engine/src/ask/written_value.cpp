@@ -162,7 +162,8 @@ std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionTok
         if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
         const size_t limit = value_limit(tokens, i + 2, {});
         if (limit <= i + 2) continue;
-        if (std::optional<std::string> unpaired = unpaired_bracket_text(written_text(tokens.subspan(i + 2, limit - i - 2))))
+        if (std::optional<std::string> unpaired =
+                unpaired_bracket_text(written_text(tokens.subspan(i + 2, limit - i - 2))))
             return unpaired;
     }
     return std::nullopt;
