@@ -41,6 +41,24 @@ TEST(WrittenValueEnd, ATreeKeepsItsClosingSemicolon) {
     for (const Case& c : cases) EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n"}), c.value) << c.text;
 }
 
+// A value is never cut at a comma inside brackets it opens, wherever in the value they open.
+TEST(WrittenValueEnd, RunsThroughTheBracketsAPartOpens) {
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"tree = '((A,B),(C,D))', states = A:AACG", "'((A,B),(C,D))'"},
+        {"tree = '((A:1,B:2):3,(C:4,D:5):6)', n = 2", "'((A:1,B:2):3,(C:4,D:5):6)'"},
+        {"label = f(1, 2), n = 3", "f(1, 2)"},
+        {"label = x[1,2]y and z, n = 3", "x[1,2]y and z"},
+        // A bracket left open is no part of a longer value: the part ends at its comma.
+        {"label = f(1, n = 3", "f(1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n", "label"}), c.value) << c.text;
+}
+
 TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
     struct Case {
         const char* question;

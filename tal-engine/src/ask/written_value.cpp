@@ -61,6 +61,12 @@ size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
     if (opens(tokens[k])) end = text::bracketed_end(tokens, k, limit, text_of).value_or(limit);
     while (end < limit && !tokens[end].after_space && !is_mark(tokens[end], ",;")) {
         if (ends_sentence(tokens, end)) break;
+        // A bracket opened inside the part ("'((A,B),(C,D))'") runs to its closing one as well.
+        if (opens(tokens[end]))
+            if (std::optional<size_t> close = text::bracketed_end(tokens, end, limit, text_of)) {
+                end = *close;
+                continue;
+            }
         ++end;
     }
     // A tree written in Newick ends with its own ";": written against the tree's last bracket, and
