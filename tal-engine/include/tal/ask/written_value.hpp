@@ -10,9 +10,10 @@
 // abbreviation such as "approx." or "e.g." ends none); it is never
 // cut at a comma inside it. Closing marks are never part of it.
 // Within that stretch the value keeps the shape of what it starts with: a bracketed text ends at its
-// closing bracket, with whatever is written against it without a blank ("(A,B)root"); words run to
-// the last word of the stretch, with whatever stands between (sequences, taxa, leaf states, pairs, a
-// choice). Small words after the last one ("please", "in", "as") and anything after a bracketed text
+// closing bracket, with whatever is written against it without a blank ("(A,B)root") and a tree's
+// own closing ";" when it is the last thing written; words run to the last word of the stretch, with
+// whatever stands between (sequences, taxa, leaf states, pairs, a choice). A bracket opened inside a
+// part ("'((A,B),(C,D))'") is followed to its closing one, so no comma inside it cuts the value. Small words after the last one ("please", "in", "as") and anything after a bracketed text
 // stay outside the value and are read as they would be after a number.
 #include <cstddef>
 #include <optional>
