@@ -3,7 +3,8 @@
 // the carrier words a door reads ("is", "to", "equals") carry the value; nothing else is passed
 // over. A comparison ("<", "at least"), an approximation ("~", "about"), "±" or an arithmetic
 // operator ("+", "*=", "÷") says the number is not the value, so the value is refused, quoting the
-// mark. The question reader and the planner ask this one rule.
+// mark. The question reader and the planner ask this one rule, and the reader of a value's text
+// asks it of a value that begins with such a mark.
 #include <cstddef>
 #include <optional>
 #include <span>
