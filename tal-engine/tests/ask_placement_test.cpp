@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x = 50 %: '50 %' is a percentage, but x (x) is no fraction: write its value without '%'"}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
         NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n = 5 kg: 'kg' is a unit, but n is a pure number: write it without a unit"}},
-        // A choice takes what is written for it like any text; the capability says whether it is
-        // one of its own.
-        NamedCase{"word_then_more", "method: global alignment", {{"method", T("global alignment")}}, {}},
+        // A choice is read by the one reader: what is written for it must name one of its choices.
+        NamedCase{"word_then_more", "method: global alignment", {},
+                  {"method = global alignment: one of global, local; got 'global alignment'"}},
         NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
         NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
         NamedCase{"word_into_number_input", "x = fast", {},
@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         // solve reads it; a mark that ends no sentence starts a text.
         NamedCase{"list_without_brackets", "counts = 1, 2, 3, x = 4", {{"counts", T("1, 2, 3")}, {"x", F(4)}}, {}},
         NamedCase{"list_parted_by_blanks", "counts = 1 2 3 and x = 4", {{"counts", T("1 2 3")}, {"x", F(4)}}, {}},
-        NamedCase{"text_starting_with_a_mark", "method = !+percent-", {{"method", T("!+percent-")}}, {}},
+        NamedCase{"text_starting_with_a_mark", "method = !+percent-", {},
+                  {"method = !+percent-: one of global, local; got '!+percent-'"}},
         // A value's text is read whole by the one reader, as a solve reads it: a list written for a
         // number, or a number beyond a double's range, is refused with the reader's reason.
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
@@ -123,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b]")}}, {}},
         NamedCase{"pedigree", "pedigree = [P-S, Q-S, S-X], x = 1", {{"pedigree", T("P-S, Q-S, S-X")}, {"x", F(1)}}, {}},
         NamedCase{"pedigree_of_numbers", "pedigree = [[1, 2], [2, 3]]", {{"pedigree", J("[[1, 2], [2, 3]]")}}, {}},
-        // A choice written as a number is the choice as written; the capability says whether it is
-        // one of its own.
+        // A choice written as a number is the choice as listed; one that is none of its choices is
+        // refused with the reader's reason.
         NamedCase{"choice_number", "base = 10, x = 1", {{"base", T("10")}, {"x", F(1)}}, {}},
-        NamedCase{"choice_number_unlisted", "base = 3", {{"base", T("3")}}, {}},
-        NamedCase{"choice_number_then_more", "base = 10 bits", {{"base", T("10 bits")}}, {}},
+        NamedCase{"choice_number_unlisted", "base = 3", {}, {"base = 3: one of e, 2, 10; got '3'"}},
+        NamedCase{"choice_number_then_more", "base = 10 bits", {}, {"base = 10 bits: one of e, 2, 10; got '10 bits'"}},
         NamedCase{"choice_then_prose", "method = local please", {{"method", T("local")}}, {}},
         // Where a written value ends: never at its first comma, never past the next "word =" (of an
         // input or not), never over words that cannot belong to it, never at a closing mark alone.
@@ -637,6 +638,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "rate 10 thousand",
                    {},
                    {"10 thousand: 'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"},
+                   1},
+        // What stands after the number is read with it by the one reader of a value's text, or
+        // refused with that reader's reason.
+        NumberCase{"percent_word_of_a_fraction",
+                   {in("p", "number", "proportion of carriers")},
+                   plain_output,
+                   "proportion of carriers 5 percent",
+                   {{"p", F(0.05)}},
+                   {}},
+        NumberCase{"percent_word_of_no_fraction",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 5 percent",
+                   {},
+                   {"5 percent: '5 %' is a percentage, but x (rate) is no fraction: write its value without '%'"},
+                   1},
+        NumberCase{"fraction_is_not_read",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 7/20",
+                   {},
+                   {"7/20: '7/20' is a fraction: write it as one number, 0.35"},
+                   2},
+        NumberCase{"word_after_is_not_read",
+                   {in("x", "number", "rate")},
+                   plain_output,
+                   "rate 10 banana",
+                   {},
+                   {"10 banana: 'banana' after 10 is not read; write only the value of x (rate)"},
                    1},
         NumberCase{"word_of_the_meaning_after",
                    {in("n", "integer", "number of gene copies")},

@@ -8,6 +8,8 @@
 
 #include "engine_fixtures.hpp"
 #include "tal/ask/question_reader.hpp"
+#include "tal/engine/solve_json.hpp"
+#include "tal/engine/value_text.hpp"
 #include "ask_test_util.hpp"
 
 namespace {
@@ -226,6 +228,142 @@ TEST(AskReader, FindProcedure) {
     EXPECT_EQ(tal::ask::find_procedure(model, "bio_stub")->name, "Stub estimator");
     EXPECT_EQ(tal::ask::find_procedure(model, "BIO_STUB"), nullptr);
     EXPECT_EQ(tal::ask::find_procedure(model, ""), nullptr);
+}
+
+// A documented question asked with a value of its own after a symbol, written any way a value is
+// written: the question gives what solving that text gives, the same answer from the same inputs or
+// the same refusal, and a refusal says the value's reader's reason.
+class DocumentedValueText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixtures::t_stub = {};
+        fixtures::t_stub.answer = [](std::string_view, const tal::TypedInputs&) { return fixtures::stub_rows(0.0); };
+    }
+    tal::Model model = model_with_forms({form("Stub estimator: counts = [1, 2, 3], rare_threshold = 10", "SOLVED",
+                                              "bio_stub", R"({"counts": [1, 2, 3], "rare_threshold": 10})")});
+    const tal::ProcedureInput& input(const std::string& symbol) const {
+        for (const tal::ProcedureInput& in : model.procedures.front().inputs)
+            if (in.symbol == symbol) return in;
+        throw std::logic_error(symbol);
+    }
+    // The question with `text` written for `symbol`, the other value as documented.
+    static std::string question(const std::string& symbol, const std::string& text) {
+        return "Stub estimator: counts = " + (symbol == "counts" ? text : std::string("[1, 2, 3]")) +
+               ", rare_threshold = " + (symbol == "rare_threshold" ? text : std::string("10"));
+    }
+    // What solving the same text gives, and the inputs the capability was handed.
+    std::pair<Value, tal::TypedInputs> solved(const std::string& symbol, const std::string& text) {
+        Value inputs = Value::object();
+        inputs.add("counts", symbol == "counts" ? Value::string(text) : ask_test::parse("[1, 2, 3]"));
+        inputs.add("rare_threshold", symbol == "rare_threshold" ? Value::string(text) : ask_test::parse("10"));
+        Value request = Value::object();
+        request.add("key", Value::string("bio_stub"));
+        request.add("inputs", std::move(inputs));
+        fixtures::t_stub.received.clear();
+        Value out = ask_test::parse(tal::solve_json(model, tal::json::write(request)));
+        return {out, fixtures::t_stub.received};
+    }
+};
+
+TEST_F(DocumentedValueText, AnsweredAsSolvingTheTextOrRefusedWithItsReason) {
+    struct Case {
+        const char* symbol;
+        const char* text;
+        bool solves;  // solving the text answers
+    };
+    const Case cases[] = {
+        // A list written without brackets, parted by commas, ";", blanks, tabs or line breaks.
+        {"counts", "1 1 2 3", true},
+        {"counts", "1, 1, 2, 3", true},
+        {"counts", "1;1;2;3", true},
+        {"counts", "1\t1\t2\t3", true},
+        {"counts", "1\n1\n2\n3", true},
+        {"counts", "(1, 2, 3)", true},
+        // Refused by the reader, or by the input's own check as solving refuses them.
+        {"counts", "[1, x, 2]", false},
+        {"counts", "[1, inf, 2]", false},
+        {"counts", "[[1, 2, 3]]", false},
+        {"counts", "[1,, 2]", false},
+        {"counts", "[1, 2, 3] thousand", false},
+        {"counts", "<1, 2, 3>", false},
+        {"counts", "\u2212[1, 2, 3]", false},
+        {"counts", "[1, 2; 3]", false},
+        // A whole number written otherwise.
+        {"rare_threshold", "10.5", false},
+        {"rare_threshold", "-10", false},
+        {"rare_threshold", "\u221210", false},
+        {"rare_threshold", "10.0", true},
+        {"rare_threshold", "1e3", true},
+        {"rare_threshold", "+10", true},
+        {"rare_threshold", "10k", false},
+        {"rare_threshold", "~10", false},
+        {"rare_threshold", "about 10", false},
+        {"rare_threshold", "10 %", false},
+        {"rare_threshold", "1_000", false},
+        {"rare_threshold", "7/20", false},
+    };
+    for (const Case& c : cases) {
+        const std::string q = question(c.symbol, c.text);
+        fixtures::t_stub.received.clear();
+        const Value asked = read_question(model, q);
+        const tal::TypedInputs asked_inputs = fixtures::t_stub.received;
+        const auto [solve, solve_inputs] = solved(c.symbol, c.text);
+        ASSERT_EQ(member(solve, "outcome") == R"("SOLVED")", c.solves) << c.text << " " << tal::json::write(solve);
+        EXPECT_EQ(member(asked, "capability"), R"("bio_stub")") << q;
+        EXPECT_EQ(member(asked, "reading"), R"("form")") << q;
+        if (c.solves) {
+            EXPECT_EQ(member(asked, "outcome"), R"("SOLVED")") << q << " " << tal::json::write(asked);
+            EXPECT_EQ(asked_inputs, solve_inputs) << q;
+            continue;
+        }
+        EXPECT_NE(member(asked, "outcome"), R"("SOLVED")") << q;
+        const tal::ValueRead read = tal::read_value_text(model, input(c.symbol), c.text);
+        const std::string message = asked.find("message")->text();
+        if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
+            // The reader's reason, framed "symbol = text: reason", and never the general reader's notes.
+            EXPECT_NE(message.find(refused->reason), std::string::npos) << q << "\n" << message;
+            EXPECT_EQ(message.find("which the question does not say"), std::string::npos) << message;
+        } else {
+            // The text reads, and the capability's check refuses it as solving does.
+            ASSERT_NE(asked.find("answer"), nullptr) << q << " " << message;
+            EXPECT_EQ(tal::json::write(*asked.find("answer")), tal::json::write(solve)) << q;
+        }
+    }
+}
+
+TEST_F(DocumentedValueText, RefusalsQuoteTheValueAsWritten) {
+    struct Case {
+        const char* question;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        // A bracket that does not pair is quoted with its value's text alone.
+        {"Stub estimator: counts = [1, 2, 3, rare_threshold = 10", "the '[' of '[1, 2, 3' is not closed"},
+        {"Stub estimator: counts = 1, 2, 3], rare_threshold = 10",
+         "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        // A mark between the name and the value is quoted as typed.
+        {"Stub estimator: counts = [1, 2, 3], rare_threshold \u226510",
+         "rare_threshold \u226510: '\u2265' between rare_threshold and 10 is not read"},
+        // A text the reader hands on is refused by the input's own check, quoting it.
+        {"Stub estimator: counts = [1, 2, 3], rare_threshold = 10.5",
+         "rare_threshold: expected a whole number written exactly, got '10.5'"},
+        {"Stub estimator: counts = [1, x, 2], rare_threshold = 10", "counts: 'x' is not a number"},
+    };
+    for (const Case& c : cases) {
+        const Value out = read_question(model, c.question);
+        EXPECT_NE(out.find("message")->text().find(c.quoted), std::string::npos)
+            << c.question << "\n" << out.find("message")->text();
+        EXPECT_NE(member(out, "outcome"), R"("SOLVED")") << c.question;
+    }
+}
+
+// The documented question itself, and one with other numbers, keep their form's reading.
+TEST_F(DocumentedValueText, DocumentedWritingKeepsItsReading) {
+    const Value same = read_question(model, "Stub estimator: counts = [1, 2, 3], rare_threshold = 10");
+    EXPECT_EQ(member(same, "inputs"), R"({"counts":[1,2,3],"rare_threshold":10})");
+    const Value other = read_question(model, "Stub estimator: counts = [4, 5], rare_threshold = 7");
+    EXPECT_EQ(member(other, "inputs"), R"({"counts":[4,5],"rare_threshold":7})");
+    EXPECT_EQ(member(other, "reading"), R"("form")");
 }
 
 }  // namespace

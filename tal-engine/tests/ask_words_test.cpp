@@ -86,6 +86,34 @@ TEST(TokenizeQuestion, KeepsValuesSpacingAndLowerCase) {
     EXPECT_EQ(words[2].kind, TokenKind::List);
 }
 
+// Each token keeps its text and the white space before it as typed, before the character mapping,
+// so a value's text can be handed on as written.
+TEST(TokenizeQuestion, KeepsTheTextAsTyped) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> written;  // each token's written space, then its written text
+    };
+    const Case cases[] = {
+        {"Km \u22653", {"|Km", " |\u2265", "|", "|3"}},
+        {"x = \u22125", {"|x", " |=", " |\u22125"}},
+        {"D = 0 2\n2 0", {"|D", " |=", " |0", " |2", "\n|2", " |0"}},
+        {"a\t\u00a0[1,\n2] (3, 4)", {"|a", "\t\u00a0|[1,\n2]", " |(3, 4)"}},
+        {"\u2013 1 \u00d7 2", {"|\u2013", " |1", " |\u00d7", " |2"}},
+        {"\u201cq\u201d", {"|\u201c", "|q", "|\u201d"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> written;
+        const std::vector<QuestionToken> tokens = tokenize_question(c.text);
+        for (const QuestionToken& token : tokens) written.push_back(token.written_space + "|" + token.written);
+        EXPECT_EQ(written, c.written) << c.text;
+    }
+    // The tokens as typed again, from the first token's text on.
+    const std::vector<QuestionToken> tokens = tokenize_question("  D = 0 2\r\n2 0  ");
+    EXPECT_EQ(written_text(std::span(tokens).subspan(2)), "0 2\r\n2 0");
+    EXPECT_EQ(joined_text(std::span(tokens).subspan(2)), "0 2 2 0");
+    EXPECT_EQ(written_text(tokenize_question("Km \u2265 3")), "Km \u2265 3");
+}
+
 TEST(TokenizeQuestion, BoundsItsWork) {
     std::string many;
     for (int i = 0; i < 401; ++i) many += "a ";

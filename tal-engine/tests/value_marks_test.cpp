@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace {
@@ -89,6 +90,52 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "~", "3"},
         MarkCase{"about_as_a_longer_word", " abouts 3", Kind::None, "", "abouts 3"},
         MarkCase{"empty", "", Kind::None, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LeadingCase {
+    const char* name;
+    const char* value_text;  // the whole text written for a value
+    const char* mark;        // the refused mark, or nullptr when the text begins with none
+    const char* value;       // the text from where the value begins
+};
+
+class LeadingMarks : public ::testing::TestWithParam<LeadingCase> {};
+
+TEST_P(LeadingMarks, RefuseAMarkBeforeTheValueAndKeepTheSign) {
+    const LeadingCase& c = GetParam();
+    const std::optional<tal::ValueMark> mark = tal::leading_refused_mark(c.value_text);
+    if (!c.mark) {
+        EXPECT_FALSE(mark.has_value()) << mark->mark;
+        return;
+    }
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(mark->kind, Kind::Refused);
+    EXPECT_EQ(mark->mark, c.mark);
+    EXPECT_EQ(std::string(c.value_text).substr(mark->value_at), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeadingMarks,
+    ::testing::Values(LeadingCase{"tilde", "~2", "~", "2"}, LeadingCase{"about", "about 2", "about", "2"},
+                      LeadingCase{"angle_brackets", "<1, 2, 3>", "<", "1, 2, 3>"},
+                      LeadingCase{"minus_apart", "- 5", "-", "5"}, LeadingCase{"plus_minus", "\u00b1 1", "\u00b1", "1"},
+                      LeadingCase{"add_to", "+= 3", "+=", "3"}, LeadingCase{"at_least", "at least 5", "at least", "5"},
+                      LeadingCase{"blanks_before", "  ~ 2", "~", "2"},
+                      LeadingCase{"roughly_any_case", "ROUGHLY 2", "ROUGHLY", "2"},
+                      LeadingCase{"plus_before_a_list", "+ [1, 2]", "+", "[1, 2]"},
+                      LeadingCase{"sign_against_a_word", "-inf", nullptr, ""},
+                      LeadingCase{"sign_against_a_list", "-[1, 2]", nullptr, ""},
+                      LeadingCase{"times_as_a_letter", "x 3", "x", "3"},
+                      LeadingCase{"times_as_a_letter_before_a_sign", "X -3", "X", "-3"},
+                      LeadingCase{"minus_sign_apart", "\u2212 5", "\u2212", "5"},
+                      LeadingCase{"sign", "-5", nullptr, ""}, LeadingCase{"plus_sign", "+5", nullptr, ""},
+                      LeadingCase{"minus_sign", "\u22125", nullptr, ""}, LeadingCase{"en_dash", "\u20135", nullptr, ""},
+                      LeadingCase{"sign_of_a_point", "-.5", nullptr, ""},
+                      LeadingCase{"x_glued", "x3", nullptr, ""}, LeadingCase{"x_before_a_word", "x ACGT", nullptr, ""},
+                      LeadingCase{"word_beginning_as_a_mark", "abouts 2", nullptr, ""},
+                      LeadingCase{"mark_alone", "~", nullptr, ""}, LeadingCase{"words_alone", "at least", nullptr, ""},
+                      LeadingCase{"number", "5", nullptr, ""}, LeadingCase{"equals", "= 5", nullptr, ""},
+                      LeadingCase{"empty", "", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValueMarks, ReasonQuotesTheMarkAndTheValue) {

@@ -3,6 +3,7 @@
 // the planner) hands its text here, so these rows hold at each of them.
 #include <gtest/gtest.h>
 
+#include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/json.hpp"
 
@@ -14,18 +15,18 @@ struct ReaderCase {
     const char* type;
     const char* meaning;
     const char* text;
-    // The value read ("0.9" for a number, the text for any other), or the refusal.
+    // The value read ("0.9" for a number, the text for any other), or nothing and the refusal.
     const char* value;
-    const char* refusal;
+    std::string refusal;
 };
 
 ReaderCase read(const char* name, const char* symbol, const char* type, const char* meaning, const char* text,
                 const char* value) {
-    return {name, symbol, type, meaning, text, value, nullptr};
+    return {name, symbol, type, meaning, text, value, {}};
 }
 ReaderCase refused(const char* name, const char* symbol, const char* type, const char* meaning, const char* text,
-                   const char* why) {
-    return {name, symbol, type, meaning, text, nullptr, why};
+                   std::string why) {
+    return {name, symbol, type, meaning, text, nullptr, std::move(why)};
 }
 
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
@@ -33,6 +34,10 @@ void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 constexpr const char* km = "Michaelis constant (concentration)";
 constexpr const char* x_meaning = "fraction of substrate converted (0 to 1, or a percentage)";
 constexpr const char* counts = "number of individuals of each species";
+
+std::string mark_reason(const char* mark, const char* symbol, const char* value) {
+    return tal::refused_mark_reason(symbol, mark, value);
+}
 
 std::string shown(const tal::InputValue& value) {
     switch (value.kind()) {
@@ -54,7 +59,7 @@ TEST_P(ValueReader, ReadsTheWholeTextOrSaysWhatWasNotRead) {
     input.meaning = c.meaning;
     input.kind = "number";
     const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
-    if (c.refusal) {
+    if (!c.value) {
         ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
         EXPECT_EQ(std::get<tal::ValueRefusal>(got).reason, c.refusal);
         return;
@@ -119,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         refused("magnitude", "Km", "number", km, "10 thousand",
                 "'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"),
         refused("range", "Km", "number", km, "10 to 20", "'to 20' after 10 is not read; one value is needed for Km"),
-        refused("word_before", "Km", "number", km, "about 10", "'about 10' is not a number; one value is needed for Km"),
+        refused("word_before", "Km", "number", km, "about 10",
+                "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\" or \":\" before "
+                "it"),
         refused("no_number", "Km", "number", km, "inf", "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
                 "'apples' after 50 is not read; write the value in mM, the unit of Na"),
@@ -127,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "numbers of diploid individuals in successive generations", "[1000, 10apples]",
                 "'apples' after 10 is not read; write only the value of sizes (numbers of diploid individuals in "
                 "successive generations)"),
+        refused("number_in_quotes", "Km", "number", km, "'2'",
+                "\"'2'\" is not a number; write only the value of Km (Michaelis constant (concentration))"),
+        refused("quote_after_a_number", "Km", "number", km, "2'",
+                "\"'\" after 2 is not read; write only the value of Km (Michaelis constant (concentration))"),
         refused("beyond_a_double", "Km", "number", km, "1e400", "'1e400' is not a finite number"),
         // A list is its brackets and what stands between them; blanks, tabs, lines and ";" part its items.
         read("list_by_blanks", "counts", "vector", counts, "21 13 8 5 3", "21 13 8 5 3"),
@@ -146,8 +157,73 @@ INSTANTIATE_TEST_SUITE_P(
         refused("list_with_two_separators", "counts", "vector", counts, "[10, 10; 10, 10]",
                 "'[10, 10; 10, 10]' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between "
                 "every two numbers"),
+        refused("list_inside_the_list", "counts", "vector", counts, "[[10, 10, 10, 10]]",
+                "'[10, 10, 10, 10]' is a list inside the list: write counts as one list of numbers"),
+        refused("rows_for_a_list", "counts", "vector", counts, "[[1, 2], [3, 4]]",
+                "'[1, 2]' is a list inside the list: write counts as one list of numbers"),
+        refused("round_list_inside_the_list", "counts", "vector", counts, " [1, (2, 3)]\n",
+                "'(2, 3)' is a list inside the list: write counts as one list of numbers"),
+        refused("list_inside_a_round_list", "counts", "vector", counts, "(1, [2])",
+                "'[2]' is a list inside the list: write counts as one list of numbers"),
+        refused("blank_in_an_exponent_in_a_list", "p", "vector", "frequency of one allele in each subpopulation",
+                "[1e 5, 0.8]", "'1e 5' has a blank inside one number: write 1e5, or give one value"),
+        refused("blank_after_an_exponent_sign_in_a_list", "counts", "vector", counts, "3 2.5E- 1 4",
+                "'2.5E- 1' has a blank inside one number: write 2.5E-1, or give one value"),
+        read("exponents_whole_in_a_list", "counts", "vector", counts, "[1e5, 2E-1, 3e+2]", "[1e5, 2E-1, 3e+2]"),
+        refused("list_in_curly_brackets", "counts", "vector", counts, "{1, 2, 3}",
+                "'{1, 2, 3}' is in curly brackets: write a list in square brackets, [1, 2, 3]"),
+        refused("curly_brackets_inside_the_list", "counts", "vector", counts, "[{1, 2}]",
+                "'{1, 2}' is a list inside the list: write counts as one list of numbers"),
         refused("list_not_closed", "counts", "vector", counts, "[5, 10, 20)",
                 "the ')' at the end of '[5, 10, 20)' closes no open bracket"),
+        // A mark before the number says the number is not the value: refused as the same mark after
+        // the input's name is. A sign written against the number is the number's own.
+        refused("tilde", "Km", "number", km, "~2", mark_reason("~", "Km", "2")),
+        refused("about", "Km", "number", km, "about 2", mark_reason("about", "Km", "2")),
+        refused("list_in_angle_brackets", "counts", "vector", counts, "<1, 2, 3>", mark_reason("<", "counts", "1, 2, 3>")),
+        refused("minus_apart", "Km", "number", km, "- 5", mark_reason("-", "Km", "5")),
+        refused("plus_minus", "Km", "number", km, "\u00b1 1", mark_reason("\u00b1", "Km", "1")),
+        refused("add_to", "Km", "number", km, "+= 3", mark_reason("+=", "Km", "3")),
+        refused("at_least", "n", "integer", "number of sampled gene copies", "at least 5",
+                mark_reason("at least", "n", "5")),
+        refused("approximately_equal_sign", "Km", "number", km, "\u2248 3", mark_reason("\u2248", "Km", "3")),
+        refused("roughly_with_a_unit", "Na", "number", "sodium concentration in mM", "Roughly 2 mM",
+                mark_reason("Roughly", "Na", "2 mM")),
+        refused("times_as_a_letter", "N", "integer", "population size", "x 3", mark_reason("x", "N", "3")),
+        refused("divided_glued", "Km", "number", km, "\u00f72", mark_reason("\u00f7", "Km", "2")),
+        refused("minus_before_a_list", "counts", "vector", counts, "- [1, 2]", mark_reason("-", "counts", "[1, 2]")),
+        refused("estimate_before_a_matrix", "D", "matrix", "distance matrix", "~[[0, 1], [1, 0]]",
+                mark_reason("~", "D", "[[0, 1], [1, 0]]")),
+        refused("estimate_before_a_pedigree", "pedigree", "edges", "parent-child pairs", "about [P-S, Q-S]",
+                mark_reason("about", "pedigree", "[P-S, Q-S]")),
+        read("minus_against_the_number", "mismatch", "number", "score of a mismatch", "-5", "-5.0"),
+        read("plus_against_the_number", "Km", "number", km, "+5", "5.0"),
+        refused("minus_against_a_word", "Km", "number", km, "-inf",
+                "'-inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
+        read("minus_against_a_point", "mismatch", "number", "score of a mismatch", "-.5", "-0.5"),
+        read("minus_sign_in_a_list", "x", "vector", "values of x", "[\u22121, 2]", "[\u22121, 2]"),
+        refused("x_against_the_number_is_no_mark", "N", "integer", "population size", "x3",
+                "'x3' is not a number; write only the value of N (population size)"),
+        refused("mark_with_nothing_after", "Km", "number", km, "~", "'~' is not a number; one value is needed for Km"),
+        read("sequence_beginning_with_a_mark", "seq", "text", "DNA or RNA sequence", "~ACGT", "~ACGT"),
+        read("sequence_beginning_with_x", "seq", "text", "DNA or RNA sequence", "x 5", "x 5"),
+        // "percent" after a number is "%", in any case and spelt as two words; "percentage" is no unit.
+        read("percent_in_words", "X", "number", x_meaning, "90 percent", "0.9"),
+        read("per_cent", "X", "number", x_meaning, "90 per cent", "0.9"),
+        read("percent_in_capitals", "r", "number", "recombination fraction (0 to 0.5)", "20 PerCent", "0.2"),
+        read("per_cent_with_blanks_between", "p0", "number", "initial frequency of A", "5 per  cent", "0.05"),
+        refused("percent_in_words_of_a_constant", "Km", "number", km, "250 percent",
+                "'250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_in_words_of_a_count", "n", "integer", "number of sampled gene copies", "12 per cent",
+                "'12 %' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
+                "without '%'"),
+        refused("percentage_is_no_unit", "X", "number", x_meaning, "90 percentage",
+                "'percentage' after 90 is not read; write only the value of X (fraction of substrate converted (0 to "
+                "1, or a percentage))"),
+        refused("percent_glued_is_no_unit", "X", "number", x_meaning, "90percent",
+                "'percent' after 90 is not read; write only the value of X (fraction of substrate converted (0 to 1, "
+                "or a percentage))"),
         // A text is read whole, less the blanks around it; an empty pair of a pedigree is refused.
         read("sequence_with_a_final_line_break", "seq", "text", "DNA or RNA sequence", "  ACGT\r\n", "ACGT"),
         read("blanks_alone_stay", "seq", "text", "DNA or RNA sequence", "   ", "   "),
@@ -157,6 +233,61 @@ INSTANTIATE_TEST_SUITE_P(
         refused("empty_last_pedigree_pair", "pedigree", "edges", "parent-child pairs", "P-S, Q-S,",
                 "'P-S, Q-S,' has an empty pair: a missing pair cannot be left out; write the pair that stands there, "
                 "or remove the extra separator")),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A choice is given as the input lists it, however it was spelt; a text that names none is refused
+// naming the choices, as the engine refuses it whichever door it came through.
+struct ChoiceCase {
+    const char* name;
+    const char* symbol;
+    const char* text;
+    const char* choice;   // the choice read, or nullptr
+    const char* refusal;  // the reason, when no choice is read
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class ChoiceReader : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceReader, GivesTheChoiceAsListed) {
+    const ChoiceCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = c.symbol;
+    input.type = "choice";
+    input.choices = std::string_view(c.symbol) == "form" ? std::vector<std::string>{"bias_corrected", "classic"}
+                                                         : std::vector<std::string>{"rooted", "unrooted"};
+    const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
+    if (!c.choice) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+        EXPECT_EQ(std::get<tal::ValueRefusal>(got).reason, c.refusal);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoiceReader,
+    ::testing::Values(
+        ChoiceCase{"as_listed", "form", "classic", "classic", nullptr},
+        ChoiceCase{"words_for_an_underscore", "form", "bias corrected", "bias_corrected", nullptr},
+        ChoiceCase{"hyphen_for_an_underscore", "form", "bias-corrected", "bias_corrected", nullptr},
+        ChoiceCase{"capitals_with_blanks_around", "form", "  BIAS CORRECTED \n", "bias_corrected", nullptr},
+        ChoiceCase{"any_case", "form", "Classic", "classic", nullptr},
+        ChoiceCase{"hyphen_inside_a_word", "rooted", "un-rooted", "unrooted", nullptr},
+        ChoiceCase{"the_shorter_choice", "rooted", "Rooted", "rooted", nullptr},
+        ChoiceCase{"no_choice", "form", "default", nullptr, "one of bias_corrected, classic; got 'default'"},
+        ChoiceCase{"choice_twice", "form", "classic classic", nullptr,
+                   "one of bias_corrected, classic; got 'classic classic'"},
+        ChoiceCase{"choice_in_brackets", "form", "[classic]", nullptr, "one of bias_corrected, classic; got '[classic]'"},
+        ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
+        ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
+                   "one of bias_corrected, classic; got '~ classic'"},
+        ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr, "one of bias_corrected, classic; got 'default'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,18 +34,6 @@ std::optional<InputValue> finite_float(double value) {
     return InputValue::number(value);
 }
 
-// Depth along first items: a flat list 1, a list of lists 2, and so on.
-size_t list_depth(const json::Value& list) {
-    size_t depth = 0;
-    const json::Value* level = &list;
-    while (level->is_array()) {
-        ++depth;
-        if (level->items().empty()) break;
-        level = &level->items().front();
-    }
-    return depth;
-}
-
 std::string negated_number_text(std::string_view written) {
     size_t plus = 0;
     while (plus < written.size() && written[plus] == '+') ++plus;
@@ -116,7 +104,8 @@ struct SlotValue {
         if (written.empty()) return std::nullopt;
         if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List)
             return InputValue::text(std::string(list_inner_text(written.front().text)));
-        return InputValue::text(joined_text(written));
+        // As typed: a line break between rows or pairs is theirs.
+        return InputValue::text(written_text(written));
     }
 
     // The question's list, when both tokens read as lists of the same nesting depth.
@@ -207,20 +196,41 @@ bool is_case_significant_word(const QuestionToken& token) {
     return count < 3;
 }
 
+bool form_token_agrees(const DocumentedForm& form, size_t i, const QuestionToken& q) {
+    // The question's word names the form's input by the one lookup of symbols: "N_aa", which fits
+    // n_AA, n_Aa and n_aa only ignoring case, names none of them.
+    if (std::optional<size_t> symbol = symbol_at(form, i)) {
+        if (q.kind != TokenKind::Word) return false;
+        const std::vector<std::string_view> symbols(form.input_symbols.begin(), form.input_symbols.end());
+        return text::lookup_symbol(symbols, q.text).index == symbol;
+    }
+    bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
+    return positions_agree(form.tokens[i], q, unit_token);
+}
+
+std::vector<const FormBinding*> form_slots_at(const DocumentedForm& form, size_t i) {
+    std::vector<const FormBinding*> slots;
+    for (const FormBinding& binding : form.bindings)
+        if (const BindingSlot* slot = binding.slot(); slot != nullptr && slot->token == i) slots.push_back(&binding);
+    return slots;
+}
+
+bool slot_position_agrees(const DocumentedForm& form, size_t i, const QuestionToken& q) {
+    const std::vector<const FormBinding*> slots = form_slots_at(form, i);
+    if (form.tokens[i].kind != q.kind) return false;
+    const bool element_slot = std::any_of(slots.begin(), slots.end(), is_element_slot);
+    return !element_slot || list_slots_agree(form.tokens[i], q, slots);
+}
+
+std::optional<InputValue> read_form_slot(const BindingSlot& slot, const DocumentedForm& form,
+                                         std::span<const QuestionToken> span, size_t at) {
+    return std::visit(SlotValue{span[at], form.tokens[slot.token], span.subspan(at), span.subspan(at, 1)},
+                      slot.reading);
+}
+
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
     const size_t n = form.tokens.size();
-    std::vector<std::string_view> symbols;  // built at the first symbol the form names
-    auto agrees = [&](size_t i, size_t q) {
-        // The question's word names the form's input by the one lookup of symbols: "N_aa", which
-        // fits n_AA, n_Aa and n_aa only ignoring case, names none of them.
-        if (std::optional<size_t> symbol = symbol_at(form, i)) {
-            if (span[q].kind != TokenKind::Word) return false;
-            if (symbols.empty()) symbols.assign(form.input_symbols.begin(), form.input_symbols.end());
-            return text::lookup_symbol(symbols, span[q].text).index == symbol;
-        }
-        bool unit_token = i < form.unit_tokens.size() && form.unit_tokens[i];
-        return positions_agree(form.tokens[i], span[q], unit_token);
-    };
+    auto agrees = [&](size_t i, size_t q) { return form_token_agrees(form, i, span[q]); };
     // Most forms are told apart by their length or their first words: those tests come before any
     // work on the slots.
     bool has_written = false;

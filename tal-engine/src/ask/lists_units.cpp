@@ -210,4 +210,21 @@ bool same_dimension(const Dimension& a, const Dimension& b) { return a == b; }
 
 bool is_dimensionless(const Dimension& d) { return d == Dimension{}; }
 
+size_t list_depth(const json::Value& list) {
+    size_t depth = 0;
+    const json::Value* level = &list;
+    while (level->is_array()) {
+        ++depth;
+        if (level->items().empty()) break;
+        level = &level->items().front();
+    }
+    return depth;
+}
+
+bool takes_list_depth(std::string_view type, size_t depth) {
+    if (type == "vector") return depth == 1;
+    if (type == "matrix" || type == "edges") return depth == 2;
+    return false;
+}
+
 }  // namespace tal::ask

@@ -51,9 +51,10 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
-    const ValueRead read = read_value_text(p.model, input, joined_text(written));
+    const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
         p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, joined_text(written), refused->reason));
+        p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
@@ -64,21 +65,12 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     return std::get<InputValue>(read);
 }
 
-
-// The words that make a number's phrase another value than the number: a magnitude, an exponent
-// or digit grouping; a range, an uncertainty, a bound or an approximation.
-
+// A word that says a number is a bound or an approximation of the value, not the value.
 bool is_approximation_word(std::string_view word) {
     static constexpr std::array<std::string_view, 16> words{
         "about", "approx", "approximately", "around", "roughly", "ca", "circa", "nearly", "almost",
         "least", "most",   "max",           "min",    "maximum", "minimum", "between"};
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-bool is_range_mark(std::string_view text) {
-    static constexpr std::array<std::string_view, 12> marks{"-", "\u2013", "\u2014", "\u00b1", "+", "/", "~",
-                                                            "<", ">", "\u2264", "\u2265", "\u2248"};
-    return std::find(marks.begin(), marks.end(), text) != marks.end();
 }
 
 // Stop words and other small words that still say something of a value: a bound, an
@@ -187,13 +179,14 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
+        p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
         return std::nullopt;
     };
     // Commas of two kinds in a list are named by the list stage, which reads every list so.
     // An empty item is the reader's to name first, as a solve names it.
-    if (const std::string whole = joined_text(tokens.subspan(v, end - v));
+    if (const std::string whole = written_text(tokens.subspan(v, end - v));
         !takes_number(input) && list_comma_text(whole) && !empty_list_item_text(whole))
         return std::nullopt;
     // "0. 5" is one text, although its point followed by a blank would end a sentence.
@@ -201,7 +194,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
                                    tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
                                    tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
     if (point_then_digits) {
-        const ValueRead read = read_value_text(p.model, input, joined_text(tokens.subspan(v, 3)));
+        const ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(v, 3)));
         if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
             end = std::max(end, v + 3);
             return refuse(refused->reason);
@@ -210,7 +203,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     // The text to read, up to `until`; a two-unit refusal when the unit beside the symbol and one
     // after the number differ.
     auto text_to = [&](size_t until) -> std::variant<std::string, ValueRefusal> {
-        if (!beside || first.kind != TokenKind::Number) return joined_text(tokens.subspan(v, until - v));
+        if (!beside || first.kind != TokenKind::Number) return written_text(tokens.subspan(v, until - v));
         // "dnac1 (nM) = 25 nM": the same unit twice is one; "dnac1 (nM) = 25 mM" two units for one
         // number, and either may be the one meant.
         size_t k = v + 1;
@@ -219,8 +212,8 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
             return ValueRefusal{fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
                                             beside->text, input.symbol, joined_text(tokens.subspan(k, until - k)),
                                             first.text)};
-        std::string text = first.text + " " + beside->text;
-        if (k < until) text += " " + joined_text(tokens.subspan(k, until - k));
+        std::string text = first.written + " " + beside->text;
+        if (k < until) text += " " + written_text(tokens.subspan(k, until - k));
         return text;
     };
     auto read_to = [&](size_t until) -> ValueRead {
@@ -259,6 +252,10 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
             // A number beyond the range of a double is left for the later stages, which count it
             // as unread.
             if (!all_numbers_finite(*list)) return std::nullopt;
+            // A list nested otherwise than the input takes ("[[10, 10]]" for counts) is handed on
+            // as written, for the input to refuse as solving that text refuses it.
+            const bool list_input = takes_list_depth(input.type, 1) || takes_list_depth(input.type, 2);
+            if (list_input && !takes_list_depth(input.type, list_depth(*list))) return value;
             return InputValue::from_json(std::move(*list));
         }
     }
@@ -296,10 +293,11 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     std::string after;
     std::vector<size_t> starts;
     const size_t last = std::min(tokens.size(), i + 1 + longest_marks);
+    // The marks are read as written, so the one quoted is the user's own ("\u2265", not ">=").
     for (size_t j = i + 1; j < last; ++j) {
         if (tokens[j].after_space) after += ' ';
-        starts.push_back(after.size());
-        after += tokens[j].text;
+        starts.push_back(tokens[j].written.empty() ? std::string::npos : after.size());
+        after += tokens[j].written;
     }
     const ValueMark mark = read_value_mark(after, carrier_words);
     if (mark.kind != ValueMark::Kind::Refused) return false;
@@ -307,10 +305,14 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     if (at == starts.end()) return false;
     const size_t v = i + 1 + static_cast<size_t>(at - starts.begin());
     if (tokens[v].kind != TokenKind::Number && tokens[v].kind != TokenKind::List) return false;
-    const size_t end = tokens[v].kind == TokenKind::Number ? std::max(number_phrase(tokens, v, symbols).end, v + 1) : v + 1;
-    const std::string value = joined_text(tokens.subspan(v, end - v));
-    p.doubt(fmt::format("{}: {}", joined_text(tokens.subspan(i, end - i)),
+    // The value quoted is its whole text as written, a list's to its last item ("<1, 2, 3>").
+    const size_t end = tokens[v].kind == TokenKind::Number
+                           ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)
+                           : v + 1;
+    const std::string value = written_text(tokens.subspan(v, end - v));
+    p.doubt(fmt::format("{}: {}", written_text(tokens.subspan(i, end - i)),
                         refused_mark_reason(input.symbol, mark.mark, value)));
+    p.record(input, i, end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
     for (size_t k = i; k < end; ++k) p.consumed[k] = true;
     return true;
@@ -322,32 +324,6 @@ bool is_magnitude_word(std::string_view word) {
                                                             "billion",  "billions",  "hundred", "hundreds",
                                                             "k",        "lakh",      "dozen",   "dozens"};
     return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread) {
-    bool number = false;
-    for (const QuestionToken& token : unread) {
-        // "10k", "10^4", "10_000", and digit groups after a blank ("10 000").
-        const bool three_digits = token.text.size() == 3 && token.text.find_first_not_of("0123456789") == std::string::npos;
-        // "1_787" is read as 1 and the word "_787": a digit group all the same.
-        const bool underscored = token.text.size() > 1 && token.text[0] == '_' && text::is_digit(token.text[1]);
-        const bool grouped_digits = underscored || (token.kind == TokenKind::Number && &token == &unread.front() &&
-                                                    (!token.after_space || three_digits));
-        const char32_t first = token.text.empty() ? U' ' : text::decode_at(token.text, 0).code_point;
-        const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
-                                 (first >= U'\u2070' && first <= U'\u2079');
-        if (is_magnitude_word(token.lower) || token.text == "^" || token.text == "*" || token.text == "_" ||
-            grouped_digits || superscript)
-            return "write the number whole, as 10000 or 1e4";
-        const bool range_mark = token.kind == TokenKind::Symbol && is_range_mark(token.text);
-        if (range_mark || is_approximation_word(token.lower) || token.lower == "to" || token.lower == "or")
-            return fmt::format("one value is needed for {}", input.symbol);
-        number = number || token.kind == TokenKind::Number;
-    }
-    if (number) return fmt::format("one value is needed for {}", input.symbol);
-    if (const std::optional<std::string> unit = input_unit(input))
-        return fmt::format("write the value in {}, the unit of {}", *unit, input.symbol);
-    return fmt::format("write only the value of {} ({})", input.symbol, input.meaning);
 }
 
 void place_named_values(Placement& p) {
@@ -398,6 +374,7 @@ void place_named_values(Placement& p) {
         if (!value) continue;
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
         p.placed.insert_or_assign(input->symbol, std::move(*value));
+        p.record(*input, i, end);
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;
         // The tokens of a value are that value: a leaf "A:1" inside a tree names no input.
         i = end - 1;

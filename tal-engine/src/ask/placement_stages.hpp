@@ -12,6 +12,16 @@
 
 namespace tal::ask {
 
+// A value written after an input's symbol and "=" or ":" (or a mark), as the named values read it:
+// the tokens from the symbol to the value's end, and the reader's refusal framed as a doubt when it
+// refused the text.
+struct NamedValueRead {
+    std::string symbol;
+    size_t name = 0;
+    size_t end = 0;
+    std::optional<std::string> refusal;
+};
+
 struct Placement {
     const Model& model;
     const SearchIndex& index;
@@ -23,12 +33,17 @@ struct Placement {
     // a number inside that text is not theirs, so the later stages leave them without a value.
     std::set<std::string, std::less<>> written_without_value;
     CandidateReading reading;
+    // Every value the named values read or refused, in question order, when asked for.
+    std::vector<NamedValueRead>* named_reads = nullptr;
 
     Placement(const Model& m, const SearchIndex& i, const Procedure& p, const std::vector<QuestionToken>& t)
         : model(m), index(i), procedure(p), tokens(t), consumed(t.size(), false) {
         reading.key = p.key;
     }
     void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+    void record(const ProcedureInput& input, size_t name, size_t end, std::optional<std::string> refusal = {}) {
+        if (named_reads) named_reads->push_back({input.symbol, name, end, std::move(refusal)});
+    }
     // A stated value that found no input, as written.
     void unread(std::string written) {
         ++reading.unread;
@@ -49,11 +64,6 @@ void check_sibling_words(Placement& placement);
 void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
-
-// What to write instead of the words after a number that are not read, by what they hold: the
-// number whole ("10 thousand"), one value ("10 to 20", "about"), the value in the input's unit, or
-// the value of the input alone, named by its meaning.
-std::string what_to_write(const ProcedureInput& input, std::span<const QuestionToken> unread);
 
 // A word that multiplies the number before it: "thousand", "millions", "k", "dozen".
 bool is_magnitude_word(std::string_view word);

@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "tal/ask/candidates.hpp"
+#include "tal/ask/documented_values.hpp"
 #include "tal/ask/form_checks.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/target.hpp"
+#include "tal/ask/written_value.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -162,6 +164,70 @@ json::Value decide_documented(const Model& model, const std::vector<DocumentedMa
     return out;
 }
 
+// A documented question whose value after a symbol the one reader of a value's text refuses: the
+// question is refused with that reader's reason, framed as every refused value is framed, and the
+// values it did read.
+json::Value refused_values_outcome(const Model& model, const DocumentedForm& form, DocumentedValues read,
+                                   const std::vector<QuestionToken>& tokens) {
+    CandidateReading reading;
+    reading.key = form.key;
+    reading.inputs = std::move(read.values);
+    reading.doubts = std::move(read.doubts);
+    reading.target = form.target;
+    if (const Procedure* procedure = find_procedure(model, reading.key)) {
+        reading.target = find_target(*procedure, tokens);
+        for (const ProcedureInput& input : procedure->inputs)
+            if (input.required &&
+                std::find(read.refused.begin(), read.refused.end(), input.symbol) != read.refused.end())
+                reading.needs.push_back(input.symbol);
+    }
+    return solved_outcome(model, reading, reading_form, json::Value::array());
+}
+
+// The documented questions of one capability the question matches, with a value the reader refuses
+// after a symbol of theirs: the first such refusal. The form's own slots may read the value
+// otherwise. A documented outcome for the question as written (a keyless form), or matches of
+// several capabilities, are decided as documented.
+std::optional<json::Value> refused_documented_value(const Model& model, const SearchIndex& index,
+                                                    const std::vector<DocumentedMatch>& matches,
+                                                    const std::vector<QuestionToken>& tokens,
+                                                    std::span<const QuestionToken> span) {
+    const std::string& key = matches.front().form->key;
+    if (key.empty() || std::any_of(matches.begin(), matches.end(),
+                                   [&](const DocumentedMatch& match) { return match.form->key != key; }))
+        return std::nullopt;
+    const std::vector<QuestionToken> asked(span.begin(), span.end());
+    for (const DocumentedMatch& match : matches) {
+        std::optional<DocumentedValues> read = match_documented_values(model, index, *match.form, asked);
+        if (read && !read->refused.empty()) return refused_values_outcome(model, *match.form, std::move(*read), tokens);
+    }
+    return std::nullopt;
+}
+
+// A documented question asked with values of the user's own after its symbols, written otherwise
+// than its slots read them: each value is read as a named value is, so the question is answered as
+// solving those texts, or refused with the reason a value's text was refused for. Nothing when no
+// form, or forms of more than one capability, fit: the question is then read word by word.
+std::optional<json::Value> documented_values_outcome(const Model& model, const SearchIndex& index,
+                                                     const std::vector<QuestionToken>& tokens,
+                                                     std::span<const QuestionToken> span) {
+    const std::vector<QuestionToken> asked(span.begin(), span.end());
+    std::vector<std::pair<const DocumentedForm*, DocumentedValues>> found;
+    for (const DocumentedForm& form : index.forms) {
+        std::optional<DocumentedValues> read = match_documented_values(model, index, form, asked);
+        if (!read) continue;
+        if (!found.empty() && found.front().first->key != form.key) return std::nullopt;
+        found.emplace_back(&form, std::move(*read));
+        if (found.size() == max_documented_matches) break;
+    }
+    if (found.empty()) return std::nullopt;
+    for (auto& [form, read] : found)
+        if (!read.refused.empty()) return refused_values_outcome(model, *form, std::move(read), tokens);
+    std::vector<DocumentedMatch> matches;
+    for (auto& [form, read] : found) matches.push_back({form, std::move(read.values)});
+    return decide_documented(model, matches, tokens, span);
+}
+
 }  // namespace
 
 const Procedure* find_procedure(const Model& model, std::string_view key) {
@@ -214,9 +280,12 @@ json::Value read_question(const Model& model, std::string_view written) {
     if (tokens.empty()) return outcome_base(outcome_code_text(OutcomeCode::UnrecognizedFormat), msg::empty);
     // A bracket that does not pair leaves unknown where a list, a tree or a set of pairs ends, and
     // would make "[P" a name: the question is refused, as solving such a value is.
-    if (std::optional<std::string> unpaired = unpaired_bracket_text(question))
+    // Inside one value's text, the bracket is quoted with that text, as the value's reader quotes it.
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(question)) {
+        const std::optional<std::string> in_value = unpaired_bracket_in_value(tokens);
         return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
-                            fmt::format(msg::unpaired_bracket, *unpaired));
+                            fmt::format(msg::unpaired_bracket, in_value ? *in_value : *unpaired));
+    }
 
     auto index = search_index(model);
     auto [start, end] = question_span(tokens);
@@ -229,7 +298,12 @@ json::Value read_question(const Model& model, std::string_view written) {
         matches.push_back({&form, std::move(*values)});
         if (matches.size() == max_documented_matches) break;
     }
-    if (!matches.empty()) return decide_documented(model, matches, tokens, span);
+    if (!matches.empty()) {
+        if (std::optional<json::Value> refused = refused_documented_value(model, *index, matches, tokens, span))
+            return std::move(*refused);
+        return decide_documented(model, matches, tokens, span);
+    }
+    if (std::optional<json::Value> out = documented_values_outcome(model, *index, tokens, span)) return std::move(*out);
     return read_candidates(model, *index, tokens, span);
 }
 

@@ -64,18 +64,6 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
     lists.push_back({t, InputValue::from_json(std::move(array))});
 }
 
-size_t list_depth(const json::Value& list) {
-    if (list.is_array() && !list.items().empty() && list.items().front().is_array())
-        return 1 + list_depth(list.items().front());
-    return 1;
-}
-
-bool takes_depth(const ProcedureInput& input, size_t depth) {
-    if (input.type == "vector") return depth == 1;
-    if (input.type == "matrix" || input.type == "edges") return depth == 2;
-    return false;
-}
-
 const json::Value& list_json(const StatedList& list) { return std::get<json::Value>(list.value.value); }
 
 // Pairs the lists with the inputs by the words before and after each list; true when every list
@@ -175,8 +163,8 @@ void place_lists(std::vector<StatedList> lists, Placement& p) {
         }
         const size_t depth = list_depth(list_json(list));
         size_t at = cursor;
-        while (at < inputs.size() && !takes_depth(*inputs[at], depth) && !inputs[at]->required) ++at;
-        if (at < inputs.size() && takes_depth(*inputs[at], depth)) {
+        while (at < inputs.size() && !takes_list_depth(inputs[at]->type, depth) && !inputs[at]->required) ++at;
+        if (at < inputs.size() && takes_list_depth(inputs[at]->type, depth)) {
             p.placed.insert_or_assign(inputs[at]->symbol, std::move(list.value));
             cursor = at + 1;
         } else {

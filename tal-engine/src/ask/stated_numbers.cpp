@@ -8,6 +8,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -152,14 +153,18 @@ void place_numbers(Placement& p) {
         const NumberCandidate& c = candidates[row];
         const ProcedureInput& input = *inputs[column];
         // A number is read whole or not at all, as after its symbol: "10^4", "10 thousand" and
-        // "0.1 M" are never placed as their first number.
-        if (const std::optional<size_t> unread = first_unread_after(p, c, input)) {
+        // "0.1 M" are never placed as their first number. What stands after it besides words of
+        // the input's meaning is the one reader's to read with it, or to refuse with its reason.
+        std::optional<InputValue> read_whole;
+        if (first_unread_after(p, c, input)) {
             const std::span<const QuestionToken> value(tokens.data() + c.token, c.end - c.token);
-            const std::span<const QuestionToken> rest = value.subspan(*unread - c.token);
-            p.doubt(fmt::format("{}: '{}' after {} is not read; {}", joined_text(value), joined_text(rest),
-                                tokens[c.token].text, what_to_write(input, rest)));
-            p.unread(joined_text(value));
-            continue;
+            ValueRead read = read_value_text(p.model, input, written_text(value));
+            if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+                p.doubt(fmt::format("{}: {}", joined_text(value), refused->reason));
+                p.unread(joined_text(value));
+                continue;
+            }
+            read_whole = std::move(std::get<InputValue>(read));
         }
         float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
         for (const ProcedureOutput& output : p.procedure.outputs) {
@@ -169,7 +174,7 @@ void place_numbers(Placement& p) {
                 break;
             }
         }
-        p.placed.insert_or_assign(input.symbol, number_input_value(p, c, input));
+        p.placed.insert_or_assign(input.symbol, read_whole ? std::move(*read_whole) : number_input_value(p, c, input));
     }
     if (unplaced > 0)
         for (size_t row : assignment.unplaced_rows) p.unread(tokens[candidates[row].token].text);

@@ -52,13 +52,17 @@ bool is_one_of(char32_t c, std::u32string_view set) { return set.find(c) != std:
 // [SECTION] Character mapping
 
 // The first max_question_chars characters of the text, with typographic forms mapped to the plain
-// characters a question is read in.
-std::u32string map_characters(std::string_view text) {
+// characters a question is read in. `origins` gets, for each mapped character and one past the
+// last, the byte offset in `text` of the character it was mapped from; the second character of a
+// pair ("\u2264" to "<=") has the offset of the character after.
+std::u32string map_characters(std::string_view text, std::vector<size_t>* origins = nullptr) {
     std::u32string out;
     out.reserve(std::min(text.size(), max_question_chars));
     size_t read = 0;
-    for (size_t i = 0; i < text.size() && read < max_question_chars; ++read) {
+    size_t i = 0;
+    for (; i < text.size() && read < max_question_chars; ++read) {
         unicode::Decoded d = unicode::decode_at(text, i);
+        if (origins) origins->push_back(i);
         i += d.length;
         switch (d.code_point) {
         case U'\u00A0': out += U' '; break;
@@ -76,7 +80,10 @@ std::u32string map_characters(std::string_view text) {
         case U'\u2265': out += U">="; break;
         default: out += d.code_point;
         }
+        if (origins)
+            while (origins->size() < out.size()) origins->push_back(i);
     }
+    if (origins) origins->push_back(i);
     return out;
 }
 
@@ -238,10 +245,20 @@ bool is_meaningless(std::string_view lower) {
 }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {
-    const std::u32string mapped = map_characters(text);
+    std::vector<size_t> origins;
+    const std::u32string mapped = map_characters(text, &origins);
     const std::u32string_view chars = mapped;
     std::vector<QuestionToken> tokens;
     size_t p = 0;
+    size_t last_end = 0;  // where the token before ends, in `text`
+    // Each token made from chars[start, p) takes its text as written, and the blanks before it.
+    auto mark_written = [&](size_t start) {
+        QuestionToken& token = tokens.back();
+        const size_t from = origins[start], to = std::max(origins[p], from);
+        token.written_space = std::string(text.substr(last_end, from > last_end ? from - last_end : 0));
+        token.written = std::string(text.substr(from, to - from));
+        last_end = to;
+    };
     while (p < chars.size() && tokens.size() < max_question_tokens) {
         char32_t c = chars[p];
         if (is_space(c)) {
@@ -258,7 +275,9 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
                 token.after_space = after_space;
                 token.kind = TokenKind::List;
                 tokens.push_back(std::move(token));
+                const size_t start = p;
                 p = tuple->second;
+                mark_written(start);
                 continue;
             }
         }
@@ -266,7 +285,9 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
             // A "[...]" list runs to the "]" that pairs its "["; an open one is no list.
             if (auto end = unicode::bracketed_end(chars, p, chars.size(), [](char32_t ch) { return ch; })) {
                 tokens.push_back(make_token(TokenKind::List, to_utf8(chars.substr(p, *end - p)), after_space));
+                const size_t start = p;
                 p = *end;
+                mark_written(start);
                 continue;
             }
         }
@@ -275,17 +296,22 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
             QuestionToken token = make_token(TokenKind::Number, to_utf8(chars.substr(p, end - p)), after_space);
             token.value = parse_decimal_literal(token.text).value_or(not_a_number);
             tokens.push_back(std::move(token));
+            const size_t start = p;
             p = end;
+            mark_written(start);
             continue;
         }
         if (is_letter(c) || c == U'_') {
             size_t end = word_end(chars, p);
             tokens.push_back(make_token(TokenKind::Word, to_utf8(chars.substr(p, end - p)), after_space));
+            const size_t start = p;
             p = end;
+            mark_written(start);
             continue;
         }
         tokens.push_back(make_token(TokenKind::Symbol, to_utf8(chars.substr(p, 1)), after_space));
         ++p;
+        mark_written(p - 1);
     }
     return tokens;
 }
@@ -334,6 +360,15 @@ std::string joined_text(std::span<const QuestionToken> tokens) {
     for (const QuestionToken& token : tokens) {
         if (!text.empty() && token.after_space) text += ' ';
         text += token.text;
+    }
+    return text;
+}
+
+std::string written_text(std::span<const QuestionToken> tokens) {
+    std::string text;
+    for (const QuestionToken& token : tokens) {
+        if (!text.empty()) text += token.written_space;
+        text += token.written;
     }
     return text;
 }

@@ -61,8 +61,18 @@ size_t part_end(std::span<const QuestionToken> tokens, size_t k, size_t limit) {
     if (opens(tokens[k])) end = text::bracketed_end(tokens, k, limit, text_of).value_or(limit);
     while (end < limit && !tokens[end].after_space && !is_mark(tokens[end], ",;")) {
         if (ends_sentence(tokens, end)) break;
+        // A bracket opened inside the part ("'((A,B),(C,D))'") runs to its closing one as well.
+        if (opens(tokens[end]))
+            if (std::optional<size_t> close = text::bracketed_end(tokens, end, limit, text_of)) {
+                end = *close;
+                continue;
+            }
         ++end;
     }
+    // A tree written in Newick ends with its own ";": written against the tree's last bracket, and
+    // last in the value ("tree = ((A,B),(C,D));, states = ..."), it is the tree's, not a separator.
+    const bool tree = tokens[k].text == "(" && end > k && tokens[end - 1].text == ")";
+    if (tree && end < limit && end + 1 == limit && tokens[end].text == ";" && !tokens[end].after_space) ++end;
     return end;
 }
 
@@ -151,6 +161,18 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
         k = part;
     }
     return end;
+}
+
+std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
+        const size_t limit = value_limit(tokens, i + 2, {});
+        if (limit <= i + 2) continue;
+        if (std::optional<std::string> unpaired =
+                unpaired_bracket_text(written_text(tokens.subspan(i + 2, limit - i - 2))))
+            return unpaired;
+    }
+    return std::nullopt;
 }
 
 size_t next_sentence(std::span<const QuestionToken> tokens) {

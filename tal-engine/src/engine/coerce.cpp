@@ -27,7 +27,7 @@ constexpr std::string_view whole_exactly = "{}: expected a whole number written 
 constexpr std::string_view at_least = "{}: must be at least {}, got {}";
 constexpr std::string_view at_most = "{}: must be at most {}, got {}";
 constexpr std::string_view rectangular = "{}: expected a rectangular matrix (rows of equal length)";
-constexpr std::string_view one_of = "{}: one of {}; got {}";
+constexpr std::string_view one_of = "one of {}; got {}";
 constexpr std::string_view edge_text = "{}: cannot read the edge {}; write 'A-B 4' or 'A B 4'";
 constexpr std::string_view edge_parts = "{}: each edge is (u, v) or (u, v, weight); got {}";
 constexpr std::string_view edge_names = "{}: an edge needs two node names; got {}";
@@ -332,13 +332,10 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
     return TypedInput::matrix(std::move(matrix));
 }
 
-// The value names a choice as the question reader and the planner match one: the whole value must
-// spell it, in any case, with blanks, "-" and "_" left out ("bias-corrected", "Bias corrected").
 Coerced read_choice(const ProcedureInput& input, const InputValue& value) {
-    const std::string given = input_value_plain(value);
-    const std::vector<std::string_view> choices(input.choices.begin(), input.choices.end());
-    if (auto at = text::find_choice_in_words(choices, {text::trim(given)})) return TypedInput::text(input.choices[*at]);
-    return failure(fmt::format(msg::one_of, input.symbol, fmt::join(input.choices, ", "), input_value_repr(value)));
+    if (std::optional<std::string> choice = named_choice(input, input_value_plain(value)))
+        return TypedInput::text(std::move(*choice));
+    return failure(fmt::format("{}: {}", input.symbol, no_choice_reason(input, value)));
 }
 
 bool has_bracket(std::string_view text) {
@@ -569,6 +566,16 @@ std::string input_value_repr(const InputValue& value) {
     }
     }
     TAL_PANIC("unknown input kind");
+}
+
+std::optional<std::string> named_choice(const ProcedureInput& input, std::string_view text) {
+    const std::vector<std::string_view> choices(input.choices.begin(), input.choices.end());
+    if (auto at = text::find_choice_in_words(choices, {text::trim(text)})) return input.choices[*at];
+    return std::nullopt;
+}
+
+std::string no_choice_reason(const ProcedureInput& input, const InputValue& value) {
+    return fmt::format(msg::one_of, fmt::join(input.choices, ", "), input_value_repr(value));
 }
 
 std::string input_value_plain(const InputValue& value) {

@@ -88,6 +88,21 @@ ValueMark refused(std::string_view text, size_t at, size_t end) {
     return ValueMark{ValueMark::Kind::Refused, skip_blanks(text, end), std::string(text.substr(at, end - at))};
 }
 
+// A number begins at `at`: a digit, or a point and a digit.
+bool number_at(std::string_view text, size_t at) {
+    return digit_at(text, at) || (at < text.size() && text[at] == '.' && digit_at(text, at + 1));
+}
+
+// The comparison or estimate words at `at` ("at least", "about"), as a refused mark.
+std::optional<ValueMark> refused_words(std::string_view text, size_t at, std::string_view word) {
+    for (std::string_view phrase : mark_phrases)
+        if (auto end = phrase_end(text, at, phrase)) return refused(text, at, *end);
+    const std::string lower = text::to_lower(word);
+    if (std::find(estimate_words.begin(), estimate_words.end(), lower) != estimate_words.end())
+        return refused(text, at, at + word.size());
+    return std::nullopt;
+}
+
 }  // namespace
 
 ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words) {
@@ -100,8 +115,7 @@ ValueMark read_value_mark(std::string_view after_name, std::span<const std::stri
         if (auto sign = symbol_mark(text, at, signs)) {
             // "-0.5" after a blank or a carrier begins the value; "N+5" and "N - 5" are sums.
             const size_t next = at + sign->size();
-            const bool against_number = digit_at(text, next) || (next < text.size() && text[next] == '.' && digit_at(text, next + 1));
-            if ((against_number && at > 0) || carried) return value_here();
+            if ((number_at(text, next) && at > 0) || carried) return value_here();
             return refused(text, at, next);
         }
         if (auto mark = symbol_mark(text, at, single_marks)) return refused(text, at, at + mark->size());
@@ -112,16 +126,44 @@ ValueMark read_value_mark(std::string_view after_name, std::span<const std::stri
         }
         const std::string_view word = word_at(text, at);
         if (word.empty()) return value_here();
-        for (std::string_view phrase : mark_phrases)
-            if (auto end = phrase_end(text, at, phrase)) return refused(text, at, *end);
+        if (std::optional<ValueMark> mark = refused_words(text, at, word)) return *mark;
         const std::string lower = text::to_lower(word);
-        if (std::find(estimate_words.begin(), estimate_words.end(), lower) != estimate_words.end())
-            return refused(text, at, at + word.size());
         if (std::find(carrier_words.begin(), carrier_words.end(), lower) == carrier_words.end()) return value_here();
         carried = true;
         at = skip_blanks(text, at + word.size());
     }
     return value_here();
+}
+
+std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {
+    const std::string_view text = value_text;
+    const size_t at = skip_blanks(text, 0);
+    if (at >= text.size()) return std::nullopt;
+    std::optional<ValueMark> found;
+    if (auto mark = symbol_mark(text, at, paired_marks)) {
+        found = refused(text, at, at + mark->size());
+    } else if (auto sign = symbol_mark(text, at, signs)) {
+        // "-5" is a number and "-inf" the type's to name; "- 5" and "+ [1, 2]" are a sum or a
+        // difference.
+        const size_t next = at + sign->size();
+        if (next < text.size() && !text::is_white_space(text::decode_at(text, next).code_point)) return std::nullopt;
+        found = refused(text, at, next);
+    } else if (auto mark = symbol_mark(text, at, single_marks)) {
+        found = refused(text, at, at + mark->size());
+    } else {
+        const std::string_view word = word_at(text, at);
+        if (word.empty()) return std::nullopt;
+        found = refused_words(text, at, word);
+        // "x" is the times sign written as a letter only standing apart before a number ("x 3"): a
+        // sequence or a name may begin with it.
+        const size_t after = skip_blanks(text, at + word.size());
+        const bool sign = after + 1 < text.size() && (text[after] == '-' || text[after] == '+');
+        if (!found && text::to_lower(word) == "x" && after > at + word.size() &&
+            (number_at(text, after) || (sign && number_at(text, after + 1))))
+            found = refused(text, at, at + word.size());
+    }
+    if (!found || found->value_at >= text.size()) return std::nullopt;
+    return found;
 }
 
 std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -22,8 +23,10 @@ constexpr std::string_view no_unit_of = "'{}' is not a unit of {}, which takes a
 constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the value of {} in a unit of its kind";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
 constexpr std::string_view too_many = "allows at most {} entries, got {}";
-constexpr std::string_view not_a_number = "'{}' is not a number; {}";
-constexpr std::string_view unread_after = "'{}' after {} is not read; {}";
+// What was not read is quoted as every message quotes a text, so that a number written in quotes
+// of its own is shown in other quotes, not as "''2''".
+constexpr std::string_view not_a_number = "{} is not a number; {}";
+constexpr std::string_view unread_after = "{} after {} is not read; {}";
 constexpr std::string_view blank_inside = "'{}' has a blank inside one number: write {}, or give one value";
 constexpr std::string_view fraction = "'{}' is a fraction: write it as one number, {}";
 constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing to divide by: write one number";
@@ -36,6 +39,8 @@ constexpr std::string_view empty_pair =
     "{} has an empty pair: a missing pair cannot be left out; write the pair that stands there, or remove the extra "
     "separator";
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
+constexpr std::string_view curly_list = "'{}' is in curly brackets: write a list in square brackets, [{}]";
+constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
 
@@ -238,6 +243,13 @@ std::optional<std::string_view> bracketed_unit(std::string_view rest) {
     return inner;
 }
 
+// "5 percent" and "5 per cent" are "5 %", in any case; "percentage" names what an input means, and
+// is no unit.
+bool is_percent_in_words(std::string_view rest) {
+    const std::string words = text::to_ascii_lower(blanks_as_one(rest));
+    return words == "percent" || words == "per cent";
+}
+
 // The text is one number, and what stands after it is read as a unit of the input or "%", or the
 // text is refused quoting what was not read. A number never comes out of part of the text.
 ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
@@ -251,7 +263,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     if (length == 0) {
         // "inf" and "nan" name no number a measurement gives.
         if (written.empty()) return InputValue::text(std::string(written));
-        return refusal(fmt::format(msg::not_a_number, clip_for_message(blanks_as_one(written)),
+        return refusal(fmt::format(msg::not_a_number, quote_for_message(blanks_as_one(written)),
                                    unread_advice(input, written, false)));
     }
     const std::string_view number = std::string_view(t).substr(0, length);
@@ -273,11 +285,12 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     }
     std::string_view unit = rest;
     if (std::optional<std::string_view> inner = bracketed_unit(rest)) unit = *inner;
+    if (text::is_white_space(text::decode_at(t, length).code_point) && is_percent_in_words(rest)) unit = "%";
     // "%", the input's own unit, or a unit the model reads: read as every door reads a number with
     // its unit. Any other text after the number is not read.
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
         return read_number_value(model, input, number, unit);
-    return refusal(fmt::format(msg::unread_after, clip_for_message(blanks_as_one(rest)), number,
+    return refusal(fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)), number,
                                unread_advice(input, rest)));
 }
 
@@ -312,6 +325,43 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
     if (!before.empty())
         return refusal(fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
     return refusal(fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
+}
+
+// "[[10, 10]]": a list of numbers holds no list. The list inside is quoted whole, not its first
+// piece ("'[10' is not a number").
+std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::string_view list) {
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    if (list.empty() || list.front() != '[' || text::bracketed_end(list, 0, list.size(), byte) != list.size())
+        return std::nullopt;
+    const size_t end = list.size() - 1;
+    for (size_t at = 1; at < end; ++at) {
+        if (!text::is_opening_bracket(static_cast<unsigned char>(list[at]))) continue;
+        const std::optional<size_t> close = text::bracketed_end(list, at, end, byte);
+        if (!close) return std::nullopt;
+        return refusal(fmt::format(msg::list_in_list, clip_for_message(list.substr(at, *close - at)), input.symbol));
+    }
+    return std::nullopt;
+}
+
+// "[1e 5, 2]": a number of the list with a blank inside its exponent, refused as it is alone;
+// split at its blank, it would be quoted as a piece ("'e' after 1").
+std::optional<ValueRefusal> blank_exponent_in_list(std::string_view list) {
+    auto in_number = [&](size_t at) {
+        const char c = list[at];
+        return text::is_digit(static_cast<unsigned char>(c)) || text::is_ascii_letter(c) || c == '.' || c == '_';
+    };
+    for (size_t at = 0; at < list.size(); ++at) {
+        const bool starts = text::is_digit(static_cast<unsigned char>(list[at])) || list[at] == '.';
+        if (!starts || (at > 0 && in_number(at - 1))) continue;
+        const size_t length = leading_number_length(list.substr(at));
+        if (length == 0) continue;
+        if (std::optional<size_t> end = blank_exponent_end(list, at + length)) {
+            const std::string_view whole = list.substr(at, *end - at);
+            return refusal(fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
+        }
+        at += length - 1;
+    }
+    return std::nullopt;
 }
 
 // Limits checked while the text is read, before any item is made: a list nested deeper than a
@@ -383,13 +433,32 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     const InputValue as_written = InputValue::text(std::string(t));
     // A text of blanks alone is left as it was given, for the input's own check to name.
     if (t.empty()) return InputValue::text(std::string(text));
+    // "~2", "about 2", "<1, 2, 3>", "- 5": a mark before the number says it is not the value. A text
+    // of letters (a sequence, a tree's names) is the type's to read.
+    const bool numbers = is_number_input(input) || input.type == "vector" || input.type == "matrix" || input.type == "edges";
+    if (numbers)
+        if (std::optional<ValueMark> mark = leading_refused_mark(t))
+            return refusal(refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
     if (is_number_input(input)) return number_text_value(model, input, t);
+    // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
+    if (input.type == "choice") {
+        if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
+        return refusal(no_choice_reason(input, as_written));
+    }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
     if (input.type == "vector") {
+        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+        // "{1, 2}" may be a set or a group: no list is read from it.
+        if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
+            const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
+            return refusal(fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+        }
         const std::string list = square_brackets(t);
         if (std::optional<std::string> unpaired = unpaired_bracket_text(list)) return refusal(std::move(*unpaired));
         if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
+        if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
+        if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
             return refusal(std::move(*commas));
@@ -406,7 +475,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
             ValueRead read = number_text_value(model, input, item);
             if (std::holds_alternative<ValueRefusal>(read)) return read;
             const std::string_view rest = std::string_view(signed_item).substr(length);
-            return refusal(fmt::format(msg::unread_after, clip_for_message(rest), signed_item.substr(0, length),
+            return refusal(fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
                                        unread_advice(input, rest)));
         }
         return InputValue::text(list);

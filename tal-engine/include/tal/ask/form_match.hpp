@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tal/ask/documented_form.hpp"
 #include "tal/ask/words.hpp"
@@ -17,6 +18,22 @@ namespace tal::ask {
 // The form's inputs as the question states them, in binding order; nothing when the question does
 // not fit the form. `span` is the question's tokens within its question span.
 std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span);
+
+// One token of the question against the form's token at i, outside slots: a symbol the form names
+// must name the same input; other tokens compare as the form compares them (case where it matters,
+// a unit exactly).
+bool form_token_agrees(const DocumentedForm& form, size_t i, const QuestionToken& q);
+
+// The form's bindings whose slot stands at token i.
+std::vector<const FormBinding*> form_slots_at(const DocumentedForm& form, size_t i);
+
+// The question's token may stand in the form's slot at i: the same kind of token, and a list whose
+// items outside the slots are the documented ones.
+bool slot_position_agrees(const DocumentedForm& form, size_t i, const QuestionToken& q);
+
+// The value the question's token at `at` gives for a slot of the form, by the slot's reading.
+std::optional<InputValue> read_form_slot(const BindingSlot& slot, const DocumentedForm& form,
+                                         std::span<const QuestionToken> span, size_t at);
 
 // A Word that is not a stop word and is shorter than 3 characters or has an upper-case letter after
 // its first character: pH, Km, N, DNA.

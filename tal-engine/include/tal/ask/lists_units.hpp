@@ -52,6 +52,14 @@ std::optional<json::Value> read_bracket_list(std::string_view text, size_t& posi
 
 bool is_number_list_item(const json::Value& item, size_t depth);
 
+// How deep a list is nested, along first items: a flat (or empty) list 1, a list of lists 2; a
+// value that is no list 0.
+size_t list_depth(const json::Value& list);
+
+// The nesting an input of this type takes: a flat list for a "vector", a list of lists for a
+// "matrix" or "edges"; no list for any other type.
+bool takes_list_depth(std::string_view type, size_t depth);
+
 // Same shape and every pair of numbers finite and within a relative 1e-9.
 bool number_lists_equal(const json::Value& a, const json::Value& b);
 

@@ -26,6 +26,12 @@ struct QuestionToken {
     double value = 0.0;        // the number of a Number token, NaN for every other kind
     bool after_space = false;  // first token, or white space right before it
     TokenKind kind = TokenKind::Symbol;
+    // The token and the white space before it as the user typed them, before the character
+    // mapping ("\u2265" where `text` holds ">", a line break where `after_space` says only "blank"):
+    // a value's text is handed on as written. A character mapped to two ("\u2265" to ">=") is
+    // written with the first of them.
+    std::string written;
+    std::string written_space;
 };
 
 // The longest input read (in characters) and the most tokens made: the tokenizer's work is bounded
@@ -39,6 +45,10 @@ std::vector<QuestionToken> tokenize_question(std::string_view text);
 // space before it. A value written over several tokens (a tree, several sequences) reads back as
 // the user wrote it, up to runs of white space.
 std::string joined_text(std::span<const QuestionToken> tokens);
+
+// The tokens as the user typed them: each token's written text, with the white space written
+// between them (none before the first).
+std::string written_text(std::span<const QuestionToken> tokens);
 
 // The comparison form of one word (already lower case): a Greek letter becomes its name, a plural
 // its singular ("frequencies" frequency, "counts" count; "mass", "virus", "analysis" stay).

@@ -10,11 +10,13 @@
 // abbreviation such as "approx." or "e.g." ends none); it is never
 // cut at a comma inside it. Closing marks are never part of it.
 // Within that stretch the value keeps the shape of what it starts with: a bracketed text ends at its
-// closing bracket, with whatever is written against it without a blank ("(A,B)root"); words run to
-// the last word of the stretch, with whatever stands between (sequences, taxa, leaf states, pairs, a
-// choice). Small words after the last one ("please", "in", "as") and anything after a bracketed text
+// closing bracket, with whatever is written against it without a blank ("(A,B)root") and a tree's
+// own closing ";" when it is the last thing written; words run to the last word of the stretch, with
+// whatever stands between (sequences, taxa, leaf states, pairs, a choice). A bracket opened inside a
+// part ("'((A,B),(C,D))'") is followed to its closing one, so no comma inside it cuts the value. Small words after the last one ("please", "in", "as") and anything after a bracketed text
 // stay outside the value and are read as they would be after a number.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +31,11 @@ namespace tal::ask {
 // `own_symbols` are the capability's input symbols, whose ":" also names a value.
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols);
+
+// Where a bracket that does not pair stands inside the value written after a "word =" or "word :":
+// the reason the one reader of a value's text gives for that value's text, which it quotes alone
+// (not the question up to the next "symbol ="). Nothing when no value holds one.
+std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens);
 
 // Where a second sentence starts: the token after the first ".", "?" or "!" (outside brackets) that
 // has a blank after it; the size of `tokens` when the question is one sentence.

@@ -30,6 +30,14 @@ using Coerced = std::variant<TypedInput, CoerceFailure, CoerceMismatch>;
 
 Coerced coerce_input(const ProcedureInput& input, const InputValue& value);
 
+// The choice a text names, as the input lists it: the whole text spells one, in any case, with
+// blanks, "-" and "_" left out ("Bias corrected" and "bias-corrected" name bias_corrected). Every
+// reader of a choice matches it here.
+std::optional<std::string> named_choice(const ProcedureInput& input, std::string_view text);
+// Why a value names no choice, as the end of a message that names the input: "one of
+// bias_corrected, classic; got 'x'".
+std::string no_choice_reason(const ProcedureInput& input, const InputValue& value);
+
 // A matrix input is refused past these, counted before its numbers are read. No capability takes
 // more than 30 rows or columns (a distance matrix of 30 taxa), so its own message comes first.
 inline constexpr size_t max_matrix_rows = 200;

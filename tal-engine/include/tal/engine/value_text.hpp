@@ -27,13 +27,17 @@ using ValueRead = std::variant<InputValue, ValueRefusal>;
 
 // The whole text written for one input, by the input's type; blanks around it are no part of it.
 // A number is read whole: a sign ("-", U+2212 or an en dash), digits, a point and an exponent, then
-// only "%" (for an input that is a fraction) or the input's unit, after a blank, glued on or in
-// brackets. Anything else is refused, quoting what was not read: a comma or a blank inside one
-// number (an exponent's too), a fraction ("7/20"), a digit group ("10_000"), a piece of the symbol
-// that is no unit ("1f" for N_f), a word, a second number. A list is its brackets and what stands
-// between them: an empty item, numbers of a comma list parted by blanks alone, text before or after
-// the brackets, and an item that is a number with something after it, are refused. An empty pair of
-// a pedigree is refused as an empty item is.
+// only "%" (or "percent" after a blank, for an input that is a fraction) or the input's unit, after
+// a blank, glued on or in brackets. Anything else is refused, quoting what was not read: a comma or
+// a blank inside one number (an exponent's too), a fraction ("7/20"), a digit group ("10_000"), a
+// piece of the symbol that is no unit ("1f" for N_f), a word, a second number. A list is its
+// brackets and what stands between them: an empty item, numbers of a comma list parted by blanks
+// alone, text before or after the brackets, a list inside the list, and an item that is a number
+// with something after it, are refused. An empty pair of a pedigree is refused as an empty item is.
+// A number, a list, a matrix or a pedigree that begins with a comparison, an estimate or an
+// operator standing apart ("~2", "about 2", "- 5") is refused as that mark after the input's name
+// is. A choice is given as the input lists it, however it was spelt ("Bias corrected"), or refused
+// naming the choices.
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text);
 
 // A number as written for a number input, with the unit written with it (after it, or beside the

@@ -1,0 +1,81 @@
+// Where a value written after its symbol ends, and where a bracket that does not pair is quoted.
+#include "tal/ask/written_value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tal::ask::joined_text;
+using tal::ask::tokenize_question;
+
+// The value written after the first "=" of the text, as the one rule of written values ends it.
+std::string written_after_sign(const std::string& text, const std::vector<std::string>& symbols) {
+    const std::vector<tal::ask::QuestionToken> tokens = tokenize_question(text);
+    size_t start = 0;
+    while (start < tokens.size() && tokens[start].text != "=") ++start;
+    ++start;
+    const size_t end = tal::ask::written_value_end(tokens, start, symbols);
+    return joined_text(std::span(tokens).subspan(start, end - start));
+}
+
+TEST(WrittenValueEnd, ATreeKeepsItsClosingSemicolon) {
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"tree = ((A,B),(C,D));, states = A:AACG", "((A,B),(C,D));"},
+        {"tree = ((A,B),(C,D));", "((A,B),(C,D));"},
+        {"tree = ((A,B),(C,D)), states = A:AACG", "((A,B),(C,D))"},
+        // A ";" that parts two values is no part of the tree.
+        {"tree = ((A,B),(C,D)); states = A:AACG", "((A,B),(C,D))"},
+        {"tree = ((A,B),(C,D)) ;, states = A:AACG", "((A,B),(C,D))"},
+        // Only a tree's bracket: a list of pairs or a name keeps its separator out.
+        {"pedigree = [P-S, Q-S];, n = 2", "[P-S, Q-S]"},
+        {"taxa = A B C;, tree = (A,B)", "A B C"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n"}), c.value) << c.text;
+}
+
+// A value is never cut at a comma inside brackets it opens, wherever in the value they open.
+TEST(WrittenValueEnd, RunsThroughTheBracketsAPartOpens) {
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"tree = '((A,B),(C,D))', states = A:AACG", "'((A,B),(C,D))'"},
+        {"tree = '((A:1,B:2):3,(C:4,D:5):6)', n = 2", "'((A:1,B:2):3,(C:4,D:5):6)'"},
+        {"label = f(1, 2), n = 3", "f(1, 2)"},
+        {"label = x[1,2]y and z, n = 3", "x[1,2]y and z"},
+        // A bracket left open is no part of a longer value: the part ends at its comma.
+        {"label = f(1, n = 3", "f(1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n", "label"}), c.value) << c.text;
+}
+
+TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
+    struct Case {
+        const char* question;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"ACE: counts = [1, 2, 3, rare_threshold = 10", "the '[' of '[1, 2, 3' is not closed"},
+        {"ACE: counts = 1, 2, 3], rare_threshold = 10", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"ACE: rare_threshold = 10, counts = [1, 2, 3", "the '[' of '[1, 2, 3' is not closed"},
+        {"Leslie: L = [[0, 2], [0.5, 0]", "the '[' of '[[0, 2], [0.5, 0]' is not closed"},
+        {"F: pedigree = [P-S, Q-S", "the '[' of '[P-S, Q-S' is not closed"},
+        // Outside every value, or no bracket left open: nothing here (the question is quoted).
+        {"ACE (counts = [1, 2, 3]", std::nullopt},
+        {"ACE: counts = [1, 2, 3], rare_threshold = 10", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tal::ask::unpaired_bracket_in_value(tokenize_question(c.question)), c.reason) << c.question;
+}
+
+}  // namespace
