@@ -33,6 +33,8 @@ constexpr const char* protein = "bio_protein_mass";          // seq, a protein's
 constexpr const char* parsimony = "bio_fitch_parsimony";     // tree, states
 constexpr const char* species_area = "bio_species_area";    // A, S
 constexpr const char* recombination = "bio_recombination_fraction";  // d_cM, in centimorgans
+constexpr const char* chao1 = "bio_chao1";                   // counts, form bias_corrected or classic
+constexpr const char* affine = "bio_global_alignment_affine";  // open, extend
 
 struct SentenceCase {
     const char* name;
@@ -342,6 +344,57 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: r: '-1. 5' has a blank inside one number: write -1.5, or give one value"},
         SentenceCase{"input_named_a", species_area, "set A to [2, 20, 200, 2000]", "set A [2, 20, 200, 2000]"},
         SentenceCase{"point_ending_the_sentence", moran, "set r to 2.", "set r 2"}));
+
+// Once a set clause has named its input, the value's text as typed goes whole to the one reader of a
+// value's text, which a question, a solve and the form use too: its value is set, or its reason is the
+// message. Pieces after a "," or ";" that are only value text are more of the value; number words are
+// written in figures first, for a number input only.
+class ValueWhole : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(ValueWhole, GoesToTheOneReader) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, ValueWhole,
+    ::testing::Values(
+        SentenceCase{"list_after_commas", species_area, "set A to 1, 10, 100, 1000", "set A 1, 10, 100, 1000"},
+        SentenceCase{"list_after_semicolons_then_compute", chao1, "set counts to 4;5;6 and compute",
+                     "set counts 4;5;6 | compute"},
+        SentenceCase{"two_numbers_after_a_comma", moran, "set N to 5, 6",
+                     "error: N: ', 6' after 5 is not read; one value is needed for N"},
+        SentenceCase{"another_set_after_a_comma", kinetics, "set S0 to 10, Vmax = 2", "set S0 10 | set Vmax 2"},
+        SentenceCase{"another_request_after_a_comma", gc, "set seq to ATGC, open GC content",
+                     "set seq ATGC | open computational_biology/bio_gc_content"},
+        SentenceCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"change_after_a_comma", moran, "set N to 20, then double it", "set N 20 | set N 40"},
+        SentenceCase{"plus_or_minus", moran, "set r to 2 \u00b1 1",
+                     "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
+        SentenceCase{"per_cent_of_no_fraction", kinetics, "set Km to 5 per cent",
+                     "error: Km: '5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "write its value without '%' (say \"increase Km by 10%\")"},
+        SentenceCase{"per_cent_of_a_fraction", kinetics, "set X to 5 per cent", "set X 0.05"},
+        SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
+        SentenceCase{"choice_in_capitals", chao1, "set form to Bias Corrected", "set form bias_corrected"},
+        SentenceCase{"choice_number_in_words", diversity, "set base to TEN",
+                     "error: base: one of e, 2, 10; got 'TEN'"},
+        SentenceCase{"number_in_quotes", alignment, "set mismatch to '-1'",
+                     "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
+        SentenceCase{"dash_apart_from_its_number", affine, "set open to - 5",
+                     "error: open: '-' between open and 5 is not read: write the value of open itself, with only "
+                     "\"=\" or \":\" before it"},
+        SentenceCase{"letters", moran, "set N to abc",
+                     "error: N: 'abc' is not a number; write only the value of N (population size)"},
+        SentenceCase{"infinity", moran, "set N to inf",
+                     "error: N: 'inf' is not a number; write only the value of N (population size)"},
+        SentenceCase{"blank_in_an_exponent", moran, "set N to 1e- 5",
+                     "error: N: '1e- 5' has a blank inside one number: write 1e-5, or give one value"},
+        SentenceCase{"bound_after_the_number", moran, "set N to 1 or less",
+                     "error: N: 'or less' after 1 is not read; one value is needed for N"},
+        SentenceCase{"marks_only", moran, "set N to !+percent-",
+                     "error: N: '!+percent-' is not a number; write only the value of N (population size)"},
+        SentenceCase{"list_in_angle_brackets", chao1, "set counts to <1, 2, 3>",
+                     "error: '<' between counts and 1, 2, 3> is not read: write the value of counts itself, with "
+                     "only \"=\" or \":\" before it"},
+        SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
+        SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
 // A value reached by a change is checked as a set one is; one whose sign the change turned is checked
 // by the capability as well. Text values are checked by the capability that reads them.
