@@ -39,6 +39,7 @@ constexpr std::string_view empty_pair =
     "{} has an empty pair: a missing pair cannot be left out; write the pair that stands there, or remove the extra "
     "separator";
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
+constexpr std::string_view curly_list = "'{}' is in curly brackets: write a list in square brackets, [{}]";
 constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
@@ -342,6 +343,27 @@ std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::s
     return std::nullopt;
 }
 
+// "[1e 5, 2]": a number of the list with a blank inside its exponent, refused as it is alone;
+// split at its blank, it would be quoted as a piece ("'e' after 1").
+std::optional<ValueRefusal> blank_exponent_in_list(std::string_view list) {
+    auto in_number = [&](size_t at) {
+        const char c = list[at];
+        return text::is_digit(static_cast<unsigned char>(c)) || text::is_ascii_letter(c) || c == '.' || c == '_';
+    };
+    for (size_t at = 0; at < list.size(); ++at) {
+        const bool starts = text::is_digit(static_cast<unsigned char>(list[at])) || list[at] == '.';
+        if (!starts || (at > 0 && in_number(at - 1))) continue;
+        const size_t length = leading_number_length(list.substr(at));
+        if (length == 0) continue;
+        if (std::optional<size_t> end = blank_exponent_end(list, at + length)) {
+            const std::string_view whole = list.substr(at, *end - at);
+            return refusal(fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
+        }
+        at += length - 1;
+    }
+    return std::nullopt;
+}
+
 // Limits checked while the text is read, before any item is made: a list nested deeper than a
 // JSON document may be, and a vector longer than the input allows, are refused at the cost of one
 // pass over the text.
@@ -426,10 +448,17 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
     if (input.type == "vector") {
+        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+        // "{1, 2}" may be a set or a group: no list is read from it.
+        if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
+            const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
+            return refusal(fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+        }
         const std::string list = square_brackets(t);
         if (std::optional<std::string> unpaired = unpaired_bracket_text(list)) return refusal(std::move(*unpaired));
         if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
         if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
+        if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
         if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
             return refusal(std::move(*commas));
