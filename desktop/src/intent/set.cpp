@@ -228,21 +228,11 @@ std::variant<SetValue, std::string> read_choice_text(const ViewField& field, con
     return fmt::format("{}: {} is not a value it takes", field.symbol, tal::quote_for_message(text));
 }
 
-// The words written after a number, as the reader of a value's text reads them: as written, with
-// "percent" and "per cent" written "%", as "twenty five" is written 25.
+// The words written after a number, as the sentence wrote them: the reader of a value's text reads
+// them ("percent", a unit) or refuses them.
 std::string written_after(const std::vector<Word>& rest) {
     std::string text;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i].after_blank || (i == 0 && rest[i].lower == "percent")) text += ' ';
-        if (rest[i].lower == "percent") {
-            text += '%';
-        } else if (rest[i].lower == "per" && i + 1 < rest.size() && rest[i + 1].lower == "cent") {
-            text += '%';
-            ++i;
-        } else {
-            text += rest[i].text;
-        }
-    }
+    for (const Word& word : rest) text += (word.after_blank ? " " : "") + word.text;
     return text;
 }
 
