@@ -394,6 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: '<' between counts and 1, 2, 3> is not read: write the value of counts itself, with "
                      "only \"=\" or \":\" before it"},
         SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
+        SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
+        SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",
+                     "error: Km: '50 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "write its value without '%' (say \"increase Km by 10%\")"},
         SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
 // A value reached by a change is checked as a set one is; one whose sign the change turned is checked
