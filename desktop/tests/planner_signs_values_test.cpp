@@ -393,6 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"list_in_angle_brackets", chao1, "set counts to <1, 2, 3>",
                      "error: '<' between counts and 1, 2, 3> is not read: write the value of counts itself, with "
                      "only \"=\" or \":\" before it"},
+        SentenceCase{"comparison_beginning_the_value", kinetics, "set Km to <= 3",
+                     "error: '<=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or "
+                     "\":\" before it"},
+        SentenceCase{"comparison_beginning_a_list", chao1, "set counts to < 1, 2, 3 >",
+                     "error: '<' between counts and 1, 2, 3 > is not read: write the value of counts itself, with "
+                     "only \"=\" or \":\" before it"},
         SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
         SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
         SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",

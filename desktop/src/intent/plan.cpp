@@ -334,6 +334,16 @@ bool value_goes_on(const std::vector<Word>& clause, const std::vector<Word>& pie
     return std::holds_alternative<NotRead>(read_clause(piece, later_symbols, probe, answers));
 }
 
+// Whether the clause's first comparison stands right after a word that carries a value ("to", "is"):
+// it begins the value written there.
+bool comparison_begins_value(const std::vector<Word>& clause) {
+    for (size_t at = 0; at < clause.size(); ++at) {
+        if (!comparison_at(clause, at)) continue;
+        return at > 0 && is_in(clause[at - 1].lower, {"to", "is", "be", "equals", "becomes", "of", "at", "as"});
+    }
+    return false;
+}
+
 // The symbol-like words of each clause, as written.
 std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vector<Word>>& clauses) {
     std::vector<std::vector<std::string>> symbols(clauses.size());
@@ -407,7 +417,14 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                 outcome = only_answers(read_clause(clauses[c], later_symbols, view, answers));
             }
         } else {
-            if (comparison) return fill(msg::compares, {*comparison});
+            if (comparison) {
+                // "set Km to < 3": a value that begins with a comparison is the reader's to refuse, as
+                // every door refuses that value.
+                if (comparison_begins_value(clauses[c]))
+                    if (auto set = plan_set(clauses[c], view); std::holds_alternative<std::string>(set))
+                        return std::get<std::string>(std::move(set));
+                return fill(msg::compares, {*comparison});
+            }
             outcome = read_clause(clauses[c], later_symbols, view, answers);
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
