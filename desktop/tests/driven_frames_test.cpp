@@ -372,7 +372,7 @@ TEST_F(DrivenFrames, PlanLinesOnTheShannonPage) {
     const std::vector<std::pair<std::string, std::string>> plans = {
         {"set base to 2", R"("plan":["set base 2"])"},
         {"set base to 10", R"("plan":["set base 10"])"},
-        {"set base to 3", R"("error":"base is one of: e, 2, 10")"},
+        {"set base to 3", R"("error":"base: one of e, 2, 10; got '3'")"},
         {"don't show the navigation", R"("error":"\"don't show the navigation\" asks for something not to be done)"},
         {"do not switch to dark mode", R"("error":"\"do not switch to dark mode\" asks for something not to be done)"},
         {"never hide the navigation", R"("error":"\"never hide the navigation\" asks for something not to be done)"},
@@ -380,7 +380,7 @@ TEST_F(DrivenFrames, PlanLinesOnTheShannonPage) {
         {"switch to dark mode but I don't want the navigation",
          R"("error":"\"switch to dark mode but I don't want the navigation\" asks for something not to be done)"},
         {"make sure you compute", R"("error":"Not understood: \"make sure you compute\".)"},
-        {"use 3 for base", R"("error":"base is one of: e, 2, 10")"},
+        {"use 3 for base", R"("error":"base: one of e, 2, 10; got '3'")"},
         {"set counts to [5, 10, 20]", R"("plan":["set counts [5, 10, 20]"])"},
     };
     send("open computational_biology/bio_shannon_diversity");

@@ -36,6 +36,8 @@ constexpr const char* every_word = "A clause is planned only when every word of 
 constexpr const char* symbol_case = "A symbol is matched with its exact case first";
 constexpr const char* number_words = "Number words are read only when they form a number as English writes one";
 constexpr const char* comma = "A comma between digits makes one value, refused as ambiguous";
+constexpr const char* one_reader =
+    "One reader of a value's text: the same text gives the same value or the same message everywhere";
 }  // namespace ruling
 
 struct Example {
@@ -123,18 +125,18 @@ const Example examples[] = {
     {"set_km_to_five_point_zero_five", kinetics, "set Km to five point zero five", "set Km 5.05", nullptr},
     {"set_km_to_twenty_point_five", kinetics, "set Km to twenty point five", "set Km 20.5", nullptr},
     {"set_km_to_one_half", kinetics, "set Km to one half", "set Km 0.5", nullptr},
-    {"set_km_to_three_point", kinetics, "set Km to three point", "error: Not understood: \"set Km to three point\". {help}", nullptr},
-    {"set_km_to_point_five", kinetics, "set Km to point five", "error: Not understood: \"set Km to point five\". {help}", nullptr},
+    {"set_km_to_three_point", kinetics, "set Km to three point", "error: Km: 'point' after 3 is not read; write only the value of Km (Michaelis constant (concentration))", ruling::one_reader},
+    {"set_km_to_point_five", kinetics, "set Km to point five", "error: Km: 'point five' is not a number; write only the value of Km (Michaelis constant (concentration))", ruling::one_reader},
     {"set_n_to_five_twenty", moran, "set N to five twenty", "error: \"five twenty\" is no number as English writes it: write the number in figures", ruling::number_words},
     {"set_n_to_one_two_three", moran, "set N to one two three", "error: \"one two three\" is no number as English writes it: write the number in figures", ruling::number_words},
-    {"set_n_to_thousand", moran, "set N to thousand", "error: Not understood: \"set N to thousand\". {help}", nullptr},
-    {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Not understood: \"set Km to one point five million\". {help}", nullptr},
+    {"set_n_to_thousand", moran, "set N to thousand", "error: N: 'thousand' is not a number; write the number whole, as 10000 or 1e4", ruling::one_reader},
+    {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Km: 'million' after 1.5 is not read; write the number whole, as 10000 or 1e4", ruling::one_reader},
     {"wait_half_a_second", home, "wait half a second", "wait 500", nullptr},
     {"wait_half_an_hour", home, "wait half an hour", "error: Not understood: \"wait half an hour\". {help}", ruling::every_word},
-    {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
-    {"set_km_to_10_per_cent", kinetics, "set Km to 10 per cent", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
-    {"set_km_to_10", kinetics, "set Km to 10 %", "error: Km takes a value, not a percentage (say \"increase Km by 10%\")", nullptr},
-    {"set_n_to_5_v", moran, "set N to 5 V", "error: N is a pure number: it takes no unit (V)", nullptr},
+    {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
+    {"set_km_to_10_per_cent", kinetics, "set Km to 10 per cent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
+    {"set_km_to_10", kinetics, "set Km to 10 %", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
+    {"set_n_to_5_v", moran, "set N to 5 V", "error: N: 'V' is a unit, but N is a pure number: write it without a unit", ruling::one_reader},
     {"set_the_maximum_rate_to_3", kinetics, "set the maximum rate to 3", "set Vmax 3", nullptr},
     {"set_vmax_to_3", kinetics, "set vmax to 3", "set Vmax 3", nullptr},
     {"set_the_number_of_aa_individuals_to_300", hardy_weinberg, "set the number of AA individuals to 300", "error: \"number of AA individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa (number of Aa individuals), n_aa (number of aa individuals); name it by its symbol", nullptr},
@@ -152,15 +154,15 @@ const Example examples[] = {
     {"5_for_foo", kinetics, "5 for foo", "error: Not understood: \"5 for foo\". {help}", nullptr},
     {"set_km_to_5_for_vmax", kinetics, "set Km to 5 for Vmax", "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set", nullptr},
     {"set_base_to_2", shannon, "set base to 2", "set base 2", nullptr},
-    {"set_base_to_ten", shannon, "set base to ten", "error: base is one of: e, 2, 10", nullptr},
+    {"set_base_to_ten", shannon, "set base to ten", "error: base: one of e, 2, 10; got 'ten'", ruling::one_reader},
     {"set_base_to_e", shannon, "set base to e", "set base e", nullptr},
     {"use_2_for_base", shannon, "use 2 for base", "set base 2", nullptr},
-    {"set_base_to_3", shannon, "set base to 3", "error: base is one of: e, 2, 10", nullptr},
+    {"set_base_to_3", shannon, "set base to 3", "error: base: one of e, 2, 10; got '3'", ruling::one_reader},
     {"set_seq_to_acgt", gc, "set seq to ACGT", "set seq ACGT", nullptr},
     {"seq_atg", gc, "seq = atg", "set seq atg", nullptr},
     {"set_seq_to", gc, "set seq to", "error: Not understood: \"set seq to\". {help}", nullptr},
     {"set_seq", gc, "set seq", "error: Not understood: \"set seq\". {help}", nullptr},
-    {"set_n_to_many", moran, "set N to many", "error: Not understood: \"set N to many\". {help}", nullptr},
+    {"set_n_to_many", moran, "set N to many", "error: N: 'many' is not a number; write only the value of N (population size)", ruling::one_reader},
     {"set_km_to_5_please_now", kinetics, "set Km to 5 please now", "set Km 5", nullptr},
     {"set_km_to_5_3", kinetics, "set Km to 5 !", "set Km 5", nullptr},
     {"set_km_and_vmax_to_5", kinetics, "set Km and Vmax to 5", "error: Not understood: \"set Km and Vmax to 5\". {help}", nullptr},
@@ -354,7 +356,8 @@ TEST(DescribedSentencesTable, RulingsNamedAndRowsDistinct) {
             ++ruled;
         }
     }
-    for (const char* named : {ruling::every_word, ruling::symbol_case, ruling::number_words, ruling::comma})
+    for (const char* named :
+         {ruling::every_word, ruling::symbol_case, ruling::number_words, ruling::comma, ruling::one_reader})
         EXPECT_TRUE(rulings.contains(named)) << named;
     std::cout << "rows " << std::size(examples) << ", rows with a ruling " << ruled << ", rulings named "
               << rulings.size() << "\n";

@@ -33,6 +33,8 @@ constexpr const char* protein = "bio_protein_mass";          // seq, a protein's
 constexpr const char* parsimony = "bio_fitch_parsimony";     // tree, states
 constexpr const char* species_area = "bio_species_area";    // A, S
 constexpr const char* recombination = "bio_recombination_fraction";  // d_cM, in centimorgans
+constexpr const char* chao1 = "bio_chao1";                   // counts, form bias_corrected or classic
+constexpr const char* affine = "bio_global_alignment_affine";  // open, extend
 
 struct SentenceCase {
     const char* name;
@@ -66,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"negative_word", kinetics, "set Km to negative 2", "set Km -2"},
         SentenceCase{"plus_word", alignment, "set match to plus two", "set match 2"},
         SentenceCase{"en_dash_joined", kinetics, "set Km to \u20132", "set Km -2"},
-        SentenceCase{"em_dash_joined", alignment, "set gap to \u20142", "set gap -2"},
-        SentenceCase{"dash_standing_alone", kinetics, "set Km to \u2013 2", "set Km -2"},
-        SentenceCase{"two_signs", kinetics, "set Km to minus minus 5", "error: Not understood: \"set Km to minus minus 5\". {help}"},
-        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5", "error: Not understood: \"set Km to minus \u2013 5\". {help}"},
+        SentenceCase{"em_dash_joined", alignment, "set gap to \u20142", "error: gap: '\xE2\x80\x94" "2' is not a number; write only the value of gap (score of each gap position (<= 0))"},
+        SentenceCase{"dash_standing_alone", kinetics, "set Km to \u2013 2", "error: Km: '\xE2\x80\x93' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        SentenceCase{"two_signs", kinetics, "set Km to minus minus 5", "error: Km: 'minus minus 5' is not a number; write only the value of Km (Michaelis constant (concentration))"},
+        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5", "error: Km: 'minus \xE2\x80\x93 5' is not a number; one value is needed for Km"},
         SentenceCase{"dash_before_no_number", kinetics, "set \u2013 Km to 5", "error: Not understood: \"set \u2013 Km to 5\". {help}"},
         SentenceCase{"increase_by_half", kinetics, "increase Km by half", "set Km 3"},
         SentenceCase{"raise_by_half", kinetics, "raise Vmax by half", "set Vmax 1.5"},
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"one_and_a_half_times", kinetics, "make Km one and a half times bigger", "set Km 3"},
         SentenceCase{"two_and_a_half_times", kinetics, "make Km two and a half times bigger", "set Km 5"},
         SentenceCase{"mixed_number_set", kinetics, "set Km to five and a half", "set Km 5.5"},
-        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2", "error: Not understood: \"set Km to 1 1/2\". {help}"},
+        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2", "error: Km: '1 1' has a blank inside one number: write 11, or give one value"},
         SentenceCase{"mixed_figures_change", kinetics, "increase Km by 1 1/2", "error: Not understood: \"increase Km by 1 1/2\". {help}"},
         SentenceCase{"and_a_quarter", kinetics, "set Km to two and a quarter", "error: Not understood: \"set Km to two and a quarter\". {help}"}));
 
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1",
                      "error: Global alignment score (Needleman-Wunsch, linear gaps): seq2 must be letters only."},
         SentenceCase{"should_be", gc, "the sequence should be GATTACA",
-                     "error: " NUCLEIC_ACID_MIXTURE},
+                     "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
                      "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
                      "comma: write 500 or 0.500"},
@@ -113,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
         SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
                      "error: the open capability has no input \"\": its inputs are S0, Vmax, Km, X"},
-        SentenceCase{"connector_twice", kinetics, "set Km to to 5", "error: Not understood: \"set Km to to 5\". {help}"},
+        SentenceCase{"connector_twice", kinetics, "set Km to to 5", "error: Km: 'to 5' is not a number; one value is needed for Km"},
         SentenceCase{"connector_before_the_name", kinetics, "set to Km to 5", "error: Not understood: \"set to Km to 5\". {help}"},
         SentenceCase{"value_of", kinetics, "set the value of Km to 5", "set Km 5"},
         SentenceCase{"should_be_a_number", kinetics, "Km should be 5", "set Km 5"}));
@@ -335,13 +337,74 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_by_meaning", kinetics, "set the conversion to 25%", "set X 0.25"},
         SentenceCase{"percent_word", kinetics, "set X to 90 percent", "set X 0.9"},
         SentenceCase{"percent_of_no_fraction", kinetics, "set Km to 250 %",
-                     "error: Km takes a value, not a percentage (say \"increase Km by 10%\")"},
+                     "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")"},
         SentenceCase{"point_apart_from_its_digits", moran, "set r to 0. 15",
                      "error: r: '0. 15' has a blank inside one number: write 0.15, or give one value"},
         SentenceCase{"signed_point_apart", moran, "set r to -1. 5",
                      "error: r: '-1. 5' has a blank inside one number: write -1.5, or give one value"},
         SentenceCase{"input_named_a", species_area, "set A to [2, 20, 200, 2000]", "set A [2, 20, 200, 2000]"},
         SentenceCase{"point_ending_the_sentence", moran, "set r to 2.", "set r 2"}));
+
+// Once a set clause has named its input, the value's text as typed goes whole to the one reader of a
+// value's text, which a question, a solve and the form use too: its value is set, or its reason is the
+// message. Pieces after a "," or ";" that are only value text are more of the value; number words are
+// written in figures first, for a number input only.
+class ValueWhole : public ::testing::TestWithParam<SentenceCase> {};
+TEST_P(ValueWhole, GoesToTheOneReader) { expect_plan(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, ValueWhole,
+    ::testing::Values(
+        SentenceCase{"list_after_commas", species_area, "set A to 1, 10, 100, 1000", "set A 1, 10, 100, 1000"},
+        SentenceCase{"list_after_semicolons_then_compute", chao1, "set counts to 4;5;6 and compute",
+                     "set counts 4;5;6 | compute"},
+        SentenceCase{"two_numbers_after_a_comma", moran, "set N to 5, 6",
+                     "error: N: ', 6' after 5 is not read; one value is needed for N"},
+        SentenceCase{"another_set_after_a_comma", kinetics, "set S0 to 10, Vmax = 2", "set S0 10 | set Vmax 2"},
+        SentenceCase{"another_request_after_a_comma", gc, "set seq to ATGC, open GC content",
+                     "set seq ATGC | open computational_biology/bio_gc_content"},
+        SentenceCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"change_after_a_comma", moran, "set N to 20, then double it", "set N 20 | set N 40"},
+        SentenceCase{"plus_or_minus", moran, "set r to 2 \u00b1 1",
+                     "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
+        SentenceCase{"per_cent_of_no_fraction", kinetics, "set Km to 5 per cent",
+                     "error: Km: '5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "write its value without '%' (say \"increase Km by 10%\")"},
+        SentenceCase{"per_cent_of_a_fraction", kinetics, "set X to 5 per cent", "set X 0.05"},
+        SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
+        SentenceCase{"choice_in_capitals", chao1, "set form to Bias Corrected", "set form bias_corrected"},
+        SentenceCase{"choice_number_in_words", diversity, "set base to TEN",
+                     "error: base: one of e, 2, 10; got 'TEN'"},
+        SentenceCase{"number_in_quotes", alignment, "set mismatch to '-1'",
+                     "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
+        SentenceCase{"dash_apart_from_its_number", affine, "set open to - 5",
+                     "error: open: '-' between open and 5 is not read: write the value of open itself, with only "
+                     "\"=\" or \":\" before it"},
+        SentenceCase{"letters", moran, "set N to abc",
+                     "error: N: 'abc' is not a number; write only the value of N (population size)"},
+        SentenceCase{"infinity", moran, "set N to inf",
+                     "error: N: 'inf' is not a number; write only the value of N (population size)"},
+        SentenceCase{"blank_in_an_exponent", moran, "set N to 1e- 5",
+                     "error: N: '1e- 5' has a blank inside one number: write 1e-5, or give one value"},
+        SentenceCase{"bound_after_the_number", moran, "set N to 1 or less",
+                     "error: N: 'or less' after 1 is not read; one value is needed for N"},
+        SentenceCase{"marks_only", moran, "set N to !+percent-",
+                     "error: N: '!+percent-' is not a number; write only the value of N (population size)"},
+        SentenceCase{"list_in_angle_brackets", chao1, "set counts to <1, 2, 3>",
+                     "error: '<' between counts and 1, 2, 3> is not read: write the value of counts itself, with "
+                     "only \"=\" or \":\" before it"},
+        SentenceCase{"comparison_beginning_the_value", kinetics, "set Km to <= 3",
+                     "error: '<=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or "
+                     "\":\" before it"},
+        SentenceCase{"comparison_beginning_a_list", chao1, "set counts to < 1, 2, 3 >",
+                     "error: '<' between counts and 1, 2, 3 > is not read: write the value of counts itself, with "
+                     "only \"=\" or \":\" before it"},
+        SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
+        SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
+        SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",
+                     "error: Km: '50 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "write its value without '%' (say \"increase Km by 10%\")"},
+        SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
 // A value reached by a change is checked as a set one is; one whose sign the change turned is checked
 // by the capability as well. Text values are checked by the capability that reads them.

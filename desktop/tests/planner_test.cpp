@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: seq is \"ATGCGCGA\" now: only a number can be made larger or smaller"},
         PlanCase{"choice_by_value", "gc_content", shannon_page, "set base to 2", "set base 2"},
         PlanCase{"choice_by_unlisted_value", "gc_content", shannon_page, "set base to 3",
-                 "error: base is one of: e, 2, 10"},
+                 "error: base: one of e, 2, 10; got '3'"},
         PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
         PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
         PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero",
                  "error: dividing by zero is not a value"},
         PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
-                 "error: R is a pure number: it takes no unit (V)"},
+                 "error: R: 'V' is a unit, but R is a pure number: write it without a unit"},
         PlanCase{"change_reads_the_planned_value", moran_page, "{}", "set N to 5 and double N", "set N 5 | set N 10"},
         PlanCase{"double_it_without_a_set", "gc_content", petersen_page, "double it",
                  "error: which input? The inputs are M, C, R"}));
@@ -427,9 +427,9 @@ INSTANTIATE_TEST_SUITE_P(ListedNumbers, Planning,
                                            PlanCase{"base_10", shannon_own_page, "{}", "set base to 10",
                                                     "set base 10"},
                                            PlanCase{"base_3", shannon_own_page, "{}", "set base to 3",
-                                                    "error: base is one of: e, 2, 10"},
+                                                    "error: base: one of e, 2, 10; got '3'"},
                                            PlanCase{"base_ten", shannon_own_page, "{}", "set base to ten",
-                                                    "error: base is one of: e, 2, 10"}));
+                                                    "error: base: one of e, 2, 10; got 'ten'"}));
 
 std::string negated(std::string_view clause) {
     return "error: \"" + std::string(clause) +
@@ -549,9 +549,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"longer_choice_holding_a_shorter", trees_page, "{}", "set rooted to unrooted", "set rooted unrooted"},
         PlanCase{"shorter_choice", trees_page, "{}", "set rooted to rooted", "set rooted rooted"},
         PlanCase{"for_form_unlisted_number", shannon_own_page, "{}", "use 3 for base",
-                 "error: base is one of: e, 2, 10"},
+                 "error: base: one of e, 2, 10; got '3'"},
         PlanCase{"for_form_unlisted_number_before_a_set", shannon_own_page, "{}", "set counts to 5 and use 3 for base",
-                 "error: base is one of: e, 2, 10"},
+                 "error: base: one of e, 2, 10; got '3'"},
         PlanCase{"for_form_listed_number", shannon_own_page, "{}", "use 10 for base", "set base 10"}));
 
 // "," and ";" inside brackets belong to the value written there: lists, trees, matrices and
@@ -904,9 +904,9 @@ const DocumentedSentence documented_sentences[] = {
     {"set form to bias corrected", chao1_page, "{}", "set form bias_corrected"},
     {"set strands to double", mass_page, "{}", "set strands double"},
     {"make sure you compute", shannon_own_page, "{}", "error: Not understood: \"make sure you compute\". {help}"},
-    {"set base to 3", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
-    {"use 3 for base", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
-    {"set base to ten", shannon_own_page, "{}", "error: base is one of: e, 2, 10"},
+    {"set base to 3", shannon_own_page, "{}", "error: base: one of e, 2, 10; got '3'"},
+    {"use 3 for base", shannon_own_page, "{}", "error: base: one of e, 2, 10; got '3'"},
+    {"set base to ten", shannon_own_page, "{}", "error: base: one of e, 2, 10; got 'ten'"},
     {"open Restriction sites and fragments", home_page, "{}", "open computational_biology/bio_restriction_sites"},
     {"open Hill coefficient from a Hill plot", home_page, "{}", "open computational_biology/bio_hill_plot"},
     {"open bio_gc_content", home_page, "{}", "open computational_biology/bio_gc_content"},
@@ -923,7 +923,7 @@ const DocumentedSentence documented_sentences[] = {
     {"turn dark mode off", home_page, "{}", "theme light"},
     {"switch to dark mode but show the navigation", home_page, "{}", "error: Not understood: ..."},
     {"scroll down instead of up", gc_page, "{}", "error: Not understood: ..."},
-    {"set n_aa to 5 less", hw_page, "{}", "error: Not understood: ..."},
+    {"set n_aa to 5 less", hw_page, "{}", "error: n_aa: 'less' after 5 is not read; one value is needed for n_aa"},
     {"switch off the sidebar", home_page, "{}", "nav hide"},
     {"switch the sidebar on", home_page, "{}", "nav show"},
     {"set seq to GATTACA now", gc_page, "{}", "set seq GATTACA"},

@@ -75,6 +75,8 @@ bool science_shortcut(const std::vector<Word>& words) {
 struct Clauses {
     std::vector<std::vector<Word>> words;
     std::vector<bool> asked;  // a "?" follows the clause
+    // The "," or ";" right before the clause, when that alone parted it from the one before.
+    std::vector<std::optional<Word>> mark_before;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
@@ -82,6 +84,7 @@ struct Clauses {
 Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
+    std::vector<std::optional<Word>> mark_before(1);
     bool names_something = false;
     bool dangling = false;
     // The joiner word that ended the last clause, while no word has come since.
@@ -90,6 +93,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
         if (!clauses.back().empty()) {
             clauses.emplace_back();
             asked.push_back(false);
+            mark_before.emplace_back();
         }
         names_something = false;
     };
@@ -109,10 +113,16 @@ Clauses cut_clauses(const std::vector<Word>& words) {
                    w == "then") {
             if (w == "and" && open_joiner == "and") dangling = true;
             end_clause();
+            if (w == "," || w == ";") {
+                if (clauses.back().empty() && clauses.size() > 1) mark_before.back() = words[i];
+            } else {
+                mark_before.back().reset();
+            }
             open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
             continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
+            mark_before.back().reset();
             ++i;
         } else if (w == "?") {
             if (!clauses.back().empty()) asked.back() = true;
@@ -130,6 +140,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
         if (stripped.empty()) continue;
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
+        kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::nullopt);
     }
     return kept;
 }
@@ -303,6 +314,36 @@ ClauseOutcome only_answers(ClauseOutcome outcome) {
     return outcome;
 }
 
+// Whether the piece after a "," or ";" is more of the value a set clause writes: the clause sets
+// an input, and the piece is only value text, which no reader reads as a clause of its own.
+bool value_goes_on(const std::vector<Word>& clause, const std::vector<Word>& piece,
+                   const std::vector<std::string>& later_symbols, const PlannerView& view,
+                   const AnswerSource& answers) {
+    // Value text: figures, marks and brackets, and words written as a value is ("ATGC", "P-S",
+    // "A:AACG"), never a word of a sentence ("show", "the").
+    for (const Word& word : piece) {
+        if (word.text.empty()) continue;
+        const tal::text::Decoded first = tal::text::decode_at(word.text, 0);
+        const bool has_digit = word.text.find_first_of("0123456789") != std::string::npos;
+        const std::string_view letter = std::string_view(word.text).substr(0, first.length);
+        if (!has_digit && tal::text::is_alphabetic(first.code_point) && tal::text::to_lower(letter) == letter)
+            return false;
+    }
+    if (std::holds_alternative<NotRead>(plan_set(clause, view))) return false;
+    PlannerView probe = view;
+    return std::holds_alternative<NotRead>(read_clause(piece, later_symbols, probe, answers));
+}
+
+// Whether the clause's first comparison stands right after a word that carries a value ("to", "is"):
+// it begins the value written there.
+bool comparison_begins_value(const std::vector<Word>& clause) {
+    for (size_t at = 0; at < clause.size(); ++at) {
+        if (!comparison_at(clause, at)) continue;
+        return at > 0 && is_in(clause[at - 1].lower, {"to", "is", "be", "equals", "becomes", "of", "at", "as"});
+    }
+    return false;
+}
+
 // The symbol-like words of each clause, as written.
 std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vector<Word>>& clauses) {
     std::vector<std::vector<std::string>> symbols(clauses.size());
@@ -332,13 +373,13 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // "could you hide the sidebar?" asks for something to be done, politely.
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
-    const Clauses cut = cut_clauses(words);
-    const std::vector<std::vector<Word>>& clauses = cut.words;
+    Clauses cut = cut_clauses(words);
+    std::vector<std::vector<Word>>& clauses = cut.words;
     if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
     // next clause takes its symbols off the end: the open reader weighs a capability by whether it
     // has them all, whatever their order.
-    const std::vector<std::vector<std::string>> symbols = clause_symbols(clauses);
+    std::vector<std::vector<std::string>> symbols = clause_symbols(clauses);
     std::vector<std::string> later_symbols;
     for (size_t c = clauses.size(); c-- > 1;)
         later_symbols.insert(later_symbols.end(), symbols[c].rbegin(), symbols[c].rend());
@@ -351,6 +392,19 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                                                                   "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
+        // "set A to 1, 10, 100": a piece after a "," or ";" that no reader reads on its own is more of
+        // the value the set clause before it writes.
+        while (c + 1 < clauses.size() && cut.mark_before[c + 1] &&
+               value_goes_on(clauses[c], clauses[c + 1], later_symbols, view, answers)) {
+            later_symbols.resize(later_symbols.size() - symbols[c + 1].size());
+            clauses[c].push_back(*cut.mark_before[c + 1]);
+            clauses[c].insert(clauses[c].end(), clauses[c + 1].begin(), clauses[c + 1].end());
+            cut.asked[c] = cut.asked[c + 1];
+            clauses.erase(clauses.begin() + std::ptrdiff_t(c + 1));
+            cut.asked.erase(cut.asked.begin() + std::ptrdiff_t(c + 1));
+            cut.mark_before.erase(cut.mark_before.begin() + std::ptrdiff_t(c + 1));
+            symbols.erase(symbols.begin() + std::ptrdiff_t(c + 1));
+        }
         // Number words that form no number are no value, and a comparison sets none: neither is passed
         // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
         if (auto unformed = unformed_number(clauses[c])) return fill(msg::unformed_number, {*unformed});
@@ -363,7 +417,14 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                 outcome = only_answers(read_clause(clauses[c], later_symbols, view, answers));
             }
         } else {
-            if (comparison) return fill(msg::compares, {*comparison});
+            if (comparison) {
+                // "set Km to < 3": a value that begins with a comparison is the reader's to refuse, as
+                // every door refuses that value.
+                if (comparison_begins_value(clauses[c]))
+                    if (auto set = plan_set(clauses[c], view); std::holds_alternative<std::string>(set))
+                        return std::get<std::string>(std::move(set));
+                return fill(msg::compares, {*comparison});
+            }
             outcome = read_clause(clauses[c], later_symbols, view, answers);
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);

@@ -23,7 +23,6 @@
 namespace talvio::intent {
 
 namespace msg {
-constexpr std::string_view percentage = "{} takes a value, not a percentage (say \"increase {} by 10%\")";
 constexpr std::string_view pure_number = "{} is a pure number: it takes no unit ({})";
 constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
@@ -156,21 +155,84 @@ bool refusal_of_value(std::string_view refusal, const ViewField& field, const st
 
 const tal::Model& the_model() { return model_registrations().front().entry(); }
 
-// The words written after a number, as the reader of a value's text reads them: as written, with
-// "percent" and "per cent" written "%", as "twenty five" is written 25.
+// A word with a letter or a digit in it: no mark alone.
+bool is_letter_or_digit_word(const Word& word) {
+    for (size_t at = 0; at < word.text.size();) {
+        const auto decoded = tal::text::decode_at(word.text, at);
+        if (tal::text::is_alphabetic(decoded.code_point) || tal::text::is_digit(decoded.code_point)) return true;
+        at += decoded.length;
+    }
+    return false;
+}
+
+// The text of a number input's value as typed. A number written in words ("five", "one and a
+// half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash
+// or a figure is the reader's to read as written.
+std::string number_input_text(const std::vector<Word>& value) {
+    const std::optional<SentenceValue> spelt = read_sentence_value(value, 0);
+    const bool in_words = spelt && spelt->typed.empty() && spelt->number_words > 0 &&
+                          tal::text::is_alphabetic(tal::text::decode_at(value.front().text, 0).code_point);
+    if (!in_words) return typed_text(value);
+    std::string text = spelt->text;
+    for (size_t i = spelt->number_words; i < value.size(); ++i)
+        text += value[i].typed.empty() ? " " + value[i].text : value[i].typed;
+    return std::string(tal::text::trim(text));
+}
+
+// A refusal of the reader, as the set step gives it: the input's name in front, and after a
+// percentage for an input that is no fraction the change that was likely meant.
+std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused) {
+    std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
+    if (refused.reason.find("is a percentage") != std::string::npos)
+        message += fmt::format(" (say \"increase {} by 10%\")", field.symbol);
+    return message;
+}
+
+// A number input's value read whole by the reader: the text to set, or the reader's reason.
+std::variant<SetValue, std::string> read_number_text(const ViewField& field, const tal::ProcedureInput& input,
+                                                     const std::vector<Word>& words) {
+    const std::string text = number_input_text(words);
+    const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    const tal::InputValue& value = std::get<tal::InputValue>(read);
+    // A number is set as the sentence writes it ("-2" for "minus 2" or "\u20132"), in the input's unit
+    // when nothing is written after it; one that came with "%" or a unit as the number it stands for in
+    // the input's own terms.
+    const auto* number = std::get_if<double>(&value.value);
+    if (number == nullptr) {
+        if (const auto* whole = std::get_if<int64_t>(&value.value)) return SetValue{std::to_string(*whole), {}};
+        if (const auto* written = std::get_if<std::string>(&value.value)) return SetValue{*written, {}};
+        return SetValue{text, {}};
+    }
+    const std::optional<SentenceValue> written = read_sentence_value(words, 0);
+    if (written && written->value == *number) {
+        std::optional<std::string> unit;
+        if (written->number_words == words.size() && field.has_unit && !field.unit.empty()) unit = field.unit;
+        return SetValue{written->text, unit};
+    }
+    return SetValue{tal::format_float_repr(*number), {}};
+}
+
+// The choice the reader names for the text, as the pack lists it, or the reader's reason.
+std::variant<SetValue, std::string> read_choice_text(const ViewField& field, const tal::ProcedureInput& input,
+                                                     const std::string& text) {
+    const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
+    if (const auto* failure = std::get_if<tal::CoerceFailure>(&typed)) return failure->message;
+    const auto* value = std::get_if<tal::TypedInput>(&typed);
+    if (value && value->kind() == tal::TypedInput::Kind::Bool)
+        return SetValue{std::get<bool>(value->value) ? "true" : "false", {}};
+    if (value && value->kind() == tal::TypedInput::Kind::Text)
+        return SetValue{std::get<std::string>(value->value), {}};
+    return fmt::format("{}: {} is not a value it takes", field.symbol, tal::quote_for_message(text));
+}
+
+// The words written after a number, as the sentence wrote them: the reader of a value's text reads
+// them ("percent", a unit) or refuses them.
 std::string written_after(const std::vector<Word>& rest) {
     std::string text;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i].after_blank || (i == 0 && rest[i].lower == "percent")) text += ' ';
-        if (rest[i].lower == "percent") {
-            text += '%';
-        } else if (rest[i].lower == "per" && i + 1 < rest.size() && rest[i + 1].lower == "cent") {
-            text += '%';
-            ++i;
-        } else {
-            text += rest[i].text;
-        }
-    }
+    for (const Word& word : rest) text += (word.after_blank ? " " : "") + word.text;
     return text;
 }
 
@@ -200,12 +262,12 @@ bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, con
 }
 
 // A number in figures and the words after it exactly as typed, for the reader to read whole; none
-// for a number in words, or with "percent" written out, which the reader reads as "%".
+// for a number in words.
 std::optional<std::string> typed_value(const SentenceValue& value, const std::vector<Word>& rest) {
     if (value.typed.empty()) return std::nullopt;
     std::string text = value.typed;
     for (const Word& word : rest) {
-        if (word.typed.empty() || is_in(word.lower, {"percent", "per"})) return std::nullopt;
+        if (word.typed.empty()) return std::nullopt;
         text += word.typed;
     }
     return std::string(tal::text::trim(text));
@@ -226,20 +288,7 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
     const std::string after = written_after(rest);
     const std::string text = typed_value(value, rest).value_or(value.text + after);
     const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
-        // The two refusals the set step words its own way: "%" for an input that is no fraction, and a
-        // unit for an input that takes a plain number.
-        // An input in a unit of its own ("mM") is told that unit, as at every door.
-        if (!tal::input_unit_of(*input)) {
-            if (tal::text::trim(after) == "%") return fmt::format(msg::percentage, field.symbol, field.symbol);
-            // Only a unit a quantity is measured in: a bare prefix ("k", "M") or a word is the
-            // reader's to refuse.
-            if (unit_like(rest) && tal::parse_unit(rest.front().text).has_value() &&
-                !is_in(rest.front().text, {"k", "M", "m", "G", "u", "n", "p"}))
-                return fmt::format(msg::pure_number, field.symbol, rest.front().text);
-        }
-        return fmt::format("{}: {}", field.symbol, refused->reason);
-    }
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
     const tal::InputValue& read_value = std::get<tal::InputValue>(read);
     if (rest.empty()) return SetValue{value.text, unit};
     // A number with "%" or the input's own unit, as the number it stands for in the input's terms.
@@ -286,9 +335,18 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
 
 // A value read from the sentence, whose first word is `first`, for the input named: a choice input
 // takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
-ClauseOutcome set_read_value(const ViewField& field, const Word& first, const SentenceValue& value,
+ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& written, const SentenceValue& value,
                              const std::vector<Word>& rest, const PlannerView& view, WordsRead read) {
     if (!takes_choice(field)) return set_value(value, rest, field, view, std::move(read));
+    // A choice is what the reader names for the words as typed ("use 2 for base"), or its reason.
+    if (const tal::ProcedureInput* input = declared_input(field, view); input && input->type == field.type) {
+        std::vector<Word> typed = written;
+        typed.insert(typed.end(), rest.begin(), rest.end());
+        auto chosen = read_choice_text(field, *input, typed_text(typed));
+        if (auto* message = std::get_if<std::string>(&chosen)) return std::move(*message);
+        return set_piece(field, std::move(std::get<SetValue>(chosen).text), std::nullopt, std::move(read));
+    }
+    const Word& first = written.front();
     if (auto listed = listed_number(field, first, value, rest))
         return set_piece(field, std::move(*listed), std::nullopt, std::move(read));
     return one_of_message(field);
@@ -331,7 +389,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
                                                      (*field)->symbol)};
             }
             const std::vector<Word> rest = slice(words, c + value->number_words, f);
-            return set_read_value(**field, words[c], *value, rest, view, std::move(read));
+            return set_read_value(**field, slice(words, c, c + value->number_words), *value, rest, view,
+                                  std::move(read));
         }
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
         if (verb && !fields.empty())
@@ -377,7 +436,9 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         }
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
-    if (is_in(word.lower, change_words)) return fmt::format(msg::changes_no_text, word.text, field.symbol);
+    // "double" may be a choice as listed ("single" or "double" strands): the reader names it.
+    if (is_in(word.lower, change_words) && !takes_choice(field))
+        return fmt::format(msg::changes_no_text, word.text, field.symbol);
     return std::nullopt;
 }
 
@@ -413,6 +474,82 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         return tal::refused_mark_reason((*field)->symbol, mark.mark, tal::text::trim(std::string_view(text).substr(mark.value_at)));
     }
     return std::nullopt;
+}
+
+// "set Km to 5 mM", "set counts to 1, 10, 100", "set form to bias corrected": once the clause has
+// named its input and the connector that carries the value, the value's text as typed, up to the
+// words that close the clause, goes whole to the one reader of a value's text, and its reason is the
+// message. None for a clause of another form, or an input no capability of this model declares.
+std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words, const PlannerView& view,
+                                                 size_t skipped, bool verb) {
+    const std::vector<size_t> depths = bracket_depths(words);
+    const size_t k = first_connector(words, skipped, words.size());
+    if (k >= words.size() || depths[k] != 0) return std::nullopt;
+    // "should be", "is equal to": the whole connector phrase carries the value.
+    size_t from = k + 1;
+    for (const std::string_view phrase : connector_phrases)
+        if (auto found = find_phrase(slice(words, k, words.size()), phrase); found && *found == 0)
+            from = std::max(from, k + static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1);
+    const std::vector<Word> name = name_words(words, skipped, k);
+    const ViewField* field = nullptr;
+    if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) {
+        if (name.empty() && !verb) return std::nullopt;
+        field = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
+        // "change to classic" names a choice by its words, whatever was set before.
+        if (field != nullptr && !(field->type.empty() || field->type == "number" || field->type == "integer"))
+            return std::nullopt;
+    } else {
+        NamedInput named = name_input(view.fields, name);
+        if (auto* found = std::get_if<const ViewField*>(&named)) field = *found;
+    }
+    if (field == nullptr) return std::nullopt;
+    // A page whose input is not as this model declares it has no reader to read its value.
+    const tal::ProcedureInput* input = declared_input(*field, view);
+    if (input == nullptr || field->type != input->type) return std::nullopt;
+    // A mark in the name ("N += 5") is judged with the name.
+    for (size_t i = skipped; i < k; ++i)
+        if (!is_letter_or_digit_word(words[i])) return std::nullopt;
+    // The value runs to the closing words at the clause's end ("now", "please"). "instead of" or
+    // "rather than" names something the set does not do: the clause is not understood.
+    size_t end = words.size();
+    while (end > from && depths[end - 1] == 0 && closes_value(words[end - 1])) --end;
+    for (size_t i = from; i < end; ++i)
+        if (depths[i] == 0 && is_in(words[i].lower, {"instead", "rather"})) return ClauseOutcome{NotRead{}};
+    if (from >= end) return ClauseOutcome{NotRead{}};
+    // A comparison, an estimate or an operator after the connector ("N at most 5", "Km is about 3")
+    // says the number is not the value: the one rule of value marks refuses it, quoting the mark.
+    {
+        const std::string after_name = " " + typed_text(slice(words, k, end));
+        const tal::ValueMark mark = tal::read_value_mark(after_name, connectors);
+        if (mark.kind == tal::ValueMark::Kind::Refused)
+            return ClauseOutcome{tal::refused_mark_reason(
+                field->symbol, mark.mark, tal::text::trim(std::string_view(after_name).substr(mark.value_at)))};
+    }
+    std::vector<Word> value = slice(words, from, end);
+    // A point that ends the sentence is the sentence's, not the value's ("set N to 50.").
+    if (Word& last = value.back(); end == words.size() && last.typed.ends_with('.') && !last.text.ends_with('.'))
+        last.typed.pop_back();
+    // Every word: the verb, the name, its connector, the value and the closing words after it.
+    WordsRead read = all_read(words);
+    // "set Vmax to the same", "set seq2 to that": the value set before it in the sentence.
+    if (auto reference = reference_value(value, *field, view)) {
+        if (auto* message = std::get_if<std::string>(&*reference)) return ClauseOutcome{std::move(*message)};
+        SetValue& earlier = std::get<SetValue>(*reference);
+        if (auto refused = refused_value(*field, earlier.text, view)) return ClauseOutcome{std::move(*refused)};
+        return set_piece(*field, std::move(earlier.text), std::move(earlier.unit), std::move(read));
+    }
+    std::variant<SetValue, std::string> result;
+    if (takes_choice(*field)) {
+        result = read_choice_text(*field, *input, typed_text(value));
+    } else if (field->type.empty() || field->type == "number" || field->type == "integer") {
+        result = read_number_text(*field, *input, value);
+    } else {
+        result = SetValue{typed_text(value), {}};
+    }
+    if (auto* message = std::get_if<std::string>(&result)) return ClauseOutcome{std::move(*message)};
+    SetValue& set = std::get<SetValue>(result);
+    if (auto refused = refused_value(*field, set.text, view)) return ClauseOutcome{std::move(*refused)};
+    return set_piece(*field, std::move(set.text), std::move(set.unit), std::move(read));
 }
 
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
@@ -536,6 +673,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
 
     if (auto outcome = read_for_form(words, view, skipped, verb)) return std::move(*outcome);
+    if (auto outcome = read_connector_form(words, view, skipped, verb)) return std::move(*outcome);
 
     // A number inside brackets belongs to the list, matrix or tree written there.
     const std::vector<size_t> depths = bracket_depths(words);
@@ -579,7 +717,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named))
-            return set_read_value(**found, words[c], *value, rest, view, read);
+            return set_read_value(**found, slice(words, c, c + value->number_words), *value, rest, view, read);
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
         bool after_equals = c > 0 && words[c - 1].lower == "=";
         if ((verb || after_equals) && is_symbol_word(name)) {
