@@ -137,9 +137,12 @@ TEST(AskPack, NumbersTooLargeAreNotPlaced) {
     };
     for (const char* question : questions) {
         Value out = tal::ask::read_question(model, question);
-        EXPECT_NE(member(out, "reading"), R"("form")") << question << " " << tal::json::write(out);
-        // The message quotes the number as written; no input holds it.
+        // Refused as solving the text refuses it, never answered from a number the input cannot hold.
+        EXPECT_NE(member(out, "outcome"), R"("SOLVED")") << question << " " << tal::json::write(out);
+        // The message quotes the number as written; no input holds it as a number.
         const std::string inputs = tal::json::write(*out.find("inputs"));
+        for (const char* symbol : {"M", "counts"})
+            if (const Value* held = out.find("inputs")->find(symbol)) EXPECT_FALSE(held->is_number()) << question;
         EXPECT_EQ(inputs.find("e400"), std::string::npos) << question;
         EXPECT_EQ(tal::json::write(out).find("9223372036854775807"), std::string::npos) << question;
     }
