@@ -435,11 +435,10 @@ std::string shown(const DoorResult& r) {
 
 constexpr const char* door_names[] = {"question", "solve", "form", "planner"};
 
-// The texts two doors still read differently, each with the pairs of doors that differ on it. Two
-// kinds are left, each refused by the question where the other doors read the value: a word after a
-// tree's last bracket, which a Newick reading takes as the root's name while the question's value
-// ends at the bracket ("((A,B),(C,D)) 5"), and a stop word before the next "symbol =", which a
-// question may pass over as prose ("C = 80 the, R = 20"). The file only
+// The texts two doors still read differently, each with the pairs of doors that differ on it. One
+// kind is left: a stop word before the next "symbol =", which a question may pass over as prose
+// ("C = 80 the, R = 20") where the other doors refuse it; the question is refused all the same,
+// for the words it lacks. The file only
 // shrinks: a text or pair not in it fails the test, and so does one in it that the doors now read
 // alike, so a door mended takes its rows out. Two values for one text is never a row: no door may
 // read a text silently otherwise than solving it.

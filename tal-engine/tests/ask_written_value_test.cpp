@@ -37,6 +37,13 @@ TEST(WrittenValueEnd, ATreeKeepsItsClosingSemicolon) {
         // Only a tree's bracket: a list of pairs or a name keeps its separator out.
         {"pedigree = [P-S, Q-S];, n = 2", "[P-S, Q-S]"},
         {"taxa = A B C;, tree = (A,B)", "A B C"},
+        // A name after the last bracket, last in the value, is the root's, glued on or after a blank.
+        {"tree = ((A,B),(C,D)) 5, states = A:AACG", "((A,B),(C,D)) 5"},
+        {"tree = ((A,B),(C,D))root, n = 2", "((A,B),(C,D))root"},
+        {"tree = ((A,B),(C,D)) root;, n = 2", "((A,B),(C,D)) root;"},
+        // Two words after it are no name: the value ends at the bracket.
+        {"tree = ((A,B),(C,D)) 5 taxa, n = 2", "((A,B),(C,D))"},
+        {"tree = ((A,B),(C,D)) as rooted, n = 2", "((A,B),(C,D))"},
     };
     for (const Case& c : cases) EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n"}), c.value) << c.text;
 }

@@ -147,6 +147,14 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     const size_t first_end = part_end(tokens, start, limit);
     const PartKind kind = part_kind(tokens, start, first_end);
     if (kind == PartKind::Prose) return first_end;
+    // A Newick tree may name its root after its last bracket ("((A,B),(C,D)) root", a blank being
+    // no part of a tree): one plain part, last in the value, is that name, read with the tree.
+    const bool tree = tokens[start].text == "(" && tokens[first_end - 1].text == ")";
+    if (tree && first_end < limit && !is_mark(tokens[first_end], ",;")) {
+        size_t name_end = part_end(tokens, first_end, limit);
+        if (name_end + 1 == limit && tokens[name_end].text == ";" && !tokens[name_end].after_space) ++name_end;
+        if (name_end == limit && part_kind(tokens, first_end, name_end) == PartKind::Plain) return limit;
+    }
     // Every later part of the first one's kind belongs to the value, and so does whatever stands
     // between them ("human and rat"): a value is never shortened to its first word, so a word the
     // user meant as part of it is never read as a stray word of the question.
