@@ -141,6 +141,7 @@ std::vector<std::string> list_texts(const std::string& example) {
         "[" + a + "_0, " + joined(rest, ", ") + "]", "[1e 5, " + joined(rest, ", ") + "]",
         "[\u2212" + a + ", " + joined(rest, ", ") + "]", "[\u2013" + a + ", " + joined(rest, ", ") + "]",
         "[" + a + ", x, " + joined(rest, ", ") + "]", "[" + a + ", inf, " + joined(rest, ", ") + "]",
+        "[" + a + ", 1e400, " + joined(rest, ", ") + "]",
         "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
         // around the list
         canonical + " thousand", canonical + " mM",

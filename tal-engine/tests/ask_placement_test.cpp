@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // number, or a number beyond a double's range, is refused with the reader's reason.
         NamedCase{"list_into_number_input", "x = [1, 2]", {}, {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
         NamedCase{"not_finite", "x = 1e400", {}, {"x = 1e400: '1e400' is not a finite number"}},
-        NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {}},
+        NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {"counts = [1, 1e400]: '1e400' is not a finite number"}},
         // A whole number too large to hold exactly is the integer input's text, which it refuses.
         NamedCase{"too_large_for_integer", "n = 1e30", {{"n", T("1e30")}}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}},
         // A text input takes what is written for it, of any shape, up to the "," before the next

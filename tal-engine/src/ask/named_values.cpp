@@ -249,9 +249,18 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     // A list of numbers is handed on as the numbers it holds.
     if (const auto* written = std::get_if<std::string>(&value.value); written && !takes_number(input)) {
         if (std::optional<json::Value> list = parse_number_list(*written)) {
-            // A number beyond the range of a double is left for the later stages, which count it
-            // as unread.
-            if (!all_numbers_finite(*list)) return std::nullopt;
+            // A number beyond the range of a double ("[2, 1e400]") is refused as one written alone.
+            if (!all_numbers_finite(*list)) {
+                const std::string_view listed = *written;
+                for (size_t at = 0; at < listed.size();) {
+                    const size_t stop = std::min(listed.find_first_of(",;[]() \t\r\n", at), listed.size());
+                    const std::string_view item = listed.substr(at, stop - at);
+                    if (const std::optional<double> x = parse_decimal_literal(item); x && !std::isfinite(*x))
+                        return refuse(fmt::format("'{}' is not a finite number", item));
+                    at = stop + 1;
+                }
+                return std::nullopt;
+            }
             // A list nested otherwise than the input takes ("[[10, 10]]" for counts) is handed on
             // as written, for the input to refuse as solving that text refuses it.
             const bool list_input = takes_list_depth(input.type, 1) || takes_list_depth(input.type, 2);
