@@ -41,8 +41,9 @@ TEST(WrittenValueEnd, ATreeKeepsItsClosingSemicolon) {
         {"tree = ((A,B),(C,D)) 5, states = A:AACG", "((A,B),(C,D)) 5"},
         {"tree = ((A,B),(C,D))root, n = 2", "((A,B),(C,D))root"},
         {"tree = ((A,B),(C,D)) root;, n = 2", "((A,B),(C,D)) root;"},
-        // Two words after it are no name: the value ends at the bracket.
-        {"tree = ((A,B),(C,D)) 5 taxa, n = 2", "((A,B),(C,D))"},
+        // Words after it join one name, as a blank inside a tree's name does; prose is no name.
+        {"tree = ((A,B),(C,D)) 5 taxa, n = 2", "((A,B),(C,D)) 5 taxa"},
+        {"tree = ((A,B),(C,D)) x y", "((A,B),(C,D)) x y"},
         {"tree = ((A,B),(C,D)) as rooted, n = 2", "((A,B),(C,D))"},
     };
     for (const Case& c : cases) EXPECT_EQ(written_after_sign(c.text, {"tree", "states", "n"}), c.value) << c.text;

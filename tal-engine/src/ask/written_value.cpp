@@ -147,13 +147,19 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     const size_t first_end = part_end(tokens, start, limit);
     const PartKind kind = part_kind(tokens, start, first_end);
     if (kind == PartKind::Prose) return first_end;
-    // A Newick tree may name its root after its last bracket ("((A,B),(C,D)) root", a blank being
-    // no part of a tree): one plain part, last in the value, is that name, read with the tree.
+    // A Newick tree may name its root after its last bracket, and a blank is no part of a tree
+    // ("((A,B),(C,D)) root", "…) x y" names it "xy"): plain parts up to the end of the value are that
+    // name, read with the tree as the tree's reader reads them, never dropped.
     const bool tree = tokens[start].text == "(" && tokens[first_end - 1].text == ")";
     if (tree && first_end < limit && !is_mark(tokens[first_end], ",;")) {
-        size_t name_end = part_end(tokens, first_end, limit);
+        size_t name_end = first_end;
+        while (name_end < limit && !is_mark(tokens[name_end], ",;")) {
+            const size_t part = part_end(tokens, name_end, limit);
+            if (part_kind(tokens, name_end, part) != PartKind::Plain) break;
+            name_end = part;
+        }
         if (name_end + 1 == limit && tokens[name_end].text == ";" && !tokens[name_end].after_space) ++name_end;
-        if (name_end == limit && part_kind(tokens, first_end, name_end) == PartKind::Plain) return limit;
+        if (name_end == limit) return limit;
     }
     // Every later part of the first one's kind belongs to the value, and so does whatever stands
     // between them ("human and rat"): a value is never shortened to its first word, so a word the
