@@ -314,11 +314,10 @@ ClauseOutcome only_answers(ClauseOutcome outcome) {
     return outcome;
 }
 
-// Whether the piece after a "," or ";" is more of the value a set clause writes: the clause sets
-// an input, and the piece is only value text, which no reader reads as a clause of its own.
-bool value_goes_on(const std::vector<Word>& clause, const std::vector<Word>& piece,
-                   const std::vector<std::string>& later_symbols, const PlannerView& view,
-                   const AnswerSource& answers) {
+// Whether the piece after a "," or ";" is more of the value a set clause writes: the piece is only
+// value text, which no reader reads as a clause of its own.
+bool value_goes_on(const std::vector<Word>& piece, const std::vector<std::string>& later_symbols,
+                   const PlannerView& view, const AnswerSource& answers) {
     // Value text: figures, marks and brackets, and words written as a value is ("ATGC", "P-S",
     // "A:AACG"), never a word of a sentence ("show", "the").
     for (const Word& word : piece) {
@@ -329,7 +328,6 @@ bool value_goes_on(const std::vector<Word>& clause, const std::vector<Word>& pie
         if (!has_digit && tal::text::is_alphabetic(first.code_point) && tal::text::to_lower(letter) == letter)
             return false;
     }
-    if (std::holds_alternative<NotRead>(plan_set(clause, view))) return false;
     PlannerView probe = view;
     return std::holds_alternative<NotRead>(read_clause(piece, later_symbols, probe, answers));
 }
@@ -392,18 +390,27 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                                                                   "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
-        // "set A to 1, 10, 100": a piece after a "," or ";" that no reader reads on its own is more of
-        // the value the set clause before it writes.
-        while (c + 1 < clauses.size() && cut.mark_before[c + 1] &&
-               value_goes_on(clauses[c], clauses[c + 1], later_symbols, view, answers)) {
-            later_symbols.resize(later_symbols.size() - symbols[c + 1].size());
-            clauses[c].push_back(*cut.mark_before[c + 1]);
-            clauses[c].insert(clauses[c].end(), clauses[c + 1].begin(), clauses[c + 1].end());
-            cut.asked[c] = cut.asked[c + 1];
-            clauses.erase(clauses.begin() + std::ptrdiff_t(c + 1));
-            cut.asked.erase(cut.asked.begin() + std::ptrdiff_t(c + 1));
-            cut.mark_before.erase(cut.mark_before.begin() + std::ptrdiff_t(c + 1));
-            symbols.erase(symbols.begin() + std::ptrdiff_t(c + 1));
+        // "set A to 1, 10, 100": the pieces after a "," or ";" that no reader reads on their own are
+        // more of the value the set clause before them writes. The clause is planned once, and the
+        // pieces joined are taken out together, so a long list costs in proportion to its length.
+        size_t joined = c + 1;
+        if (joined < clauses.size() && cut.mark_before[joined] &&
+            !std::holds_alternative<NotRead>(plan_set(clauses[c], view))) {
+            while (joined < clauses.size() && cut.mark_before[joined] &&
+                   value_goes_on(clauses[joined], later_symbols, view, answers)) {
+                later_symbols.resize(later_symbols.size() - symbols[joined].size());
+                clauses[c].push_back(*cut.mark_before[joined]);
+                clauses[c].insert(clauses[c].end(), clauses[joined].begin(), clauses[joined].end());
+                cut.asked[c] = cut.asked[joined];
+                ++joined;
+            }
+        }
+        if (joined > c + 1) {
+            const auto from = std::ptrdiff_t(c + 1), to = std::ptrdiff_t(joined);
+            clauses.erase(clauses.begin() + from, clauses.begin() + to);
+            cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
+            cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
+            symbols.erase(symbols.begin() + from, symbols.begin() + to);
         }
         // Number words that form no number are no value, and a comparison sets none: neither is passed
         // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
