@@ -64,11 +64,14 @@ std::string search(const Value& request) {
 
 // The figure list of a request, solved again unless the last "solve" on this thread was for the
 // same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does;
-// one whose inputs pass their limit is refused, naming it.
+// one whose inputs pass their limit, or with a text longer than its capability takes, is refused,
+// naming it.
 std::string figures(const Value& request) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
     if (std::optional<std::string> refused = tal::figure_request_refusal(request)) return error_answer(*refused);
+    if (std::optional<std::string> refused = tal::request_text_past_limit(*model, request))
+        return error_answer(*refused);
     return tal::figures_for_request(*model, request);
 }
 

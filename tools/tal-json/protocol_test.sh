@@ -107,8 +107,11 @@ answers "$refusal" '{"solve": {"key": "bio_global_alignment_affine", "inputs": {
 answers "$refusal" '{"solve": {"key": "bio_local_alignment_affine", "inputs": {"seq1": "ACGT", "seq2": "AC", "match": "1e308", "mismatch": "-1", "open": "-1", "extend": "-1"}}}'
 answers "$refusal" '{"solve": {"key": "bio_protein_global_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1", "extend": "-1e308"}}}'
 answers "$refusal" '{"solve": {"key": "bio_protein_local_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1e308", "extend": "-1"}}}'
+# A text longer than any input of its capability takes is measured before it is read; a shorter one is
+# read and refused for what it is.
 long=$(head -c 1000000 /dev/zero | tr '\0' N)
-answers "${refusal}Na: 'NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}Na: its text is at most 100,000 characters, got 1,000,000." '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}Na: 'NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"${long:0:100000}"'", "dnac1": "250", "dnac2": "250"}}}'
 answers "${refusal}unknown capability 'NNNN" '{"solve": {"key": "'"$long"'", "inputs": {}}}'
 
 # Counts whose squares pass the float range are still computed.
