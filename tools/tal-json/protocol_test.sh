@@ -187,4 +187,29 @@ if [ "$got" != "$want" ]; then
   fail=1
 fi
 
+# A line the process finds no memory for is answered "out of memory", and the next line is read as usual:
+# once the driver has answered a first line, its address space is held where it stands, so the buffer for
+# a 3 MB line cannot be had. The input ends after the third line, and only then does the driver exit 0.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkfifo "$dir/in"
+"$tool" < "$dir/in" > "$dir/out" &
+pid=$!
+exec 3> "$dir/in"
+printf '{"search": "xyzzy plugh"}\n' >&3
+for _ in $(seq 300); do [ -s "$dir/out" ] && break; sleep 0.1; done
+prlimit --pid "$pid" --as="$(awk '/^VmSize/ { print $2 * 1024 }' "/proc/$pid/status")"
+{ printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n'; } >&3
+exec 3>&-
+status=0
+wait "$pid" || status=$?
+want='[]
+{"error":"out of memory: a line of 3,000,000 bytes could not be held"}
+[]'
+got=$(cat "$dir/out")
+if [ "$got" != "$want" ] || [ "$status" != 0 ]; then
+  printf 'a line without memory:\nexpected:\n%s\ngot (status %s):\n%s\n\n' "$want" "$status" "$got"
+  fail=1
+fi
+
 exit $fail
