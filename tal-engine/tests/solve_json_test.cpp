@@ -138,6 +138,19 @@ TEST(SolveJsonLimits, TextLongerThanItsCapabilityTakesIsRefusedFirst) {
     EXPECT_EQ(checked->message, "label: its text is at most 1,048,576 characters, got 1,048,577.");
     EXPECT_EQ(tal::request_text_past_limit(model, json_of(as_object.c_str())),
               "label: its text is at most 1,048,576 characters, got 1,048,577");
+    // The texts of a list are its text: together they are measured, a matrix's cells too.
+    const std::string half(600'000, '1');
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model,
+                  json_of((R"({"key":"bio_stub","inputs":{"counts":[")" + half + R"(",")" + half + R"("]}})").c_str())),
+              "counts: its text is at most 1,048,576 characters, got 1,200,000");
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model,
+                  json_of((R"({"key":"bio_stub","inputs":{"d":[[")" + half + R"("], [")" + half + R"("]]}})").c_str())),
+              "d: its text is at most 1,048,576 characters, got 1,200,000");
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model, json_of((R"({"key":"bio_stub","inputs":{"counts":[")" + half + R"(", 1]}})").c_str())),
+              std::nullopt);
     // At the limit the text is read as any other.
     EXPECT_EQ(tal::solve_json(model, R"({"key":"bio_stub","inputs":{"label":")" + most + R"("}})").find("its text is"),
               std::string::npos);

@@ -307,10 +307,7 @@ uint64_t times_item(std::optional<uint64_t> count, uint64_t item) {
 std::optional<std::string> text_past(uint64_t most, std::string_view text) {
     // A text of no more bytes than the limit holds no more characters either.
     if (text.size() <= most) return std::nullopt;
-    const size_t characters = text::char_count(text);
-    if (characters <= most) return std::nullopt;
-    return fmt::format(msg::text_too_long, pyfmt::group_thousands(std::to_string(most)),
-                       pyfmt::group_thousands(std::to_string(characters)));
+    return characters_past(most, text::char_count(text));
 }
 
 // One Text per character.
@@ -508,10 +505,20 @@ uint64_t longest_text_taken(const ProcedureInput& input) {
     return longest_word_text;
 }
 
-std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text) {
+uint64_t longest_capability_text(const Procedure& procedure) {
     uint64_t most = longest_word_text;
     for (const ProcedureInput& input : procedure.inputs) most = std::max(most, longest_text_taken(input));
-    return text_past(most, text);
+    return most;
+}
+
+std::optional<std::string> characters_past(uint64_t most, uint64_t characters) {
+    if (characters <= most) return std::nullopt;
+    return fmt::format(msg::text_too_long, pyfmt::group_thousands(std::to_string(most)),
+                       pyfmt::group_thousands(std::to_string(characters)));
+}
+
+std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text) {
+    return text_past(longest_capability_text(procedure), text);
 }
 
 std::optional<std::string> text_past_capability_limit(const Model& model, const ProcedureInput& input,

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tal/engine.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/pyfmt.hpp"
+#include "tal/text.hpp"
 #include "tal/py/value.hpp"
 
 namespace tal {
@@ -68,6 +70,29 @@ std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t l
                        pyfmt::group_thousands(std::to_string(count)));
 }
 
+namespace {
+
+// The characters of every text in a value, a list's items and a matrix's cells included; a value whose
+// texts hold no more bytes than `most` is not counted further.
+uint64_t characters_of_texts(const json::Value& value, uint64_t most) {
+    std::vector<const json::Value*> texts;
+    std::vector<const json::Value*> pending{&value};
+    uint64_t bytes = 0;
+    while (!pending.empty()) {
+        const json::Value* next = pending.back();
+        pending.pop_back();
+        if (next->is_string()) bytes += next->text().size(), texts.push_back(next);
+        for (const json::Value& item : next->items()) pending.push_back(&item);
+        for (const json::Member& member : next->members()) pending.push_back(&member.second);
+    }
+    if (bytes <= most) return bytes;
+    uint64_t characters = 0;
+    for (const json::Value* text : texts) characters += text::char_count(text->text());
+    return characters;
+}
+
+}  // namespace
+
 std::optional<std::string> request_text_past_limit(const Model& model, const json::Value& request) {
     const json::Value* key = request.is_object() ? request.find("key") : nullptr;
     const json::Value* inputs = request.is_object() ? request.find("inputs") : nullptr;
@@ -75,9 +100,9 @@ std::optional<std::string> request_text_past_limit(const Model& model, const jso
     const auto procedure = std::find_if(model.procedures.begin(), model.procedures.end(),
                                         [&](const Procedure& p) { return p.key == key->text(); });
     if (procedure == model.procedures.end()) return std::nullopt;
+    const uint64_t most = longest_capability_text(*procedure);
     auto past = [&](const std::string& name, const json::Value& value) -> std::optional<std::string> {
-        if (!value.is_string()) return std::nullopt;
-        std::optional<std::string> reason = text_past_capability_limit(*procedure, value.text());
+        std::optional<std::string> reason = characters_past(most, characters_of_texts(value, most));
         if (!reason) return std::nullopt;
         return fmt::format(named_refusal, clip_for_message(name), *reason);
     };
