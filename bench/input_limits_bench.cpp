@@ -9,6 +9,7 @@
 // as JSON and as text, is read as a control line is and must be refused by its list's count, or read
 // for the set step to hand to the engine's reader; peak_rss_MB is this process's, which holds the line.
 #include "action/step.hpp"
+#include "tal/json.hpp"
 #include "tal_json_run.hpp"
 
 #include <benchmark/benchmark.h>
@@ -65,12 +66,14 @@ constexpr Shape text_in_list{"bio_ace", "counts", letters_in_list};
 constexpr Shape text_in_matrix{"bio_upgma", "D", [] { return "[" + letters_in_list() + "]"; }};
 constexpr Shape text_in_pedigree{"bio_pedigree_inbreeding", "pedigree", letters_in_list};
 
-// A solve or figures request with the value for its input; an ask request writes it after "input =".
+// A solve or figures request with the value for its input; an ask request writes the value's text (a
+// JSON value as its JSON text) after "input =" in its question.
 std::string request_of(std::string_view kind, const Shape& shape) {
     const std::string value = shape.value();
     if (kind == "ask") {
         const std::string written = value.front() == '"' ? value.substr(1, value.size() - 2) : value;
-        return "{\"ask\": \"" + std::string(shape.key) + ": " + std::string(shape.input) + " = " + written + "\"}";
+        const std::string question = std::string(shape.key) + ": " + std::string(shape.input) + " = " + written;
+        return "{\"ask\": " + tal::json::write(tal::json::Value::string(question)) + "}";
     }
     return "{\"" + std::string(kind) + "\": {\"key\": \"" + std::string(shape.key) + "\", \"inputs\": {\"" +
            std::string(shape.input) + "\": " + value + "}}}";
