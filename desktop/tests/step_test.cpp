@@ -239,3 +239,32 @@ TEST(ParseStepTarget, TakesNumberOnlyWithoutIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ones(size_t n) {
+    std::string list = "[";
+    for (size_t i = 0; i < n; ++i) list += i ? ",1" : "1";
+    return list + "]";
+}
+
+std::string read_under_limits(const std::string& line) {
+    auto doc = tal::json::parse(line, talvio::step_read_limits);
+    if (!doc.ok()) return "bad test JSON: " + doc.error.message;
+    auto step = talvio::parse_step(*doc.value);
+    return step ? talvio::describe_action(step->action) : step.error().message;
+}
+
+// A step read under its limits holds no list longer than they keep: it is refused by the list's length,
+// wherever the list stands, before any of its action's arguments is read.
+TEST(ParseStepLimits, ListsPastTheItemLimitAreRefusedByTheirCount) {
+    EXPECT_EQ(read_under_limits(R"({"action":"set","input":"counts","value":)" + ones(400'000) + "}"),
+              "a list in an action holds at most 10,000 items, got 400,000");
+    EXPECT_EQ(read_under_limits(R"({"action":"wait","ms":1,"note":[[)" + ones(10'001) + "]]}"),
+              "a list in an action holds at most 10,000 items, got 10,001");
+    EXPECT_EQ(read_under_limits(R"({"action":"set","input":"counts","value":)" + ones(10'000) + "}"),
+              "set needs \"value\"");
+    EXPECT_EQ(read_under_limits(ones(20'000)), "a list in an action holds at most 10,000 items, got 20,000");
+}
+
+}  // namespace

@@ -513,3 +513,143 @@ TEST(MessageQuote, HugeInputsAreClippedInRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest text each kind of input is read from: its own length limit, or its items, cells or pairs
+// at a fixed length each; one without a length limit takes a mebibyte of text.
+TEST(LongestTextTaken, FollowsTheInputsOwnLimits) {
+    EXPECT_EQ(tal::longest_text_taken(with_lengths(input("s", "text"), {}, 40)), 40u);
+    EXPECT_EQ(tal::longest_text_taken(with_lengths(input("counts", "vector"), {}, 500)), 32'000u);
+    EXPECT_EQ(tal::longest_text_taken(with_lengths(input("pedigree", "edges"), {}, 200)), 25'600u);
+    EXPECT_EQ(tal::longest_text_taken(input("D", "matrix")), 2'560'000u);
+    EXPECT_EQ(tal::longest_text_taken(input("x", "number")), 1'000u);
+    EXPECT_EQ(tal::longest_text_taken(choices("method", {"a", "b"})), 1'000u);
+    EXPECT_EQ(tal::longest_text_taken(input("s", "text")), uint64_t{1} << 20);
+    EXPECT_EQ(tal::longest_text_taken(with_lengths(input("v", "vector"), {}, UINT64_MAX / 2)), UINT64_MAX);
+}
+
+// Two capabilities: one of short lists, one that also takes a long sequence, so that every input of it
+// takes a text as long as the sequence.
+tal::Model capability_model() {
+    tal::Model model;
+    tal::Procedure lists;
+    lists.key = "lists";
+    lists.inputs = {with_lengths(input("counts", "vector"), {}, 100), input("x", "number")};
+    tal::Procedure sequences;
+    sequences.key = "sequences";
+    sequences.inputs = {with_lengths(input("seq", "text"), {}, 20'000), input("x", "number")};
+    model.procedures = {lists, sequences};
+    return model;
+}
+
+struct MeasureCase {
+    const char* name;
+    size_t procedure;
+    size_t input;  // of the procedure; past its inputs: a made-up input of no capability
+    std::string text;
+    std::optional<std::string> expected;
+};
+
+std::string repeated(std::string_view piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+class TextPastCapabilityLimit : public ::testing::TestWithParam<MeasureCase> {};
+
+TEST_P(TextPastCapabilityLimit, MeasuresCharactersBeforeReading) {
+    const MeasureCase& c = GetParam();
+    const tal::Model model = capability_model();
+    const tal::Procedure& procedure = model.procedures[c.procedure];
+    const ProcedureInput alone = input("c", "choice");
+    const ProcedureInput& in = c.input < procedure.inputs.size() ? procedure.inputs[c.input] : alone;
+    EXPECT_EQ(tal::text_past_capability_limit(model, in, c.text), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextPastCapabilityLimit,
+    ::testing::Values(
+        MeasureCase{"list_at_its_limit", 0, 0, std::string(6'400, 'A'), std::nullopt},
+        MeasureCase{"list_one_past", 0, 0, std::string(6'401, 'A'), "its text is at most 6,400 characters, got 6,401"},
+        // The capability's longest text holds for each of its inputs: a number beside a sequence.
+        MeasureCase{"number_beside_a_list", 0, 1, std::string(6'401, '1'),
+                    "its text is at most 6,400 characters, got 6,401"},
+        MeasureCase{"number_beside_a_sequence", 1, 1, std::string(20'000, '1'), std::nullopt},
+        MeasureCase{"sequence_one_past", 1, 0, std::string(20'001, 'A'),
+                    "its text is at most 20,000 characters, got 20,001"},
+        // Characters, not bytes: 6,400 two-byte letters fit.
+        MeasureCase{"characters_not_bytes", 0, 0, repeated("\u00e9", 6'400), std::nullopt},
+        MeasureCase{"characters_counted", 0, 0, repeated("\u00e9", 6'401),
+                    "its text is at most 6,400 characters, got 6,401"},
+        MeasureCase{"blanks_count", 0, 0, std::string(6'401, ' '), "its text is at most 6,400 characters, got 6,401"},
+        MeasureCase{"input_of_no_capability", 0, 9, std::string(1'001, 'a'),
+                    "its text is at most 1,000 characters, got 1,001"},
+        MeasureCase{"fifty_megabytes", 0, 0, std::string(50'000'000, '1'),
+                    "its text is at most 6,400 characters, got 50,000,000"}),
+    row_name);
+
+struct CountCase {
+    const char* name;
+    ProcedureInput input;
+    std::string text;
+    std::optional<std::string> expected;
+};
+
+class ListTextPastLimit : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(ListTextPastLimit, CountsTheWholeTextBuildingNothing) {
+    const CountCase& c = GetParam();
+    EXPECT_EQ(tal::list_text_past_limit(c.input, c.text), c.expected);
+}
+
+std::string rows_text(size_t rows, size_t columns, std::string_view between = "; ") {
+    std::string row = repeated("1 ", columns);
+    std::string text;
+    for (size_t r = 0; r < rows; ++r) text += (r ? std::string(between) : "") + row;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListTextPastLimit,
+    ::testing::Values(
+        CountCase{"list_at_limit", with_lengths(input("v", "vector"), {}, 3), "[1, 2, 3]", std::nullopt},
+        CountCase{"list_past", with_lengths(input("v", "vector"), {}, 3), " (1, 2; 3\n4) ",
+                  "allows at most 3 entries, got 4"},
+        CountCase{"list_without_limit", input("v", "vector"), repeated("1, ", 20'000), std::nullopt},
+        CountCase{"number_never_counted", input("x", "number"), "1 2 3 4", std::nullopt},
+        CountCase{"matrix_rows_whole_count", input("D", "matrix"), rows_text(24'975, 2),
+                  "allows at most 200 rows, got 24975"},
+        CountCase{"matrix_rows_on_lines", input("D", "matrix"), rows_text(201, 2, "\r\n"),
+                  "allows at most 200 rows, got 201"},
+        CountCase{"matrix_bracketed_rows", input("D", "matrix"), "[[" + repeated("1, 1], [", 200) + "1, 1]]",
+                  "allows at most 200 rows, got 201"},
+        CountCase{"matrix_blank_rows_not_counted", input("D", "matrix"), rows_text(200, 2) + ";;\n ;", std::nullopt},
+        CountCase{"matrix_empty_bracketed_rows_not_counted", input("D", "matrix"),
+                  "[[" + repeated("1], [ ], [", 199) + "1]]", std::nullopt},
+        CountCase{"matrix_columns_of_a_later_row", input("D", "matrix"), "1 2; " + repeated("1, ", 201),
+                  "allows at most 200 columns, got 201"},
+        CountCase{"matrix_rows_before_columns", input("D", "matrix"), rows_text(201, 300),
+                  "allows at most 200 rows, got 201"},
+        CountCase{"pairs_at_limit", with_lengths(input("e", "edges"), {}, 3), "[P-S, Q-S;\nR-S]", std::nullopt},
+        CountCase{"pairs_past", with_lengths(input("e", "edges"), {}, 3), "P-S, Q-S\nR-S;T U 2",
+                  "allows at most 3 entries, got 4"},
+        CountCase{"blank_pairs_not_counted", with_lengths(input("e", "edges"), {}, 2), "P-S, ,\n\t, Q-S,",
+                  std::nullopt},
+        CountCase{"a_million_pairs", with_lengths(input("e", "edges"), {}, 200), repeated("P-S, ", 1'000'000),
+                  "allows at most 200 entries, got 1000000"}),
+    row_name);
+
+// The readers count first: a text past its limit is refused by its count, before a pair, a bracket or a
+// number of it is read.
+TEST(CoerceInput, CountsBeforeReadingAnyItem) {
+    EXPECT_EQ(tal::coerce_input(with_lengths(input("e", "edges"), {}, 2), text("P->S, Q-S, R-S")),
+              fails("e: allows at most 2 entries, got 3"));
+    EXPECT_EQ(tal::coerce_input(with_lengths(input("v", "vector"), {}, 2), text("[1, x, 3")),
+              fails("v: allows at most 2 entries, got 3"));
+    EXPECT_EQ(tal::coerce_input(input("D", "matrix"), InputValue::text("[[1, 2" + rows_text(201, 1, "], [") + "]]")),
+              fails("D: allows at most 200 rows, got 201"));
+}
+
+}  // namespace

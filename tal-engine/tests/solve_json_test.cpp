@@ -164,6 +164,45 @@ TEST(SolveJsonLimits, ObjectsAndValuesPastTheLimitAreRefused) {
         std::string::npos);
 }
 
+// A text longer than any input of its capability takes is refused, naming the input, before the
+// request's inputs are read; in either form of the inputs and from the check entry alike.
+TEST(SolveJsonLimits, TextLongerThanItsCapabilityTakesIsRefusedFirst) {
+    tal::Model model = fixtures::procedure_model();
+    const std::string most(size_t{1} << 20, 'a');
+    const std::string past = most + "a";
+    const std::string refused =
+        R"({"outcome":"INVALID_INPUT","message":"label: its text is at most 1,048,576 characters, got 1,048,577.","value":null,"unit":null})";
+    const std::string as_object = R"({"key":"bio_stub","inputs":{"counts":"1 2","label":")" + past + R"("}})";
+    EXPECT_EQ(tal::solve_json(model, as_object), refused);
+    EXPECT_EQ(tal::solve_json(model, R"({"key":"bio_stub","inputs":[["counts","x"],["label",")" + past + R"("]]})"),
+              refused);
+    auto checked = tal::check_json(model, as_object);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->message, "label: its text is at most 1,048,576 characters, got 1,048,577.");
+    EXPECT_EQ(tal::request_text_past_limit(model, json_of(as_object.c_str())),
+              "label: its text is at most 1,048,576 characters, got 1,048,577");
+    // The texts of a list are its text: together they are measured, a matrix's cells too.
+    const std::string half(600'000, '1');
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model,
+                  json_of((R"({"key":"bio_stub","inputs":{"counts":[")" + half + R"(",")" + half + R"("]}})").c_str())),
+              "counts: its text is at most 1,048,576 characters, got 1,200,000");
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model,
+                  json_of((R"({"key":"bio_stub","inputs":{"d":[[")" + half + R"("], [")" + half + R"("]]}})").c_str())),
+              "d: its text is at most 1,048,576 characters, got 1,200,000");
+    EXPECT_EQ(tal::request_text_past_limit(
+                  model, json_of((R"({"key":"bio_stub","inputs":{"counts":[")" + half + R"(", 1]}})").c_str())),
+              std::nullopt);
+    // At the limit the text is read as any other.
+    EXPECT_EQ(tal::solve_json(model, R"({"key":"bio_stub","inputs":{"label":")" + most + R"("}})").find("its text is"),
+              std::string::npos);
+    // A capability the model lacks is named as such, whatever its texts.
+    EXPECT_NE(tal::solve_json(model, R"({"key":"nope","inputs":{"label":")" + past + R"("}})")
+                  .find("unknown capability 'nope'"),
+              std::string::npos);
+}
+
 TEST(FigureCacheKey, CopiesTheThreeMembers) {
     EXPECT_EQ(tal::figure_cache_key(json_of(R"({"key": "k", "inputs": {"a": 1}})")), R"(["k",{"a":1},null])");
     EXPECT_EQ(tal::figure_cache_key(json_of(R"({"target": "t", "inputs": [["a", 1.50]], "key": 2})")),

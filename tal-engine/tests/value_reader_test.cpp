@@ -427,4 +427,40 @@ TEST(PastedText, ZeroWrittenAnyWayIsZero) {
     EXPECT_TRUE(tal::number_out_of_range("-1.8e308"));
 }
 
+// The reader measures a text before it reads any of it: its length against the longest text any input
+// of its capability takes, then a list's items or a matrix's rows, counted without making them; a mark
+// or a bad item further on does not change the refusal.
+TEST(ValueReaderLimits, MeasuresTheTextBeforeReadingIt) {
+    tal::Model model;
+    tal::Procedure procedure;
+    procedure.key = "p";
+    tal::ProcedureInput list;
+    list.symbol = "counts";
+    list.type = "vector";
+    list.max_length = 500;
+    tal::ProcedureInput matrix;
+    matrix.symbol = "D";
+    matrix.type = "matrix";
+    procedure.inputs = {list};
+    model.procedures = {procedure};
+    const tal::ProcedureInput& counts_input = model.procedures[0].inputs[0];
+    auto reason = [&](const tal::ProcedureInput& input, const std::string& text) {
+        const tal::ValueRead got = tal::read_value_text(model, input, text);
+        return std::holds_alternative<tal::ValueRefusal>(got) ? std::get<tal::ValueRefusal>(got).reason
+                                                              : "read: " + shown(std::get<tal::InputValue>(got));
+    };
+    EXPECT_EQ(reason(counts_input, std::string(32'001, 'A')), "its text is at most 32,000 characters, got 32,001");
+    std::string items = "~[1";
+    for (int i = 1; i < 600; ++i) items += ", x";
+    EXPECT_EQ(reason(counts_input, items + "]"), "allows at most 500 entries, got 600");
+    std::string rows = "0";
+    for (int i = 1; i < 201; ++i) rows += "; 0";
+    EXPECT_EQ(reason(matrix, rows), "allows at most 200 rows, got 201");
+    // An input of no capability of the model is measured alone.
+    tal::ProcedureInput number;
+    number.symbol = "x";
+    number.type = "number";
+    EXPECT_EQ(reason(number, std::string(1'001, '1')), "its text is at most 1,000 characters, got 1,001");
+}
+
 }  // namespace

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -64,11 +63,14 @@ std::string search(const Value& request) {
 
 // The figure list of a request, solved again unless the last "solve" on this thread was for the
 // same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does;
-// one whose inputs pass their limit is refused, naming it.
+// one whose inputs pass their limit, or with a text longer than its capability takes, is refused,
+// naming it.
 std::string figures(const Value& request) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
     if (std::optional<std::string> refused = tal::figure_request_refusal(request)) return error_answer(*refused);
+    if (std::optional<std::string> refused = tal::request_text_past_limit(*model, request))
+        return error_answer(*refused);
     return tal::figures_for_request(*model, request);
 }
 
@@ -114,24 +116,38 @@ std::string answer_within_memory(std::string_view line) {
 // 50 MB line of any kind is still read, and refused by the request's own limits.
 constexpr size_t max_line_bytes = size_t{64} << 20;
 
-// One line of standard input, or why it is refused unread.
+// One line of standard input, or why it is refused unread. When there was no memory even for the
+// words of the refusal, it is out_of_memory alone.
 struct Line {
     std::string_view text;
     std::optional<std::string> refused;
+    bool out_of_memory = false;
 };
+
+// The answer to a line that found no memory, written without asking for any.
+constexpr std::string_view out_of_memory_answer = R"({"error":"out of memory"})";
 
 // The lines of standard input, read up to a block at a time into one buffer that grows in place where it
 // can (realloc), so a line of many megabytes costs one pass over its bytes and no copies of it. As
 // std::getline, a last line without a line break counts, an empty one does not. A line longer than
 // max_line_bytes is not held: what was read of it is dropped, the rest is counted up to its line break,
-// and the line comes back refused. So does a line the buffer cannot grow for.
+// and the line comes back refused. So does a line the buffer cannot grow for: the buffer starts as a
+// small block of the reader's own and is read into before it grows, so the input is read to its end
+// whatever memory the process can get, and a failed allocation never looks like the end of the input.
 class LineReader {
 public:
+    LineReader() : m_data(m_own), m_capacity(sizeof m_own) {}
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() {
+        if (m_data != m_own) std::free(m_data);
+    }
+
     std::optional<Line> next() {
         for (;;) {
-            const char* from = m_data.get() + m_scanned;
+            const char* from = m_data + m_scanned;
             if (const void* newline = m_scanned < m_size ? std::memchr(from, '\n', m_size - m_scanned) : nullptr) {
-                const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - m_data.get());
+                const size_t end = static_cast<size_t>(static_cast<const char*>(newline) - m_data);
                 Line line = held_line(end);
                 m_start = m_scanned = end + 1;
                 return line;
@@ -149,34 +165,38 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(char* data) const { std::free(data); }
-    };
     static constexpr size_t block = 1 << 20;
-    std::unique_ptr<char, Free> m_data;
-    size_t m_capacity = 0;
+    char m_own[64 * 1024];
+    char* m_data;
+    size_t m_capacity;
     size_t m_size = 0;
     size_t m_start = 0;    // where the next line begins
     size_t m_scanned = 0;  // how far the buffer is known to hold no line break after m_start
     bool m_ended = false;
-    bool m_dropped = false;       // the line being read is too long (or found no memory) and is not held
+    bool m_dropped = false;  // the line being read is too long (or found no memory) and is not held
     bool m_out_of_memory = false;
-    size_t m_dropped_bytes = 0;   // how much of it was dropped
+    size_t m_dropped_bytes = 0;  // how much of it was dropped
 
     // The line from m_start to `end`, or its refusal when it was dropped.
     Line held_line(size_t end) {
         // The last block read may have brought a line past the limit together with its end.
         if (!m_dropped && end - m_start > max_line_bytes) m_dropped = true;
-        if (!m_dropped) return Line{std::string_view(m_data.get() + m_start, end - m_start), std::nullopt};
+        if (!m_dropped) return Line{std::string_view(m_data + m_start, end - m_start), std::nullopt};
         const size_t length = m_dropped_bytes + (end - m_start);
-        std::string refused = m_out_of_memory
-                                  ? "out of memory: a line of " + tal::pyfmt::group_thousands(std::to_string(length)) +
-                                        " bytes could not be held"
-                                  : "a request line is at most " + tal::pyfmt::group_thousands(std::to_string(max_line_bytes)) +
-                                        " bytes, got " + tal::pyfmt::group_thousands(std::to_string(length));
+        const bool out_of_memory = m_out_of_memory;
         m_dropped = m_out_of_memory = false;
         m_dropped_bytes = 0;
-        return Line{{}, std::move(refused)};
+        try {
+            return Line{{},
+                        out_of_memory
+                            ? "out of memory: a line of " + tal::pyfmt::group_thousands(std::to_string(length)) +
+                                  " bytes could not be held"
+                            : "a request line is at most " +
+                                  tal::pyfmt::group_thousands(std::to_string(max_line_bytes)) + " bytes, got " +
+                                  tal::pyfmt::group_thousands(std::to_string(length))};
+        } catch (const std::bad_alloc&) {
+            return Line{{}, std::nullopt, true};
+        }
     }
 
     void drop_held() {
@@ -185,39 +205,59 @@ private:
         m_start = m_scanned = m_size;
     }
 
+    // Room for at least another block, or the line being read dropped when there is none: the buffer
+    // is then free for reading on to the line's end.
+    void make_room() {
+        if (m_capacity - m_size >= block) return;
+        const size_t capacity = std::max(2 * m_capacity, m_size + block);
+        char* grown = static_cast<char*>(m_data == m_own ? std::malloc(capacity) : std::realloc(m_data, capacity));
+        if (grown != nullptr) {
+            if (m_data == m_own) std::memcpy(grown, m_own, m_size);
+            m_data = grown;
+            m_capacity = capacity;
+            return;
+        }
+        if (m_size < m_capacity) return;
+        m_out_of_memory = true;
+        drop_held();
+        m_size = m_start = m_scanned = 0;
+    }
+
     void fill() {
         // Lines already answered are dropped first, so the buffer holds at most one line and a block.
         if (m_start > 0) {
-            std::memmove(m_data.get(), m_data.get() + m_start, m_size - m_start);
+            std::memmove(m_data, m_data + m_start, m_size - m_start);
             m_size -= m_start;
             m_scanned -= m_start;
             m_start = 0;
         }
-        if (m_capacity - m_size < block) {
-            const size_t capacity = std::max(2 * m_capacity, m_size + block);
-            char* grown = static_cast<char*>(std::realloc(m_data.get(), capacity));
-            if (grown == nullptr) {
-                // The line so far is dropped, and with it the need for more room.
-                m_out_of_memory = true;
-                drop_held();
-                m_size = m_start = m_scanned = 0;
-            } else {
-                (void)m_data.release();
-                m_data.reset(grown);
-                m_capacity = capacity;
-            }
-        }
+        // The reader's own block is read into before it grows, so a process without room for more
+        // still reads its short lines.
+        if (m_size == m_capacity || m_data != m_own) make_room();
         // What the pipe holds now, not a whole block: a caller that waits for each answer before it
         // writes the next line must get it.
         const size_t room = std::min(block, m_capacity - m_size);
         ssize_t got = 0;
         do {
-            got = room == 0 ? 0 : ::read(STDIN_FILENO, m_data.get() + m_size, room);
+            got = ::read(STDIN_FILENO, m_data + m_size, room);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) m_ended = true;
         else m_size += static_cast<size_t>(got);
     }
 };
+
+// One answer line, whatever memory is left: a line that finds none is answered "out of memory".
+void answer_line(const Line& line) {
+    try {
+        if (!line.out_of_memory) {
+            std::cout << (line.refused ? error_answer(*line.refused) : answer_within_memory(line.text)) << '\n'
+                      << std::flush;
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    std::cout << out_of_memory_answer << '\n' << std::flush;
+}
 
 }  // namespace
 
@@ -226,9 +266,6 @@ int main() {
     tal::keep_freed_memory();
     bio::register_model();
     LineReader lines;
-    while (std::optional<Line> line = lines.next()) {
-        std::cout << (line->refused ? error_answer(std::move(*line->refused)) : answer_within_memory(line->text)) << '\n'
-                  << std::flush;
-    }
+    while (std::optional<Line> line = lines.next()) answer_line(*line);
     return 0;
 }

@@ -107,8 +107,11 @@ answers "$refusal" '{"solve": {"key": "bio_global_alignment_affine", "inputs": {
 answers "$refusal" '{"solve": {"key": "bio_local_alignment_affine", "inputs": {"seq1": "ACGT", "seq2": "AC", "match": "1e308", "mismatch": "-1", "open": "-1", "extend": "-1"}}}'
 answers "$refusal" '{"solve": {"key": "bio_protein_global_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1", "extend": "-1e308"}}}'
 answers "$refusal" '{"solve": {"key": "bio_protein_local_blosum62", "inputs": {"seq1": "WW", "seq2": "W", "open": "-1e308", "extend": "-1"}}}'
+# A text longer than any input of its capability takes is measured before it is read; a shorter one is
+# read and refused for what it is.
 long=$(head -c 1000000 /dev/zero | tr '\0' N)
-answers "${refusal}Na: 'NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}Na: its text is at most 100,000 characters, got 1,000,000." '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"$long"'", "dnac1": "250", "dnac2": "250"}}}'
+answers "${refusal}Na: 'NNNN" '{"solve": {"key": "bio_tm_nearest_neighbor", "inputs": {"seq": "ACGTACGTACGT", "Na": "'"${long:0:100000}"'", "dnac1": "250", "dnac2": "250"}}}'
 answers "${refusal}unknown capability 'NNNN" '{"solve": {"key": "'"$long"'", "inputs": {}}}'
 
 # Counts whose squares pass the float range are still computed.
@@ -181,6 +184,31 @@ want='{"error":"a request is an object with one member: solve, ask, search or fi
 []'
 if [ "$got" != "$want" ]; then
   printf 'lines of 64 MiB and one byte more:\nexpected:\n%s\ngot:\n%s\n\n' "$want" "$got"
+  fail=1
+fi
+
+# A line the process finds no memory for is answered "out of memory", and the next line is read as usual:
+# once the driver has answered a first line, its address space is held where it stands, so the buffer for
+# a 3 MB line cannot be had. The input ends after the third line, and only then does the driver exit 0.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkfifo "$dir/in"
+"$tool" < "$dir/in" > "$dir/out" &
+pid=$!
+exec 3> "$dir/in"
+printf '{"search": "xyzzy plugh"}\n' >&3
+for _ in $(seq 300); do [ -s "$dir/out" ] && break; sleep 0.1; done
+prlimit --pid "$pid" --as="$(awk '/^VmSize/ { print $2 * 1024 }' "/proc/$pid/status")"
+{ printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n'; } >&3
+exec 3>&-
+status=0
+wait "$pid" || status=$?
+want='[]
+{"error":"out of memory: a line of 3,000,000 bytes could not be held"}
+[]'
+got=$(cat "$dir/out")
+if [ "$got" != "$want" ] || [ "$status" != 0 ]; then
+  printf 'a line without memory:\nexpected:\n%s\ngot (status %s):\n%s\n\n' "$want" "$status" "$got"
   fail=1
 fi
 

@@ -7,6 +7,7 @@
 #include "action/arguments.hpp"
 #include "action/command.hpp"
 #include "tal/num.hpp"
+#include "tal/pyfmt.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -42,6 +43,7 @@ constexpr std::string_view no_target = "give \"index\" (from 1) or \"title\"";
 constexpr std::string_view word_and_text = "{} {}";
 constexpr std::string_view open_path = "open {}";
 constexpr std::string_view size_text = "{}x{}";
+constexpr std::string_view list_past_limit = "a list in an action holds at most {} items, got {}";
 }  // namespace msg
 }  // namespace
 
@@ -55,6 +57,22 @@ constexpr double most_seconds = 600;
 
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Value, std::move(message)}; }
 tal::PyError failure(std::string_view message) { return failure(std::string(message)); }
+
+// The first list of the value that its reader kept only part of, by the count it was written with.
+std::optional<tal::PyError> list_read_in_part(const Value& value) {
+    std::vector<const Value*> pending{&value};
+    while (!pending.empty()) {
+        const Value* next = pending.back();
+        pending.pop_back();
+        if (next->is_array() && next->item_count() > next->items().size())
+            return failure(fmt::format(msg::list_past_limit,
+                                       tal::pyfmt::group_thousands(std::to_string(next->items().size())),
+                                       tal::pyfmt::group_thousands(std::to_string(next->item_count()))));
+        for (const Value& item : next->items()) pending.push_back(&item);
+        for (const tal::json::Member& member : next->members()) pending.push_back(&member.second);
+    }
+    return std::nullopt;
+}
 
 // A whole number: a JSON number written in decimal digits only that fits 64 unsigned bits.
 std::optional<uint64_t> whole_number(const Value* value) {
@@ -366,6 +384,7 @@ tal::Result<Target> parse_step_target(const Value& object) {
 }
 
 tal::Result<Step> parse_step(const Value& value) {
+    if (std::optional<tal::PyError> part = list_read_in_part(value)) return *part;
     bool wait = true;
     if (const Value* w = value.find("wait"); w && w->is_bool()) wait = w->as_bool();
     if (value.is_string()) {

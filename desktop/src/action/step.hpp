@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "action/action.hpp"
+#include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
@@ -16,7 +17,12 @@ struct Step {
     bool wait = true;           // settle (stay idle) before the step is reported
 };
 
-// The step a JSON value asks for, or the message that says what is wrong with it.
+// How a step's JSON text is read: with the limits of an engine request, so a list of millions of items
+// is counted while it is read, not built, and the step that holds it is refused by its count.
+inline constexpr tal::json::ReadLimits step_read_limits = tal::request_read_limits;
+
+// The step a JSON value asks for, or the message that says what is wrong with it. A value holding a
+// list its reader kept only part of (step_read_limits) is refused, naming the list's length.
 tal::Result<Step> parse_step(const tal::json::Value& value);
 
 // The figure or reading entry a step object names: "index" (or "number") counted from 1, else the

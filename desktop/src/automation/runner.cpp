@@ -417,7 +417,7 @@ struct Call {
 
     static tal::Result<Step> parse_control_line(const std::string& text) {
         if (text.front() == '{' || text.front() == '"') {
-            tal::json::ParseResult json = tal::json::parse(text);
+            tal::json::ParseResult json = tal::json::parse(text, step_read_limits);
             if (!json.ok()) return tal::other_error(fmt::format(msg::not_json, json.error.message));
             return parse_step(*json.value);
         }

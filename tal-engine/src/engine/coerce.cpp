@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "tal/num.hpp"
 #include "tal/py/repr.hpp"
+#include "tal/pyfmt.hpp"
 #include "tal/pyre.hpp"
 #include "tal/text.hpp"
 
@@ -41,6 +43,10 @@ constexpr std::string_view named = "{}: {}";
 constexpr std::string_view list_not_object = "{}: a list, got an object";
 constexpr std::string_view too_many_rows = "{}: allows at most {} rows, got {}";
 constexpr std::string_view too_many_columns = "{}: allows at most {} columns, got {}";
+constexpr std::string_view text_too_long = "its text is at most {} characters, got {}";
+constexpr std::string_view past_entries = "allows at most {} entries, got {}";
+constexpr std::string_view past_rows = "allows at most {} rows, got {}";
+constexpr std::string_view past_columns = "allows at most {} columns, got {}";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -193,6 +199,8 @@ Coerced read_integer(const ProcedureInput& input, const InputValue& value) {
 Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
     std::vector<InputValue> items;
     if (value.kind() == InputValue::Kind::Text) {
+        if (auto past = list_text_past_limit(input, std::get<std::string>(value.value)))
+            return failure(fmt::format(msg::named, input.symbol, *past));
         if (auto refused = refused_list_text(input, std::get<std::string>(value.value))) return *refused;
         for (std::string& piece : split_list_text(std::get<std::string>(value.value)))
             items.push_back(InputValue::text(std::move(piece)));
@@ -216,11 +224,22 @@ Coerced read_vector(const ProcedureInput& input, const InputValue& value) {
 // White space between rows; only ASCII, since the text is looked at byte by byte here.
 bool is_blank(char c) { return static_cast<unsigned char>(c) < 0x80 && text::is_white_space(static_cast<char32_t>(c)); }
 
+// Rows of a written matrix; empty ones (a blank line, "1 2;;3 4", "[[1], [], [2]]") are left out.
+// Past `most` rows only the count goes on, so a huge text is refused without holding its rows.
+struct WrittenRows {
+    std::vector<std::string_view> rows;
+    size_t count = 0;
+
+    void add(std::string_view row, size_t most) {
+        if (!text::trim(row).empty() && ++count <= most) rows.push_back(row);
+    }
+};
+
 // "[[1, 2], [3, 4]]" without its outer brackets, cut at each "]", optional blanks and comma, "[".
-std::vector<std::string_view> bracketed_rows(std::string_view text) {
+WrittenRows bracketed_rows(std::string_view text, size_t most) {
     while (!text.empty() && (text.front() == '[' || text.front() == ']')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == '[' || text.back() == ']')) text.remove_suffix(1);
-    std::vector<std::string_view> rows;
+    WrittenRows cut;
     size_t row_start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != ']') continue;
@@ -229,33 +248,66 @@ std::vector<std::string_view> bracketed_rows(std::string_view text) {
         if (k < text.size() && text[k] == ',') ++k;
         while (k < text.size() && is_blank(text[k])) ++k;
         if (k < text.size() && text[k] == '[') {
-            rows.push_back(text.substr(row_start, i - row_start));
+            cut.add(text.substr(row_start, i - row_start), most);
             row_start = k + 1;
             i = k;
         }
     }
-    rows.push_back(text.substr(row_start));
-    return rows;
+    cut.add(text.substr(row_start), most);
+    return cut;
 }
 
 // The rows of a matrix written without brackets around the whole: cut at ";" and at line breaks.
-// Rows of a written matrix; empty ones (a blank line, "1 2;;3 4") are left out. Past `most` rows
-// only the count goes on, so a huge text is refused without holding its rows.
-struct WrittenRows {
-    std::vector<std::string_view> rows;
-    size_t count = 0;
-};
 WrittenRows cut_at_rows(std::string_view text, size_t most) {
     WrittenRows cut;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == ';' || text[i] == '\n' || text[i] == '\r') {
-            std::string_view row = text.substr(start, i - start);
-            if (!text::trim(row).empty() && ++cut.count <= most) cut.rows.push_back(row);
+            cut.add(text.substr(start, i - start), most);
             start = i + 1;
         }
     }
     return cut;
+}
+
+// The rows of a matrix text (trimmed): in brackets of their own inside brackets around the whole,
+// or standing apart at ";" or on lines of their own.
+WrittenRows matrix_rows(std::string_view text, size_t most) {
+    return text.starts_with("[[") ? bracketed_rows(text, most) : cut_at_rows(text, most);
+}
+
+// The rows, then the columns of each row kept, against their limits.
+std::optional<std::string> matrix_text_past_limit(std::string_view text) {
+    const WrittenRows cut = matrix_rows(text, max_matrix_rows);
+    if (cut.count > max_matrix_rows) return fmt::format(msg::past_rows, max_matrix_rows, cut.count);
+    for (std::string_view row : cut.rows)
+        if (const size_t columns = count_list_items(row); columns > max_matrix_columns)
+            return fmt::format(msg::past_columns, max_matrix_columns, columns);
+    return std::nullopt;
+}
+
+// The pairs of a pedigree text, as edge_parts_of_text cuts them: pieces between ";", ",", and line
+// breaks that hold more than blanks.
+size_t count_pairs(std::string_view text) {
+    size_t count = 0;
+    bool in_pair = false;
+    for (char32_t c : text::code_points(without_outer_brackets(text))) {
+        if (c == U';' || c == U',' || c == U'\r' || c == U'\n') in_pair = false;
+        else if (!in_pair && !text::is_white_space(c)) in_pair = true, ++count;
+    }
+    return count;
+}
+
+// Items or pairs at most `most` characters each, saturating.
+uint64_t times_item(std::optional<uint64_t> count, uint64_t item) {
+    if (!count) return unlimited_input_text;
+    return *count > UINT64_MAX / item ? UINT64_MAX : *count * item;
+}
+
+std::optional<std::string> text_past(uint64_t most, std::string_view text) {
+    // A text of no more bytes than the limit holds no more characters either.
+    if (text.size() <= most) return std::nullopt;
+    return characters_past(most, text::char_count(text));
 }
 
 // One Text per character.
@@ -269,26 +321,14 @@ Coerced read_matrix(const ProcedureInput& input, const InputValue& value) {
     std::vector<std::vector<InputValue>> rows;
     if (value.kind() == InputValue::Kind::Text) {
         std::string_view text = text::trim(std::get<std::string>(value.value));
+        // Rows and columns are counted before anything else looks at the text.
+        if (auto past = matrix_text_past_limit(text)) return failure(fmt::format(msg::named, input.symbol, *past));
         if (auto unpaired = unpaired_bracket_text(text))
             return failure(fmt::format(msg::named, input.symbol, *unpaired));
         const bool bracketed = text.starts_with("[[");
         if (auto commas = bracketed ? list_comma_text(text) : std::nullopt)
             return failure(fmt::format(msg::named, input.symbol, *commas));
-        // Rows stand apart at ";" or on lines of their own.
-        WrittenRows cut;
-        if (bracketed) {
-            cut.rows = bracketed_rows(text);
-            std::erase_if(cut.rows, [](std::string_view row) { return text::trim(row).empty(); });
-            cut.count = cut.rows.size();
-        } else {
-            cut = cut_at_rows(text, max_matrix_rows);
-        }
-        if (cut.count > max_matrix_rows)
-            return failure(fmt::format(msg::too_many_rows, input.symbol, max_matrix_rows, cut.count));
-        const std::vector<std::string_view>& row_texts = cut.rows;
-        for (std::string_view row_text : row_texts) {
-            if (const size_t columns = count_list_items(row_text); columns > max_matrix_columns)
-                return failure(fmt::format(msg::too_many_columns, input.symbol, max_matrix_columns, columns));
+        for (std::string_view row_text : matrix_rows(text, max_matrix_rows).rows) {
             // Rows cut at ";": only the separators within a row make its commas ambiguous.
             if (auto commas = bracketed ? std::nullopt : list_comma_text(row_text))
                 return failure(fmt::format(msg::named, input.symbol, *commas));
@@ -403,6 +443,8 @@ std::optional<std::variant<std::vector<std::vector<InputValue>>, CoerceFailure>>
 Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
     std::vector<std::vector<InputValue>> edge_parts;
     if (value.kind() == InputValue::Kind::Text) {
+        if (auto past = list_text_past_limit(input, std::get<std::string>(value.value)))
+            return failure(fmt::format(msg::named, input.symbol, *past));
         if (auto unpaired = unpaired_bracket_text(std::get<std::string>(value.value)))
             return failure(fmt::format(msg::named, input.symbol, *unpaired));
         auto read = edge_parts_of_text(input, std::get<std::string>(value.value));
@@ -453,6 +495,52 @@ Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
 PyError number_error(std::string message) { return PyError{ErrorKind::Value, std::move(message)}; }
 
 }  // namespace
+
+uint64_t longest_text_taken(const ProcedureInput& input) {
+    const std::string& type = input.type;
+    if (type == "text") return input.max_length.value_or(unlimited_input_text);
+    if (type == "vector") return times_item(input.max_length, longest_item_text);
+    if (type == "edges") return times_item(input.max_length, longest_pair_text);
+    if (type == "matrix") return max_matrix_rows * max_matrix_columns * longest_item_text;
+    return longest_word_text;
+}
+
+uint64_t longest_capability_text(const Procedure& procedure) {
+    uint64_t most = longest_word_text;
+    for (const ProcedureInput& input : procedure.inputs) most = std::max(most, longest_text_taken(input));
+    return most;
+}
+
+std::optional<std::string> characters_past(uint64_t most, uint64_t characters) {
+    if (characters <= most) return std::nullopt;
+    return fmt::format(msg::text_too_long, pyfmt::group_thousands(std::to_string(most)),
+                       pyfmt::group_thousands(std::to_string(characters)));
+}
+
+std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text) {
+    return text_past(longest_capability_text(procedure), text);
+}
+
+std::optional<std::string> text_past_capability_limit(const Model& model, const ProcedureInput& input,
+                                                      std::string_view text) {
+    // Inputs are read in the model's own procedures; one made up for a single reading stands alone.
+    const std::less<const ProcedureInput*> before;
+    for (const Procedure& procedure : model.procedures) {
+        const ProcedureInput* first = procedure.inputs.data();
+        if (!before(&input, first) && before(&input, first + procedure.inputs.size()))
+            return text_past_capability_limit(procedure, text);
+    }
+    return text_past(std::max(longest_word_text, longest_text_taken(input)), text);
+}
+
+std::optional<std::string> list_text_past_limit(const ProcedureInput& input, std::string_view text) {
+    const std::string_view t = text::trim(text);
+    if (input.type == "matrix") return matrix_text_past_limit(t);
+    if (!input.max_length || (input.type != "vector" && input.type != "edges")) return std::nullopt;
+    const size_t count = input.type == "vector" ? count_list_items(t) : count_pairs(t);
+    if (count > *input.max_length) return fmt::format(msg::past_entries, *input.max_length, count);
+    return std::nullopt;
+}
 
 Coerced coerce_input(const ProcedureInput& input, const InputValue& value) {
     const std::string& type = input.type;

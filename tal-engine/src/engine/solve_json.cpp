@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "tal/engine.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/pyfmt.hpp"
+#include "tal/text.hpp"
 #include "tal/py/value.hpp"
 
 namespace tal {
@@ -21,6 +23,7 @@ constexpr std::string_view not_a_pair = "inputs: each pair is [name, value], a n
 constexpr std::string_view member_twice = "'{}' is given twice in the request: give it once.";
 constexpr std::string_view input_twice = "inputs: {} is given twice: give each input once.";
 constexpr std::string_view number_refused = "{}: {}.";
+constexpr std::string_view named_refusal = "{}: {}";
 
 json::Value member_or_null(const json::Value& request, std::string_view key) {
     const json::Value* found = request.is_object() ? request.find(key) : nullptr;
@@ -71,6 +74,52 @@ std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t l
     if (count <= limit) return std::nullopt;
     return fmt::format(past_limit, pyfmt::group_thousands(std::to_string(limit)),
                        inputs->is_array() ? "pairs" : "inputs", pyfmt::group_thousands(std::to_string(count)));
+}
+
+namespace {
+
+// The characters of every text in a value, a list's items and a matrix's cells included; a value whose
+// texts hold no more bytes than `most` is not counted further.
+uint64_t characters_of_texts(const json::Value& value, uint64_t most) {
+    std::vector<const json::Value*> texts;
+    std::vector<const json::Value*> pending{&value};
+    uint64_t bytes = 0;
+    while (!pending.empty()) {
+        const json::Value* next = pending.back();
+        pending.pop_back();
+        if (next->is_string()) bytes += next->text().size(), texts.push_back(next);
+        for (const json::Value& item : next->items()) pending.push_back(&item);
+        for (const json::Member& member : next->members()) pending.push_back(&member.second);
+    }
+    if (bytes <= most) return bytes;
+    uint64_t characters = 0;
+    for (const json::Value* text : texts) characters += text::char_count(text->text());
+    return characters;
+}
+
+}  // namespace
+
+std::optional<std::string> request_text_past_limit(const Model& model, const json::Value& request) {
+    const json::Value* key = request.is_object() ? request.find("key") : nullptr;
+    const json::Value* inputs = request.is_object() ? request.find("inputs") : nullptr;
+    if (key == nullptr || !key->is_string() || inputs == nullptr) return std::nullopt;
+    const auto procedure = std::find_if(model.procedures.begin(), model.procedures.end(),
+                                        [&](const Procedure& p) { return p.key == key->text(); });
+    if (procedure == model.procedures.end()) return std::nullopt;
+    const uint64_t most = longest_capability_text(*procedure);
+    auto past = [&](const std::string& name, const json::Value& value) -> std::optional<std::string> {
+        std::optional<std::string> reason = characters_past(most, characters_of_texts(value, most));
+        if (!reason) return std::nullopt;
+        return fmt::format(named_refusal, clip_for_message(name), *reason);
+    };
+    if (inputs->is_object())
+        for (const auto& [name, value] : inputs->members())
+            if (auto refused = past(name, value)) return refused;
+    if (inputs->is_array())
+        for (const json::Value& pair : inputs->items())
+            if (pair.is_array() && pair.items().size() >= 2 && pair.items()[0].is_string())
+                if (auto refused = past(pair.items()[0].text(), pair.items()[1])) return refused;
+    return std::nullopt;
 }
 
 json::Value outcome_to_json(const SolveOutcome& outcome) {
@@ -186,6 +235,16 @@ RequestParts read_request(const json::Value& request) {
     return read;
 }
 
+// A text too long for the capability is refused before the request's inputs are copied out of it.
+RequestParts read_text_measured(const Model& model, const json::Value& request) {
+    if (std::optional<std::string> past = request_text_past_limit(model, request)) {
+        RequestParts read;
+        read.refused = blank_outcome(OutcomeCode::InvalidInput, *past + ".");
+        return read;
+    }
+    return read_request(request);
+}
+
 SolveOutcome not_json_outcome(const json::ParseError& error) {
     return blank_outcome(OutcomeCode::UnrecognizedFormat, fmt::format(not_json, error.message));
 }
@@ -205,7 +264,7 @@ std::string solve_json(const Model& model, std::string_view request_text) {
 }
 
 std::string solve_json(const Model& model, const json::Value& request, bool items_left_out) {
-    RequestParts read = read_request(request);
+    RequestParts read = read_text_measured(model, request);
 
     uint64_t steps_before = py::work_limit().counter;
     SolveOutcome outcome = read.refused ? std::move(*read.refused) : solve(model, read.key, read.inputs, read.target);
@@ -223,7 +282,7 @@ std::string solve_json(const Model& model, const json::Value& request, bool item
 std::optional<SolveOutcome> check_json(const Model& model, std::string_view request_text) {
     auto parsed = json::parse(request_text, request_read_limits);
     if (!parsed.ok()) return not_json_outcome(parsed.error);
-    RequestParts read = read_request(*parsed.value);
+    RequestParts read = read_text_measured(model, *parsed.value);
     if (read.refused) return read.refused;
     return check_inputs(model, read.key, read.inputs, read.target);
 }

@@ -23,7 +23,6 @@ constexpr std::string_view no_unit_of =
     "'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})";
 constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the value of {} in a unit of its kind";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
-constexpr std::string_view too_many = "allows at most {} entries, got {}";
 // What was not read is quoted as every message quotes a text, so that a number written in quotes
 // of its own is shown in other quotes, not as "''2''".
 constexpr std::string_view not_a_number = "{} is not a number; {}";
@@ -408,10 +407,9 @@ std::optional<ValueRefusal> blank_exponent_in_list(std::string_view list) {
     return std::nullopt;
 }
 
-// Limits checked while the text is read, before any item is made: a list nested deeper than a
-// JSON document may be, and a vector longer than the input allows, are refused at the cost of one
-// pass over the text.
-std::optional<ValueRefusal> list_limits(const ProcedureInput& input, std::string_view text) {
+// A list nested deeper than a JSON document may be is refused at the cost of one pass over the
+// text, before any item is made.
+std::optional<ValueRefusal> list_limits(std::string_view text) {
     size_t depth = 0;
     for (char c : text) {
         if (text::is_opening_bracket(static_cast<unsigned char>(c)) && ++depth > json::default_max_depth)
@@ -419,10 +417,16 @@ std::optional<ValueRefusal> list_limits(const ProcedureInput& input, std::string
                            fmt::format(msg::too_deep, quote_for_message(text::trim(text)), json::default_max_depth));
         if (text::is_closing_bracket(static_cast<unsigned char>(c)) && depth > 0) --depth;
     }
-    if (input.type != "vector" || !input.max_length) return std::nullopt;
-    const size_t items = count_list_items(text);
-    if (items > *input.max_length)
-        return refusal(RefusalKind::TooLarge, fmt::format(msg::too_many, *input.max_length, items));
+    return std::nullopt;
+}
+
+// Measured before anything reads the text: its length against the longest text any input of the
+// capability takes, then a list's items, a matrix's rows and columns or a pedigree's pairs, counted
+// without making them. A huge text costs one pass over it, not the work of reading it.
+std::optional<ValueRefusal> past_limit(const Model& model, const ProcedureInput& input, std::string_view text) {
+    if (std::optional<std::string> past = text_past_capability_limit(model, input, text))
+        return refusal(RefusalKind::TooLarge, std::move(*past));
+    if (std::optional<std::string> past = list_text_past_limit(input, text)) return refusal(RefusalKind::TooLarge, std::move(*past));
     return std::nullopt;
 }
 
@@ -563,6 +567,7 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
 }
 
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text) {
+    if (std::optional<ValueRefusal> refused = past_limit(model, input, text)) return std::move(*refused);
     // Blanks around a value, a pasted sequence's final line break among them, are no part of it.
     const std::string_view t = text::trim(text);
     const InputValue as_written = InputValue::text(std::string(t));
@@ -585,7 +590,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         return refusal(RefusalKind::NoSuchChoice, no_choice_reason(input, as_written));
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
-        if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
+        if (std::optional<ValueRefusal> refused = list_limits(t)) return std::move(*refused);
     if (input.type == "vector") {
         auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
         // "{1, 2}" may be a set or a group: no list is read from it.

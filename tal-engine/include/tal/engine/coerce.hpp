@@ -3,6 +3,7 @@
 // vector, matrix, edges) into a TypedInput. People type these values by hand, so each reader takes
 // several written forms, and every refusal is a sentence that begins with the input's symbol and
 // quotes the value. Everything here is a pure function of its arguments.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,34 @@ std::string no_choice_reason(const ProcedureInput& input, const InputValue& valu
 // more than 30 rows or columns (a distance matrix of 30 taxa), so its own message comes first.
 inline constexpr size_t max_matrix_rows = 200;
 inline constexpr size_t max_matrix_columns = 200;
+
+// The longest text a value of the input is read from, in characters: a text input's own limit; a
+// list's items, a pedigree's pairs and a matrix's cells at most longest_item_text and
+// longest_pair_text characters each, separators included; a number, a choice or a switch at most
+// longest_word_text. An input without a length limit takes unlimited_input_text.
+inline constexpr uint64_t longest_item_text = 64;
+inline constexpr uint64_t longest_pair_text = 128;
+inline constexpr uint64_t longest_word_text = 1'000;
+inline constexpr uint64_t unlimited_input_text = uint64_t{1} << 20;
+uint64_t longest_text_taken(const ProcedureInput& input);
+
+// Why a text is longer than any input of the input's capability takes, measured before any of it is
+// read: "its text is at most 32,000 characters, got 50,000,000" (the caller names the input). The
+// capability is the model's procedure that holds the input; an input that none holds is measured
+// alone.
+std::optional<std::string> text_past_capability_limit(const Model& model, const ProcedureInput& input,
+                                                      std::string_view text);
+// The same for the capability itself, whichever of its inputs the text is for.
+std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text);
+// The longest text any input of the capability takes, in characters.
+uint64_t longest_capability_text(const Procedure& procedure);
+// Why `characters` characters are more than `most`, in the words above.
+std::optional<std::string> characters_past(uint64_t most, uint64_t characters);
+
+// Why a list text has more items, a matrix text more rows or columns, or a pedigree text more pairs
+// than the input takes ("allows at most 200 rows, got 24975"; the caller names the input). They are
+// counted in one pass over the text that builds none of them, so the count is the whole text's.
+std::optional<std::string> list_text_past_limit(const ProcedureInput& input, std::string_view text);
 
 // A finite double, or a Value error whose text is the refusal ("v: 'x' is not a number").
 Result<double> read_finite_number(std::string_view name, const InputValue& value);

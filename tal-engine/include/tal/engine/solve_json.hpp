@@ -48,6 +48,12 @@ InputList request_inputs(const json::Value* inputs);
 // 10,001"): a request is never answered from part of its inputs.
 std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t limit);
 
+// The refusal of an input whose text (a list's or matrix's texts together) is longer than any input of
+// the request's capability takes ("counts: its text is at most 32,000 characters, got 50,000,000"),
+// found before the inputs are taken out of the request for reading. Nothing for a request that names no
+// capability of the model.
+std::optional<std::string> request_text_past_limit(const Model& model, const json::Value& request);
+
 // The outcome object: outcome, message, value, unit, solved_for, si, values, target, phrase,
 // assumptions, name, equation (the optional ones only when present or not empty).
 json::Value outcome_to_json(const SolveOutcome& outcome);
