@@ -140,7 +140,35 @@ Result<bool> has_ended(pid_t pid, bool block) {
     }
 }
 
+// The children's temporary folder, read by every start.
+struct TempFolder {
+    std::mutex lock;
+    std::string folder;
+};
+
+TempFolder& temp_folder() {
+    static TempFolder* held = new TempFolder;
+    return *held;
+}
+
+bool names_variable(const char* entry, std::string_view name) {
+    const std::string_view text(entry);
+    return text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=';
+}
+
 }  // namespace
+
+void set_children_temp_folder(std::string folder) {
+    TempFolder& held = temp_folder();
+    std::lock_guard hold(held.lock);
+    held.folder = std::move(folder);
+}
+
+std::string children_temp_folder() {
+    TempFolder& held = temp_folder();
+    std::lock_guard hold(held.lock);
+    return held.folder;
+}
 
 void kill_started_children() {
     StartedChildren& list = started_children();
@@ -267,8 +295,19 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     if (options.environment) {
         env.reserve(options.environment->size() + 1);
         for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
-        env.push_back(nullptr);
+    } else {
+        for (char** e = environ; e && *e; ++e) env.push_back(*e);
     }
+    const std::string temp = options.temp_folder ? children_temp_folder() : std::string();
+    std::string temp_entries[2];
+    if (!temp.empty()) {
+        std::erase_if(
+            env, [](const char* e) { return names_variable(e, "TMPDIR") || names_variable(e, "XDG_RUNTIME_DIR"); });
+        temp_entries[0] = "TMPDIR=" + temp;
+        temp_entries[1] = "XDG_RUNTIME_DIR=" + temp;
+        for (std::string& e : temp_entries) env.push_back(e.data());
+    }
+    env.push_back(nullptr);
 
     pid_t pid = -1;
     const bool group = options.own_group || options.new_session;
@@ -277,7 +316,7 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
         // Listed as it starts, so that a program ending at once never misses it.
         StartedChildren& list = started_children();
         std::lock_guard hold(list.lock);
-        rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), options.environment ? env.data() : environ);
+        rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), env.data());
         if (rc == 0) list.children.emplace_back(pid, group);
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -1,8 +1,6 @@
 #include "entry/x_server.hpp"
 
 #include <dlfcn.h>
-#include <time.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/stop_signals.hpp"
+#include "base/stop.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -26,8 +24,7 @@ namespace {
 using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
 
-// The server's two local addresses (abstract, then in the file system), made before any fault can
-// come: the fault handler only connects.
+// The server's two local addresses: abstract, then in the file system.
 struct ServerAddress {
     sockaddr_un where{};
     socklen_t length = 0;
@@ -56,8 +53,7 @@ ServerAddress address_of(const std::string& name) {
     return address;
 }
 
-int local_addresses(ServerAddress (&out)[2]) {
-    const char* display = std::getenv("DISPLAY");
+int local_addresses(const char* display, ServerAddress (&out)[2]) {
     if (!display) return 0;
     const std::optional<std::string> number = local_display_number(display);
     if (!number) return 0;
@@ -67,7 +63,6 @@ int local_addresses(ServerAddress (&out)[2]) {
     return 2;
 }
 
-// Async-signal-safe: a socket, a connection attempt, a close.
 bool answers(const ServerAddress* list, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -77,6 +72,11 @@ bool answers(const ServerAddress* list, int count) {
         if (connected == 0) return true;
     }
     return false;
+}
+
+bool display_answers(const char* display) {
+    ServerAddress list[2];
+    return answers(list, local_addresses(display, list));
 }
 
 bool parent_is_xvfb_run() {
@@ -90,38 +90,10 @@ bool parent_is_xvfb_run() {
 // return: it never does.
 extern "C" int on_lost_connection(void*) { end_for_lost_server(); }
 
-// A fault while the server is gone is the lost server's doing; any other is the program's own, and
-// the default action follows (the handler was reset as it was entered, and the fault comes again).
-// A server that is ending closes its clients before it stops taking new ones: it is given a few
-// seconds to go.
-extern "C" void on_fault(int, siginfo_t*, void*) {
-    if (!server_was_there) return;
-    const struct timespec step {
-        0, 50'000'000
-    };
-    for (int tries = 0; tries < 60; ++tries) {
-        if (!answers(addresses, address_count)) end_for_lost_server();
-        ::nanosleep(&step, nullptr);
-    }
-}
-
-void catch_faults() {
-    struct sigaction action {};
-    action.sa_sigaction = on_fault;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
-    for (int signal : {SIGSEGV, SIGBUS}) {
-        struct sigaction old {};
-        // A handler already there (a sanitizer's) keeps its place.
-        if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
-            ::sigaction(signal, &action, nullptr);
-    }
-}
-
 }  // namespace
 
 void catch_lost_x_server() {
-    address_count = local_addresses(addresses);
+    address_count = local_addresses(std::getenv("DISPLAY"), addresses);
     server_was_there = address_count > 0 && (answers(addresses, address_count) || parent_is_xvfb_run());
     // The window's toolkit loads the same library later and finds the handler in place.
     if (void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -129,13 +101,11 @@ void catch_lost_x_server() {
         if (set_handler) set_handler(&on_lost_connection);
         // The library stays loaded for the life of the process.
     }
-    if (server_was_there) catch_faults();
 }
 
-bool local_x_server_answers() {
-    ServerAddress list[2];
-    return answers(list, local_addresses(list));
-}
+bool local_x_server_answers() { return display_answers(std::getenv("DISPLAY")); }
+
+bool display_answers(const std::string& display) { return display_answers(display.c_str()); }
 
 bool x_server_lost() { return server_was_there && !answers(addresses, address_count); }
 
