@@ -222,6 +222,7 @@ struct RunEndCase {
     bool xvfb_run_killed;
     bool server_gone;
     RunEnd expected;
+    bool unannounced = false;  // the program ran and left no note of an orderly end
 };
 
 class JudgeRunEnd : public ::testing::TestWithParam<RunEndCase> {};
@@ -233,6 +234,7 @@ TEST_P(JudgeRunEnd, TellsALostServerFromACrash) {
     facts.xvfb_run = c.xvfb_run;
     facts.xvfb_run_killed = c.xvfb_run_killed;
     facts.server_gone_when_program_ended = c.server_gone;
+    facts.program_ended_unannounced = c.unannounced;
     EXPECT_EQ(judge_run_end(facts), c.expected);
 }
 
@@ -247,7 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunEndCase{"program_failed_with_server_gone", 0, {true, 1, 0}, false, true, RunEnd::Ended},
         RunEndCase{"program_succeeded", 0, {true, 0, 0}, false, false, RunEnd::Ended},
         RunEndCase{"defect_status_is_the_programs", 0, {true, 101, 0}, false, false, RunEnd::Ended},
-        RunEndCase{"stop_wins", SIGTERM, {true, 128 + SIGSEGV, 0}, false, true, RunEnd::Stopped}),
+        RunEndCase{"stop_wins", SIGTERM, {true, 128 + SIGSEGV, 0}, false, true, RunEnd::Stopped},
+        // xvfb-run's own cleanup fails once its server is gone, and its status is then 1, not the
+        // signal's: the missing note tells.
+        RunEndCase{"fault_as_server_went_status_lost", 0, {true, 1, 0}, false, true, RunEnd::ServerLost, true},
+        RunEndCase{"killed_with_server_alive_status_lost", 0, {true, 1, 0}, false, false, RunEnd::Crashed, true},
+        RunEndCase{"ended_in_order_as_server_went", 0, {true, 1, 0}, false, true, RunEnd::Ended, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalOfShellStatus, ReadsOnlyTheStatusOfASignal) {

@@ -27,6 +27,16 @@ void remove_run_folder();
 // The entries that carry the user's folders through xvfb-run, for the restart's child.
 std::vector<std::string> outer_folder_entries();
 // Puts the folders those entries carry back in place, and removes the entries. Called first thing.
+// The run's own folder is still made in the restart's folder, so that it goes with it.
 void take_outer_folders();
+
+// The note a program under the restart leaves as it ends in order (whatever its status): a program
+// that ended without it was ended by a signal. The entry that names it, for the restart's child,
+// made in the restart's own folder; the path itself, for the restart; none without a run folder.
+std::optional<std::filesystem::path> end_note_path();
+std::optional<std::string> end_note_entry();
+// Leaves the note when this program was given one to leave; safe to call more than once, and in a
+// signal handler (one open and close of a path read at start).
+void leave_end_note();
 
 }  // namespace talvio

@@ -143,6 +143,7 @@ void write_message_now() {
     tal::kill_started_children();
     for (const auto& cleanup : end_cleanups)
         if (auto run = cleanup.load()) run();
+    leave_end_note();
     remove_run_folder();
     for (int tries = 0; tries < 50 && !stdout_lock().try_lock(); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

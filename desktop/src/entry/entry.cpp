@@ -125,12 +125,14 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
 int run_main(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     try {
         const int status = run_program(args, run_window, run_self_test);
+        leave_end_note();
         remove_run_folder();
         return status;
     } catch (...) {
         tal::Defect defect = tal::defect_from_current_exception(__FILE__, __LINE__);
         if (!panic_hook_installed()) print_default_report(defect);
         tal::kill_started_children();
+        leave_end_note();
         remove_run_folder();
         std::_Exit(tal::defect_exit_status);
     }

@@ -206,7 +206,7 @@ std::optional<int> signal_of_shell_status(const tal::ExitStatus& status) {
 
 RunEnd judge_run_end(const RunEndFacts& facts) {
     if (facts.stop) return RunEnd::Stopped;
-    const std::optional<int> signal = signal_of_shell_status(facts.xvfb_run);
+    const bool signal = signal_of_shell_status(facts.xvfb_run) || facts.program_ended_unannounced;
     if (facts.xvfb_run_killed || (signal && facts.server_gone_when_program_ended)) return RunEnd::ServerLost;
     if (signal) return RunEnd::Crashed;
     return RunEnd::Ended;
@@ -221,7 +221,7 @@ public:
     // the program has taken it (or -1); `parent_pipe`: the reading end of the stop pipe of the run
     // that started this one (a course), or -1.
     Restart(tal::Process& child, int signals, const StopPipe* stop_pipe, int taken, int parent_pipe,
-            std::string program_path, int locks)
+            std::string program_path, int locks, std::optional<fs::path> end_note)
         : m_child(child),
           m_session(child.pid()),
           m_signals(signals),
@@ -230,7 +230,8 @@ public:
           m_taken(taken),
           m_parent_pipe(parent_pipe),
           m_program_path(std::move(program_path)),
-          m_locks(locks) {}
+          m_locks(locks),
+          m_end_note(std::move(end_note)) {}
     Restart(const Restart&) = delete;
     Restart& operator=(const Restart&) = delete;
     ~Restart() {
@@ -254,6 +255,10 @@ public:
         facts.xvfb_run = m_status;
         facts.xvfb_run_killed = m_server_lost;
         facts.server_gone_when_program_ended = m_server_gone_at_end;
+        // A program that ran and left no note was ended by a signal, whatever xvfb-run says: its shell
+        // gives 128 and the signal, or its own cleanup's status when that failed (a server gone).
+        std::error_code ec;
+        facts.program_ended_unannounced = m_program_ran && m_end_note && !fs::exists(*m_end_note, ec);
         switch (judge_run_end(facts)) {
         case RunEnd::Stopped:
             // A stop passed on by the run that started this one is that run's to report.
@@ -265,9 +270,11 @@ public:
             if (!m_server_lost || (!m_program_ran && !(m_pipe && m_pipe->taken())))
                 tal::write_error_lines(stop_message(server_lost));
             return exit_failure;
-        case RunEnd::Crashed:
-            tal::write_error_lines(fmt::format(msg::crashed, signal_name(*signal_of_shell_status(m_status))));
+        case RunEnd::Crashed: {
+            const std::optional<int> signal = signal_of_shell_status(m_status);
+            tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
             return exit_failure;
+        }
         case RunEnd::Ended: break;
         }
         if (!m_child_ended || !m_status.exited) return exit_failure;
@@ -469,6 +476,7 @@ private:
     int m_parent_pipe;
     std::string m_program_path;
     int m_locks;
+    std::optional<fs::path> m_end_note;
     int m_program_end = -1;
     int m_server_end = -1;
     std::optional<std::string> m_display;
@@ -555,6 +563,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         for (char** entry = environ; entry && *entry; ++entry) options.environment->emplace_back(*entry);
     }
     for (const std::string& entry : outer_folder_entries()) options.environment->push_back(entry);
+    // The program leaves a note as it ends in order: ended without it, a signal ended it.
+    const std::optional<fs::path> note = end_note_path();
+    if (std::optional<std::string> entry = end_note_entry()) options.environment->push_back(*entry);
     // Watched before xvfb-run starts: its server's lock file is seen however soon it is made.
     const int locks = watch_server_locks();
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
@@ -574,7 +585,7 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         return status && status->exited ? status->code : exit_failure;
     }
     const int status =
-        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks).run();
+        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note).run();
     ::close(signals);
     if (parent_pipe >= 0) ::close(parent_pipe);
     return status;

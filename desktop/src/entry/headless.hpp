@@ -46,6 +46,8 @@ struct RunEndFacts {
     bool xvfb_run_killed = false;  // a signal ended xvfb-run itself: the run has lost its server
     // The program's end came when its server no longer answered (or had ended first).
     bool server_gone_when_program_ended = false;
+    // The program ran and ended without the note of an orderly end: a signal ended it.
+    bool program_ended_unannounced = false;
 };
 
 // The signal that ended the command of a shell script, from the script's status (128 + N).

@@ -135,6 +135,10 @@ private:
     void kill_child();
 };
 
+// The same for a signal handler: kills them (up to the first 64 that still run) without a lock or
+// an allocation, and reaps nothing.
+void kill_started_children_at_once();
+
 // A folder that every child started from now on takes as its TMPDIR and XDG_RUNTIME_DIR, whatever
 // its environment says, so that what the programs leave there (a sound server's socket folder, a
 // script's temporary files) goes when the folder is removed. Empty: children keep the environment
