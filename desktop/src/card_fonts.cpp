@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <fontconfig/fontconfig.h>
 
+#include "base/run_folder.hpp"
 #include "base/safe_file.hpp"
 #include "desktop_fonts.hpp"
 
@@ -41,10 +42,12 @@ constexpr const char* card_font_rules = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-// One folder per user, kept between runs: the program ends without tidying up, so a folder per run
+// In a driven run or a course, the run's own temporary folder, which goes with the run. Otherwise
+// one folder per user, kept between runs: a window ends without tidying up, so a folder per process
 // would pile up. It is used only when it is a real folder of this user that nobody else may enter,
 // and each face in it is checked byte for byte before it is trusted.
 std::optional<std::filesystem::path> private_folder() {
+    if (std::optional<std::filesystem::path> run = current_run_folder()) return run;
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) return std::nullopt;

@@ -1,11 +1,13 @@
 // Control input: lines read from a descriptor and handed over the channel, their endings, the end
-// of the input, lines with bytes that are not UTF-8 (refused by their number), and a receiver that
-// has gone.
+// of the input, lines with bytes that are not UTF-8 (refused by their number), blank lines (no
+// steps), a channel that is full (the reader waits for room), and a receiver that has gone.
 #include "automation/control.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -41,7 +43,8 @@ Heard read_all(const std::string& input) {
         } else if (auto* refused = std::get_if<ControlTooLong>(&*message)) {
             heard.messages.push_back("<too long: " + refused->start + ">");
         } else if (auto* not_utf8 = std::get_if<ControlNotUtf8>(&*message)) {
-            heard.messages.push_back("<line " + std::to_string(not_utf8->number) + " not UTF-8: " + not_utf8->text + ">");
+            heard.messages.push_back("<line " + std::to_string(not_utf8->number) + " not UTF-8: " + not_utf8->text +
+                                     ">");
         } else {
             heard.messages.push_back("<end>");
             break;
@@ -68,7 +71,9 @@ TEST_P(ControlInput, LinesThenTheEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Control, ControlInput,
     ::testing::Values(InputCase{"crlf", "home\r\n", {"home", "<end>"}},
-                      InputCase{"empty_line_arrives_empty", "\n", {"", "<end>"}},
+                      // A blank line is no step: it is counted, and neither sent nor woken for.
+                      InputCase{"blank_lines_are_no_steps", "\n  \t\r\n\u00a0\n\r\n", {"<end>"}},
+                      InputCase{"blank_lines_between_steps", "home\n\n\n quit \n", {"home", " quit ", "<end>"}},
                       InputCase{"last_line_without_newline", "home\nquit", {"home", "quit", "<end>"}},
                       InputCase{"carriage_return_kept_without_newline", "quit\r", {"quit\r", "<end>"}},
                       InputCase{"nothing", "", {"<end>"}},
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // overlong form are all refused; the last line without a break too.
                       InputCase{"not_utf8_numbered_among_empty_lines",
                                 "\n\n\x80\nhome\n",
-                                {"", "", "<line 3 not UTF-8: \ufffd>", "home", "<end>"}},
+                                {"<line 3 not UTF-8: \ufffd>", "home", "<end>"}},
                       InputCase{"truncated_character_with_crlf",
                                 "set x \xc3\r\nquit\n",
                                 {"<line 1 not UTF-8: set x \ufffd>", "quit", "<end>"}},
@@ -179,6 +184,143 @@ TEST(Control, SixtyFourMegabytesWithoutABreakStayWithinTwiceTheLongestLine) {
     EXPECT_EQ(heard, (std::vector<std::string>{"<too long>", "home", "<end>"}));
     ASSERT_GT(before, 0);
     EXPECT_LT(peak - before, long(2 * largest_control_line / 1024)) << "peak " << peak << " KiB, before " << before;
+}
+
+// Writes `input` into a pipe from a thread of its own, for inputs larger than a pipe holds.
+struct PipeWriter {
+    int fds[2] = {-1, -1};
+    std::thread writer;
+    explicit PipeWriter(std::string input) {
+        EXPECT_EQ(::pipe(fds), 0);
+        writer = std::thread([this, input = std::move(input)] {
+            for (size_t at = 0; at < input.size();) {
+                ssize_t n = ::write(fds[1], input.data() + at, input.size() - at);
+                if (n <= 0) break;
+                at += size_t(n);
+            }
+            ::close(fds[1]);
+        });
+    }
+    ~PipeWriter() {
+        writer.join();
+        ::close(fds[0]);
+    }
+};
+
+// A full channel holds the reader: it sends no more than may wait until the run takes a line, and
+// then goes on; every line still comes, in order.
+TEST(Control, ReaderWaitsForRoomAndGoesOn) {
+    const int count = 1000;
+    std::string input;
+    for (int i = 0; i < count; ++i) input += "wait " + std::to_string(i) + "\n";
+    PipeWriter pipe(input);
+    ControlChannel channel = make_control_channel();
+    std::atomic<int> sent{0};
+    std::thread reader(
+        [&, sender = std::move(channel.sender)] { read_control_input(sender, pipe.fds[0], [&] { ++sent; }); });
+    // The reader runs ahead until the channel is full, and no further.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sent.load() < int(waiting_control_lines) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sent.load(), int(waiting_control_lines));
+    std::vector<std::string> heard;
+    while (heard.size() < size_t(count) + 1) {
+        auto message = channel.receiver.try_receive();
+        if (!message) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (auto* line = std::get_if<ControlLine>(&*message)) heard.push_back(line->text);
+        else heard.push_back("<end>");
+        if (heard.back() == "<end>") break;
+    }
+    reader.join();
+    ASSERT_EQ(heard.size(), size_t(count) + 1);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(heard[size_t(i)], "wait " + std::to_string(i)) << i;
+    EXPECT_EQ(heard.back(), "<end>");
+}
+
+// Long lines fill the channel by their bytes before their number: what waits stays within the
+// bound, and a line as long as the longest taken still passes alone.
+TEST(Control, WaitingBytesStayWithinTheBound) {
+    const std::string longest(largest_control_line, 'a');
+    std::string input;
+    for (int i = 0; i < 12; ++i) input += longest + "\n";
+    PipeWriter pipe(input);
+    ControlChannel channel = make_control_channel();
+    std::atomic<int> sent{0};
+    std::thread reader(
+        [&, sender = std::move(channel.sender)] { read_control_input(sender, pipe.fds[0], [&] { ++sent; }); });
+    const size_t fit = waiting_control_bytes / largest_control_line;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sent.load() < int(fit) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sent.load(), int(fit));
+    int lines = 0;
+    for (;;) {
+        auto message = channel.receiver.try_receive();
+        if (!message) {
+            std::this_thread::yield();
+            continue;
+        }
+        auto* line = std::get_if<ControlLine>(&*message);
+        if (!line) break;
+        EXPECT_EQ(line->text.size(), largest_control_line);
+        lines += 1;
+    }
+    reader.join();
+    EXPECT_EQ(lines, 12);
+}
+
+// 50 MB of blank lines, then a step: read through in little memory, and only the step comes.
+TEST(Control, FiftyMegabytesOfBlankLinesCostNothing) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak
+    const long before = test::memory_kib("VmRSS");
+    std::string input;
+    input.reserve((size_t{50} << 20) + 5);
+    input.assign(size_t{50} << 20, '\n');
+    for (size_t i = 0; i < input.size(); i += 3) input[i] = ' ';
+    input += "quit\n";
+    ControlChannel channel = make_control_channel();
+    int repaints = 0;
+    {
+        PipeWriter pipe(std::move(input));
+        read_control_input(std::move(channel.sender), pipe.fds[0], [&] { ++repaints; });
+    }
+    const long peak = test::memory_kib("VmHWM");
+    auto first = channel.receiver.try_receive();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(std::holds_alternative<ControlLine>(*first));
+    EXPECT_EQ(std::get<ControlLine>(*first).text, "quit");
+    auto second = channel.receiver.try_receive();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(std::holds_alternative<ControlEnd>(*second));
+    EXPECT_EQ(repaints, 2);
+    ASSERT_GT(before, 0);
+    // The input itself (50 MB, held by the test) is the peak; the reader adds little to it.
+    EXPECT_LT(peak - before, long(50 * 1024 + 2 * largest_control_line / 1024)) << "peak " << peak << " KiB";
+}
+
+// A reader held by a full channel ends when the run goes, instead of waiting for ever.
+TEST(Control, GoneReceiverReleasesAWaitingReader) {
+    std::string input;
+    for (size_t i = 0; i < 4 * waiting_control_lines; ++i) input += "home\n";
+    PipeWriter pipe(input);
+    ControlChannel channel = make_control_channel();
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
+    std::thread reader([&, sender = std::move(channel.sender)] {
+        read_control_input(sender, pipe.fds[0], [&] { ++sent; });
+        done = true;
+    });
+    while (sent.load() < int(waiting_control_lines)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(done.load());
+    { ControlReceiver gone = std::move(channel.receiver); }
+    reader.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(sent.load(), int(waiting_control_lines));
 }
 
 TEST(Control, GoneReceiverEndsTheReaderSilently) {

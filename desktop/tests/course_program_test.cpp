@@ -1,7 +1,8 @@
 // A whole course recorded by the program itself on a virtual display: four lessons (narrated with
 // chapters, one without an id, one whose script does not load, one short and silent), their lines,
 // course.json, the exit status, and the files of the narrated lesson with its metadata. The voice is
-// a stand-in for piper around espeak-ng that also notes what it was given to say.
+// a stand-in for piper around espeak-ng that also notes what it was given to say. Nothing of the run
+// stays in its temporary folder: not the speech program's sound-server folder, not xvfb-run's.
 #include <gtest/gtest.h>
 
 #include "course_fixture.hpp"
@@ -57,8 +58,13 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
   ]})");
     auto env = test::base_env(work / "home");
     env["XDG_DATA_HOME"] = (work / "data").string();
+    fs::create_directories(work / "tmp");
+    env["TMPDIR"] = (work / "tmp").string();
     test::Run r = test::run_in(course, {"--course", "course.json", "--out", "../o", "--headless"}, env, work);
     const fs::path o = fs::canonical(work / "o");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work / "tmp")) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     auto lines = test::lines_of(r.out);

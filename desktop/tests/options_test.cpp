@@ -1,4 +1,5 @@
 #include "entry/options.hpp"
+#include "action/script.hpp"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,30 @@ TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
     auto* early = std::get_if<talvio::EarlyExit>(&read);
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->message, "could not read the script " + path + ": stream did not contain valid UTF-8");
+    std::filesystem::remove_all(dir);
+}
+
+// A script file larger than a script may be is refused by its size, unread: one set step of 50 MB
+// never reaches the JSON reader. One byte less is read (and judged as a script).
+TEST(StartOptions, ScriptFileIsMeasuredBeforeItIsRead) {
+    auto dir = test::make_temp_dir("script");
+    const std::string head = R"([{"action": "set", "target": "x", "value": ")";
+    for (size_t size : {talvio::largest_script_bytes + 1, size_t{50} << 20}) {
+        auto path = (dir / "big.json").string();
+        std::ofstream(path) << head << std::string(size - head.size() - 3, 'a') << "\"}]";
+        ASSERT_EQ(std::filesystem::file_size(path), size);
+        auto read = talvio::read_start_options({"--script", path});
+        auto* early = std::get_if<talvio::EarlyExit>(&read);
+        ASSERT_NE(early, nullptr) << size;
+        EXPECT_EQ(early->status, 2);
+        EXPECT_EQ(early->message, "could not read the script " + path + ": larger than 4194304 bytes") << size;
+    }
+    auto path = (dir / "most.json").string();
+    std::ofstream(path) << head << std::string(talvio::largest_script_bytes - head.size() - 3, 'a') << "\"}]";
+    auto read = talvio::read_start_options({"--script", path});
+    auto* early = std::get_if<talvio::EarlyExit>(&read);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->message.find("larger than"), std::string::npos) << early->message;
     std::filesystem::remove_all(dir);
 }
 

@@ -203,6 +203,38 @@ TEST_F(NarratedTour, SpokenTourHasANormalisedTrackAndItsSideFiles) {
     EXPECT_EQ(json(again_stop->find("recording")->find("digest")), json(summary->find("digest")));
 }
 
+// A recording shorter than the 3 s loudness is measured over keeps its narration: the sound track
+// meets its target within 1 LU, as reported and as measured again, and the video keeps its length.
+TEST_F(NarratedTour, ShortRecordingKeepsItsLoudness) {
+    std::ofstream(work / "s.json") << R"({"size": "640x480", "renderer": "glow",
+        "record": {"file": "short.mp4", "fps": 10, "hold": 0}, "narration": )"
+                                   << spoken_narration() << R"(, "steps": [
+        "wait 300",
+        {"action": "narrate", "text": "Open the capability now.", "block": true}]})";
+    Outcome o = spawn({TALVIO_PROGRAM, "--headless", "--script", "s.json", "--out", "o"}, work);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::vector<Value> lines = reports(o.out);
+    const Value* stop = line_of(lines, "record stop");
+    ASSERT_TRUE(stop && stop->find("recording")) << o.out;
+    const Value* summary = stop->find("recording");
+    const double seconds = number(summary->find("seconds"));
+    ASSERT_LT(seconds, 3.0) << json(summary);
+    ASSERT_GT(seconds, 1.0) << json(summary);
+    const Value* audio = summary->find("audio");
+    ASSERT_TRUE(audio) << json(summary);
+    EXPECT_NEAR(number(audio->find("loudness_lufs")), -16.0, 1.0) << json(audio);
+    Outcome ebur = spawn(
+        {"ffmpeg", "-hide_banner", "-nostats", "-i", "o/short.mp4", "-af", "ebur128", "-f", "null", "-"}, work);
+    std::smatch m;
+    const std::string tail = ebur.err.substr(std::min(ebur.err.size(), ebur.err.rfind("Summary:")));
+    ASSERT_TRUE(std::regex_search(tail, m, std::regex(R"(I:\s+(-?[0-9.]+) LUFS)"))) << ebur.err;
+    EXPECT_NEAR(std::stod(m[1]), -16.0, 1.0) << tail;
+    Outcome length = spawn(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0", "o/short.mp4"},
+        work);
+    EXPECT_EQ(length.out, fmt::format("video,{0:.6f}\naudio,{0:.6f}\n", seconds)) << length.err;
+}
+
 TEST_F(NarratedTour, WithoutAProgramTheTourIsSilentButTimed) {
     Outcome o = tour(R"({"piper": "nowhere/piper"})", "o");
     ASSERT_EQ(o.status, 0) << o.out << o.err;

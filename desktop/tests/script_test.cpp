@@ -66,6 +66,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"record\" is a file name or {\"file\": ..., \"fps\": ...}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A script is measured before its steps are built: too many steps (comments count), another list
+// longer than a script's lists may be, or too many values in all are refused, naming the limit;
+// at the limits it loads.
+std::string repeated(const std::string& item, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + item;
+    return text;
+}
+
+TEST(ScriptLimits, MeasuredBeforeTheStepsAreBuilt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const size_t most = largest_script_steps;
+    const Case cases[] = {
+        {"most_steps", "[" + repeated(R"("home")", most) + "]", ""},
+        {"one_step_more", "[" + repeated(R"("home")", most + 1) + "]",
+         "the script has 10001 steps; a script has at most 10000"},
+        {"comments_count", R"({"steps": [)" + repeated(R"("# note")", 3 * most) + "]}",
+         "the script has 30000 steps; a script has at most 10000"},
+        {"long_value_list",
+         R"({"steps": [{"action": "set", "target": "x", "value": [)" + repeated("1", most + 1) + "]}]}",
+         "a list in the script has more than 10000 items"},
+        {"long_list_beside_the_steps", R"({"narration": {"x": [)" + repeated("1", most + 1) + R"(]}, "steps": []})",
+         "a list in the script has more than 10000 items"},
+        {"too_many_values",
+         R"({"steps": [)" + repeated(R"({"action": "wait", "a": [)" + repeated("1", 20) + "]}", 9000) + "]}",
+         "the script is too large: more than 200,000 values at line 1 column "},
+    };
+    for (const Case& c : cases) {
+        auto script = load_script(c.text);
+        if (c.error.empty()) {
+            EXPECT_TRUE(script.has_value()) << c.name << ": " << (script ? "" : script.error().message);
+        } else {
+            ASSERT_FALSE(script.has_value()) << c.name;
+            // Where the count passes its limit closes the message.
+            const std::string& message = script.error().message;
+            if (c.error.ends_with("column ")) EXPECT_TRUE(message.starts_with(c.error)) << c.name << ": " << message;
+            else EXPECT_EQ(message, c.error) << c.name;
+        }
+    }
+}
+
 // The reader's own fault text follows the fixed start, with its line and column.
 TEST(Script, JsonFaultNamesLineAndColumn) {
     auto script = load_script("[1,");

@@ -26,8 +26,9 @@
 #include <thread>
 
 #include "app/app_options.hpp"
-#include "automation/stop_pipe.hpp"
+#include "base/stop_pipe.hpp"
 #include "case_names.hpp"
+#include "entry/headless.hpp"
 #include "entry/x_server.hpp"
 #include "process_helpers.hpp"
 #include "record/recording.hpp"
@@ -212,6 +213,58 @@ TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
     fs::remove_all(work);
 }
 
+// How the restart judges the end of a run under xvfb-run: only a program that a signal ended while
+// its server was gone has lost its server; a fault with the server alive is a crash.
+struct RunEndCase {
+    const char* name;
+    int stop;
+    tal::ExitStatus xvfb_run;
+    bool xvfb_run_killed;
+    bool server_gone;
+    RunEnd expected;
+    bool unannounced = false;  // the program ran and left no note of an orderly end
+};
+
+class JudgeRunEnd : public ::testing::TestWithParam<RunEndCase> {};
+
+TEST_P(JudgeRunEnd, TellsALostServerFromACrash) {
+    const RunEndCase& c = GetParam();
+    RunEndFacts facts;
+    facts.stop = c.stop;
+    facts.xvfb_run = c.xvfb_run;
+    facts.xvfb_run_killed = c.xvfb_run_killed;
+    facts.server_gone_when_program_ended = c.server_gone;
+    facts.program_ended_unannounced = c.unannounced;
+    EXPECT_EQ(judge_run_end(facts), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgeRunEnd,
+    ::testing::Values(
+        RunEndCase{"fault_with_server_alive", 0, {true, 128 + SIGSEGV, 0}, false, false, RunEnd::Crashed},
+        RunEndCase{"bus_error_with_server_alive", 0, {true, 128 + SIGBUS, 0}, false, false, RunEnd::Crashed},
+        RunEndCase{"abort_with_server_alive", 0, {true, 128 + SIGABRT, 0}, false, false, RunEnd::Crashed},
+        RunEndCase{"fault_after_server_ended", 0, {true, 128 + SIGSEGV, 0}, false, true, RunEnd::ServerLost},
+        RunEndCase{"xvfb_run_killed", 0, {false, 0, SIGKILL}, true, false, RunEnd::ServerLost},
+        RunEndCase{"program_failed_with_server_gone", 0, {true, 1, 0}, false, true, RunEnd::Ended},
+        RunEndCase{"program_succeeded", 0, {true, 0, 0}, false, false, RunEnd::Ended},
+        RunEndCase{"defect_status_is_the_programs", 0, {true, 101, 0}, false, false, RunEnd::Ended},
+        RunEndCase{"stop_wins", SIGTERM, {true, 128 + SIGSEGV, 0}, false, true, RunEnd::Stopped},
+        // xvfb-run's own cleanup fails once its server is gone, and its status is then 1, not the
+        // signal's: the missing note tells.
+        RunEndCase{"fault_as_server_went_status_lost", 0, {true, 1, 0}, false, true, RunEnd::ServerLost, true},
+        RunEndCase{"killed_with_server_alive_status_lost", 0, {true, 1, 0}, false, false, RunEnd::Crashed, true},
+        RunEndCase{"ended_in_order_as_server_went", 0, {true, 1, 0}, false, true, RunEnd::Ended, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalOfShellStatus, ReadsOnlyTheStatusOfASignal) {
+    EXPECT_EQ(signal_of_shell_status({true, 139, 0}), std::optional<int>(SIGSEGV));
+    EXPECT_EQ(signal_of_shell_status({true, 128, 0}), std::nullopt);
+    EXPECT_EQ(signal_of_shell_status({true, 2, 0}), std::nullopt);
+    EXPECT_EQ(signal_of_shell_status({true, 255, 0}), std::nullopt);
+    EXPECT_EQ(signal_of_shell_status({false, 0, SIGSEGV}), std::nullopt);
+}
+
 // ---- the program ----
 
 // Every process of one run carries a mark in its environment, so that what is left of the run can
@@ -318,7 +371,8 @@ struct RunFolder {
              it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (it->path().parent_path() == work / "tmp") left.push_back("tmp/" + name);
-            else if (name.starts_with(".") || name.ends_with(".mp4")) left.push_back(fs::relative(it->path(), work).string());
+            else if (name.starts_with(".") || name.ends_with(".mp4"))
+                left.push_back(fs::relative(it->path(), work).string());
         }
         return left;
     }
@@ -368,7 +422,8 @@ protected:
         const StopCase& c = GetParam();
         const char* needed = c.headless ? "xvfb-run" : "Xvfb";
         if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
-        if (c.moment == Moment::Recording && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+        if (c.moment == Moment::Recording && !test::program_on_path("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed";
         ASSERT_TRUE(folder.make());
         if (!c.headless) {
             ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
@@ -465,7 +520,8 @@ TEST(StopAtTerminal, CtrlCEndsTheHeadlessRunInOrder) {
     tal::Process program = std::move(*started);
     const std::string lines = "wait 500\nwait 500\nwait 500\nwait 500\nwait 500\nwait 500\n";
     ASSERT_EQ(::write(master, lines.data(), lines.size()), ssize_t(lines.size()));
-    ASSERT_TRUE(test::wait_for_text(folder.work / "out.txt", "\"step\":1,")) << test::read_file(folder.work / "err.txt");
+    ASSERT_TRUE(test::wait_for_text(folder.work / "out.txt", "\"step\":1,"))
+        << test::read_file(folder.work / "err.txt");
     const char interrupt = 3;  // what Ctrl-C types
     ASSERT_EQ(::write(master, &interrupt, 1), 1);
     expect_stopped(program, folder, "stopped by SIGINT before the run ended");
@@ -520,9 +576,8 @@ TEST(StopRestart, XvfbRunEndedBySignalGivesOneAndLeavesNothing) {
     env["XDG_DATA_HOME"] = (work / "data").string();
     env[mark_name] = work.string();
     std::ofstream(work / "in.txt") << long_control_input(false);
-    tal::Process program =
-        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control"}, env, work / "out.txt",
-                    work / "err.txt", work, work / "in.txt");
+    tal::Process program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control"}, env,
+                                       work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
     pid_t xvfb_run = 0;
@@ -584,9 +639,9 @@ TEST_P(ServerEnd, IsAStopWithItsOwnMessage) {
     ASSERT_TRUE(folder.make());
     const fs::path& work = folder.work;
     std::ofstream(work / "in.txt") << long_control_input(c.record);
-    tal::Process program =
-        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()},
-                    folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    tal::Process program = test::spawn(
+        {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()}, folder.env,
+        work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.record ? "\"step\":2," : "\"step\":1,"))
         << test::read_file(work / "err.txt");
@@ -609,6 +664,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerEnd,
                                            ServerEndCase{"xvfb_run_ended_while_recording", "xvfb-run", SIGTERM, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fault of the program under xvfb-run while its server answers is a crash, reported as one: never
+// as the end of the X server. Status 1, as for any program a signal ended, and nothing of the run left.
+TEST(CrashUnderRestart, IsReportedAsACrash) {
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    folder.env["TALVIO_CRASH_TEST"] = "native";
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    tal::Process program = test::spawn(
+        {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()}, folder.env,
+        work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    auto ended = program.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value());
+    EXPECT_TRUE((*ended)->exited);
+    EXPECT_EQ((*ended)->code, 1);
+    const std::string err = test::read_file(work / "err.txt");
+    EXPECT_NE(err.find("the run crashed: the program was ended by SIGSEGV\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X server"), std::string::npos) << err;
+    EXPECT_EQ(test::read_file(work / "out.txt").find("\"step\""), std::string::npos);
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 // Only the program holds the stop pipe: xvfb-run, xauth and the server never get it.
 TEST(StopPipeOfARun, IsHeldByTheProgramsAlone) {
     if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -616,9 +700,9 @@ TEST(StopPipeOfARun, IsHeldByTheProgramsAlone) {
     ASSERT_TRUE(folder.make());
     const fs::path& work = folder.work;
     std::ofstream(work / "in.txt") << long_control_input(false);
-    tal::Process program =
-        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()},
-                    folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    tal::Process program = test::spawn(
+        {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", work.string()}, folder.env,
+        work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
     int holders = 0;
@@ -681,6 +765,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, CourseStop,
                                            CourseStopCase{"as_it_starts_hup", false, SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Whether a thread of the process sleeps in a write to a pipe: the kernel's wait channel names the
+// pipe's write ("pipe_write", or "anon_pipe_write" on newer kernels).
+bool blocked_writing_a_pipe(pid_t pid) {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        const std::string wchan = test::read_file(task.path() / "wchan");
+        const std::string stat = test::read_file(task.path() / "stat");
+        const size_t close = stat.rfind(')');
+        const bool sleeping = close != std::string::npos && stat.compare(close, 3, ") S") == 0;
+        if (sleeping && wchan.ends_with("pipe_write")) return true;
+    }
+    return false;
+}
+
 // A stop while standard output is full (its reader alive but not reading) still ends the run: the
 // stop never waits on the output. On a display of the test's own, where nothing else would end it.
 TEST(StopOnBlockedOutput, EndsTheRunAll) {
@@ -707,20 +805,22 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
     std::vector<std::string> env;
     for (const auto& [k, v] : folder.env) env.push_back(k + "=" + v);
     options.environment = env;
-    auto started =
-        tal::Process::start({TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()}, options);
+    auto started = tal::Process::start({TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()},
+                                       options);
     ASSERT_TRUE(started.has_value());
     tal::Process program = std::move(*started);
-    // Full: a pipe holds 64 KiB, the reports of 3000 steps are far more, and a writer blocked on it
-    // adds nothing more (a report line is some KiB: what is held stops short of the whole).
-    int held = 0, before = -1;
+    // Blocked: the reports of 3000 steps are far more than a pipe holds, and the stop comes only once
+    // a thread of the program is seen asleep in a write to the pipe, as the system says.
     const auto until = std::chrono::steady_clock::now() + 120s;
-    while ((held < 32768 || held != before) && std::chrono::steady_clock::now() < until) {
-        before = held;
-        std::this_thread::sleep_for(1s);
-        ASSERT_EQ(::ioctl(reader, FIONREAD, &held), 0);
+    bool blocked = false;
+    while (!blocked && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+        blocked = blocked_writing_a_pipe(program.pid());
     }
-    ASSERT_GE(held, 32768) << test::read_file(work / "err.txt");
+    ASSERT_TRUE(blocked) << test::read_file(work / "err.txt");
+    int held = 0;
+    ASSERT_EQ(::ioctl(reader, FIONREAD, &held), 0);
+    EXPECT_GT(held, 0);
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
     expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
     ::close(reader);

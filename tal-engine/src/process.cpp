@@ -3,6 +3,7 @@
 #include "tal/text.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -118,6 +119,29 @@ struct StartedChildren {
     std::vector<std::pair<pid_t, bool>> children;
 };
 
+// The same children in a fixed table that a signal handler may read: no lock, no allocation. A
+// child beyond its room is left out of it (and only of it).
+constexpr size_t child_slots = 64;
+std::atomic<pid_t> slot_pids[child_slots];
+std::atomic<bool> slot_groups[child_slots];
+
+// Both under the list's lock: only a signal handler reads the table beside them.
+void note_in_slots(pid_t pid, bool group) {
+    for (size_t i = 0; i < child_slots; ++i) {
+        if (slot_pids[i].load() != 0) continue;
+        slot_groups[i].store(group);
+        slot_pids[i].store(pid);
+        return;
+    }
+}
+
+void clear_from_slots(pid_t pid) {
+    for (auto& slot : slot_pids) {
+        pid_t taken = pid;
+        if (slot.compare_exchange_strong(taken, 0)) return;
+    }
+}
+
 StartedChildren& started_children() {
     // Never destroyed: a thread may still reap a child while the process ends.
     static StartedChildren* list = new StartedChildren;
@@ -140,7 +164,46 @@ Result<bool> has_ended(pid_t pid, bool block) {
     }
 }
 
+// The children's temporary folder, read by every start.
+struct TempFolder {
+    std::mutex lock;
+    std::string folder;
+};
+
+TempFolder& temp_folder() {
+    static TempFolder* held = new TempFolder;
+    return *held;
+}
+
+bool names_variable(const char* entry, std::string_view name) {
+    const std::string_view text(entry);
+    return text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=';
+}
+
 }  // namespace
+
+void kill_started_children_at_once() {
+    const int saved_errno = errno;
+    for (size_t i = 0; i < child_slots; ++i) {
+        const pid_t pid = slot_pids[i].load();
+        if (pid <= 0) continue;
+        if (slot_groups[i].load()) kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+    errno = saved_errno;
+}
+
+void set_children_temp_folder(std::string folder) {
+    TempFolder& held = temp_folder();
+    std::lock_guard hold(held.lock);
+    held.folder = std::move(folder);
+}
+
+std::string children_temp_folder() {
+    TempFolder& held = temp_folder();
+    std::lock_guard hold(held.lock);
+    return held.folder;
+}
 
 void kill_started_children() {
     StartedChildren& list = started_children();
@@ -153,6 +216,7 @@ void kill_started_children() {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        clear_from_slots(pid);
     }
     list.children.clear();
 }
@@ -267,8 +331,19 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     if (options.environment) {
         env.reserve(options.environment->size() + 1);
         for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
-        env.push_back(nullptr);
+    } else {
+        for (char** e = environ; e && *e; ++e) env.push_back(*e);
     }
+    const std::string temp = options.temp_folder ? children_temp_folder() : std::string();
+    std::string temp_entries[2];
+    if (!temp.empty()) {
+        std::erase_if(
+            env, [](const char* e) { return names_variable(e, "TMPDIR") || names_variable(e, "XDG_RUNTIME_DIR"); });
+        temp_entries[0] = "TMPDIR=" + temp;
+        temp_entries[1] = "XDG_RUNTIME_DIR=" + temp;
+        for (std::string& e : temp_entries) env.push_back(e.data());
+    }
+    env.push_back(nullptr);
 
     pid_t pid = -1;
     const bool group = options.own_group || options.new_session;
@@ -277,8 +352,11 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
         // Listed as it starts, so that a program ending at once never misses it.
         StartedChildren& list = started_children();
         std::lock_guard hold(list.lock);
-        rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), options.environment ? env.data() : environ);
-        if (rc == 0) list.children.emplace_back(pid, group);
+        rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), env.data());
+        if (rc == 0) {
+            list.children.emplace_back(pid, group);
+            note_in_slots(pid, group);
+        }
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
@@ -535,6 +613,7 @@ Result<ExitStatus> Process::reap() {
         return m_status;
     }
     list.children.erase(it);
+    clear_from_slots(m_pid);
     int status = 0;
     while (waitpid(m_pid, &status, 0) < 0) {
         if (errno != EINTR) return os_error("cannot wait for a program", errno);

@@ -18,6 +18,9 @@ constexpr auto no_steps = "the script has no \"steps\" list";
 constexpr auto bad_record = "\"record\" is a file name or {\"file\": ..., \"fps\": ...}";
 constexpr auto bad_scale = "\"scale\" is a number from 0.5 to 4 (1.5 draws the interface half as large again)";
 constexpr auto bad_step = "step {}: {}";
+constexpr auto too_many_steps = "the script has {} steps; a script has at most {}";
+constexpr auto long_list = "a list in the script has more than {} items";
+constexpr auto too_large = "the script is too large: {}";
 }  // namespace msg
 
 using tal::json::Value;
@@ -47,6 +50,8 @@ tal::Result<RecordSettings> read_record(const Value& v) {
 }
 
 tal::Result<std::vector<Step>> read_steps(const Value& list) {
+    if (list.item_count() > largest_script_steps)
+        return tal::other_error(fmt::format(msg::too_many_steps, list.item_count(), largest_script_steps));
     std::vector<Step> steps;
     size_t number = 0;
     for (const Value& item : list.items()) {
@@ -63,9 +68,21 @@ tal::Result<std::vector<Step>> read_steps(const Value& list) {
 }  // namespace
 
 tal::Result<Script> load_script(std::string_view text) {
-    tal::json::ParseResult parsed = tal::json::parse(text);
-    if (!parsed.ok()) return tal::other_error(fmt::format(msg::not_json, parsed.error.message));
+    tal::json::ReadLimits limits;
+    limits.max_items = largest_script_steps;
+    limits.max_values = largest_script_values;
+    tal::json::ParseResult parsed = tal::json::parse(text, limits);
+    if (!parsed.ok()) {
+        if (parsed.error.message.starts_with("more than "))
+            return tal::other_error(fmt::format(msg::too_large, parsed.error.message));
+        return tal::other_error(fmt::format(msg::not_json, parsed.error.message));
+    }
     const Value& doc = *parsed.value;
+    const Value* steps = doc.is_object() ? doc.find("steps") : &doc;
+    // The steps are refused by their own count; any other list cut short would lose what it held.
+    const bool steps_too_many = steps && steps->is_array() && steps->item_count() > largest_script_steps;
+    if (parsed.items_left_out && !steps_too_many)
+        return tal::other_error(fmt::format(msg::long_list, largest_script_steps));
     Script script;
     if (doc.is_array()) {
         script.steps = TRY(read_steps(doc));
@@ -91,7 +108,6 @@ tal::Result<Script> load_script(std::string_view text) {
         if (!x || *x < 0.5 || *x > 4.0) return tal::other_error(msg::bad_scale);
         script.scale = float(*x);
     }
-    const Value* steps = doc.find("steps");
     if (!steps || !steps->is_array()) return tal::other_error(msg::no_steps);
     script.steps = TRY(read_steps(*steps));
     return script;

@@ -33,6 +33,13 @@ struct Script {
     std::optional<RecordSettings> record;
 };
 
+// A script is measured before its steps are read. A file larger than this is refused unread; a list
+// of more steps, or any other list of more items, is refused by its count, with none of its items
+// built past the limit; and the values of the whole document are counted as they are read.
+inline constexpr size_t largest_script_bytes = size_t{4} << 20;
+inline constexpr size_t largest_script_steps = 10000;
+inline constexpr size_t largest_script_values = 200000;
+
 // The script of this JSON text, or the one message of its first fault. Reads no file, prints nothing.
 tal::Result<Script> load_script(std::string_view text);
 

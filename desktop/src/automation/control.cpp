@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -16,7 +17,9 @@ namespace talvio {
 
 struct ControlQueue {
     std::mutex lock;
+    std::condition_variable room;  // the reader waits on it while the channel is full
     std::deque<ControlMessage> messages;
+    size_t bytes = 0;  // of the texts waiting
     bool receiver_gone = false;
     bool sender_gone = false;
 };
@@ -44,39 +47,59 @@ ControlTooLong refusal(std::string_view line) {
     return ControlTooLong{tal::text::lossy_utf8(line.substr(0, cut))};
 }
 
+size_t text_bytes(const ControlMessage& message) {
+    if (auto* line = std::get_if<ControlLine>(&message)) return line->text.size();
+    if (auto* refused = std::get_if<ControlTooLong>(&message)) return refused->start.size();
+    if (auto* not_utf8 = std::get_if<ControlNotUtf8>(&message)) return not_utf8->text.size();
+    return 0;
+}
+
+void mark_receiver_gone(ControlQueue& queue) {
+    {
+        std::lock_guard hold(queue.lock);
+        queue.receiver_gone = true;
+    }
+    queue.room.notify_all();
+}
+
 }  // namespace
 
 bool ControlSender::send(ControlMessage message) const {
     if (!m_queue) return false;
-    std::lock_guard hold(m_queue->lock);
+    const size_t bytes = text_bytes(message);
+    std::unique_lock hold(m_queue->lock);
+    m_queue->room.wait(hold, [&] {
+        const ControlQueue& q = *m_queue;
+        return q.receiver_gone || q.messages.empty() ||
+               (q.messages.size() < waiting_control_lines && q.bytes + bytes <= waiting_control_bytes);
+    });
     if (m_queue->receiver_gone) return false;
     m_queue->messages.push_back(std::move(message));
+    m_queue->bytes += bytes;
     return true;
 }
 
 ControlReceiver& ControlReceiver::operator=(ControlReceiver&& other) noexcept {
     if (this != &other) {
-        if (m_queue) {
-            std::lock_guard hold(m_queue->lock);
-            m_queue->receiver_gone = true;
-        }
+        if (m_queue) mark_receiver_gone(*m_queue);
         m_queue = std::move(other.m_queue);
     }
     return *this;
 }
 
 ControlReceiver::~ControlReceiver() {
-    if (!m_queue) return;
-    std::lock_guard hold(m_queue->lock);
-    m_queue->receiver_gone = true;
+    if (m_queue) mark_receiver_gone(*m_queue);
 }
 
 std::optional<ControlMessage> ControlReceiver::try_receive() {
     if (!m_queue) return ControlMessage{ControlEnd{}};
-    std::lock_guard hold(m_queue->lock);
+    std::unique_lock hold(m_queue->lock);
     if (!m_queue->messages.empty()) {
         ControlMessage message = std::move(m_queue->messages.front());
         m_queue->messages.pop_front();
+        m_queue->bytes -= text_bytes(message);
+        hold.unlock();
+        m_queue->room.notify_one();
         return message;
     }
     if (m_queue->sender_gone) return ControlMessage{ControlEnd{}};
@@ -101,7 +124,7 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
     std::string pending;
     pending.reserve(largest_control_line + read_size);
     size_t searched = 0;
-    bool skipping = false;  // inside a refused line, up to its break
+    bool skipping = false;     // inside a refused line, up to its break
     uint64_t line_number = 0;  // of the last line delivered or refused
     bool open = true;
     char buffer[read_size];
@@ -148,6 +171,8 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
                 if (!deliver(ControlNotUtf8{line_number, tal::text::lossy_utf8(line)})) return;
                 continue;
             }
+            // A blank line is no step: nothing to carry out, nothing to wake the window for.
+            if (tal::text::trim(line).empty()) continue;
             if (!deliver(ControlLine{std::string(line)})) return;
         }
         pending.erase(0, start);

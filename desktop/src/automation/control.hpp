@@ -1,7 +1,9 @@
 #pragma once
 // control: control lines read from standard input on a thread of their own ("control-input") and
-// handed to the window thread over an unbounded channel, each followed by a wake-up of the window.
-// The reader never waits on the window, and the window never waits on the reader.
+// handed to the window thread over a bounded channel, each followed by a wake-up of the window.
+// While the channel is full the reader waits and reads nothing more, so what waits to be carried
+// out stays small whatever arrives; the window never waits on the reader. A blank line is no step:
+// it is counted and costs nothing more.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +35,11 @@ using ControlMessage = std::variant<ControlLine, ControlEnd, ControlTooLong, Con
 // holds at most, however long a line without a break goes on.
 inline constexpr size_t largest_control_line = size_t{1} << 20;
 
+// What may wait in the channel to be carried out: a line is taken while fewer lines than this, and
+// fewer bytes, wait (always when none waits, so the longest line still passes).
+inline constexpr size_t waiting_control_lines = 64;
+inline constexpr size_t waiting_control_bytes = size_t{4} << 20;
+
 struct ControlQueue;
 struct ControlChannel;
 ControlChannel make_control_channel();
@@ -40,7 +47,7 @@ ControlChannel make_control_channel();
 // The reader's end; one per channel.
 class ControlSender {
 public:
-    // False when the receiving end is gone (the message is dropped).
+    // Waits while the channel is full; false when the receiving end is gone (the message is dropped).
     bool send(ControlMessage message) const;
 
 private:
@@ -74,9 +81,9 @@ struct ControlChannel {
 ControlChannel make_control_channel();
 
 // The thread's body: reads `fd` line by line until its end or a reading error, sending each line
-// (or the refusal of a line that is too long or not UTF-8) and calling `repaint` after it; then the
-// end message and a last repaint. A gone receiver ends it at once, silently. Each byte
-// is searched for the line break once.
+// that is not blank (or the refusal of a line that is too long or not UTF-8) and calling `repaint`
+// after it; then the end message and a last repaint. A gone receiver ends it at once, silently.
+// Each byte is searched for the line break once.
 void read_control_input(ControlSender sender, int fd, const std::function<void()>& repaint);
 
 // Starts the "control-input" thread on standard input; it is never joined (it may block in a read

@@ -24,11 +24,6 @@ void emit(AutomationRun& run, const Value& object) {
 
 }  // namespace
 
-std::recursive_mutex& stdout_lock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 void write_stdout_line(std::string_view text) {
     std::lock_guard hold(stdout_lock());
     errno = 0;

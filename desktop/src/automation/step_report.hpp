@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "automation/run.hpp"
+#include "base/stop.hpp"
 #include "tal/json.hpp"
 
 namespace talvio {
 
 struct App;
-
-// The lock that guards every write to standard output; each line is written and flushed under one
-// hold, so lines never interleave. Re-entrant: finish_run takes it again inside report_step.
-std::recursive_mutex& stdout_lock();
 
 // Writes the text and a line feed to standard output and flushes, under the lock; errors are ignored.
 void write_stdout_line(std::string_view text);

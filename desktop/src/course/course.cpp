@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "automation/stop_signals.hpp"
+#include "base/stop.hpp"
 #include "base/exit_codes.hpp"
 #include "course/lesson_outputs.hpp"
 #include "base/safe_file.hpp"

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "automation/stop_signals.hpp"
+#include "base/stop.hpp"
 #include "base/safe_file.hpp"
 #include "record/ffmpeg.hpp"
 #include "record/svg_text.hpp"

@@ -10,8 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "automation/stop_pipe.hpp"
-#include "automation/stop_signals.hpp"
+#include "action/script.hpp"
+#include "base/stop_pipe.hpp"
+#include "base/stop.hpp"
 #include "base/safe_file.hpp"
 #include "course/lesson_outputs.hpp"
 #include "tal/process.hpp"
@@ -42,7 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using tal::json::Value;
 
-constexpr size_t largest_script_file = size_t{64} << 20;
 constexpr size_t read_buffer_size = 8192;
 
 std::string string_or_empty(const Value* value) { return value && value->is_string() ? value->text() : std::string(); }
@@ -98,7 +98,7 @@ tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& 
                                         const std::string& course_folder) {
     if (const Value* file = lesson.find("script"); file && file->is_string()) {
         const std::string path = resolve_course_path(course_folder, file->text());
-        FileRead read = read_regular_file(path, largest_script_file);
+        FileRead read = read_regular_file(path, largest_script_bytes);
         if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, slug, path, read.error));
         tal::json::ParseResult parsed = tal::json::parse(*read.text);
         if (!parsed.ok()) return tal::other_error(fmt::format(msg::bad_json, slug, path, parsed.error.message));
@@ -256,6 +256,8 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     // its stop pipe, and it ends in order, leaving the word to this program.
     tal::ProcessOptions options{tal::Stdio::Null, tal::Stdio::Pipe, tal::Stdio::Inherit};
     options.new_session = true;
+    // The lesson's run is this program: it makes and removes a temporary folder of its own.
+    options.temp_folder = false;
     std::optional<StopPipe> stop_pipe = StopPipe::make();
     if (stop_pipe) options.environment = stop_pipe->child_environment();
     struct PassingStops {

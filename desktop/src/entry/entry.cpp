@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
-#include "automation/stop_signals.hpp"
+#include "base/stop.hpp"
 #include "base/crash.hpp"
 #include "base/exit_codes.hpp"
+#include "base/run_folder.hpp"
 #include "course/course.hpp"
 #include "entry/headless.hpp"
 #include "entry/x_server.hpp"
@@ -14,6 +15,7 @@
 #include "base/log.hpp"
 #include "data/index.hpp"
 #include "tal/diag.hpp"
+#include "tal/process.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -41,6 +43,7 @@ bool driven_run(const std::vector<std::string>& args) {
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
+    take_outer_folders();
     // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
     // a message: the restart under a virtual display holds the signals back to take them itself;
     // a run here catches them before anything else starts.
@@ -50,6 +53,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         } else {
             catch_stop_signals();
         }
+        // What the programs a run starts leave in their temporary folders goes with it.
+        (void)make_run_folder();
     }
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
@@ -69,6 +74,7 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     if (auto course = option_value(args, "--course")) {
         // A course stops as a driven run does; its lesson's run is told, and given time to end.
         catch_stop_signals(course::course_stop_grace);
+        (void)make_run_folder();
         std::string out = option_value(args, "--out").value_or("course");
         return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
@@ -118,10 +124,16 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
 
 int run_main(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     try {
-        return run_program(args, run_window, run_self_test);
+        const int status = run_program(args, run_window, run_self_test);
+        leave_end_note();
+        remove_run_folder();
+        return status;
     } catch (...) {
         tal::Defect defect = tal::defect_from_current_exception(__FILE__, __LINE__);
         if (!panic_hook_installed()) print_default_report(defect);
+        tal::kill_started_children();
+        leave_end_note();
+        remove_run_folder();
         std::_Exit(tal::defect_exit_status);
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,19 +18,24 @@
 #include <fmt/format.h>
 #include <sstream>
 
-#include "automation/stop_pipe.hpp"
-#include "automation/stop_signals.hpp"
+#include "base/stop_pipe.hpp"
+#include "base/stop.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
+#include "base/run_folder.hpp"
 #include "entry/options.hpp"
+#include "entry/x_server.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
+
+extern char** environ;
 
 namespace talvio {
 
 namespace msg {
 constexpr std::string_view no_own_path = "--headless cannot find the program's own executable\n";
 constexpr std::string_view no_xvfb = "--headless needs xvfb-run (package xvfb) when there is no display: {}\n";
+constexpr auto crashed = "the run crashed: the program was ended by {}\n";
 }  // namespace msg
 
 namespace {
@@ -148,24 +154,89 @@ void remove_leftovers(const ServerLeftovers& left) {
     }
 }
 
+// A descriptor that becomes readable when the process ends, whoever its parent is; -1 when the
+// system gives none.
+int watch_end_of(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
+
+bool ended_now(int fd) {
+    struct pollfd ready {
+        fd, POLLIN, 0
+    };
+    return fd >= 0 && ::poll(&ready, 1, 0) == 1;
+}
+
+// The session of a process, from /proc (a process that has ended but is not reaped yet still has
+// one); -1 when there is none.
+pid_t session_of(pid_t pid) {
+    const std::string stat = file_text(fs::path("/proc") / std::to_string(pid) / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long parent = 0, group = 0, session = -1;
+    if (!(rest >> state >> parent >> group >> session)) return -1;
+    return pid_t(session);
+}
+
+// A watch on the folder of the X servers' lock files: each new lock tells of a server that has
+// taken a display. -1 when the system gives none.
+int watch_server_locks() {
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0) return -1;
+    if (::inotify_add_watch(fd, "/tmp", IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The program's own path as /proc shows it for a process.
+std::string executable_of(pid_t pid) {
+    std::error_code ec;
+    return fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec).string();
+}
+
+}  // namespace
+
+std::optional<int> signal_of_shell_status(const tal::ExitStatus& status) {
+    // xvfb-run is a shell script: a command a signal ended gives 128 and the signal's number.
+    if (status.exited && status.code > 128 && status.code < 128 + 65) return status.code - 128;
+    return std::nullopt;
+}
+
+RunEnd judge_run_end(const RunEndFacts& facts) {
+    if (facts.stop) return RunEnd::Stopped;
+    const bool signal = signal_of_shell_status(facts.xvfb_run) || facts.program_ended_unannounced;
+    if (facts.xvfb_run_killed || (signal && facts.server_gone_when_program_ended)) return RunEnd::ServerLost;
+    if (signal) return RunEnd::Crashed;
+    return RunEnd::Ended;
+}
+
+namespace {
+
 // The restart's side of one run under xvfb-run.
 class Restart {
 public:
     // `stop_pipe`: the writing end of the program's stop pipe, and `taken` a watch that tells when
     // the program has taken it (or -1); `parent_pipe`: the reading end of the stop pipe of the run
     // that started this one (a course), or -1.
-    Restart(tal::Process& child, int signals, const StopPipe* stop_pipe, int taken, int parent_pipe)
+    Restart(tal::Process& child, int signals, const StopPipe* stop_pipe, int taken, int parent_pipe,
+            std::string program_path, int locks, std::optional<fs::path> end_note)
         : m_child(child),
           m_session(child.pid()),
           m_signals(signals),
           m_pipe(stop_pipe),
           m_stop_pipe(stop_pipe ? stop_pipe->write_end() : -1),
           m_taken(taken),
-          m_parent_pipe(parent_pipe) {}
+          m_parent_pipe(parent_pipe),
+          m_program_path(std::move(program_path)),
+          m_locks(locks),
+          m_end_note(std::move(end_note)) {}
     Restart(const Restart&) = delete;
     Restart& operator=(const Restart&) = delete;
     ~Restart() {
-        if (m_taken >= 0) ::close(m_taken);
+        for (int fd : {m_taken, m_program_end, m_server_end, m_locks})
+            if (fd >= 0) ::close(fd);
     }
 
     // Waits until nothing of the run is left; then gives the status to end with.
@@ -177,16 +248,34 @@ public:
             if (!wait_for_news()) escalate();
             if (m_given_up) break;
         }
+        if (m_locks >= 0) note_locked_servers();
         for (const ServerLeftovers& left : m_leftovers) remove_leftovers(left);
-        if (m_stop) {
+        RunEndFacts facts;
+        facts.stop = m_stop;
+        facts.xvfb_run = m_status;
+        facts.xvfb_run_killed = m_server_lost;
+        facts.server_gone_when_program_ended = m_server_gone_at_end;
+        // A program that ran and left no note was ended by a signal, whatever xvfb-run says: its shell
+        // gives 128 and the signal, or its own cleanup's status when that failed (a server gone).
+        std::error_code ec;
+        facts.program_ended_unannounced = m_program_ran && m_end_note && !fs::exists(*m_end_note, ec);
+        switch (judge_run_end(facts)) {
+        case RunEnd::Stopped:
             // A stop passed on by the run that started this one is that run's to report.
             if (!m_stop_from_parent) tal::write_error_lines(stop_message(m_stop));
             return exit_failure;
-        }
-        if (m_server_lost) {
-            // The program reports the end of its server; one that never ran cannot.
-            if (!m_program_ran && !(m_pipe && m_pipe->taken())) tal::write_error_lines(stop_message(server_lost));
+        case RunEnd::ServerLost:
+            // The program reports the end of its server when it saw it; one that never ran, or that
+            // a fault ended as its server went, cannot.
+            if (!m_server_lost || (!m_program_ran && !(m_pipe && m_pipe->taken())))
+                tal::write_error_lines(stop_message(server_lost));
             return exit_failure;
+        case RunEnd::Crashed: {
+            const std::optional<int> signal = signal_of_shell_status(m_status);
+            tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
+            return exit_failure;
+        }
+        case RunEnd::Ended: break;
         }
         if (!m_child_ended || !m_status.exited) return exit_failure;
         return m_status.code;
@@ -237,6 +326,44 @@ private:
         }
     }
 
+    // A server of the run that has just taken its display: known from its lock file, the moment the
+    // lock is made, so that a server killed as it starts (before the program runs) still has its lock
+    // file and socket removed. The lock names the server; only a server of this run's session counts.
+    void note_locked_servers() {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_locks, events, sizeof events);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const std::string name = event->len ? event->name : "";
+                if (!name.starts_with(".X") || !name.ends_with("-lock")) continue;
+                const std::string display = name.substr(2, name.size() - 7);
+                if (display.empty() || display.find_first_not_of("0123456789") != std::string::npos) continue;
+                std::string owner = file_text(fs::path("/tmp") / name);
+                owner.erase(0, owner.find_first_not_of(' '));
+                const pid_t pid = pid_t(std::atol(owner.c_str()));
+                if (pid <= 0 || session_of(pid) != m_session) continue;
+                if (std::none_of(m_leftovers.begin(), m_leftovers.end(),
+                                 [&](const ServerLeftovers& left) { return left.pid == pid; }))
+                    m_leftovers.push_back(ServerLeftovers{std::nullopt, display, pid});
+            }
+        }
+    }
+
+    // Watches for the ends of the program (the member that runs this executable) and of its server.
+    void watch_program_and_server(const std::vector<Member>& members) {
+        for (const Member& m : members) {
+            if (m.command == server_command && m_server_end < 0) {
+                m_server_end = watch_end_of(m.pid);
+                m_display = leftovers_of(m).display;
+            } else if (m_program_end < 0 && executable_of(m.pid) == m_program_path) {
+                m_program_end = watch_end_of(m.pid);
+            }
+        }
+    }
+
     // Passes a stop on to the program through the pipe, once.
     void pass_on(int cause) {
         if (m_passed_on || m_stop_pipe < 0) return;
@@ -248,9 +375,11 @@ private:
     void note_servers(const std::vector<Member>& members) {
         for (const Member& m : members) {
             if (m.command != server_command) continue;
-            if (std::none_of(m_leftovers.begin(), m_leftovers.end(),
-                             [&](const ServerLeftovers& left) { return left.pid == m.pid; }))
-                m_leftovers.push_back(leftovers_of(m));
+            auto known = std::find_if(m_leftovers.begin(), m_leftovers.end(),
+                                      [&](const ServerLeftovers& left) { return left.pid == m.pid; });
+            // A server known by its lock alone gets its command line's folder too.
+            if (known == m_leftovers.end()) m_leftovers.push_back(leftovers_of(m));
+            else if (!known->folder) known->folder = leftovers_of(m).folder;
         }
     }
 
@@ -271,9 +400,10 @@ private:
             if (left <= 0) return false;
             timeout = int(std::min<long long>(left, 1000000));
         }
-        enum { signals = 0, taken = 1, parent = 2 };
-        struct pollfd fds[3] = {{m_signals, POLLIN, 0}, {m_taken, POLLIN, 0}, {m_parent_pipe, POLLIN, 0}};
-        const int ready = ::poll(fds, 3, timeout);
+        enum { signals = 0, taken = 1, parent = 2, program = 3, server = 4, locks = 5 };
+        struct pollfd fds[6] = {{m_signals, POLLIN, 0},     {m_taken, POLLIN, 0},      {m_parent_pipe, POLLIN, 0},
+                                {m_program_end, POLLIN, 0}, {m_server_end, POLLIN, 0}, {m_locks, POLLIN, 0}};
+        const int ready = ::poll(fds, 6, timeout);
         if (ready < 0 && errno != EINTR) return true;
         if (ready == 0) return false;
         if (ready < 0) return true;
@@ -290,7 +420,23 @@ private:
             ::close(m_taken);
             m_taken = -1;
             m_program_ran = true;
-            note_servers(session_members(m_session));
+            const std::vector<Member> members = session_members(m_session);
+            note_servers(members);
+            watch_program_and_server(members);
+        }
+        if (fds[locks].revents) note_locked_servers();
+        if (fds[program].revents) {
+            // Whether its server still answered as the program ended tells a lost server from a
+            // crash: a server that ended first has made its end known already, or answers no more.
+            m_server_gone_at_end = m_server_ended || ended_now(m_server_end) ||
+                                   (m_display && !display_answers(":" + *m_display));
+            ::close(m_program_end);
+            m_program_end = -1;
+        }
+        if (fds[server].revents) {
+            m_server_ended = true;
+            ::close(m_server_end);
+            m_server_end = -1;
         }
         if (fds[parent].revents) {
             unsigned char byte = 0;
@@ -328,6 +474,14 @@ private:
     int m_stop_pipe;
     int m_taken;
     int m_parent_pipe;
+    std::string m_program_path;
+    int m_locks;
+    std::optional<fs::path> m_end_note;
+    int m_program_end = -1;
+    int m_server_end = -1;
+    std::optional<std::string> m_display;
+    bool m_server_ended = false;
+    bool m_server_gone_at_end = false;
     int m_stop = 0;
     bool m_stop_from_parent = false;
     bool m_server_lost = false;
@@ -397,15 +551,28 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         // is not to try another kind of display (whose library would print its own complaints).
         if (!std::getenv("SDL_VIDEODRIVER")) options.environment->push_back("SDL_VIDEODRIVER=x11");
         taken = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (taken >= 0 && ::inotify_add_watch(taken, fs::path(stop_pipe->path()).parent_path().c_str(), IN_DELETE) < 0) {
+        if (taken >= 0 &&
+            ::inotify_add_watch(taken, fs::path(stop_pipe->path()).parent_path().c_str(), IN_DELETE) < 0) {
             ::close(taken);
             taken = -1;
         }
     }
+    // xvfb-run takes this run's own temporary folder; the program under it gets the user's back.
+    if (!options.environment) {
+        options.environment.emplace();
+        for (char** entry = environ; entry && *entry; ++entry) options.environment->emplace_back(*entry);
+    }
+    for (const std::string& entry : outer_folder_entries()) options.environment->push_back(entry);
+    // The program leaves a note as it ends in order: ended without it, a signal ended it.
+    const std::optional<fs::path> note = end_note_path();
+    if (std::optional<std::string> entry = end_note_entry()) options.environment->push_back(*entry);
+    // Watched before xvfb-run starts: its server's lock file is seen however soon it is made.
+    const int locks = watch_server_locks();
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
     auto child = tal::Process::start(command, options);
     if (!child) {
+        if (locks >= 0) ::close(locks);
         tal::write_error_lines(
             fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
@@ -413,10 +580,12 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     if (signals < 0) {
         // Without a way to take signals the run is only waited for.
         if (taken >= 0) ::close(taken);
+        if (locks >= 0) ::close(locks);
         auto status = child->wait();
         return status && status->exited ? status->code : exit_failure;
     }
-    const int status = Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe).run();
+    const int status =
+        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note).run();
     ::close(signals);
     if (parent_pipe >= 0) ::close(parent_pipe);
     return status;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tal/process.hpp"
+
 namespace talvio {
 
 // The argument vector of the restart: "xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp",
@@ -29,6 +31,31 @@ void hold_stop_signals();
 // end by itself.
 inline constexpr std::chrono::milliseconds stop_kill_after{10000};
 inline constexpr std::chrono::milliseconds stop_sweep_after{5000};
+
+// How a run under xvfb-run ended, as the restart judges it.
+enum class RunEnd {
+    Ended,       // the program's own status is passed on
+    Stopped,     // a stop signal, reported as a stop
+    ServerLost,  // "the X server ended before the run did"
+    Crashed,     // a signal ended the program while its server still answered: a crash, reported as one
+};
+
+struct RunEndFacts {
+    int stop = 0;                  // the first stop signal this process took; 0 for none
+    tal::ExitStatus xvfb_run;      // how xvfb-run ended
+    bool xvfb_run_killed = false;  // a signal ended xvfb-run itself: the run has lost its server
+    // The program's end came when its server no longer answered (or had ended first).
+    bool server_gone_when_program_ended = false;
+    // The program ran and ended without the note of an orderly end: a signal ended it.
+    bool program_ended_unannounced = false;
+};
+
+// The signal that ended the command of a shell script, from the script's status (128 + N).
+std::optional<int> signal_of_shell_status(const tal::ExitStatus& status);
+
+// Only a program ended by a signal while its server was gone has lost its server; every other death
+// by a signal is a crash.
+RunEnd judge_run_end(const RunEndFacts& facts);
 
 // None when DISPLAY or WAYLAND_DISPLAY is set (with any value): the window can open here. Otherwise
 // runs the program again under xvfb-run and gives the status the process is to end with: the

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "action/arguments.hpp"
+#include "action/script.hpp"
 #include "base/exit_codes.hpp"
 #include "base/safe_file.hpp"
 #include "tal/engine/coerce.hpp"
@@ -23,9 +24,6 @@ constexpr auto script_error = "{}: {}";
 constexpr auto narration_error = "{}: narration: {}";
 }  // namespace msg
 
-// Far more than any script needs; a larger file is refused rather than read into memory.
-constexpr size_t max_script_bytes = size_t{64} << 20;
-
 struct FileText {
     std::string text;
     std::string error;
@@ -35,7 +33,7 @@ struct FileText {
 // device a sentence, at once (a FIFO is never waited on, a device never read without end).
 FileText read_text_file(const std::string& path) {
     FileText out;
-    FileRead read = read_regular_file(path, max_script_bytes);
+    FileRead read = read_regular_file(path, largest_script_bytes);
     if (!read.text) {
         out.error = read.error;
     } else if (!tal::text::is_valid_utf8(*read.text)) {

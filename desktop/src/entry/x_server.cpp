@@ -1,9 +1,9 @@
 #include "entry/x_server.hpp"
 
 #include <dlfcn.h>
-#include <time.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,7 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "automation/stop_signals.hpp"
+#include "base/exit_codes.hpp"
+#include "base/run_folder.hpp"
+#include "base/stop.hpp"
+#include "tal/process.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -26,8 +29,7 @@ namespace {
 using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
 
-// The server's two local addresses (abstract, then in the file system), made before any fault can
-// come: the fault handler only connects.
+// The server's two local addresses: abstract, then in the file system.
 struct ServerAddress {
     sockaddr_un where{};
     socklen_t length = 0;
@@ -56,8 +58,7 @@ ServerAddress address_of(const std::string& name) {
     return address;
 }
 
-int local_addresses(ServerAddress (&out)[2]) {
-    const char* display = std::getenv("DISPLAY");
+int local_addresses(const char* display, ServerAddress (&out)[2]) {
     if (!display) return 0;
     const std::optional<std::string> number = local_display_number(display);
     if (!number) return 0;
@@ -67,7 +68,6 @@ int local_addresses(ServerAddress (&out)[2]) {
     return 2;
 }
 
-// Async-signal-safe: a socket, a connection attempt, a close.
 bool answers(const ServerAddress* list, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -77,6 +77,11 @@ bool answers(const ServerAddress* list, int count) {
         if (connected == 0) return true;
     }
     return false;
+}
+
+bool display_answers(const char* display) {
+    ServerAddress list[2];
+    return answers(list, local_addresses(display, list));
 }
 
 bool parent_is_xvfb_run() {
@@ -90,26 +95,35 @@ bool parent_is_xvfb_run() {
 // return: it never does.
 extern "C" int on_lost_connection(void*) { end_for_lost_server(); }
 
-// A fault while the server is gone is the lost server's doing; any other is the program's own, and
-// the default action follows (the handler was reset as it was entered, and the fault comes again).
-// A server that is ending closes its clients before it stops taking new ones: it is given a few
-// seconds to go.
-extern "C" void on_fault(int, siginfo_t*, void*) {
-    if (!server_was_there) return;
-    const struct timespec step {
-        0, 50'000'000
-    };
+// Formatted before any fault can come: the handler only writes it.
+std::string lost_message;
+
+// A fault while the server is going (a graphics driver asked for a window over a connection that
+// has just gone) ends the run as the server's end does, with its one message; the handler only
+// connects, kills the programs the run started from a fixed table, leaves the note of an orderly
+// end and writes what was formatted at start: no lock, no allocation. Any other fault is the
+// program's own and stays a crash: the handler was reset as it was entered, and the fault comes
+// again. A server that is ending closes its clients before it stops taking new ones: it is given a
+// few seconds to go.
+extern "C" void on_fault(int) {
+    const struct timespec step { 0, 50'000'000 };
     for (int tries = 0; tries < 60; ++tries) {
-        if (!answers(addresses, address_count)) end_for_lost_server();
+        if (!answers(addresses, address_count)) {
+            tal::kill_started_children_at_once();
+            leave_end_note();
+            [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, lost_message.data(), lost_message.size());
+            ::_exit(exit_failure);
+        }
         ::nanosleep(&step, nullptr);
     }
 }
 
 void catch_faults() {
+    lost_message = stop_message(server_lost);
     struct sigaction action {};
-    action.sa_sigaction = on_fault;
+    action.sa_handler = on_fault;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
     for (int signal : {SIGSEGV, SIGBUS}) {
         struct sigaction old {};
         // A handler already there (a sanitizer's) keeps its place.
@@ -121,7 +135,7 @@ void catch_faults() {
 }  // namespace
 
 void catch_lost_x_server() {
-    address_count = local_addresses(addresses);
+    address_count = local_addresses(std::getenv("DISPLAY"), addresses);
     server_was_there = address_count > 0 && (answers(addresses, address_count) || parent_is_xvfb_run());
     // The window's toolkit loads the same library later and finds the handler in place.
     if (void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL)) {
@@ -132,10 +146,9 @@ void catch_lost_x_server() {
     if (server_was_there) catch_faults();
 }
 
-bool local_x_server_answers() {
-    ServerAddress list[2];
-    return answers(list, local_addresses(list));
-}
+bool local_x_server_answers() { return display_answers(std::getenv("DISPLAY")); }
+
+bool display_answers(const std::string& display) { return display_answers(display.c_str()); }
 
 bool x_server_lost() { return server_was_there && !answers(addresses, address_count); }
 

@@ -1,23 +1,27 @@
 #pragma once
 // x_server: the X server a window draws on, when it ends under the run. The X library's own answer
 // to a lost connection is to print its message and exit the process from inside the window's
-// thread, which leaves an unfinished video and can crash a process whose other threads still run;
-// and the GL driver, asked for a window's visual over a connection that has just gone, can fault.
-// Here the run ends as a stop ends it instead.
+// thread, which leaves an unfinished video and can crash a process whose other threads still run.
+// Here the run ends as a stop ends it instead. A fault stays a crash unless the server no longer
+// answers; the restart under a virtual display, which outlives the program, judges its end as well.
+#include <string>
 
 namespace talvio {
 
 // Notes whether the run's X server is there as the run starts (it answers on its local socket, or
 // xvfb-run, which started this program once its server was ready, is the parent), and installs the
-// X library's handler of a lost connection, when the library is there, and a handler of faults
-// that, while that server no longer answers, ends the run as lost: "the X server ended before the
-// run did", status 1, the programs it started ended and no unfinished file left. A fault while the
-// server still answers is the program's own and crashes as before. Called before the window starts.
+// X library's handler of a lost connection, when the library is there: the run ends as lost, "the X
+// server ended before the run did", status 1, the programs it started ended and no unfinished file
+// left. While that server is there, a fault that comes as it goes ends the run the same way, with
+// the programs ended and the message (no lock, no allocation); a fault while it still answers
+// crashes as any fault does. Called before the window starts.
 void catch_lost_x_server();
 
 // Whether DISPLAY names an X server on this machine that takes connections now. A server on another
 // host, or no DISPLAY, is never judged: false.
 bool local_x_server_answers();
+// The same for a display named as DISPLAY names one (":3").
+bool display_answers(const std::string& display);
 
 // Whether the server that was there as the run started answers no more.
 bool x_server_lost();

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/stop.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::record {
@@ -61,6 +62,8 @@ UnfinishedList& unfinished_list() {
 }  // namespace
 
 UnfinishedVideo::UnfinishedVideo(std::string path) : m_path(std::move(path)) {
+    // A process that ends at once removes what is listed here.
+    add_end_cleanup(&remove_unfinished_videos);
     UnfinishedList& list = unfinished_list();
     std::lock_guard hold(list.lock);
     list.paths.push_back(m_path);

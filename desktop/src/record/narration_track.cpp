@@ -30,6 +30,21 @@ using tal::json::Value;
 constexpr float true_peak = -1.5f;
 constexpr float loudness_range = 11.0f;
 constexpr const char* resample = "aresample=48000";
+// loudnorm measures an integrated loudness over 3 s or more only: on a shorter track its measure,
+// and the gain it sets from it, are far off (a 2.4 s narration came out near -68 LUFS). Such a track
+// is padded with silence to 3 s in every pass, which the loudness gate leaves out of the measure,
+// and the mux is cut back to the video's length.
+constexpr double shortest_measured_seconds = 3.0;
+
+std::string padded(std::string filter, double seconds) {
+    if (!(seconds < shortest_measured_seconds)) return filter;
+    return fmt::format("apad=whole_dur={},{}", shortest_measured_seconds, filter);
+}
+
+std::string cut_back(std::string filter, double seconds) {
+    if (!(seconds < shortest_measured_seconds) || !(seconds > 0)) return filter;
+    return fmt::format("{},atrim=end={:.6f}", filter, seconds);
+}
 
 // A member that is a number, or a text holding one ("-inf" for silence included).
 std::optional<double> measured_number(const Value& object, std::string_view key) {
@@ -160,9 +175,10 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
     std::string filter = resample;
     bool measure_after = false;
     if (target) {
-        const std::string out = TRY(run_ffmpeg(
-            program, {"-hide_banner", "-nostats", "-i", track_arg, "-af", measure_filter(*target), "-f", "null", "-"},
-            limit));
+        const std::string out = TRY(run_ffmpeg(program,
+                                               {"-hide_banner", "-nostats", "-i", track_arg, "-af",
+                                                padded(measure_filter(*target), video_seconds), "-f", "null", "-"},
+                                               limit));
         auto measurement = last_json_object(out);
         if (!measurement) return tal::other_error(std::string(msg::no_measurement));
         std::array<double, 5> m{};
@@ -177,7 +193,7 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
         }
         // A silent track measures "-inf", which the second pass refuses: it is only resampled.
         if (finite) {
-            filter = normalise_filter(*target, m);
+            filter = cut_back(padded(normalise_filter(*target, m), video_seconds), video_seconds);
             measure_after = true;
         }
     }
@@ -191,9 +207,10 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
     if (std::string problem = mux.place(); !problem.empty())
         return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
     if (!measure_after) return std::optional<double>();
-    const std::string out = TRY(run_ffmpeg(
-        program, {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af", measure_filter(-16.0f), "-f", "null", "-"},
-        limit));
+    const std::string out = TRY(run_ffmpeg(program,
+                                           {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af",
+                                            padded(measure_filter(-16.0f), video_seconds), "-f", "null", "-"},
+                                           limit));
     auto measurement = last_json_object(out);
     if (!measurement) return tal::other_error(std::string(msg::no_measurement));
     auto loudness = measured_number(*measurement, "input_i");

@@ -47,6 +47,10 @@ struct ProcessOptions {
     bool new_session = false;
     // How much of each piped stream the collecting calls keep (the last bytes).
     size_t keep = kept_output_bytes;
+    // The child takes the children's temporary folder (set_children_temp_folder) as its TMPDIR and
+    // XDG_RUNTIME_DIR. Off only for a program that makes and removes a folder of its own and needs
+    // the user's runtime folder (this program run again for a part of its work).
+    bool temp_folder = true;
 };
 
 struct ExitStatus {
@@ -130,6 +134,17 @@ private:
     void close_all();
     void kill_child();
 };
+
+// The same for a signal handler: kills them (up to the first 64 that still run) without a lock or
+// an allocation, and reaps nothing.
+void kill_started_children_at_once();
+
+// A folder that every child started from now on takes as its TMPDIR and XDG_RUNTIME_DIR, whatever
+// its environment says, so that what the programs leave there (a sound server's socket folder, a
+// script's temporary files) goes when the folder is removed. Empty: children keep the environment
+// they are given. Set before children start; a child already started keeps what it had.
+void set_children_temp_folder(std::string folder);
+std::string children_temp_folder();
 
 // Kills every child started here that has not been reaped yet (SIGKILL; the whole group of one that
 // leads a group) and reaps it: what a program that must end at once does before it ends, so that no

@@ -1,4 +1,4 @@
-#include "automation/stop_pipe.hpp"
+#include "base/stop_pipe.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,112 @@
+#include "base/run_folder.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "tal/process.hpp"
+
+namespace talvio {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* carried[] = {"TMPDIR", "XDG_RUNTIME_DIR"};
+constexpr const char* carrier_prefix = "TALVIO_OUTER_";
+constexpr const char* end_note_variable = "TALVIO_END_NOTE";
+constexpr const char* end_note_name = "ended";
+
+std::mutex folder_lock;
+std::optional<fs::path> run_folder;
+// Where the run's own folder is made: the restart's folder for a program under it.
+std::string folder_parent;
+// The note this program leaves as it ends; empty for none.
+std::string end_note;
+
+}  // namespace
+
+std::optional<fs::path> make_run_folder() {
+    std::lock_guard hold(folder_lock);
+    if (run_folder) return run_folder;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (!folder_parent.empty() ? folder_parent
+                           : tmp && tmp[0] == '/' ? std::string(tmp)
+                                                  : std::string("/tmp")) +
+                          "/talvio-run.XXXXXX";
+    // mkdtemp makes it 0700: a runtime folder of this user alone, as the sound server asks of one.
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    run_folder = fs::path(pattern);
+    tal::set_children_temp_folder(pattern);
+    return run_folder;
+}
+
+std::optional<fs::path> current_run_folder() {
+    std::lock_guard hold(folder_lock);
+    return run_folder;
+}
+
+std::vector<std::string> outer_folder_entries() {
+    std::vector<std::string> entries;
+    // An unset folder is carried as empty, which every reader of these variables takes as unset.
+    for (const char* name : carried) {
+        const char* value = std::getenv(name);
+        entries.push_back(std::string(carrier_prefix) + name + "=" + (value ? value : ""));
+    }
+    return entries;
+}
+
+void take_outer_folders() {
+    if (const char* note = std::getenv(end_note_variable)) {
+        if (note[0] == '/') end_note = note;
+        ::unsetenv(end_note_variable);
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string restart_folder = tmp ? tmp : "";
+    bool carried_any = false;
+    for (const char* name : carried) {
+        const std::string carrier = std::string(carrier_prefix) + name;
+        const char* value = std::getenv(carrier.c_str());
+        if (!value) continue;
+        if (!carried_any && restart_folder.starts_with('/')) folder_parent = restart_folder;
+        carried_any = true;
+        if (*value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+        ::unsetenv(carrier.c_str());
+    }
+}
+
+std::optional<fs::path> end_note_path() {
+    std::lock_guard hold(folder_lock);
+    if (!run_folder) return std::nullopt;
+    return *run_folder / end_note_name;
+}
+
+std::optional<std::string> end_note_entry() {
+    std::optional<fs::path> path = end_note_path();
+    if (!path) return std::nullopt;
+    return std::string(end_note_variable) + "=" + path->string();
+}
+
+void leave_end_note() {
+    if (end_note.empty()) return;
+    // Made new, never through a link: the folder is the restart's, private to this user.
+    const int fd = ::open(end_note.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+void remove_run_folder() {
+    std::lock_guard hold(folder_lock);
+    if (!run_folder) return;
+    tal::set_children_temp_folder({});
+    std::error_code ec;
+    fs::remove_all(*run_folder, ec);
+    run_folder.reset();
+}
+
+}  // namespace talvio
