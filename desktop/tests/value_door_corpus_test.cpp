@@ -82,7 +82,8 @@ std::vector<std::string> symbol_pieces(std::string_view symbol) {
     size_t at = symbol.find('_');
     while (at != std::string_view::npos) {
         const size_t next = symbol.find('_', at + 1);
-        pieces.emplace_back(symbol.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
+        pieces.emplace_back(
+            symbol.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
         at = next;
     }
     return pieces;
@@ -97,17 +98,20 @@ std::vector<std::string> number_texts(const tal::ProcedureInput& input, const st
         v + " %", v + "%", v + " percent", v + " mM", v + "mM", v + " (mM)", v + " [mM]", v + " nM", v + " M",
         v + " cM", v + " centimorgans", v + " (about)", v + " s", v + " kg",
         // exponents, grouping, fractions, magnitudes
-        "1e 5", "1 e5", "1e- 5", "5e 1", "1e5", "2.5E-1", v + "e1", v + "_000", v + " 000", v + "\u2009000",
-        v + ",5", v + ".5.5", "0. 5", v + "/2", "7/20", "3/0", v + "k", v + " thousand", v + "^2", v + "**2",
-        v + "x10^3", v + "\u2074", v + " 4",
+        "1e 5", "1 e5", "1e- 5", "5e 1", "1e5", "2.5E-1", v + "e1", v + "_000", v + " 000", v + "\u2009000", v + ",5",
+        v + ".5.5", "0. 5", v + "/2", "7/20", "3/0", v + "k", v + " thousand", v + "^2", v + "**2", v + "x10^3",
+        v + "\u2074", v + " 4",
         // trailing words, marks and brackets
-        v + " banana", v + " apples", "'" + v + "'",
-        "\"" + v + "\"", "(" + v + ")", "[" + v + "]", "about " + v, "~" + v, v + " \u00b1 1", v + " to 20",
-        v + " or less",
+        v + " banana", v + " apples", "'" + v + "'", "\"" + v + "\"", "(" + v + ")", "[" + v + "]", "about " + v,
+        "~" + v, v + " \u00b1 1", v + " to 20", v + " or less",
         // not numbers
         "abc", "inf", "nan", "-inf", "1e400", "1e-400", "0x10", "NaNe5", "!+percent-",
         // whole numbers written otherwise
         v + ".0", v + ".5", "3.00000000000000001", "1e3", "1,000", "1_000", "10_000"};
+    // Marks of any kind before the value.
+    for (std::string_view mark : {"\u2272 ", "\u2252 ", "\u2270 ", "\u226e ", ":= ", "-> ", "=> ", "== ", "\u27f6 ",
+                                  "\u2014", "\u2014 ", "\u2a7d "})
+        t.push_back(std::string(mark) + u);
     for (const std::string& piece : symbol_pieces(input.symbol)) {
         t.push_back(v + piece);
         t.push_back(v + " " + piece);
@@ -129,9 +133,9 @@ std::vector<std::string> list_texts(const std::string& example) {
     const std::string commas = joined(items, ", ");
     const std::string canonical = "[" + commas + "]";
     std::vector<std::string> t = {
-        canonical, example, joined(items, " "), commas, joined(items, ","), joined(items, ";"),
-        joined(items, "; "), joined(items, "\t"), joined(items, "\n"), joined(items, " \n "), "(" + commas + ")",
-        " " + canonical + " ", canonical + "\n", "\n" + joined(items, " ") + "\n",
+        canonical, example, joined(items, " "), commas, joined(items, ","), joined(items, ";"), joined(items, "; "),
+        joined(items, "\t"), joined(items, "\n"), joined(items, " \n "), "(" + commas + ")", " " + canonical + " ",
+        canonical + "\n", "\n" + joined(items, " ") + "\n",
         // empty items and mixed separators
         "[" + a + ",," + joined(rest, ",") + "]", "[" + commas + ",]", "[" + a + ", , " + joined(rest, ", ") + "]",
         "[" + a + ";;" + joined(rest, ";") + "]", "[," + commas + "]", "[" + a + " " + joined(rest, ", ") + "]",
@@ -141,12 +145,12 @@ std::vector<std::string> list_texts(const std::string& example) {
         "[" + a + "_0, " + joined(rest, ", ") + "]", "[1e 5, " + joined(rest, ", ") + "]",
         "[\u2212" + a + ", " + joined(rest, ", ") + "]", "[\u2013" + a + ", " + joined(rest, ", ") + "]",
         "[" + a + ", x, " + joined(rest, ", ") + "]", "[" + a + ", inf, " + joined(rest, ", ") + "]",
-        "[" + a + ", 1e400, " + joined(rest, ", ") + "]",
-        "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
+        "[" + a + ", 1e400, " + joined(rest, ", ") + "]", "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
         // around the list
-        canonical + " thousand", canonical + " mM",
-        "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]", "[" + canonical + "]", canonical + " [1]",
-        "{" + commas + "}", "<" + commas + ">"};
+        canonical + " thousand", canonical + " mM", "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]",
+        "[" + canonical + "]", canonical + " [1]", "{" + commas + "}", "<" + commas + ">",
+        // pasted: an empty cell between two tabs; a mark before the list
+        joined(items, "\t\t"), a + "\t\t" + joined(rest, "\t"), "\u2248 " + canonical, ":= " + canonical};
     return t;
 }
 
@@ -203,13 +207,16 @@ std::vector<std::string> choice_texts(const tal::ProcedureInput& input) {
                            spaced, hyphened, "'" + c + "'", c + " " + c, "un-" + c, "[" + c + "]"});
     }
     t.insert(t.end(), {"!+percent-", "default", "x", "un-rooted", "bias corrected"});
+    // A choice after a mark, and with a character that cannot be seen inside it.
+    for (const std::string& c : input.choices)
+        t.insert(t.end(), {"\u2260 " + c, "\u2248 " + c, "~ " + c, "about " + c});
     return t;
 }
 
 std::vector<std::string> text_texts(const tal::ProcedureInput& input, const std::string& v) {
     std::string lower = tal::text::to_ascii_lower(v);
-    std::vector<std::string> t = {v,     " " + v + " ", v + "\n",     "\n" + v,    v + "\r\n", "\t" + v + "\t", lower,
-                                  "'" + v + "'", "[" + v + "]", v + " " + v, v + ", " + v, v + " 5"};
+    std::vector<std::string> t = {v,     " " + v + " ", v + "\n",      "\n" + v,    v + "\r\n",   "\t" + v + "\t",
+                                  lower, "'" + v + "'", "[" + v + "]", v + " " + v, v + ", " + v, v + " 5"};
     if (v.size() > 2) t.push_back(v.substr(0, 2) + " " + v.substr(2));
     if (v.find(' ') != std::string::npos) {
         std::string commas, lines;
@@ -310,7 +317,9 @@ Value solve_request(const ValueText& t, const Value& written) {
     return request;
 }
 
-Value solved(const Value& request) { return *tal::json::parse(tal::solve_json(model(), tal::json::write(request))).value; }
+Value solved(const Value& request) {
+    return *tal::json::parse(tal::solve_json(model(), tal::json::write(request))).value;
+}
 
 std::string member_text(const Value& value, std::string_view member) {
     const Value* found = value.is_object() ? value.find(member) : nullptr;
@@ -330,7 +339,9 @@ DoorResult result_of(const Value& outcome, std::string_view symbol) {
     return {false, {}, reason_of(member_text(outcome, "message"), symbol)};
 }
 
-DoorResult through_solve(const ValueText& t) { return result_of(solved(solve_request(t, Value::string(t.text))), t.symbol); }
+DoorResult through_solve(const ValueText& t) {
+    return result_of(solved(solve_request(t, Value::string(t.text))), t.symbol);
+}
 
 // The head of the capability's documented question, then its worked example as "symbol = value"
 // pairs in the documented order, the text written in its input's place.
@@ -349,7 +360,8 @@ std::string question(const ValueText& t) {
 
 DoorResult through_question(const ValueText& t) {
     const Value reading = tal::ask::read_question(model(), question(t));
-    if (member_text(reading, "outcome") != "SOLVED") return {false, {}, reason_of(member_text(reading, "message"), t.symbol)};
+    if (member_text(reading, "outcome") != "SOLVED")
+        return {false, {}, reason_of(member_text(reading, "message"), t.symbol)};
     const Value* request = reading.find("request");
     if (!request) return {false, {}, "answered without a request"};
     return result_of(solved(*request), t.symbol);
@@ -369,8 +381,8 @@ DoorResult through_form(const ValueText& t) {
     const auto set = talvio::perform_action(app, ctx, talvio::act::Set{t.symbol, t.text, std::nullopt});
     if (!set) return {false, {}, reason_of(set.error().message, t.symbol)};
     const talvio::CapabilityData& data = app.page()->data;
-    const talvio::Answer answer =
-        talvio::compute_capability(talvio::model_registrations().front(), {data.key, data.inputs, data.target});
+    const talvio::Answer answer = talvio::compute_capability(talvio::model_registrations().front(),
+                                                             {data.key, data.inputs, data.target});
     if (!answer.solved) return {false, {}, reason_of(answer.message, t.symbol)};
     return result_of(solved(*tal::json::parse(answer.request_text).value), t.symbol);
 }
@@ -474,8 +486,8 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
             for (int b = a + 1; b < 4; ++b) {
                 if (agree(results[a], results[b], results[1], t.symbol)) continue;
                 if (results[a].valued && results[b].valued)
-                    two_values.push_back(fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, door_names[a],
-                                                     door_names[b]));
+                    two_values.push_back(
+                        fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, door_names[a], door_names[b]));
                 pairs += fmt::format("{}{}/{}", pairs.empty() ? "" : " ", door_names[a], door_names[b]);
                 lines.push_back(fmt::format("{} {} = {:?}\n      {}: {}\n      {}: {}", t.key, t.symbol, t.text,
                                             door_names[a], shown(results[a]), door_names[b], shown(results[b])));
@@ -508,7 +520,8 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         if (lines.size() > shown_per_pair) report += fmt::format("  ... and {} more\n", lines.size() - shown_per_pair);
     }
     EXPECT_TRUE(differing.empty()) << report;
-    EXPECT_TRUE(two_values.empty()) << "texts read as two different values:\n" << fmt::format("{}", fmt::join(two_values, "\n"));
+    EXPECT_TRUE(two_values.empty()) << "texts read as two different values:\n"
+                                    << fmt::format("{}", fmt::join(two_values, "\n"));
     EXPECT_TRUE(mended.empty()) << "read alike now, take these rows out of " << known_file << ":\n"
                                 << fmt::format("{}", fmt::join(mended, "\n"));
     // Writes the file anew from what the doors give, for a change that mends or moves differences.

@@ -290,7 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "one of bias_corrected, classic; got '[classic]'"},
         ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
         ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
-                   "one of bias_corrected, classic; got '~ classic'"},
+                   "'~' between form and classic is not read: write the value of form itself, with only \"=\" or "
+                   "\":\" before it"},
+        ChoiceCase{"choice_not_after_a_mark", "form", "~classic", nullptr,
+                   "one of bias_corrected, classic; got '~classic'"},
         ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr,
                    "one of bias_corrected, classic; got 'default'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -315,9 +315,12 @@ constexpr size_t longest_marks = 8;
 
 // A token that ends the stretch after a name where its value may stand: a separator, or the name of
 // another input.
-bool ends_marks(const Placement& p, const QuestionToken& token) {
+bool ends_marks(const Placement& p, const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind == TokenKind::Symbol && symbol_in(token.text, ",;?!")) return true;
-    return token.kind == TokenKind::Word && p.index.input_symbols.contains(token.lower);
+    // A choice spelt as a symbol ("rooted" of the input rooted) is the value, not another name.
+    const bool choice = std::any_of(input.choices.begin(), input.choices.end(),
+                                    [&](const std::string& c) { return text::to_lower(c) == token.lower; });
+    return token.kind == TokenKind::Word && !choice && p.index.input_symbols.contains(token.lower);
 }
 
 // A value written after anything but the question's carriers ("Km > 3", "S0 = ~10", "Km is about
@@ -329,7 +332,7 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     std::vector<size_t> starts;
     const size_t last = std::min(tokens.size(), i + 1 + longest_marks);
     // The marks are read as written, so the one quoted is the user's own ("\u2265", not ">=").
-    for (size_t j = i + 1; j < last && !ends_marks(p, tokens[j]); ++j) {
+    for (size_t j = i + 1; j < last && !ends_marks(p, input, tokens[j]); ++j) {
         if (tokens[j].after_space) after += ' ';
         starts.push_back(tokens[j].written.empty() ? std::string::npos : after.size());
         after += tokens[j].written;

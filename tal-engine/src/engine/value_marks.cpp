@@ -369,7 +369,8 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
     auto begins = [&input](std::string_view text, size_t at) {
         // A choice in quotes is the reader's to judge, as it judges it wherever it is written.
         if (is_quote(code_at(text, at))) return true;
-        if (!word_at(text, at)) return false;
+        // A choice may be a word or a number ("2", "10").
+        if (!word_at(text, at) && !digit_at(text, at)) return false;
         size_t end = at;
         while (end < text.size()) {
             end = word_end(text, end);
@@ -379,12 +380,19 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
             // Words of a choice are parted by blanks, "-" or "_".
             size_t next = end;
             while (next < text.size() && (blank_at(text, next) || text[next] == '-' || text[next] == '_')) ++next;
-            if (next == end || !word_at(text, next)) return false;
+            if (next == end || !(word_at(text, next) || digit_at(text, next))) return false;
             end = next;
         }
         return false;
     };
-    return read_marks(after_name, table_carriers(door), begins);
+    ValueMark mark = read_marks(after_name, table_carriers(door), begins);
+    // Words before a choice are a mark only where they bound or estimate ("about kosambi"); "not
+    // rooted" is a text that names no choice, for the reader to name the choices.
+    bool words = false;
+    for (char32_t c : text::code_points(mark.mark)) words = words || text::is_alphanumeric(c);
+    if (mark.kind == ValueMark::Kind::Refused && words && !listed::knows_piece_of(mark.mark))
+        return ValueMark{ValueMark::Kind::None, mark.mark_at, {}};
+    return mark;
 }
 
 ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words) {

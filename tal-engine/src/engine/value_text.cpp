@@ -587,6 +587,12 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
     if (input.type == "choice") {
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
+        // "≠ haldane", "about kosambi": a mark before a choice is refused as after the input's name.
+        if (const ValueMark mark = read_choice_mark(t, Door::Question, input);
+            mark.kind == ValueMark::Kind::Refused && mark.value_at > 0 &&
+            text::is_white_space(text::decode_at(t, mark.value_at - 1).code_point))
+            return refusal(RefusalKind::Mark,
+                           refused_mark_reason(input.symbol, mark.mark, clip_for_message(t.substr(mark.value_at))));
         return refusal(RefusalKind::NoSuchChoice, no_choice_reason(input, as_written));
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
