@@ -378,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
         CoerceCase{"matrix_columns_text", input("D", "matrix"), InputValue::text(ones(2, 201)),
                    fails("D: allows at most 200 columns, got 201")},
         CoerceCase{"matrix_columns_of_digits", input("D", "matrix"),
-                   raw(("[\"" + std::string(201, '1') + "\"]").c_str()), fails("D: allows at most 200 columns, got 201")},
+                   raw(("[\"" + std::string(201, '1') + "\"]").c_str()),
+                   fails("D: allows at most 200 columns, got 201")},
         // Blank rows are no rows; the largest matrix is read.
         CoerceCase{"matrix_blank_rows_not_counted", input("D", "matrix"), InputValue::text(ones(200, 1) + ";;; ;"),
                    ones_matrix(200, 1)},
@@ -577,7 +578,9 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"number_beside_a_list", 0, 1, std::string(6'401, '1'),
                     "its text is at most 6,400 characters, got 6,401"},
         MeasureCase{"number_beside_a_sequence", 1, 1, std::string(20'000, '1'), std::nullopt},
-        MeasureCase{"sequence_one_past", 1, 0, std::string(20'001, 'A'),
+        // A text input past its own limit says so in its own words, as its own check would.
+        MeasureCase{"sequence_one_past", 1, 0, std::string(20'001, 'A'), "allows at most 20000 entries, got 20001"},
+        MeasureCase{"number_beside_a_sequence_past", 1, 1, std::string(20'001, '1'),
                     "its text is at most 20,000 characters, got 20,001"},
         // Characters, not bytes: 6,400 two-byte letters fit.
         MeasureCase{"characters_not_bytes", 0, 0, repeated("\u00e9", 6'400), std::nullopt},

@@ -304,10 +304,10 @@ uint64_t times_item(std::optional<uint64_t> count, uint64_t item) {
     return *count > UINT64_MAX / item ? UINT64_MAX : *count * item;
 }
 
-std::optional<std::string> text_past(uint64_t most, std::string_view text) {
+std::optional<std::string> text_past(uint64_t most, std::string_view text, const ProcedureInput& input) {
     // A text of no more bytes than the limit holds no more characters either.
     if (text.size() <= most) return std::nullopt;
-    return characters_past(most, text::char_count(text));
+    return characters_past(most, text::char_count(text), &input);
 }
 
 // One Text per character.
@@ -511,14 +511,14 @@ uint64_t longest_capability_text(const Procedure& procedure) {
     return most;
 }
 
-std::optional<std::string> characters_past(uint64_t most, uint64_t characters) {
+std::optional<std::string> characters_past(uint64_t most, uint64_t characters, const ProcedureInput* input) {
     if (characters <= most) return std::nullopt;
+    // No capability takes a longer text than its longest text input, so such an input is past its own
+    // limit too, and says so in its own words.
+    if (input && input->type == "text" && input->max_length)
+        return fmt::format(msg::past_entries, *input->max_length, characters);
     return fmt::format(msg::text_too_long, pyfmt::group_thousands(std::to_string(most)),
                        pyfmt::group_thousands(std::to_string(characters)));
-}
-
-std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text) {
-    return text_past(longest_capability_text(procedure), text);
 }
 
 std::optional<std::string> text_past_capability_limit(const Model& model, const ProcedureInput& input,
@@ -528,9 +528,9 @@ std::optional<std::string> text_past_capability_limit(const Model& model, const 
     for (const Procedure& procedure : model.procedures) {
         const ProcedureInput* first = procedure.inputs.data();
         if (!before(&input, first) && before(&input, first + procedure.inputs.size()))
-            return text_past_capability_limit(procedure, text);
+            return text_past(longest_capability_text(procedure), text, input);
     }
-    return text_past(std::max(longest_word_text, longest_text_taken(input)), text);
+    return text_past(std::max(longest_word_text, longest_text_taken(input)), text, input);
 }
 
 std::optional<std::string> list_text_past_limit(const ProcedureInput& input, std::string_view text) {

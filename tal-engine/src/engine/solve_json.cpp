@@ -108,7 +108,10 @@ std::optional<std::string> request_text_past_limit(const Model& model, const jso
     if (procedure == model.procedures.end()) return std::nullopt;
     const uint64_t most = longest_capability_text(*procedure);
     auto past = [&](const std::string& name, const json::Value& value) -> std::optional<std::string> {
-        std::optional<std::string> reason = characters_past(most, characters_of_texts(value, most));
+        const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                        [&](const ProcedureInput& i) { return i.symbol == name; });
+        std::optional<std::string> reason = characters_past(most, characters_of_texts(value, most),
+                                                            input == procedure->inputs.end() ? nullptr : &*input);
         if (!reason) return std::nullopt;
         return fmt::format(named_refusal, clip_for_message(name), *reason);
     };

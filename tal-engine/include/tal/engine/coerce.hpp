@@ -60,12 +60,12 @@ uint64_t longest_text_taken(const ProcedureInput& input);
 // alone.
 std::optional<std::string> text_past_capability_limit(const Model& model, const ProcedureInput& input,
                                                       std::string_view text);
-// The same for the capability itself, whichever of its inputs the text is for.
-std::optional<std::string> text_past_capability_limit(const Procedure& procedure, std::string_view text);
 // The longest text any input of the capability takes, in characters.
 uint64_t longest_capability_text(const Procedure& procedure);
-// Why `characters` characters are more than `most`, in the words above.
-std::optional<std::string> characters_past(uint64_t most, uint64_t characters);
+// Why `characters` characters for the input (nothing: an input the capability lacks) are more than
+// `most`, in the words above; a text input past its own length limit says so as its own check does
+// ("allows at most 100000 entries, got 100001").
+std::optional<std::string> characters_past(uint64_t most, uint64_t characters, const ProcedureInput* input);
 
 // Why a list text has more items, a matrix text more rows or columns, or a pedigree text more pairs
 // than the input takes ("allows at most 200 rows, got 24975"; the caller names the input). They are
