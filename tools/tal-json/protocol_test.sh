@@ -142,7 +142,8 @@ expect '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": '"$deep"
 
 # No limit drops part of a request that is then answered: past 10,000 [name, value] pairs a request is
 # refused naming the limit, never answered from the pairs kept (here all AAAA, while the last one given
-# is GGGG); at the limit the last value given is read. Figure requests take 64 inputs, and say so.
+# is GGGG); at the limit the request is read whole, and its seq given twice is refused, naming it. Figure
+# requests take 64 inputs, and say so.
 aaaa=$(printf '["seq","AAAA"],%.0s' $(seq 1 10000))
 expect '{"solve": {"key": "bio_gc_content", "inputs": ['"$aaaa"'["seq","GGGG"]]}}
 {"figures": {"key": "bio_gc_content", "inputs": ['"$aaaa"'["seq","GGGG"]]}}
@@ -151,7 +152,7 @@ expect '{"solve": {"key": "bio_gc_content", "inputs": ['"$aaaa"'["seq","GGGG"]]}
 {"solve": {"key": "bio_upgma", "inputs": {"D": {"0": [0]}}}}
 ' '{"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 10,001.","value":null,"unit":null}
 {"error":"inputs: at most 64 pairs, got 10,001"}
-{"outcome":"SOLVED","message":"","value":1.0,"unit":"","solved_for":"gc_fraction","values":[["gc_fraction",1.0,""],["gc_count",4,""]],"target":"gc_fraction","phrase":"fraction of G + C","assumptions":["unambiguous DNA or RNA letters"],"name":"GC content of a nucleic acid","equation":"count G and C and divide by the length"}
+{"outcome":"INVALID_INPUT","message":"inputs: seq is given twice: give each input once.","value":null,"unit":null}
 {"outcome":"INVALID_INPUT","message":"counts: a list, got an object.","value":null,"unit":null}
 {"outcome":"INVALID_INPUT","message":"D: a list, got an object.","value":null,"unit":null}'
 
