@@ -270,11 +270,11 @@ TEST(FigureTitles, NoTwoFiguresOfAnAnswerShortenAlike) {
                                            [&](std::string_view t) { return measure(t) <= width; }));
             for (const auto& [what, labels] : shortened)
                 for (size_t i = 0; i < titles.size(); ++i)
-                    for (size_t j = i + 1; j < titles.size(); ++j)
-                        if (titles[i] != titles[j])
-                            EXPECT_NE(labels[i], labels[j])
-                                << cap.id << " " << what << ": \"" << titles[i] << "\" and \"" << titles[j]
-                                << "\" both read \"" << labels[i] << "\"";
+                    for (size_t j = i + 1; j < titles.size(); ++j) {
+                        if (titles[i] == titles[j]) continue;
+                        EXPECT_NE(labels[i], labels[j]) << cap.id << " " << what << ": \"" << titles[i] << "\" and \""
+                                                        << titles[j] << "\" both read \"" << labels[i] << "\"";
+                    }
         }
     EXPECT_GE(answers, 10u) << "too few answers with several figures to judge";
 }
