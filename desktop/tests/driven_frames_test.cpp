@@ -315,15 +315,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RepeatedSets,
 
 // A card counts as on screen when any part of it shows. At 800x600 with scale 1.5 the window shows
 // only the top edge of the inputs card, and its scroll area is out of sight: a scroll of it is
-// taken. At 640x480 with scale 1.5 no part of the card shows, and the scroll is refused.
+// taken. At 640x480 with scale 1.5 no part of the card shows at first: the page brings it into view,
+// and the scroll is taken too.
 TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
     struct ScrollCase {
         TourSize size;
-        const char* reply;
+        bool card_at_first;  // part of the card shows before the scroll
     };
-    for (const auto& [size, reply] :
-         {ScrollCase{{"w800_h600_scale150", 800, 600, 1.5f}, R"("ok":true)"},
-          ScrollCase{{"w640_h480_scale150", 640, 480, 1.5f}, R"("error":"the inputs region is not on screen")"}}) {
+    for (const auto& [size, card_at_first] : {ScrollCase{{"w800_h600_scale150", 800, 600, 1.5f}, true},
+                                              ScrollCase{{"w640_h480_scale150", 640, 480, 1.5f}, false}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
             return std::vector<FigureEntry>();
@@ -334,8 +334,10 @@ TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
         ASSERT_EQ(w.lines.size(), 2u) << size.name;
         const Value opened = w.state_of(0);
         EXPECT_EQ(rect_of(opened, "input:seq1").size(), 0u) << size.name << ": the card's rows are out of sight";
-        EXPECT_EQ(rect_of(opened, "inputs").size(), std::string(reply).starts_with(R"("ok")") ? 4u : 0u) << size.name;
-        EXPECT_NE(w.lines[1].find(reply), std::string::npos) << size.name << ": " << w.lines[1];
+        EXPECT_EQ(rect_of(opened, "inputs").size(), card_at_first ? 4u : 0u) << size.name;
+        EXPECT_NE(w.lines[1].find(R"("ok":true)"), std::string::npos) << size.name << ": " << w.lines[1];
+        // The card's last row is in view after the scroll.
+        EXPECT_EQ(rect_of(w.state_of(1), "input:extend").size(), 4u) << size.name << ": " << w.lines[1];
     }
 }
 
@@ -869,4 +871,107 @@ TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
             EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
             EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
         }
+}
+
+// ---- every scroll region within reach ----
+
+namespace {
+
+const std::regex region_too_small(
+    R"re(to show the ([a-z]+) region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+
+struct RegionCase {
+    const char* name;
+    std::vector<std::string> before;  // the lines that lead to the region
+    const char* scroll;
+    const char* region;  // the region the scroll must show
+};
+
+// Shannon's page with an answer the worked example does not give, so that the value shown is the new one.
+const std::vector<std::string> shannon_computed{"open computational_biology/bio_shannon_diversity",
+                                                "set counts [12, 7, 3, 1, 1]", "compute"};
+
+std::vector<std::string> with(std::vector<std::string> lines, std::initializer_list<const char*> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+const std::regex scale_advised(R"re(a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+
+std::string head_of(const std::string& line) { return line.substr(0, 300); }
+
+// The scroll shows its region, a line of it at least in the window; or it is refused naming a
+// smaller scale, at which it does. A line before it that names a smaller scale (a set whose row the
+// window cannot show) moves the case to that scale.
+void expect_region_reached(const TourSize& size, const RegionCase& c) {
+    std::vector<std::string> lines = c.before;
+    lines.emplace_back(c.scroll);
+    const std::string where = fmt::format("{} {}", size.name, c.name);
+    float zoom = size.zoom;
+    std::unique_ptr<DrivenWindow> w;
+    bool scroll_refused = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        w = window_after(TourSize{size.name, size.width, size.height, zoom}, lines);
+        ASSERT_EQ(w->lines.size(), lines.size()) << where << " at " << zoom;
+        std::smatch m;
+        size_t advised = lines.size();
+        for (size_t i = 0; i < lines.size() && advised == lines.size(); ++i)
+            if (!reported_ok(w->lines[i])) advised = i;
+        if (advised == lines.size()) break;
+        const std::string& line = w->lines[advised];
+        ASSERT_TRUE(std::regex_search(line, m, scale_advised)) << where << " at " << zoom << ": " << head_of(line);
+        if (advised + 1 == lines.size()) {
+            scroll_refused = true;
+            ASSERT_TRUE(std::regex_search(line, region_too_small)) << where << ": " << head_of(line);
+        }
+        const float advice = std::stof(m[1].str());
+        ASSERT_LT(advice, zoom) << where << ": " << head_of(line);
+        zoom = advice;
+    }
+    const std::string at = fmt::format("{} at {}{}", where, zoom, scroll_refused ? " (advised)" : "");
+    for (const std::string& line : w->lines) ASSERT_TRUE(reported_ok(line)) << at << ": " << head_of(line);
+    // One more frame draws what the scroll moved to.
+    w->send("state");
+    w->frames_until_lines(lines.size() + 1);
+    const Value state = w->state_of(lines.size());
+    const std::vector<double> region = rect_of(state, c.region), content = rect_of(state, "content");
+    ASSERT_EQ(region.size(), 4u) << at << ": the region is not on screen";
+    // A page lower than the least room shows all it has (the navigation beside no page: the window's).
+    const double view = content.size() == 4 ? content[3] : double(size.height);
+    EXPECT_GE(region[3] + 0.5, std::min<double>(least_scroll_room * zoom, view)) << at << ": too little shows";
+    if (std::string_view(c.scroll) == "scroll answer top") {
+        // The new value stands whole in the window.
+        const CapabilityPage* page = w->app.page();
+        ASSERT_TRUE(page && page->answer && page->answer->solved) << at;
+        const std::vector<double> value = rect_of(state, "answer_value");
+        ASSERT_EQ(value.size(), 4u) << at << ": the value is out of sight";
+        EXPECT_GE(value[3] + 0.5, 13 * zoom) << at << ": the value is cut";
+        const std::string& shown = w->app.last_frame_notes.answer_value_shown;
+        EXPECT_TRUE(!shown.empty() && page->answer->rows[0].display.starts_with(shown.substr(0, 4)))
+            << at << ": \"" << shown << "\" for " << page->answer->rows[0].display;
+    }
+}
+
+}  // namespace
+
+// At 1366x768 with scale 2.5, the Shannon page once computed a new H that no scroll could show: the
+// page had scrolled to the counts row, and "scroll answer top" found the answer not on screen. Every
+// scroll target brings its region into view at every size and scale, or names the scale at which it
+// does.
+TEST(DrivenScale, EveryScrollRegionComesIntoViewOrNamesTheScaleThatShowsIt) {
+    const std::vector<RegionCase> cases{
+        {"answer_top", shannon_computed, "scroll answer top", "answer"},
+        {"answer_bottom", shannon_computed, "scroll answer bottom", "answer"},
+        {"inputs_top", with(shannon_computed, {"scroll answer top"}), "scroll inputs top", "inputs"},
+        {"explanation_bottom", with(shannon_computed, {"tab explanation"}), "scroll explanation bottom", "explanation"},
+        {"model_bottom", {"open computational_biology"}, "scroll model bottom", "model"},
+        {"home_bottom", {"home"}, "scroll home bottom", "model"},
+        {"navigation_bottom", {"nav show"}, "scroll navigation bottom", "navigation"},
+    };
+    for (const TourSize& size :
+         {TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, TourSize{"w1366_h768_scale1", 1366, 768, 1.0f},
+          TourSize{"w1366_h480_scale15", 1366, 480, 1.5f}, TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
+          TourSize{"w800_h600_scale14", 800, 600, 1.4f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
+          TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w3840_h2160_scale05", 3840, 2160, 0.5f}})
+        for (const RegionCase& c : cases) expect_region_reached(size, c);
 }

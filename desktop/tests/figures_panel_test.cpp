@@ -7,6 +7,11 @@
 #include <imgui.h>
 
 #include "app/frame_results.hpp"
+#include "data/index.hpp"
+#include "selftest/worker.hpp"
+#include "tal/text.hpp"
+#include "ui/figure_rules.hpp"
+#include "ui/text_fit.hpp"
 #include "app/operations.hpp"
 #include "headless_ui.hpp"
 #include "window/app.hpp"
@@ -184,3 +189,92 @@ TEST(FiguresPanel, WithoutFiguresOnlyThePanelIsRecorded) {
 }
 
 }  // namespace
+
+// ---- shortened titles stay apart ----
+
+namespace {
+
+// Two alignment chips once both read "Optimal global alignment score a…", and two Michaelis-Menten
+// titles "Michaelis constant as initial rates (any on…".
+struct ChipCase {
+    const char* name;
+    std::vector<std::string> titles;
+    std::vector<std::string> labels;
+};
+
+class ChipLabels : public ::testing::TestWithParam<ChipCase> {};
+
+TEST_P(ChipLabels, KeepTheWordsThatTellThemApart) {
+    EXPECT_EQ(figure_chip_labels(GetParam().titles), GetParam().labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, ChipLabels,
+    ::testing::Values(
+        ChipCase{"alignment_scores",
+                 {"Global alignment table with an optimal path",
+                  "Optimal global alignment score as score of a match varies",
+                  "Optimal global alignment score as score of a mismatch varies"},
+                 {"Global alignment table with an o\u2026", "Optimal global \u2026 a match varies",
+                  "Optimal global \u2026 a mismatch varies"}},
+        ChipCase{"michaelis_menten_entries",
+                 {"Michaelis constant as initial rates (any one unit), entry 4 varies",
+                  "Michaelis constant as initial rates (any one unit), entry 1 varies"},
+                 {"Michaelis \u2026 entry 4 varies", "Michaelis \u2026 entry 1 varies"}},
+        ChipCase{"short_titles_stay_whole", {"Fit", "Residuals"}, {"Fit", "Residuals"}},
+        ChipCase{"one_title_is_cut_as_usual",
+                 {"Shannon index H' in the stated base as number of individuals of each species, entry 1 varies"},
+                 {"Shannon index H' in the stated b\u2026"}},
+        ChipCase{"same_titles_stay_as_they_are",
+                 {"Optimal global alignment score as gap varies", "Optimal global alignment score as gap varies"},
+                 {"Optimal global alignment score a\u2026", "Optimal global alignment score a\u2026"}},
+        ChipCase{"a_long_parting_tail_is_cut_after_the_first_word",
+                 {"Optimal global alignment score as the score of one match and every other thing varies",
+                  "Optimal global alignment score as the score of one mismatch and every other thing varies"},
+                 {"Optimal \u2026 match and every other \u2026", "Optimal \u2026 mismatch and every oth\u2026"}},
+        ChipCase{"only_the_siblings_that_read_alike_change",
+                 {"Effective population size over generations one", "Effective population size over generations two",
+                  "Effective population size over time"},
+                 {"Effective \u2026 generations one", "Effective \u2026 generations two",
+                  "Effective population size over t\u2026"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// Every capability's worked example: no two chips, and no two grid titles at the narrowest cell and
+// a wider one, of one answer read the same unless their titles do.
+TEST(FigureTitles, NoTwoFiguresOfAnAnswerShortenAlike) {
+    const CapabilitySteps steps = program_capability_steps();
+    const ModelRegistration& model = model_registrations().at(0);
+    const IndexModel* row = find_index_model(load_model_index(), model.name);
+    ASSERT_NE(row, nullptr);
+    size_t answers = 0;
+    // A face's width as a count of characters: enough to tell which titles are cut where.
+    auto measure = [](std::string_view t) { return 7.0f * float(tal::text::char_count(t)); };
+    for (const IndexTopic& topic : row->topics)
+        for (const CapabilityTriple& cap : topic.caps) {
+            std::optional<CapabilityData> data = steps.load(model, cap.id);
+            ASSERT_TRUE(data) << cap.id;
+            const Answer answer = steps.compute(model, *data);
+            if (!answer.solved) continue;
+            std::vector<std::string> titles;
+            for (const FigureEntry& entry : steps.figures(model, answer.request_text)) titles.push_back(entry.title);
+            if (titles.size() < 2) continue;
+            ++answers;
+            std::vector<std::pair<std::string, std::vector<std::string>>> shortened{
+                {"chips", figure_chip_labels(titles)}};
+            for (float width : {figure_min_cell_width - 4, 400.0f})
+                shortened.emplace_back(fmt::format("grid titles at {}", width),
+                                       distinct_short_labels(
+                                           titles, [&](std::string_view t) { return fit_one_line(t, width, measure); },
+                                           [&](std::string_view t) { return measure(t) <= width; }));
+            for (const auto& [what, labels] : shortened)
+                for (size_t i = 0; i < titles.size(); ++i)
+                    for (size_t j = i + 1; j < titles.size(); ++j) {
+                        if (titles[i] == titles[j]) continue;
+                        EXPECT_NE(labels[i], labels[j]) << cap.id << " " << what << ": \"" << titles[i] << "\" and \""
+                                                        << titles[j] << "\" both read \"" << labels[i] << "\"";
+                    }
+        }
+    EXPECT_GE(answers, 10u) << "too few answers with several figures to judge";
+}

@@ -158,3 +158,35 @@ TEST(PurposeLine, HiddenWhileAReadingShowsInALowWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RevealCase {
+    const char* name;
+    float y0, y1;
+    bool bottom_first;
+    float delta;
+};
+
+class CardReveal : public ::testing::TestWithParam<RevealCase> {};
+
+// The page's view runs from 100 to 200 points.
+TEST_P(CardReveal, MovesThePageJustFarEnough) {
+    const RevealCase& c = GetParam();
+    EXPECT_FLOAT_EQ(card_reveal_delta(c.y0, c.y1, 100, 200, c.bottom_first), c.delta);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardReveal,
+                         ::testing::Values(RevealCase{"whole_in_view_stays", 120, 180, false, 0},
+                                           RevealCase{"filling_the_view_stays", 100, 200, true, 0},
+                                           RevealCase{"rounding_of_a_pixel_stays", 99.7f, 200.3f, false, 0},
+                                           RevealCase{"above_comes_down_to_the_top", 20, 80, false, -80},
+                                           RevealCase{"below_comes_up_to_the_bottom", 250, 290, false, 90},
+                                           RevealCase{"half_cut_below_shows_whole", 150, 230, false, 30},
+                                           RevealCase{"taller_shows_its_top", 300, 600, false, 200},
+                                           RevealCase{"taller_shows_its_bottom_when_asked", 300, 600, true, 400},
+                                           RevealCase{"taller_above_shows_its_top", -500, 50, false, -600},
+                                           RevealCase{"empty_card_above", 40, 40, false, -60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -37,6 +37,7 @@ constexpr auto nothing_recorded = "nothing is being recorded";
 constexpr auto line_too_long = "the control line is longer than {} bytes: it is skipped up to its line break";
 constexpr auto line_not_utf8 = "line {} is not UTF-8";
 constexpr auto no_row_room = "the window ({}x{} pixels) is too small at scale {} to show an input row whole: {}";
+constexpr auto no_region_room = "the window ({}x{} pixels) is too small at scale {} to show the {} region: {}";
 constexpr auto scales_fit = "a --scale or script \"scale\" of at most {} fits it";
 constexpr auto no_scale_fits = "no scale fits it";
 }  // namespace msg
@@ -326,6 +327,25 @@ struct Call {
         return fmt::format(msg::no_row_room, std::lround(width), std::lround(height), scale, scales);
     }
 
+    // The message of a scroll to a region that the window's view cannot show at its scale, with the
+    // largest scale that would: what stands outside the view keeps its points at any scale.
+    std::optional<std::string> no_room_for_region(const std::string& region) const {
+        const auto& rooms = app.last_frame_notes.scroll_rooms;
+        const auto it = rooms.find(region);
+        if (it == rooms.end() || it->second >= least_scroll_room) return std::nullopt;
+        const float scale = app.options.scale.value_or(1.0f);
+        const float width = window.inner_width * scale, height = window.inner_height * scale;
+        const float other_height = window.inner_height - it->second;
+        std::optional<float> largest;
+        for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(smallest_scale * 10)) && !largest;
+             --tenths) {
+            const float s = float(tenths) / 10, slack = 1e-3f;
+            if (height / s - other_height + slack >= least_scroll_room) largest = s;
+        }
+        const std::string scales = largest ? fmt::format(msg::scales_fit, *largest) : std::string(msg::no_scale_fits);
+        return fmt::format(msg::no_region_room, std::lround(width), std::lround(height), scale, region, scales);
+    }
+
     // While recording, an input that the page does not show yet is scrolled into view first; the
     // step is taken again, with the same number, after a short stretch of video.
     bool scroll_to_input(const Step& step, const act::Set& set) {
@@ -458,6 +478,10 @@ struct Call {
                             wait->item = after::ReadingReport{std::move(settled->result),
                                                               [app = &app, before] { app->navigation_mode = before; },
                                                               true};
+                },
+                [&](const act::Scroll& a) {
+                    if (auto too_small = no_room_for_region(a.region)) return fail(*too_small);
+                    perform_step(step, hold);
                 },
                 [&](const act::Set& a) {
                     if (auto too_small = no_room_for_rows()) return fail(*too_small);

@@ -29,7 +29,7 @@ inline constexpr std::string_view region_names[] = {
     "inputs",          "input:<symbol>", "find",        "compute_button",  "reset_button", "figures",
     "figure:<n>",      "figure_tab:<n>", "explanation", "ask_box",         "ask_button",   "reading",
     "reading:<n>",     "readings_menu",  "not_read",    "closest:<n>",     "about",        "enlarged",
-    "enlarged_figure", "close_button",   "next_button", "previous_button",
+    "enlarged_figure", "close_button",   "next_button", "previous_button", "answer_value",
 };
 
 // A name of the table as it is; for a family, the part before '<'. A name the table does not hold

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tal/text.hpp"
+#include "ui/text_fit.hpp"
 
 namespace talvio {
 
@@ -45,6 +46,11 @@ FigurePicture place_figure(const Rect& cell, float y0, float natural_width, floa
 std::string figure_chip_label(std::string_view title) {
     if (tal::text::char_count(title) < 35) return std::string(title);
     return std::string(tal::text::char_slice(title, 0, 32)) + "\u2026";
+}
+
+std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles) {
+    return distinct_short_labels(titles, figure_chip_label,
+                                 [](std::string_view label) { return tal::text::char_count(label) < 35; });
 }
 
 size_t shown_figure(size_t selected, size_t n) { return n == 0 ? 0 : std::min(n - 1, selected); }

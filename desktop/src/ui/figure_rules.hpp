@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/frame_notes.hpp"
 
@@ -40,6 +41,9 @@ FigurePicture place_figure(const Rect& cell, float y0, float natural_width, floa
 
 // A chip's label: the title, or its first 32 characters and "…" from 35 characters on.
 std::string figure_chip_label(std::string_view title);
+// The chips' labels of one answer's figures: as above, except that two titles never shorten to the
+// same label: each keeps the words that tell it from the other, within 34 characters.
+std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles);
 
 // The figure shown one at a time: the selected one, or the last when the selection is past it.
 size_t shown_figure(size_t selected, size_t n);

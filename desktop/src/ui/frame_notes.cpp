@@ -40,6 +40,12 @@ void record_scroll_offset(FrameNotes& notes, std::string_view area, float offset
     else notes.scroll_offsets.emplace(std::string(area), offset);
 }
 
+void record_scroll_room(FrameNotes& notes, std::string_view area, float room) {
+    auto it = notes.scroll_rooms.find(area);
+    if (it != notes.scroll_rooms.end()) it->second = room;
+    else notes.scroll_rooms.emplace(std::string(area), room);
+}
+
 std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameNotes& last_frame_notes,
                                          std::string_view area) {
     if (!pending || pending->area != area) return std::nullopt;

@@ -45,6 +45,9 @@ struct ScreenItem {
 struct FrameNotes {
     std::vector<ScreenItem> screen_items;
     std::map<std::string, float, std::less<>> scroll_offsets;
+    // The height in points of each named scroll area that can stand in view at once, its page
+    // scrolled as far as it needs: what a scroll to it can show.
+    std::map<std::string, float, std::less<>> scroll_rooms;
     std::string_view layout;  // "narrow", "wide", "wide, figures and explanation as tabs" or empty
     std::map<std::string, Rect, std::less<>> regions;
     // Symbols of the input rows shown whole, not cut by their card or the window.
@@ -85,6 +88,11 @@ void record_visible_region(FrameNotes& notes, std::string_view name, const Rect&
 // Appends the row with its visibility: whether its rectangle meets the clip rectangle.
 void record_screen_item(FrameNotes& notes, const Rect& clip, ScreenItem item);
 void record_scroll_offset(FrameNotes& notes, std::string_view area, float offset);
+void record_scroll_room(FrameNotes& notes, std::string_view area, float room);
+
+// The least height in points that a scroll area must have in view to show something of what it
+// holds: a card's margin, its head and a line.
+inline constexpr float least_scroll_room = 64;
 
 // When the pending request names `area`, takes it and gives the area's new vertical offset,
 // measured from the area's offset in the previous frame (0 when it was not drawn then).

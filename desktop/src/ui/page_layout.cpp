@@ -113,6 +113,14 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
     return g;
 }
 
+float card_reveal_delta(float y0, float y1, float view_y0, float view_y1, bool bottom_first) {
+    // Half a point of slack: a card that stands whole to the rounding of its pixels stays put.
+    constexpr float slack = 0.5f;
+    if (y0 >= view_y0 - slack && y1 <= view_y1 + slack) return 0;
+    if (y1 - y0 <= view_y1 - view_y0) return y0 < view_y0 ? y0 - view_y0 : y1 - view_y1;
+    return bottom_first ? y1 - view_y1 : y0 - view_y0;
+}
+
 bool purpose_shown(bool has_purpose, float height_below_notice, bool reading_shown) {
     return has_purpose && (height_below_notice > 760 || !reading_shown);
 }

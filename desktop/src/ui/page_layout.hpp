@@ -64,6 +64,11 @@ float narrow_panel_min_height(const FigureShape& figures, int narrow_tab, float 
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float answer_estimate, const FigureShape& figures,
                            int narrow_tab, bool wide_explanation, float inputs_least = 0);
 
+// How far (points, positive down) a page that scrolls moves to bring a card from y0 to y1 into its
+// view from view_y0 to view_y1: nothing when the card is in view whole; a card that fits is moved
+// just far enough to stand whole; a taller one shows its top, or its bottom when `bottom_first`.
+float card_reveal_delta(float y0, float y1, float view_y0, float view_y1, bool bottom_first);
+
 // Whether the capability's purpose line is shown under the heading.
 bool purpose_shown(bool has_purpose, float height_below_notice, bool reading_shown);
 

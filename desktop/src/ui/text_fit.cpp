@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "tal/text.hpp"
 
@@ -151,6 +152,71 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width,
         at = newline + 1;
     }
     return lines;
+}
+
+namespace {
+
+// The words of a title, apart at its blanks.
+std::vector<std::string_view> blank_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+std::string join_words(const std::vector<std::string_view>& words, size_t from, size_t to) {
+    std::string out;
+    for (size_t k = from; k < to; ++k) {
+        if (!out.empty()) out += ' ';
+        out += words[k];
+    }
+    return out;
+}
+
+size_t common_words(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::vector<std::string> distinct_short_labels(const std::vector<std::string>& texts,
+                                               const std::function<std::string(std::string_view)>& shorten,
+                                               const std::function<bool(std::string_view)>& fits) {
+    std::vector<std::string> labels;
+    for (const std::string& text : texts) labels.push_back(shorten(text));
+    std::vector<std::vector<std::string_view>> words;
+    for (const std::string& text : texts) words.push_back(blank_words(text));
+    std::vector<std::string> out = labels;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // Where the text parts from every sibling whose shortening reads the same.
+        size_t parts = words[i].size();
+        bool clash = false;
+        for (size_t j = 0; j < texts.size(); ++j)
+            if (j != i && labels[j] == labels[i] && texts[j] != texts[i]) {
+                clash = true;
+                parts = std::min(parts, common_words(words[i], words[j]));
+            }
+        if (!clash || parts == 0 || parts >= words[i].size()) continue;
+        const std::vector<std::string_view>& w = words[i];
+        std::optional<std::string> label;
+        // The word before the parting one is kept where there is room: "a match", "entry 4".
+        for (size_t tail = parts - 1; tail <= parts && !label; ++tail) {
+            if (tail == 0) continue;
+            const std::string end = join_words(w, tail, w.size());
+            for (size_t head = tail - 1; head >= 1 && !label; --head) {
+                std::string candidate = join_words(w, 0, head) + " \u2026 " + end;
+                if (fits(candidate)) label = std::move(candidate);
+            }
+        }
+        out[i] = label ? *label : shorten(join_words(w, 0, 1) + " \u2026 " + join_words(w, parts, w.size()));
+    }
+    return out;
 }
 
 }  // namespace talvio

@@ -31,4 +31,13 @@ enum class LongWords { Cut, Keep };
 std::vector<std::string> pack_words(const std::vector<std::string_view>& words, float limit, LongWords long_words,
                                     const std::function<float(std::string_view)>& measure);
 
+// Shortened labels of sibling texts (the figure titles of one answer) that stay apart. Each text is
+// shortened by `shorten`; one whose shortening reads like a sibling's keeps its first words and the
+// words from where it parts from that sibling, with "…" between them, as far as `fits` allows
+// ("Optimal global … a match varies" beside "Optimal global … a mismatch varies"); where even that
+// does not fit, the words from where it parts are shortened after its first word.
+std::vector<std::string> distinct_short_labels(const std::vector<std::string>& texts,
+                                               const std::function<std::string(std::string_view)>& shorten,
+                                               const std::function<bool(std::string_view)>& fits);
+
 }  // namespace talvio

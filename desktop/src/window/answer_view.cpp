@@ -78,7 +78,8 @@ std::string one_line(std::string_view text, Rgba colour, std::string_view family
 // wider than the whole row at that size is cut, and then it keeps its first characters. Gives the
 // value's text as drawn.
 std::string compact_value_first(const Palette& p, const AnswerRow& row, const std::string& line, float size,
-                                std::optional<Rect>& copy_rect, std::vector<Action>& actions) {
+                                std::optional<Rect>& copy_rect, std::optional<Rect>& value_rect,
+                                std::vector<Action>& actions) {
     const float z = zoom_factor();
     const float gap = ImGui::GetStyle().ItemSpacing.x / z;
     const float copy = outline_button_width("Copy") / z;
@@ -91,6 +92,7 @@ std::string compact_value_first(const Palette& p, const AnswerRow& row, const st
     const float points = whole <= room ? size : std::max(least_value_points, size * room / whole);
     const ImVec2 start = ImGui::GetCursorScreenPos();
     std::string shown = one_line(line, p.text, "bold", points, room);
+    value_rect = item_rect_points();
     exact_tooltip(row);
     const float used = ImGui::GetItemRectSize().x / z;
     const float left = room - used - gap;
@@ -140,8 +142,9 @@ void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven)
     }
 }
 
-void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, std::optional<Rect>& copy_rect,
+void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, AnswerBodyRects& rects,
                       std::vector<Action>& actions, std::string& value_shown) {
+    std::optional<Rect>& copy_rect = rects.copy;
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x;
     if (!page.answer) {
@@ -182,6 +185,7 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
             label_one_line(row.label, p.text_muted, "proportional", 13, ImGui::GetContentRegionAvail().x / z);
             const float size = first_value_points(value, false);
             value_with_unit(p, value, row.unit, size, size * 0.62f, "  ", std::max(1.0f, avail - 70 * z));
+            rects.value = item_rect_points();
             value_shown = value;
             exact_tooltip(row);
             place_at_right(60 * z);
@@ -198,13 +202,14 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
             const float usual_room = std::max(10.0f, (avail / z) - 150);
             if (text_width(line, "bold", size) / z <= usual_room) {
                 value_shown = one_line(line, p.text, "bold", size, usual_room);
+                rects.value = item_rect_points();
                 exact_tooltip(row);
                 place_at_right(200 * z);
                 label_one_line(row.label, p.text_muted, "proportional", 12.5f, 130);
                 ImGui::SameLine();
                 copy_button(p, copy_rect, actions);
             } else {
-                value_shown = compact_value_first(p, row, line, size, copy_rect, actions);
+                value_shown = compact_value_first(p, row, line, size, copy_rect, rects.value, actions);
             }
         } else {
             ImVec2 cell = ImGui::GetCursorScreenPos();

@@ -14,9 +14,14 @@ namespace talvio {
 struct CapabilityPage;
 
 void show_answer_head(const CapabilityPage& page, const Palette& p, bool driven);
-// `card_height` in points picks the full or compact first row; the Copy button's rectangle (points)
-// goes to `copy_rect` when drawn, and the first value's text as drawn (cut or whole) to `value_shown`.
-void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, std::optional<Rect>& copy_rect,
+// Where the body drew its Copy button and its first value (points), when it drew them.
+struct AnswerBodyRects {
+    std::optional<Rect> copy, value;
+};
+
+// `card_height` in points picks the full or compact first row; the first value's text as drawn (cut
+// or whole) goes to `value_shown`.
+void show_answer_body(const CapabilityPage& page, const Palette& p, float card_height, AnswerBodyRects& rects,
                       std::vector<Action>& actions, std::string& value_shown);
 
 }  // namespace talvio

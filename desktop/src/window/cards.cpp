@@ -8,13 +8,14 @@
 namespace talvio {
 
 float draw_card(const Palette& p, const Rect& rect, const CardNames& names, CardRecord store,
-               const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body,
-               const std::function<void()>& second_row) {
+                const std::function<void()>& header, const std::function<void(ReportedRegions&)>& body,
+                const std::function<void()>& second_row) {
     // A negative size would read as "fill the rest" to the toolkit; such a card is not drawn.
     if (!has_area(rect)) return 0;
     const float z = zoom_factor();
-    const bool on_screen = has_area(intersect(rect, clip_rect_points()));
-    record_visible_region(*store.record, names.region, rect, clip_rect_points());
+    const Rect view = clip_rect_points();
+    const bool on_screen = has_area(intersect(rect, view));
+    record_visible_region(*store.record, names.region, rect, view);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 min = to_pixels(rect.x0, rect.y0), max = to_pixels(rect.x1, rect.y1);
     painter->AddRectFilled(min, max, to_imgui(p.card), 14 * z);
@@ -46,25 +47,33 @@ float draw_card(const Palette& p, const Rect& rect, const CardNames& names, Card
     const float top = ImGui::GetCursorScreenPos().y;
     const float height = std::max(0.0f, inner.y1 * z - top);
     ReportedRegions reported;
+    Rect body_view = view;
     if (height > 0 && inner.width() > 0) {
         ImGui::SetCursorScreenPos(ImVec2(inner.x0 * z, top));
         std::string salt(names.salt);
         const bool shown = ImGui::BeginChild(salt.c_str(), ImVec2(inner.width() * z, height), false,
                                              ImGuiWindowFlags_NoBackground);
         // A card counts as on screen when any part of it shows: its scroll area still takes a scroll
-        // while the window clips all of it, and has moved when it comes into view.
+        // while the window clips all of it, and has moved when it comes into view. A card the page
+        // has scrolled out of its view still scrolls: the page brings it into view first, and it
+        // takes the request once it shows.
         if (shown || on_screen) {
             if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section))
                 ImGui::SetScrollY(*offset * z);
             if (shown) body(reported);
-            record_scroll_offset(*store.record, names.section, ImGui::GetScrollY() / z);
         }
+        body_view = clip_rect_points();
+        record_scroll_offset(*store.record, names.section, ImGui::GetScrollY() / z);
+        // The page's view holds the card, or as much of it as the view's height.
+        record_scroll_room(*store.record, names.section, std::min(rect.height(), view.height()));
         ImGui::EndChild();
     }
     ImGui::PopClipRect();
     ImGui::EndGroup();
     ImGui::PopID();
-    const Rect shrunk{rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1};
+    // What the contents report is recorded where it shows: inside the card, its scroll area and the
+    // view of the page that holds the card.
+    const Rect shrunk = intersect(Rect{rect.x0 + 1, rect.y0 + 1, rect.x1 - 1, rect.y1 - 1}, body_view);
     for (const auto& [name, r] : reported) record_visible_region(*store.record, name, r, shrunk);
     return inner.width() > 0 ? height / z : 0;
 }

@@ -80,6 +80,20 @@ bool scroll_page_to(float top, ImGuiWindow* page) {
     return true;
 }
 
+// A scroll asked for a card of a page that scrolls first brings the card into the page's view; the
+// card takes the request in the frame it shows.
+void reveal_requested_card(const ScrollRequest& request, const PageGeometry& g, ImGuiWindow* page) {
+    std::optional<Rect> card;
+    if (request.area == "answer") card = g.answer;
+    else if (request.area == "inputs") card = g.inputs;
+    else if (request.area == "explanation") card = g.explanation;
+    if (!card || !has_area(*card)) return;
+    const float z = zoom_factor();
+    const float delta = card_reveal_delta(card->y0, card->y1, page->InnerClipRect.Min.y / z,
+                                          page->InnerClipRect.Max.y / z, request.mode == ScrollMode::Bottom);
+    if (delta != 0) ImGui::SetScrollY(page, landed_scroll(page->Scroll.y + delta * z, page->ScrollMax.y));
+}
+
 void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
     CapabilityPage& page = *app.page();
     const float z = zoom_factor();
@@ -160,6 +174,8 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                           explanation_tab, inputs_least);
     }
 
+    if (page_scroll && app.scroll_request) reveal_requested_card(*app.scroll_request, g, page_scroll);
+
     const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
     if (g.strip == TabStrip::Narrow)
         show_tab_strip(app, p, g.tab_strip, {{"Inputs", 0}, {figures_tab, 1}, {"What this means", 2}}, int(page.tab),
@@ -172,9 +188,10 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     draw_card(
         p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
         [&](ReportedRegions& regions) {
-            std::optional<Rect> copy;
-            show_answer_body(page, p, g.answer.height(), copy, out.actions, app.frame_notes.answer_value_shown);
-            if (copy) regions.emplace_back("copy_button", *copy);
+            AnswerBodyRects drawn;
+            show_answer_body(page, p, g.answer.height(), drawn, out.actions, app.frame_notes.answer_value_shown);
+            if (drawn.copy) regions.emplace_back("copy_button", *drawn.copy);
+            if (drawn.value) regions.emplace_back("answer_value", *drawn.value);
         });
     if (g.inputs) {
         FormOutput form;
@@ -258,6 +275,7 @@ void show_content(App& app, const Palette& p) {
 
     OverviewStore store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request, &app.pending_actions};
     if (std::holds_alternative<StartView>(app.view)) {
+        store.home = true;
         show_overview_page(store, p, model_id, body_min, max);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
+#include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/texture.hpp"
@@ -56,8 +57,8 @@ struct HeaderPlan {
     ImVec2 title_size;
     float row_h = 0;
     bool one_line = false;  // the title is cut to one line
-    float width = 0;   // the row's width: at least its buttons and position
-    float height = 0;  // the row, and the title's own lines when it stands below
+    float width = 0;        // the row's width: at least its buttons and position
+    float height = 0;       // the row, and the title's own lines when it stands below
 };
 
 // `one_line` keeps the title to one line, cut with "…", whole in its tooltip.
@@ -99,8 +100,7 @@ HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title, 
     plan.title_size = one_line ? ImVec2(plan.title_width, text_size("A", "bold", 17).y)
                                : text_size(title, "bold", 17, plan.title_width);
     plan.row_h = std::max({plan.row_h, plan.title_below ? 0.0f : plan.title_size.y, plan.position_size.y});
-    plan.height =
-        plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_size.y : plan.row_h;
+    plan.height = plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_size.y : plan.row_h;
     return plan;
 }
 
@@ -154,9 +154,7 @@ float content_budget(float window_height) {
 }
 
 // The caption's height in points when only its first line is in sight.
-float caption_least_points() {
-    return text_size("A", "proportional", 13).y / zoom_factor();
-}
+float caption_least_points() { return text_size("A", "proportional", 13).y / zoom_factor(); }
 
 // The figure's scale in the dialog: the largest at which the figure, the header and the whole
 // caption stand within the window, never above the usual scale and never below 0.2.
@@ -187,6 +185,22 @@ float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_wi
     return lo;
 }
 
+// The caption wrapped at `width` pixels into the lines that `height` pixels hold, at least one; when
+// lines are left over, the last one shown ends with "…".
+std::vector<std::string> caption_lines(std::string_view caption, float width, float height) {
+    const float z = zoom_factor();
+    FontScope font("proportional", 13);
+    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
+    std::vector<std::string> lines = wrap_lines(caption, width / z, measure);
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const size_t fit = std::max<size_t>(1, size_t((height + ImGui::GetStyle().ItemSpacing.y) / line));
+    if (lines.size() <= fit) return lines;
+    lines.resize(fit);
+    // The ellipsis marks what the room leaves out, even where the last line ends a word early.
+    lines.back() = fit_one_line(lines.back() + " \u2026", width / z, measure);
+    return lines;
+}
+
 }  // namespace
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
@@ -204,8 +218,9 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title, low(display.y / z));
     const float budget = content_budget(display.y / z) * z;
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    const float caption_h =
-        view.entry.caption.empty() ? 0.0f : text_size(view.entry.caption, "proportional", 13, header.width).y;
+    const float caption_h = view.entry.caption.empty()
+                                ? 0.0f
+                                : text_size(view.entry.caption, "proportional", 13, header.width).y;
     // The caption stands 4 points below the figure's item spacing.
     const float caption_gap = view.entry.caption.empty() ? 0.0f : 4 * z + spacing;
     const float caption_least = std::min(caption_h, caption_least_points() * z);
@@ -217,8 +232,8 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     // shape, as far as the height leaves the caption its first line; the room is measured from where
     // the header ended.
     const float room = content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_least;
-    const bool at_usual =
-        s >= enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
+    const bool at_usual = s >=
+                          enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
     bool grown = false;
     if (!at_usual && view.natural_width > 0 && view.natural_height > 0) {
         // Never taller than the room: a figure below a fifth of its size is smaller, but the dialog
@@ -263,9 +278,13 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
         if (caption_h <= most) {
             plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
         } else {
-            ImGui::BeginChild("caption", ImVec2(header.width, most), false, ImGuiWindowFlags_NoBackground);
-            plain_text(view.entry.caption, p.text_muted, "proportional", 13, ImGui::GetContentRegionAvail().x);
-            ImGui::EndChild();
+            // As many whole lines as the room holds, the last ended with "…"; the whole caption is
+            // the tooltip. A line is never cut across its height.
+            const std::vector<std::string> lines = caption_lines(view.entry.caption, header.width, most);
+            ImGui::BeginGroup();
+            for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
+            ImGui::EndGroup();
+            wrapped_tooltip(view.entry.caption);
         }
     }
 }

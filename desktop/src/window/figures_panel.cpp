@@ -8,6 +8,7 @@
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
+#include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/texture.hpp"
@@ -80,13 +81,15 @@ void figures_notice_row(const Palette& p, std::string_view text, bool computing)
 
 // One figure in its cell (points): the title in the grid, the frame, the picture or the failure
 // text, its region, tooltip and click.
-void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const Rect& cell, bool grid,
-                 std::vector<Action>& actions) {
+// `title` is the grid's title of the figure, shortened to the cell apart from its neighbours' (none
+// outside the grid).
+void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const Rect& cell,
+                 std::optional<std::string_view> title, std::vector<Action>& actions) {
     const float z = zoom_factor();
     ImDrawList* painter = ImGui::GetWindowDrawList();
     float y0 = cell.y0;
-    if (grid) {
-        paint_text_line(painter, view.entry.title, p.text_muted, true, to_pixels(cell.x0 + 2, cell.y0 + 2), 13.5f,
+    if (title) {
+        paint_text_line(painter, *title, p.text_muted, true, to_pixels(cell.x0 + 2, cell.y0 + 2), 13.5f,
                         cell.width() - 4);
         y0 = cell.y0 + figure_title_height;
     }
@@ -129,6 +132,22 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
     if (clicked) actions.push_back(act::Enlarge{uint64_t(i + 1)});
 }
 
+std::vector<std::string> figure_titles_of(const CapabilityPage& page) {
+    std::vector<std::string> titles;
+    for (const auto& figure : page.figures) titles.push_back(figure.entry.title);
+    return titles;
+}
+
+// The grid's titles, each cut to `width` points in the bold face of 13.5 points, apart from each other.
+std::vector<std::string> grid_titles(const CapabilityPage& page, float width) {
+    const float z = zoom_factor();
+    FontScope font("bold", 13.5f);
+    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
+    return distinct_short_labels(
+        figure_titles_of(page), [&](std::string_view t) { return fit_one_line(t, width, measure); },
+        [&](std::string_view t) { return measure(t) <= std::max(width, min_line_width); });
+}
+
 }  // namespace
 
 size_t figure_chip_rows(const CapabilityPage& page, float panel_width) {
@@ -136,8 +155,8 @@ size_t figure_chip_rows(const CapabilityPage& page, float panel_width) {
     const float right = figures_inner(Rect{0, 0, panel_width, 100}).width() * z;
     size_t rows = 1;
     float x = 0;
-    for (const auto& figure : page.figures) {
-        const float w = chip_width(figure_chip_label(figure.entry.title));
+    for (const std::string& label : figure_chip_labels(figure_titles_of(page))) {
+        const float w = chip_width(label);
         if (chip_opens_row(x, 0, w, right)) {
             ++rows;
             x = 0;
@@ -182,8 +201,9 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
     if (grid.one_at_a_time) {
         const size_t shown = shown_figure(page->selected_figure, n);
         float x = area.x0 * z, y = area.y0 * z, row_bottom = y;
+        const std::vector<std::string> labels = figure_chip_labels(figure_titles_of(*page));
         for (size_t k = 0; k < n; ++k) {
-            const std::string text = figure_chip_label(page->figures[k].entry.title);
+            const std::string& text = labels[k];
             ImGui::PushID(int(k));
             if (chip_opens_row(x, area.x0 * z, chip_width(text), area.x1 * z)) {
                 x = area.x0 * z;  // the row is full: the chip opens the next one
@@ -200,11 +220,12 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
             row_bottom = std::max(row_bottom, r.max.y);
         }
         const float used = row_bottom / z - area.y0;
-        show_figure(app, p, page->figures[shown], shown, Rect{area.x0, area.y0 + used + 10, area.x1, area.y1}, false,
-                    actions);
+        show_figure(app, p, page->figures[shown], shown, Rect{area.x0, area.y0 + used + 10, area.x1, area.y1},
+                    std::nullopt, actions);
     } else {
+        const std::vector<std::string> titles = grid_titles(*page, grid.cell_width - 4);
         for (size_t i = 0; i < n; ++i)
-            show_figure(app, p, page->figures[i], i, figure_cell(grid, area, i), true, actions);
+            show_figure(app, p, page->figures[i], i, figure_cell(grid, area, i), titles[i], actions);
     }
     ImGui::EndChild();
 }

@@ -212,10 +212,13 @@ void show_navigation(App& app, const Palette& p) {
     SearchKeys keys = show_search_field(app, p, hits);
     ImGui::Dummy(ImVec2(0, 8 * z - ImGui::GetStyle().ItemSpacing.y));
 
+    ImVec2 size = ImGui::GetContentRegionAvail();
+    // A panel too low for its list notes that it has no room, so that a scroll to it names the scale
+    // that shows it.
+    record_scroll_room(app.frame_notes, "navigation", std::max(0.0f, size.y / z));
+    if (size.x <= 0 || size.y <= 0) return;
     if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "navigation"))
         ImGui::SetNextWindowScroll(ImVec2(-1.0f, *offset * z));
-    ImVec2 size = ImGui::GetContentRegionAvail();
-    if (size.x <= 0 || size.y <= 0) return;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     bool shown = ImGui::BeginChild("list", size, false);
     ImGui::PopStyleVar();

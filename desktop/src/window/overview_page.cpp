@@ -7,6 +7,7 @@
 
 #include "data/index.hpp"
 #include "app/panel_rules.hpp"
+#include "ui/page_layout.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
@@ -79,17 +80,36 @@ const CapabilityTriple* show_topic_columns(const IndexModel& model, const Palett
 
 }  // namespace
 
-void show_overview_page(const OverviewStore& store, const Palette& p, std::string_view model_id, ImVec2 body_min,
-                        ImVec2 body_max) {
-    const IndexModel* model = find_index_model(load_model_index(), model_id);
-    if (!model || body_max.x <= body_min.x || body_max.y <= body_min.y) return;
+namespace {
+
+// The header card's height, and the least height the body card needs to show a topic's name and a
+// row: a lower page scrolls as a whole instead.
+constexpr float header_height = 122, header_gap = 14, least_body = 28 + 2 * row_height + 40;
+
+// The scroll requests the body card's area takes: "model", and on the home view "home" too.
+std::optional<float> take_overview_request(const OverviewStore& store) {
+    if (auto offset = take_scroll_request(*store.scroll_request, *store.last_frame_notes, "model")) return offset;
+    if (store.home) return take_scroll_request(*store.scroll_request, *store.last_frame_notes, "home");
+    return std::nullopt;
+}
+
+void record_overview_area(const OverviewStore& store, float offset, float room) {
+    for (std::string_view name : {std::string_view("model"), std::string_view("home")}) {
+        if (name == "home" && !store.home) continue;
+        record_scroll_offset(*store.frame_notes, name, offset);
+        record_scroll_room(*store.frame_notes, name, room);
+    }
+}
+
+void draw_overview(const OverviewStore& store, const Palette& p, const IndexModel* model, std::string_view model_id,
+                   ImVec2 body_min, ImVec2 body_max, float view_height) {
     const float z = zoom_factor();
     FrameNotes& record = *store.frame_notes;
     size_t capabilities = 0;
     for (const IndexTopic& topic : model->topics) capabilities += topic.caps.size();
 
     // Header card.
-    ImVec2 header_max(body_max.x, body_min.y + 122 * z);
+    ImVec2 header_max(body_max.x, body_min.y + header_height * z);
     paint_card(body_min, header_max, p);
     record_pixel_region(record, "model_header", body_min, header_max);
     const float inner_w = std::max(0.0f, (header_max.x - body_min.x) / z - 36);
@@ -103,7 +123,7 @@ void show_overview_page(const OverviewStore& store, const Palette& p, std::strin
     ImGui::EndGroup();
 
     // Body card with the scrolling topic cards.
-    ImVec2 card_min(body_min.x, header_max.y + 14 * z);
+    ImVec2 card_min(body_min.x, header_max.y + header_gap * z);
     if (body_max.y <= card_min.y) return;
     paint_card(card_min, body_max, p);
     record_pixel_region(record, "model", card_min, body_max);
@@ -112,19 +132,56 @@ void show_overview_page(const OverviewStore& store, const Palette& p, std::strin
     if (area_size.x <= 0 || area_size.y <= 0) return;
 
     ImGui::SetCursorScreenPos(area_min);
-    if (auto offset = take_scroll_request(*store.scroll_request, *store.last_frame_notes, "model"))
-        ImGui::SetNextWindowScroll(ImVec2(-1.0f, *offset * z));
+    if (auto offset = take_overview_request(store)) ImGui::SetNextWindowScroll(ImVec2(-1.0f, *offset * z));
     std::string id = "model:" + std::string(model_id);
     const CapabilityTriple* clicked = nullptr;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     bool shown = ImGui::BeginChild(id.c_str(), area_size, false);
     ImGui::PopStyleVar();
-    if (shown) {
-        clicked = show_topic_columns(*model, p, record);
-        record_scroll_offset(record, "model", ImGui::GetScrollY() / z);
-    }
+    if (shown) clicked = show_topic_columns(*model, p, record);
+    // The page's view holds the card, or as much of it as its height.
+    record_overview_area(store, ImGui::GetScrollY() / z, std::min((body_max.y - card_min.y) / z, view_height));
     ImGui::EndChild();
     if (clicked) store.pending_actions->push_back(act::Open{std::string(model_id), clicked->id});
+}
+
+}  // namespace
+
+void show_overview_page(const OverviewStore& store, const Palette& p, std::string_view model_id, ImVec2 body_min,
+                        ImVec2 body_max) {
+    const IndexModel* model = find_index_model(load_model_index(), model_id);
+    if (!model) return;
+    const float z = zoom_factor();
+    const float view = (body_max.y - body_min.y) / z;
+    if (body_max.x <= body_min.x || body_max.y <= body_min.y) {
+        // No room for the page: a scroll to its topics names the scale that shows them.
+        for (std::string_view name : {"model", "home"})
+            if (name == "model" || store.home) record_scroll_room(*store.frame_notes, name, 0);
+        return;
+    }
+    const float whole = header_height + header_gap + least_body;
+    if (view >= whole) return draw_overview(store, p, model, model_id, body_min, body_max, view);
+
+    // Too low for the header and the topics' card: the two scroll together, the card keeping its
+    // least height, and a scroll asked for the card brings it into the page's view first.
+    ImGui::SetCursorScreenPos(body_min);
+    ImGui::BeginChild("overview-scroll", ImVec2(body_max.x - body_min.x, body_max.y - body_min.y), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    ImGuiWindow* page = ImGui::GetCurrentWindow();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const ImVec2 bottom(top.x + std::max(1.0f, ImGui::GetContentRegionAvail().x - 8 * z), top.y + whole * z);
+    if (const auto& request = *store.scroll_request;
+        request && (request->area == "model" || (store.home && request->area == "home"))) {
+        const float card_top = top.y / z + header_height + header_gap;
+        const float delta = card_reveal_delta(card_top, bottom.y / z, page->InnerClipRect.Min.y / z,
+                                              page->InnerClipRect.Max.y / z, request->mode == ScrollMode::Bottom);
+        if (delta != 0) ImGui::SetScrollY(page, landed_scroll(page->Scroll.y + delta * z, page->ScrollMax.y));
+    }
+    draw_overview(store, p, model, model_id, top, bottom, view);
+    // The content's extent is what gives the scroll area its range.
+    ImGui::SetCursorScreenPos(bottom);
+    ImGui::Dummy(ImVec2(1, 1));
+    ImGui::EndChild();
 }
 
 }  // namespace talvio

@@ -19,6 +19,8 @@ struct OverviewStore {
     const FrameNotes* last_frame_notes;
     std::optional<ScrollRequest>* scroll_request;
     std::vector<Action>* pending_actions;
+    // The home view shows the model's overview: its topics' area answers to "home" as well.
+    bool home = false;
 };
 
 // Draws into the current toolkit window, within the body rectangle (pixels).

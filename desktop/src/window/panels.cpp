@@ -221,6 +221,11 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
         // with the ask box at its own height rather than cut by the window.
         const float body = display.y / z - top_bar_height - app.panels.ask_height - body_margins_y;
         app.frame_notes.input_room = body - app.panels.page_heading_height - page_reveal_margin;
+        // A scroll to one of its cards names the scale that shows it.
+        for (std::string_view area : {"answer", "inputs", "explanation"}) record_scroll_room(app.frame_notes, area, 0);
+    } else {
+        record_scroll_room(app.frame_notes, "model", 0);
+        if (std::holds_alternative<StartView>(app.view)) record_scroll_room(app.frame_notes, "home", 0);
     }
     ImGui::End();
     record_panel(app, "content", content_min, content_max);
