@@ -174,18 +174,26 @@ TEST(ValueText, BlanksPartTheItemsOfAList) {
               tal::json::write(solved(solve_request(c, *tal::json::parse(c.value).value))));
 }
 
-// The limits are checked while the text is read: a list of a million items, or a million brackets,
-// is refused by the count, before any item is made.
+// The limits are checked before the text is read: a text longer than any input of the capability takes
+// (a list of a million items, a million brackets) is refused by its length, and within that length a
+// list past its items or nested too deep is refused by the count, before any item is made.
 TEST(ValueText, LimitsBeforeTheItemsAreMade) {
-    std::string items;
-    for (int i = 0; i < 1'000'000; ++i) items += "1,";
-    items.pop_back();
     const DoorCase c = refused("counts", shannon, "counts", "", "");
-    Value outcome = solved(solve_request(c, Value::string("[" + items + "]")));
-    EXPECT_EQ(text_of(outcome, "message"), "counts: allows at most 500 entries, got 1000000.");
-    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
-    outcome = solved(solve_request(c, Value::string(deep)));
-    EXPECT_EQ(text_of(outcome, "message"),
+    auto message = [&](const std::string& text) {
+        return text_of(solved(solve_request(c, Value::string(text))), "message");
+    };
+    auto ones = [](int n) {
+        std::string items;
+        for (int i = 0; i < n; ++i) items += "1,";
+        items.pop_back();
+        return "[" + items + "]";
+    };
+    EXPECT_EQ(message(ones(1'000'000)), "counts: its text is at most 32,000 characters, got 2,000,001.");
+    EXPECT_EQ(message(std::string(1'000'000, '[') + std::string(1'000'000, ']')),
+              "counts: its text is at most 32,000 characters, got 2,000,000.");
+    EXPECT_EQ(message(ones(600)), "counts: allows at most 500 entries, got 600.");
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    EXPECT_EQ(message(deep),
               fmt::format("counts: {} nests its brackets deeper than 128 levels.", tal::quote_for_message(deep)));
 }
 
