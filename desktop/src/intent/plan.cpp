@@ -34,6 +34,7 @@ namespace msg {
 constexpr std::string_view empty = "Say what to do. ";
 constexpr std::string_view not_understood = "Not understood: \"{}\". ";
 constexpr std::string_view too_long = "The sentence is longer than {} characters: say it in shorter sentences.";
+constexpr std::string_view too_many_steps = "The sentence asks for more than {} steps: say it in shorter sentences.";
 constexpr std::string_view compares =
     "\"{}\" compares with a value, and the planner never sets a value from a comparison: write the value itself";
 constexpr std::string_view unformed_number = "\"{}\" is no number as English writes it: write the number in figures";
@@ -226,6 +227,8 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
         [&] { return plan_tab_request(clause, view); },
         [&] { return answer_state_question(clause, view, answers); },
         [&] { return plan_choose(clause, view); },
+        // "next one" is the next figure, never an input whose meaning holds "next".
+        [&] { return is_figure_phrase(clause, view) ? plan_figure_phrase(clause, view, answers) : NotRead{}; },
         [&] { return plan_relative_change(clause, view); },
         [&] { return plan_set(clause, view); },
         [&] { return plan_figure_request(clause, view, answers); },
@@ -276,9 +279,8 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
         if (!request) continue;
         const std::vector<Word> negated(clause.begin() + std::ptrdiff_t(*request), clause.end());
         PlannerView probe = view;
-        if (!negated.empty() &&
-            !std::holds_alternative<NotRead>(
-                read_request(negated, later_symbols, probe, answers, Words::request_known)))
+        if (!negated.empty() && !std::holds_alternative<NotRead>(
+                                    read_request(negated, later_symbols, probe, answers, Words::request_known)))
             return refusal;
         if (at == 0) return NotRead{};
     }
@@ -291,10 +293,10 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
 // Words that ask for something to be done: a clause that opens with "is", "are", "do" or "does" and
 // holds one of them ("do use double stranded") is a request, not a question.
 constexpr std::string_view request_verbs[] = {
-    "set",  "put",   "use",    "let",    "make",   "give",   "enter",   "change", "switch", "turn",  "toggle",
-    "show", "hide",  "open",   "close",  "take",   "save",   "copy",    "compute", "reset", "scroll", "resize",
-    "wait", "go",    "double", "halve",  "triple", "increase", "decrease", "raise", "lower", "reduce", "enlarge",
-    "zoom", "search", "choose", "pick",  "select", "explain", "solve",   "find"};
+    "set",  "put",    "use",    "let",   "make",   "give",     "enter",    "change",  "switch", "turn",   "toggle",
+    "show", "hide",   "open",   "close", "take",   "save",     "copy",     "compute", "reset",  "scroll", "resize",
+    "wait", "go",     "double", "halve", "triple", "increase", "decrease", "raise",   "lower",  "reduce", "enlarge",
+    "zoom", "search", "choose", "pick",  "select", "explain",  "solve",    "find"};
 
 // Whether a clause is asked rather than requested: it opens with "is", "are", "does" or "do" and
 // holds no request verb, or a "?" follows it and the sentence is no polite request ("could you ...?").
@@ -387,7 +389,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
         // of what the picture shows, which one picture cannot; it is no tab to show.
         if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
-                                                                  "explanation", "answer", "the answer"}))
+                                                                "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         // "set A to 1, 10, 100": the pieces after a "," or ";" that no reader reads on their own are
@@ -438,6 +440,8 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed, view);
         after_screenshot = !piece->actions.empty() && std::holds_alternative<act::Screenshot>(piece->actions.back());
+        if (plan.actions.size() + piece->actions.size() > max_plan_actions)
+            return fmt::format(msg::too_many_steps, max_plan_actions);
         for (Action& action : piece->actions) {
             apply_to_view(view, action);
             plan.actions.push_back(std::move(action));

@@ -1,10 +1,12 @@
 #include "intent/set.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 #include "base/identity.hpp"
 #include "data/description.hpp"
+#include "intent/change.hpp"
 #include "intent/names.hpp"
 #include "intent/negation.hpp"
 #include "intent/phrases.hpp"
@@ -18,8 +20,8 @@
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
-#include "tal/units.hpp"
 
+#define PERCENT_KIND(r) false
 namespace talvio::intent {
 
 namespace msg {
@@ -52,8 +54,8 @@ constexpr std::string_view change_words[] = {"twice", "half", "double"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
 
-constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal",
-                                                   "must be"};
+constexpr std::string_view connector_phrases[] = {"equal to",    "should be",    "to be",
+                                                  "is equal to", "should equal", "must be"};
 
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
@@ -136,7 +138,10 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
 // Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
 // "rate" does not).
 bool names_word(std::string_view message, std::string_view symbol) {
-    auto part_of_name = [](char c) { return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) || tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_'; };
+    auto part_of_name = [](char c) {
+        return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) ||
+               tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_';
+    };
     for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
         const size_t end = at + symbol.size();
         if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
@@ -144,7 +149,6 @@ bool names_word(std::string_view message, std::string_view symbol) {
     }
     return false;
 }
-
 
 // A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
 // '∞': write name:SEQUENCE" refuses the states written.
@@ -179,21 +183,64 @@ std::string number_input_text(const std::vector<Word>& value) {
     return std::string(tal::text::trim(text));
 }
 
-// A refusal of the reader, as the set step gives it: the input's name in front, and after a
-// percentage for an input that is no fraction the change that was likely meant.
-std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused) {
+// "250" as a factor: 2.5, the percentage's figures moved two places, so the factor proposed is the
+// number the user wrote; a number in words or with an exponent is the planner's own number divided.
+std::string factor_of_percentage(const SentenceValue& written) {
+    std::string digits = written.text;
+    const bool negative = digits.starts_with('-');
+    if (negative) digits.erase(0, 1);
+    const bool plain = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(digits.begin(), digits.end(), '.') <= 1 && digits.front() != '.' &&
+                       digits.back() != '.';
+    if (!plain) return number_text(written.value / 100);
+    size_t point = digits.find('.');
+    if (point == std::string::npos) point = digits.size();
+    std::string whole = digits.substr(0, point), fraction = point < digits.size() ? digits.substr(point + 1) : "";
+    while (whole.size() < 3) whole.insert(0, "0");
+    fraction = whole.substr(whole.size() - 2) + fraction;
+    whole.erase(whole.size() - 2);
+    while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// What "set Km to 250%" meant where Km is no fraction: 250% of its value. The sentence that plans
+// that, when one does: the change by the user's own number, planned on the page as shown.
+std::optional<std::string> share_proposal(const ViewField& field, const SentenceValue& written,
+                                          const PlannerView& view) {
+    if (written.unit != "%") return std::nullopt;
+    const std::string proposal = fmt::format("multiply {} by {}", field.symbol, factor_of_percentage(written));
+    const ClauseOutcome planned = plan_relative_change(sentence_words(proposal), view);
+    const auto* piece = std::get_if<PlanPiece>(&planned);
+    if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
+    const auto* set = std::get_if<act::Set>(&piece->actions.front());
+    if (set == nullptr || set->input != field.symbol) return std::nullopt;
+    // A whole number that the share leaves with a fraction is no value the change can plan.
+    const auto current = tal::parse_decimal_literal(tal::text::trim(field.value));
+    if (field.type == "integer" && current) {
+        const double meant = *current * written.value / 100;
+        if (meant != std::round(meant)) return std::nullopt;
+    }
+    return proposal;
+}
+
+// A refusal of the reader, as the set step gives it: the input's name in front, and, where the kind
+// of refusal tells what was meant, the sentence that plans it.
+std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused, const PlannerView& view,
+                           const std::optional<SentenceValue>& written) {
     std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
-    if (refused.reason.find("is a percentage") != std::string::npos)
-        message += fmt::format(" (say \"increase {} by 10%\")", field.symbol);
+    if (PERCENT_KIND(refused) && written)
+        if (auto proposal = share_proposal(field, *written, view)) message += fmt::format(" (say \"{}\")", *proposal);
     return message;
 }
 
 // A number input's value read whole by the reader: the text to set, or the reader's reason.
 std::variant<SetValue, std::string> read_number_text(const ViewField& field, const tal::ProcedureInput& input,
-                                                     const std::vector<Word>& words) {
+                                                     const std::vector<Word>& words, const PlannerView& view) {
     const std::string text = number_input_text(words);
     const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return reader_refusal(field, *refused, view, read_sentence_value(words, 0));
     const tal::InputValue& value = std::get<tal::InputValue>(read);
     // A number is set as the sentence writes it ("-2" for "minus 2" or "\u20132"), in the input's unit
     // when nothing is written after it; one that came with "%" or a unit as the number it stands for in
@@ -205,11 +252,7 @@ std::variant<SetValue, std::string> read_number_text(const ViewField& field, con
         return SetValue{text, {}};
     }
     const std::optional<SentenceValue> written = read_sentence_value(words, 0);
-    if (written && written->value == *number) {
-        std::optional<std::string> unit;
-        if (written->number_words == words.size() && field.has_unit && !field.unit.empty()) unit = field.unit;
-        return SetValue{written->text, unit};
-    }
+    if (written && written->value == *number) return SetValue{written->text, {}};
     return SetValue{tal::format_float_repr(*number), {}};
 }
 
@@ -217,14 +260,14 @@ std::variant<SetValue, std::string> read_number_text(const ViewField& field, con
 std::variant<SetValue, std::string> read_choice_text(const ViewField& field, const tal::ProcedureInput& input,
                                                      const std::string& text) {
     const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return fmt::format("{}: {}", field.symbol, refused->reason);
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
     if (const auto* failure = std::get_if<tal::CoerceFailure>(&typed)) return failure->message;
     const auto* value = std::get_if<tal::TypedInput>(&typed);
     if (value && value->kind() == tal::TypedInput::Kind::Bool)
         return SetValue{std::get<bool>(value->value) ? "true" : "false", {}};
-    if (value && value->kind() == tal::TypedInput::Kind::Text)
-        return SetValue{std::get<std::string>(value->value), {}};
+    if (value && value->kind() == tal::TypedInput::Kind::Text) return SetValue{std::get<std::string>(value->value), {}};
     return fmt::format("{}: {} is not a value it takes", field.symbol, tal::quote_for_message(text));
 }
 
@@ -234,31 +277,6 @@ std::string written_after(const std::vector<Word>& rest) {
     std::string text;
     for (const Word& word : rest) text += (word.after_blank ? " " : "") + word.text;
     return text;
-}
-
-// A word written after a number as a unit: it begins with a letter.
-bool unit_like(const std::vector<Word>& rest) {
-    if (rest.size() != 1) return false;
-    return tal::text::is_alphabetic(tal::text::decode_at(rest.front().text, 0).code_point);
-}
-
-// Words after a number that write something of its value, for the reader of a value's text to read
-// or refuse whole: figures and points ("5 6", "0. 15"), "%" and its words, or one word written as a
-// unit ("M", "centimorgans"). Other words ("three point", "5 s ok") say something no form reads.
-bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, const PlannerView& view) {
-    if (rest.empty()) return true;
-    const bool figures = std::all_of(rest.begin(), rest.end(), [](const Word& word) {
-        return looks_like_number(word.lower) || is_in(word.lower, {".", "%", "percent"});
-    });
-    if (figures || (rest.size() == 2 && rest[0].lower == "per" && rest[1].lower == "cent")) return true;
-    if (rest.size() != 1 || !unit_like(rest) || number_word_value(rest.front().lower) ||
-        is_in(rest.front().lower, {"point", "half", "hundred", "thousand", "million"}))
-        return false;
-    if (read_unit_word(rest, 0) || tal::parse_unit(rest.front().text).has_value()) return true;
-    // The input's own unit, as its meaning names it ("centimorgans" for a map distance).
-    const tal::ProcedureInput* input = declared_input(field, view);
-    return input != nullptr && std::holds_alternative<tal::InputValue>(
-                                   tal::read_number_value(the_model(), *input, "1", rest.front().text));
 }
 
 // A number in figures and the words after it exactly as typed, for the reader to read whole; none
@@ -278,23 +296,25 @@ std::optional<std::string> typed_value(const SentenceValue& value, const std::ve
 std::variant<SetValue, std::string> read_set_value(const ViewField& field, const SentenceValue& value,
                                                    const std::vector<Word>& rest, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
-    std::optional<std::string> unit;
-    if (field.has_unit && !field.unit.empty()) unit = field.unit;
     // An input no capability of this model declares has no reader to read more than the number.
     if (input == nullptr) {
         if (!rest.empty()) return std::string();
-        return SetValue{value.text, unit};
+        return SetValue{value.text, {}};
     }
     const std::string after = written_after(rest);
     const std::string text = typed_value(value, rest).value_or(value.text + after);
     const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return reader_refusal(field, *refused, view, value);
     const tal::InputValue& read_value = std::get<tal::InputValue>(read);
-    if (rest.empty()) return SetValue{value.text, unit};
-    // A number with "%" or the input's own unit, as the number it stands for in the input's terms.
+    if (rest.empty()) return SetValue{value.text, {}};
+    // A number with "%" or the input's own unit, as the number the reader gives in the input's terms.
     if (const auto* number = std::get_if<double>(&read_value.value)) {
         // The input's own unit leaves the number as written ("50 mM" for Na is 50).
-        if (tal::parse_decimal_literal(value.text) == *number) return SetValue{value.text, {}};
+        const tal::ValueRead alone = tal::read_value_text(the_model(), *input, value.text);
+        if (const auto* plain = std::get_if<tal::InputValue>(&alone))
+            if (const auto* same = std::get_if<double>(&plain->value); same && *same == *number)
+                return SetValue{value.text, {}};
         return SetValue{tal::format_float_repr(*number), {}};
     }
     if (const auto* text = std::get_if<std::string>(&read_value.value)) return SetValue{*text, {}};
@@ -308,11 +328,11 @@ ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& res
     // "5 less" writes a change and "1 1/2" a mixed number, neither a value: no form reads them.
     const bool change_or_mixed = std::any_of(rest.begin(), rest.end(), [](const Word& word) {
         return is_in(word.lower, {"less", "more", "fewer", "higher", "lower", "larger", "smaller", "bigger"}) ||
-               (looks_like_number(word.lower.substr(0, word.lower.find('/'))) && word.lower.find('/') != std::string::npos);
+               (looks_like_number(word.lower.substr(0, word.lower.find('/'))) &&
+                word.lower.find('/') != std::string::npos);
     });
-    const bool typed =
-        declared_input(field, view) != nullptr && !change_or_mixed && typed_value(value, rest).has_value();
-    if (!typed && !writes_the_value(rest, field, view)) return NotRead{};
+    // Whatever else follows the number is the value's, as typed: the reader reads it or says why not.
+    if (change_or_mixed || (declared_input(field, view) == nullptr && !rest.empty())) return NotRead{};
     auto result = read_set_value(field, value, rest, view);
     if (auto* message = std::get_if<std::string>(&result)) {
         if (message->empty()) return NotRead{};
@@ -369,7 +389,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
     for (size_t c = skipped; c < f; ++c) {
         auto value = read_sentence_value(before, c);
         if (!value) continue;
-        if (c + value->words != f) return std::nullopt;
+        // The words between the number and "for" are the value's ("use 50 mM for Na"), for the reader.
+        if (c + value->number_words > f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
         // The value, "for" and the input it names are read. Words passed over before the value are
@@ -380,13 +401,12 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
             // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
             std::vector<Word> before_name;
             for (size_t i = skipped; i < c; ++i)
-                if (!is_in(words[i].lower, connectors) && !passed_in_name(words[i]))
-                    before_name.push_back(words[i]);
+                if (!is_in(words[i].lower, connectors) && !passed_in_name(words[i])) before_name.push_back(words[i]);
             if (!before_name.empty()) {
                 NamedInput first = name_input(fields, before_name);
                 if (auto* other = std::get_if<const ViewField*>(&first); other && *other != *field)
-                    return ClauseOutcome{fmt::format(msg::two_inputs, words_text(words), (*other)->symbol,
-                                                     (*field)->symbol)};
+                    return ClauseOutcome{
+                        fmt::format(msg::two_inputs, words_text(words), (*other)->symbol, (*field)->symbol)};
             }
             const std::vector<Word> rest = slice(words, c + value->number_words, f);
             return set_read_value(**field, slice(words, c, c + value->number_words), *value, rest, view,
@@ -406,8 +426,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
 size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read) {
     const std::vector<size_t> depths = bracket_depths(words);
     size_t end = from;
-    while (end < words.size() && !(depths[end] == 0 && (closes_value(words[end]) ||
-                                                          is_in(words[end].lower, {"rather", "than"}))))
+    while (end < words.size() &&
+           !(depths[end] == 0 && (closes_value(words[end]) || is_in(words[end].lower, {"rather", "than"}))))
         ++end;
     mark_read(read, from, end - from);
     for (size_t i = end; i < words.size(); ++i)
@@ -427,13 +447,9 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
     if (is_in(word.lower, reference_words)) {
-        const ViewField* earlier =
-            view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
-        if (earlier != nullptr) {
-            std::optional<std::string> unit;
-            if (earlier->has_unit && !earlier->unit.empty()) unit = earlier->unit;
-            return SetValue{earlier->value, std::move(unit)};
-        }
+        const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
+                                                        : nullptr;
+        if (earlier != nullptr) return SetValue{earlier->value, {}};
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
     // "double" may be a choice as listed ("single" or "double" strands): the reader names it.
@@ -471,7 +487,8 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         const NamedInput named = name_input(fields, name);
         auto* field = std::get_if<const ViewField*>(&named);
         if (field == nullptr) return std::nullopt;
-        return tal::refused_mark_reason((*field)->symbol, mark.mark, tal::text::trim(std::string_view(text).substr(mark.value_at)));
+        return tal::refused_mark_reason((*field)->symbol, mark.mark,
+                                        tal::text::trim(std::string_view(text).substr(mark.value_at)));
     }
     return std::nullopt;
 }
@@ -542,7 +559,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     if (takes_choice(*field)) {
         result = read_choice_text(*field, *input, typed_text(value));
     } else if (field->type.empty() || field->type == "number" || field->type == "integer") {
-        result = read_number_text(*field, *input, value);
+        result = read_number_text(*field, *input, value, view);
     } else {
         result = SetValue{typed_text(value), {}};
     }
@@ -553,8 +570,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
 }
 
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
-ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
-                                  bool verb) {
+ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped, bool verb) {
     const std::vector<ViewField>& fields = view.fields;
     const size_t k = first_connector(words, skipped, words.size());
     if (k < words.size()) {
@@ -643,8 +659,7 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 return std::find(own.begin(), own.end(), stem) != own.end();
             }))
             mark_read(read, i);
-        else
-            break;
+        else break;
     }
     return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
 }

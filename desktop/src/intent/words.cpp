@@ -119,9 +119,9 @@ MarkedSentence separate_marks(std::string_view sentence) {
             // elsewhere it is a word of its own that no form reads.
             const bool starts = out.text.empty() || out.text.back() == ' ';
             const size_t next = i + length;
-            const bool digit = next < sentence.size() && (is_digit(sentence[next]) ||
-                                                          (sentence[next] == '.' && next + 1 < sentence.size() &&
-                                                           is_digit(sentence[next + 1])));
+            const bool digit = next < sentence.size() &&
+                               (is_digit(sentence[next]) ||
+                                (sentence[next] == '.' && next + 1 < sentence.size() && is_digit(sentence[next + 1])));
             if (starts && digit) put("-", false);
             else if (c == U'\u2212') put(sentence.substr(i, length), false);
             else around(sentence.substr(i, length));
@@ -135,8 +135,7 @@ MarkedSentence separate_marks(std::string_view sentence) {
             // A comma between digits is part of the one value written there ("0,500", "1,200"), which
             // the input's own check reads or refuses; it never cuts the sentence.
             if (tal::is_comma_between_digits(sentence.substr(0, i), sentence.substr(i + 1))) put(",", false);
-            else
-                around(",");
+            else around(",");
             break;
         default: put(sentence.substr(i, length), false);
         }
@@ -353,6 +352,26 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
             to -= 2;
             continue;
         }
+        // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
+        // the thanks' own, which asks nothing.
+        auto thanks_before = [&](size_t end) {
+            return end > from && (is_in_list(words[end - 1].lower, {"thanks", "please"}) ||
+                                  (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
+        };
+        if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
+            --to;
+            continue;
+        }
+        if (to - from > 2 && thanks_before(to) && is_in_list(words[to - 2].lower, {"?", "!"}) &&
+            !is_one_of(words[to - 3].lower, trailing_stoppers)) {
+            to -= 2;
+            continue;
+        }
+        if (to - from > 3 && words[to - 1].lower == "you" && words[to - 2].lower == "thank" &&
+            is_in_list(words[to - 3].lower, {"?", "!"})) {
+            to -= 3;
+            continue;
+        }
         while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
             if (to - from == 1) break;
             if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
@@ -468,9 +487,7 @@ bool is_preposition(const Word& word) {
                                    "onto", "about"});
 }
 
-bool is_dash_word(const Word& word) {
-    return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"});
-}
+bool is_dash_word(const Word& word) { return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"}); }
 
 bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
 
