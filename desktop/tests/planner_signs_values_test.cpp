@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_word", kinetics, "set X to 90 percent", "set X 0.9"},
         SentenceCase{
             "percent_of_no_fraction", kinetics, "set Km to 250 %",
-            "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")"},
+            "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 2.5\")"},
         SentenceCase{"point_apart_from_its_digits", moran, "set r to 0. 15",
                      "error: r: '0. 15' has a blank inside one number: write 0.15, or give one value"},
         SentenceCase{"signed_point_apart", moran, "set r to -1. 5",
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
         SentenceCase{"per_cent_of_no_fraction", kinetics, "set Km to 5 per cent",
                      "error: Km: '5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
-                     "write its value without '%' (say \"increase Km by 10%\")"},
+                     "write its value without '%' (say \"multiply Km by 0.05\")"},
         SentenceCase{"per_cent_of_a_fraction", kinetics, "set X to 5 per cent", "set X 0.05"},
         SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
         SentenceCase{"choice_in_capitals", chao1, "set form to Bias Corrected", "set form bias_corrected"},
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
         SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",
                      "error: Km: '50 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
-                     "write its value without '%' (say \"increase Km by 10%\")"},
+                     "write its value without '%' (say \"multiply Km by 0.5\")"},
         SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
 // A value reached by a change is checked as a set one is; one whose sign the change turned is checked

@@ -76,8 +76,9 @@ bool science_shortcut(const std::vector<Word>& words) {
 struct Clauses {
     std::vector<std::vector<Word>> words;
     std::vector<bool> asked;  // a "?" follows the clause
-    // The "," or ";" right before the clause, when that alone parted it from the one before.
-    std::vector<std::optional<Word>> mark_before;
+    // The "," and ";" right before the clause, when they alone parted it from the one before: all of
+    // them, so that a value's text is given back whole ("14;;9", where the empty item is the reader's).
+    std::vector<std::vector<Word>> mark_before;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
@@ -85,7 +86,7 @@ struct Clauses {
 Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
-    std::vector<std::optional<Word>> mark_before(1);
+    std::vector<std::vector<Word>> mark_before(1);
     bool names_something = false;
     bool dangling = false;
     // The joiner word that ended the last clause, while no word has come since.
@@ -115,15 +116,15 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             if (w == "and" && open_joiner == "and") dangling = true;
             end_clause();
             if (w == "," || w == ";") {
-                if (clauses.back().empty() && clauses.size() > 1) mark_before.back() = words[i];
+                if (clauses.back().empty() && clauses.size() > 1) mark_before.back().push_back(words[i]);
             } else {
-                mark_before.back().reset();
+                mark_before.back().clear();
             }
             open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
             continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
-            mark_before.back().reset();
+            mark_before.back().clear();
             ++i;
         } else if (w == "?") {
             if (!clauses.back().empty()) asked.back() = true;
@@ -141,7 +142,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
         if (stripped.empty()) continue;
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
-        kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::nullopt);
+        kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::vector<Word>{});
     }
     return kept;
 }
@@ -267,7 +268,7 @@ bool only_searches_or_replies(const ClauseOutcome& outcome) {
 ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                           PlannerView& view, const AnswerSource& answers) {
     if (!holds_negation(clause)) return read_request(clause, later_symbols, view, answers);
-    const std::string refusal = fill(msg::negated, {words_text(clause)});
+    const std::string refusal = fill(msg::negated, {written_text(clause)});
     // Each request weighed reads the rest of the clause: past a few joined in one clause, the
     // negation is refused unweighed, and planning stays in proportion to the sentence.
     constexpr size_t most_weighed = 4;
@@ -396,12 +397,12 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         // more of the value the set clause before them writes. The clause is planned once, and the
         // pieces joined are taken out together, so a long list costs in proportion to its length.
         size_t joined = c + 1;
-        if (joined < clauses.size() && cut.mark_before[joined] &&
+        if (joined < clauses.size() && !cut.mark_before[joined].empty() &&
             !std::holds_alternative<NotRead>(plan_set(clauses[c], view))) {
-            while (joined < clauses.size() && cut.mark_before[joined] &&
+            while (joined < clauses.size() && !cut.mark_before[joined].empty() &&
                    value_goes_on(clauses[joined], later_symbols, view, answers)) {
                 later_symbols.resize(later_symbols.size() - symbols[joined].size());
-                clauses[c].push_back(*cut.mark_before[joined]);
+                clauses[c].insert(clauses[c].end(), cut.mark_before[joined].begin(), cut.mark_before[joined].end());
                 clauses[c].insert(clauses[c].end(), clauses[joined].begin(), clauses[joined].end());
                 cut.asked[c] = cut.asked[joined];
                 ++joined;

@@ -45,7 +45,7 @@ constexpr std::string_view leading_words[] = {"a",     "an",     "the",    "set"
                                               "enter", "change", "assign", "update", "switch"};
 constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
                                               "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::string_view connectors[] = {"to",     "=",  "at",     "as",      "be",   "is",   "equal",
+constexpr std::string_view connectors[] = {"to",     "=",  ":",      "at",      "as",   "be",   "is", "equal",
                                            "equals", "of", "should", "becomes", "into", "with", "on"};
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // Words that point at a value said before, and words that change a number: neither is a text.
@@ -664,6 +664,33 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
     return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
 }
 
+// "make X T": the longest run after "make" that names an input, then the value, with no connector in
+// the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
+std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view) {
+    if (words.size() < 3 || words.front().lower != "make") return std::nullopt;
+    const std::vector<size_t> depths = bracket_depths(words);
+    for (size_t i = 1; i < words.size(); ++i)
+        if (depths[i] == 0 && (is_in(words[i].lower, connectors) || words[i].lower == "for")) return std::nullopt;
+    for (size_t end = words.size() - 1; end >= 2; --end) {
+        const std::vector<Word> name = name_words(words, 1, end);
+        if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) continue;
+        const NamedInput named = name_input(view.fields, name);
+        const auto* field = std::get_if<const ViewField*>(&named);
+        if (field == nullptr) continue;
+        // A number is read by the number reader without a connector ("make Km 3"), and words that are
+        // no number after it ("make Km bigger or smaller") are no value it is given.
+        if ((*field)->type.empty() || (*field)->type == "number" || (*field)->type == "integer") return std::nullopt;
+        std::vector<Word> with_connector(words.begin(), words.begin() + std::ptrdiff_t(end));
+        with_connector.push_back(Word{"to", "to", true, " to"});
+        with_connector.insert(with_connector.end(), words.begin() + std::ptrdiff_t(end), words.end());
+        ClauseOutcome outcome = plan_set(with_connector, view);
+        if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == with_connector.size())
+            piece->read.erase(piece->read.begin() + std::ptrdiff_t(end));
+        return outcome;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
@@ -676,6 +703,9 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read.insert(piece->read.begin(), true);
         return outcome;
     }
+    // "make seq ATGC", "make map kosambi": "make", the input's name and its value with nothing
+    // between them are read as "make seq to ATGC", for every kind of value.
+    if (auto made = read_make_form(words, view)) return std::move(*made);
     size_t skipped = 0;
     // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&

@@ -127,6 +127,13 @@ MarkedSentence separate_marks(std::string_view sentence) {
             else around(sentence.substr(i, length));
             break;
         }
+        case ':':
+            // A colon that ends a name ("Km: 3") is a word of its own; one inside a value ("A:AACG",
+            // "(A:1.5,B:2)") is the value's.
+            if (i + 1 >= sentence.size() || tal::text::is_white_space(tal::text::decode_at(sentence, i + 1).code_point))
+                around(":");
+            else put(":", false);
+            break;
         case U'\u2018':
         case U'\u2019': put("'", false); break;
         case U'\u201C':
@@ -272,7 +279,27 @@ char next_piece_start(std::string_view text, size_t at) {
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
     // "no").
-    const std::string visible = tal::text::without_invisible_marks(trimmed_sentence);
+    // A value is handed on as typed, invisible characters included: whether one inside a number
+    // ("1\u00AD20") is read is the reader's to say. `origin` maps each byte of the visible text, and its
+    // end, to where it stands in the sentence as typed.
+    std::string visible;
+    std::vector<size_t> origin;
+    for (size_t at = 0; at < trimmed_sentence.size();) {
+        const auto decoded = tal::text::decode_at(trimmed_sentence, at);
+        if (!tal::text::is_invisible_mark(decoded.code_point)) {
+            visible.append(trimmed_sentence.substr(at, decoded.length));
+            for (size_t k = 0; k < decoded.length; ++k) origin.push_back(at + k);
+        }
+        at += decoded.length;
+    }
+    origin.push_back(trimmed_sentence.size());
+    // Where a typed span of the visible text ends in the sentence as typed: past the invisible
+    // characters that follow it only when a visible one comes after them.
+    auto typed_span = [&](size_t from, size_t to) {
+        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
+        const size_t end = to == 0 ? 0 : origin[to - 1] + 1;
+        return std::string(trimmed_sentence.substr(begin, end > begin ? end - begin : 0));
+    };
     const MarkedSentence marked = separate_marks(visible);
     // Where the last word's typed characters end in the sentence as typed.
     size_t typed_until = 0;
@@ -287,7 +314,7 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
                 end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
             }
             const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
-            if (typed_end > typed_until) words[w].typed = visible.substr(typed_until, typed_end - typed_until);
+            if (typed_end > typed_until) words[w].typed = typed_span(typed_until, typed_end);
             typed_until = std::max(typed_until, typed_end);
             cursor = end;
         }
