@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/solve_json.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/explain.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -19,36 +20,6 @@ namespace {
 
 using tal::json::Value;
 using tal::text::ascii_equal_ignoring_case;
-
-// A sign and digits only: the digits without their leading zeros, read as a JSON number.
-std::optional<Value> whole_number(std::string_view text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    for (char c : digits)
-        if (!tal::text::is_digit(c)) return std::nullopt;
-    size_t first = digits.find_first_not_of('0');
-    std::string number(first == std::string_view::npos ? std::string_view("0") : digits.substr(first));
-    if (negative) number.insert(0, "-");
-    // Digits without leading zeros, with at most a minus: always a JSON number, of any length.
-    return Value::number_text(std::move(number));
-}
-
-// Digits, signs, points and exponents starting with a digit or a point, read as a finite double.
-std::optional<Value> decimal_number(std::string_view text) {
-    std::string_view body = text;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    if (body.empty() || !(tal::text::is_digit(body[0]) || body[0] == '.')) return std::nullopt;
-    for (char c : body)
-        if (!(tal::text::is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) return std::nullopt;
-    auto x = tal::parse_decimal_literal(text);
-    if (!x || !std::isfinite(*x)) return std::nullopt;
-    return Value::number(*x);
-}
 
 std::string text_member(const Value& v, std::string_view key) {
     const Value* m = v.find(key);
@@ -130,19 +101,59 @@ std::optional<std::string> filled_explanation(const Explain& explain, Value type
     return std::nullopt;
 }
 
-}  // namespace
-
-Value typed_value(std::string_view text, std::string_view type) {
-    if (type == "boolean" && (ascii_equal_ignoring_case(text, "true") || ascii_equal_ignoring_case(text, "false")))
-        return Value::boolean(ascii_equal_ignoring_case(text, "true"));
-    if (auto v = whole_number(text)) return std::move(*v);
-    if (auto v = decimal_number(text)) return std::move(*v);
-    return Value::string(std::string(text));
+// What the explanation shows for one input: the value the engine's reader reads from the form's
+// text, as the solve read it ("90 %" is 0.9). A text the reader hands on whole (a whole number for
+// its input to judge, a number of a quantity, a list) is shown as the JSON it writes, else as typed.
+Value explained_value(const tal::Model& model, const tal::ProcedureInput* input, const FormInput& in,
+                      std::string_view value) {
+    if (in.type == "boolean" && (ascii_equal_ignoring_case(value, "true") || ascii_equal_ignoring_case(value, "false")))
+        return Value::boolean(ascii_equal_ignoring_case(value, "true"));
+    if (input == nullptr) return Value::string(std::string(value));
+    const tal::ValueRead read = tal::read_value_text(model, *input, value);
+    const auto* read_value = std::get_if<tal::InputValue>(&read);
+    if (read_value == nullptr) return Value::string(std::string(value));
+    switch (read_value->kind()) {
+    case tal::InputValue::Kind::Float: return Value::number(std::get<double>(read_value->value));
+    case tal::InputValue::Kind::Int: return Value::number_text(std::to_string(std::get<int64_t>(read_value->value)));
+    case tal::InputValue::Kind::Json: return std::get<Value>(read_value->value);
+    case tal::InputValue::Kind::Text: break;
+    }
+    const std::string& text = std::get<std::string>(read_value->value);
+    const bool number_input = input->type.empty() || input->type == "number" || input->type == "integer";
+    if (number_input)
+        if (auto parsed = tal::json::parse(text);
+            parsed.ok() && parsed.value->is_number() && std::isfinite(parsed.value->as_double()))
+            return std::move(*parsed.value);
+    return Value::string(std::string(value));
 }
+
+// The inputs the explanation sees, symbol -> {"value", "unit"}, each as the engine reads it.
+Value explained_inputs(const tal::Model& model, const ComputeRequest& request) {
+    const tal::Procedure* procedure = nullptr;
+    for (const tal::Procedure& p : model.procedures)
+        if (p.key == request.key) procedure = &p;
+    Value typed = Value::object();
+    for (const auto& in : request.inputs) {
+        if (request.target && in.symbol == *request.target) continue;
+        std::string_view value = tal::text::trim(in.value_text);
+        if (value.empty()) continue;
+        const tal::ProcedureInput* input = nullptr;
+        if (procedure)
+            for (const tal::ProcedureInput& declared : procedure->inputs)
+                if (declared.symbol == in.symbol) input = &declared;
+        Value entry = Value::object();
+        entry.add("value", explained_value(model, input, in, value));
+        entry.add("unit",
+                  Value::string(has_unit(in.unit) ? std::string(tal::text::trim(in.unit_text)) : std::string()));
+        typed.add(in.symbol, std::move(entry));
+    }
+    return typed;
+}
+
+}  // namespace
 
 SolveRequest build_solve_request(const ComputeRequest& request) {
     Value sent = Value::object();
-    Value typed = Value::object();
     for (const auto& in : request.inputs) {
         if (request.target && in.symbol == *request.target) continue;
         std::string_view value = tal::text::trim(in.value_text);
@@ -151,16 +162,12 @@ SolveRequest build_solve_request(const ComputeRequest& request) {
         std::string text(value);
         if (!unit.empty()) text += " " + unit;
         sent.add(in.symbol, Value::string(std::move(text)));
-        Value entry = Value::object();
-        entry.add("value", typed_value(value, in.type));
-        entry.add("unit", Value::string(unit));
-        typed.add(in.symbol, std::move(entry));
     }
     Value req = Value::object();
     req.add("key", Value::string(request.key));
     req.add("inputs", std::move(sent));
     req.add("target", request.target ? Value::string(*request.target) : Value::null());
-    return SolveRequest{tal::json::write(req), std::move(typed)};
+    return SolveRequest{tal::json::write(req)};
 }
 
 Answer read_outcome(const ModelRegistration& registration, const ComputeRequest& request, SolveRequest sent,
@@ -196,7 +203,8 @@ Answer read_outcome(const ModelRegistration& registration, const ComputeRequest&
             if (a.is_string()) answer.assumptions.push_back(a.text());
     if (described)
         if (const Explain* explain = load_model_description(0).find_explain(request.key))
-            answer.explanation = filled_explanation(*explain, std::move(sent.typed_inputs), std::move(rows));
+            answer.explanation = filled_explanation(*explain, explained_inputs(registration.entry(), request),
+                                                    std::move(rows));
     return answer;
 }
 

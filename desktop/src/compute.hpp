@@ -40,15 +40,11 @@ struct Answer {
     std::string request_text;
 };
 
-// The request as sent, and the typed inputs that the explanation sees.
+// The request as sent.
 struct SolveRequest {
     std::string text;
-    tal::json::Value typed_inputs;  // symbol -> {"value", "unit"}
 };
 SolveRequest build_solve_request(const ComputeRequest& request);
-
-// The typed value of a value text: a boolean, a number or the text itself.
-tal::json::Value typed_value(std::string_view value_text, std::string_view type);
 
 // Solves through the registration's model and shapes the outcome.
 Answer compute_capability(const ModelRegistration& registration, const ComputeRequest& request);

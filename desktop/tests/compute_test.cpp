@@ -1,4 +1,4 @@
-// The compute driver: the request it writes, the typed values the explanation sees, and how the
+// The compute driver: the request it writes, the values the explanation sees, and how the
 // outcome object becomes rows, a formula line, assumptions and a filled explanation.
 #include "compute.hpp"
 
@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "case_names.hpp"
@@ -87,42 +89,40 @@ TEST(ComputeDriver, BlankAndTargetInputsAreNotSent) {
                            "t"};
     auto sent = talvio::build_solve_request(request);
     EXPECT_EQ(sent.text, R"({"key":"k","inputs":{"m":"3 g","n":"4","e":"2"},"target":"t"})");
-    EXPECT_EQ(tal::json::write(sent.typed_inputs),
-              R"({"m":{"value":3,"unit":"g"},"n":{"value":4,"unit":""},"e":{"value":2,"unit":""}})");
 }
 
-struct TypedCase {
+// The explanation shows each input as the engine read it for the answer, never as the form's text
+// read a second way: "90 %" is the fraction 0.9 the answer was computed from.
+struct ExplainedCase {
     const char* name;
-    const char* text;
-    const char* type;
-    const char* json;  // the typed value as compact JSON
+    const char* x;      // the text typed for X
+    const char* shown;  // how the explanation writes X
 };
 
-class TypedValue : public ::testing::TestWithParam<TypedCase> {};
+class ExplainedValue : public ::testing::TestWithParam<ExplainedCase> {};
 
-TEST_P(TypedValue, TypesTheValueText) {
-    const auto& c = GetParam();
-    EXPECT_EQ(tal::json::write(talvio::typed_value(c.text, c.type)), c.json);
+TEST_P(ExplainedValue, IsTheValueTheAnswerWasComputedFrom) {
+    const ExplainedCase& c = GetParam();
+    auto data = talvio::load_capability("bio_michaelis_menten_time");
+    ASSERT_TRUE(data);
+    ComputeRequest request{data->key, data->inputs, data->target};
+    for (FormInput& in : request.inputs)
+        if (in.symbol == "X") in.value_text = c.x;
+    const Answer answer = talvio::compute_capability(biology(), request);
+    ASSERT_TRUE(answer.solved) << answer.message;
+    ASSERT_TRUE(answer.explanation.has_value());
+    EXPECT_NE(answer.explanation->find(fmt::format("The time to convert fraction {} of substrate", c.shown)),
+              std::string::npos)
+        << *answer.explanation;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ComputeDriver, TypedValue,
-    ::testing::Values(
-        TypedCase{"leading_zeros", "007", "number", "7"}, TypedCase{"minus_zeros", "-000", "number", "-0"},
-        TypedCase{"plus", "+5", "number", "5"}, TypedCase{"all_zeros", "000", "integer", "0"},
-        TypedCase{"huge_whole", "123456789012345678901234567890", "number", "123456789012345678901234567890"},
-        TypedCase{"boolean_upper", "TRUE", "boolean", "true"}, TypedCase{"boolean_mixed", "fAlSe", "boolean", "false"},
-        TypedCase{"boolean_as_text", "TRUE", "text", "\"TRUE\""}, TypedCase{"exponent", "1e3", "number", "1000.0"},
-        TypedCase{"point_first", ".5", "number", "0.5"}, TypedCase{"not_finite", "1e999", "number", "\"1e999\""},
-        TypedCase{"exponent_only", "e5", "number", "\"e5\""}, TypedCase{"two_signs", "--5", "number", "\"--5\""},
-        TypedCase{"list", "1, 2", "vector", "\"1, 2\""}, TypedCase{"signed_decimal", "-2.5", "number", "-2.5"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ComputeDriver, TypedValueOfMinusZeroIsNegativeZero) {
-    Value v = talvio::typed_value("-000", "number");
-    ASSERT_TRUE(v.is_number());
-    EXPECT_TRUE(std::signbit(v.as_double()));
-}
+INSTANTIATE_TEST_SUITE_P(ComputeDriver, ExplainedValue,
+                         ::testing::Values(ExplainedCase{"plain", "0.5", "0.5"},
+                                           ExplainedCase{"percent", "90 %", "0.9"},
+                                           ExplainedCase{"percent_in_words", "90 percent", "0.9"},
+                                           ExplainedCase{"point_first", ".25", "0.25"},
+                                           ExplainedCase{"minus_sign_free_plus", "+0.5", "0.5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The second half of the driver on outcome texts written by hand.
 Answer read(const std::string& outcome, ComputeRequest request = {"bio_ace", {}, std::nullopt},

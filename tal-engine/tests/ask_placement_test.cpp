@@ -72,16 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"given_twice_last_wins", "x = 3, x = 4", {{"x", F(4)}}, {"x is given twice"}},
         NamedCase{"percent", "p = 50 %", {{"p", F(0.5)}}, {}},
         // "%" is read only for a fraction: x is none.
-        NamedCase{"percent_of_no_fraction", "x = 50 %", {},
+        NamedCase{"percent_of_no_fraction",
+                  "x = 50 %",
+                  {},
                   {"x = 50 %: '50 %' is a percentage, but x (x) is no fraction: write its value without '%'"}},
         NamedCase{"integer_input_gets_float", "n = 10", {{"n", F(10)}}, {}},
-        NamedCase{"unit_on_pure_number", "n = 5 kg", {}, {"n = 5 kg: 'kg' is a unit, but n is a pure number: write it without a unit"}},
+        NamedCase{"unit_on_pure_number",
+                  "n = 5 kg",
+                  {},
+                  {"n = 5 kg: 'kg' is a unit, but n is a pure number: write it without a unit"}},
         // A choice is read by the one reader: what is written for it must name one of its choices.
-        NamedCase{"word_then_more", "method: global alignment", {},
+        NamedCase{"word_then_more",
+                  "method: global alignment",
+                  {},
                   {"method = global alignment: one of global, local; got 'global alignment'"}},
         NamedCase{"word_then_stop", "method: global.", {{"method", T("global")}}, {}},
         NamedCase{"word_last", "label = fast", {{"label", T("fast")}}, {}},
-        NamedCase{"word_into_number_input", "x = fast", {},
+        NamedCase{"word_into_number_input",
+                  "x = fast",
+                  {},
                   {"x = fast: 'fast' is not a number; write only the value of x (x)"}},
         NamedCase{"case_free_symbol_with_unit", "KM = 2 mmol/L", {{"Km", T("2 mmol/L")}}, {}},
         NamedCase{"unit_needed", "Km = 2", {}, {"Km needs a unit of its kind"}},
@@ -97,28 +106,37 @@ INSTANTIATE_TEST_SUITE_P(
         // solve reads it; a mark that ends no sentence starts a text.
         NamedCase{"list_without_brackets", "counts = 1, 2, 3, x = 4", {{"counts", T("1, 2, 3")}, {"x", F(4)}}, {}},
         NamedCase{"list_parted_by_blanks", "counts = 1 2 3 and x = 4", {{"counts", T("1 2 3")}, {"x", F(4)}}, {}},
-        NamedCase{"text_starting_with_a_mark", "method = !+percent-", {},
+        NamedCase{"text_starting_with_a_mark",
+                  "method = !+percent-",
+                  {},
                   {"method = !+percent-: one of global, local; got '!+percent-'"}},
         // A value's text is read whole by the one reader, as a solve reads it: a list written for a
         // number, or a number beyond a double's range, is refused with the reader's reason.
-        NamedCase{"list_into_number_input", "x = [1, 2]", {}, {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
+        NamedCase{"list_into_number_input",
+                  "x = [1, 2]",
+                  {},
+                  {"x = [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
         NamedCase{"not_finite", "x = 1e400", {}, {"x = 1e400: '1e400' is not a finite number"}},
-        NamedCase{"list_not_finite", "counts = [1, 1e400]", {}, {"counts = [1, 1e400]: '1e400' is not a finite number"}},
+        NamedCase{
+            "list_not_finite", "counts = [1, 1e400]", {}, {"counts = [1, 1e400]: '1e400' is not a finite number"}},
         // A whole number too large to hold exactly is the integer input's text, which it refuses.
-        NamedCase{"too_large_for_integer", "n = 1e30", {{"n", T("1e30")}}, {}}, NamedCase{"too_few_tokens", "x =", {}, {}},
+        NamedCase{"too_large_for_integer", "n = 1e30", {{"n", T("1e30")}}, {}},
+        NamedCase{"too_few_tokens", "x =", {}, {}},
         // A text input takes what is written for it, of any shape, up to the "," before the next
         // "symbol =" (or one of its own symbols and ":"), or to the question's closing marks.
         NamedCase{"sequences", "label = ACGT acga TTAA, x = 3", {{"label", T("ACGT acga TTAA")}, {"x", F(3)}}, {}},
         NamedCase{"tree", "label = ((A:1,B:2):3,C:4), x = 3", {{"label", T("((A:1,B:2):3,C:4)")}, {"x", F(3)}}, {}},
         NamedCase{"tree_last", "What is it for label = ((A,B), C)?", {{"label", T("((A,B), C)")}}, {}},
-        NamedCase{"states", "label = A:ACGT B:ACTT and method = local",
-                  {{"label", T("A:ACGT B:ACTT")}, {"method", T("local")}}, {}},
+        NamedCase{"states",
+                  "label = A:ACGT B:ACTT and method = local",
+                  {{"label", T("A:ACGT B:ACTT")}, {"method", T("local")}},
+                  {}},
         NamedCase{"own_symbol_and_colon", "label = A:AC B:AG, x: 3", {{"label", T("A:AC B:AG")}, {"x", F(3)}}, {}},
         NamedCase{"number_for_text", "label = 12", {{"label", T("12")}}, {}},
         // Before a next "symbol =" written without a comma, less the linking words before it; a
         // one-letter name stays the text's.
-        NamedCase{"next_symbol_without_comma", "label = ACGT ACGA using x = 3",
-                  {{"label", T("ACGT ACGA")}, {"x", F(3)}}, {}},
+        NamedCase{
+            "next_symbol_without_comma", "label = ACGT ACGA using x = 3", {{"label", T("ACGT ACGA")}, {"x", F(3)}}, {}},
         NamedCase{"linking_words", "label = X with all of x = 3", {{"label", T("X")}, {"x", F(3)}}, {}},
         NamedCase{"one_letter_name", "label = b a x = 3", {{"label", T("b a")}, {"x", F(3)}}, {}},
         NamedCase{"bracketed_names", "label = [a, b] c", {{"label", T("[a, b]")}}, {}},
@@ -159,28 +177,62 @@ INSTANTIATE_TEST_SUITE_P(
             "pedigree_without_brackets", "pedigree = P-S, Q-S, x = 1", {{"pedigree", T("P-S, Q-S")}, {"x", F(1)}}, {}},
         // A number is read whole or not at all: what is written against it, and the words right
         // after it, are read (a unit, "%") or the value is refused with a doubt that quotes them.
-        NamedCase{"exponent", "x = 10^4", {}, {"x = 10^4: '^4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"exponent_spaced", "x = 10 ^ 4", {}, {"x = 10 ^ 4: '^ 4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"superscript", "x = 10⁴, n = 2",
-                  {{"n", F(2)}}, {"x = 10⁴: '⁴' after 10 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"times_ten", "x = 2.5x10^3", {}, {"x = 2.5x10^3: 'x10^3' after 2.5 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"power", "x = 10**4", {}, {"x = 10**4: '**4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"magnitude_letter", "x = 10k", {}, {"x = 10k: 'k' after 10 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"magnitude_word", "x = 1 million and n = 2",
-                  {{"n", F(2)}}, {"x = 1 million: 'million' after 1 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"digit_separator", "n_AA = 1_787", {}, {"n_AA = 1_787: '_787' after 1 is not read; write the number whole, as 10000 or 1e4"}},
-        NamedCase{"thin_blank", "x = 10 000", {},
+        NamedCase{"exponent",
+                  "x = 10^4",
+                  {},
+                  {"x = 10^4: '^4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"exponent_spaced",
+                  "x = 10 ^ 4",
+                  {},
+                  {"x = 10 ^ 4: '^ 4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"superscript",
+                  "x = 10⁴, n = 2",
+                  {{"n", F(2)}},
+                  {"x = 10⁴: '⁴' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"times_ten",
+                  "x = 2.5x10^3",
+                  {},
+                  {"x = 2.5x10^3: 'x10^3' after 2.5 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"power",
+                  "x = 10**4",
+                  {},
+                  {"x = 10**4: '**4' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"magnitude_letter",
+                  "x = 10k",
+                  {},
+                  {"x = 10k: 'k' after 10 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"magnitude_word",
+                  "x = 1 million and n = 2",
+                  {{"n", F(2)}},
+                  {"x = 1 million: 'million' after 1 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"digit_separator",
+                  "n_AA = 1_787",
+                  {},
+                  {"n_AA = 1_787: '_787' after 1 is not read; write the number whole, as 10000 or 1e4"}},
+        NamedCase{"thin_blank",
+                  "x = 10 000",
+                  {},
                   {"x = 10 000: '10 000' has a blank inside one number: write 10000, or give one value"}},
-        NamedCase{"unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write only the value of x (x)"}},
-        NamedCase{"per_starts_a_unit", "x = 3 per minute",
-                  {}, {"x = 3 per minute: 'per minute' after 3 is not read; write only the value of x (x)"}},
-        NamedCase{"other_word", "x = 10 banana", {}, {"x = 10 banana: 'banana' after 10 is not read; write only the value of x (x)"}},
-        NamedCase{"second_number", "x = 10 4", {},
+        NamedCase{
+            "unknown_unit", "x = 0.1 M", {}, {"x = 0.1 M: 'M' after 0.1 is not read; write only the value of x (x)"}},
+        NamedCase{"per_starts_a_unit",
+                  "x = 3 per minute",
+                  {},
+                  {"x = 3 per minute: 'per minute' after 3 is not read; write only the value of x (x)"}},
+        NamedCase{"other_word",
+                  "x = 10 banana",
+                  {},
+                  {"x = 10 banana: 'banana' after 10 is not read; write only the value of x (x)"}},
+        NamedCase{"second_number",
+                  "x = 10 4",
+                  {},
                   {"x = 10 4: '10 4' has a blank inside one number: write 104, or give one value"}},
         // A quantity with a unit is read, converted or refused where it is solved, as at every door.
         NamedCase{"unit_then_word", "Km = 2 mmol/L extra", {{"Km", T("2 mmol/L extra")}}, {}},
         NamedCase{"percent_glued", "p = 50%", {{"p", F(0.5)}}, {}},
-        NamedCase{"prose_after_a_stop_word", "x = 10000 in a population", {},
+        NamedCase{"prose_after_a_stop_word",
+                  "x = 10000 in a population",
+                  {},
                   {"x = 10000 in a population: 'in a population' after 10000 is not read; write only the value of "
                    "x (x)"}},
         NamedCase{"number_then_bracket", "(x = 3), n = 2", {{"x", F(3)}, {"n", F(2)}}, {}},
@@ -273,7 +325,8 @@ TEST(NamedValues, ARefusedNumberIsNeverUsedAlone) {
     tal::Model model = ask_fixtures::model_of(
         {procedure("cap", "Rate", "r", {in("x", "number", "first"), in("y", "number", "second")}, {out("r", "rate")})});
     SearchIndex index = build_search_index(model);
-    for (const char* question : {"rate: x = 10^4, y = 2", "rate: x = 10 thousand and 7, y = 2", "rate: y = 2, x = 1_000"}) {
+    for (const char* question :
+         {"rate: x = 10^4, y = 2", "rate: x = 10 thousand and 7, y = 2", "rate: y = 2, x = 1_000"}) {
         CandidateReading r = place_values(model, index, model.procedures[0], tokenize_question(question));
         EXPECT_EQ(r.needs, Texts{"x"}) << question;
         ASSERT_EQ(r.inputs.size(), 1u) << question;
@@ -356,9 +409,13 @@ TEST(NamedValues, AfterAListNothingIsRead) {
         {"sizes = [5, 12, 6]", {{"sizes", J("[5, 12, 6]")}}, nullptr},
         {"sizes = [5, 12, 6] please", {{"sizes", J("[5, 12, 6]")}}, nullptr},
         // A list is the whole text, as every door reads it: its unit after it is not read either.
-        {"times = [1, 2] hours, sizes = [5, 6]", {{"sizes", J("[5, 6]")}}, "times = [1, 2] hours: 'hours' after the list is not read"},
+        {"times = [1, 2] hours, sizes = [5, 6]",
+         {{"sizes", J("[5, 6]")}},
+         "times = [1, 2] hours: 'hours' after the list is not read"},
         {"sizes = [5, 12, 6] for the time steps t = 3", {{"sizes", J("[5, 12, 6]")}, {"t", F(3)}}, nullptr},
-        {"sizes = [5, 12, 6] of individuals t = 3", {{"t", F(3)}}, "sizes = [5, 12, 6] of individuals: 'of individuals'"},
+        {"sizes = [5, 12, 6] of individuals t = 3",
+         {{"t", F(3)}},
+         "sizes = [5, 12, 6] of individuals: 'of individuals'"},
         {"sizes = [5, 12, 6] thousand",
          {},
          "sizes = [5, 12, 6] thousand: 'thousand' after the list is not read; write each number whole"},
@@ -402,31 +459,37 @@ TEST(NamedValues, MessagesThatCanBeFollowed) {
         const char* doubt;
     };
     const Case cases[] = {
-        {"N_m = 5 males, N_f = 50", "N_m = 5 males: 'males' after 5 is not read; write only the value of N_m "
-                                    "(number of breeding males)"},
-        {"N_f = 5 females", "N_f = 5 females: 'females' after 5 is not read; write only the value of N_f (number of "
-                            "breeding females)"},
-        {"n_AA = 5 homozygotes", "n_AA = 5 homozygotes: 'homozygotes' after 5 is not read; write only the value of "
-                                 "n_AA (number of AA individuals)"},
-        {"mu_max = 0.5 fast", "mu_max = 0.5 fast: 'fast' after 0.5 is not read; write only the value of mu_max "
-                              "(maximum specific growth rate (1/time))"},
-        {"d_cM = 0.35 Morgans", "d_cM = 0.35 Morgans: 'Morgans' after 0.35 is not read; write the value in "
-                                "centimorgans, the unit of d_cM"},
-        {"dnac1 (nM) = 25 mM dnac2 = 25", "dnac1 = 25 mM: 'nM' beside dnac1 and 'mM' after 25 are two units for one "
-                                          "value; write one"},
+        {"N_m = 5 males, N_f = 50",
+         "N_m = 5 males: 'males' after 5 is not read; write only the value of N_m "
+         "(number of breeding males)"},
+        {"N_f = 5 females",
+         "N_f = 5 females: 'females' after 5 is not read; write only the value of N_f (number of "
+         "breeding females)"},
+        {"n_AA = 5 homozygotes",
+         "n_AA = 5 homozygotes: 'homozygotes' after 5 is not read; write only the value of "
+         "n_AA (number of AA individuals)"},
+        {"mu_max = 0.5 fast",
+         "mu_max = 0.5 fast: 'fast' after 0.5 is not read; write only the value of mu_max "
+         "(maximum specific growth rate (1/time))"},
+        {"d_cM = 0.35 Morgans",
+         "d_cM = 0.35 Morgans: 'Morgans' after 0.35 is not read; write the value in "
+         "centimorgans, the unit of d_cM"},
+        {"dnac1 (nM) = 25 mM dnac2 = 25",
+         "dnac1 = 25 mM: 'nM' beside dnac1 and 'mM' after 25 are two units for one "
+         "value; write one"},
     };
     for (const Case& c : cases) {
-        Reader r({procedure("cap", "Cap", "y",
-                            {in("N_m", "integer", "number of breeding males"),
-                             in("N_f", "integer", "number of breeding females"),
-                             in("n_AA", "integer", "number of AA individuals"),
-                             in("mu_max", "number", "maximum specific growth rate (1/time)"),
-                             in("d_cM", "number", "map distance in centimorgans"),
-                             in("Na", "number", "sodium concentration in mM"),
-                             in("dnac1", "number", "concentration of one strand in nM"),
-                             in("dnac2", "number", "concentration of the other strand in nM")},
-                            {out("y", "y")})},
-                 c.question);
+        Reader r(
+            {procedure(
+                "cap", "Cap", "y",
+                {in("N_m", "integer", "number of breeding males"), in("N_f", "integer", "number of breeding females"),
+                 in("n_AA", "integer", "number of AA individuals"),
+                 in("mu_max", "number", "maximum specific growth rate (1/time)"),
+                 in("d_cM", "number", "map distance in centimorgans"), in("Na", "number", "sodium concentration in mM"),
+                 in("dnac1", "number", "concentration of one strand in nM"),
+                 in("dnac2", "number", "concentration of the other strand in nM")},
+                {out("y", "y")})},
+            c.question);
         place_named_values(r.p());
         ASSERT_FALSE(r.doubts().empty()) << c.question;
         EXPECT_EQ(r.doubts().front(), c.doubt);
@@ -497,17 +560,19 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"run_of_two", one_vector, "5 and 7", {}, {}},
         ListCase{"bracketed", one_vector, "counts [1, 2, 3]", {{"v", J("[1, 2, 3]")}}, {}},
         ListCase{"bracketed_with_its_word_after", one_vector, "[1, 2, 3] counts", {{"v", J("[1, 2, 3]")}}, {}},
-        ListCase{"bracketed_with_a_magnitude",
-                 one_vector,
-                 "counts [1, 2, 3] thousand",
-                 {},
-                 {"[1, 2, 3] thousand: 'thousand' after the list is not read; write each number whole, as 10000 or 1e4"}},
-        ListCase{"bracketed_in_thousands",
-                 one_vector,
-                 "counts [1, 2, 3] in thousands",
-                 {},
-                 {"[1, 2, 3] in thousands: 'in thousands' after the list is not read; write each number whole, as 10000 "
-                  "or 1e4"}},
+        ListCase{
+            "bracketed_with_a_magnitude",
+            one_vector,
+            "counts [1, 2, 3] thousand",
+            {},
+            {"[1, 2, 3] thousand: 'thousand' after the list is not read; write each number whole, as 10000 or 1e4"}},
+        ListCase{
+            "bracketed_in_thousands",
+            one_vector,
+            "counts [1, 2, 3] in thousands",
+            {},
+            {"[1, 2, 3] in thousands: 'in thousands' after the list is not read; write each number whole, as 10000 "
+             "or 1e4"}},
         ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
         ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
         ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},
@@ -571,18 +636,43 @@ const std::vector<tal::ProcedureOutput> plain_output{out("y", "outcome")};
 INSTANTIATE_TEST_SUITE_P(
     Table, StatedNumbers,
     ::testing::Values(
+        // "%" is read as every door reads it: only for a share, and then divided by 100.
         NumberCase{"percent_of_a_rate",
                    {in("r", "number", "growth rate")},
                    plain_output,
                    "growth rate of 50 %",
-                   {{"r", F(0.5)}},
-                   {}},
+                   {},
+                   {"50 %: '50 %' is a percentage, but r (growth rate) is no fraction: write its value without '%'"},
+                   1},
         NumberCase{"percent_of_a_percent",
                    {in("r", "number", "percent identity")},
                    plain_output,
                    "percent identity of 50 %",
-                   {{"r", F(50)}},
+                   {{"r", F(0.5)}},
                    {}},
+        NumberCase{"percent_of_a_fraction",
+                   {in("X", "number", "fraction of substrate converted (0 to 1, or a percentage)")},
+                   plain_output,
+                   "fraction of substrate converted of 0.5%",
+                   {{"X", F(0.005)}},
+                   {}},
+        // A mark between the carrier and the number says it is not the value.
+        NumberCase{"estimate_after_the_carrier",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant of about 2",
+                   {},
+                   {"about 2: 'about' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
+                    "\":\" before it"},
+                   1},
+        NumberCase{"sign_before_the_number",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant \u2248 2",
+                   {},
+                   {"\u2248 2: '\u2248' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
+                    "\":\" before it"},
+                   1},
         NumberCase{"integer_takes_whole",
                    {in("n", "integer", "sample size")},
                    plain_output,
@@ -958,15 +1048,14 @@ TEST(PlaceValues, AFollowingSentenceIsNotRead) {
     tal::Model model = ask_fixtures::model_of(
         {procedure("cap", "Rate", "r", {in("x", "number", "first")}, {out("r", "rate")})});
     SearchIndex index = build_search_index(model);
-    CandidateReading r =
-        place_values(model, index, model.procedures[0], tokenize_question("rate: x = 1. What is the rate?"));
+    CandidateReading r = place_values(model, index, model.procedures[0],
+                                      tokenize_question("rate: x = 1. What is the rate?"));
     EXPECT_EQ(r.inputs.size(), 1u);
     ASSERT_FALSE(r.doubts.empty());
     EXPECT_EQ(r.doubts.front(), "'What is the rate?' after the first sentence is not read; ask in one sentence");
     for (const char* one : {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)"}) {
         CandidateReading alone = place_values(model, index, model.procedures[0], tokenize_question(one));
-        for (const std::string& doubt : alone.doubts)
-            EXPECT_EQ(doubt.find("first sentence"), std::string::npos) << one;
+        for (const std::string& doubt : alone.doubts) EXPECT_EQ(doubt.find("first sentence"), std::string::npos) << one;
     }
 }
 

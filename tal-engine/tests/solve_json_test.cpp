@@ -17,7 +17,7 @@ Value json_of(const char* text) { return *tal::json::parse(text).value; }
 
 struct JsonCase {
     const char* name;
-    const char* request;
+    std::string request;
     std::string expected;
 };
 
@@ -46,28 +46,66 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(
                      R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
                      solved_tail},
-        JsonCase{"inputs_pairs", R"({"key":"bio_stub","inputs":[["counts",[1,2]],["rare_threshold",3],["x"]]})",
-                 R"({"outcome":"INVALID_INPUT","message":"x=None is not a number.","value":null,"unit":null})"},
+        JsonCase{"inputs_pairs", R"({"key":"bio_stub","inputs":[["counts","1 2"],["rare_threshold",3],["x",2]]})",
+                 std::string(
+                     R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",2.0]])") +
+                     solved_tail},
+        // A request is read whole or refused, naming what it would drop.
+        JsonCase{
+            "pair_without_value", R"({"key":"bio_stub","inputs":[["counts",[1,2]],["rare_threshold",3],["x"]]})",
+            R"({"outcome":"INVALID_INPUT","message":"inputs: each pair is [name, value], a name and one value; got [\"x\"].","value":null,"unit":null})"},
+        JsonCase{
+            "pair_with_two_values", R"({"key":"bio_stub","inputs":[["label","AAAA","GGGG"]]})",
+            R"({"outcome":"INVALID_INPUT","message":"inputs: each pair is [name, value], a name and one value; got [\"label\",\"AAAA\",\"GGGG\"].","value":null,"unit":null})"},
         JsonCase{
             "pair_without_name", R"({"key":"bio_stub","inputs":[7]})",
-            R"J({"outcome":"INVALID_INPUT","message":"'' is not an input of bio_stub. It takes: counts (abundance counts), rare_threshold (rare threshold), x (a plain number), d (distance), method (model), label (label), T (temperature), dT (warming).","value":null,"unit":null})J"},
+            R"({"outcome":"INVALID_INPUT","message":"inputs: each pair is [name, value], a name and one value; got 7.","value":null,"unit":null})"},
+        JsonCase{
+            "pair_named_by_a_number", R"({"key":"bio_stub","inputs":[[1,2]]})",
+            R"({"outcome":"INVALID_INPUT","message":"inputs: each pair is [name, value], a name and one value; got [1,2].","value":null,"unit":null})"},
+        JsonCase{
+            "pair_given_twice", R"({"key":"bio_stub","inputs":[["x",1],["counts","1"],["x",2]]})",
+            R"({"outcome":"INVALID_INPUT","message":"inputs: x is given twice: give each input once.","value":null,"unit":null})"},
+        JsonCase{
+            "input_given_twice", R"({"key":"bio_stub","inputs":{"x":1,"counts":"1","x":2}})",
+            R"({"outcome":"INVALID_INPUT","message":"inputs: x is given twice: give each input once.","value":null,"unit":null})"},
+        JsonCase{
+            "inputs_given_twice", R"({"key":"bio_stub","inputs":{"counts":"1"},"inputs":{"counts":"2"}})",
+            R"({"outcome":"INVALID_INPUT","message":"'inputs' is given twice in the request: give it once.","value":null,"unit":null})"},
+        JsonCase{
+            "key_given_twice", R"({"key":"bio_stub","key":"bio_other","inputs":{}})",
+            R"({"outcome":"INVALID_INPUT","message":"'key' is given twice in the request: give it once.","value":null,"unit":null})"},
         JsonCase{"key_not_text", R"({"key":3,"inputs":{}})",
                  R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
         JsonCase{"not_an_object", "[1]",
                  R"({"outcome":"INVALID_INPUT","message":"unknown capability ''","value":null,"unit":null})"},
-        JsonCase{"number_beyond_double_is_nan",
-                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
-                 std::string(
-                     R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",null]])") +
-                     solved_tail},
+        // A number no double holds is refused naming it as written: never no number, never 0.
+        JsonCase{
+            "number_beyond_double", R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":1e400}})",
+            R"({"outcome":"INVALID_INPUT","message":"x: '1e400' is not a finite number.","value":null,"unit":null})"},
+        JsonCase{"digits_beyond_double",
+                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":2,"x":-1)" + std::string(400, '0') +
+                     R"(}})",
+                 R"({"outcome":"INVALID_INPUT","message":"x: '-1)" + std::string(78, '0') +
+                     R"(…' is not a finite number.","value":null,"unit":null})"},
+        JsonCase{
+            "number_beyond_double_in_a_list",
+            R"({"key":"bio_stub","inputs":[["counts",[1,1e400]],["rare_threshold",2]]})",
+            R"({"outcome":"INVALID_INPUT","message":"counts: '1e400' is not a finite number.","value":null,"unit":null})"},
         // Whole doubles, but not whole numbers as written: the text decides for an integer input.
-        JsonCase{"number_not_written_whole",
-                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":3.00000000000000001}})",
-                 R"({"outcome":"INVALID_INPUT","message":"rare_threshold: expected a whole number written exactly, got '3.00000000000000001'.","value":null,"unit":null})"},
-        JsonCase{"number_below_smallest_double",
-                 R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":1e-400}})", R"({"outcome":"INVALID_INPUT","message":"rare_threshold: expected a whole number written exactly, got '1e-400'.","value":null,"unit":null})"},
-        JsonCase{"whole_number_with_point_reads",
-                 R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":3.0,"x":1e-400}})",
+        JsonCase{
+            "number_not_written_whole",
+            R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":3.00000000000000001}})",
+            R"({"outcome":"INVALID_INPUT","message":"rare_threshold: expected a whole number written exactly, got '3.00000000000000001'.","value":null,"unit":null})"},
+        JsonCase{
+            "number_below_smallest_double", R"({"key":"bio_stub","inputs":{"counts":"1","rare_threshold":1e-400}})",
+            R"({"outcome":"INVALID_INPUT","message":"rare_threshold: '1e-400' is not zero, but nearer zero than the smallest number this program holds (about 1e-308): write it in another unit, or write 0.","value":null,"unit":null})"},
+        JsonCase{
+            "number_below_smallest_double_for_a_float",
+            R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":3.0,"x":1e-400}})",
+            R"({"outcome":"INVALID_INPUT","message":"x: '1e-400' is not zero, but nearer zero than the smallest number this program holds (about 1e-308): write it in another unit, or write 0.","value":null,"unit":null})"},
+        JsonCase{"zero_written_small_is_zero",
+                 R"({"key":"bio_stub","inputs":{"counts":"1 2","rare_threshold":3.0,"x":0e-400}})",
                  std::string(
                      R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"m","solved_for":"S","si":[["x",0.0]])") +
                      solved_tail},
@@ -92,15 +130,18 @@ TEST(SolveJsonLimits, PairsPastTheLimitAreRefusedNamingIt) {
     const std::string refused =
         R"({"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 10,001.","value":null,"unit":null})";
     EXPECT_EQ(tal::solve_json(model, pairs_request(10'001, "2")), refused);
-    EXPECT_EQ(tal::solve_json(model, pairs_request(1'000'000, "2")),
-              R"({"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 1,000,000.","value":null,"unit":null})");
+    EXPECT_EQ(
+        tal::solve_json(model, pairs_request(1'000'000, "2")),
+        R"({"outcome":"INVALID_INPUT","message":"inputs: at most 10,000 pairs, got 1,000,000.","value":null,"unit":null})");
     EXPECT_FALSE(tal::answer_cache().entry);
     auto checked = tal::check_json(model, pairs_request(10'001, "2"));
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->message, "inputs: at most 10,000 pairs, got 10,001.");
 
-    const std::string whole = tal::solve_json(model, pairs_request(10'000, "2"));
-    EXPECT_NE(whole.find(R"("si":[["x",2.0]])"), std::string::npos) << whole;
+    // At the limit the request is read whole: here its x given again and again is refused, naming it.
+    EXPECT_EQ(
+        tal::solve_json(model, pairs_request(10'000, "2")),
+        R"({"outcome":"INVALID_INPUT","message":"inputs: x is given twice: give each input once.","value":null,"unit":null})");
 }
 
 // An object of more members than a request's reader takes, or more values in all, is refused where the
@@ -110,15 +151,17 @@ TEST(SolveJsonLimits, ObjectsAndValuesPastTheLimitAreRefused) {
     std::string members = R"({"key":"bio_stub","inputs":{"counts":"1 2")";
     for (int i = 0; i < 10'000; ++i) members += ",\"k" + std::to_string(i) + "\":1";
     const std::string answer = tal::solve_json(model, members + "}}");
-    EXPECT_NE(answer.find("not a JSON request: more than 10,000 members in an object at line 1 column"), std::string::npos)
+    EXPECT_NE(answer.find("not a JSON request: more than 10,000 members in an object at line 1 column"),
+              std::string::npos)
         << answer.substr(0, 300);
 
     std::string row = "[1";
     for (int i = 1; i < 400; ++i) row += ",1";
     std::string rows = R"({"key":"bio_stub","inputs":{"counts":[)";
     for (int i = 0; i < 1'000; ++i) rows += (i ? "," : "") + row + "]";
-    EXPECT_NE(tal::solve_json(model, rows + "]}}").find("not a JSON request: more than 200,000 values at line 1 column"),
-              std::string::npos);
+    EXPECT_NE(
+        tal::solve_json(model, rows + "]}}").find("not a JSON request: more than 200,000 values at line 1 column"),
+        std::string::npos);
 }
 
 TEST(FigureCacheKey, CopiesTheThreeMembers) {

@@ -36,16 +36,13 @@ TEST_P(ValueMarks, PassCarriersAndRefuseTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ValueMarks,
     ::testing::Values(
-        MarkCase{"equals", " = 3", Kind::Carrier, "", "3"},
-        MarkCase{"colon_glued", ": 3", Kind::Carrier, "", "3"},
+        MarkCase{"equals", " = 3", Kind::Carrier, "", "3"}, MarkCase{"colon_glued", ": 3", Kind::Carrier, "", "3"},
         MarkCase{"carrier_word", " is 3", Kind::Carrier, "", "3"},
         MarkCase{"carrier_word_any_case", " Equals 3", Kind::Carrier, "", "3"},
         MarkCase{"carriers_in_a_row", " is = 3", Kind::Carrier, "", "3"},
-        MarkCase{"nothing", " 3", Kind::None, "", "3"},
-        MarkCase{"another_word", " value 3", Kind::None, "", "value 3"},
+        MarkCase{"nothing", " 3", Kind::None, "", "3"}, MarkCase{"another_word", " value 3", Kind::None, "", "value 3"},
         MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::None, "", "isotonic 3"},
-        MarkCase{"greater", " > 3", Kind::Refused, ">", "3"},
-        MarkCase{"less_glued", "<3", Kind::Refused, "<", "3"},
+        MarkCase{"greater", " > 3", Kind::Refused, ">", "3"}, MarkCase{"less_glued", "<3", Kind::Refused, "<", "3"},
         MarkCase{"at_least_sign", " \u2265 3", Kind::Refused, "\u2265", "3"},
         MarkCase{"not_equal_sign", " \u2260 3", Kind::Refused, "\u2260", "3"},
         MarkCase{"not_equal_written", " != 3", Kind::Refused, "!=", "3"},
@@ -64,13 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"up_to", " is up to 3", Kind::Refused, "up to", "3"},
         MarkCase{"plus_apart", " + 5", Kind::Refused, "+", "5"},
         MarkCase{"plus_against_the_name", "+5", Kind::Refused, "+", "5"},
-        MarkCase{"minus_apart", " - 5", Kind::Refused, "-", "5"},
-        MarkCase{"times", " * 3", Kind::Refused, "*", "3"},
+        MarkCase{"minus_apart", " - 5", Kind::Refused, "-", "5"}, MarkCase{"times", " * 3", Kind::Refused, "*", "3"},
         MarkCase{"times_sign", " \u00d7 3", Kind::Refused, "\u00d7", "3"},
         MarkCase{"divided", " / 2", Kind::Refused, "/", "2"},
         MarkCase{"division_sign", " \u00f7 2", Kind::Refused, "\u00f7", "2"},
-        MarkCase{"add_to", " += 5", Kind::Refused, "+=", "5"},
-        MarkCase{"take_from", " -= 5", Kind::Refused, "-=", "5"},
+        MarkCase{"add_to", " += 5", Kind::Refused, "+=", "5"}, MarkCase{"take_from", " -= 5", Kind::Refused, "-=", "5"},
         MarkCase{"sign_after_equals", " = -0.5", Kind::Carrier, "", "-0.5"},
         MarkCase{"sign_after_a_word", " to -0.5", Kind::Carrier, "", "-0.5"},
         MarkCase{"sign_apart_after_equals", " = - 0.5", Kind::Carrier, "", "- 0.5"},
@@ -85,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"approximately_equal_sign", " \u2245 3", Kind::Refused, "\u2245", "3"},
         MarkCase{"minus_or_plus", " \u2213 3", Kind::Refused, "\u2213", "3"},
         MarkCase{"slanted_less_or_equal", " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
-        MarkCase{"times_equals", " *= 3", Kind::Refused, "*=", "3"},
-        MarkCase{"power", " ^ 2", Kind::Refused, "^", "2"},
+        MarkCase{"times_equals", " *= 3", Kind::Refused, "*=", "3"}, MarkCase{"power", " ^ 2", Kind::Refused, "^", "2"},
         MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "~", "3"},
         MarkCase{"about_as_a_longer_word", " abouts 3", Kind::None, "", "abouts 3"},
         MarkCase{"empty", "", Kind::None, "", ""}),
@@ -116,27 +110,120 @@ TEST_P(LeadingMarks, RefuseAMarkBeforeTheValueAndKeepTheSign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LeadingMarks,
-    ::testing::Values(LeadingCase{"tilde", "~2", "~", "2"}, LeadingCase{"about", "about 2", "about", "2"},
-                      LeadingCase{"angle_brackets", "<1, 2, 3>", "<", "1, 2, 3>"},
-                      LeadingCase{"minus_apart", "- 5", "-", "5"}, LeadingCase{"plus_minus", "\u00b1 1", "\u00b1", "1"},
-                      LeadingCase{"add_to", "+= 3", "+=", "3"}, LeadingCase{"at_least", "at least 5", "at least", "5"},
-                      LeadingCase{"blanks_before", "  ~ 2", "~", "2"},
-                      LeadingCase{"roughly_any_case", "ROUGHLY 2", "ROUGHLY", "2"},
-                      LeadingCase{"plus_before_a_list", "+ [1, 2]", "+", "[1, 2]"},
-                      LeadingCase{"sign_against_a_word", "-inf", nullptr, ""},
-                      LeadingCase{"sign_against_a_list", "-[1, 2]", nullptr, ""},
-                      LeadingCase{"times_as_a_letter", "x 3", "x", "3"},
-                      LeadingCase{"times_as_a_letter_before_a_sign", "X -3", "X", "-3"},
-                      LeadingCase{"minus_sign_apart", "\u2212 5", "\u2212", "5"},
-                      LeadingCase{"sign", "-5", nullptr, ""}, LeadingCase{"plus_sign", "+5", nullptr, ""},
-                      LeadingCase{"minus_sign", "\u22125", nullptr, ""}, LeadingCase{"en_dash", "\u20135", nullptr, ""},
-                      LeadingCase{"sign_of_a_point", "-.5", nullptr, ""},
-                      LeadingCase{"x_glued", "x3", nullptr, ""}, LeadingCase{"x_before_a_word", "x ACGT", nullptr, ""},
-                      LeadingCase{"word_beginning_as_a_mark", "abouts 2", nullptr, ""},
-                      LeadingCase{"mark_alone", "~", nullptr, ""}, LeadingCase{"words_alone", "at least", nullptr, ""},
-                      LeadingCase{"number", "5", nullptr, ""}, LeadingCase{"equals", "= 5", nullptr, ""},
-                      LeadingCase{"empty", "", nullptr, ""}),
+    ::testing::Values(
+        LeadingCase{"tilde", "~2", "~", "2"}, LeadingCase{"about", "about 2", "about", "2"},
+        LeadingCase{"angle_brackets", "<1, 2, 3>", "<", "1, 2, 3>"}, LeadingCase{"minus_apart", "- 5", "-", "5"},
+        LeadingCase{"plus_minus", "\u00b1 1", "\u00b1", "1"}, LeadingCase{"add_to", "+= 3", "+=", "3"},
+        LeadingCase{"at_least", "at least 5", "at least", "5"}, LeadingCase{"blanks_before", "  ~ 2", "~", "2"},
+        LeadingCase{"roughly_any_case", "ROUGHLY 2", "ROUGHLY", "2"},
+        LeadingCase{"plus_before_a_list", "+ [1, 2]", "+", "[1, 2]"},
+        LeadingCase{"sign_against_a_word", "-inf", nullptr, ""},
+        LeadingCase{"sign_against_a_list", "-[1, 2]", nullptr, ""}, LeadingCase{"times_as_a_letter", "x 3", "x", "3"},
+        LeadingCase{"times_as_a_letter_before_a_sign", "X -3", "X", "-3"},
+        LeadingCase{"minus_sign_apart", "\u2212 5", "\u2212", "5"}, LeadingCase{"sign", "-5", nullptr, ""},
+        LeadingCase{"plus_sign", "+5", nullptr, ""}, LeadingCase{"minus_sign", "\u22125", nullptr, ""},
+        LeadingCase{"en_dash", "\u20135", nullptr, ""}, LeadingCase{"sign_of_a_point", "-.5", nullptr, ""},
+        LeadingCase{"x_glued", "x3", nullptr, ""}, LeadingCase{"x_before_a_word", "x ACGT", nullptr, ""},
+        LeadingCase{"word_beginning_as_a_mark", "abouts 2", nullptr, ""}, LeadingCase{"mark_alone", "~", nullptr, ""},
+        LeadingCase{"words_alone", "at least", nullptr, ""}, LeadingCase{"number", "5", nullptr, ""},
+        LeadingCase{"equals_in_the_value", "= 5", "=", "5"}, LeadingCase{"empty", "", nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The one table: between a name and its value only "=", ":" and the door's carrier words may stand;
+// anything else, of any kind, is refused as typed.
+struct DoorCase {
+    const char* name;
+    tal::Door door;
+    const char* after_name;
+    Kind kind;
+    const char* mark;   // the refused mark as typed, or ""
+    const char* value;  // the text from where the value begins
+};
+
+void PrintTo(const DoorCase& c, std::ostream* os) { *os << c.name; }
+
+class MarksByDoor : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(MarksByDoor, OnlyTheTablePasses) {
+    const DoorCase& c = GetParam();
+    const tal::ValueMark mark = tal::read_value_mark(c.after_name, c.door);
+    EXPECT_EQ(mark.kind, c.kind);
+    EXPECT_EQ(mark.mark, c.mark);
+    EXPECT_EQ(std::string(c.after_name).substr(mark.value_at), c.value);
+}
+
+constexpr tal::Door question = tal::Door::Question;
+constexpr tal::Door planner = tal::Door::Planner;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarksByDoor,
+    ::testing::Values(DoorCase{"equals", question, " = 3", Kind::Carrier, "", "3"},
+                      DoorCase{"colon", question, ": 3", Kind::Carrier, "", "3"},
+                      DoorCase{"is", question, " is 3", Kind::Carrier, "", "3"},
+                      DoorCase{"of", question, " of 3", Kind::Carrier, "", "3"},
+                      DoorCase{"equals_word", question, " equals -2", Kind::Carrier, "", "-2"},
+                      DoorCase{"sign_glued_to_equals", question, " =-0.5", Kind::Carrier, "", "-0.5"},
+                      DoorCase{"colon_equals", question, " := 3", Kind::Refused, ":=", "3"},
+                      DoorCase{"arrow", question, " -> 3", Kind::Refused, "->", "3"},
+                      DoorCase{"double_arrow", question, " => 3", Kind::Refused, "=>", "3"},
+                      DoorCase{"double_equals", question, " == 3", Kind::Refused, "==", "3"},
+                      DoorCase{"approximately_equal_or_image", question, " \u2252 2", Kind::Refused, "\u2252", "2"},
+                      DoorCase{"less_than_or_equivalent", question, " \u2272 3", Kind::Refused, "\u2272", "3"},
+                      DoorCase{"neither_less_nor_equal", question, " \u2270 2", Kind::Refused, "\u2270", "2"},
+                      DoorCase{"not_less", question, " \u226e 2", Kind::Refused, "\u226e", "2"},
+                      DoorCase{"long_arrow", question, " \u27f6 2", Kind::Refused, "\u27f6", "2"},
+                      DoorCase{"em_dash", question, " \u2014 2", Kind::Refused, "\u2014", "2"},
+                      DoorCase{"at_around", question, " at around 3", Kind::Refused, "at around", "3"},
+                      DoorCase{"is_about", question, " is about 3", Kind::Refused, "about", "3"},
+                      DoorCase{"other_word", question, " was 3", Kind::Refused, "was", "3"},
+                      DoorCase{"mark_after_colon_apart", question, ": \u2248 3", Kind::Refused, "\u2248", "3"},
+                      DoorCase{"mark_before_a_list", question, " \u2248 [1, 2]", Kind::Refused, "\u2248", "[1, 2]"},
+                      DoorCase{"no_value_after_words", question, " is unknown", Kind::Carrier, "", "unknown"},
+                      DoorCase{"planner_word_at_the_question", question, " becomes 3", Kind::Refused, "becomes", "3"},
+                      DoorCase{"planner_carrier", planner, " becomes 3", Kind::Carrier, "", "3"},
+                      DoorCase{"planner_phrase", planner, " must be 3", Kind::Carrier, "", "3"},
+                      DoorCase{"planner_carriers_in_a_row", planner, " should be equal to 3", Kind::Carrier, "", "3"},
+                      DoorCase{"planner_bound_beginning_with_a_carrier", planner, " at least 3", Kind::Refused,
+                               "at least", "3"},
+                      DoorCase{"planner_colon_equals", planner, " := 3", Kind::Refused, ":=", "3"},
+                      DoorCase{"planner_arrow", planner, " -> 3", Kind::Refused, "->", "3"},
+                      DoorCase{"planner_mark_after_to", planner, " to \u2252 2", Kind::Refused, "\u2252", "2"},
+                      DoorCase{"planner_colon", planner, ": 3", Kind::Carrier, "", "3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A choice's value is a listed choice: whatever else stands before it is refused, a symbol or a word.
+TEST(ChoiceMarks, RefuseWhatStandsBeforeTheChoice) {
+    tal::ProcedureInput map;
+    map.symbol = "map";
+    map.type = "choice";
+    map.choices = {"haldane", "kosambi", "bias_corrected"};
+    struct Row {
+        const char* after_name;
+        Kind kind;
+        const char* mark;
+    };
+    for (const Row& row : {Row{" \u2260 haldane", Kind::Refused, "\u2260"},
+                           Row{" \u2248 kosambi", Kind::Refused, "\u2248"}, Row{" ~ kosambi", Kind::Refused, "~"},
+                           Row{" is about kosambi", Kind::Refused, "about"}, Row{" = haldane", Kind::Carrier, ""},
+                           Row{" is Kosambi", Kind::Carrier, ""}, Row{" = bias corrected", Kind::Carrier, ""},
+                           Row{" = nothing", Kind::Carrier, ""}, Row{" != bias-corrected", Kind::Refused, "!="}}) {
+        const tal::ValueMark mark = tal::read_choice_mark(row.after_name, tal::Door::Question, map);
+        EXPECT_EQ(mark.kind, row.kind) << row.after_name;
+        EXPECT_EQ(mark.mark, row.mark) << row.after_name;
+    }
+}
+
+// Every carrier of the table is read by some door, and "=" and ":" by every door.
+TEST(ValueCarriers, TableIsWhatPasses) {
+    for (const tal::Carrier& carrier : tal::value_carriers) {
+        EXPECT_NE(carrier.doors, 0) << carrier.text;
+        for (tal::Door door : {question, planner}) {
+            const bool read = (carrier.doors & static_cast<uint8_t>(door)) != 0;
+            const std::string after = " " + std::string(carrier.text) + " 3";
+            EXPECT_EQ(tal::read_value_mark(after, door).kind, read ? Kind::Carrier : Kind::Refused) << after;
+        }
+    }
+}
 
 TEST(ValueMarks, ReasonQuotesTheMarkAndTheValue) {
     EXPECT_EQ(tal::refused_mark_reason("Km", ">", "3"),

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "'f' after 1 is not read; write only the value of N_f (number of breeding females)"),
         refused("piece_of_the_symbol", "mu_max", "number", "maximum specific growth rate (1/time)", "1 max",
                 "'max' after 1 is not read; write only the value of mu_max (maximum specific growth rate (1/time))"),
-        refused("piece_of_the_symbol_word", "rare_threshold", "integer", "largest count of a rare species", "10 threshold",
+        refused("piece_of_the_symbol_word", "rare_threshold", "integer", "largest count of a rare species",
+                "10 threshold",
                 "'threshold' after 10 is not read; write only the value of rare_threshold (largest count of a rare "
                 "species)"),
         // One number, whole: an exponent apart, a fraction, a digit group.
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused("word_before", "Km", "number", km, "about 10",
                 "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\" or \":\" before "
                 "it"),
-        refused("no_number", "Km", "number", km, "inf", "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
+        refused("no_number", "Km", "number", km, "inf",
+                "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
                 "'apples' after 50 is not read; write the value in mM, the unit of Na"),
         refused("in_is_no_unit_before_more_words", "sizes", "vector",
@@ -144,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         read("list_by_lines", "counts", "vector", counts, "21\n13\n8\n", "21\n13\n8"),
         read("list_by_semicolons", "counts", "vector", counts, "21; 13; 8", "21; 13; 8"),
         read("list_in_round_brackets", "counts", "vector", counts, " (1, 2, 3) ", "[1, 2, 3]"),
-        refused("list_of_fractions", "p", "vector", "frequency of one allele in each subpopulation", "[3/20, 3/5, 7/20]",
-                "'3/20' is a fraction: write it as one number, 0.15"),
+        refused("list_of_fractions", "p", "vector", "frequency of one allele in each subpopulation",
+                "[3/20, 3/5, 7/20]", "'3/20' is a fraction: write it as one number, 0.15"),
         refused("list_with_a_digit_group", "counts", "vector", counts, "[1_000, 5]",
                 "'_000' after 1 is not read; write the number whole, as 10000 or 1e4"),
         refused("list_with_text_around", "S", "vector", "substrate concentrations (any one unit)",
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the input's name is. A sign written against the number is the number's own.
         refused("tilde", "Km", "number", km, "~2", mark_reason("~", "Km", "2")),
         refused("about", "Km", "number", km, "about 2", mark_reason("about", "Km", "2")),
-        refused("list_in_angle_brackets", "counts", "vector", counts, "<1, 2, 3>", mark_reason("<", "counts", "1, 2, 3>")),
+        refused("list_in_angle_brackets", "counts", "vector", counts, "<1, 2, 3>",
+                mark_reason("<", "counts", "1, 2, 3>")),
         refused("minus_apart", "Km", "number", km, "- 5", mark_reason("-", "Km", "5")),
         refused("plus_minus", "Km", "number", km, "\u00b1 1", mark_reason("\u00b1", "Km", "1")),
         refused("add_to", "Km", "number", km, "+= 3", mark_reason("+=", "Km", "3")),
@@ -283,11 +286,145 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"no_choice", "form", "default", nullptr, "one of bias_corrected, classic; got 'default'"},
         ChoiceCase{"choice_twice", "form", "classic classic", nullptr,
                    "one of bias_corrected, classic; got 'classic classic'"},
-        ChoiceCase{"choice_in_brackets", "form", "[classic]", nullptr, "one of bias_corrected, classic; got '[classic]'"},
+        ChoiceCase{"choice_in_brackets", "form", "[classic]", nullptr,
+                   "one of bias_corrected, classic; got '[classic]'"},
         ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
         ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
                    "one of bias_corrected, classic; got '~ classic'"},
-        ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr, "one of bias_corrected, classic; got 'default'"}),
+        ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr,
+                   "one of bias_corrected, classic; got 'default'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every refusal carries its kind beside its text, so a door frames it, or proposes what to write,
+// from the kind and never from the words of the reason.
+struct KindCase {
+    const char* name;
+    const char* symbol;
+    const char* type;
+    const char* meaning;
+    const char* text;
+    tal::RefusalKind kind;
+    const char* reason;  // the whole reason, or nullptr where another row already pins its words
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusalKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(RefusalKinds, CarryTheirKind) {
+    const KindCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = c.symbol;
+    input.type = c.type;
+    input.meaning = c.meaning;
+    input.kind = "number";
+    input.choices = {"haldane", "kosambi"};
+    const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
+    ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+    const tal::ValueRefusal& refused = std::get<tal::ValueRefusal>(got);
+    EXPECT_EQ(refused.kind, c.kind) << refused.reason;
+    if (c.reason) {
+        EXPECT_EQ(refused.reason, c.reason);
+    }
+}
+
+using K = tal::RefusalKind;
+
+const std::string four_hundred_nines(400, '9');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalKinds,
+    ::testing::Values(
+        KindCase{"mark", "Km", "number", km, "~2", K::Mark, nullptr},
+        KindCase{"mark_of_any_class", "Km", "number", km, "\u2272 3", K::Mark,
+                 "'\u2272' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
+                 "before it"},
+        KindCase{"two_character_mark", "Km", "number", km, ":= 3", K::Mark,
+                 "':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
+                 "before it"},
+        KindCase{"arrow", "Km", "number", km, "-> 3", K::Mark, nullptr},
+        KindCase{"words_before", "Km", "number", km, "at around 3", K::Mark,
+                 "'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
+                 "before it"},
+        KindCase{"unit_not_of_the_input", "Na", "number", "sodium concentration in mM", "50 nM", K::TextAfterValue,
+                 nullptr},
+        KindCase{"unit_for_a_pure_number", "Km", "number", km, "5 kg", K::UnitNotOfInput, nullptr},
+        KindCase{"percent_for_a_unit_input", "Na", "number", "sodium concentration in mM", "50 %", K::UnitNotOfInput,
+                 nullptr},
+        KindCase{"percent_on_no_fraction", "Km", "number", km, "2%", K::PercentOnNoFraction, nullptr},
+        KindCase{"percent_on_a_whole_number", "n", "integer", "fraction of cells counted", "2%", K::PercentOnNoFraction,
+                 nullptr},
+        KindCase{"blank_inside_number", "Km", "number", km, "5 6", K::BlankInsideNumber, nullptr},
+        KindCase{"comma_inside_number", "Km", "number", km, "1,5", K::CommaInNumber, nullptr},
+        KindCase{"text_after", "Km", "number", km, "10 thousand", K::TextAfterValue, nullptr},
+        KindCase{"text_after_a_list", "counts", "vector", counts, "[1, 2] // best", K::TextAfterValue, nullptr},
+        KindCase{"no_number", "Km", "number", km, "inf", K::NotANumber, nullptr},
+        KindCase{"fraction", "X", "number", x_meaning, "7/20", K::Fraction, nullptr},
+        KindCase{"beyond_the_largest_double", "Km", "number", km, "1e400", K::OutOfRange,
+                 "'1e400' is not a finite number"},
+        KindCase{"digits_beyond_the_largest_double", "Km", "number", km, four_hundred_nines.c_str(), K::OutOfRange,
+                 nullptr},
+        KindCase{"rounds_to_zero", "Km", "number", km, "1e-400", K::OutOfRange,
+                 "'1e-400' is not zero, but nearer zero than the smallest number this program holds (about "
+                 "1e-308): write it in another unit, or write 0"},
+        KindCase{"rounds_to_zero_with_a_point", "Km", "number", km, "0.0001e-320", K::OutOfRange, nullptr},
+        KindCase{"rounds_to_zero_in_a_unit", "Na", "number", "sodium concentration in mM", "-1e-400 mM", K::OutOfRange,
+                 nullptr},
+        KindCase{"empty_item", "counts", "vector", counts, "[5,,10]", K::EmptyItem, nullptr},
+        KindCase{"two_tabs", "counts", "vector", counts, "40\t\t35\t25", K::EmptyItem,
+                 "'40 35 25' has an empty cell between two tabs: a missing value cannot be left out; write the value "
+                 "that stands there, or remove the extra tab"},
+        KindCase{"two_tabs_with_a_blank_between", "counts", "vector", counts, "40\t \t35", K::EmptyItem, nullptr},
+        KindCase{"two_tabs_in_a_matrix_row", "D", "matrix", "distance matrix", "0\t\t1\n1\t0", K::EmptyItem, nullptr},
+        KindCase{"numbered_lines", "counts", "vector", counts, "1. 40\n2. 35\n3. 25", K::NumberedLines,
+                 "'1. 40 2. 35 3. 25' numbers its lines ('1.'): write only the values, without their numbers"},
+        KindCase{"numbered_lines_with_brackets", "counts", "vector", counts, "1) 40\r\n2) 35\r\n", K::NumberedLines,
+                 nullptr},
+        KindCase{"mixed_separators", "counts", "vector", counts, "[10, 10; 10, 10]", K::MixedSeparators, nullptr},
+        KindCase{"blanks_in_a_comma_list", "counts", "vector", counts, "[5, 7 10, 20]", K::MixedSeparators, nullptr},
+        KindCase{"unpaired_bracket", "counts", "vector", counts, "[5, 10, 20)", K::UnpairedBracket, nullptr},
+        KindCase{"curly_brackets", "counts", "vector", counts, "{1, 2}", K::CurlyBrackets, nullptr},
+        KindCase{"list_in_list", "counts", "vector", counts, "[[1, 2]]", K::ListInList, nullptr},
+        KindCase{"empty_pair", "pedigree", "edges", "parent-child pairs", "[P-S,, Q-S]", K::EmptyItem, nullptr},
+        KindCase{"no_such_choice", "map", "choice", "map function", "morgan", K::NoSuchChoice, nullptr},
+        KindCase{"soft_hyphen_inside_a_number", "Km", "number", km, "1\u00ad20", K::InvisibleCharacter,
+                 "'1\u00ad20' has an invisible character (a soft hyphen) inside it: write the value without it"},
+        KindCase{"zero_width_space_in_a_list", "counts", "vector", counts, "[1, 2\u200b0]", K::InvisibleCharacter,
+                 nullptr},
+        KindCase{"zero_width_space_in_a_sequence", "seq", "text", "DNA or RNA sequence", "AC\u200bGT",
+                 K::InvisibleCharacter, nullptr},
+        KindCase{"zero_width_joiner_in_a_choice", "map", "choice", "map function", "hal\u200ddane",
+                 K::InvisibleCharacter, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Pasted text that reads as it is: a single tab parts cells, numbers that are values are no
+// numbering, and a line that begins with a number is a value.
+TEST(PastedText, ReadsCellsAndLinesThatHoldValues) {
+    tal::ProcedureInput input;
+    input.symbol = "counts";
+    input.type = "vector";
+    input.meaning = counts;
+    input.kind = "number";
+    for (const char* text : {"40\t35\t25", "40\n35\n25", "1.5 40\n2.5 35", "[1, 2, 3]"}) {
+        const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, text);
+        EXPECT_TRUE(std::holds_alternative<tal::InputValue>(got))
+            << text << ": " << std::get<tal::ValueRefusal>(got).reason;
+    }
+}
+
+// A written zero is zero, however it is written; only a number that is not zero is refused for
+// rounding to it.
+TEST(PastedText, ZeroWrittenAnyWayIsZero) {
+    for (const char* zero : {"0", "0.0", "0e-400", "-0", "0.000e5"})
+        EXPECT_FALSE(tal::number_out_of_range(zero)) << zero;
+    for (const char* held : {"1e-300", "1.7976931348623157e308", "4.9e-324"})
+        EXPECT_FALSE(tal::number_out_of_range(held)) << held;
+    EXPECT_TRUE(tal::number_out_of_range("2e-400"));
+    EXPECT_TRUE(tal::number_out_of_range("-1.8e308"));
+}
 
 }  // namespace

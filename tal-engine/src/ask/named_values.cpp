@@ -9,6 +9,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
@@ -39,6 +40,8 @@ struct WrittenUnit {
 std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& input, size_t i, size_t v,
                                         const std::optional<WrittenUnit>& beside,
                                         const std::vector<std::string>& symbols, size_t& end);
+bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
+                     size_t phrase_end, bool before_next_value);
 
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
@@ -50,6 +53,17 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
+    // What stands after the value to the end of its phrase ("// best tree", "(the child)") is the
+    // reader's to read with it, as a solve of the same text reads it, unless it is read as nothing.
+    // Words alone after it are judged as after a number; a bracket or a sign among them ("(the
+    // child)", "// best tree") makes them the value's.
+    if (const NumberPhrase phrase = number_phrase(p.tokens, end - 1, symbols); phrase.end > end) {
+        const std::span<const QuestionToken> rest = std::span<const QuestionToken>(p.tokens).subspan(end,
+                                                                                                     phrase.end - end);
+        const bool signs = std::any_of(rest.begin(), rest.end(),
+                                       [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
+        if (signs && !read_as_nothing(p, input, rest, phrase.end, phrase.before_next_value)) end = phrase.end;
+    }
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
@@ -60,16 +74,18 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
         return std::nullopt;
     }
     // Pairs of names in brackets ("[P-S, Q-S]") are the inner text the capability reads.
+    // Taken from the text as typed, as every door takes it: "P−S" keeps its minus sign.
     if (input.type == "edges" && end == v + 1 && first.kind == TokenKind::List)
-        return InputValue::text(std::string(list_inner_text(first.text)));
+        if (const auto* typed = std::get_if<std::string>(&std::get<InputValue>(read).value))
+            return InputValue::text(std::string(list_inner_text(*typed)));
     return std::get<InputValue>(read);
 }
 
 // A word that says a number is a bound or an approximation of the value, not the value.
 bool is_approximation_word(std::string_view word) {
     static constexpr std::array<std::string_view, 16> words{
-        "about", "approx", "approximately", "around", "roughly", "ca", "circa", "nearly", "almost",
-        "least", "most",   "max",           "min",    "maximum", "minimum", "between"};
+        "about",  "approx", "approximately", "around", "roughly", "ca",      "circa",   "nearly",
+        "almost", "least",  "most",          "max",    "min",     "maximum", "minimum", "between"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
@@ -77,9 +93,9 @@ bool is_approximation_word(std::string_view word) {
 // approximation, a range, a share or a rate ("10 or so", "10 to 20", "10 each", "2.5 per").
 bool bounds_a_value(std::string_view word) {
     static constexpr std::array<std::string_view, 34> words{
-        "or",    "nor",   "than",  "so",    "such",  "per",     "about",  "over",   "under",  "up",    "down", "to",
-        "off",   "between", "through", "each", "any", "all",   "some",   "only",   "less",   "more",  "fewer",
-        "above", "below", "within", "exactly", "plus", "minus", "times", "twice", "half", "double", "either"};
+        "or",    "nor",     "than",    "so",   "such",  "per",   "about", "over", "under",  "up",    "down",  "to",
+        "off",   "between", "through", "each", "any",   "all",   "some",  "only", "less",   "more",  "fewer", "above",
+        "below", "within",  "exactly", "plus", "minus", "times", "twice", "half", "double", "either"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
@@ -90,8 +106,8 @@ bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
     if (token.kind != TokenKind::Word) return false;
     for (const ProcedureInput& input : procedure.inputs) {
         const std::optional<std::string> unit = input_unit(input);
-        if (unit && (token.text == *unit || (*unit == text::to_lower(*unit) &&
-                                             normalize_word(token.lower) == normalize_word(*unit))))
+        if (unit && (token.text == *unit ||
+                     (*unit == text::to_lower(*unit) && normalize_word(token.lower) == normalize_word(*unit))))
             return true;
     }
     return parse_unit(token.text).has_value();
@@ -209,7 +225,8 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
         size_t k = v + 1;
         if (k < until && tokens[k].text == beside->text) ++k;
         if (k < until && is_unit_word(p.procedure, tokens[k]))
-            return ValueRefusal{fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
+            return ValueRefusal{RefusalKind::TwoUnits,
+                                fmt::format("'{}' beside {} and '{}' after {} are two units for one value; write one",
                                             beside->text, input.symbol, joined_text(tokens.subspan(k, until - k)),
                                             first.text)};
         std::string text = first.written + " " + beside->text;
@@ -248,6 +265,10 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
         return InputValue::number(first.value);
     // A list of numbers is handed on as the numbers it holds.
     if (const auto* written = std::get_if<std::string>(&value.value); written && !takes_number(input)) {
+        // A text the input's own reading refuses ("[0, —1]") is handed on as written, to be refused
+        // as solving that text refuses it, never read another way here.
+        const bool number_list = input.type == "vector" || input.type == "matrix";
+        if (number_list && std::holds_alternative<CoerceFailure>(coerce_input(input, value))) return value;
         if (std::optional<json::Value> list = parse_number_list(*written)) {
             // A number beyond the range of a double ("[2, 1e400]") is refused as one written alone.
             if (!all_numbers_finite(*list)) {
@@ -288,32 +309,48 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
     return BesideSymbol{bracketed->second, std::move(bracketed->first)};
 }
 
-// The carrier words a question may write between an input's name and its value, besides "=" and
-// ":"; whatever else stands there is judged by the one rule of value marks.
-constexpr std::array<std::string_view, 4> carrier_words = {"is", "of", "to", "equals"};
-
-// The most tokens read after a name for its marks: "is no more than" and a sign are the longest.
+// The most tokens read after a name for what stands before its value: "is no more than" and a sign
+// are among the longest.
 constexpr size_t longest_marks = 8;
 
-// A value written after a mark that changes what it means ("Km > 3", "S0 = ~10", "Km is about 3"):
-// refused, quoting the mark, and no later stage reads the number. True when it was refused.
+// A token that ends the stretch after a name where its value may stand: a separator, or the name of
+// another input.
+bool ends_marks(const Placement& p, const QuestionToken& token) {
+    if (token.kind == TokenKind::Symbol && symbol_in(token.text, ",;?!")) return true;
+    return token.kind == TokenKind::Word && p.index.input_symbols.contains(token.lower);
+}
+
+// A value written after anything but the question's carriers ("Km > 3", "S0 = ~10", "Km is about
+// 3", "Km := 3", "map ≠ haldane"): refused, quoting what stands there as typed, and no later stage
+// reads the value. True when it was refused.
 bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, const std::vector<std::string>& symbols) {
     const std::span<const QuestionToken> tokens(p.tokens);
     std::string after;
     std::vector<size_t> starts;
     const size_t last = std::min(tokens.size(), i + 1 + longest_marks);
     // The marks are read as written, so the one quoted is the user's own ("\u2265", not ">=").
-    for (size_t j = i + 1; j < last; ++j) {
+    for (size_t j = i + 1; j < last && !ends_marks(p, tokens[j]); ++j) {
         if (tokens[j].after_space) after += ' ';
         starts.push_back(tokens[j].written.empty() ? std::string::npos : after.size());
         after += tokens[j].written;
     }
-    const ValueMark mark = read_value_mark(after, carrier_words);
+    const bool choice = input.type == "choice";
+    // A number or a list begins with a digit or a bracket; a sequence, a tree or names with any word.
+    const bool numbers = takes_number(input) || input.type == "vector" || input.type == "matrix";
+    const ValueMark mark = choice    ? read_choice_mark(after, Door::Question, input)
+                           : numbers ? read_value_mark(after, Door::Question)
+                                     : read_value_mark(after, Door::Question, ValueStart::Text);
     if (mark.kind != ValueMark::Kind::Refused) return false;
+    // A choice's symbol is often a word of the question ("a rooted or unrooted tree"): words after
+    // it are a mark only after a carrier ("map is about kosambi"); a symbol always is.
+    const bool carried = !text::trim(std::string_view(after).substr(0, mark.mark_at)).empty();
+    if (choice && !carried && text::is_alphabetic(text::decode_at(mark.mark, 0).code_point)) return false;
     const auto at = std::find(starts.begin(), starts.end(), mark.value_at);
     if (at == starts.end()) return false;
     const size_t v = i + 1 + static_cast<size_t>(at - starts.begin());
-    if (tokens[v].kind != TokenKind::Number && tokens[v].kind != TokenKind::List) return false;
+    const bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List ||
+                            (choice && tokens[v].kind == TokenKind::Word);
+    if (!value_like) return false;
     // The value quoted is its whole text as written, a list's to its last item ("<1, 2, 3>").
     const size_t end = tokens[v].kind == TokenKind::Number
                            ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)

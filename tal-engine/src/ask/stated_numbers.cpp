@@ -8,6 +8,7 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -76,14 +77,47 @@ bool fallback_fits(const Placement& p, const NumberCandidate& c, const std::vect
     return true;
 }
 
-InputValue number_input_value(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
-    const QuestionToken& number = p.tokens[c.token];
-    if (input_dimension(p.model, input)) return InputValue::text(fmt::format("{} {}", number.text, c.unit->text));
-    if (c.percent && text::to_lower(input.meaning).find("percent") == std::string::npos)
-        return InputValue::number(number.value / 100.0);
-    // Integer inputs only take exact whole numbers (see fits), so the conversion is exact.
-    if (input.type == "integer") return InputValue::integer(static_cast<int64_t>(std::trunc(number.value)));
-    return InputValue::number(number.value);
+// The value of a number placed in an input: the number with its "%" or unit, and anything after it
+// that is no word of the input's meaning, as typed, read by the one reader of a value's text. An
+// integer input keeps the exact whole number the reader accepted.
+ValueRead stated_value(const Placement& p, const NumberCandidate& c, const ProcedureInput& input, bool unread_after) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const size_t end = unread_after ? c.end : std::min(tokens.size(), c.token + 1 + c.span);
+    ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(c.token, end - c.token)));
+    const QuestionToken& number = tokens[c.token];
+    if (std::holds_alternative<InputValue>(read) && input.type == "integer" && end == c.token + 1 &&
+        std::fabs(number.value) <= max_exact_whole && writes_whole_number(number.text))
+        return InputValue::integer(static_cast<int64_t>(std::trunc(number.value)));
+    return read;
+}
+
+// What stands between the last carrier before a number and the number ("of about 2", "is ≈ 2"), or
+// a symbol right before it ("≈ 2"): a mark that says the number is not the value, as typed; nothing
+// when only carriers stand there.
+std::optional<std::string> mark_before(const Placement& p, const ProcedureInput& input, size_t number) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    auto text_from = [&](size_t from) {
+        std::string text = " ";
+        for (size_t k = from; k <= number; ++k) {
+            if (k > from && tokens[k].after_space) text += ' ';
+            text += tokens[k].written;
+        }
+        return text;
+    };
+    if (number == 0) return std::nullopt;
+    const QuestionToken& before = tokens[number - 1];
+    const bool between_numbers = number >= 2 && tokens[number - 2].kind == TokenKind::Number;
+    if (before.kind == TokenKind::Symbol && !between_numbers && !symbol_in(before.text, ",;.?!()[]{}")) {
+        const ValueMark mark = read_value_mark(text_from(number - 1), Door::Question);
+        if (mark.kind == ValueMark::Kind::Refused) return mark.mark;
+    }
+    // A word between a carrier and the number ("of about 2"), not one of the input's own meaning: the
+    // stretch begins with the carrier.
+    if (number >= 2 && before.kind == TokenKind::Word && !is_meaning_word(input, before)) {
+        const ValueMark mark = read_value_mark(text_from(number - 2), Door::Question);
+        if (mark.kind == ValueMark::Kind::Refused && mark.mark_at > 1) return mark.mark;
+    }
+    return std::nullopt;
 }
 
 // The first token of the number's written value that the reading does not read: after the
@@ -155,16 +189,20 @@ void place_numbers(Placement& p) {
         // A number is read whole or not at all, as after its symbol: "10^4", "10 thousand" and
         // "0.1 M" are never placed as their first number. What stands after it besides words of
         // the input's meaning is the one reader's to read with it, or to refuse with its reason.
-        std::optional<InputValue> read_whole;
-        if (first_unread_after(p, c, input)) {
-            const std::span<const QuestionToken> value(tokens.data() + c.token, c.end - c.token);
-            ValueRead read = read_value_text(p.model, input, written_text(value));
-            if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
-                p.doubt(fmt::format("{}: {}", joined_text(value), refused->reason));
-                p.unread(joined_text(value));
-                continue;
-            }
-            read_whole = std::move(std::get<InputValue>(read));
+        const bool unread_after = first_unread_after(p, c, input).has_value();
+        const size_t end = unread_after ? c.end : std::min(tokens.size(), c.token + 1 + c.span);
+        const std::span<const QuestionToken> value(tokens.data() + c.token, end - c.token);
+        if (std::optional<std::string> mark = mark_before(p, input, c.token)) {
+            p.doubt(fmt::format("{} {}: {}", *mark, joined_text(value),
+                                refused_mark_reason(input.symbol, *mark, written_text(value))));
+            p.unread(joined_text(value));
+            continue;
+        }
+        ValueRead read = stated_value(p, c, input, unread_after);
+        if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+            p.doubt(fmt::format("{}: {}", joined_text(value), refused->reason));
+            p.unread(joined_text(value));
+            continue;
         }
         float own = context_overlap_score(c.context, input_sets[column], p.index.idf);
         for (const ProcedureOutput& output : p.procedure.outputs) {
@@ -174,7 +212,7 @@ void place_numbers(Placement& p) {
                 break;
             }
         }
-        p.placed.insert_or_assign(input.symbol, read_whole ? std::move(*read_whole) : number_input_value(p, c, input));
+        p.placed.insert_or_assign(input.symbol, std::move(std::get<InputValue>(read)));
     }
     if (unplaced > 0)
         for (size_t row : assignment.unplaced_rows) p.unread(tokens[candidates[row].token].text);

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tal/engine.hpp"
+#include "tal/engine/value_text.hpp"
+#include "tal/num.hpp"
 #include "tal/pyfmt.hpp"
 #include "tal/py/value.hpp"
 
@@ -12,6 +17,10 @@ namespace {
 
 constexpr std::string_view not_json = "not a JSON request: {}";
 constexpr std::string_view past_limit = "inputs: at most {} {}, got {}";
+constexpr std::string_view not_a_pair = "inputs: each pair is [name, value], a name and one value; got {}.";
+constexpr std::string_view member_twice = "'{}' is given twice in the request: give it once.";
+constexpr std::string_view input_twice = "inputs: {} is given twice: give each input once.";
+constexpr std::string_view number_refused = "{}: {}.";
 
 json::Value member_or_null(const json::Value& request, std::string_view key) {
     const json::Value* found = request.is_object() ? request.find(key) : nullptr;
@@ -60,8 +69,8 @@ std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t l
     if (inputs == nullptr) return std::nullopt;
     const size_t count = inputs->is_array() ? inputs->item_count() : inputs->members().size();
     if (count <= limit) return std::nullopt;
-    return fmt::format(past_limit, pyfmt::group_thousands(std::to_string(limit)), inputs->is_array() ? "pairs" : "inputs",
-                       pyfmt::group_thousands(std::to_string(count)));
+    return fmt::format(past_limit, pyfmt::group_thousands(std::to_string(limit)),
+                       inputs->is_array() ? "pairs" : "inputs", pyfmt::group_thousands(std::to_string(count)));
 }
 
 json::Value outcome_to_json(const SolveOutcome& outcome) {
@@ -107,11 +116,66 @@ struct RequestParts {
     std::optional<SolveOutcome> refused;
 };
 
+// The first name given twice among `names`, or nothing.
+template <class Names>
+std::optional<std::string> name_twice(const Names& names) {
+    std::vector<std::string_view> seen;
+    for (std::string_view name : names) {
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return std::string(name);
+        seen.push_back(name);
+    }
+    return std::nullopt;
+}
+
+// A JSON number inside a value that no double holds as written: past the largest, or not zero but
+// nearer zero than the smallest. Read as infinity, "no number" or 0 it would be another number.
+std::optional<ValueRefusal> number_not_held(const json::Value& value) {
+    if (value.is_number()) return number_out_of_range(value.text());
+    if (value.is_array())
+        for (const json::Value& item : value.items())
+            if (auto refused = number_not_held(item)) return refused;
+    if (value.is_object())
+        for (const auto& [key, member] : value.members())
+            if (auto refused = number_not_held(member)) return refused;
+    return std::nullopt;
+}
+
+// Why the request is not read whole, naming what it would drop: a member or an input given twice, a
+// pair that is not [name, value], a number no double holds.
+std::optional<std::string> dropped_part(const json::Value& request, const json::Value* inputs) {
+    if (request.is_object()) {
+        std::vector<std::string_view> keys;
+        for (const auto& [key, member] : request.members()) keys.push_back(key);
+        if (auto twice = name_twice(keys)) return fmt::format(member_twice, clip_for_message(*twice));
+    }
+    if (inputs == nullptr) return std::nullopt;
+    std::vector<std::string_view> names;
+    std::vector<std::pair<std::string_view, const json::Value*>> values;
+    if (inputs->is_object()) {
+        for (const auto& [name, value] : inputs->members()) values.emplace_back(name, &value);
+    } else if (inputs->is_array()) {
+        for (const json::Value& element : inputs->items()) {
+            const bool pair = element.is_array() && element.items().size() == 2 && element.items()[0].is_string();
+            if (!pair) return fmt::format(not_a_pair, clip_for_message(json::write(element)));
+            values.emplace_back(element.items()[0].text(), &element.items()[1]);
+        }
+    }
+    for (const auto& [name, value] : values) names.push_back(name);
+    if (auto twice = name_twice(names)) return fmt::format(input_twice, clip_for_message(*twice));
+    for (const auto& [name, value] : values)
+        if (auto refused = number_not_held(*value)) return fmt::format(number_refused, name, refused->reason);
+    return std::nullopt;
+}
+
 RequestParts read_request(const json::Value& request) {
     RequestParts read;
     const json::Value* inputs_member = request.is_object() ? request.find("inputs") : nullptr;
     if (auto past = inputs_past_limit(inputs_member, request_read_limits.max_items)) {
         read.refused = blank_outcome(OutcomeCode::InvalidInput, *past + ".");
+        return read;
+    }
+    if (auto dropped = dropped_part(request, inputs_member)) {
+        read.refused = blank_outcome(OutcomeCode::InvalidInput, std::move(*dropped));
         return read;
     }
     read.inputs = request_inputs(inputs_member);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "tal/text.hpp"
 
@@ -12,8 +14,203 @@ namespace tal {
 
 namespace {
 
+namespace msg {
+constexpr std::string_view refused_mark =
+    "'{}' between {} and {} is not read: write the value of {} itself, with only "
+    "\"=\" or \":\" before it";
+}  // namespace msg
+
+// A bound that begins with a carrier word is quoted whole: "at least" is no "at" and a "least".
+constexpr std::array<std::string_view, 2> bounds_after_a_carrier = {"at least", "at most"};
+
+// The signs a number may begin with.
+constexpr std::array<std::string_view, 4> signs = {"+", "-", "\u2212", "\u2013"};
+
+// The quotes a value may stand in: the reader judges them.
+bool is_quote(char32_t c) {
+    return c == U'"' || c == U'\'' || c == U'\u2018' || c == U'\u2019' || c == U'\u201c' || c == U'\u201d';
+}
+
+char32_t code_at(std::string_view text, size_t at) {
+    return at < text.size() ? text::decode_at(text, at).code_point : 0;
+}
+
+size_t next_at(std::string_view text, size_t at) { return at + text::decode_at(text, at).length; }
+
+bool blank_at(std::string_view text, size_t at) { return at < text.size() && text::is_white_space(code_at(text, at)); }
+
+size_t skip_blanks(std::string_view text, size_t at) {
+    while (blank_at(text, at)) at = next_at(text, at);
+    return at;
+}
+
+// A word: letters, digits and "_", beginning with a letter.
+bool word_at(std::string_view text, size_t at) { return at < text.size() && text::is_alphabetic(code_at(text, at)); }
+
+size_t word_end(std::string_view text, size_t at) {
+    while (at < text.size()) {
+        const char32_t c = code_at(text, at);
+        if (!text::is_alphanumeric(c) && c != U'_') break;
+        at = next_at(text, at);
+    }
+    return at;
+}
+
+// A character of a mark: anything that is no letter, digit, blank, opening bracket or quote.
+bool mark_character_at(std::string_view text, size_t at) {
+    if (at >= text.size()) return false;
+    const char32_t c = code_at(text, at);
+    return !text::is_alphanumeric(c) && !text::is_white_space(c) && !text::is_opening_bracket(c) && !is_quote(c);
+}
+
+bool digit_at(std::string_view text, size_t at) { return at < text.size() && text::is_digit(code_at(text, at)); }
+
+// A number begins at `at`: a digit, or a point and a digit.
+bool number_at(std::string_view text, size_t at) {
+    return digit_at(text, at) || (at < text.size() && text[at] == '.' && digit_at(text, at + 1));
+}
+
+std::optional<size_t> sign_end(std::string_view text, size_t at) {
+    for (std::string_view sign : signs)
+        if (text.substr(at).starts_with(sign)) return at + sign.size();
+    return std::nullopt;
+}
+
+// The end of the phrase's words written from `at`, any blanks between them, whole words, any case.
+std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_view phrase) {
+    size_t pos = at;
+    size_t from = 0;
+    while (true) {
+        const size_t blank = phrase.find(' ', from);
+        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos
+                                                                                          : blank - from);
+        if (!word_at(text, pos)) return std::nullopt;
+        const size_t end = word_end(text, pos);
+        if (text::to_lower(text.substr(pos, end - pos)) != part) return std::nullopt;
+        pos = end;
+        if (blank == std::string_view::npos) return pos;
+        const size_t after = skip_blanks(text, pos);
+        if (after == pos) return std::nullopt;
+        pos = after;
+        from = blank + 1;
+    }
+}
+
+// "=" or ":" ends at `end` with no other mark glued on, or with a sign of the number after it ("=-0.5").
+bool alone(std::string_view text, size_t end) {
+    if (!mark_character_at(text, end)) return true;
+    const std::optional<size_t> sign = sign_end(text, end);
+    return sign && number_at(text, *sign);
+}
+
+// The end of the carrier written at `at`, or nothing. "=" and ":" carry only standing alone: ":="
+// and "==" are marks of their own.
+using CarrierAt = std::function<std::optional<size_t>(std::string_view, size_t)>;
+
+CarrierAt table_carriers(Door door) {
+    return [door](std::string_view text, size_t at) -> std::optional<size_t> {
+        for (const Carrier& carrier : value_carriers) {
+            if ((carrier.doors & static_cast<uint8_t>(door)) == 0) continue;
+            if (carrier.text == "=" || carrier.text == ":") {
+                if (text.substr(at).starts_with(carrier.text) && alone(text, at + 1)) return at + 1;
+                continue;
+            }
+            if (auto end = phrase_end(text, at, carrier.text)) return end;
+        }
+        return std::nullopt;
+    };
+}
+
+CarrierAt listed_carriers(std::span<const std::string_view> words) {
+    return [words](std::string_view text, size_t at) -> std::optional<size_t> {
+        if ((text.substr(at).starts_with("=") || text.substr(at).starts_with(":")) && alone(text, at + 1))
+            return at + 1;
+        for (std::string_view word : words)
+            if (word != "=" && word != ":")
+                if (auto end = phrase_end(text, at, word)) return end;
+        return std::nullopt;
+    };
+}
+
+// The end of one piece of a mark from `at`: a word, or a run of mark characters up to a sign that
+// begins a number.
+size_t mark_piece_end(std::string_view text, size_t at) {
+    if (word_at(text, at) || digit_at(text, at)) return word_end(text, at);
+    size_t end = at;
+    while (mark_character_at(text, end)) {
+        if (end > at)
+            if (auto sign = sign_end(text, end); sign && number_at(text, *sign)) break;
+        end = next_at(text, end);
+    }
+    return end == at ? next_at(text, at) : end;
+}
+
+using ValueBegins = std::function<bool(std::string_view, size_t)>;
+
+// Reads carriers, then whatever else stands before the value, which is the mark.
+ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const ValueBegins& begins) {
+    bool carried = false;
+    size_t at = skip_blanks(text, 0);
+    size_t after_carriers = at;
+    std::optional<size_t> mark_start;
+    size_t mark_end = 0;
+    while (at < text.size()) {
+        // A sign against a number begins it after a blank, a carrier or a mark; "N+5" is a sum, and
+        // after a carrier even a sign apart is the value's, for the reader to judge.
+        if (auto sign = sign_end(text, at))
+            if ((number_at(text, *sign) && at > 0) || (carried && !mark_start)) break;
+        if (begins(text, at)) break;
+        // After a carrier, a mark written against the value ("= ~3", "= \uff0d2") is the value's own
+        // text, for the reader to judge as it judges that text wherever it is written.
+        if (carried && !mark_start && mark_character_at(text, at) && begins(text, mark_piece_end(text, at))) break;
+        if (!mark_start) {
+            bool bound = false;
+            for (std::string_view phrase : bounds_after_a_carrier) bound = bound || phrase_end(text, at, phrase);
+            if (!bound)
+                if (auto end = carrier_at(text, at)) {
+                    carried = true;
+                    at = after_carriers = skip_blanks(text, *end);
+                    continue;
+                }
+            mark_start = at;
+        }
+        mark_end = mark_piece_end(text, at);
+        at = skip_blanks(text, mark_end);
+    }
+    const ValueMark::Kind passed = carried ? ValueMark::Kind::Carrier : ValueMark::Kind::None;
+    // No value found after the words: nothing is refused, and the value begins after the carriers.
+    if (!mark_start) return ValueMark{passed, at, {}};
+    if (at >= text.size()) return ValueMark{passed, after_carriers, {}};
+    return ValueMark{ValueMark::Kind::Refused, at, std::string(text.substr(*mark_start, mark_end - *mark_start)),
+                     *mark_start};
+}
+
+bool number_begins(std::string_view text, size_t at) {
+    if (number_at(text, at)) return true;
+    const char32_t c = code_at(text, at);
+    return text::is_opening_bracket(c) || is_quote(c);
+}
+
+bool text_begins(std::string_view text, size_t at) { return !mark_character_at(text, at); }
+
+// The letters of a text for comparing choices: blanks, "-" and "_" left out, lower case.
+std::string choice_letters(std::string_view text) {
+    std::string out;
+    for (char32_t c : text::code_points(text))
+        if (!text::is_white_space(c) && c != U'-' && c != U'_') text::append_utf8(out, c);
+    return text::to_lower(out);
+}
+
+}  // namespace
+
+// The rule of marks as a door with its own carrier list read it before the table: the marks it
+// knows are refused, and any other word begins the value. Kept for the planner's sentences, whose
+// spelt numbers ("minus 2") are its own to read, until its set step reads the table.
+namespace {
+namespace listed {
+
 // Marks of two characters first, so that "<=" is one mark and "+=" no sign.
-constexpr std::array<std::string_view, 12> paired_marks = {"<=", ">=", "=<", "=>", "!=", "<>",
+constexpr std::array<std::string_view, 12> paired_marks = {"<=", ">=", "=<", "=>", "!=",      "<>",
                                                            "+=", "-=", "*=", "/=", "\u00d7=", "\u00f7="};
 
 // Comparison, approximation, "±" and arithmetic.
@@ -27,14 +224,16 @@ constexpr std::array<std::string_view, 4> signs = {"+", "-", "\u2212", "\u2013"}
 
 // Words that bound or estimate the number after them, longest first where one begins another.
 constexpr std::array<std::string_view, 23> mark_phrases = {
-    "no more than",  "no less than", "not more than", "not less than", "at least",    "at most",
-    "more than",     "less than",    "greater than",  "fewer than",    "smaller than", "larger than",
-    "bigger than",   "higher than",  "lower than",    "up to",         "above",       "below",
-    "about",         "around",       "roughly",       "approximately", "approx"};
+    "no more than", "no less than", "not more than", "not less than", "at least",     "at most",
+    "more than",    "less than",    "greater than",  "fewer than",    "smaller than", "larger than",
+    "bigger than",  "higher than",  "lower than",    "up to",         "above",        "below",
+    "about",        "around",       "roughly",       "approximately", "approx"};
 
 constexpr std::array<std::string_view, 3> estimate_words = {"circa", "nearly", "almost"};
 
-bool digit_at(std::string_view text, size_t at) { return at < text.size() && text::is_digit(static_cast<unsigned char>(text[at])); }
+bool digit_at(std::string_view text, size_t at) {
+    return at < text.size() && text::is_digit(static_cast<unsigned char>(text[at]));
+}
 
 size_t skip_blanks(std::string_view text, size_t at) {
     while (at < text.size()) {
@@ -62,7 +261,8 @@ std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_v
     size_t from = 0;
     while (from < phrase.size()) {
         const size_t blank = phrase.find(' ', from);
-        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from);
+        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos
+                                                                                          : blank - from);
         if (from > 0) {
             const size_t after = skip_blanks(text, pos);
             if (after == pos) return std::nullopt;
@@ -78,13 +278,14 @@ std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_v
 }
 
 template <size_t N>
-std::optional<std::string_view> symbol_mark(std::string_view text, size_t at, const std::array<std::string_view, N>& marks) {
+std::optional<std::string_view> symbol_mark(std::string_view text, size_t at,
+                                            const std::array<std::string_view, N>& marks) {
     for (std::string_view mark : marks)
         if (text.substr(at).starts_with(mark)) return mark;
     return std::nullopt;
 }
 
-ValueMark refused(std::string_view text, size_t at, size_t end) {
+ValueMark refused_at(std::string_view text, size_t at, size_t end) {
     return ValueMark{ValueMark::Kind::Refused, skip_blanks(text, end), std::string(text.substr(at, end - at))};
 }
 
@@ -96,29 +297,27 @@ bool number_at(std::string_view text, size_t at) {
 // The comparison or estimate words at `at` ("at least", "about"), as a refused mark.
 std::optional<ValueMark> refused_words(std::string_view text, size_t at, std::string_view word) {
     for (std::string_view phrase : mark_phrases)
-        if (auto end = phrase_end(text, at, phrase)) return refused(text, at, *end);
+        if (auto end = phrase_end(text, at, phrase)) return refused_at(text, at, *end);
     const std::string lower = text::to_lower(word);
     if (std::find(estimate_words.begin(), estimate_words.end(), lower) != estimate_words.end())
-        return refused(text, at, at + word.size());
+        return refused_at(text, at, at + word.size());
     return std::nullopt;
 }
 
-}  // namespace
-
-ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words) {
+ValueMark read(std::string_view after_name, std::span<const std::string_view> carrier_words) {
     const std::string_view text = after_name;
     bool carried = false;
     size_t at = skip_blanks(text, 0);
     auto value_here = [&]() { return ValueMark{carried ? ValueMark::Kind::Carrier : ValueMark::Kind::None, at, {}}; };
     while (at < text.size()) {
-        if (auto mark = symbol_mark(text, at, paired_marks)) return refused(text, at, at + mark->size());
+        if (auto mark = symbol_mark(text, at, paired_marks)) return refused_at(text, at, at + mark->size());
         if (auto sign = symbol_mark(text, at, signs)) {
             // "-0.5" after a blank or a carrier begins the value; "N+5" and "N - 5" are sums.
             const size_t next = at + sign->size();
             if ((number_at(text, next) && at > 0) || carried) return value_here();
-            return refused(text, at, next);
+            return refused_at(text, at, next);
         }
-        if (auto mark = symbol_mark(text, at, single_marks)) return refused(text, at, at + mark->size());
+        if (auto mark = symbol_mark(text, at, single_marks)) return refused_at(text, at, at + mark->size());
         if (text[at] == '=' || text[at] == ':') {
             carried = true;
             at = skip_blanks(text, at + 1);
@@ -135,41 +334,91 @@ ValueMark read_value_mark(std::string_view after_name, std::span<const std::stri
     return value_here();
 }
 
+// A mark written against the value, or made of words, counts only when the older rule knew a piece
+// of it: "~2" and "about 2" are marks, "—2", "to 5" and "minus 5" the value's own text for its
+// type to name.
+bool knows_piece_of(std::string_view mark) {
+    for (std::string_view known : paired_marks)
+        if (mark.find(known) != std::string_view::npos) return true;
+    for (std::string_view known : single_marks)
+        if (mark.find(known) != std::string_view::npos && !sign_end(known, 0)) return true;
+    const std::string lower = text::to_lower(mark);
+    for (size_t at = 0; at < lower.size(); ++at) {
+        if (at > 0 && text::is_alphabetic(static_cast<unsigned char>(lower[at - 1]))) continue;
+        for (std::string_view phrase : mark_phrases)
+            if (phrase_end(lower, at, phrase)) return true;
+        for (std::string_view word : estimate_words)
+            if (phrase_end(lower, at, word)) return true;
+        if (lower.substr(at).starts_with("x") &&
+            (at + 1 == lower.size() || !text::is_alphabetic(static_cast<unsigned char>(lower[at + 1]))))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace listed
+}  // namespace
+
+ValueMark read_value_mark(std::string_view after_name, Door door, ValueStart start) {
+    return read_marks(after_name, table_carriers(door),
+                      start == ValueStart::Number ? ValueBegins(number_begins) : ValueBegins(text_begins));
+}
+
+ValueMark read_choice_mark(std::string_view after_name, Door door, const ProcedureInput& input) {
+    // A choice begins at a word from which its words, and only whole words, spell a listed choice.
+    auto begins = [&input](std::string_view text, size_t at) {
+        // A choice in quotes is the reader's to judge, as it judges it wherever it is written.
+        if (is_quote(code_at(text, at))) return true;
+        if (!word_at(text, at)) return false;
+        size_t end = at;
+        while (end < text.size()) {
+            end = word_end(text, end);
+            const std::string letters = choice_letters(text.substr(at, end - at));
+            for (const std::string& choice : input.choices)
+                if (choice_letters(choice) == letters) return true;
+            // Words of a choice are parted by blanks, "-" or "_".
+            size_t next = end;
+            while (next < text.size() && (blank_at(text, next) || text[next] == '-' || text[next] == '_')) ++next;
+            if (next == end || !word_at(text, next)) return false;
+            end = next;
+        }
+        return false;
+    };
+    return read_marks(after_name, table_carriers(door), begins);
+}
+
+ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words) {
+    return listed::read(after_name, carrier_words);
+}
+
 std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {
     const std::string_view text = value_text;
     const size_t at = skip_blanks(text, 0);
-    if (at >= text.size()) return std::nullopt;
-    std::optional<ValueMark> found;
-    if (auto mark = symbol_mark(text, at, paired_marks)) {
-        found = refused(text, at, at + mark->size());
-    } else if (auto sign = symbol_mark(text, at, signs)) {
-        // "-5" is a number and "-inf" the type's to name; "- 5" and "+ [1, 2]" are a sum or a
-        // difference.
-        const size_t next = at + sign->size();
-        if (next < text.size() && !text::is_white_space(text::decode_at(text, next).code_point)) return std::nullopt;
-        found = refused(text, at, next);
-    } else if (auto mark = symbol_mark(text, at, single_marks)) {
-        found = refused(text, at, at + mark->size());
-    } else {
-        const std::string_view word = word_at(text, at);
-        if (word.empty()) return std::nullopt;
-        found = refused_words(text, at, word);
-        // "x" is the times sign written as a letter only standing apart before a number ("x 3"): a
-        // sequence or a name may begin with it.
-        const size_t after = skip_blanks(text, at + word.size());
-        const bool sign = after + 1 < text.size() && (text[after] == '-' || text[after] == '+');
-        if (!found && text::to_lower(word) == "x" && after > at + word.size() &&
-            (number_at(text, after) || (sign && number_at(text, after + 1))))
-            found = refused(text, at, at + word.size());
-    }
-    if (!found || found->value_at >= text.size()) return std::nullopt;
-    return found;
+    if (at >= text.size() || number_begins(text, at)) return std::nullopt;
+    // "-5" is a number and "-inf" the type's to name; "- 5" and "+ [1, 2]" are a sum or a
+    // difference.
+    if (auto sign = sign_end(text, at); sign && *sign < text.size() && !blank_at(text, *sign) &&
+                                        (!mark_character_at(text, *sign) || number_at(text, *sign)))
+        return std::nullopt;
+    // Whatever stands before the first number or list is the mark; a text with no number after it
+    // ("inf", "x3", "~") is no number at all, for the type to name.
+    ValueMark mark = read_marks(
+        text, [](std::string_view, size_t) -> std::optional<size_t> { return std::nullopt; }, number_begins);
+    if (mark.kind != ValueMark::Kind::Refused) return std::nullopt;
+    // Words are a mark standing apart from the number ("about 2"); glued on through a sign
+    // ("inf/1") they are one text that is no number.
+    bool words = false;
+    for (char32_t c : text::code_points(mark.mark)) words = words || text::is_alphanumeric(c);
+    const bool apart = blank_at(text, mark.value_at - 1);
+    if (words && !apart) return std::nullopt;
+    // Symbols standing apart are a mark of any kind ("≲ 3", ":= 3"); words, or symbols written
+    // against the number, only where the marks known before name a piece of them.
+    if ((words || !apart) && !listed::knows_piece_of(mark.mark)) return std::nullopt;
+    return mark;
 }
 
 std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value) {
-    return fmt::format("'{}' between {} and {} is not read: write the value of {} itself, with only \"=\" or \":\" "
-                       "before it",
-                       mark, symbol, value, symbol);
+    return fmt::format(msg::refused_mark, mark, symbol, value, symbol);
 }
 
 }  // namespace tal

@@ -19,7 +19,8 @@ namespace {
 namespace msg {
 constexpr std::string_view not_own_unit = "'{}' is not {}: write the value in {}, the unit of {}";
 constexpr std::string_view unit_for_pure = "'{}' is a unit, but {} is a pure number: write it without a unit";
-constexpr std::string_view no_unit_of = "'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})";
+constexpr std::string_view no_unit_of =
+    "'{}' is not a unit of {}, which takes a plain number: write only the value of {} ({})";
 constexpr std::string_view not_kind_unit = "'{}' is not a unit of {}: write the value of {} in a unit of its kind";
 constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
 constexpr std::string_view too_many = "allows at most {} entries, got {}";
@@ -30,9 +31,14 @@ constexpr std::string_view unread_after = "{} after {} is not read; {}";
 constexpr std::string_view blank_inside = "'{}' has a blank inside one number: write {}, or give one value";
 constexpr std::string_view fraction = "'{}' is a fraction: write it as one number, {}";
 constexpr std::string_view fraction_by_zero = "'{}' is a fraction with nothing to divide by: write one number";
-constexpr std::string_view not_a_fraction = "'{}' is a percentage, but {} ({}) is no fraction: write its value without '%'";
-constexpr std::string_view percent_of_whole = "'{}' is a percentage, but {} is a whole number: write its value without '%'";
+constexpr std::string_view not_a_fraction =
+    "'{}' is a percentage, but {} ({}) is no fraction: write its value without '%'";
+constexpr std::string_view percent_of_whole =
+    "'{}' is a percentage, but {} is a whole number: write its value without '%'";
 constexpr std::string_view not_finite = "'{}' is not a finite number";
+constexpr std::string_view below_smallest =
+    "'{}' is not zero, but nearer zero than the smallest number this program holds (about 1e-308): write it in "
+    "another unit, or write 0";
 constexpr std::string_view two_separators =
     "'{}' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between every two numbers";
 constexpr std::string_view empty_pair =
@@ -41,13 +47,19 @@ constexpr std::string_view empty_pair =
 constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
 constexpr std::string_view curly_list = "'{}' is in curly brackets: write a list in square brackets, [{}]";
 constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
+constexpr std::string_view empty_cell =
+    "'{}' has an empty cell between two tabs: a missing value cannot be left out; write the value that stands "
+    "there, or remove the extra tab";
+constexpr std::string_view numbered_lines =
+    "'{}' numbers its lines ('{}'): write only the values, without their numbers";
+constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
 constexpr std::string_view en_dash = "\u2013";
 
-ValueRefusal refusal(std::string reason) { return ValueRefusal{std::move(reason)}; }
+ValueRefusal refusal(RefusalKind kind, std::string reason) { return ValueRefusal{kind, std::move(reason)}; }
 
 bool is_number_input(const ProcedureInput& input) {
     return input.type.empty() || input.type == "number" || input.type == "integer";
@@ -82,7 +94,8 @@ std::vector<std::string_view> symbol_pieces(std::string_view symbol) {
     size_t at = symbol.find('_');
     while (at != std::string_view::npos) {
         const size_t next = symbol.find('_', at + 1);
-        pieces.push_back(symbol.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
+        pieces.push_back(
+            symbol.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1));
         at = next;
     }
     return pieces;
@@ -123,8 +136,8 @@ bool is_own_unit(const ProcedureInput& input, std::string_view unit) {
 // proportion, a frequency, a probability or a percentage, or names the range 0 to 1. Km, pH, a
 // score or a count is none.
 bool takes_percent(const ProcedureInput& input) {
-    static constexpr std::string_view shares[] = {"fraction",    "fractions",     "fractional", "proportion",
-                                                  "proportions", "frequency",     "frequencies", "probability",
+    static constexpr std::string_view shares[] = {"fraction",      "fractions",  "fractional",  "proportion",
+                                                  "proportions",   "frequency",  "frequencies", "probability",
                                                   "probabilities", "percentage", "percentages", "percent"};
     for (std::string_view word : words_of(input.meaning))
         if (std::find(std::begin(shares), std::end(shares), text::to_ascii_lower(word)) != std::end(shares))
@@ -147,18 +160,16 @@ std::string with_ascii_sign(std::string_view t) {
 }
 
 bool is_magnitude_word(std::string_view word) {
-    static constexpr std::string_view words[] = {"thousand", "thousands", "million", "millions", "billion",
-                                                 "billions", "hundred",  "hundreds", "k",       "lakh",
-                                                 "dozen",    "dozens",   "tens"};
+    static constexpr std::string_view words[] = {"thousand", "thousands", "million",  "millions", "billion",
+                                                 "billions", "hundred",   "hundreds", "k",        "lakh",
+                                                 "dozen",    "dozens",    "tens"};
     return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
 }
 
 bool is_one_value_word(std::string_view word) {
-    static constexpr std::string_view words[] = {"to",     "or",    "and",         "about",   "around",
-                                                 "roughly", "approx", "approximately", "circa", "ca",
-                                                 "nearly", "almost", "least",       "most",    "than",
-                                                 "up",     "between", "less",       "more",    "over",
-                                                 "under",  "so"};
+    static constexpr std::string_view words[] = {
+        "to",     "or",    "and",  "about", "around", "roughly", "approx", "approximately", "circa", "ca",    "nearly",
+        "almost", "least", "most", "than",  "up",     "between", "less",   "more",          "over",  "under", "so"};
     return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
 }
 
@@ -171,13 +182,14 @@ std::string unread_advice(const ProcedureInput& input, std::string_view unread, 
                              (first >= U'\u2070' && first <= U'\u2079');
     const bool digit_group = first == U'_' || text::is_digit(first);
     const std::vector<std::string_view> words = words_of(unread);
-    const bool magnitude =
-        !words.empty() && (is_magnitude_word(words.front()) || text::to_ascii_lower(words.front()).starts_with("x10"));
+    const bool magnitude = !words.empty() &&
+                           (is_magnitude_word(words.front()) || text::to_ascii_lower(words.front()).starts_with("x10"));
     if (superscript || digit_group || magnitude || first == U'^' || first == U'*')
         return "write the number whole, as 10000 or 1e4";
     bool one_value = false;
     for (char32_t c : text::code_points(unread))
-        one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' || c == U'\u2013';
+        one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' ||
+                    c == U'\u2013';
     for (std::string_view word : words) one_value = one_value || is_one_value_word(word);
     if (one_value) return fmt::format("one value is needed for {}", input.symbol);
     if (const std::optional<std::string> own = input_unit_of(input))
@@ -254,8 +266,10 @@ bool is_percent_in_words(std::string_view rest) {
 // text is refused quoting what was not read. A number never comes out of part of the text.
 ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
     const std::string_view written = text::trim(text);
-    if (std::optional<std::string> number = number_with_comma(written)) return refusal(comma_in_number_text(*number));
-    if (std::optional<std::string> blank = blank_in_number_text(written)) return refusal(std::move(*blank));
+    if (std::optional<std::string> number = number_with_comma(written))
+        return refusal(RefusalKind::CommaInNumber, comma_in_number_text(*number));
+    if (std::optional<std::string> blank = blank_in_number_text(written))
+        return refusal(RefusalKind::BlankInsideNumber, std::move(*blank));
     // A quantity of a kind with a unit is read, converted or refused where it is solved.
     if (kind_dimension(model, input)) return InputValue::text(std::string(written));
     const std::string t = with_ascii_sign(written);
@@ -263,25 +277,30 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     if (length == 0) {
         // "inf" and "nan" name no number a measurement gives.
         if (written.empty()) return InputValue::text(std::string(written));
-        return refusal(fmt::format(msg::not_a_number, quote_for_message(blanks_as_one(written)),
+        return refusal(RefusalKind::NotANumber,
+                       fmt::format(msg::not_a_number, quote_for_message(blanks_as_one(written)),
                                    unread_advice(input, written, false)));
     }
     const std::string_view number = std::string_view(t).substr(0, length);
     if (std::optional<size_t> end = blank_exponent_end(t, length)) {
         const std::string_view whole = std::string_view(t).substr(0, *end);
-        return refusal(fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
+        return refusal(RefusalKind::BlankInsideNumber,
+                       fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
     }
     const std::string_view rest = text::trim(std::string_view(t).substr(length));
     if (rest.empty()) return read_number_value(model, input, number, std::nullopt);
     if (rest.starts_with('/')) {
         const std::string_view denominator = text::trim(rest.substr(1));
         const std::optional<double> top = parse_decimal_literal(number);
-        const std::optional<double> bottom =
-            leading_number_length(denominator) == denominator.size() ? parse_decimal_literal(denominator) : std::nullopt;
+        const std::optional<double> bottom = leading_number_length(denominator) == denominator.size()
+                                                 ? parse_decimal_literal(denominator)
+                                                 : std::nullopt;
         if (top && bottom && *bottom != 0.0)
-            return refusal(fmt::format(msg::fraction, clip_for_message(blanks_as_one(written)),
-                                       format_significant(12, *top / *bottom)));
-        if (top && bottom) return refusal(fmt::format(msg::fraction_by_zero, clip_for_message(blanks_as_one(written))));
+            return refusal(RefusalKind::Fraction, fmt::format(msg::fraction, clip_for_message(blanks_as_one(written)),
+                                                              format_significant(12, *top / *bottom)));
+        if (top && bottom)
+            return refusal(RefusalKind::Fraction,
+                           fmt::format(msg::fraction_by_zero, clip_for_message(blanks_as_one(written))));
     }
     std::string_view unit = rest;
     if (std::optional<std::string_view> inner = bracketed_unit(rest)) unit = *inner;
@@ -290,8 +309,8 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     // its unit. Any other text after the number is not read.
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
         return read_number_value(model, input, number, unit);
-    return refusal(fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)), number,
-                               unread_advice(input, rest)));
+    return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)),
+                                                            number, unread_advice(input, rest)));
 }
 
 // "(799, 10)" is a list as "[799, 10]" is, as a question reads it.
@@ -321,10 +340,33 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
     const std::string advice = magnitude ? std::string("write each number whole, as 10000 or 1e4")
                                          : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
     if (!before.empty() && !after.empty())
-        return refusal(fmt::format(msg::unread_before_and_after, clip_for_message(before), clip_for_message(after), advice));
+        return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_before_and_after, clip_for_message(before),
+                                                                clip_for_message(after), advice));
     if (!before.empty())
-        return refusal(fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
-    return refusal(fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
+    return refusal(RefusalKind::TextAfterValue,
+                   fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
+}
+
+// Pairs of a pedigree begin with names ("A-C 1, B-C 2"): words before a number there are its own,
+// and only a mark before its brackets ("about [P-S]"), or a sign, stands before the value.
+bool names_before_a_number(const ProcedureInput& input, std::string_view text, const ValueMark& mark) {
+    if (input.type != "edges") return false;
+    const bool bracket = mark.value_at < text.size() &&
+                         text::is_opening_bracket(static_cast<unsigned char>(text[mark.value_at]));
+    bool words = false;
+    for (char32_t c : text::code_points(mark.mark)) words = words || text::is_alphanumeric(c);
+    return words && !bracket;
+}
+
+// Text after the closing bracket of the list the text holds ("[1, 2] thousand").
+bool text_after_list(std::string_view text) {
+    const size_t open = text.find('[');
+    if (open == std::string_view::npos) return false;
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    const std::optional<size_t> close = text::bracketed_end(text, open, text.size(), byte);
+    return close && !text::trim(text.substr(*close)).empty();
 }
 
 // "[[10, 10]]": a list of numbers holds no list. The list inside is quoted whole, not its first
@@ -338,7 +380,8 @@ std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::s
         if (!text::is_opening_bracket(static_cast<unsigned char>(list[at]))) continue;
         const std::optional<size_t> close = text::bracketed_end(list, at, end, byte);
         if (!close) return std::nullopt;
-        return refusal(fmt::format(msg::list_in_list, clip_for_message(list.substr(at, *close - at)), input.symbol));
+        return refusal(RefusalKind::ListInList,
+                       fmt::format(msg::list_in_list, clip_for_message(list.substr(at, *close - at)), input.symbol));
     }
     return std::nullopt;
 }
@@ -357,7 +400,8 @@ std::optional<ValueRefusal> blank_exponent_in_list(std::string_view list) {
         if (length == 0) continue;
         if (std::optional<size_t> end = blank_exponent_end(list, at + length)) {
             const std::string_view whole = list.substr(at, *end - at);
-            return refusal(fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
+            return refusal(RefusalKind::BlankInsideNumber,
+                           fmt::format(msg::blank_inside, blanks_as_one(whole), without_blanks(whole)));
         }
         at += length - 1;
     }
@@ -371,13 +415,84 @@ std::optional<ValueRefusal> list_limits(const ProcedureInput& input, std::string
     size_t depth = 0;
     for (char c : text) {
         if (text::is_opening_bracket(static_cast<unsigned char>(c)) && ++depth > json::default_max_depth)
-            return refusal(fmt::format(msg::too_deep, quote_for_message(text::trim(text)), json::default_max_depth));
+            return refusal(RefusalKind::TooLarge,
+                           fmt::format(msg::too_deep, quote_for_message(text::trim(text)), json::default_max_depth));
         if (text::is_closing_bracket(static_cast<unsigned char>(c)) && depth > 0) --depth;
     }
     if (input.type != "vector" || !input.max_length) return std::nullopt;
     const size_t items = count_list_items(text);
-    if (items > *input.max_length) return refusal(fmt::format(msg::too_many, *input.max_length, items));
+    if (items > *input.max_length)
+        return refusal(RefusalKind::TooLarge, fmt::format(msg::too_many, *input.max_length, items));
     return std::nullopt;
+}
+
+// Pasted text: what a spreadsheet or a document carries that is no part of a value.
+
+// "40\t\t35": two tabs of a pasted row hold an empty cell, a missing value; leaving it out would move
+// every later value.
+std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
+    for (size_t at = text.find('\t'); at != std::string_view::npos; at = text.find('\t', at + 1)) {
+        size_t next = at + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\r')) ++next;
+        if (next < text.size() && text[next] == '\t')
+            return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
+    }
+    return std::nullopt;
+}
+
+// "1. 40⏎2. 35⏎3. 25": lines that begin with their own numbers ("1." or "1)") and a blank. Read as
+// items, the numbering would be values.
+std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
+    size_t lines = 0;
+    std::string_view first;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text::trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) continue;
+        size_t digits = 0;
+        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const bool numbered = digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+                              text::is_white_space(text::decode_at(line, digits + 1).code_point);
+        if (!numbered) return std::nullopt;
+        if (lines++ == 0) first = line.substr(0, digits + 1);
+    }
+    if (lines < 2) return std::nullopt;
+    return refusal(RefusalKind::NumberedLines,
+                   fmt::format(msg::numbered_lines, clip_for_message(blanks_as_one(text)), first));
+}
+
+// A soft hyphen or a zero-width character inside a value: invisible where it was typed, it parts
+// "1", "20" into two pieces, or joins them into 120, by the door that reads it. Refused here, the
+// same at every door.
+std::optional<ValueRefusal> invisible_character(std::string_view text) {
+    struct Invisible {
+        char32_t code_point;
+        std::string_view name;
+    };
+    static constexpr Invisible invisibles[] = {{U'\u00ad', "a soft hyphen"},
+                                               {U'\u200b', "a zero-width space"},
+                                               {U'\u200c', "a zero-width non-joiner"},
+                                               {U'\u200d', "a zero-width joiner"},
+                                               {U'\u2060', "a word joiner"},
+                                               {U'\ufeff', "a zero-width no-break space"},
+                                               {U'\u180e', "a Mongolian vowel separator"}};
+    for (char32_t c : text::code_points(text))
+        for (const Invisible& invisible : invisibles)
+            if (c == invisible.code_point)
+                return refusal(RefusalKind::InvisibleCharacter,
+                               fmt::format(msg::invisible, clip_for_message(text), invisible.name));
+    return std::nullopt;
+}
+
+// The refusals of pasted text, before any reading: the same for every type.
+std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text) {
+    if (std::optional<ValueRefusal> invisible = invisible_character(text)) return invisible;
+    const bool lists = input.type == "vector" || input.type == "matrix" || is_number_input(input);
+    if (!lists) return std::nullopt;
+    if (std::optional<ValueRefusal> cell = empty_pasted_cell(text)) return cell;
+    return numbered_lines_of(text);
 }
 
 }  // namespace
@@ -398,10 +513,21 @@ std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     return std::nullopt;
 }
 
+std::optional<ValueRefusal> number_out_of_range(std::string_view literal) {
+    const std::optional<double> x = parse_float_text(literal);
+    if (!x) return std::nullopt;
+    if (!std::isfinite(*x))
+        return refusal(RefusalKind::OutOfRange, fmt::format(msg::not_finite, clip_for_message(literal)));
+    if (*x != 0.0) return std::nullopt;
+    const std::string_view digits = literal.substr(0, literal.find_first_of("eE"));
+    if (digits.find_first_of("123456789") == std::string_view::npos) return std::nullopt;
+    return refusal(RefusalKind::OutOfRange, fmt::format(msg::below_smallest, clip_for_message(literal)));
+}
+
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit) {
     const std::optional<double> x = parse_float_text(number);
-    if (x && !std::isfinite(*x)) return refusal(fmt::format(msg::not_finite, clip_for_message(number)));
+    if (std::optional<ValueRefusal> range = number_out_of_range(number)) return std::move(*range);
     // A whole number is the integer input's to read from its text, which says whether it is exact.
     const bool whole = input.type == "integer";
     const InputValue plain = x && !whole ? InputValue::number(*x) : InputValue::text(std::string(number));
@@ -410,10 +536,15 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
     const std::optional<std::string> own = input_unit_of(input);
     if (*unit == "%" && !dim) {
         // A share of what? An input in mM or cM is not a fraction of anything.
-        if (own) return refusal(fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
+        if (own)
+            return refusal(RefusalKind::UnitNotOfInput,
+                           fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
         const std::string written = fmt::format("{} %", number);
-        if (!takes_percent(input)) return refusal(fmt::format(msg::not_a_fraction, written, input.symbol, input.meaning));
-        if (whole) return refusal(fmt::format(msg::percent_of_whole, written, input.symbol));
+        if (!takes_percent(input))
+            return refusal(RefusalKind::PercentOnNoFraction,
+                           fmt::format(msg::not_a_fraction, written, input.symbol, input.meaning));
+        if (whole)
+            return refusal(RefusalKind::PercentOnNoFraction, fmt::format(msg::percent_of_whole, written, input.symbol));
         if (!x) return InputValue::text(written);
         return InputValue::number(*x / 100.0);
     }
@@ -421,10 +552,14 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
     const Result<ParsedUnit> parsed = parse_unit(*unit);
     if (parsed.has_value() && dim && parsed.value().dimension == *dim)
         return InputValue::text(fmt::format("{} {}", number, *unit));
-    if (own) return refusal(fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
-    if (parsed.has_value() && !dim) return refusal(fmt::format(msg::unit_for_pure, *unit, input.symbol));
-    if (!dim) return refusal(fmt::format(msg::no_unit_of, *unit, input.symbol, input.symbol, input.meaning));
-    return refusal(fmt::format(msg::not_kind_unit, *unit, input.symbol, input.symbol));
+    if (own)
+        return refusal(RefusalKind::UnitNotOfInput, fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
+    if (parsed.has_value() && !dim)
+        return refusal(RefusalKind::UnitNotOfInput, fmt::format(msg::unit_for_pure, *unit, input.symbol));
+    if (!dim)
+        return refusal(RefusalKind::UnitNotOfInput,
+                       fmt::format(msg::no_unit_of, *unit, input.symbol, input.symbol, input.meaning));
+    return refusal(RefusalKind::UnitNotOfInput, fmt::format(msg::not_kind_unit, *unit, input.symbol, input.symbol));
 }
 
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text) {
@@ -433,17 +568,21 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     const InputValue as_written = InputValue::text(std::string(t));
     // A text of blanks alone is left as it was given, for the input's own check to name.
     if (t.empty()) return InputValue::text(std::string(text));
+    if (std::optional<ValueRefusal> pasted = pasted_text_refusal(input, t)) return std::move(*pasted);
     // "~2", "about 2", "<1, 2, 3>", "- 5": a mark before the number says it is not the value. A text
     // of letters (a sequence, a tree's names) is the type's to read.
-    const bool numbers = is_number_input(input) || input.type == "vector" || input.type == "matrix" || input.type == "edges";
-    if (numbers)
-        if (std::optional<ValueMark> mark = leading_refused_mark(t))
-            return refusal(refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
+    const bool numbers = is_number_input(input) || input.type == "vector" || input.type == "matrix" ||
+                         input.type == "edges";
+    // A list with text after it as well is refused naming both, what stands before it and after.
+    if (numbers && !(input.type == "vector" && text_after_list(t)))
+        if (std::optional<ValueMark> mark = leading_refused_mark(t); mark && !names_before_a_number(input, t, *mark))
+            return refusal(RefusalKind::Mark,
+                           refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
     if (is_number_input(input)) return number_text_value(model, input, t);
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
     if (input.type == "choice") {
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
-        return refusal(no_choice_reason(input, as_written));
+        return refusal(RefusalKind::NoSuchChoice, no_choice_reason(input, as_written));
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(input, t)) return std::move(*refused);
@@ -452,22 +591,27 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         // "{1, 2}" may be a set or a group: no list is read from it.
         if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
             const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
-            return refusal(fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+            return refusal(RefusalKind::CurlyBrackets,
+                           fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
         }
         const std::string list = square_brackets(t);
-        if (std::optional<std::string> unpaired = unpaired_bracket_text(list)) return refusal(std::move(*unpaired));
+        if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
+            return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
         if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
         if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
         if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
-        if (std::optional<std::string> empty = empty_list_item_text(list)) return refusal(std::move(*empty));
+        if (std::optional<std::string> empty = empty_list_item_text(list))
+            return refusal(RefusalKind::EmptyItem, std::move(*empty));
         if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
-            return refusal(std::move(*commas));
+            return refusal(RefusalKind::MixedSeparators, std::move(*commas));
         // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
         if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
-            return refusal(fmt::format(msg::two_separators, clip_for_message(list)));
+            return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
         // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
         // refused; an item that is no number at all is the type's to name.
         for (const std::string& item : split_list_text(list)) {
+            if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
+                return std::move(*range);
             const std::string signed_item = with_ascii_sign(item);
             const size_t length = leading_number_length(signed_item);
             const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
@@ -475,7 +619,8 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
             ValueRead read = number_text_value(model, input, item);
             if (std::holds_alternative<ValueRefusal>(read)) return read;
             const std::string_view rest = std::string_view(signed_item).substr(length);
-            return refusal(fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
+            return refusal(RefusalKind::TextAfterValue,
+                           fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
                                        unread_advice(input, rest)));
         }
         return InputValue::text(list);
@@ -492,12 +637,13 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         }
         // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
         if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
-            return refusal(std::move(*empty));
+            return refusal(RefusalKind::EmptyItem, std::move(*empty));
         return as_written;
     }
     if (input.type == "edges") {
         // An empty pair is a missing pair, refused as an empty item of a list is.
-        if (empty_list_item_text(t)) return refusal(fmt::format(msg::empty_pair, quote_for_message(t)));
+        if (empty_list_item_text(t))
+            return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_pair, quote_for_message(t)));
         return as_written;
     }
     return as_written;

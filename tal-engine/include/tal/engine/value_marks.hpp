@@ -1,41 +1,97 @@
 #pragma once
-// value_marks: what may stand between an input's name and the value written for it. "=", ":" and
-// the carrier words a door reads ("is", "to", "equals") carry the value; nothing else is passed
-// over. A comparison ("<", "at least"), an approximation ("~", "about"), "±" or an arithmetic
-// operator ("+", "*=", "÷") says the number is not the value, so the value is refused, quoting the
-// mark. The question reader and the planner ask this one rule, and the reader of a value's text
-// asks it of a value that begins with such a mark.
+// value_marks: what may stand between an input's name and the value written for it. One table
+// lists it: "=", ":" and the carrier words each door reads ("is", "of", "to", "equals", ...).
+// Anything else that stands there, a symbol of any kind (":=", "->", "≒", "≲", "±", "÷"), a word
+// ("about", "at around") or several, says the number is not the value, or that the value is not
+// the one meant, so the value is refused, quoting what was typed. Choices are judged the same way.
+// The question reader, the planner and the reader of a value's text all ask this one rule.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "tal/pack.hpp"
+
 namespace tal {
+
+// The doors that read a value after a name, each with the carriers its sentences use.
+enum class Door : uint8_t { Question = 1, Planner = 2 };
+
+// One carrier: a mark or words, whole words in any case, and the doors that read it.
+struct Carrier {
+    std::string_view text;
+    uint8_t doors;
+};
+
+inline constexpr uint8_t both_doors = static_cast<uint8_t>(Door::Question) | static_cast<uint8_t>(Door::Planner);
+inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
+
+// The one table of what may stand between a name and its value. Longer phrases come before the
+// words they begin with.
+inline constexpr std::array<Carrier, 16> value_carriers = {{
+    {"=", both_doors},
+    {":", both_doors},
+    {"is", both_doors},
+    {"of", both_doors},
+    {"to", both_doors},
+    {"equals", both_doors},
+    {"must be", planner_door},
+    {"at", planner_door},
+    {"as", planner_door},
+    {"be", planner_door},
+    {"equal", planner_door},
+    {"should", planner_door},
+    {"becomes", planner_door},
+    {"into", planner_door},
+    {"with", planner_door},
+    {"on", planner_door},
+}};
 
 struct ValueMark {
     enum class Kind {
         None,     // nothing stands before the value
-        Carrier,  // "=", ":" or carrier words, and nothing else
-        Refused,  // a mark that changes what the number means
+        Carrier,  // carriers of the table, and nothing else
+        Refused,  // anything else: a mark that changes what the value means
     };
     Kind kind = Kind::None;
     // Where the value begins: after the carriers (None, Carrier), or after the refused mark.
     size_t value_at = 0;
-    // The refused mark as written ("<", ">=", "at least", "+=").
+    // The refused mark as typed (":=", "≒", "at around", "about"), blanks inside it kept, and
+    // where it begins.
     std::string mark;
+    size_t mark_at = 0;
+};
+
+// What the door takes for the beginning of a value, after the marks.
+enum class ValueStart {
+    Number,  // a number, a sign against it, or a list's opening bracket
+    Text,    // anything but a symbol: a word, a number, a bracket or a quote
 };
 
 // Reads the marks at the start of `after_name`, the text written right after an input's name (a
-// blank before it when one was written). `carrier_words` are the door's own words that carry a
-// value, in lower case. A sign written against the number ("-0.5") is the value's own, after a
-// blank or a carrier; after a carrier it is the value's own even standing apart ("= - 0.5").
+// blank before it when one was written), up to where the value begins. A sign written against the
+// number ("-0.5") is the value's own, after a blank, a carrier or a mark; after a carrier it is the
+// value's own even standing apart ("= - 0.5"), for the reader to judge. When no value begins in
+// the text, nothing is refused and the value is taken to begin after the carriers.
+ValueMark read_value_mark(std::string_view after_name, Door door, ValueStart start = ValueStart::Number);
+
+// The same for a choice input: its value begins where one of its choices is written ("map ≠
+// haldane" refuses "≠"); a word that is no choice stands in the way like any other.
+ValueMark read_choice_mark(std::string_view after_name, Door door, const ProcedureInput& input);
+
+// The older rule, with a door's own carrier words (lower case) beside "=" and ":": the marks it
+// knows (comparisons, estimates, "±", arithmetic) are refused and any other word begins the value.
+// Only for the planner's sentences, whose spelt numbers ("minus 2") it reads itself, until its set
+// step reads the table above; no other door calls it.
 ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words);
 
-// The refused mark a value's own text begins with ("~2", "about 2", "<1, 2, 3>", "- 5", "+= 3",
-// "x 3"), with where the value after it begins; nothing when the text begins otherwise, or when
-// nothing follows the mark. A sign ("-", U+2212 or an en dash) written against the number ("-5")
-// is the number's own.
+// The mark a value's own text begins with ("~2", "about 2", "<1, 2, 3>", "- 5", "≲ 3"), with where
+// the value after it begins: whatever stands before the first number or list bracket. Nothing when
+// the text begins with the value, or when no number follows the mark. A sign ("-", U+2212 or an en
+// dash) written against the number ("-5") is the number's own.
 std::optional<ValueMark> leading_refused_mark(std::string_view value_text);
 
 // Why a value after a refused mark is not read, as the end of a message: "'>' between Km and 3 is

@@ -13,9 +13,34 @@
 
 namespace tal {
 
+// What kind of text was not read. Doors build a proposal ("write ...") or choose their frame from
+// the kind, never from the words of the reason.
+enum class RefusalKind {
+    Mark,                 // a comparison, estimate, operator or word before the value ("~2", "about 2")
+    UnitNotOfInput,       // a unit that is not one of the input ("5 kg" for a pure number, "%" for Na in mM)
+    PercentOnNoFraction,  // "%" for an input that is no fraction, or a whole number
+    BlankInsideNumber,    // "5 6", "1e 5"
+    CommaInNumber,        // "10,000": a thousands separator or a decimal comma
+    TextAfterValue,       // words or signs after a number or around a list ("10 thousand", "[1] // note")
+    NotANumber,           // no number at all where one is asked ("inf", "ten")
+    Fraction,             // "7/20"
+    OutOfRange,           // written non-zero but rounds to zero, or beyond the largest double ("1e-400")
+    EmptyItem,            // an empty list item or pair, two tabs of a pasted row ("1,,2")
+    NumberedLines,        // "1. 40" lines pasted with their numbering
+    MixedSeparators,      // a list parted by ',' and ';', or by commas and blanks alone ("[5, 7 10]")
+    UnpairedBracket,      // "[1, 2" or "1, 2]"
+    CurlyBrackets,        // "{1, 2}"
+    ListInList,           // "[[1, 2]]" for a list of numbers
+    TooLarge,             // more items, or deeper brackets, than the input takes
+    TwoUnits,             // a unit beside the symbol and another after the number
+    NoSuchChoice,         // a text that names none of the input's choices
+    InvisibleCharacter,   // a soft hyphen or zero-width space inside a value
+};
+
 // Why a text is not read, as the end of a message that names the input: "'5 6' has a blank inside
 // one number: write 56, or give one value". Each door puts the input's name in front its own way.
 struct ValueRefusal {
+    RefusalKind kind;
     std::string reason;
     bool operator==(const ValueRefusal&) const = default;
 };
@@ -47,6 +72,11 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
 // solve to convert. Any other unit, and "%" for another input, is refused, saying what the input is.
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit);
+
+// A number literal that no double holds as written: past the largest ("1e400", 400 digits), or not
+// zero but nearer zero than the smallest ("1e-400"). Read as infinity, "no number" or 0 it would
+// be another number than the one written, so it is refused naming it. Nothing for any other text.
+std::optional<ValueRefusal> number_out_of_range(std::string_view literal);
 
 // The unit an input's meaning names after "in" ("sodium concentration in mM" gives mM); nothing for
 // an input without one. A piece of its symbol ("cM" of d_cM) is read as its unit where written, but
