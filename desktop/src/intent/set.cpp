@@ -21,7 +21,6 @@
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
-#define PERCENT_KIND(r) false
 namespace talvio::intent {
 
 namespace msg {
@@ -229,7 +228,7 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
 std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused, const PlannerView& view,
                            const std::optional<SentenceValue>& written) {
     std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
-    if (PERCENT_KIND(refused) && written)
+    if (refused.kind == tal::RefusalKind::PercentOnNoFraction && written)
         if (auto proposal = share_proposal(field, *written, view)) message += fmt::format(" (say \"{}\")", *proposal);
     return message;
 }
