@@ -106,6 +106,63 @@ INSTANTIATE_TEST_SUITE_P(
                       Meant{"hours_stay_unread", home, "wait 2 hours",
                             "error: Not understood: \"wait 2 hours\". {help}"}));
 
+constexpr const char* shannon = "bio_shannon_diversity";  // counts 10, 10, 10, 10 and base a choice
+constexpr const char* gc = "bio_gc_content";
+
+// A value's text goes whole to the engine's one reader, and only the carriers of its one table stand
+// between a name and its value: any other mark is refused as typed.
+INSTANTIATE_TEST_SUITE_P(
+    OneWayIn, MeantSentence,
+    ::testing::Values(
+        Meant{"colon_carries", kinetics, "set Km: 3", "set Km 3"},
+        Meant{"colon_without_verb", kinetics, "Km: 3", "set Km 3"},
+        Meant{
+            "colon_equals_refused", kinetics, "set Km := 3",
+            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "arrow_refused", kinetics, "set Km -> 3",
+            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{"approximately_equal_refused", kinetics, "Km \u2252 2",
+              "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" "
+              "before it"},
+        Meant{"double_equals_refused", kinetics, "set Km == 3",
+              "error: '==' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
+              "before it"},
+        Meant{"empty_item_left_to_the_reader", shannon, "set counts to 14;;9;5;2",
+              "error: counts: '14;;9;5;2' has an empty item: a missing value cannot be left out, as every later value "
+              "would move; write the number that stands there, or remove the extra separator"},
+        Meant{"items_after_semicolons", shannon, "set counts to 14;9;5;2", "set counts 14;9;5;2"},
+        Meant{"make_a_text", gc, "make seq ATGC", "set seq ATGC"},
+        Meant{"make_a_choice", recombination, "make map kosambi", "set map kosambi"},
+        Meant{"make_a_list", shannon, "make counts [1, 2, 3]", "set counts [1, 2, 3]"},
+        Meant{"make_a_number", kinetics, "make Km 3", "set Km 3"},
+        Meant{"make_by_meaning", recombination, "make the map distance 20", "set d_cM 20"},
+        Meant{
+            "soft_hyphen_is_the_readers", kinetics, "set Km to 1\u00ad20",
+            "error: Km: '1\u00ad20' has an invisible character (a soft hyphen) inside it: write the value without it"},
+        Meant{"zero_width_space_is_the_readers", kinetics, "set Km to 1\u200b20",
+              "error: Km: '1\u200b20' has an invisible character (a zero-width space) inside it: write the value "
+              "without it"},
+        Meant{"invisible_outside_a_value_passes", kinetics, "set K\u200bm to 120", "set Km 120"}));
+
+// A percentage: the proposal carries the user's own number and plans what was meant; a share after
+// "to" plans it outright.
+INSTANTIATE_TEST_SUITE_P(
+    Percentages, MeantSentence,
+    ::testing::Values(
+        Meant{"km_to_250_percent", kinetics, "set Km to 250%",
+              "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "its value without '%' (say \"multiply Km by 2.5\")"},
+        Meant{"its_proposal", kinetics, "multiply Km by 2.5", "set Km 5"},
+        Meant{"km_to_12_5_percent", kinetics, "use 12.5% for Km",
+              "error: Km: '12.5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "its value without '%' (say \"multiply Km by 0.125\")"},
+        Meant{"lower_to_80_percent", kinetics, "lower Vmax to 80%", "set Vmax 0.8"},
+        Meant{"increase_to_110_percent", kinetics, "increase Vmax to 110%", "set Vmax 1.1"},
+        Meant{"fraction_is_a_value", kinetics, "set X to 50%", "set X 0.5"},
+        Meant{"share_of_a_fraction_may_be_either", kinetics, "lower X to 50%",
+              "error: \"to 50%\" may be the value of X or 50% of its value now: write the value you want itself"}));
+
 // A thanks at the end, with a mark before or after it, asks nothing: the sentence plans as it does
 // without the thanks.
 struct SameAs {

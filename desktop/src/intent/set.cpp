@@ -44,8 +44,34 @@ constexpr std::string_view leading_words[] = {"a",     "an",     "the",    "set"
                                               "enter", "change", "assign", "update", "switch"};
 constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
                                               "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::string_view connectors[] = {"to",     "=",  ":",      "at",      "as",   "be",   "is", "equal",
-                                           "equals", "of", "should", "becomes", "into", "with", "on"};
+// The carriers a set sentence reads between a name and its value, one word each: the engine's one
+// table of them, so that what the planner passes over is what every door passes over.
+const std::vector<std::string_view>& carrier_words() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> found;
+        for (const tal::Carrier& carrier : tal::value_carriers)
+            if ((carrier.doors & tal::planner_door) != 0 && carrier.text.find(' ') == std::string_view::npos)
+                found.push_back(carrier.text);
+        return found;
+    }();
+    return words;
+}
+
+// What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
+// "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
+// for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
+tal::ValueMark planner_value_mark(std::string_view after_name) {
+    tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
+    if (mark.kind != tal::ValueMark::Kind::Refused) return mark;
+    for (char32_t c : tal::text::code_points(mark.mark))
+        if (tal::text::is_alphabetic(c)) return tal::read_value_mark(after_name, carrier_words());
+    return mark;
+}
+
+bool is_carrier(const Word& word) {
+    const auto& words = carrier_words();
+    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
+}
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // Words that point at a value said before, and words that change a number: neither is a text.
 constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
@@ -75,7 +101,7 @@ bool name_of(const std::vector<Word>& words, size_t at) {
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
     size_t first_of = to;
     for (size_t at = from; at < to; ++at) {
-        if (!is_in(words[at].lower, connectors) || name_of(words, at)) continue;
+        if (!is_carrier(words[at]) || name_of(words, at)) continue;
         if (words[at].lower != "of") return at;
         first_of = std::min(first_of, at);
     }
@@ -395,12 +421,12 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         // The value, "for" and the input it names are read. Words passed over before the value are
         // read only as a name and its connector ("set R1 to 5 ohm for R2" sets R2, as "for" says).
         WordsRead read = all_read(words);
-        if (c > skipped && !is_in(words[c - 1].lower, connectors)) mark_unread(read, skipped, c - skipped);
+        if (c > skipped && !is_carrier(words[c - 1])) mark_unread(read, skipped, c - skipped);
         if (auto* field = std::get_if<const ViewField*>(&named)) {
             // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
             std::vector<Word> before_name;
             for (size_t i = skipped; i < c; ++i)
-                if (!is_in(words[i].lower, connectors) && !passed_in_name(words[i])) before_name.push_back(words[i]);
+                if (!is_carrier(words[i]) && !passed_in_name(words[i])) before_name.push_back(words[i]);
             if (!before_name.empty()) {
                 NamedInput first = name_input(fields, before_name);
                 if (auto* other = std::get_if<const ViewField*>(&first); other && *other != *field)
@@ -476,7 +502,7 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         text += written_text(between);
         const size_t value_at = text.size() + (between.empty() || value_words.front().after_blank ? 1 : 0);
         text += (between.empty() || value_words.front().after_blank ? " " : "") + written_text(value_words);
-        const tal::ValueMark mark = tal::read_value_mark(text, connectors);
+        const tal::ValueMark mark = planner_value_mark(text);
         if (mark.kind != tal::ValueMark::Kind::Refused) {
             if (mark.value_at == value_at) return std::nullopt;
             continue;
@@ -536,7 +562,11 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     // says the number is not the value: the one rule of value marks refuses it, quoting the mark.
     {
         const std::string after_name = " " + typed_text(slice(words, k, end));
-        const tal::ValueMark mark = tal::read_value_mark(after_name, connectors);
+        // A carrier written together with another mark (":=") is no carrier: the one table refuses
+        // the whole mark as typed.
+        tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
+        if (mark.kind != tal::ValueMark::Kind::Refused || mark.mark_at > 1)
+            mark = tal::read_value_mark(after_name, carrier_words());
         if (mark.kind == tal::ValueMark::Kind::Refused)
             return ClauseOutcome{tal::refused_mark_reason(
                 field->symbol, mark.mark, tal::text::trim(std::string_view(after_name).substr(mark.value_at)))};
@@ -669,7 +699,7 @@ std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, cons
     if (words.size() < 3 || words.front().lower != "make") return std::nullopt;
     const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = 1; i < words.size(); ++i)
-        if (depths[i] == 0 && (is_in(words[i].lower, connectors) || words[i].lower == "for")) return std::nullopt;
+        if (depths[i] == 0 && (is_carrier(words[i]) || words[i].lower == "for")) return std::nullopt;
     for (size_t end = words.size() - 1; end >= 2; --end) {
         const std::vector<Word> name = name_words(words, 1, end);
         if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) continue;
@@ -709,7 +739,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&
            !(is_in(words[skipped].lower, {"a", "an"}) && skipped > 0 && skipped + 1 < words.size() &&
-             is_in(words[skipped + 1].lower, connectors)))
+             is_carrier(words[skipped + 1])))
         ++skipped;
     // "fill in r with 2": "in" is the verb's own.
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
@@ -729,7 +759,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     --c;
     // "plus" and "minus" are a sign only where a value begins: right after the input's name they
     // change it, which this reader does not ("set Km plus 1").
-    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_in(words[c - 1].lower, connectors) &&
+    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_carrier(words[c - 1]) &&
         words[c - 1].lower != "by")
         return NotRead{};
 
@@ -743,7 +773,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
     // A quote between them opens a value the number reader does not read ("\"2\""): the engine's
     // reader reads it whole.
-    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) {
+    if (name_end < c && !is_in(run, carrier_words()) && !is_in(run, connector_phrases)) {
         for (size_t i = name_end; i < c; ++i)
             if (words[i].lower == "\"") return read_words_as_value(words, view, skipped, verb);
         return NotRead{};
