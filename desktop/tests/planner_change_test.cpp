@@ -190,3 +190,75 @@ INSTANTIATE_TEST_SUITE_P(
                                  "message: strands is \"single\" now: only a number can be made larger or smaller"}));
 
 }  // namespace
+
+namespace {
+
+// The value on screen is read by the one reader of an input's text, as a question, a solve and the
+// form read it: what the reader refuses in it is no number to change, and the reader says why.
+struct ShownValueCase {
+    const char* name;
+    const char* shown;  // t's text on the Michaelis-Menten progress page
+    const char* clause;
+    const char* outcome;
+};
+
+class ShownValue : public ::testing::TestWithParam<ShownValueCase> {};
+
+TEST_P(ShownValue, IsReadByTheReader) {
+    PlannerView view = progress_view();
+    input_of(view, "t").value = GetParam().shown;
+    EXPECT_EQ(outcome_text(plan_relative_change(words(GetParam().clause), view)), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownValue,
+    ::testing::Values(
+        ShownValueCase{"plain", "4", "double t", "set t 8"},
+        ShownValueCase{"blanks_around", " 4\n", "double t", "set t 8"},
+        ShownValueCase{"minus_sign", "\u22124", "halve t", "set t -2"},
+        ShownValueCase{"exponent", "2e1", "halve t", "set t 10"},
+        ShownValueCase{"empty", "", "double t", "message: t is \"\" now: only a number can be made larger or smaller"},
+        ShownValueCase{"word", "ten", "double t",
+                       "message: t is \"ten\" now: only a number can be made larger or smaller"},
+        ShownValueCase{
+            "comma", "1,5", "double t",
+            "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
+            "thousands separator or a decimal comma: write 15 or 1.5"},
+        ShownValueCase{
+            "mark", "~2", "double t",
+            "message: t is \"~2\" now, which is no number to change: '~' between t and 2 is not read: write the value "
+            "of t itself, with only \"=\" or \":\" before it"},
+        ShownValueCase{
+            "blank_inside", "5 6", "double t",
+            "message: t is \"5 6\" now, which is no number to change: '5 6' has a blank inside one number: write 56, "
+            "or give one value"},
+        ShownValueCase{
+            "rounds_to_zero", "1e-400", "double t",
+            "message: t is \"1e-400\" now, which is no number to change: '1e-400' is not zero, but nearer zero than "
+            "the smallest number this program holds (about 1e-308): write it in another unit, or write 0"},
+        ShownValueCase{
+            "text_after", "4 seconds", "increase t by 10 %",
+            "message: t is \"4 seconds\" now, which is no number to change: 'seconds' after 4 is not read; write "
+            "only the value of t (elapsed time (time unit of Vmax))"},
+        ShownValueCase{
+            "share_of_it", "1,5", "reduce t to 10 percent",
+            "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
+            "thousands separator or a decimal comma: write 15 or 1.5"}));
+
+// A field of no capability of this model is read by the same reader, as a number of its type.
+TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
+    PlannerView view;
+    view.fields.push_back(ViewField{.symbol = "x", .value = "2", .type = "number"});
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)), "set x 4");
+    view.fields.front().value = "1,5";
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)),
+              "message: x is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may "
+              "be a thousands separator or a decimal comma: write 15 or 1.5");
+    view.fields.front().value = "1e-400";
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view))
+                  .find("x is \"1e-400\" now, which is no "
+                        "number to change: '1e-400' is not zero"),
+              9u);
+}
+
+}  // namespace

@@ -13,7 +13,6 @@
 #include "intent/set.hpp"
 #include "intent/units.hpp"
 #include "intent/words.hpp"
-#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -22,6 +21,7 @@ namespace msg {
 constexpr std::string_view which_input = "which input? The inputs are {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
 constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
+constexpr std::string_view not_read_now = "{} is \"{}\" now, which is no number to change: {}";
 constexpr std::string_view not_finite = "the new value of {} is not a finite number";
 constexpr std::string_view lost_to_zero =
     "the new value of {} is too small to tell from 0, which this change does not ask for: write the value you want "
@@ -89,7 +89,7 @@ std::optional<double> fold_word(std::string_view word) {
     if (!word.ends_with("fold")) return std::nullopt;
     word.remove_suffix(4);
     if (word.ends_with('-')) word.remove_suffix(1);
-    if (looks_like_number(word)) return tal::parse_decimal_literal(word);
+    if (looks_like_number(word)) return figures_value(word);
     return number_word_value(word);
 }
 
@@ -359,7 +359,7 @@ std::variant<double, std::string> amount_of(const ViewField& field, const Senten
     auto read = read_set_text(field, amount, after, view);
     if (auto* message = std::get_if<std::string>(&read)) return std::move(*message);
     const std::string& text = std::get<SetValue>(read).text;
-    if (auto number = tal::parse_decimal_literal(text); number && std::isfinite(*number)) return *number;
+    if (auto number = figures_value(text); number && std::isfinite(*number)) return *number;
     return fmt::format(msg::factor_unit_amount, written_text(after), field.symbol);
 }
 }  // namespace
@@ -413,7 +413,8 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
             return fmt::format(msg::share_against, r.amount->text, field->symbol, r.decrease ? "larger" : "smaller",
                                k.front().text);
         // A share of a whole number that is no whole number names no value it takes.
-        if (const auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
+        const auto shown = shown_number(*field, view);
+        if (const auto* current = std::get_if<double>(&shown);
             current && field->type == "integer" && std::round(*current * share) != *current * share)
             return fmt::format(msg::share_not_whole, r.amount->text, field->symbol, number_text(*current * share),
                                field->symbol);
@@ -422,8 +423,14 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     }
     if (r.change == Change::SetTo) return plan_set_value(*field, *r.amount, r.amount_after, view, all_read(words));
 
-    auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
-    if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
+    // The value on screen, read as every door reads an input's text: a number the reader refuses
+    // ("1,5", "1e-400") is no number to change, and says why.
+    const auto shown = shown_number(*field, view);
+    if (const auto* reason = std::get_if<std::string>(&shown)) {
+        if (reason->empty()) return fmt::format(msg::not_a_number, field->symbol, field->value);
+        return fmt::format(msg::not_read_now, field->symbol, field->value, *reason);
+    }
+    const double* current = &std::get<double>(shown);
     double v = *current;
     bool asks_for_zero = false;
     switch (r.change) {

@@ -241,9 +241,9 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
     if (set == nullptr || set->input != field.symbol) return std::nullopt;
     // A whole number that the share leaves with a fraction is no value the change can plan.
-    const auto current = tal::parse_decimal_literal(tal::text::trim(field.value));
-    if (field.type == "integer" && current) {
-        const double meant = *current * written.value / 100;
+    const auto current = shown_number(field, view);
+    if (const auto* number = std::get_if<double>(&current); field.type == "integer" && number) {
+        const double meant = *number * written.value / 100;
         if (meant != std::round(meant)) return std::nullopt;
     }
     return proposal;
@@ -630,8 +630,13 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
                     if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);
                     SetValue& earlier = std::get<SetValue>(*reference);
-                    SentenceValue value{earlier.text, std::move(earlier.unit),
-                                        tal::parse_decimal_literal(tal::text::trim(earlier.text)).value_or(0), 0};
+                    // The earlier text passed the reader when it was set; a text it holds no number
+                    // in is refused below, when the reader reads it for this input.
+                    const auto number = number_in_text(field, earlier.text, view);
+                    if (const auto* reason = std::get_if<std::string>(&number); reason && !reason->empty())
+                        return fmt::format("{}: {}", field.symbol, *reason);
+                    const auto* read_number = std::get_if<double>(&number);
+                    SentenceValue value{earlier.text, std::move(earlier.unit), read_number ? *read_number : 0, 0};
                     return set_value(value, {}, field, view, std::move(read));
                 }
                 // Words the number reader does not read ("0,500") are no value of it; the engine says
@@ -864,6 +869,34 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
     if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
     return std::nullopt;
+}
+
+std::variant<double, std::string> number_in_text(const ViewField& field, const std::string& text,
+                                                 const PlannerView& view) {
+    if (!field.type.empty() && field.type != "number" && field.type != "integer") return std::string();
+    // A field of no capability of this model is read as a plain number of its type: the reader still
+    // judges its text, so no second rule of numbers stands beside it.
+    tal::ProcedureInput stand_in;
+    const tal::ProcedureInput* input = declared_input(field, view);
+    if (input == nullptr) {
+        stand_in.symbol = field.symbol;
+        stand_in.type = field.type.empty() ? "number" : field.type;
+        input = &stand_in;
+    }
+    const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
+        // Text that holds no number at all is the caller's to name; any other refusal says what in
+        // the number the reader would not take.
+        if (refused->kind == tal::RefusalKind::NotANumber) return std::string();
+        return refused->reason;
+    }
+    auto number = tal::read_finite_number(input->symbol, std::get<tal::InputValue>(read));
+    if (!number) return std::string();
+    return *number;
+}
+
+std::variant<double, std::string> shown_number(const ViewField& field, const PlannerView& view) {
+    return number_in_text(field, field.value, view);
 }
 
 std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::vector<Word>& words) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "intent/help.hpp"
+#include "intent/numbers.hpp"
 #include "intent/ordinal.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/num.hpp"
@@ -489,7 +490,7 @@ bool looks_like_number(std::string_view text) {
     std::string_view rest = text;
     if (rest.front() == '+' || rest.front() == '-') rest.remove_prefix(1);
     if (rest.empty() || !(is_digit(rest.front()) || rest.front() == '.')) return false;
-    return tal::parse_decimal_literal(rest).has_value();
+    return figures_value(rest).has_value();
 }
 
 std::vector<std::string> content_words(const std::vector<Word>& words) {
