@@ -26,47 +26,49 @@ TEST_P(PlanRelativeChange, PlansTheNewValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Factors, PlanRelativeChange,
-    ::testing::Values(ChangeCase{"double", Page::Progress, "double t", "set t 10 s"},
-                      ChangeCase{"halve", Page::Progress, "halve t", "set t 2.5 s"},
-                      ChangeCase{"cut_in_half", Page::Progress, "cut t in half", "set t 2.5 s"},
-                      ChangeCase{"triple_by_meaning", Page::Progress, "triple the elapsed time", "set t 15 s"},
-                      ChangeCase{"multiply_by", Page::Progress, "multiply t by 3", "set t 15 s"},
-                      ChangeCase{"divide_by", Page::Progress, "divide t by 4", "set t 1.25 s"},
+    ::testing::Values(ChangeCase{"double", Page::Progress, "double t", "set t 10"},
+                      ChangeCase{"halve", Page::Progress, "halve t", "set t 2.5"},
+                      ChangeCase{"cut_in_half", Page::Progress, "cut t in half", "set t 2.5"},
+                      ChangeCase{"triple_by_meaning", Page::Progress, "triple the elapsed time", "set t 15"},
+                      ChangeCase{"multiply_by", Page::Progress, "multiply t by 3", "set t 15"},
+                      ChangeCase{"divide_by", Page::Progress, "divide t by 4", "set t 1.25"},
                       ChangeCase{"divide_by_zero", Page::Progress, "divide t by zero",
                                  "message: dividing by zero is not a value"},
-                      ChangeCase{"result_in_six_digits", Page::Progress, "divide t by 7", "set t 0.714286 s"},
+                      ChangeCase{"result_in_six_digits", Page::Progress, "divide t by 7", "set t 0.714286"},
                       ChangeCase{"input_without_unit", Page::Progress, "double S0", "set S0 20"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, PlanRelativeChange,
-    ::testing::Values(ChangeCase{"bigger", Page::Progress, "make t bigger", "set t 10 s"},
-                      ChangeCase{"a_lot_bigger", Page::Progress, "make t a lot bigger", "set t 50 s"},
-                      ChangeCase{"a_bit_bigger", Page::Progress, "make t a bit bigger", "set t 5.5 s"},
-                      ChangeCase{"small_step_wins", Page::Progress, "make t a little bit bigger", "set t 5.5 s"},
-                      ChangeCase{"smaller", Page::Progress, "make t smaller", "set t 2.5 s"},
-                      ChangeCase{"a_lot_smaller", Page::Progress, "make t a lot smaller", "set t 0.5 s"},
+    ::testing::Values(ChangeCase{"bigger", Page::Progress, "make t bigger", "set t 10"},
+                      ChangeCase{"a_lot_bigger", Page::Progress, "make t a lot bigger", "set t 50"},
+                      ChangeCase{"a_bit_bigger", Page::Progress, "make t a bit bigger", "set t 5.5"},
+                      ChangeCase{"small_step_wins", Page::Progress, "make t a little bit bigger", "set t 5.5"},
+                      ChangeCase{"smaller", Page::Progress, "make t smaller", "set t 2.5"},
+                      ChangeCase{"a_lot_smaller", Page::Progress, "make t a lot smaller", "set t 0.5"},
                       ChangeCase{"both_directions", Page::Progress, "make t bigger or smaller", "not read"},
                       ChangeCase{"no_change_word", Page::Progress, "set t to 5", "not read"},
                       ChangeCase{"only_plus_no_amount", Page::Progress, "add t", "not read"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, PlanRelativeChange,
-    ::testing::Values(ChangeCase{"percent_up", Page::Progress, "increase t by 10 %", "set t 5.5 s"},
-                      ChangeCase{"percent_down", Page::Progress, "decrease t by 10 %", "set t 4.5 s"},
-                      ChangeCase{"percent_is_never_outright", Page::Progress, "increase t to 10 %",
-                                 "message: \"to 10%\" names no value of t: write \"by 10%\" to change it by a "
-                                 "percentage, or the value itself"},
-                      ChangeCase{"percent_of_a_rate", Page::Chemostat, "increase D by 10 %", "set D 0.55 Hz"},
-                      ChangeCase{"increase_to_value", Page::Progress, "increase t to 20", "set t 20 s"},
+    ::testing::Values(ChangeCase{"percent_up", Page::Progress, "increase t by 10 %", "set t 5.5"},
+                      ChangeCase{"percent_down", Page::Progress, "decrease t by 10 %", "set t 4.5"},
+                      ChangeCase{"share_against_the_verb", Page::Progress, "increase t to 10 %",
+                                 "message: 10% of t would make it smaller, which \"increase\" does not ask for: "
+                                 "write the value you want instead"},
+                      ChangeCase{"share_up", Page::Progress, "increase t to 150 %", "set t 7.5"},
+                      ChangeCase{"share_down", Page::Progress, "reduce t to 10 percent", "set t 0.5"},
+                      ChangeCase{"percent_of_a_rate", Page::Chemostat, "increase D by 10 %", "set D 0.55"},
+                      ChangeCase{"increase_to_value", Page::Progress, "increase t to 20", "set t 20"},
                       ChangeCase{"increase_to_a_unit", Page::Progress, "increase t to 5 V",
                                  "message: t: 'V' is a unit, but t is a pure number: write it without a unit"},
                       ChangeCase{"amount_with_a_unit_it_does_not_take", Page::Progress, "increase t by 2 ms",
                                  "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
                       ChangeCase{"amount_in_a_unit", Page::Progress, "increase t by 2 V",
                                  "message: t: 'V' is a unit, but t is a pure number: write it without a unit"},
-                      ChangeCase{"take_from", Page::Progress, "take 2 from t", "set t 3 s"},
-                      ChangeCase{"plus", Page::Progress, "t plus 3", "set t 8 s"},
-                      ChangeCase{"decrease_by", Page::Progress, "decrease t by 1", "set t 4 s"}));
+                      ChangeCase{"take_from", Page::Progress, "take 2 from t", "set t 3"},
+                      ChangeCase{"plus", Page::Progress, "t plus 3", "set t 8"},
+                      ChangeCase{"decrease_by", Page::Progress, "decrease t by 1", "set t 4"}));
 
 INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                          ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n", "set n 3"},
@@ -79,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
     ::testing::Values(
-        ChangeCase{"it_after_set", Page::ProgressAfterSetT, "double it", "set t 8 s"},
-        ChangeCase{"alone_after_set", Page::ProgressAfterSetT, "double", "set t 8 s"},
+        ChangeCase{"it_after_set", Page::ProgressAfterSetT, "double it", "set t 8"},
+        ChangeCase{"alone_after_set", Page::ProgressAfterSetT, "double", "set t 8"},
         ChangeCase{"double_it", Page::Progress, "double it", "message: which input? The inputs are S0, Vmax, Km, t"},
         ChangeCase{"double_alone", Page::Progress, "double", "message: which input? The inputs are S0, Vmax, Km, t"},
         ChangeCase{"smaller_it", Page::Progress, "make it smaller",
@@ -152,9 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"factor_negative", "make Km -2 times bigger", "message: a factor must be more than zero, not -2"},
         FactorCase{"two_factors", "make Km 2 times 3 x smaller", "not read"},
         FactorCase{"factor_and_amount", "decrease Km 10 times by 5 %", "not read"},
-        FactorCase{"to_percentage", "lower Vmax to 80 %",
-                   "message: \"to 80%\" names no value of Vmax: write \"by 80%\" to change it by a percentage, or the "
-                   "value itself"},
+        FactorCase{"to_percentage", "lower Vmax to 80 %", "set Vmax 0.8"},
+        FactorCase{"to_percentage_up", "increase Vmax to 110 %", "set Vmax 1.1"},
+        FactorCase{"to_percentage_of_a_fraction", "lower X to 50 %",
+                   "message: \"to 50%\" may be the value of X or 50% of its value now: write the value you want "
+                   "itself"},
+        FactorCase{"to_whole_percentage", "lower Vmax to 100 %",
+                   "message: 100% of Vmax would make it larger, which \"lower\" does not ask for: write the value "
+                   "you want instead"},
         FactorCase{"by_percentage", "lower Vmax by 80 %", "set Vmax 0.2"},
         FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
         FactorCase{"amount_past_zero", "decrease Km by 3",
@@ -181,5 +188,77 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"unlisted_word_after_to", Page::NucleicAcidMass, "set strands to triple", "not read"},
                       ChangeCase{"unlisted_word_after_to_unused", Page::NucleicAcidMass, "triple strands",
                                  "message: strands is \"single\" now: only a number can be made larger or smaller"}));
+
+}  // namespace
+
+namespace {
+
+// The value on screen is read by the one reader of an input's text, as a question, a solve and the
+// form read it: what the reader refuses in it is no number to change, and the reader says why.
+struct ShownValueCase {
+    const char* name;
+    const char* shown;  // t's text on the Michaelis-Menten progress page
+    const char* clause;
+    const char* outcome;
+};
+
+class ShownValue : public ::testing::TestWithParam<ShownValueCase> {};
+
+TEST_P(ShownValue, IsReadByTheReader) {
+    PlannerView view = progress_view();
+    input_of(view, "t").value = GetParam().shown;
+    EXPECT_EQ(outcome_text(plan_relative_change(words(GetParam().clause), view)), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownValue,
+    ::testing::Values(
+        ShownValueCase{"plain", "4", "double t", "set t 8"},
+        ShownValueCase{"blanks_around", " 4\n", "double t", "set t 8"},
+        ShownValueCase{"minus_sign", "\u22124", "halve t", "set t -2"},
+        ShownValueCase{"exponent", "2e1", "halve t", "set t 10"},
+        ShownValueCase{"empty", "", "double t", "message: t is \"\" now: only a number can be made larger or smaller"},
+        ShownValueCase{"word", "ten", "double t",
+                       "message: t is \"ten\" now: only a number can be made larger or smaller"},
+        ShownValueCase{
+            "comma", "1,5", "double t",
+            "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
+            "thousands separator or a decimal comma: write 15 or 1.5"},
+        ShownValueCase{
+            "mark", "~2", "double t",
+            "message: t is \"~2\" now, which is no number to change: '~' between t and 2 is not read: write the value "
+            "of t itself, with only \"=\" or \":\" before it"},
+        ShownValueCase{
+            "blank_inside", "5 6", "double t",
+            "message: t is \"5 6\" now, which is no number to change: '5 6' has a blank inside one number: write 56, "
+            "or give one value"},
+        ShownValueCase{
+            "rounds_to_zero", "1e-400", "double t",
+            "message: t is \"1e-400\" now, which is no number to change: '1e-400' is not zero, but nearer zero than "
+            "the smallest number this program holds (about 1e-308): write it in another unit, or write 0"},
+        ShownValueCase{
+            "text_after", "4 seconds", "increase t by 10 %",
+            "message: t is \"4 seconds\" now, which is no number to change: 'seconds' after 4 is not read; write "
+            "only the value of t (elapsed time (time unit of Vmax))"},
+        ShownValueCase{
+            "share_of_it", "1,5", "reduce t to 10 percent",
+            "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
+            "thousands separator or a decimal comma: write 15 or 1.5"}));
+
+// A field of no capability of this model is read by the same reader, as a number of its type.
+TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
+    PlannerView view;
+    view.fields.push_back(ViewField{.symbol = "x", .value = "2", .type = "number"});
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)), "set x 4");
+    view.fields.front().value = "1,5";
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)),
+              "message: x is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may "
+              "be a thousands separator or a decimal comma: write 15 or 1.5");
+    view.fields.front().value = "1e-400";
+    EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view))
+                  .find("x is \"1e-400\" now, which is no "
+                        "number to change: '1e-400' is not zero"),
+              9u);
+}
 
 }  // namespace

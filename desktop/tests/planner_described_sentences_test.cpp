@@ -38,6 +38,10 @@ constexpr const char* number_words = "Number words are read only when they form 
 constexpr const char* comma = "A comma between digits makes one value, refused as ambiguous";
 constexpr const char* one_reader =
     "One reader of a value's text: the same text gives the same value or the same message everywhere";
+constexpr const char* minutes = "In a wait, \"min\", \"minute\" and \"minutes\" are minutes";
+constexpr const char* meaning_case = "A meaning written in its exact case is matched before one written in another case";
+constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
+                              "the sentence meant, or is not made";
 }  // namespace ruling
 
 struct Example {
@@ -133,13 +137,13 @@ const Example examples[] = {
     {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Km: 'million' after 1.5 is not read; write the number whole, as 10000 or 1e4", ruling::one_reader},
     {"wait_half_a_second", home, "wait half a second", "wait 500", nullptr},
     {"wait_half_an_hour", home, "wait half an hour", "error: Not understood: \"wait half an hour\". {help}", ruling::every_word},
-    {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
-    {"set_km_to_10_per_cent", kinetics, "set Km to 10 per cent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
-    {"set_km_to_10", kinetics, "set Km to 10 %", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")", ruling::one_reader},
+    {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 0.1\")", ruling::share},
+    {"set_km_to_10_per_cent", kinetics, "set Km to 10 per cent", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 0.1\")", ruling::share},
+    {"set_km_to_10", kinetics, "set Km to 10 %", "error: Km: '10 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 0.1\")", ruling::share},
     {"set_n_to_5_v", moran, "set N to 5 V", "error: N: 'V' is a unit, but N is a pure number: write it without a unit", ruling::one_reader},
     {"set_the_maximum_rate_to_3", kinetics, "set the maximum rate to 3", "set Vmax 3", nullptr},
     {"set_vmax_to_3", kinetics, "set vmax to 3", "set Vmax 3", nullptr},
-    {"set_the_number_of_aa_individuals_to_300", hardy_weinberg, "set the number of AA individuals to 300", "error: \"number of AA individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa (number of Aa individuals), n_aa (number of aa individuals); name it by its symbol", nullptr},
+    {"set_the_number_of_aa_individuals_to_300", hardy_weinberg, "set the number of AA individuals to 300", "set n_AA 300", ruling::meaning_case},
     {"set_km_to_5_2", kinetics, "set Km to 5", "set Km 5", nullptr},
     {"km_5", kinetics, "Km = 5", "set Km 5", nullptr},
     {"km_is_5", kinetics, "Km is 5", "set Km 5", nullptr},
@@ -206,7 +210,7 @@ const Example examples[] = {
     {"make_km_bigger_or_smaller", kinetics, "make Km bigger or smaller", "error: Not understood: \"make Km bigger or smaller\". {help}", nullptr},
     {"increase_vmax_by_10", kinetics, "increase Vmax by 10%", "set Vmax 1.1", nullptr},
     {"decrease_vmax_by_10", kinetics, "decrease Vmax by 10%", "set Vmax 0.9", nullptr},
-    {"increase_vmax_to_10", kinetics, "increase Vmax to 10%", "error: \"to 10%\" names no value of Vmax: write \"by 10%\" to change it by a percentage, or the value itself", ruling::every_word},
+    {"increase_vmax_to_10", kinetics, "increase Vmax to 10%", "error: 10% of Vmax would make it smaller, which \"increase\" does not ask for: write the value you want instead", ruling::share},
     {"take_2_from_km", kinetics, "take 2 from Km", "set Km 0", nullptr},
     {"km_plus_3", kinetics, "Km plus 3", "set Km 5", nullptr},
     {"divide_km_by_zero", kinetics, "divide Km by zero", "error: dividing by zero is not a value", nullptr},
@@ -291,7 +295,7 @@ const Example examples[] = {
     {"wait_5", home, "wait 5", "wait 5000", nullptr},
     {"wait_700_s", home, "wait 700 s", "error: a wait is at most 10 minutes", nullptr},
     {"wait_3_volts", home, "wait 3 volts", "error: Not understood: \"wait 3 volts\". {help}", nullptr},
-    {"wait_2_minutes", home, "wait 2 minutes", "error: Not understood: \"wait 2 minutes\". {help}", nullptr},
+    {"wait_2_minutes", home, "wait 2 minutes", "wait 120000", ruling::minutes},
     {"compute", gc, "compute", "compute", nullptr},
     {"go", gc, "go", "compute", nullptr},
     {"compute_home", home, "compute", "error: no capability is open (open one first)", nullptr},

@@ -59,30 +59,13 @@ inline intent::ViewField& input_of(intent::PlannerView& view, std::string_view s
     return none;
 }
 
-// No input of this model has a unit, so a page is shown with an input in one, as the window shows an
-// input whose kind has a unit: the planner's units are tried on this program's pages.
-inline void shown_in(intent::PlannerView& view, std::string_view symbol, std::string unit) {
-    intent::ViewField& input = input_of(view, symbol);
-    input.unit = std::move(unit);
-    input.has_unit = true;
-}
+// Substrate remaining in a Michaelis-Menten reaction (S0 10, Vmax 1, Km 2, t 5): numbers of
+// several meanings.
+inline intent::PlannerView progress_view() { return program_page("bio_michaelis_menten_progress"); }
 
-// Substrate remaining in a Michaelis-Menten reaction (S0 10, Vmax 1, Km 2, t 5), its elapsed time in
-// seconds: numbers of several meanings, one of them with a unit.
-inline intent::PlannerView progress_view() {
-    intent::PlannerView view = program_page("bio_michaelis_menten_progress");
-    shown_in(view, "t", "s");
-    return view;
-}
-
-// The chemostat's steady state (mu_max 1, Ks 1, Y 0.5, D 0.5, S0 10), its two rates in Hz (1/s):
-// two inputs of one quantity, and a unit with a prefix that a bare "k" or "M" completes.
-inline intent::PlannerView chemostat_view() {
-    intent::PlannerView view = program_page("bio_chemostat_steady_state");
-    shown_in(view, "mu_max", "Hz");
-    shown_in(view, "D", "Hz");
-    return view;
-}
+// The chemostat's steady state (mu_max 1, Ks 1, Y 0.5, D 0.5, S0 10): two inputs of one quantity,
+// rates.
+inline intent::PlannerView chemostat_view() { return program_page("bio_chemostat_steady_state"); }
 
 // Pages the planner's tests plan on, some with inputs changed as a user would have changed them.
 enum class Page {

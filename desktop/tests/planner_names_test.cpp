@@ -115,9 +115,10 @@ TEST(TextStems, CutsAtEveryNonLetter) {
 }
 
 TEST(FirstSymbolWord, FindsSymbolLikeWordsButNotUnits) {
-    for (const char* symbol : {"R1", "ATP", "x2", "R_L", "DNA"})
+    // "MHz" and "KHZ" are no unit of this program: written so, they look like symbols.
+    for (const char* symbol : {"R1", "ATP", "x2", "R_L", "DNA", "MHz", "KHZ"})
         EXPECT_EQ(first_symbol_word(words(symbol)).value_or(""), symbol) << symbol;
-    for (const char* other : {"R", "Vin", "kV", "MHz", "KHZ", "seq", "1R", "R-1", "ABCDEFG"})
+    for (const char* other : {"R", "Vin", "kV", "seq", "1R", "R-1", "ABCDEFG"})
         EXPECT_FALSE(first_symbol_word(words(other))) << other;
     EXPECT_EQ(first_symbol_word(words("set seq to ATGC and R1")).value_or(""), "ATGC");
 }

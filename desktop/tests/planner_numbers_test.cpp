@@ -69,9 +69,11 @@ TEST_P(ReadSentenceValue, ReadsTheValueAndItsUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, ReadSentenceValue,
-    ::testing::Values(ValueCase{"plus_sign_dropped_with_unit", "+120 ohm", 0, true, "120", 120, "ohm", 2},
-                      ValueCase{"negative_volts", "-5 V", 0, true, "-5", -5, "V", 2},
-                      ValueCase{"exponent_text_as_written", "1e3 Hz", 0, true, "1e3", 1000, "Hz", 2},
+    ::testing::Values(ValueCase{"plus_sign_dropped_with_unit", "+120 s", 0, true, "120", 120, "s", 2},
+                      ValueCase{"negative_minutes", "-5 minutes", 0, true, "-5", -5, "min", 2},
+                      ValueCase{"exponent_text_as_written", "1e3 ms", 0, true, "1e3", 1000, "ms", 2},
+                      // A unit of an input is the reader's to read: the number alone is the planner's.
+                      ValueCase{"unit_of_an_input_left_to_the_reader", "50 mM", 0, true, "50", 50, "", 1},
                       ValueCase{"leading_point", ".5", 0, true, ".5", 0.5, "", 1},
                       ValueCase{"trailing_point_not_a_number", "5.", 0, false},
                       ValueCase{"two_signs_not_a_number", "++5", 0, false},
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"half_alone", "half", 0, false},
                       ValueCase{"half_a_second", "half a second", 0, true, "0.5", 0.5, "s", 3},
                       ValueCase{"half_an_hour_has_no_unit", "half an hour", 0, true, "0.5", 0.5, "", 2},
-                      ValueCase{"ten_k_ohm", "ten k ohm", 0, true, "10", 10, "kohm", 3},
+                      ValueCase{"ten_percent", "ten per cent", 0, true, "10", 10, "%", 3},
                       ValueCase{"dozen_is_no_number", "dozen", 0, false}, ValueCase{"position_outside", "5", 1, false},
                       ValueCase{"beyond_range_is_infinite_text_kept", "1e999", 0, true, "1e999",
                                 std::numeric_limits<double>::infinity(), "", 1}));

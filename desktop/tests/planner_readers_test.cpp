@@ -61,7 +61,10 @@ TEST(LaterReaders, ClausesLeftToOthers) {
     EXPECT_TRUE(not_read(intent::plan_figure_request(words("next result"), page)));
     EXPECT_TRUE(not_read(intent::plan_figure_request(words("go back to the home page"), page)));
     EXPECT_TRUE(not_read(intent::plan_resize(words("resize the window to 1600 by 1000 by 2"))));
-    EXPECT_TRUE(not_read(intent::plan_wait(words("wait 3 volts"))));
+    // A wait reads its number and leaves a word that is no unit of time unread.
+    const auto volts = words("wait 3 volts");
+    const intent::ClauseOutcome waited = intent::plan_wait(volts);
+    EXPECT_TRUE(not_read(waited) || !intent::every_word_read(volts, std::get<intent::PlanPiece>(waited).read));
     EXPECT_TRUE(not_read(intent::plan_compute_or_reset(words("reset to defaults"), "capability")));
     EXPECT_TRUE(not_read(intent::plan_tab_request(words("show the graphs now"), page)));
     EXPECT_TRUE(not_read(intent::plan_search(words("find GC content"))));
@@ -288,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuestionCase{"too_few_letter_words", "what is it", false},
                       QuestionCase{"interface_word", "show the figure", false},
                       QuestionCase{"interface_word_wins", "what is the figure of 5 kohm and 2 mA", false},
-                      QuestionCase{"quantities", "resistance 5 kohm current 2 mA", true},
+                      QuestionCase{"quantities", "elapsed time 5 s and Km 2", true},
                       QuestionCase{"percent_only", "5 % of 200", false},
                       QuestionCase{"question_mark", "gc content of this sequence?", true},
                       QuestionCase{"short_question_mark", "gc content?", false},

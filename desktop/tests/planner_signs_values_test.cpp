@@ -23,18 +23,18 @@ std::string planned(const std::string& sentence, const std::string& page) {
     return talvio::planner_test::outcome(sentence, page);
 }
 
-constexpr const char* kinetics = "bio_michaelis_menten_time";  // Km 2, Vmax 1
+constexpr const char* kinetics = "bio_michaelis_menten_time";    // Km 2, Vmax 1
 constexpr const char* alignment = "bio_global_alignment_score";  // match 1, gap -1
 constexpr const char* gc = "bio_gc_content";
 constexpr const char* diversity = "bio_shannon_diversity";
-constexpr const char* moran = "bio_moran_fixation";          // N 10
-constexpr const char* melting = "bio_tm_nearest_neighbor";   // Na 50, its meaning in mM
-constexpr const char* protein = "bio_protein_mass";          // seq, a protein's letters
-constexpr const char* parsimony = "bio_fitch_parsimony";     // tree, states
-constexpr const char* species_area = "bio_species_area";    // A, S
+constexpr const char* moran = "bio_moran_fixation";                  // N 10
+constexpr const char* melting = "bio_tm_nearest_neighbor";           // Na 50, its meaning in mM
+constexpr const char* protein = "bio_protein_mass";                  // seq, a protein's letters
+constexpr const char* parsimony = "bio_fitch_parsimony";             // tree, states
+constexpr const char* species_area = "bio_species_area";             // A, S
 constexpr const char* recombination = "bio_recombination_fraction";  // d_cM, in centimorgans
-constexpr const char* chao1 = "bio_chao1";                   // counts, form bias_corrected or classic
-constexpr const char* affine = "bio_global_alignment_affine";  // open, extend
+constexpr const char* chao1 = "bio_chao1";                           // counts, form bias_corrected or classic
+constexpr const char* affine = "bio_global_alignment_affine";        // open, extend
 
 struct SentenceCase {
     const char* name;
@@ -68,20 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"negative_word", kinetics, "set Km to negative 2", "set Km -2"},
         SentenceCase{"plus_word", alignment, "set match to plus two", "set match 2"},
         SentenceCase{"en_dash_joined", kinetics, "set Km to \u20132", "set Km -2"},
-        SentenceCase{"em_dash_joined", alignment, "set gap to \u20142", "error: gap: '\xE2\x80\x94" "2' is not a number; write only the value of gap (score of each gap position (<= 0))"},
-        SentenceCase{"dash_standing_alone", kinetics, "set Km to \u2013 2", "error: Km: '\xE2\x80\x93' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"two_signs", kinetics, "set Km to minus minus 5", "error: Km: 'minus minus 5' is not a number; write only the value of Km (Michaelis constant (concentration))"},
-        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5", "error: Km: 'minus \xE2\x80\x93 5' is not a number; one value is needed for Km"},
-        SentenceCase{"dash_before_no_number", kinetics, "set \u2013 Km to 5", "error: Not understood: \"set \u2013 Km to 5\". {help}"},
+        SentenceCase{"em_dash_joined", alignment, "set gap to \u20142",
+                     "error: gap: '\xE2\x80\x94"
+                     "2' is not a number; write only the value of gap (score of each gap position (<= 0))"},
+        SentenceCase{
+            "dash_standing_alone", kinetics, "set Km to \u2013 2",
+            "error: Km: '\xE2\x80\x93' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "two_signs", kinetics, "set Km to minus minus 5",
+            "error: Km: 'minus minus 5' is not a number; write only the value of Km (Michaelis constant (concentration))"},
+        SentenceCase{"sign_then_dash", kinetics, "set Km to minus \u2013 5",
+                     "error: Km: 'minus \xE2\x80\x93 5' is not a number; one value is needed for Km"},
+        SentenceCase{"dash_before_no_number", kinetics, "set \u2013 Km to 5",
+                     "error: Not understood: \"set \u2013 Km to 5\". {help}"},
         SentenceCase{"increase_by_half", kinetics, "increase Km by half", "set Km 3"},
         SentenceCase{"raise_by_half", kinetics, "raise Vmax by half", "set Vmax 1.5"},
         SentenceCase{"decrease_by_half", kinetics, "decrease Km by half", "set Km 1"},
         SentenceCase{"one_and_a_half_times", kinetics, "make Km one and a half times bigger", "set Km 3"},
         SentenceCase{"two_and_a_half_times", kinetics, "make Km two and a half times bigger", "set Km 5"},
         SentenceCase{"mixed_number_set", kinetics, "set Km to five and a half", "set Km 5.5"},
-        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2", "error: Km: '1 1' has a blank inside one number: write 11, or give one value"},
-        SentenceCase{"mixed_figures_change", kinetics, "increase Km by 1 1/2", "error: Not understood: \"increase Km by 1 1/2\". {help}"},
-        SentenceCase{"and_a_quarter", kinetics, "set Km to two and a quarter", "error: Not understood: \"set Km to two and a quarter\". {help}"}));
+        SentenceCase{"mixed_figures", kinetics, "set Km to 1 1/2",
+                     "error: Km: '1 1' has a blank inside one number: write 11, or give one value"},
+        SentenceCase{"mixed_figures_change", kinetics, "increase Km by 1 1/2",
+                     "error: Not understood: \"increase Km by 1 1/2\". {help}"},
+        SentenceCase{"and_a_quarter", kinetics, "set Km to two and a quarter",
+                     "error: Not understood: \"set Km to two and a quarter\". {help}"}));
 
 class ValuesCheckedAtPlanning : public ::testing::TestWithParam<SentenceCase> {};
 TEST_P(ValuesCheckedAtPlanning, OnlyWhenTheInputTakesThem) { expect_plan(GetParam()); }
@@ -90,14 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sentences, ValuesCheckedAtPlanning,
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
-        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol",
-                     "error: " NUCLEIC_ACID_MIXTURE},
-        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now",
-                     "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "error: " NUCLEIC_ACID_MIXTURE},
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1",
                      "error: Global alignment score (Needleman-Wunsch, linear gaps): seq2 must be letters only."},
-        SentenceCase{"should_be", gc, "the sequence should be GATTACA",
-                     "set seq GATTACA"},
+        SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
                      "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
                      "comma: write 500 or 0.500"},
@@ -115,8 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
         SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
                      "error: the open capability has no input \"\": its inputs are S0, Vmax, Km, X"},
-        SentenceCase{"connector_twice", kinetics, "set Km to to 5", "error: Km: 'to 5' is not a number; one value is needed for Km"},
-        SentenceCase{"connector_before_the_name", kinetics, "set to Km to 5", "error: Not understood: \"set to Km to 5\". {help}"},
+        SentenceCase{"connector_twice", kinetics, "set Km to to 5",
+                     "error: Km: 'to 5' is not a number; one value is needed for Km"},
+        SentenceCase{"connector_before_the_name", kinetics, "set to Km to 5",
+                     "error: Not understood: \"set to Km to 5\". {help}"},
         SentenceCase{"value_of", kinetics, "set the value of Km to 5", "set Km 5"},
         SentenceCase{"should_be_a_number", kinetics, "Km should be 5", "set Km 5"}));
 
@@ -128,40 +138,59 @@ TEST_P(Comparisons, AreRefusedOrAnswered) { expect_plan(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Sentences, Comparisons,
     ::testing::Values(
-        SentenceCase{"greater", kinetics, "Km > 5",
-                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"greater_or_equal", kinetics, "Km >= 5",
-                     "error: \">=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"greater_or_equal_sign", kinetics, "Km \u2265 5",
-                     "error: \"\u2265\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"less_or_equal", kinetics, "Km <= 5",
-                     "error: \"<=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"less_or_equal_sign", kinetics, "Km \u2264 5",
-                     "error: \"\u2264\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"not_equal", kinetics, "Km != 5",
-                     "error: \"!=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"not_equal_sign", kinetics, "Km \u2260 5",
-                     "error: \"\u2260\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"less_or_greater", kinetics, "Km <> 5",
-                     "error: \"<>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"after_a_verb", kinetics, "set Km > 5",
-                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"before_politeness", kinetics, "Km > 5 please",
-                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"in_a_first_clause", kinetics, "Km < 1 and Vmax > 2",
-                     "error: \"<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"arrow_spelling", kinetics, "Km => 5",
-                     "error: \"=>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"reversed_spelling", kinetics, "Km =< 5",
-                     "error: \"=<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"slanted_sign", kinetics, "Km \u2a7d 5",
-                     "error: \"\u2a7d\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"in_a_search", kinetics, "search for Km > 5",
-                     "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
-        SentenceCase{"question_greater", kinetics, "is Km > 5?", " say: Km (Michaelis constant (concentration)) is set to 2."},
-        SentenceCase{"question_mark_only", kinetics, "Km < 5?", " say: Km (Michaelis constant (concentration)) is set to 2."},
-        SentenceCase{"question_at_least", kinetics, "is Km \u2265 1", " say: Km (Michaelis constant (concentration)) is set to 2."},
-        SentenceCase{"not_equal_in_words", kinetics, "Km not equal 5", "error: Not understood: \"Km not equal 5\". {help}"}));
+        SentenceCase{
+            "greater", kinetics, "Km > 5",
+            "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "greater_or_equal", kinetics, "Km >= 5",
+            "error: \">=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "greater_or_equal_sign", kinetics, "Km \u2265 5",
+            "error: \"\u2265\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "less_or_equal", kinetics, "Km <= 5",
+            "error: \"<=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "less_or_equal_sign", kinetics, "Km \u2264 5",
+            "error: \"\u2264\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "not_equal", kinetics, "Km != 5",
+            "error: \"!=\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "not_equal_sign", kinetics, "Km \u2260 5",
+            "error: \"\u2260\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "less_or_greater", kinetics, "Km <> 5",
+            "error: \"<>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "after_a_verb", kinetics, "set Km > 5",
+            "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "before_politeness", kinetics, "Km > 5 please",
+            "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "in_a_first_clause", kinetics, "Km < 1 and Vmax > 2",
+            "error: \"<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "arrow_spelling", kinetics, "Km => 5",
+            "error: \"=>\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "reversed_spelling", kinetics, "Km =< 5",
+            "error: \"=<\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "slanted_sign", kinetics, "Km \u2a7d 5",
+            "error: \"\u2a7d\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{
+            "in_a_search", kinetics, "search for Km > 5",
+            "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        SentenceCase{"question_greater", kinetics, "is Km > 5?",
+                     " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"question_mark_only", kinetics, "Km < 5?",
+                     " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"question_at_least", kinetics, "is Km \u2265 1",
+                     " say: Km (Michaelis constant (concentration)) is set to 2."},
+        SentenceCase{"not_equal_in_words", kinetics, "Km not equal 5",
+                     "error: Not understood: \"Km not equal 5\". {help}"}));
 
 // A factor with "%" or "percent" is a fraction; with any other unit it is no factor. An amount added
 // with a unit of the input's own meaning is read as a question reads it.
@@ -178,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_on_a_molar_input", melting, "multiply Na by 10%", "set Na 5"},
         SentenceCase{"divide_by_zero_percent", kinetics, "divide Km by 0%", "error: dividing by zero is not a value"},
         SentenceCase{"factor_in_mM", kinetics, "multiply Km by 2 mM", "error: a factor has no unit: 'mM'"},
-        SentenceCase{"factor_in_seconds", kinetics, "multiply Km by 3 seconds", "error: a factor has no unit: 's'"},
+        SentenceCase{"factor_in_seconds", kinetics, "multiply Km by 3 seconds",
+                     "error: a factor has no unit: 'seconds'"},
         SentenceCase{"factor_in_kg", kinetics, "divide Km by 2 kg", "error: a factor has no unit: 'kg'"},
         SentenceCase{"factor_with_a_prefix", kinetics, "multiply Km by 2 k", "error: a factor has no unit: 'k'"},
         SentenceCase{"add_in_its_own_unit", melting, "increase Na by 10 mM", "set Na 60"},
@@ -191,14 +221,15 @@ TEST_P(BlankBetweenFigures, IsRefusedAsOneNumberOrTwo) { expect_plan(GetParam())
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, BlankBetweenFigures,
-    ::testing::Values(
-        SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6", "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
-        SentenceCase{"grouped_thousands", kinetics, "set Km to 10 000",
-                     "error: Km: '10 000' has a blank inside one number: write 10000, or give one value"},
-        SentenceCase{"change_by_two_figures", kinetics, "increase Km by 1 0",
-                     "error: '1 0' has a blank inside one number: write 10, or give one value"},
-        SentenceCase{"two_inputs_set_apart", kinetics, "set Km to 5 and Vmax to 6", "set Km 5 | set Vmax 6"},
-        SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "set counts 1 2 3"}));
+    ::testing::Values(SentenceCase{"set_to_two_figures", kinetics, "set Km to 5 6",
+                                   "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
+                      SentenceCase{"grouped_thousands", kinetics, "set Km to 10 000",
+                                   "error: Km: '10 000' has a blank inside one number: write 10000, or give one value"},
+                      SentenceCase{"change_by_two_figures", kinetics, "increase Km by 1 0",
+                                   "error: '1 0' has a blank inside one number: write 10, or give one value"},
+                      SentenceCase{"two_inputs_set_apart", kinetics, "set Km to 5 and Vmax to 6",
+                                   "set Km 5 | set Vmax 6"},
+                      SentenceCase{"a_list_input", diversity, "set counts to 1 2 3", "set counts 1 2 3"}));
 
 // "plus" and "minus" right after an input's name change it; where a value begins they are its sign.
 class PlusAndMinus : public ::testing::TestWithParam<SentenceCase> {};
@@ -256,25 +287,32 @@ TEST_P(ReferencesAsText, AreNeverTheText) { expect_plan(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Sentences, ReferencesAsText,
     ::testing::Values(
-        SentenceCase{"reference_it", protein, "set seq to it",
-                     "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{"reference_that", protein, "set seq to that",
-                     "error: \"that\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{"reference_this", protein, "set seq to this",
-                     "error: \"this\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{"reference_same", protein, "set seq to same",
-                     "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{"reference_again", protein, "set seq to again",
-                     "error: \"again\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{"the_same", protein, "set seq to the same",
-                     "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "reference_it", protein, "set seq to it",
+            "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "reference_that", protein, "set seq to that",
+            "error: \"that\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "reference_this", protein, "set seq to this",
+            "error: \"this\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "reference_same", protein, "set seq to same",
+            "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "reference_again", protein, "set seq to again",
+            "error: \"again\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{
+            "the_same", protein, "set seq to the same",
+            "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
         SentenceCase{"change_word_twice", protein, "set seq to twice",
                      "error: \"twice\" is no value of seq: write the value itself"},
         SentenceCase{"change_word_half", protein, "set seq to half",
                      "error: \"half\" is no value of seq: write the value itself"},
         SentenceCase{"change_word_double", protein, "set seq to double",
                      "error: \"double\" is no value of seq: write the value itself"},
-        SentenceCase{"that_after_a_value", alignment, "set seq1 to ACGT and seq2 to that", "set seq1 ACGT | set seq2 ACGT"},
+        SentenceCase{"that_after_a_value", alignment, "set seq1 to ACGT and seq2 to that",
+                     "set seq1 ACGT | set seq2 ACGT"},
         SentenceCase{"the_same_after_a_value", alignment, "set seq1 to ACGT and set seq2 to the same",
                      "set seq1 ACGT | set seq2 ACGT"}));
 
@@ -287,34 +325,48 @@ TEST_P(MarksBeforeAValue, AreRefusedOrCarryIt) { expect_plan(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Sentences, MarksBeforeAValue,
     ::testing::Values(
-        SentenceCase{"plus_apart", moran, "N + 5",
-                     "error: '+' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"times_star", moran, "N * 3",
-                     "error: '*' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"divided_slash", moran, "N / 2",
-                     "error: '/' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"division_sign", moran, "N \u00f7 2",
-                     "error: '\u00f7' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"add_to", moran, "N += 5",
-                     "error: '+=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"tilde", moran, "r ~ 2",
-                     "error: '~' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"approximately", moran, "r \u2248 2",
-                     "error: '\u2248' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"minus_apart", moran, "N - 5",
-                     "error: '-' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"times_sign", moran, "N \u00d7 3",
-                     "error: '\u00d7' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"take_from", moran, "N -= 5",
-                     "error: '-=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"at_most_words", moran, "N at most 5",
-                     "error: 'at most' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"congruent_sign", moran, "r \u2245 2",
-                     "error: '\u2245' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"about_after_is", moran, "set N is about 20",
-                     "error: 'about' between N and 20 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
-        SentenceCase{"around_after_to", kinetics, "set Km to around 3",
-                     "error: 'around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "plus_apart", moran, "N + 5",
+            "error: '+' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "times_star", moran, "N * 3",
+            "error: '*' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "divided_slash", moran, "N / 2",
+            "error: '/' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "division_sign", moran, "N \u00f7 2",
+            "error: '\u00f7' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "add_to", moran, "N += 5",
+            "error: '+=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "tilde", moran, "r ~ 2",
+            "error: '~' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "approximately", moran, "r \u2248 2",
+            "error: '\u2248' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "minus_apart", moran, "N - 5",
+            "error: '-' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "times_sign", moran, "N \u00d7 3",
+            "error: '\u00d7' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "take_from", moran, "N -= 5",
+            "error: '-=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "at_most_words", moran, "N at most 5",
+            "error: 'at most' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "congruent_sign", moran, "r \u2245 2",
+            "error: '\u2245' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "about_after_is", moran, "set N is about 20",
+            "error: 'about' between N and 20 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+        SentenceCase{
+            "around_after_to", kinetics, "set Km to around 3",
+            "error: 'around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
         SentenceCase{"increase_in_words", moran, "increase N by 5", "set N 15"},
         SentenceCase{"plus_in_words", moran, "N plus 5", "set N 15"},
         SentenceCase{"times_in_words", moran, "N times 3", "set N 30"},
@@ -336,8 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_of_a_fraction", kinetics, "X = 35 %", "set X 0.35"},
         SentenceCase{"percent_by_meaning", kinetics, "set the conversion to 25%", "set X 0.25"},
         SentenceCase{"percent_word", kinetics, "set X to 90 percent", "set X 0.9"},
-        SentenceCase{"percent_of_no_fraction", kinetics, "set Km to 250 %",
-                     "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"increase Km by 10%\")"},
+        SentenceCase{
+            "percent_of_no_fraction", kinetics, "set Km to 250 %",
+            "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 2.5\")"},
         SentenceCase{"point_apart_from_its_digits", moran, "set r to 0. 15",
                      "error: r: '0. 15' has a blank inside one number: write 0.15, or give one value"},
         SentenceCase{"signed_point_apart", moran, "set r to -1. 5",
@@ -369,14 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
         SentenceCase{"per_cent_of_no_fraction", kinetics, "set Km to 5 per cent",
                      "error: Km: '5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
-                     "write its value without '%' (say \"increase Km by 10%\")"},
+                     "write its value without '%' (say \"multiply Km by 0.05\")"},
         SentenceCase{"per_cent_of_a_fraction", kinetics, "set X to 5 per cent", "set X 0.05"},
         SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
         SentenceCase{"choice_in_capitals", chao1, "set form to Bias Corrected", "set form bias_corrected"},
-        SentenceCase{"choice_number_in_words", diversity, "set base to TEN",
-                     "error: base: one of e, 2, 10; got 'TEN'"},
-        SentenceCase{"number_in_quotes", alignment, "set mismatch to '-1'",
-                     "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
+        SentenceCase{"choice_number_in_words", diversity, "set base to TEN", "error: base: one of e, 2, 10; got 'TEN'"},
+        SentenceCase{
+            "number_in_quotes", alignment, "set mismatch to '-1'",
+            "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
         SentenceCase{"dash_apart_from_its_number", affine, "set open to - 5",
                      "error: open: '-' between open and 5 is not read: write the value of open itself, with only "
                      "\"=\" or \":\" before it"},
@@ -403,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
         SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",
                      "error: Km: '50 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
-                     "write its value without '%' (say \"increase Km by 10%\")"},
+                     "write its value without '%' (say \"multiply Km by 0.5\")"},
         SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
 // A value reached by a change is checked as a set one is; one whose sign the change turned is checked

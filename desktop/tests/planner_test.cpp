@@ -318,11 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
     Figures, Planning,
     ::testing::Values(
         PlanCase{"figure_by_title", gc_page, "{}", "show the gc content graph", "enlarge 2"},
-        PlanCase{"level_titles", gc_page,
-                 R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
-                 "show the gc content graph",
-                 "error: more than one figure fits: 1 \"GC content DNA\"; 2 \"GC content RNA\" (say \"enlarge figure 1\" "
-                 "or \"enlarge figure 2\")"},
+        PlanCase{
+            "level_titles", gc_page,
+            R"({"figures": {"items": [{"title": "GC content DNA"}, {"title": "GC content RNA"}]}})",
+            "show the gc content graph",
+            "error: more than one figure fits: 1 \"GC content DNA\"; 2 \"GC content RNA\" (say \"enlarge figure 1\" "
+            "or \"enlarge figure 2\")"},
         // The two chi-square figures differ only in the case of "aa" and "Aa": their titles are level.
         PlanCase{"chi_square_titles_level", hw_page, "{}", "show the chi-square plot",
                  "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
@@ -424,8 +425,7 @@ constexpr const char* shannon_own_page = "page:bio_shannon_diversity";
 // A number that is one of a choice input's choices as written, on the page that lists it.
 INSTANTIATE_TEST_SUITE_P(ListedNumbers, Planning,
                          ::testing::Values(PlanCase{"base_2", shannon_own_page, "{}", "set base to 2", "set base 2"},
-                                           PlanCase{"base_10", shannon_own_page, "{}", "set base to 10",
-                                                    "set base 10"},
+                                           PlanCase{"base_10", shannon_own_page, "{}", "set base to 10", "set base 10"},
                                            PlanCase{"base_3", shannon_own_page, "{}", "set base to 3",
                                                     "error: base: one of e, 2, 10; got '3'"},
                                            PlanCase{"base_ten", shannon_own_page, "{}", "set base to ten",
@@ -593,9 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"x_joined_bigger", mm_time_page, "{}", "make Vmax 3x bigger", "set Vmax 3"},
                       PlanCase{"times_sign", mm_time_page, "{}", "make Km 4× smaller", "set Km 0.5"},
                       PlanCase{"fold_joined_up", mm_time_page, "{}", "raise Vmax tenfold", "set Vmax 10"},
-                      PlanCase{"to_percentage", mm_time_page, "{}", "lower Vmax to 80%",
-                               "error: \"to 80%\" names no value of Vmax: write \"by 80%\" to change it by a "
-                               "percentage, or the value itself"},
+                      PlanCase{"to_percentage", mm_time_page, "{}", "lower Vmax to 80%", "set Vmax 0.8"},
                       PlanCase{"filler_symbol", mm_time_page, "{}", "double X", "set X 1"},
                       PlanCase{"after_a_set", mm_time_page, "{}", "set Km to 5 and make it 10x smaller",
                                "set Km 5 | set Km 0.5"}));
@@ -703,15 +701,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"screenshot_now_please", "home", "{}", "take a screenshot now please", "screenshot screenshot.png"},
         PlanCase{"banner_closed_now", gc_page, R"({"reading": {}})", "close the banner now", "close reading"},
         PlanCase{"set_just_now", mm_time_page, "{}", "set Vmax to 2 just now", "set Vmax 2"},
-        PlanCase{"close_enlarged_chart", hw_page, R"({"enlarged": {"index": 3}})", "close the enlarged chart",
-                 "close"},
+        PlanCase{"close_enlarged_chart", hw_page, R"({"enlarged": {"index": 3}})", "close the enlarged chart", "close"},
         PlanCase{"close_big_graph_nothing_enlarged", hw_page, "{}", "close the big graph",
                  "error: nothing to close: no figure is enlarged and the About box is not open"},
         PlanCase{"previous_graphs", hw_page, "{}", "previous graphs", "previous figure"},
         PlanCase{"next_plots", hw_page, "{}", "next plots", "next figure"},
         PlanCase{"screenshot_of_the_plots", hw_page, "{}", "take a screenshot of the plots",
                  "screenshot screenshot-figures.png figures"},
-        PlanCase{"number_referred_and_checked", mm_time_page, "{}", "set S0 to 4 and Km to that", "set S0 4 | set Km 4"},
+        PlanCase{"number_referred_and_checked", mm_time_page, "{}", "set S0 to 4 and Km to that",
+                 "set S0 4 | set Km 4"},
         PlanCase{"reference_after_reset", mm_time_page, "{}", "set Km to 3, reset and set Vmax to it",
                  "error: \"it\" refers to no value written before it in this sentence: write the value of Vmax itself"},
         PlanCase{"reference_after_open", "home", "{}",
@@ -732,7 +730,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: no capability matches \"parameter distance\" (try search)"},
         PlanCase{"choice_named_by_its_meaning", "gc_content", shannon_page, "use nats",
                  "error: base is one of: e, 2, 10"},
-        PlanCase{"hill_plot_from_home", "home", "{}", "show me the Hill plot", "open computational_biology/bio_hill_plot"},
+        PlanCase{"hill_plot_from_home", "home", "{}", "show me the Hill plot",
+                 "open computational_biology/bio_hill_plot"},
         PlanCase{"figure_enlarged_from_home", "home", "{}", "show me the Punnett square plot bigger",
                  "error: there is no figure on screen (open a capability first)"},
         PlanCase{"second_one_after_search", "search:drift", "{}", "grab the second one",
@@ -772,16 +771,15 @@ constexpr const char* allele_counts_page = R"({"view": "capability", "model": {"
         {"symbol": "n_A", "meaning": "copies of allele A", "value": "30", "unit": "", "unit_default": "",
          "type": "integer"}]}})";
 
-INSTANTIATE_TEST_SUITE_P(SymbolCaseAcrossAnswerAndInputs, Planning,
-                         ::testing::Values(PlanCase{"input_in_its_exact_case", "", allele_counts_page, "what is n_A",
-                                                    " say: n_A (copies of allele A) is set to 30."},
-                                           PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page,
-                                                    "what is n_a", " say: Copies of allele a n_a is 70."},
-                                           PlanCase{"without_case_fits_value_and_input", "", allele_counts_page,
-                                                    "what is N_a",
-                                                    "error: N_a fits n_a and n_A: write the symbol as shown"},
-                                           PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40",
-                                                    "set n_A 40"}));
+INSTANTIATE_TEST_SUITE_P(
+    SymbolCaseAcrossAnswerAndInputs, Planning,
+    ::testing::Values(PlanCase{"input_in_its_exact_case", "", allele_counts_page, "what is n_A",
+                               " say: n_A (copies of allele A) is set to 30."},
+                      PlanCase{"answer_value_in_its_exact_case", "", allele_counts_page, "what is n_a",
+                               " say: Copies of allele a n_a is 70."},
+                      PlanCase{"without_case_fits_value_and_input", "", allele_counts_page, "what is N_a",
+                               "error: N_a fits n_a and n_A: write the symbol as shown"},
+                      PlanCase{"set_names_the_input", "", allele_counts_page, "set n_A to 40", "set n_A 40"}));
 
 // The quoted examples of a text, in order.
 std::vector<std::string> quoted_examples(std::string_view text) {
@@ -828,6 +826,25 @@ TEST(Planning, LongSentences) {
     const std::string clauses = outcome(repeated("open GC content and ", "set seq to ATGC, ", 10000, "compute"), home);
     EXPECT_TRUE(clauses.starts_with("open computational_biology/bio_gc_content | set seq ATGC | ")) << clauses;
     EXPECT_TRUE(clauses.ends_with("set seq ATGC | compute")) << clauses;
+}
+
+// A sentence's plan holds at most max_plan_actions steps: one more is refused while it is planned.
+TEST(Planning, StepsOfOneSentenceAreLimited) {
+    const Value home = report("search:", "{}");
+    auto clauses = [](std::string_view clause, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += (i ? ", " : "") + std::string(clause);
+        return text;
+    };
+    const std::string refused = "error: The sentence asks for more than 1000 steps: say it in shorter sentences.";
+    const std::string at_limit = outcome(clauses("go home", talvio::max_plan_actions), home);
+    EXPECT_TRUE(at_limit.starts_with("home | home")) << at_limit.substr(0, 80);
+    EXPECT_EQ(outcome(clauses("go home", talvio::max_plan_actions + 1), home), refused);
+    // The longest sentence of one short request repeated, and clauses of two steps each.
+    std::string longest;
+    while (longest.size() + 26 + 7 <= talvio::max_sentence_chars) longest += "show the navigation, then ";
+    EXPECT_EQ(outcome(longest + "go home", home), refused);
+    EXPECT_EQ(outcome(clauses("search for drift and choose the first", 501), home), refused);
 }
 
 // The sentences the Sentences section of docs/DESKTOP_AUTOMATION.md shows, each planned on the page
@@ -882,7 +899,9 @@ const DocumentedSentence documented_sentences[] = {
     {"decrease Km by 3", mm_time_page, "{}",
      "error: Km is 2 now, and this change would make it -1: write the value you want instead"},
     {"lower Vmax by 80%", mm_time_page, "{}", "set Vmax 0.2"},
-    {"lower Vmax to 80%", mm_time_page, "{}", "error: \"to 80%\" names no value of Vmax..."},
+    {"lower Vmax to 80%", mm_time_page, "{}", "set Vmax 0.8"},
+    {"increase Vmax to 110%", mm_time_page, "{}", "set Vmax 1.1"},
+    {"wait 2 minutes", home_page, "{}", "wait 120000"},
     {"set seq to GATTACA", gc_page, "{}", "set seq GATTACA"},
     {"set base to 2", shannon_own_page, "{}", "set base 2"},
     {"show me figure 2 bigger", gc_page, "{}", "enlarge 2"},
@@ -959,7 +978,8 @@ const DocumentedSentence documented_sentences[] = {
     {"set N to twenty five", moran_page, "{}", "set N 25"},
     {"set N to five twenty", moran_page, "{}",
      "error: \"five twenty\" is no number as English writes it: write the number in figures"},
-    {"set Km to 5 6", mm_time_page, "{}", "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
+    {"set Km to 5 6", mm_time_page, "{}",
+     "error: Km: '5 6' has a blank inside one number: write 56, or give one value"},
     {"set seq to it", "page:bio_protein_mass", "{}",
      "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
     {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}", "set seq1 ACGT | set seq2 ACGT"},

@@ -1,5 +1,4 @@
-// Unit words after a number, the quantity behind each unit text, and a value moved into the unit of
-// an input on screen.
+// The unit words the planner reads after a number: a wait's, and a change's percentage.
 #include "intent/units.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@ namespace {
 TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio::intent;
-using talvio::planner_test::field;
 using talvio::planner_test::words;
 
 struct UnitCase {
@@ -32,24 +30,18 @@ TEST_P(ReadUnitWord, GivesTheShortUnitText) {
     }
 }
 
+// Only the units of a wait and the percentage of a change: a unit of an input is the engine's reader's.
 INSTANTIATE_TEST_SUITE_P(
     Words, ReadUnitWord,
-    ::testing::Values(UnitCase{"kilo_ohms", "4.7 kilo ohms", "kohm", 2}, UnitCase{"k_ohm", "4.7 k ohm", "kohm", 2},
-                      UnitCase{"bare_k", "4.7 k", "k", 1}, UnitCase{"bare_capital_m", "2 M", "M", 1},
-                      UnitCase{"small_m_is_metre", "2 m", "m", 1}, UnitCase{"capital_m_ohm", "2 M ohm", "Mohm", 2},
-                      UnitCase{"per_cent", "10 per cent", "%", 2}, UnitCase{"percent", "10 percent", "%", 1},
-                      UnitCase{"percent_sign", "10 %", "%", 1}, UnitCase{"capital_mv_is_millivolt", "5 MV", "mV", 1},
-                      UnitCase{"small_mohm", "5 mohm", "mohm", 1}, UnitCase{"capital_mohm", "5 Mohm", "Mohm", 1},
-                      UnitCase{"milli_omega_is_no_unit", "5 mΩ", "", 0}, UnitCase{"mega_omega", "5 MΩ", "Mohm", 1},
-                      UnitCase{"kilo_omega", "5 kΩ", "kohm", 1}, UnitCase{"small_a_no_unit", "5 a", "", 0},
-                      UnitCase{"small_h_no_unit", "5 h", "", 0}, UnitCase{"capital_a", "5 A", "A", 1},
-                      UnitCase{"capital_h", "5 H", "H", 1}, UnitCase{"kpa_as_typed", "3 KPA", "KPA", 1},
-                      UnitCase{"khz_any_case", "3 KHZ", "kHz", 1}, UnitCase{"micro_sign", "3 µs", "us", 1},
-                      UnitCase{"greek_mu_no_unit", "3 μs", "", 0}, UnitCase{"volts", "5 volts", "V", 1},
-                      UnitCase{"hour_no_unit", "5 hour", "", 0}, UnitCase{"nano_amp_written", "5 nA", "nA", 1},
-                      UnitCase{"na_small_no_unit", "5 na", "", 0}, UnitCase{"milliwatt_written", "5 mW", "mW", 1},
-                      UnitCase{"mw_small_no_unit", "5 mw", "", 0}, UnitCase{"kilogram_as_typed", "5 kg", "kg", 1},
-                      UnitCase{"long_word_no_unit", "5 millihenries_x", "", 0}, UnitCase{"past_the_end", "5", "", 0}));
+    ::testing::Values(UnitCase{"seconds", "2 seconds", "s", 1}, UnitCase{"sec", "2 sec", "s", 1},
+                      UnitCase{"milliseconds", "2 ms", "ms", 1}, UnitCase{"minutes", "2 minutes", "min", 1},
+                      UnitCase{"minute", "1 minute", "min", 1}, UnitCase{"min", "2 min", "min", 1},
+                      UnitCase{"minutes_any_case", "2 Minutes", "min", 1}, UnitCase{"per_cent", "10 per cent", "%", 2},
+                      UnitCase{"percent", "10 percent", "%", 1}, UnitCase{"percent_sign", "10 %", "%", 1},
+                      UnitCase{"per_alone_no_unit", "10 per", "", 0}, UnitCase{"hour_no_unit", "5 hour", "", 0},
+                      UnitCase{"volts_no_unit", "5 volts", "", 0}, UnitCase{"kohm_no_unit", "5 kohm", "", 0},
+                      UnitCase{"millimolar_no_unit", "5 mM", "", 0}, UnitCase{"centimorgans_no_unit", "5 cM", "", 0},
+                      UnitCase{"kilogram_no_unit", "5 kg", "", 0}, UnitCase{"past_the_end", "5", "", 0}));
 
 TEST(DivisionMessage, IsTheFixedText) { EXPECT_EQ(division_message, "dividing by zero is not a value"); }
 

@@ -119,12 +119,12 @@ TEST(PlannerView, SetChangesTheFieldAndForgetsTheAnswer) {
     EXPECT_EQ(view.last_set_symbol, "Rx");
 }
 
-// No input of this model has a unit: the unit a set carries is shown on a page with its time in seconds.
+// A set without a unit leaves the input's unit as the page shows it; one that carries a unit gives it.
 TEST(PlannerView, SetTakesTheUnitItCarries) {
     PlannerView view = talvio::planner_test::progress_view();
     intent::apply_to_view(view, act::Set{"t", "5", std::nullopt});
     EXPECT_EQ(view.fields[3].symbol, "t");
-    EXPECT_EQ(view.fields[3].unit, "s");
+    EXPECT_EQ(view.fields[3].unit, "");
     intent::apply_to_view(view, act::Set{"t", "470", std::string("ms")});
     EXPECT_EQ(view.fields[3].unit, "ms");
 }

@@ -13,7 +13,6 @@
 #include "intent/set.hpp"
 #include "intent/units.hpp"
 #include "intent/words.hpp"
-#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -22,14 +21,19 @@ namespace msg {
 constexpr std::string_view which_input = "which input? The inputs are {}";
 constexpr std::string_view no_such_input = "the open capability has no input \"{}\": its inputs are {}";
 constexpr std::string_view not_a_number = "{} is \"{}\" now: only a number can be made larger or smaller";
+constexpr std::string_view not_read_now = "{} is \"{}\" now, which is no number to change: {}";
 constexpr std::string_view not_finite = "the new value of {} is not a finite number";
 constexpr std::string_view lost_to_zero =
     "the new value of {} is too small to tell from 0, which this change does not ask for: write the value you want "
     "instead";
 constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
 constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
-constexpr std::string_view to_percentage =
-    "\"to {}%\" names no value of {}: write \"by {}%\" to change it by a percentage, or the value itself";
+constexpr std::string_view share_or_value =
+    "\"to {}%\" may be the value of {} or {}% of its value now: write the value you want itself";
+constexpr std::string_view share_not_whole =
+    "{}% of {} is {}, and {} takes whole numbers only: write the value you want instead";
+constexpr std::string_view share_against =
+    "{}% of {} would make it {}, which \"{}\" does not ask for: write the value you want instead";
 constexpr std::string_view factor_unit = "a factor has no unit: '{}'";
 constexpr std::string_view factor_unit_amount = "'{}' is no unit of {}: write the amount without it";
 constexpr std::string_view past_zero =
@@ -53,9 +57,8 @@ constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "grea
 constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
 constexpr std::string_view reference_words[] = {"it", "that", "this"};
 // Words after which "plus" or "minus" begins a value, as its sign.
-constexpr std::string_view sign_leaders[] = {"to",   "by",     "=",     "is",     "be",      "equals", "equal",
-                                             "at",   "as",     "of",    "with",   "becomes", "into",   "should",
-                                             "on",   "from"};
+constexpr std::string_view sign_leaders[] = {"to", "by", "=",    "is",      "be",   "equals", "equal", "at",
+                                             "as", "of", "with", "becomes", "into", "should", "on",    "from"};
 
 // What a form does to the value on screen.
 enum class Change { Factor, Divide, Add, Percent, SetTo };
@@ -66,11 +69,11 @@ struct Reading {
     std::optional<SentenceValue> amount;  // Add (signed by `sign`), Percent, SetTo
     std::vector<Word> amount_after;       // the words written after the amount's number: its unit
     double sign = 1;
-    bool keeps_sign = false;              // a change in words keeps the value on its side of zero
-    bool written_factor = false;          // "10x", "a factor of 10": must be more than zero
-    size_t name_from = 0;                 // the input's name: words [name_from, name_to)
+    bool keeps_sign = false;      // a change in words keeps the value on its side of zero
+    bool written_factor = false;  // "10x", "a factor of 10": must be more than zero
+    size_t name_from = 0;         // the input's name: words [name_from, name_to)
     size_t name_to = 0;
-    bool asks_for_factor = false;         // "double" alone still asks which input
+    bool asks_for_factor = false;  // "double" alone still asks which input
     bool decrease = false;
     std::optional<std::string> factor_unit;  // a unit written after a factor, which takes none
 };
@@ -86,7 +89,7 @@ std::optional<double> fold_word(std::string_view word) {
     if (!word.ends_with("fold")) return std::nullopt;
     word.remove_suffix(4);
     if (word.ends_with('-')) word.remove_suffix(1);
-    if (looks_like_number(word)) return tal::parse_decimal_literal(word);
+    if (looks_like_number(word)) return figures_value(word);
     return number_word_value(word);
 }
 
@@ -98,11 +101,16 @@ std::optional<SentenceValue> number_spanning(const std::vector<Word>& k, size_t 
     return value;
 }
 
-// A quantity (a unit allowed) that takes exactly the words [at, end).
+// A quantity that takes the words [at, end): a number, with "%" or the words written after it (a
+// unit), which the reader of a value's text reads or refuses for the input.
 std::optional<SentenceValue> quantity_spanning(const std::vector<Word>& k, size_t at, size_t end) {
     if (at >= end) return std::nullopt;
     auto value = read_sentence_value(k, at);
-    if (!value || at + value->words != end) return std::nullopt;
+    if (!value || at + value->number_words > end) return std::nullopt;
+    if (at + value->words != end && value->unit) return std::nullopt;
+    // More figures after the number ("by 1 1/2", "by 1 0") are no unit: no form reads them.
+    for (size_t i = at + value->number_words; i < end; ++i)
+        if (k[i].text.find_first_of("0123456789") != std::string::npos) return std::nullopt;
     return value;
 }
 
@@ -277,9 +285,10 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                     Reading r;
                     r.change = first == "divide" ? Change::Divide : Change::Factor;
                     r.factor = number->value;
-                    // "by 50%" is by 0.5; any other unit makes no factor.
+                    // "by 50%" is by 0.5; any other word after the number makes no factor.
                     if (number->unit == "%") r.factor /= 100;
-                    else if (number->unit) r.factor_unit = number->unit;
+                    else if (at + number->number_words != n)
+                        r.factor_unit = written_text({k.begin() + std::ptrdiff_t(at + number->number_words), k.end()});
                     r.amount = std::move(number);
                     r.name_from = 1;
                     r.name_to = by;
@@ -294,7 +303,8 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
             if (k[j].lower == joiner)
                 if (auto amount = quantity_spanning(k, 1, j)) {
                     Reading r;
-                    r.amount_after.assign(k.begin() + std::ptrdiff_t(1 + amount->number_words), k.begin() + std::ptrdiff_t(j));
+                    r.amount_after.assign(k.begin() + std::ptrdiff_t(1 + amount->number_words),
+                                          k.begin() + std::ptrdiff_t(j));
                     r.change = amount->unit == "%" ? Change::Percent : Change::Add;
                     r.sign = add ? 1 : -1;
                     r.amount = std::move(amount);
@@ -341,16 +351,15 @@ std::optional<std::string> value_text(double value, const ViewField& field) {
     return std::to_string(static_cast<int64_t>(whole));
 }
 
-
 // An amount to add, in the input's own terms: a plain number as it is; with a unit, read by the
 // reader of a value's text for the input, which takes only the input's own unit.
 std::variant<double, std::string> amount_of(const ViewField& field, const SentenceValue& amount,
-                                           const std::vector<Word>& after, const PlannerView& view) {
+                                            const std::vector<Word>& after, const PlannerView& view) {
     if (after.empty()) return amount.value;
     auto read = read_set_text(field, amount, after, view);
     if (auto* message = std::get_if<std::string>(&read)) return std::move(*message);
     const std::string& text = std::get<SetValue>(read).text;
-    if (auto number = tal::parse_decimal_literal(text); number && std::isfinite(*number)) return *number;
+    if (auto number = figures_value(text); number && std::isfinite(*number)) return *number;
     return fmt::format(msg::factor_unit_amount, written_text(after), field.symbol);
 }
 }  // namespace
@@ -360,9 +369,8 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     // An article before "half" or "hundred" is part of the number ("one and a half").
     std::vector<Word> k;
     for (size_t i = 0; i < words.size(); ++i)
-        if (!is_meaningless(words[i]) ||
-            (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
-             is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
+        if (!is_meaningless(words[i]) || (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
+                                          is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
             k.push_back(words[i]);
     std::optional<Reading> form = read_form(k);
     if (!form) return NotRead{};
@@ -395,14 +403,34 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     }
 
     if (r.factor_unit) return fmt::format(msg::factor_unit, *r.factor_unit);
-    if (r.change == Change::SetTo) {
-        if (r.amount->unit == "%")
-            return fmt::format(msg::to_percentage, r.amount->text, field->symbol, r.amount->text);
-        return plan_set_value(*field, *r.amount, r.amount_after, view, all_read(words));
+    if (r.change == Change::SetTo && r.amount->unit == "%") {
+        // "lower Vmax to 80%" names a share of the value on screen, unless the input takes "80%" as a
+        // value of its own (a fraction), where the sentence may mean either.
+        if (!refused_value(*field, r.amount->text + "%", view))
+            return fmt::format(msg::share_or_value, r.amount->text, field->symbol, r.amount->text);
+        const double share = r.amount->value / 100;
+        if (r.decrease ? !(share < 1) : !(share > 1))
+            return fmt::format(msg::share_against, r.amount->text, field->symbol, r.decrease ? "larger" : "smaller",
+                               k.front().text);
+        // A share of a whole number that is no whole number names no value it takes.
+        const auto shown = shown_number(*field, view);
+        if (const auto* current = std::get_if<double>(&shown);
+            current && field->type == "integer" && std::round(*current * share) != *current * share)
+            return fmt::format(msg::share_not_whole, r.amount->text, field->symbol, number_text(*current * share),
+                               field->symbol);
+        r.change = Change::Factor;
+        r.factor = share;
     }
+    if (r.change == Change::SetTo) return plan_set_value(*field, *r.amount, r.amount_after, view, all_read(words));
 
-    auto current = tal::parse_decimal_literal(tal::text::trim(field->value));
-    if (!current) return fmt::format(msg::not_a_number, field->symbol, field->value);
+    // The value on screen, read as every door reads an input's text: a number the reader refuses
+    // ("1,5", "1e-400") is no number to change, and says why.
+    const auto shown = shown_number(*field, view);
+    if (const auto* reason = std::get_if<std::string>(&shown)) {
+        if (reason->empty()) return fmt::format(msg::not_a_number, field->symbol, field->value);
+        return fmt::format(msg::not_read_now, field->symbol, field->value, *reason);
+    }
+    const double* current = &std::get<double>(shown);
     double v = *current;
     bool asks_for_zero = false;
     switch (r.change) {
@@ -447,9 +475,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     if (auto refused = refused_value(*field, *text, view)) return std::move(*refused);
     if ((*current > 0 && v < 0) || (*current < 0 && v > 0))
         if (auto refused = refused_change(*field, *text, view)) return std::move(*refused);
-    std::optional<std::string> unit;
-    if (field->has_unit && !field->unit.empty()) unit = field->unit;
-    return read_piece({set_action(*field, std::move(*text), std::move(unit))}, all_read(words));
+    return read_piece({set_action(*field, std::move(*text), std::nullopt)}, all_read(words));
 }
 
 }  // namespace talvio::intent

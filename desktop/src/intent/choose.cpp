@@ -49,8 +49,8 @@ constexpr std::string_view moving_words[] = {"next", "other", "another", "altern
 // The words a choose clause reads: its verbs and nouns, and the ordinal.
 WordsRead choose_words_read(const std::vector<Word>& words, const std::optional<OrdinalAt>& ordinal) {
     WordsRead read = none_read(words);
-    for (WordList list : {WordList(reading_words), WordList(result_words), WordList(choose_verbs),
-                          WordList(moving_words)})
+    for (WordList list :
+         {WordList(reading_words), WordList(result_words), WordList(choose_verbs), WordList(moving_words)})
         mark_listed(read, words, list);
     mark_listed(read, words, {"list"});
     // "the second result from the list": "from" says where the result is chosen.
@@ -104,6 +104,9 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
         ++leading;
     }
     query.erase(query.begin(), query.begin() + std::ptrdiff_t(leading));
+    // Words without meaning at the query's end say nothing of what is searched for ("search for
+    // diversity now").
+    while (!query.empty() && is_meaningless(query.back())) query.pop_back();
     // What is searched for is free text: every word of it is read as the search's own words.
     return read_piece({act::Search{words_text(query)}}, all_read(words));
 }

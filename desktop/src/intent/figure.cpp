@@ -31,8 +31,8 @@ constexpr std::string_view request_words[] = {
     "big",    "large",   "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
     "of",     "on",      "in",     "larger",  "enlarged", "display", "versus",   "vs"};
 // Words for several figures: they name no one title ("a screenshot of the diagrams").
-constexpr std::string_view plural_figure_nouns[] = {"plots",    "graphs",   "charts",  "images",
-                                                    "figures",  "diagrams", "pictures", "drawings"};
+constexpr std::string_view plural_figure_nouns[] = {"plots",   "graphs",   "charts",   "images",
+                                                    "figures", "diagrams", "pictures", "drawings"};
 
 constexpr std::string_view next_words[] = {"following", "forward", "next"};
 constexpr std::string_view previous_words[] = {"prev", "back", "before", "earlier", "previous", "preceding"};
@@ -66,7 +66,8 @@ FigureReference title_reference(const std::vector<Word>& words, const PlannerVie
     for (size_t i = 0; i < words.size(); ++i) {
         const Word& word = words[i];
         // The stop words go as content_words leaves them out.
-        if (is_in(word.lower, request_words) || is_in(word.lower, plural_figure_nouns)) continue;
+        if (is_in(word.lower, request_words) || is_in(word.lower, plural_figure_nouns) || is_known_filler(word))
+            continue;
         // Cut at "-" as titles are: "chi-square" is the "chi" and "square" of a title.
         for (std::string& stem : phrase_stems({word})) {
             query.push_back(std::move(stem));
@@ -161,6 +162,48 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
     return title_reference(words, view, naming, read);
 }
 
+namespace {
+
+// The words of a short figure phrase that say something: without fillers, two words ending in "one".
+std::optional<std::vector<Word>> figure_phrase_words(const std::vector<Word>& words) {
+    std::vector<Word> said;
+    for (const Word& word : words)
+        if (!is_known_filler(word)) said.push_back(word);
+    if (said.size() != 2 || said.back().lower != "one") return std::nullopt;
+    return said;
+}
+
+}  // namespace
+
+bool is_figure_phrase(const std::vector<Word>& words, const PlannerView& view) {
+    const auto said = figure_phrase_words(words);
+    if (!said) return false;
+    const Word& first = said->front();
+    if (is_in(first.lower, next_words) || is_in(first.lower, previous_words)) return true;
+    return (view.current_figure || view.enlarged_figure) && find_ordinal({first}, 99).has_value();
+}
+
+ClauseOutcome plan_figure_phrase(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
+    const auto said = figure_phrase_words(words);
+    if (!said) return NotRead{};
+    load_planned_answer(view, answers);
+    if (view.figure_titles.empty()) return std::string(msg::none_on_screen);
+    const Word& first = said->front();
+    if (is_in(first.lower, next_words)) return read_piece({act::NextFigure{}}, all_read(words));
+    if (is_in(first.lower, previous_words)) return read_piece({act::PreviousFigure{}}, all_read(words));
+    const std::optional<uint64_t> position = find_ordinal({first}, view.figure_titles.size());
+    if (!position) return NotRead{};
+    FigureReference reference = numbered(*position, view.figure_titles.size());
+    if (auto* message = std::get_if<std::string>(&reference)) return std::move(*message);
+    const uint64_t k = std::get<uint64_t>(reference);
+    // As the figure before it was shown: enlarged, or one at a time.
+    if (view.enlarged_figure || !view.figures_one_at_a_time) {
+        view.enlarged_figure = k;
+        return read_piece({act::Enlarge{k}}, all_read(words));
+    }
+    return read_piece({act::Figure{k}}, all_read(words));
+}
+
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view, const AnswerSource& answers) {
     const bool next = has_any(words, next_words);
     const bool previous = has_any(words, previous_words);
@@ -168,9 +211,9 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
     // "next back figure" asks for two ways at once.
     if (next && previous) return NotRead{};
     WordsRead read = none_read(words);
-    for (WordList list : {WordList(request_words), WordList(next_words), WordList(previous_words),
-                          WordList(figure_words), WordList(zoom_words), WordList(show_verbs),
-                          WordList(plural_figure_words)})
+    for (WordList list :
+         {WordList(request_words), WordList(next_words), WordList(previous_words), WordList(figure_words),
+          WordList(zoom_words), WordList(show_verbs), WordList(plural_figure_words)})
         mark_listed(read, words, list);
     mark_listed(read, words, {"it", "this", "that", "in"});
     unmark_stray_prepositions(read, words);

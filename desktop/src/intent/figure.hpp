@@ -28,6 +28,13 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
                                       const AnswerSource& answers = model_answers(), WordsRead* read = nullptr,
                                       std::string_view naming = "enlarge figure {}");
 
+// Whether the clause is one of the short figure phrases ("next one", "the previous one", "the second
+// one" once a figure is shown), which are read before any input is looked for by its meaning's words.
+bool is_figure_phrase(const std::vector<Word>& words, const PlannerView& view);
+// The figure such a phrase names: the next or previous one, or the one counted.
+ClauseOutcome plan_figure_phrase(const std::vector<Word>& words, PlannerView& view,
+                                 const AnswerSource& answers = model_answers());
+
 ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& view,
                                   const AnswerSource& answers = model_answers());
 

@@ -92,6 +92,48 @@ SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::
 
 namespace {
 
+// The words of a text, as written, cut where names are cut.
+std::vector<std::string_view> written_words(std::string_view text) {
+    std::vector<std::string_view> found;
+    size_t run_start = std::string_view::npos;
+    for (auto it = tal::text::code_points(text).begin(); it != tal::text::code_points(text).end(); ++it) {
+        if (is_name_character(*it)) {
+            if (run_start == std::string_view::npos) run_start = it.byte_offset();
+        } else if (run_start != std::string_view::npos) {
+            found.push_back(text.substr(run_start, it.byte_offset() - run_start));
+            run_start = std::string_view::npos;
+        }
+    }
+    if (run_start != std::string_view::npos) found.push_back(text.substr(run_start));
+    return found;
+}
+
+// Among meanings that differ only in case ("number of AA individuals", "number of aa individuals"),
+// the one that holds more of the phrase's words in their own case than any other; none when the
+// meanings differ otherwise or the case tells none apart.
+const ViewField* most_in_case(const std::vector<const ViewField*>& candidates, const std::vector<Word>& words) {
+    const std::string folded = tal::text::to_lower(candidates.front()->meaning);
+    for (const ViewField* field : candidates)
+        if (tal::text::to_lower(field->meaning) != folded) return nullptr;
+    const ViewField* best = nullptr;
+    size_t best_count = 0;
+    bool tied = false;
+    for (const ViewField* field : candidates) {
+        const std::vector<std::string_view> meaning = written_words(field->meaning);
+        size_t count = 0;
+        for (const Word& word : words)
+            if (std::find(meaning.begin(), meaning.end(), std::string_view(word.text)) != meaning.end()) ++count;
+        if (count > best_count) {
+            best = field;
+            best_count = count;
+            tied = false;
+        } else if (count == best_count) {
+            tied = true;
+        }
+    }
+    return tied || best_count == 0 ? nullptr : best;
+}
+
 // The input a phrase names, its words weighed by their stems wherever they stand.
 NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
@@ -117,7 +159,12 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
     };
     const SymbolNamed named = symbol_named(words, symbols);
     if (named.message) return *named.message;
-    if (named.index) return named_by_symbol(*named.index);
+    if (named.index) {
+        NamedInput by_symbol = named_by_symbol(*named.index);
+        // A phrase of a meaning beats a symbol inside it: "the map distance" is the map distance,
+        // although "map" is another input's symbol.
+        if (!std::holds_alternative<NoInput>(by_symbol) || phrase.size() < 2) return by_symbol;
+    }
     if (phrase.empty()) return NoInput{};
 
     std::vector<const ViewField*> candidates;
@@ -132,6 +179,9 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
     }
     if (candidates.empty()) return NoInput{};
     if (candidates.size() == 1) return candidates.front();
+    // A meaning written in the phrase's own case comes before one in another case, as a symbol does:
+    // "number of aa individuals" is n_aa, not n_AA or n_Aa.
+    if (const ViewField* cased = most_in_case(candidates, words)) return cased;
     if (exact.size() == 1) return exact.front();
     std::string listed;
     for (const ViewField* field : candidates) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -131,7 +132,7 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
             if (j == i + 1) break;  // "three point": the point is not part of the number
             // "one point five twenty": a number word after the digits forms no number.
             if (j < words.size() && number_word_value(words[j].lower)) return unformed(j);
-            return SpeltNumber{total + group + tal::parse_decimal_literal(fraction).value_or(0), j - s};
+            return SpeltNumber{total + group + figures_value(fraction).value_or(0), j - s};
         }
         if (word == "half") {
             if (i > 0 && (words[i - 1].lower == "one" || words[i - 1].lower == "a")) return SpeltNumber{0.5, i - s + 1};
@@ -166,7 +167,8 @@ bool and_a_half_at(const std::vector<Word>& words, size_t at) {
 bool mixed_number_and(const std::vector<Word>& words, size_t at) {
     if (at == 0 || !and_a_half_at(words, at)) return false;
     const std::string& before = words[at - 1].lower;
-    return number_word_value(before).has_value() || (looks_like_number(before) && before.find_first_of(".eE") == std::string::npos);
+    return number_word_value(before).has_value() ||
+           (looks_like_number(before) && before.find_first_of(".eE") == std::string::npos);
 }
 
 std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position) {
@@ -178,8 +180,8 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
     if ((sign == "minus" || sign == "negative" || sign == "plus" || dash) && position + 1 < words.size()) {
         const std::string& next = words[position + 1].lower;
         // One sign: "minus minus 5" and "minus -5" are no number written.
-        if (next.starts_with('+') || next.starts_with('-') || is_dash_word(words[position + 1]) ||
-            next == "minus" || next == "negative" || next == "plus")
+        if (next.starts_with('+') || next.starts_with('-') || is_dash_word(words[position + 1]) || next == "minus" ||
+            next == "negative" || next == "plus")
             return std::nullopt;
         auto value = read_sentence_value(words, position + 1);
         if (!value) return std::nullopt;
@@ -200,7 +202,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         if (figures.starts_with('+')) figures.remove_prefix(1);
         // Out of range reads as infinite; the text stays as written, so callers that compute
         // with the value check that it is finite.
-        result.value = tal::parse_decimal_literal(figures).value_or(0);
+        result.value = figures_value(figures).value_or(0);
         std::string_view text = first.text;
         while (text.starts_with('+')) text.remove_prefix(1);
         result.text = std::string(text);
@@ -215,8 +217,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
         result.words = spelt->words;
     }
     // "one and a half", "2 and a half": one number, never cut at its "and".
-    if (and_a_half_at(words, position + result.words) &&
-        mixed_number_and(words, position + result.words)) {
+    if (and_a_half_at(words, position + result.words) && mixed_number_and(words, position + result.words)) {
         result.value += result.value < 0 ? -0.5 : 0.5;
         result.text = number_text(result.value);
         result.typed.clear();
@@ -287,6 +288,19 @@ std::string number_text(double value) {
     trim_fraction(mantissa);
     int exponent = std::stoi(text.substr(e + 1));
     return mantissa + "e" + std::to_string(exponent);
+}
+
+std::optional<double> figures_value(std::string_view figures) { return tal::parse_decimal_literal(figures); }
+
+std::optional<uint64_t> whole_figures(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::optional<size_t> find_phrase(const std::vector<Word>& words, std::string_view phrase) {

@@ -2,6 +2,7 @@
 // numbers: values in figures or in words, with the unit words after them, and the text a computed
 // number takes in an action.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,19 @@ struct SentenceValue {
     std::string text;                 // as it goes into an action
     std::optional<std::string> unit;  // "kohm", "mV", "%" ...
     double value = 0;
-    size_t words = 0;  // the number's words and the unit's words
+    size_t words = 0;         // the number's words and the unit's words
     size_t number_words = 0;  // the number's own words, without its unit
     // The number in figures as typed, with its sign; empty for a number in words ("five").
     std::string typed = {};
 };
 
+// Numbers of the planner's own, never an input's value (that is the reader's to read): a factor
+// ("by 2.5", "10-fold"), a wait, an ordinal, a spelt number in figures, and the text of a value the
+// reader has already read. The number that decimal figures ("2.5", "1e3") write; none for other
+// text.
+std::optional<double> figures_value(std::string_view figures);
+// Digits alone, with an optional "+", that fit 64 bits ("12" of "12th"); none for anything else.
+std::optional<uint64_t> whole_figures(std::string_view text);
 std::optional<double> number_word_value(std::string_view word);
 std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position);
 // Whether the "and" at `at` is inside a mixed number ("one and a half"), which no clause is cut at.

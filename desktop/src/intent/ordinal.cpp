@@ -1,10 +1,10 @@
 #include "intent/ordinal.hpp"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
+#include "intent/numbers.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -20,18 +20,6 @@ constexpr std::array<std::pair<std::string_view, uint64_t>, 21> ordinal_words{{
 constexpr std::array<std::string_view, 10> marker_words{"#",      "no",     "hit",    "match",   "number",
                                                         "result", "option", "figure", "reading", "suggestion"};
 
-// An optional "+" and digits only, fitting 64 bits.
-std::optional<uint64_t> unsigned_number(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9') return std::nullopt;
-    uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 bool is_marker(std::string_view word) {
     for (std::string_view marker : marker_words)
         if (marker == word) return true;
@@ -44,7 +32,7 @@ std::optional<uint64_t> digit_ordinal(std::string_view word) {
     if (word.size() < 3) return std::nullopt;
     std::string_view digits = word.substr(0, word.size() - 2);
     if (digits.starts_with('+')) return std::nullopt;
-    auto number = unsigned_number(digits);
+    auto number = whole_figures(digits);
     if (!number) return std::nullopt;
     const std::string suffix = tal::text::to_lower(word.substr(word.size() - 2));
     // 1st, 2nd, 3rd, but 11th, 12th, 13th; every other number takes "th".
@@ -72,10 +60,10 @@ std::optional<OrdinalAt> find_ordinal_at(const std::vector<Word>& words, uint64_
         if (is_marker(word) && i + 1 < words.size()) {
             std::string_view next = words[i + 1].lower;
             while (next.starts_with('#')) next.remove_prefix(1);
-            if (auto number = unsigned_number(next)) return OrdinalAt{*number, i, 2};
+            if (auto number = whole_figures(next)) return OrdinalAt{*number, i, 2};
         }
         if (word.size() >= 2 && word.starts_with('#')) {
-            if (auto number = unsigned_number(word.substr(1))) return OrdinalAt{*number, i, 1};
+            if (auto number = whole_figures(word.substr(1))) return OrdinalAt{*number, i, 1};
         }
     }
     return std::nullopt;

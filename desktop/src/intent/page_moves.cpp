@@ -212,6 +212,7 @@ ClauseOutcome plan_wait(const std::vector<Word>& words) {
         double ms = 0;
         if (!value->unit || *value->unit == "s") ms = value->value * 1000.0;
         else if (*value->unit == "ms") ms = value->value;
+        else if (*value->unit == "min") ms = value->value * 60000.0;
         else return NotRead{};
         if (ms < 0.0) return std::string(msg::wait_negative);
         if (!(ms <= longest_wait_ms)) return std::string(msg::wait_too_long);

@@ -34,6 +34,7 @@ namespace msg {
 constexpr std::string_view empty = "Say what to do. ";
 constexpr std::string_view not_understood = "Not understood: \"{}\". ";
 constexpr std::string_view too_long = "The sentence is longer than {} characters: say it in shorter sentences.";
+constexpr std::string_view too_many_steps = "The sentence asks for more than {} steps: say it in shorter sentences.";
 constexpr std::string_view compares =
     "\"{}\" compares with a value, and the planner never sets a value from a comparison: write the value itself";
 constexpr std::string_view unformed_number = "\"{}\" is no number as English writes it: write the number in figures";
@@ -75,8 +76,9 @@ bool science_shortcut(const std::vector<Word>& words) {
 struct Clauses {
     std::vector<std::vector<Word>> words;
     std::vector<bool> asked;  // a "?" follows the clause
-    // The "," or ";" right before the clause, when that alone parted it from the one before.
-    std::vector<std::optional<Word>> mark_before;
+    // The "," and ";" right before the clause, when they alone parted it from the one before: all of
+    // them, so that a value's text is given back whole ("14;;9", where the empty item is the reader's).
+    std::vector<std::vector<Word>> mark_before;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
@@ -84,7 +86,7 @@ struct Clauses {
 Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
-    std::vector<std::optional<Word>> mark_before(1);
+    std::vector<std::vector<Word>> mark_before(1);
     bool names_something = false;
     bool dangling = false;
     // The joiner word that ended the last clause, while no word has come since.
@@ -114,15 +116,15 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             if (w == "and" && open_joiner == "and") dangling = true;
             end_clause();
             if (w == "," || w == ";") {
-                if (clauses.back().empty() && clauses.size() > 1) mark_before.back() = words[i];
+                if (clauses.back().empty() && clauses.size() > 1) mark_before.back().push_back(words[i]);
             } else {
-                mark_before.back().reset();
+                mark_before.back().clear();
             }
             open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
             continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
-            mark_before.back().reset();
+            mark_before.back().clear();
             ++i;
         } else if (w == "?") {
             if (!clauses.back().empty()) asked.back() = true;
@@ -140,7 +142,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
         if (stripped.empty()) continue;
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
-        kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::nullopt);
+        kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::vector<Word>{});
     }
     return kept;
 }
@@ -226,6 +228,8 @@ ClauseOutcome read_request(const std::vector<Word>& clause, const std::vector<st
         [&] { return plan_tab_request(clause, view); },
         [&] { return answer_state_question(clause, view, answers); },
         [&] { return plan_choose(clause, view); },
+        // "next one" is the next figure, never an input whose meaning holds "next".
+        [&] { return is_figure_phrase(clause, view) ? plan_figure_phrase(clause, view, answers) : NotRead{}; },
         [&] { return plan_relative_change(clause, view); },
         [&] { return plan_set(clause, view); },
         [&] { return plan_figure_request(clause, view, answers); },
@@ -264,7 +268,7 @@ bool only_searches_or_replies(const ClauseOutcome& outcome) {
 ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std::string>& later_symbols,
                           PlannerView& view, const AnswerSource& answers) {
     if (!holds_negation(clause)) return read_request(clause, later_symbols, view, answers);
-    const std::string refusal = fill(msg::negated, {words_text(clause)});
+    const std::string refusal = fill(msg::negated, {written_text(clause)});
     // Each request weighed reads the rest of the clause: past a few joined in one clause, the
     // negation is refused unweighed, and planning stays in proportion to the sentence.
     constexpr size_t most_weighed = 4;
@@ -276,9 +280,8 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
         if (!request) continue;
         const std::vector<Word> negated(clause.begin() + std::ptrdiff_t(*request), clause.end());
         PlannerView probe = view;
-        if (!negated.empty() &&
-            !std::holds_alternative<NotRead>(
-                read_request(negated, later_symbols, probe, answers, Words::request_known)))
+        if (!negated.empty() && !std::holds_alternative<NotRead>(
+                                    read_request(negated, later_symbols, probe, answers, Words::request_known)))
             return refusal;
         if (at == 0) return NotRead{};
     }
@@ -291,10 +294,10 @@ ClauseOutcome read_clause(const std::vector<Word>& clause, const std::vector<std
 // Words that ask for something to be done: a clause that opens with "is", "are", "do" or "does" and
 // holds one of them ("do use double stranded") is a request, not a question.
 constexpr std::string_view request_verbs[] = {
-    "set",  "put",   "use",    "let",    "make",   "give",   "enter",   "change", "switch", "turn",  "toggle",
-    "show", "hide",  "open",   "close",  "take",   "save",   "copy",    "compute", "reset", "scroll", "resize",
-    "wait", "go",    "double", "halve",  "triple", "increase", "decrease", "raise", "lower", "reduce", "enlarge",
-    "zoom", "search", "choose", "pick",  "select", "explain", "solve",   "find"};
+    "set",  "put",    "use",    "let",   "make",   "give",     "enter",    "change",  "switch", "turn",   "toggle",
+    "show", "hide",   "open",   "close", "take",   "save",     "copy",     "compute", "reset",  "scroll", "resize",
+    "wait", "go",     "double", "halve", "triple", "increase", "decrease", "raise",   "lower",  "reduce", "enlarge",
+    "zoom", "search", "choose", "pick",  "select", "explain",  "solve",    "find"};
 
 // Whether a clause is asked rather than requested: it opens with "is", "are", "does" or "do" and
 // holds no request verb, or a "?" follows it and the sentence is no polite request ("could you ...?").
@@ -387,19 +390,19 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
         // of what the picture shows, which one picture cannot; it is no tab to show.
         if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
-                                                                  "explanation", "answer", "the answer"}))
+                                                                "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         // "set A to 1, 10, 100": the pieces after a "," or ";" that no reader reads on their own are
         // more of the value the set clause before them writes. The clause is planned once, and the
         // pieces joined are taken out together, so a long list costs in proportion to its length.
         size_t joined = c + 1;
-        if (joined < clauses.size() && cut.mark_before[joined] &&
+        if (joined < clauses.size() && !cut.mark_before[joined].empty() &&
             !std::holds_alternative<NotRead>(plan_set(clauses[c], view))) {
-            while (joined < clauses.size() && cut.mark_before[joined] &&
+            while (joined < clauses.size() && !cut.mark_before[joined].empty() &&
                    value_goes_on(clauses[joined], later_symbols, view, answers)) {
                 later_symbols.resize(later_symbols.size() - symbols[joined].size());
-                clauses[c].push_back(*cut.mark_before[joined]);
+                clauses[c].insert(clauses[c].end(), cut.mark_before[joined].begin(), cut.mark_before[joined].end());
                 clauses[c].insert(clauses[c].end(), clauses[joined].begin(), clauses[joined].end());
                 cut.asked[c] = cut.asked[joined];
                 ++joined;
@@ -438,6 +441,8 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         auto* piece = std::get_if<PlanPiece>(&outcome);
         if (piece == nullptr) return fallback(words, trimmed, view);
         after_screenshot = !piece->actions.empty() && std::holds_alternative<act::Screenshot>(piece->actions.back());
+        if (plan.actions.size() + piece->actions.size() > max_plan_actions)
+            return fmt::format(msg::too_many_steps, max_plan_actions);
         for (Action& action : piece->actions) {
             apply_to_view(view, action);
             plan.actions.push_back(std::move(action));

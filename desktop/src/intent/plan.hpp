@@ -24,6 +24,9 @@ using PlanResult = std::variant<Plan, std::string>;
 
 // Far beyond any sentence a person writes, and planned well within a second: a longer one is refused.
 inline constexpr size_t max_sentence_chars = 131072;
+// Far more steps than any lesson takes from one sentence: a sentence that asks for more is refused
+// while it is planned, before its steps are made.
+inline constexpr size_t max_plan_actions = 1000;
 
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state);
 // The same, with the answers of the open capability after planned changes taken from `answers`

@@ -1,10 +1,12 @@
 #include "intent/set.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 #include "base/identity.hpp"
 #include "data/description.hpp"
+#include "intent/change.hpp"
 #include "intent/names.hpp"
 #include "intent/negation.hpp"
 #include "intent/phrases.hpp"
@@ -18,7 +20,6 @@
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
-#include "tal/units.hpp"
 
 namespace talvio::intent {
 
@@ -43,8 +44,34 @@ constexpr std::string_view leading_words[] = {"a",     "an",     "the",    "set"
                                               "enter", "change", "assign", "update", "switch"};
 constexpr std::string_view setting_verbs[] = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
                                               "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::string_view connectors[] = {"to",     "=",  "at",     "as",      "be",   "is",   "equal",
-                                           "equals", "of", "should", "becomes", "into", "with", "on"};
+// The carriers a set sentence reads between a name and its value, one word each: the engine's one
+// table of them, so that what the planner passes over is what every door passes over.
+const std::vector<std::string_view>& carrier_words() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> found;
+        for (const tal::Carrier& carrier : tal::value_carriers)
+            if ((carrier.doors & tal::planner_door) != 0 && carrier.text.find(' ') == std::string_view::npos)
+                found.push_back(carrier.text);
+        return found;
+    }();
+    return words;
+}
+
+// What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
+// "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
+// for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
+tal::ValueMark planner_value_mark(std::string_view after_name) {
+    tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
+    if (mark.kind != tal::ValueMark::Kind::Refused) return mark;
+    for (char32_t c : tal::text::code_points(mark.mark))
+        if (tal::text::is_alphabetic(c)) return tal::read_value_mark(after_name, carrier_words());
+    return mark;
+}
+
+bool is_carrier(const Word& word) {
+    const auto& words = carrier_words();
+    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
+}
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // Words that point at a value said before, and words that change a number: neither is a text.
 constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
@@ -52,8 +79,8 @@ constexpr std::string_view change_words[] = {"twice", "half", "double"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
 
-constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal",
-                                                   "must be"};
+constexpr std::string_view connector_phrases[] = {"equal to",    "should be",    "to be",
+                                                  "is equal to", "should equal", "must be"};
 
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
@@ -74,7 +101,7 @@ bool name_of(const std::vector<Word>& words, size_t at) {
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
     size_t first_of = to;
     for (size_t at = from; at < to; ++at) {
-        if (!is_in(words[at].lower, connectors) || name_of(words, at)) continue;
+        if (!is_carrier(words[at]) || name_of(words, at)) continue;
         if (words[at].lower != "of") return at;
         first_of = std::min(first_of, at);
     }
@@ -136,7 +163,10 @@ const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerV
 // Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
 // "rate" does not).
 bool names_word(std::string_view message, std::string_view symbol) {
-    auto part_of_name = [](char c) { return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) || tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_'; };
+    auto part_of_name = [](char c) {
+        return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) ||
+               tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_';
+    };
     for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
         const size_t end = at + symbol.size();
         if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
@@ -144,7 +174,6 @@ bool names_word(std::string_view message, std::string_view symbol) {
     }
     return false;
 }
-
 
 // A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
 // '∞': write name:SEQUENCE" refuses the states written.
@@ -179,21 +208,64 @@ std::string number_input_text(const std::vector<Word>& value) {
     return std::string(tal::text::trim(text));
 }
 
-// A refusal of the reader, as the set step gives it: the input's name in front, and after a
-// percentage for an input that is no fraction the change that was likely meant.
-std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused) {
+// "250" as a factor: 2.5, the percentage's figures moved two places, so the factor proposed is the
+// number the user wrote; a number in words or with an exponent is the planner's own number divided.
+std::string factor_of_percentage(const SentenceValue& written) {
+    std::string digits = written.text;
+    const bool negative = digits.starts_with('-');
+    if (negative) digits.erase(0, 1);
+    const bool plain = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(digits.begin(), digits.end(), '.') <= 1 && digits.front() != '.' &&
+                       digits.back() != '.';
+    if (!plain) return number_text(written.value / 100);
+    size_t point = digits.find('.');
+    if (point == std::string::npos) point = digits.size();
+    std::string whole = digits.substr(0, point), fraction = point < digits.size() ? digits.substr(point + 1) : "";
+    while (whole.size() < 3) whole.insert(0, "0");
+    fraction = whole.substr(whole.size() - 2) + fraction;
+    whole.erase(whole.size() - 2);
+    while (whole.size() > 1 && whole.front() == '0') whole.erase(0, 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// What "set Km to 250%" meant where Km is no fraction: 250% of its value. The sentence that plans
+// that, when one does: the change by the user's own number, planned on the page as shown.
+std::optional<std::string> share_proposal(const ViewField& field, const SentenceValue& written,
+                                          const PlannerView& view) {
+    if (written.unit != "%") return std::nullopt;
+    const std::string proposal = fmt::format("multiply {} by {}", field.symbol, factor_of_percentage(written));
+    const ClauseOutcome planned = plan_relative_change(sentence_words(proposal), view);
+    const auto* piece = std::get_if<PlanPiece>(&planned);
+    if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
+    const auto* set = std::get_if<act::Set>(&piece->actions.front());
+    if (set == nullptr || set->input != field.symbol) return std::nullopt;
+    // A whole number that the share leaves with a fraction is no value the change can plan.
+    const auto current = shown_number(field, view);
+    if (const auto* number = std::get_if<double>(&current); field.type == "integer" && number) {
+        const double meant = *number * written.value / 100;
+        if (meant != std::round(meant)) return std::nullopt;
+    }
+    return proposal;
+}
+
+// A refusal of the reader, as the set step gives it: the input's name in front, and, where the kind
+// of refusal tells what was meant, the sentence that plans it.
+std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused, const PlannerView& view,
+                           const std::optional<SentenceValue>& written) {
     std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
-    if (refused.reason.find("is a percentage") != std::string::npos)
-        message += fmt::format(" (say \"increase {} by 10%\")", field.symbol);
+    if (refused.kind == tal::RefusalKind::PercentOnNoFraction && written)
+        if (auto proposal = share_proposal(field, *written, view)) message += fmt::format(" (say \"{}\")", *proposal);
     return message;
 }
 
 // A number input's value read whole by the reader: the text to set, or the reader's reason.
 std::variant<SetValue, std::string> read_number_text(const ViewField& field, const tal::ProcedureInput& input,
-                                                     const std::vector<Word>& words) {
+                                                     const std::vector<Word>& words, const PlannerView& view) {
     const std::string text = number_input_text(words);
     const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return reader_refusal(field, *refused, view, read_sentence_value(words, 0));
     const tal::InputValue& value = std::get<tal::InputValue>(read);
     // A number is set as the sentence writes it ("-2" for "minus 2" or "\u20132"), in the input's unit
     // when nothing is written after it; one that came with "%" or a unit as the number it stands for in
@@ -205,11 +277,7 @@ std::variant<SetValue, std::string> read_number_text(const ViewField& field, con
         return SetValue{text, {}};
     }
     const std::optional<SentenceValue> written = read_sentence_value(words, 0);
-    if (written && written->value == *number) {
-        std::optional<std::string> unit;
-        if (written->number_words == words.size() && field.has_unit && !field.unit.empty()) unit = field.unit;
-        return SetValue{written->text, unit};
-    }
+    if (written && written->value == *number) return SetValue{written->text, {}};
     return SetValue{tal::format_float_repr(*number), {}};
 }
 
@@ -217,14 +285,14 @@ std::variant<SetValue, std::string> read_number_text(const ViewField& field, con
 std::variant<SetValue, std::string> read_choice_text(const ViewField& field, const tal::ProcedureInput& input,
                                                      const std::string& text) {
     const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return fmt::format("{}: {}", field.symbol, refused->reason);
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
     if (const auto* failure = std::get_if<tal::CoerceFailure>(&typed)) return failure->message;
     const auto* value = std::get_if<tal::TypedInput>(&typed);
     if (value && value->kind() == tal::TypedInput::Kind::Bool)
         return SetValue{std::get<bool>(value->value) ? "true" : "false", {}};
-    if (value && value->kind() == tal::TypedInput::Kind::Text)
-        return SetValue{std::get<std::string>(value->value), {}};
+    if (value && value->kind() == tal::TypedInput::Kind::Text) return SetValue{std::get<std::string>(value->value), {}};
     return fmt::format("{}: {} is not a value it takes", field.symbol, tal::quote_for_message(text));
 }
 
@@ -234,31 +302,6 @@ std::string written_after(const std::vector<Word>& rest) {
     std::string text;
     for (const Word& word : rest) text += (word.after_blank ? " " : "") + word.text;
     return text;
-}
-
-// A word written after a number as a unit: it begins with a letter.
-bool unit_like(const std::vector<Word>& rest) {
-    if (rest.size() != 1) return false;
-    return tal::text::is_alphabetic(tal::text::decode_at(rest.front().text, 0).code_point);
-}
-
-// Words after a number that write something of its value, for the reader of a value's text to read
-// or refuse whole: figures and points ("5 6", "0. 15"), "%" and its words, or one word written as a
-// unit ("M", "centimorgans"). Other words ("three point", "5 s ok") say something no form reads.
-bool writes_the_value(const std::vector<Word>& rest, const ViewField& field, const PlannerView& view) {
-    if (rest.empty()) return true;
-    const bool figures = std::all_of(rest.begin(), rest.end(), [](const Word& word) {
-        return looks_like_number(word.lower) || is_in(word.lower, {".", "%", "percent"});
-    });
-    if (figures || (rest.size() == 2 && rest[0].lower == "per" && rest[1].lower == "cent")) return true;
-    if (rest.size() != 1 || !unit_like(rest) || number_word_value(rest.front().lower) ||
-        is_in(rest.front().lower, {"point", "half", "hundred", "thousand", "million"}))
-        return false;
-    if (read_unit_word(rest, 0) || tal::parse_unit(rest.front().text).has_value()) return true;
-    // The input's own unit, as its meaning names it ("centimorgans" for a map distance).
-    const tal::ProcedureInput* input = declared_input(field, view);
-    return input != nullptr && std::holds_alternative<tal::InputValue>(
-                                   tal::read_number_value(the_model(), *input, "1", rest.front().text));
 }
 
 // A number in figures and the words after it exactly as typed, for the reader to read whole; none
@@ -278,23 +321,25 @@ std::optional<std::string> typed_value(const SentenceValue& value, const std::ve
 std::variant<SetValue, std::string> read_set_value(const ViewField& field, const SentenceValue& value,
                                                    const std::vector<Word>& rest, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
-    std::optional<std::string> unit;
-    if (field.has_unit && !field.unit.empty()) unit = field.unit;
     // An input no capability of this model declares has no reader to read more than the number.
     if (input == nullptr) {
         if (!rest.empty()) return std::string();
-        return SetValue{value.text, unit};
+        return SetValue{value.text, {}};
     }
     const std::string after = written_after(rest);
     const std::string text = typed_value(value, rest).value_or(value.text + after);
     const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
-    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) return reader_refusal(field, *refused);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return reader_refusal(field, *refused, view, value);
     const tal::InputValue& read_value = std::get<tal::InputValue>(read);
-    if (rest.empty()) return SetValue{value.text, unit};
-    // A number with "%" or the input's own unit, as the number it stands for in the input's terms.
+    if (rest.empty()) return SetValue{value.text, {}};
+    // A number with "%" or the input's own unit, as the number the reader gives in the input's terms.
     if (const auto* number = std::get_if<double>(&read_value.value)) {
         // The input's own unit leaves the number as written ("50 mM" for Na is 50).
-        if (tal::parse_decimal_literal(value.text) == *number) return SetValue{value.text, {}};
+        const tal::ValueRead alone = tal::read_value_text(the_model(), *input, value.text);
+        if (const auto* plain = std::get_if<tal::InputValue>(&alone))
+            if (const auto* same = std::get_if<double>(&plain->value); same && *same == *number)
+                return SetValue{value.text, {}};
         return SetValue{tal::format_float_repr(*number), {}};
     }
     if (const auto* text = std::get_if<std::string>(&read_value.value)) return SetValue{*text, {}};
@@ -308,11 +353,11 @@ ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& res
     // "5 less" writes a change and "1 1/2" a mixed number, neither a value: no form reads them.
     const bool change_or_mixed = std::any_of(rest.begin(), rest.end(), [](const Word& word) {
         return is_in(word.lower, {"less", "more", "fewer", "higher", "lower", "larger", "smaller", "bigger"}) ||
-               (looks_like_number(word.lower.substr(0, word.lower.find('/'))) && word.lower.find('/') != std::string::npos);
+               (looks_like_number(word.lower.substr(0, word.lower.find('/'))) &&
+                word.lower.find('/') != std::string::npos);
     });
-    const bool typed =
-        declared_input(field, view) != nullptr && !change_or_mixed && typed_value(value, rest).has_value();
-    if (!typed && !writes_the_value(rest, field, view)) return NotRead{};
+    // Whatever else follows the number is the value's, as typed: the reader reads it or says why not.
+    if (change_or_mixed || (declared_input(field, view) == nullptr && !rest.empty())) return NotRead{};
     auto result = read_set_value(field, value, rest, view);
     if (auto* message = std::get_if<std::string>(&result)) {
         if (message->empty()) return NotRead{};
@@ -369,24 +414,24 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
     for (size_t c = skipped; c < f; ++c) {
         auto value = read_sentence_value(before, c);
         if (!value) continue;
-        if (c + value->words != f) return std::nullopt;
+        // The words between the number and "for" are the value's ("use 50 mM for Na"), for the reader.
+        if (c + value->number_words > f) return std::nullopt;
         std::vector<Word> phrase = slice(words, f + 1, words.size());
         NamedInput named = name_input(fields, phrase);
         // The value, "for" and the input it names are read. Words passed over before the value are
         // read only as a name and its connector ("set R1 to 5 ohm for R2" sets R2, as "for" says).
         WordsRead read = all_read(words);
-        if (c > skipped && !is_in(words[c - 1].lower, connectors)) mark_unread(read, skipped, c - skipped);
+        if (c > skipped && !is_carrier(words[c - 1])) mark_unread(read, skipped, c - skipped);
         if (auto* field = std::get_if<const ViewField*>(&named)) {
             // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
             std::vector<Word> before_name;
             for (size_t i = skipped; i < c; ++i)
-                if (!is_in(words[i].lower, connectors) && !passed_in_name(words[i]))
-                    before_name.push_back(words[i]);
+                if (!is_carrier(words[i]) && !passed_in_name(words[i])) before_name.push_back(words[i]);
             if (!before_name.empty()) {
                 NamedInput first = name_input(fields, before_name);
                 if (auto* other = std::get_if<const ViewField*>(&first); other && *other != *field)
-                    return ClauseOutcome{fmt::format(msg::two_inputs, words_text(words), (*other)->symbol,
-                                                     (*field)->symbol)};
+                    return ClauseOutcome{
+                        fmt::format(msg::two_inputs, words_text(words), (*other)->symbol, (*field)->symbol)};
             }
             const std::vector<Word> rest = slice(words, c + value->number_words, f);
             return set_read_value(**field, slice(words, c, c + value->number_words), *value, rest, view,
@@ -406,8 +451,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
 size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read) {
     const std::vector<size_t> depths = bracket_depths(words);
     size_t end = from;
-    while (end < words.size() && !(depths[end] == 0 && (closes_value(words[end]) ||
-                                                          is_in(words[end].lower, {"rather", "than"}))))
+    while (end < words.size() &&
+           !(depths[end] == 0 && (closes_value(words[end]) || is_in(words[end].lower, {"rather", "than"}))))
         ++end;
     mark_read(read, from, end - from);
     for (size_t i = end; i < words.size(); ++i)
@@ -427,13 +472,9 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
     if (is_in(word.lower, reference_words)) {
-        const ViewField* earlier =
-            view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
-        if (earlier != nullptr) {
-            std::optional<std::string> unit;
-            if (earlier->has_unit && !earlier->unit.empty()) unit = earlier->unit;
-            return SetValue{earlier->value, std::move(unit)};
-        }
+        const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
+                                                        : nullptr;
+        if (earlier != nullptr) return SetValue{earlier->value, {}};
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
     // "double" may be a choice as listed ("single" or "double" strands): the reader names it.
@@ -461,7 +502,7 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         text += written_text(between);
         const size_t value_at = text.size() + (between.empty() || value_words.front().after_blank ? 1 : 0);
         text += (between.empty() || value_words.front().after_blank ? " " : "") + written_text(value_words);
-        const tal::ValueMark mark = tal::read_value_mark(text, connectors);
+        const tal::ValueMark mark = planner_value_mark(text);
         if (mark.kind != tal::ValueMark::Kind::Refused) {
             if (mark.value_at == value_at) return std::nullopt;
             continue;
@@ -471,7 +512,8 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         const NamedInput named = name_input(fields, name);
         auto* field = std::get_if<const ViewField*>(&named);
         if (field == nullptr) return std::nullopt;
-        return tal::refused_mark_reason((*field)->symbol, mark.mark, tal::text::trim(std::string_view(text).substr(mark.value_at)));
+        return tal::refused_mark_reason((*field)->symbol, mark.mark,
+                                        tal::text::trim(std::string_view(text).substr(mark.value_at)));
     }
     return std::nullopt;
 }
@@ -520,7 +562,11 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     // says the number is not the value: the one rule of value marks refuses it, quoting the mark.
     {
         const std::string after_name = " " + typed_text(slice(words, k, end));
-        const tal::ValueMark mark = tal::read_value_mark(after_name, connectors);
+        // A carrier written together with another mark (":=") is no carrier: the one table refuses
+        // the whole mark as typed.
+        tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
+        if (mark.kind != tal::ValueMark::Kind::Refused || mark.mark_at > 1)
+            mark = tal::read_value_mark(after_name, carrier_words());
         if (mark.kind == tal::ValueMark::Kind::Refused)
             return ClauseOutcome{tal::refused_mark_reason(
                 field->symbol, mark.mark, tal::text::trim(std::string_view(after_name).substr(mark.value_at)))};
@@ -542,7 +588,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     if (takes_choice(*field)) {
         result = read_choice_text(*field, *input, typed_text(value));
     } else if (field->type.empty() || field->type == "number" || field->type == "integer") {
-        result = read_number_text(*field, *input, value);
+        result = read_number_text(*field, *input, value, view);
     } else {
         result = SetValue{typed_text(value), {}};
     }
@@ -553,8 +599,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
 }
 
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
-ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
-                                  bool verb) {
+ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped, bool verb) {
     const std::vector<ViewField>& fields = view.fields;
     const size_t k = first_connector(words, skipped, words.size());
     if (k < words.size()) {
@@ -585,8 +630,13 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
                     if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);
                     SetValue& earlier = std::get<SetValue>(*reference);
-                    SentenceValue value{earlier.text, std::move(earlier.unit),
-                                        tal::parse_decimal_literal(tal::text::trim(earlier.text)).value_or(0), 0};
+                    // The earlier text passed the reader when it was set; a text it holds no number
+                    // in is refused below, when the reader reads it for this input.
+                    const auto number = number_in_text(field, earlier.text, view);
+                    if (const auto* reason = std::get_if<std::string>(&number); reason && !reason->empty())
+                        return fmt::format("{}: {}", field.symbol, *reason);
+                    const auto* read_number = std::get_if<double>(&number);
+                    SentenceValue value{earlier.text, std::move(earlier.unit), read_number ? *read_number : 0, 0};
                     return set_value(value, {}, field, view, std::move(read));
                 }
                 // Words the number reader does not read ("0,500") are no value of it; the engine says
@@ -643,10 +693,36 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 return std::find(own.begin(), own.end(), stem) != own.end();
             }))
             mark_read(read, i);
-        else
-            break;
+        else break;
     }
     return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
+}
+
+// "make X T": the longest run after "make" that names an input, then the value, with no connector in
+// the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
+std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view) {
+    if (words.size() < 3 || words.front().lower != "make") return std::nullopt;
+    const std::vector<size_t> depths = bracket_depths(words);
+    for (size_t i = 1; i < words.size(); ++i)
+        if (depths[i] == 0 && (is_carrier(words[i]) || words[i].lower == "for")) return std::nullopt;
+    for (size_t end = words.size() - 1; end >= 2; --end) {
+        const std::vector<Word> name = name_words(words, 1, end);
+        if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) continue;
+        const NamedInput named = name_input(view.fields, name);
+        const auto* field = std::get_if<const ViewField*>(&named);
+        if (field == nullptr) continue;
+        // A number is read by the number reader without a connector ("make Km 3"), and words that are
+        // no number after it ("make Km bigger or smaller") are no value it is given.
+        if ((*field)->type.empty() || (*field)->type == "number" || (*field)->type == "integer") return std::nullopt;
+        std::vector<Word> with_connector(words.begin(), words.begin() + std::ptrdiff_t(end));
+        with_connector.push_back(Word{"to", "to", true, " to"});
+        with_connector.insert(with_connector.end(), words.begin() + std::ptrdiff_t(end), words.end());
+        ClauseOutcome outcome = plan_set(with_connector, view);
+        if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == with_connector.size())
+            piece->read.erase(piece->read.begin() + std::ptrdiff_t(end));
+        return outcome;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -661,11 +737,14 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read.insert(piece->read.begin(), true);
         return outcome;
     }
+    // "make seq ATGC", "make map kosambi": "make", the input's name and its value with nothing
+    // between them are read as "make seq to ATGC", for every kind of value.
+    if (auto made = read_make_form(words, view)) return std::move(*made);
     size_t skipped = 0;
     // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&
            !(is_in(words[skipped].lower, {"a", "an"}) && skipped > 0 && skipped + 1 < words.size() &&
-             is_in(words[skipped + 1].lower, connectors)))
+             is_carrier(words[skipped + 1])))
         ++skipped;
     // "fill in r with 2": "in" is the verb's own.
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
@@ -685,7 +764,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     --c;
     // "plus" and "minus" are a sign only where a value begins: right after the input's name they
     // change it, which this reader does not ("set Km plus 1").
-    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_in(words[c - 1].lower, connectors) &&
+    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_carrier(words[c - 1]) &&
         words[c - 1].lower != "by")
         return NotRead{};
 
@@ -699,7 +778,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
     // A quote between them opens a value the number reader does not read ("\"2\""): the engine's
     // reader reads it whole.
-    if (name_end < c && !is_in(run, connectors) && !is_in(run, connector_phrases)) {
+    if (name_end < c && !is_in(run, carrier_words()) && !is_in(run, connector_phrases)) {
         for (size_t i = name_end; i < c; ++i)
             if (words[i].lower == "\"") return read_words_as_value(words, view, skipped, verb);
         return NotRead{};
@@ -790,6 +869,34 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
     if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
     return std::nullopt;
+}
+
+std::variant<double, std::string> number_in_text(const ViewField& field, const std::string& text,
+                                                 const PlannerView& view) {
+    if (!field.type.empty() && field.type != "number" && field.type != "integer") return std::string();
+    // A field of no capability of this model is read as a plain number of its type: the reader still
+    // judges its text, so no second rule of numbers stands beside it.
+    tal::ProcedureInput stand_in;
+    const tal::ProcedureInput* input = declared_input(field, view);
+    if (input == nullptr) {
+        stand_in.symbol = field.symbol;
+        stand_in.type = field.type.empty() ? "number" : field.type;
+        input = &stand_in;
+    }
+    const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
+        // Text that holds no number at all is the caller's to name; any other refusal says what in
+        // the number the reader would not take.
+        if (refused->kind == tal::RefusalKind::NotANumber) return std::string();
+        return refused->reason;
+    }
+    auto number = tal::read_finite_number(input->symbol, std::get<tal::InputValue>(read));
+    if (!number) return std::string();
+    return *number;
+}
+
+std::variant<double, std::string> shown_number(const ViewField& field, const PlannerView& view) {
+    return number_in_text(field, field.value, view);
 }
 
 std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::vector<Word>& words) {

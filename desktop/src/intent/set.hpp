@@ -34,6 +34,13 @@ std::variant<SetValue, std::string> read_set_text(const ViewField& field, const 
 // Why a value reached by a change would not be taken: the input's check, as for a value set outright,
 // and the capability's own check of it with the other inputs as shown; or nothing.
 std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view);
+// The number a number input's text holds, read by the one reader of an input's text, as every door
+// reads it; otherwise the reader's reason, or an empty text where the text holds no number at all
+// (a text or choice input, an empty field, a word).
+std::variant<double, std::string> number_in_text(const ViewField& field, const std::string& text,
+                                                 const PlannerView& view);
+// The same for the value the field shows now.
+std::variant<double, std::string> shown_number(const ViewField& field, const PlannerView& view);
 // "true"/"false" for a boolean input, else one of its choices as listed.
 std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words);
 // The same, with the words that name it: from `first`, `count` of them.

@@ -1,22 +1,19 @@
 #pragma once
-// units: the unit words a sentence writes after a number ("2 seconds", "10 percent"), which tell a
-// wait's length and a stated quantity. What a unit means for an input's value is the engine's reader
-// of a value's text to say, never the planner's.
+// units: the words after a number that tell a wait's length ("2 seconds", "3 minutes") and the
+// percentage of a relative change ("by 10 percent"). What a unit means for an input's value is the
+// engine's reader of a value's text to say, never the planner's.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
-#include "intent/numbers.hpp"
-#include "intent/view.hpp"
 #include "intent/words.hpp"
 
 namespace talvio::intent {
 
 struct UnitReading {
-    std::string unit;  // "kohm", "V", "%", or a known word as typed ("kg")
+    std::string unit;  // "s", "ms", "min" or "%"
     size_t words = 0;  // 1 or 2
 };
 

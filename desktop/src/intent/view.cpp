@@ -214,6 +214,8 @@ void apply_to_view(PlannerView& view, const Action& action) {
             std::string open = *view.open_capability;
             open_model_key(view, open);
         }
+    } else if (const auto* figure = std::get_if<act::Figure>(&action)) {
+        if (const auto* number = std::get_if<uint64_t>(&figure->target)) view.current_figure = *number;
     } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
         if (const auto* number = std::get_if<uint64_t>(&enlarge->target)) view.enlarged_figure = *number;
     } else if (std::holds_alternative<act::CloseReading>(action)) {

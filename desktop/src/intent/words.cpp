@@ -6,6 +6,7 @@
 #include <span>
 
 #include "intent/help.hpp"
+#include "intent/numbers.hpp"
 #include "intent/ordinal.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/num.hpp"
@@ -119,14 +120,21 @@ MarkedSentence separate_marks(std::string_view sentence) {
             // elsewhere it is a word of its own that no form reads.
             const bool starts = out.text.empty() || out.text.back() == ' ';
             const size_t next = i + length;
-            const bool digit = next < sentence.size() && (is_digit(sentence[next]) ||
-                                                          (sentence[next] == '.' && next + 1 < sentence.size() &&
-                                                           is_digit(sentence[next + 1])));
+            const bool digit = next < sentence.size() &&
+                               (is_digit(sentence[next]) ||
+                                (sentence[next] == '.' && next + 1 < sentence.size() && is_digit(sentence[next + 1])));
             if (starts && digit) put("-", false);
             else if (c == U'\u2212') put(sentence.substr(i, length), false);
             else around(sentence.substr(i, length));
             break;
         }
+        case ':':
+            // A colon that ends a name ("Km: 3") is a word of its own; one inside a value ("A:AACG",
+            // "(A:1.5,B:2)") is the value's.
+            if (i + 1 >= sentence.size() || tal::text::is_white_space(tal::text::decode_at(sentence, i + 1).code_point))
+                around(":");
+            else put(":", false);
+            break;
         case U'\u2018':
         case U'\u2019': put("'", false); break;
         case U'\u201C':
@@ -135,8 +143,7 @@ MarkedSentence separate_marks(std::string_view sentence) {
             // A comma between digits is part of the one value written there ("0,500", "1,200"), which
             // the input's own check reads or refuses; it never cuts the sentence.
             if (tal::is_comma_between_digits(sentence.substr(0, i), sentence.substr(i + 1))) put(",", false);
-            else
-                around(",");
+            else around(",");
             break;
         default: put(sentence.substr(i, length), false);
         }
@@ -273,7 +280,27 @@ char next_piece_start(std::string_view text, size_t at) {
 std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
     // "no").
-    const std::string visible = tal::text::without_invisible_marks(trimmed_sentence);
+    // A value is handed on as typed, invisible characters included: whether one inside a number
+    // ("1\u00AD20") is read is the reader's to say. `origin` maps each byte of the visible text, and its
+    // end, to where it stands in the sentence as typed.
+    std::string visible;
+    std::vector<size_t> origin;
+    for (size_t at = 0; at < trimmed_sentence.size();) {
+        const auto decoded = tal::text::decode_at(trimmed_sentence, at);
+        if (!tal::text::is_invisible_mark(decoded.code_point)) {
+            visible.append(trimmed_sentence.substr(at, decoded.length));
+            for (size_t k = 0; k < decoded.length; ++k) origin.push_back(at + k);
+        }
+        at += decoded.length;
+    }
+    origin.push_back(trimmed_sentence.size());
+    // Where a typed span of the visible text ends in the sentence as typed: past the invisible
+    // characters that follow it only when a visible one comes after them.
+    auto typed_span = [&](size_t from, size_t to) {
+        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
+        const size_t end = to == 0 ? 0 : origin[to - 1] + 1;
+        return std::string(trimmed_sentence.substr(begin, end > begin ? end - begin : 0));
+    };
     const MarkedSentence marked = separate_marks(visible);
     // Where the last word's typed characters end in the sentence as typed.
     size_t typed_until = 0;
@@ -288,7 +315,7 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
                 end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
             }
             const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
-            if (typed_end > typed_until) words[w].typed = visible.substr(typed_until, typed_end - typed_until);
+            if (typed_end > typed_until) words[w].typed = typed_span(typed_until, typed_end);
             typed_until = std::max(typed_until, typed_end);
             cursor = end;
         }
@@ -351,6 +378,26 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         // "go home right away": when it is done, which is now.
         if (to - from > 2 && words[to - 2].lower == "right" && words[to - 1].lower == "away") {
             to -= 2;
+            continue;
+        }
+        // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
+        // the thanks' own, which asks nothing.
+        auto thanks_before = [&](size_t end) {
+            return end > from && (is_in_list(words[end - 1].lower, {"thanks", "please"}) ||
+                                  (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
+        };
+        if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
+            --to;
+            continue;
+        }
+        if (to - from > 2 && thanks_before(to) && is_in_list(words[to - 2].lower, {"?", "!"}) &&
+            !is_one_of(words[to - 3].lower, trailing_stoppers)) {
+            to -= 2;
+            continue;
+        }
+        if (to - from > 3 && words[to - 1].lower == "you" && words[to - 2].lower == "thank" &&
+            is_in_list(words[to - 3].lower, {"?", "!"})) {
+            to -= 3;
             continue;
         }
         while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
@@ -443,7 +490,7 @@ bool looks_like_number(std::string_view text) {
     std::string_view rest = text;
     if (rest.front() == '+' || rest.front() == '-') rest.remove_prefix(1);
     if (rest.empty() || !(is_digit(rest.front()) || rest.front() == '.')) return false;
-    return tal::parse_decimal_literal(rest).has_value();
+    return figures_value(rest).has_value();
 }
 
 std::vector<std::string> content_words(const std::vector<Word>& words) {
@@ -468,9 +515,7 @@ bool is_preposition(const Word& word) {
                                    "onto", "about"});
 }
 
-bool is_dash_word(const Word& word) {
-    return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"});
-}
+bool is_dash_word(const Word& word) { return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"}); }
 
 bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
 

@@ -1,0 +1,200 @@
+// Sentences a teacher types while preparing a lesson, each planned on a page of this program as it
+// was meant: figure phrases before an input's meaning, an input named by its meaning's phrase,
+// words without meaning in every kind of clause, a thanks after a mark, and waits in minutes.
+#include "intent/plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "case_names.hpp"
+#include "intent/help.hpp"
+#include "planner_reports.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using talvio::planner_test::outcome;
+
+constexpr const char* home = "";
+constexpr const char* leslie = "bio_leslie_projection";              // S's meaning holds "next" and "one"
+constexpr const char* recombination = "bio_recombination_fraction";  // d_cM "map distance ...", map a choice
+constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";    // n_AA, n_Aa, n_aa
+constexpr const char* kinetics = "bio_michaelis_menten_time";        // S0 10, Vmax 1, Km 2, X 0.5
+
+struct Meant {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    // The plan as planner_reports.hpp writes it, or "error: " and the message; "{help}" stands for
+    // the help text.
+    const char* planned;
+};
+
+std::string with_help(std::string text) {
+    if (const size_t at = text.find("{help}"); at != std::string::npos)
+        text.replace(at, 6, talvio::intent::help_text());
+    return text;
+}
+
+class MeantSentence : public ::testing::TestWithParam<Meant> {};
+
+TEST_P(MeantSentence, PlansWhatWasMeant) {
+    const Meant& row = GetParam();
+    EXPECT_EQ(outcome(row.sentence, row.page), with_help(row.planned)) << row.sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FigurePhrases, MeantSentence,
+    ::testing::Values(
+        Meant{"next_one", leslie, "next one", "next figure"},
+        Meant{"the_next_one", leslie, "the next one", "next figure"},
+        Meant{"the_next_one_please", leslie, "the next one please", "next figure"},
+        Meant{"previous_one", leslie, "previous one", "previous figure"},
+        Meant{"the_following_one_now", leslie, "the following one now", "next figure"},
+        Meant{"a_plot_then_the_next_one", leslie, "show the second plot, then the next one", "enlarge 2 | next figure"},
+        Meant{"a_plot_then_the_second_one", leslie, "show the first plot, then the second one",
+              "enlarge 1 | enlarge 2"},
+        Meant{"a_plot_then_one_too_many", leslie, "show the first plot, then the ninth one",
+              "error: there are 5 figures, not 9"},
+        Meant{"next_one_on_a_page_without_figures", home, "next one", "error: there is no figure on screen"},
+        // S is still named by its symbol, and by its meaning's own phrase.
+        Meant{"s_by_symbol", leslie, "set S to [0.4, 0.7]", "set S [0.4, 0.7]"},
+        Meant{"s_by_meaning", leslie, "set the survival to [0.4, 0.7]", "set S [0.4, 0.7]"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NamedByMeaning, MeantSentence,
+    ::testing::Values(
+        Meant{"map_distance", recombination, "set the map distance to 50", "set d_cM 50"},
+        Meant{"map_distance_in_cm", recombination, "set the map distance to 50 cM", "set d_cM 50"},
+        Meant{"map_distance_with_a_verb_of_change", recombination, "change the map distance to 20", "set d_cM 20"},
+        Meant{"map_by_symbol", recombination, "set map to kosambi", "set map kosambi"},
+        Meant{"map_function_by_meaning", recombination, "set the map function to kosambi", "set map kosambi"},
+        Meant{"map_with_a_stray_word", recombination, "set the map zebra to 50",
+              "error: Not understood: \"set the map zebra to 50\". {help}"},
+        Meant{"aa_in_its_case", hardy_weinberg, "change the number of aa individuals to 200", "set n_aa 200"},
+        Meant{"AA_in_its_case", hardy_weinberg, "change the number of AA individuals to 200", "set n_AA 200"},
+        Meant{"Aa_in_its_case", hardy_weinberg, "set the number of Aa individuals to 30", "set n_Aa 30"},
+        Meant{"no_case_to_tell", hardy_weinberg, "change the number of individuals to 200",
+              "error: \"number of individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa "
+              "(number of Aa individuals), n_aa (number of aa individuals); name it by its symbol"},
+        Meant{"two_cases_tell_none", hardy_weinberg, "change the number of AA aa individuals to 200",
+              "error: \"number of AA aa individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa "
+              "(number of Aa individuals), n_aa (number of aa individuals); name it by its symbol"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WordsWithoutMeaning, MeantSentence,
+    ::testing::Values(Meant{"search_now", home, "search for diversity now", "search diversity"},
+                      Meant{"search_just_now", home, "search for genetic drift just now", "search genetic drift"},
+                      Meant{"search_the_now", home, "search for the diversity now please", "search diversity"},
+                      Meant{"search_keeps_inner_words", home, "search for the rate of a reaction now",
+                            "search rate of a reaction"},
+                      Meant{"figure_now", leslie, "show the second plot now", "enlarge 2"},
+                      Meant{"wait_now", home, "wait 2 seconds now", "wait 2000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Minutes, MeantSentence,
+    ::testing::Values(Meant{"two_minutes", home, "wait 2 minutes", "wait 120000"},
+                      Meant{"two_min", home, "wait 2 min", "wait 120000"},
+                      Meant{"one_minute", home, "wait one minute", "wait 60000"},
+                      Meant{"half_a_minute", home, "wait half a minute", "wait 30000"},
+                      Meant{"ten_minutes", home, "wait 10 minutes", "wait 600000"},
+                      Meant{"pause_for_minutes", home, "pause for 1.5 minutes", "wait 90000"},
+                      Meant{"eleven_minutes", home, "wait 11 minutes", "error: a wait is at most 10 minutes"},
+                      Meant{"minus_a_minute", home, "wait -1 minutes", "error: a wait is at least 0 seconds"},
+                      Meant{"hours_stay_unread", home, "wait 2 hours",
+                            "error: Not understood: \"wait 2 hours\". {help}"}));
+
+constexpr const char* shannon = "bio_shannon_diversity";  // counts 10, 10, 10, 10 and base a choice
+constexpr const char* gc = "bio_gc_content";
+
+// A value's text goes whole to the engine's one reader, and only the carriers of its one table stand
+// between a name and its value: any other mark is refused as typed.
+INSTANTIATE_TEST_SUITE_P(
+    OneWayIn, MeantSentence,
+    ::testing::Values(
+        Meant{"colon_carries", kinetics, "set Km: 3", "set Km 3"},
+        Meant{"colon_without_verb", kinetics, "Km: 3", "set Km 3"},
+        Meant{
+            "colon_equals_refused", kinetics, "set Km := 3",
+            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "arrow_refused", kinetics, "set Km -> 3",
+            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{"approximately_equal_refused", kinetics, "Km \u2252 2",
+              "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" "
+              "before it"},
+        Meant{"double_equals_refused", kinetics, "set Km == 3",
+              "error: '==' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
+              "before it"},
+        Meant{"empty_item_left_to_the_reader", shannon, "set counts to 14;;9;5;2",
+              "error: counts: '14;;9;5;2' has an empty item: a missing value cannot be left out, as every later value "
+              "would move; write the number that stands there, or remove the extra separator"},
+        Meant{"items_after_semicolons", shannon, "set counts to 14;9;5;2", "set counts 14;9;5;2"},
+        Meant{"make_a_text", gc, "make seq ATGC", "set seq ATGC"},
+        Meant{"make_a_choice", recombination, "make map kosambi", "set map kosambi"},
+        Meant{"make_a_list", shannon, "make counts [1, 2, 3]", "set counts [1, 2, 3]"},
+        Meant{"make_a_number", kinetics, "make Km 3", "set Km 3"},
+        Meant{"make_by_meaning", recombination, "make the map distance 20", "set d_cM 20"},
+        Meant{
+            "soft_hyphen_is_the_readers", kinetics, "set Km to 1\u00ad20",
+            "error: Km: '1\u00ad20' has an invisible character (a soft hyphen) inside it: write the value without it"},
+        Meant{"zero_width_space_is_the_readers", kinetics, "set Km to 1\u200b20",
+              "error: Km: '1\u200b20' has an invisible character (a zero-width space) inside it: write the value "
+              "without it"},
+        Meant{"invisible_outside_a_value_passes", kinetics, "set K\u200bm to 120", "set Km 120"}));
+
+// A percentage: the proposal carries the user's own number and plans what was meant; a share after
+// "to" plans it outright.
+INSTANTIATE_TEST_SUITE_P(
+    Percentages, MeantSentence,
+    ::testing::Values(
+        Meant{"km_to_250_percent", kinetics, "set Km to 250%",
+              "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "its value without '%' (say \"multiply Km by 2.5\")"},
+        Meant{"its_proposal", kinetics, "multiply Km by 2.5", "set Km 5"},
+        Meant{"km_to_12_5_percent", kinetics, "use 12.5% for Km",
+              "error: Km: '12.5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "its value without '%' (say \"multiply Km by 0.125\")"},
+        Meant{"lower_to_80_percent", kinetics, "lower Vmax to 80%", "set Vmax 0.8"},
+        Meant{"increase_to_110_percent", kinetics, "increase Vmax to 110%", "set Vmax 1.1"},
+        Meant{"fraction_is_a_value", kinetics, "set X to 50%", "set X 0.5"},
+        Meant{"share_of_a_fraction_may_be_either", kinetics, "lower X to 50%",
+              "error: \"to 50%\" may be the value of X or 50% of its value now: write the value you want itself"}));
+
+// A thanks at the end, with a mark before or after it, asks nothing: the sentence plans as it does
+// without the thanks.
+struct SameAs {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    const char* plain;
+};
+
+class PlainWithoutThanks : public ::testing::TestWithParam<SameAs> {};
+
+TEST_P(PlainWithoutThanks, PlansAsThePlainSentence) {
+    const SameAs& row = GetParam();
+    const std::string plain = outcome(row.plain, row.page);
+    ASSERT_FALSE(plain.starts_with("ask ")) << plain;
+    EXPECT_EQ(outcome(row.sentence, row.page), plain) << row.sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thanks, PlainWithoutThanks,
+    ::testing::Values(SameAs{"comma_thanks_question", kinetics, "can you copy the answer, thanks?", "copy the answer"},
+                      SameAs{"question_then_thanks", kinetics, "copy the answer? thanks", "copy the answer"},
+                      SameAs{"bang_then_thanks", kinetics, "copy the answer! thanks", "copy the answer"},
+                      SameAs{"comma_thank_you_bang", kinetics, "copy the answer, thank you!", "copy the answer"},
+                      SameAs{"version_thanks_question", home, "which version is this, thanks?",
+                             "which version is this"},
+                      SameAs{"please_question", home, "go home, please?", "go home"}));
+
+// A question stays a question when its thanks goes.
+TEST(PlainWithoutThanks, AQuestionStaysAsked) {
+    EXPECT_EQ(outcome("what is the gc content of ATGC, thanks?", home), "ask what is the gc content of ATGC, thanks?");
+    EXPECT_EQ(outcome("is Km 2? thanks", kinetics), outcome("is Km 2?", kinetics));
+}
+
+}  // namespace
