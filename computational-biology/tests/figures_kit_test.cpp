@@ -2,6 +2,8 @@
 // residue strips and the text helpers, against worked values.
 #include <gtest/gtest.h>
 
+#include "tal/figures/drawing.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -132,9 +134,7 @@ struct MarkerCase {
     double x;
     double y;
     std::string label;
-    std::string anchor;
-    double label_x;
-    double label_y;
+    const char* side;  // where the label stands from the ring: "above right", "below" or "left"
 };
 class Marker : public ::testing::TestWithParam<MarkerCase> {};
 TEST_P(Marker, LabelBesideTheRing) {
@@ -142,18 +142,25 @@ TEST_P(Marker, LabelBesideTheRing) {
     Plot plot = plot_frame({0, 416}, {0, 236}, false, false, false, false, "", "", "");
     draw_marker(plot, c.label, c.x, c.y);
     ASSERT_EQ(elements_of(plot.body, "circle", "talp-m").size(), 1u);
-    auto label = elements_of(plot.body, "text", "talp-mt");
-    ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].at("text-anchor"), c.anchor);
-    EXPECT_DOUBLE_EQ(label[0].number("x"), c.label_x);
-    EXPECT_DOUBLE_EQ(label[0].number("y"), c.label_y);
+    const tal::FigureDrawing drawn = tal::read_drawing(plot.body);
+    const tal::DrawnText* label = nullptr;
+    for (const tal::DrawnText& t : drawn.texts)
+        if (t.text == c.label) label = &t;
+    ASSERT_NE(label, nullptr);
+    const tal::DrawnBox b = label->bounds();
+    const double px = 84 + c.x, py = 280 - c.y;
+    EXPECT_TRUE((tal::DrawnBox{84, 44, 500, 280}.holds(b)));
+    for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(*label, s));
+    const std::string side = c.side;
+    if (side == "above right") EXPECT_TRUE(b.y1 <= py - 6 && b.x0 >= px + 6);
+    if (side == "below") EXPECT_GE(b.y0, py + 6);
+    if (side == "left") EXPECT_LE(b.x1, px - 6);
 }
 // Data x = px − 84 and y = 280 − py on this plot.
 INSTANTIATE_TEST_SUITE_P(FigsCommon, Marker,
-                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "end", 470,
-                                                      150},
-                                           MarkerCase{"below_when_near_the_top", 100, 220, "ab", "start", 194, 80},
-                                           MarkerCase{"above_otherwise", 100, 100, "ab", "start", 194, 170}),
+                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "left"},
+                                           MarkerCase{"below_when_near_the_top", 100, 220, "ab", "below"},
+                                           MarkerCase{"above_otherwise", 100, 100, "ab", "above right"}),
                          row_name<MarkerCase>);
 
 TEST(FigsCommon, LabelsStayOnTheCanvas) {
@@ -179,9 +186,14 @@ TEST(FigsCommon, ReferenceLineOnlyInsideTheAxis) {
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].at("d"), "M84,162.0 L500,162.0");
     EXPECT_EQ(line[0].at("stroke-dasharray"), "5 4");
-    auto label = elements_of(plot.body, "text", "talp-lt");
-    ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].at("y"), "157.0");
+    // The label sits on the line, ending at its right end, clear of it.
+    const tal::FigureDrawing drawn = tal::read_drawing(plot.body);
+    ASSERT_FALSE(drawn.texts.empty());
+    const tal::DrawnText& label = drawn.texts.back();
+    EXPECT_EQ(label.text, "0");
+    EXPECT_LE(label.bounds().y1, 162.0 - 3 + 0.05);  // one decimal of rounding
+    EXPECT_LE(label.bounds().x1, 496.5);
+    for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(label, s));
 }
 
 TEST(FigsCommon, LegendBoxOrRow) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "tal/figures/document.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -22,6 +23,7 @@ constexpr double left_px = 84;
 constexpr double right_px = 500;
 constexpr double top_px = 44;
 constexpr double bottom_px = 280;
+constexpr double marker_radius = 6;
 
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
 
@@ -276,13 +278,28 @@ void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!drawable(plot.x, x) || !drawable(plot.y, y) || !inside(plot.x, x) || !inside(plot.y, y)) return;
     double px = tal::axis_position(plot.x, x);
     double py = tal::axis_position(plot.y, y);
-    for (int k = 0; k <= 5; ++k) plot.points.emplace_back(px + 14 * k, py - 10);
-    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(px), fixed1(py));
-    if (label.empty()) return;
-    double w = tal::text_width(label);
-    bool right = w * 1.15 + px + 10 <= right_px;
-    double ly = py - 10 < 58 ? py + 20 : py - 10;
-    draw_label(plot, right ? "start" : "end", "talp-mt", label, right ? px + 10 : px - 10, ly);
+    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
+                             shortest(marker_radius));
+    plot.points.emplace_back(px, py);
+    if (!label.empty()) place_plot_label(plot, "talp-mt", label, {px, py}, marker_radius);
+}
+
+void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line) {
+    if (text.empty()) return;
+    tal::LabelRequest request;
+    request.text = std::string(text);
+    request.css_class = std::string(css_class);
+    request.at = {at.first, at.second};
+    request.clearance = clearance;
+    request.room = {left_px, top_px, right_px, bottom_px};
+    request.along_line = along_line;
+    const tal::PlacedLabel placed = tal::place_label(plot.body, request);
+    plot.body += placed.svg;
+    // The legend, placed last, keeps clear of the label as of the points.
+    const tal::DrawnBox& b = placed.box;
+    for (double fx : {0.0, 0.5, 1.0})
+        for (double fy : {0.0, 1.0}) plot.points.emplace_back(b.x0 + fx * (b.x1 - b.x0), b.y0 + fy * (b.y1 - b.y0));
 }
 
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
@@ -301,7 +318,7 @@ void draw_reference_line(Plot& plot, std::string_view label, double y) {
     if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
     double py = tal::axis_position(plot.y, y);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
-    if (!label.empty()) draw_label(plot, "end", "talp-lt", label, 496, py - 5);
+    place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true);
 }
 
 std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,

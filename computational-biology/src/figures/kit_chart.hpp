@@ -85,6 +85,10 @@ void draw_curve(Plot& plot, std::span<const Point> points, std::string_view css_
                 bool dashed);
 void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_class, double radius);
 void draw_marker(Plot& plot, std::string_view label, double x, double y);
+// A label for the point at pixel `at` (a mark of radius `clearance` drawn there), or for the line
+// ending there (along_line), placed clear of everything the plot draws so far.
+void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line = false);
 // A text at a pixel position, moved inside the canvas. anchor: "start", "middle" or "end".
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
                 double y);
