@@ -326,8 +326,9 @@ TEST(FigsCommon, BarPanelLabelsAndRefusals) {
     ASSERT_TRUE(rotated);
     auto turned = elements_of(*rotated, "text", "talp-t");
     ASSERT_FALSE(turned.empty());
-    EXPECT_EQ(turned[turned.size() - 2].text, "a much too ...");
-    EXPECT_EQ(turned[turned.size() - 2].at("font-size"), "12");
+    // Shortened to end above the figure's foot, at the turned size the style sets.
+    EXPECT_EQ(turned[turned.size() - 2].text, "a much too \u2026");
+    EXPECT_EQ(turned[turned.size() - 2].at("style"), "font-size:12px");
 
     EXPECT_FALSE(bar_panel({}, {}, {}, "", ""));
     EXPECT_FALSE(bar_panel({"a"}, {1, 2}, {}, "", ""));
@@ -406,7 +407,7 @@ TEST_P(Strip, Layout) {
     EXPECT_EQ(cells.back().at("class"), "talp-f");
     EXPECT_EQ(cells[0].at("width"), c.pitch);
     auto letters_drawn = elements_of(strip.body, "text", "talp-bt");
-    EXPECT_EQ(letters_drawn[0].at("font-size"), c.font);
+    EXPECT_EQ(letters_drawn[0].at("style"), "font-size:" + c.font + "px");
     std::vector<std::string> numbers;
     for (const auto& t : elements_of(strip.body, "text", "talp-t")) numbers.push_back(t.text);
     EXPECT_EQ(numbers, c.row_numbers);

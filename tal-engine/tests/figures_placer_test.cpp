@@ -49,6 +49,38 @@ TEST(FigureDrawing, ReadsStrokesTextsPlotsAndMarks) {
     EXPECT_NEAR((title.y0 + title.y1) / 2, 162, 1e-6);
 }
 
+struct SizeCase {
+    const char* name;
+    const char* text;
+    double font_px;
+};
+
+class TextSize : public ::testing::TestWithParam<SizeCase> {};
+
+// The size a text is read at is the one the renderer sets: its own style, then its class's rule,
+// and a font-size attribute only when the class sets no size.
+TEST_P(TextSize, FollowsTheRenderersCascade) {
+    const SizeCase& c = GetParam();
+    const tal::FigureDrawing d = tal::read_drawing(c.text);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].font_px, c.font_px);
+    EXPECT_NEAR(d.texts[0].bounds().x1 - d.texts[0].bounds().x0,
+                tal::figure_text_width(d.texts[0].text, c.font_px, d.texts[0].face), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cascade, TextSize,
+    ::testing::Values(
+        SizeCase{"class_size", "<text class=\"talp-mt\">abc</text>", 15},
+        SizeCase{"attribute_loses_to_class", "<text class=\"talp-mt\" font-size=\"10\">abc</text>", 15},
+        SizeCase{"style_beats_class", "<text class=\"talp-mt\" style=\"font-size:10px\">abc</text>", 10},
+        SizeCase{"style_beats_both",
+                 "<text class=\"talp-t\" font-size=\"20\" style=\"fill:red;font-size:9px\">abc</text>", 9},
+        SizeCase{"attribute_where_class_sets_none", "<text class=\"talp-ht\" font-size=\"10\">abc</text>", 10},
+        SizeCase{"unknown_class_attribute", "<text class=\"nope\" font-size=\"11\">abc</text>", 11},
+        SizeCase{"nothing_set", "<text>abc</text>", 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct PlaceCase {
     const char* name;
     std::string body;  // drawn before the label, inside the frame
@@ -101,6 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"between_close_lines_stands_away", fence(116.5, 190, 17), 200, 150, true, false},
                       // Lines 8 px apart around the point: nothing fits near it, so it stands away with a leader.
                       PlaceCase{"crowded_stands_away", fence(110, 190, 8), 200, 150, true, false},
+                      // Walls 90 px apart across and 46 px apart down: the label fits beside its point only
+                      // once smaller, and stands there rather than away.
+                      PlaceCase{"walls_close_round_takes_smaller",
+                                "<path class=\"talp-c\" d=\"M110,44 L110,280\"/>"
+                                "<path class=\"talp-c\" d=\"M290,44 L290,280\"/>"
+                                "<path class=\"talp-c\" d=\"M84,127 L500,127\"/>"
+                                "<path class=\"talp-c\" d=\"M84,173 L500,173\"/>",
+                                200, 150, false, true},
                       // Another text where it would go first.
                       PlaceCase{"another_text_in_the_way", "<text class=\"talp-mt\" x=\"209\" y=\"141\">Vmax</text>",
                                 200, 150, false, false}),

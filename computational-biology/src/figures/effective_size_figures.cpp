@@ -226,13 +226,15 @@ std::string colour_bar(const Shading& shading) {
     s += "<rect class=\"talp-f\" x=\"440\" y=\"20\" width=\"14\" height=\"278\"/>";
     std::string hi = sig4(shading.hi);
     double hi_x = field_label_x(hi, 440, 14);
-    s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" font-size=\"11\">{}</text>",
-                     fixed1(hi_x), hi_x < 454 ? 16 : 30, figs::svg_escape(hi));
+    s += fmt::format(
+        "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" style=\"font-size:11px\">{}</text>",
+        fixed1(hi_x), hi_x < 454 ? 16 : 30, figs::svg_escape(hi));
     std::string lo = sig4(shading.lo);
     double lo_x = field_label_x(lo, 440, 14);
-    s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" font-size=\"11\">{}</text>",
-                     fixed1(lo_x), lo_x < 454 ? 312 : 298, figs::svg_escape(lo));
-    s += "<text class=\"talp-lt\" x=\"465\" y=\"330.0\" text-anchor=\"middle\" font-size=\"11\">Ne</text>";
+    s += fmt::format(
+        "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" style=\"font-size:11px\">{}</text>",
+        fixed1(lo_x), lo_x < 454 ? 312 : 298, figs::svg_escape(lo));
+    s += "<text class=\"talp-lt\" x=\"465\" y=\"330.0\" text-anchor=\"middle\" style=\"font-size:11px\">Ne</text>";
     return s;
 }
 

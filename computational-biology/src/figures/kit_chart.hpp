@@ -121,6 +121,14 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
                                      const std::vector<size_t>& highlighted, std::string_view value_title,
                                      std::string_view heading);
 
+// The names under a row of bars, each bar's slot `slot` pixels wide: upright when each fits its
+// slot, otherwise turned just steeply enough that neighbours stand apart, and short enough to end
+// inside the figure. A name's lines ("\n") are set upright one under the other, turned on one line.
+bool category_labels_upright(const std::vector<std::string>& labels, double slot);
+std::string turned_category_label(std::string_view label, double x, double slot);
+// Every how many bars a turned name is written: 1 unless slots are too narrow for names on end.
+size_t category_label_step(double slot);
+
 struct LabelledRow {
     std::string label;
     std::string text;  // items joined by ", "

@@ -25,6 +25,23 @@ struct TextStyle {
     std::optional<bool> bold;
 };
 
+template <typename T>
+std::optional<T> cascade(const std::optional<T>& own, const std::optional<T>& sheet, const std::optional<T>& given) {
+    return own ? own : sheet ? sheet : given;
+}
+
+// The font rules of one rule set: a class's in the style sheet, or a text's own style attribute.
+TextStyle font_rules(std::string_view rules) {
+    TextStyle style;
+    if (size_t at = rules.find("font-size:"); at != std::string_view::npos)
+        style.font_px = std::strtod(std::string(rules.substr(at + 10)).c_str(), nullptr);
+    if (size_t at = rules.find("font-family:"); at != std::string_view::npos)
+        style.mono = rules.substr(at).find("monospace") != std::string_view::npos;
+    if (size_t at = rules.find("font-weight:"); at != std::string_view::npos)
+        style.bold = std::strtod(std::string(rules.substr(at + 12)).c_str(), nullptr) >= 600;
+    return style;
+}
+
 // The font rules of the style sheet every figure carries, by class.
 const std::map<std::string, TextStyle, std::less<>>& class_styles() {
     static const std::map<std::string, TextStyle, std::less<>> styles = [] {
@@ -35,13 +52,7 @@ const std::map<std::string, TextStyle, std::less<>>& class_styles() {
             if (open == std::string_view::npos || close == std::string_view::npos || close < open) break;
             std::string_view selectors = sheet.substr(0, open), rules = sheet.substr(open + 1, close - open - 1);
             sheet.remove_prefix(close + 1);
-            TextStyle style;
-            if (size_t at = rules.find("font-size:"); at != std::string_view::npos)
-                style.font_px = std::strtod(std::string(rules.substr(at + 10)).c_str(), nullptr);
-            if (size_t at = rules.find("font-family:"); at != std::string_view::npos)
-                style.mono = rules.substr(at).find("monospace") != std::string_view::npos;
-            if (size_t at = rules.find("font-weight:"); at != std::string_view::npos)
-                style.bold = std::strtod(std::string(rules.substr(at + 12)).c_str(), nullptr) >= 600;
+            const TextStyle style = font_rules(rules);
             while (!selectors.empty()) {
                 const size_t comma = selectors.find(',');
                 std::string_view one = selectors.substr(0, comma);
@@ -317,16 +328,20 @@ struct Reader {
 
     void text(const Attributes& attributes, std::string_view content) {
         const std::string css_class(attribute(attributes, "class"));
-        TextStyle style;
-        if (auto found = class_styles().find(css_class); found != class_styles().end()) style = found->second;
-        double font_px = number_attribute(attributes, "font-size").value_or(style.font_px.value_or(12));
+        // As the renderer cascades them: the text's own style, then its class's rules, then its
+        // presentation attributes (a font-size attribute does not shrink a class that sets a size).
+        const TextStyle own = font_rules(attribute(attributes, "style"));
+        TextStyle sheet;
+        if (auto found = class_styles().find(css_class); found != class_styles().end()) sheet = found->second;
         const std::string_view family = attribute(attributes, "font-family");
-        const bool mono = family.empty() ? style.mono.value_or(false)
-                                         : family.find("monospace") != std::string_view::npos;
         const std::string_view weight = attribute(attributes, "font-weight");
-        const bool bold = weight.empty()
-                              ? style.bold.value_or(false)
-                              : (weight == "bold" || std::strtod(std::string(weight).c_str(), nullptr) >= 600);
+        TextStyle given;
+        given.font_px = number_attribute(attributes, "font-size");
+        if (!family.empty()) given.mono = family.find("monospace") != std::string_view::npos;
+        if (!weight.empty()) given.bold = weight == "bold" || std::strtod(std::string(weight).c_str(), nullptr) >= 600;
+        const double font_px = cascade(own.font_px, sheet.font_px, given.font_px).value_or(12);
+        const bool mono = cascade(own.mono, sheet.mono, given.mono).value_or(false);
+        const bool bold = cascade(own.bold, sheet.bold, given.bold).value_or(false);
         DrawnText t;
         t.text = unescape(content);
         t.font_px = font_px;

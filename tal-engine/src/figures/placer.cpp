@@ -74,10 +74,19 @@ private:
 
 // The ink box of a label of width w and size f with its corner, edge or middle at the position
 // around the point: right and above first, as a reader looks for it.
-std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, bool along_line) {
+// A position that would stick out of the room is slid back into it along the side of the point it
+// stands on, so a long label above its point may reach left of it rather than out of the plot.
+std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, bool along_line, const DrawnBox& room) {
     const double h = f;  // ascent and descent together
     std::vector<DrawnBox> out;
-    auto add = [&](double left, double top) { out.push_back(DrawnBox{left, top, left + w, top + h}); };
+    auto slide = [](double at, double size, double low, double high) {
+        return size + 2 > high - low ? at : std::clamp(at, low + 1, high - 1 - size);
+    };
+    auto add = [&](double left, double top) {
+        left = slide(left, w, room.x0, room.x1);
+        top = slide(top, h, room.y0, room.y1);
+        out.push_back(DrawnBox{left, top, left + w, top + h});
+    };
     if (along_line) {
         // Above and below the line, ending at its end, then starting there.
         add(p.x - w, p.y - g - h);
@@ -133,7 +142,7 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
     for (double f : sizes) {
         if (chosen) break;
         const double w = figure_text_width(request.text, f, font.face);
-        for (const DrawnBox& box : around(request.at, w, f, g, request.along_line))
+        for (const DrawnBox& box : around(request.at, w, f, g, request.along_line, request.room))
             if (consider(Candidate{box, f, false}, std::nullopt)) break;
     }
     // Standing away at its size, nearest first, with a leader line back to the point.
@@ -170,7 +179,9 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
                                   fixed1(request.at.y + vy * (request.clearance + 1)), fixed1(near.x - vx * leader_gap),
                                   fixed1(near.y - vy * leader_gap));
     }
-    const std::string size = c.font_px == font.font_px ? std::string() : fmt::format(" font-size=\"{}\"", c.font_px);
+    // The class's own size rule outweighs a font-size attribute, so a smaller size is the text's style.
+    const std::string size = c.font_px == font.font_px ? std::string()
+                                                       : fmt::format(" style=\"font-size:{}px\"", c.font_px);
     placed.svg += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\"{}>{}</text>", request.css_class, fixed1(c.box.x0),
                               fixed1(c.box.y1 - descent_em * c.font_px), size, escape_markup(request.text));
     return placed;
