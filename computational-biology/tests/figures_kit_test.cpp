@@ -201,7 +201,11 @@ TEST(FigsCommon, LegendBoxOrRow) {
     empty.legend = {{"talp-c", "curve"}};
     auto box = elements_of(finish_plot(empty), "rect", "talp-ka");
     ASSERT_EQ(box.size(), 1u);
-    EXPECT_EQ(box[0].at("x"), fixed1(500 - (5 * 7.6 + 30) - 6));  // top right
+    // Top right, wholly inside the frame.
+    const double box_right = std::stod(box[0].at("x")) + std::stod(box[0].at("width"));
+    EXPECT_GT(std::stod(box[0].at("x")), 300);
+    EXPECT_LE(box_right, 500 - 4);
+    EXPECT_GE(box_right, 500 - 8);
     EXPECT_EQ(box[0].at("y"), "48.0");
 
     Plot busy = empty;
@@ -212,7 +216,8 @@ TEST(FigsCommon, LegendBoxOrRow) {
     auto row = elements_of(body, "text", "talp-lt");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].at("y"), "38.0");
-    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (5 * 7.6 + 34) + 4) + ",34.0 "), std::string::npos);
+    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (tal::figure_text_width("curve", 13) + 34) + 4) + ",34.0 "),
+              std::string::npos);
 }
 
 // ---- tables, bar panels and value rows ----

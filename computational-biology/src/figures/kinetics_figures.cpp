@@ -132,8 +132,14 @@ Figure direct_linear_plot_figure(tal::FigureContext& context) {
         s_max = std::max(s_max, p.first);
     }
     double xr = 2 * std::max(km, s_max / 5);
+    std::vector<Point> ends;
+    for (const auto& [s, v] : *points) {
+        ends.emplace_back(-s, 0);
+        ends.emplace_back(0, v);
+    }
     figs::Plot plot = figs::plot_frame({-1.1 * s_max, xr}, {0, 2 * vmax}, false, false, false, false, "Km", "Vmax",
-                                       fmt::format("lines meet at Km = {}, Vmax = {}", sig4(km), sig4(vmax)));
+                                       fmt::format("lines meet at Km = {}, Vmax = {}", sig4(km), sig4(vmax)), ends,
+                                       3.5);
     for (size_t i = 0; i < points->size(); ++i) {
         auto [s, v] = (*points)[i];
         Point line[] = {{-s, 0}, {xr, v + (v / s) * xr}};

@@ -70,9 +70,11 @@ inline constexpr double plot_height = 340;
 // widened by max(|high|, 1e-300) × 1e-12 on both sides.
 bool axis_shows(const Axis& axis, double value);
 // Grid, tick labels, frame, titles, heading (none when empty) and the "CLIPID" clip rectangle.
-// Ranges may come in either order.
+// Ranges may come in either order. The axes reach past the range as far as it takes to draw each
+// of the `held` points whole as a dot of `held_radius` pixels.
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
-                std::string_view x_title, std::string_view y_title, std::string_view heading);
+                std::string_view x_title, std::string_view y_title, std::string_view heading,
+                std::span<const Point> held = {}, double held_radius = 0);
 // The body followed by the legend, as a box in the emptiest corner or a row above the plot.
 std::string finish_plot(const Plot& plot);
 Point finite_range(std::span<const double> values);    // (0, 1) without a finite value
