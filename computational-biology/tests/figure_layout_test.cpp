@@ -155,6 +155,12 @@ bool brackets_closed(std::string_view text) {
     return depth == 0;
 }
 
+// A fault of a figure's title or caption, which the titles' test finds, not the drawing's.
+bool is_title_fault(const std::string& fault) {
+    return fault.find(": the title ") != std::string::npos || fault.find(": a second figure") != std::string::npos ||
+           fault.find(": the caption ") != std::string::npos;
+}
+
 // Faults still drawn by figure kinds not yet mended, one a line. The list may only shrink: a fault
 // not in it fails, and so does a line no figure draws any more.
 std::set<std::string> known_faults() {
@@ -187,9 +193,7 @@ TEST(FigureLayout, EveryMarkInsideItsPlotAndEveryTextClear) {
     for (const std::string& fault : faults)
         if (known.erase(fault) == 0) ADD_FAILURE() << fault;
     for (const std::string& gone : known)
-        if (gone.find(": the title ") == std::string::npos && gone.find(": a second figure") == std::string::npos &&
-            gone.find(": the caption ") == std::string::npos)
-            ADD_FAILURE() << "no longer drawn, take it off the known list: " << gone;
+        if (!is_title_fault(gone)) ADD_FAILURE() << "no longer drawn, take it off the known list: " << gone;
 }
 
 TEST(FigureLayout, TitlesStayApartAndCaptionsBeginWithACapital) {
@@ -211,7 +215,10 @@ TEST(FigureLayout, TitlesStayApartAndCaptionsBeginWithACapital) {
     }
     std::set<std::string> known = known_faults();
     for (const std::string& fault : faults)
-        if (known.count(fault) == 0) ADD_FAILURE() << fault;
+        if (known.erase(fault) == 0) ADD_FAILURE() << fault;
+    // The list may only shrink for titles and captions too.
+    for (const std::string& gone : known)
+        if (is_title_fault(gone)) ADD_FAILURE() << "no longer drawn, take it off the known list: " << gone;
 }
 
 }  // namespace

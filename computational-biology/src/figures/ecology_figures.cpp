@@ -167,7 +167,7 @@ Figure schumacher_eschmeyer_figure(tal::FigureContext& context) {
     std::vector<double> extra = {0, x_end / *n};
     figs::Plot plot = figs::plot_frame({0, x_end}, figs::finite_range(figs::collect_values(points, extra)), false,
                                        false, false, true, "marked animals at large M", "share of the catch marked R/C",
-                                       "N = " + sig4(*n));
+                                       "N = " + sig4(*n), points, 5);
     figs::draw_curve(plot, line, "talp-c", "", false);
     figs::draw_dots(plot, points, "talp-d2", 5);
     std::string caption = fmt::format(

@@ -343,8 +343,9 @@ Figure inhibition_reciprocal_figure(tal::FigureContext& context) {
     ys.push_back(0);
     auto right_end = [&](double level) { return (1 + level / data->ki) * (data->km / data->vmax) * xr + intercept; };
     for (double level : data->levels) ys.push_back(right_end(level));
+    const Point marked[] = {{0, intercept}};
     figs::Plot plot = figs::plot_frame({0, xr}, figs::finite_range(ys), false, false, false, true, "1/S", "1/v",
-                                       "common intercept 1/Vmax = " + sig4(intercept));
+                                       "common intercept 1/Vmax = " + sig4(intercept), marked, figs::marker_radius);
     for (size_t k = 0; k < data->levels.size(); ++k) {
         Point line[] = {{0, intercept}, {xr, right_end(data->levels[k])}};
         figs::draw_curve(plot, line, line_classes[k], "I = " + sig4(data->levels[k]), false);

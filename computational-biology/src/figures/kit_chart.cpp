@@ -24,7 +24,6 @@ constexpr double left_px = 84;
 constexpr double right_px = 500;
 constexpr double top_px = 44;
 constexpr double bottom_px = 280;
-constexpr double marker_radius = 6;
 
 size_t chars(std::string_view text) { return tal::text::char_count(text); }
 
@@ -158,9 +157,9 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
             xs.push_back(x);
             ys.push_back(y);
         }
-        // A pixel more than the dot's radius keeps its outline off the frame.
-        plot.x = tal::axis_holding(plot.x, xs, held_radius + 1);
-        plot.y = tal::axis_holding(plot.y, ys, held_radius + 1);
+        // Half the frame's stroke more than the dot's radius keeps the dot off the frame.
+        plot.x = tal::axis_holding(plot.x, xs, held_radius + 0.5);
+        plot.y = tal::axis_holding(plot.y, ys, held_radius + 0.5);
     }
     std::string& s = plot.body;
     for (double t : tal::tick_values(plot.x, tal::model_ticks)) {

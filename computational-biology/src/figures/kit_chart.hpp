@@ -86,6 +86,8 @@ Point positive_range(std::span<const double> values);  // over the finite values
 void draw_curve(Plot& plot, std::span<const Point> points, std::string_view css_class, std::string_view label,
                 bool dashed);
 void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_class, double radius);
+// The radius of the marked point's mark.
+inline constexpr double marker_radius = 6;
 void draw_marker(Plot& plot, std::string_view label, double x, double y);
 // A label for the point at pixel `at` (a mark of radius `clearance` drawn there), or for the line
 // ending there (along_line), placed clear of everything the plot draws so far.

@@ -137,6 +137,18 @@ std::string shorten_title(std::string_view s, size_t n) {
     return std::string(cut) + "...";
 }
 
+bool brackets_close(std::string_view s) {
+    std::string open;
+    for (char c : s) {
+        if (c == '(' || c == '[') open += c;
+        else if (c == ')' || c == ']') {
+            if (open.empty() || open.back() != (c == ')' ? '(' : '[')) return false;
+            open.pop_back();
+        }
+    }
+    return open.empty();
+}
+
 std::string lowercase_first_word(std::string_view s) {
     size_t start = 0;
     while (start < s.size() && text::is_white_space(text::decode_at(s, start).code_point))

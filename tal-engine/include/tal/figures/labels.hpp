@@ -31,6 +31,8 @@ std::string drop_parenthesized_tail(std::string_view text);
 // asides, else cut after a whole word with "..." and never inside a bracket it opened, so that the
 // words before the cut still read as a phrase.
 std::string shorten_title(std::string_view text, size_t n);
+// Whether every round and square bracket the text opens is closed, in order.
+bool brackets_close(std::string_view text);
 // "Km value" gives "km value"; "DNA length" and "pH" stay.
 std::string lowercase_first_word(std::string_view text);
 
