@@ -115,7 +115,9 @@ PlacedLabel place_label(std::string_view body, const LabelRequest& request) {
 }
 
 PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request) {
-    const ClassFont font = class_font(request.css_class);
+    const ClassFont sheet = class_font(request.css_class);
+    ClassFont font = sheet;
+    if (request.font_px > 0) font.font_px = request.font_px;
     const Judge judge(drawn, request);
     const double g = request.clearance + point_gap;
     const double least = std::ceil(least_share * font.font_px);
@@ -180,8 +182,8 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
                                   fixed1(near.y - vy * leader_gap));
     }
     // The class's own size rule outweighs a font-size attribute, so a smaller size is the text's style.
-    const std::string size = c.font_px == font.font_px ? std::string()
-                                                       : fmt::format(" style=\"font-size:{}px\"", c.font_px);
+    const std::string size = c.font_px == sheet.font_px ? std::string()
+                                                        : fmt::format(" style=\"font-size:{}px\"", c.font_px);
     placed.svg += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\"{}>{}</text>", request.css_class, fixed1(c.box.x0),
                               fixed1(c.box.y1 - descent_em * c.font_px), size, escape_markup(request.text));
     return placed;

@@ -20,6 +20,7 @@ struct LabelRequest {
     // The label stands above or below its point only, never beside it: a line's label sits along it.
     bool along_line = false;
     std::vector<DrawnBox> keep_clear;  // more boxes to keep clear of, not yet drawn
+    double font_px = 0;                // its size; 0 takes its class's
 };
 
 struct PlacedLabel {
