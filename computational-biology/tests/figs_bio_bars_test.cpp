@@ -9,6 +9,7 @@
 
 #include "figs_test_util.hpp"
 #include "figures/genetics_tree_figures.hpp"
+#include "tal/figures/drawing.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(ValueBarChart, NegativeValuesHangBelowTheZeroLine) {
     EXPECT_NEAR(std::stod(values[0].at("y")), bottom + 15, 0.06);
     EXPECT_NEAR(std::stod(values[1].at("y")), std::stod(bars[1].at("y")) - 5, 0.06);
     EXPECT_EQ(values[0].text, "-2");
-    EXPECT_EQ(values[0].at("font-size"), "13");
+    EXPECT_EQ(values[0].at("style"), "font-size:13px");
 }
 
 TEST(ValueBarChart, ValueTexts) {
@@ -90,8 +91,8 @@ TEST(ValueBarChart, LabelsRotateWhenTheyDoNotFit) {
     std::vector<Element> rotated = elements_of(five, "text", "talp-t");
     ASSERT_FALSE(rotated.empty());
     EXPECT_EQ(rotated.back().text, twelve);
-    EXPECT_EQ(rotated.back().at("transform"), "translate(458.4,294.0) rotate(-30)");
-    EXPECT_EQ(rotated.back().at("font-size"), "12");
+    EXPECT_EQ(rotated.back().at("transform"), "translate(458.4,290.0) rotate(-30)");
+    EXPECT_EQ(rotated.back().at("style"), "font-size:12px");
 
     std::string four = chart(std::vector<std::string>(4, twelve), {1, 2, 3, 4});
     std::vector<Element> flat = elements_of(four, "text", "talp-t");
@@ -112,12 +113,52 @@ TEST(ValueBarChart, LabelsRotateWhenTheyDoNotFit) {
     EXPECT_EQ(one_line.back().text, "half sibs");
 }
 
+struct CategoryCase {
+    const char* name;
+    size_t bars;
+    std::string label;
+};
+
+class CategoryNames : public ::testing::TestWithParam<CategoryCase> {};
+
+// Read back as the renderer sets them: no name meets its neighbour, and each ends inside the
+// 520 x 340 figure, whole when a smaller size holds it.
+TEST_P(CategoryNames, StandApartAndEndInsideTheFigure) {
+    const CategoryCase& c = GetParam();
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < c.bars; ++i) labels.push_back(c.label + std::to_string(i % 10));
+    const tal::FigureDrawing d = tal::read_drawing(chart(labels, std::vector<double>(c.bars, 1)));
+    std::vector<tal::DrawnText> names;
+    for (const tal::DrawnText& t : d.texts)
+        if (t.bounds().y0 >= 280 && t.text != "y") names.push_back(t);
+    // Slots too narrow for names on end name every other bar (or every third, ...).
+    const size_t step = bio::figs::category_label_step(416.0 / static_cast<double>(c.bars));
+    ASSERT_EQ(names.size(), (c.bars + step - 1) / step);
+    EXPECT_EQ(step > 1, c.bars > 41);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const tal::DrawnBox b = names[i].bounds();
+        EXPECT_GE(b.x0, 0) << names[i].text;
+        EXPECT_LE(b.x1, 520) << names[i].text;
+        EXPECT_LE(b.y1, 340) << names[i].text;
+        if (i + 1 < names.size()) EXPECT_FALSE(tal::texts_meet(names[i], names[i + 1])) << names[i].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, CategoryNames,
+    ::testing::Values(CategoryCase{"twenty_amino_acid_chains", 20, "G1"},  // the protein-mass figure
+                      CategoryCase{"five_long_names", 5, "abcdefghijk"},
+                      CategoryCase{"twelve_medium_names", 12, "sample"}, CategoryCase{"forty_short_names", 40, "x"},
+                      CategoryCase{"two_very_long_names", 2, "a much too long label for its slot"},
+                      CategoryCase{"sixty_names_on_end", 60, "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ValueBarChart, CrowdedBarsUseSmallTextAndStaggerOddBars) {
     std::vector<double> values(30, 100);
     std::string body = chart(std::vector<std::string>(30, "x"), values);
     std::vector<Element> texts = elements_of(body, "text", "talp-vt");
     ASSERT_EQ(texts.size(), 30u);
-    EXPECT_EQ(texts[0].at("font-size"), "10");
+    EXPECT_EQ(texts[0].at("style"), "font-size:10px");
     double even = std::stod(texts[0].at("y"));
     double odd = std::stod(texts[1].at("y"));
     EXPECT_NEAR(even - odd, 12, 1e-9);

@@ -116,7 +116,9 @@ TEST_P(GridGeometry, CellsFontAndHeight) {
     std::vector<Element> labels = elements_of(drawn.body, "text", "talp-hc");
     for (const Element& e : elements_of(drawn.body, "text", "talp-ht")) labels.push_back(e);
     ASSERT_FALSE(labels.empty());
-    EXPECT_EQ(labels[0].at("font-size"), c.font);
+    // The size as the renderer takes it: the text's style outweighs its class, its class a font-size.
+    const std::string style = labels[0].at("style");
+    EXPECT_EQ(style.empty() ? labels[0].at("font-size") : style, style.empty() ? c.font : "font-size:" + c.font + "px");
 }
 INSTANTIATE_TEST_SUITE_P(FiguresCross, GridGeometry,
                          ::testing::Values(GridCase{"monohybrid", "Aa", "228.0", "62.0", "14", 236},

@@ -2,6 +2,8 @@
 // and the marks, legends and captions they show.
 #include <gtest/gtest.h>
 
+#include "tal/figures/drawing.hpp"
+
 #include <string>
 #include <vector>
 
@@ -209,27 +211,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {">D = 0.5: X = 4.5, S = 1<", ">biomass X<", ">productivity D X<"}}),
     row_name<BuilderCase>);
 
+// Every label of a linearised plot and of a vertical line stands clear of the lines, the frame and
+// the other labels, on whichever side of the middle its point lies.
+bool label_clear(const std::string& svg, const std::string& text) {
+    const tal::FigureDrawing drawn = tal::read_drawing(svg);
+    for (const tal::DrawnText& t : drawn.texts) {
+        if (t.text != text) continue;
+        for (const tal::DrawnSegment& s : drawn.strokes)
+            if (tal::text_meets_segment(t, s)) return false;
+        for (const tal::DrawnText& other : drawn.texts)
+            if (&other != &t && tal::texts_meet(t, other)) return false;
+        return true;
+    }
+    return false;
+}
+
 TEST(FiguresKin, LinearisedSecondMarkLabelSide) {
-    // On x from 0 to 416 (padded) the pixel of x is 84 + 416 (x + 20.8) / 457.6.
-    for (auto [x, anchor] : {std::pair{200.0, "start"}, std::pair{240.0, "end"}}) {
+    for (double x : {200.0, 240.0, 416.0}) {
         tal::FigureContext context = solved_context("bio_eadie_hofstee", typed({s4, v4}));
         tal::FigureRecord record = bio::linearised_plot_figure(context, "T", {{416, 0}}, 0, 0, "x", "y", "",
                                                                {{0, 0, "first"}, {x, 0, "second"}}, "");
         auto labels = elements_of(record.svg, "text", "talp-mt");
         ASSERT_EQ(labels.size(), 2u);
-        EXPECT_EQ(labels[1].at("text-anchor"), anchor) << x;
+        EXPECT_TRUE(label_clear(record.svg, "first")) << x;
+        EXPECT_TRUE(label_clear(record.svg, "second")) << x;
     }
 }
 
 TEST(FiguresKin, VerticalLineLabelSide) {
-    for (auto [x, anchor, label_x] : {std::tuple{208.0, "start", "296.0"}, std::tuple{208.5, "end", "288.5"}}) {
+    for (double x : {208.0, 208.5, 0.0, 416.0}) {
         bio::figs::Plot plot = bio::figs::plot_frame({0, 416}, {0, 1}, false, false, false, false, "", "", "");
         bio::draw_vertical_line(plot, "here", x);
         auto label = elements_of(plot.body, "text", "talp-lt");
         ASSERT_EQ(label.size(), 1u);
-        EXPECT_EQ(label[0].at("text-anchor"), anchor);
-        EXPECT_EQ(label[0].at("x"), label_x);
-        EXPECT_EQ(label[0].at("y"), "58.0");
+        EXPECT_TRUE(label_clear(plot.body, "here")) << x;
     }
     bio::figs::Plot plot = bio::figs::plot_frame({0, 1}, {0, 1}, false, false, false, false, "", "", "");
     bio::draw_vertical_line(plot, "beyond", 2);

@@ -2,6 +2,8 @@
 // residue strips and the text helpers, against worked values.
 #include <gtest/gtest.h>
 
+#include "tal/figures/drawing.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -132,9 +134,7 @@ struct MarkerCase {
     double x;
     double y;
     std::string label;
-    std::string anchor;
-    double label_x;
-    double label_y;
+    const char* side;  // where the label stands from the ring: "above right", "below" or "left"
 };
 class Marker : public ::testing::TestWithParam<MarkerCase> {};
 TEST_P(Marker, LabelBesideTheRing) {
@@ -142,18 +142,25 @@ TEST_P(Marker, LabelBesideTheRing) {
     Plot plot = plot_frame({0, 416}, {0, 236}, false, false, false, false, "", "", "");
     draw_marker(plot, c.label, c.x, c.y);
     ASSERT_EQ(elements_of(plot.body, "circle", "talp-m").size(), 1u);
-    auto label = elements_of(plot.body, "text", "talp-mt");
-    ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].at("text-anchor"), c.anchor);
-    EXPECT_DOUBLE_EQ(label[0].number("x"), c.label_x);
-    EXPECT_DOUBLE_EQ(label[0].number("y"), c.label_y);
+    const tal::FigureDrawing drawn = tal::read_drawing(plot.body);
+    const tal::DrawnText* label = nullptr;
+    for (const tal::DrawnText& t : drawn.texts)
+        if (t.text == c.label) label = &t;
+    ASSERT_NE(label, nullptr);
+    const tal::DrawnBox b = label->bounds();
+    const double px = 84 + c.x, py = 280 - c.y;
+    EXPECT_TRUE((tal::DrawnBox{84, 44, 500, 280}.holds(b)));
+    for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(*label, s));
+    const std::string side = c.side;
+    if (side == "above right") EXPECT_TRUE(b.y1 <= py - 6 && b.x0 >= px + 6);
+    if (side == "below") EXPECT_GE(b.y0, py + 6);
+    if (side == "left") EXPECT_LE(b.x1, px - 6);
 }
 // Data x = px − 84 and y = 280 − py on this plot.
 INSTANTIATE_TEST_SUITE_P(FigsCommon, Marker,
-                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "end", 470,
-                                                      150},
-                                           MarkerCase{"below_when_near_the_top", 100, 220, "ab", "start", 194, 80},
-                                           MarkerCase{"above_otherwise", 100, 100, "ab", "start", 194, 170}),
+                         ::testing::Values(MarkerCase{"left_of_the_right_edge", 396, 120, "abcdefghij", "left"},
+                                           MarkerCase{"below_when_near_the_top", 100, 220, "ab", "below"},
+                                           MarkerCase{"above_otherwise", 100, 100, "ab", "above right"}),
                          row_name<MarkerCase>);
 
 TEST(FigsCommon, LabelsStayOnTheCanvas) {
@@ -179,9 +186,14 @@ TEST(FigsCommon, ReferenceLineOnlyInsideTheAxis) {
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].at("d"), "M84,162.0 L500,162.0");
     EXPECT_EQ(line[0].at("stroke-dasharray"), "5 4");
-    auto label = elements_of(plot.body, "text", "talp-lt");
-    ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].at("y"), "157.0");
+    // The label sits on the line, ending at its right end, clear of it.
+    const tal::FigureDrawing drawn = tal::read_drawing(plot.body);
+    ASSERT_FALSE(drawn.texts.empty());
+    const tal::DrawnText& label = drawn.texts.back();
+    EXPECT_EQ(label.text, "0");
+    EXPECT_LE(label.bounds().y1, 162.0 - 3 + 0.05);  // one decimal of rounding
+    EXPECT_LE(label.bounds().x1, 496.5);
+    for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(label, s));
 }
 
 TEST(FigsCommon, LegendBoxOrRow) {
@@ -189,7 +201,11 @@ TEST(FigsCommon, LegendBoxOrRow) {
     empty.legend = {{"talp-c", "curve"}};
     auto box = elements_of(finish_plot(empty), "rect", "talp-ka");
     ASSERT_EQ(box.size(), 1u);
-    EXPECT_EQ(box[0].at("x"), fixed1(500 - (5 * 7.6 + 30) - 6));  // top right
+    // Top right, wholly inside the frame.
+    const double box_right = std::stod(box[0].at("x")) + std::stod(box[0].at("width"));
+    EXPECT_GT(std::stod(box[0].at("x")), 300);
+    EXPECT_LE(box_right, 500 - 4);
+    EXPECT_GE(box_right, 500 - 8);
     EXPECT_EQ(box[0].at("y"), "48.0");
 
     Plot busy = empty;
@@ -200,7 +216,8 @@ TEST(FigsCommon, LegendBoxOrRow) {
     auto row = elements_of(body, "text", "talp-lt");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].at("y"), "38.0");
-    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (5 * 7.6 + 34) + 4) + ",34.0 "), std::string::npos);
+    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (tal::figure_text_width("curve", 13) + 34) + 4) + ",34.0 "),
+              std::string::npos);
 }
 
 // ---- tables, bar panels and value rows ----
@@ -314,8 +331,9 @@ TEST(FigsCommon, BarPanelLabelsAndRefusals) {
     ASSERT_TRUE(rotated);
     auto turned = elements_of(*rotated, "text", "talp-t");
     ASSERT_FALSE(turned.empty());
-    EXPECT_EQ(turned[turned.size() - 2].text, "a much too ...");
-    EXPECT_EQ(turned[turned.size() - 2].at("font-size"), "12");
+    // Shortened to end above the figure's foot, at the turned size the style sets.
+    EXPECT_EQ(turned[turned.size() - 2].text, "a much too \u2026");
+    EXPECT_EQ(turned[turned.size() - 2].at("style"), "font-size:12px");
 
     EXPECT_FALSE(bar_panel({}, {}, {}, "", ""));
     EXPECT_FALSE(bar_panel({"a"}, {1, 2}, {}, "", ""));
@@ -394,7 +412,7 @@ TEST_P(Strip, Layout) {
     EXPECT_EQ(cells.back().at("class"), "talp-f");
     EXPECT_EQ(cells[0].at("width"), c.pitch);
     auto letters_drawn = elements_of(strip.body, "text", "talp-bt");
-    EXPECT_EQ(letters_drawn[0].at("font-size"), c.font);
+    EXPECT_EQ(letters_drawn[0].at("style"), "font-size:" + c.font + "px");
     std::vector<std::string> numbers;
     for (const auto& t : elements_of(strip.body, "text", "talp-t")) numbers.push_back(t.text);
     EXPECT_EQ(numbers, c.row_numbers);

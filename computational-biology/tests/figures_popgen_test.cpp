@@ -3,6 +3,7 @@
 // field of effective size; and the triangle, field and heat-map parts they draw with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "figure_context.hpp"
 #include "figures/population_figures.hpp"
 #include "figures/kit_population.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/num.hpp"
 
 namespace {
@@ -654,15 +656,23 @@ TEST(FiguresPopgen, SexRatioField) {
     for (const Element& t : elements_of(figure->svg, "text", "talp-t"))
         if (t.at("x") == "70") y_ticks.push_back(t.text);
     EXPECT_EQ(y_ticks, (std::vector<std::string>{"60", "80", "100", "120"}));
-    // The marker: Ne = 36 at (N_m 10, N_f 90), its label to the right.
+    // The marker: Ne = 36 at (N_m 10, N_f 90), its label beside it, clear of every line and text.
     auto marker = elements_of(figure->svg, "circle", "talp-m");
     ASSERT_EQ(marker.size(), 1u);
     EXPECT_EQ(marker[0].at("cx"), "248.0");
     EXPECT_EQ(marker[0].at("cy"), "159.0");
     auto label = elements_of(figure->svg, "text", "talp-mt");
     ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].at("x"), "260.0");
-    EXPECT_EQ(label[0].at("text-anchor"), "start");
+    EXPECT_EQ(label[0].text, "Ne = 36");
+    const tal::FigureDrawing drawn = tal::read_drawing(figure->svg);
+    for (const tal::DrawnText& t : drawn.texts) {
+        if (t.text != "Ne = 36") continue;
+        const tal::DrawnBox box = t.bounds();
+        EXPECT_LT(std::max({box.x0 - 248, 248 - box.x1, box.y0 - 159, 159 - box.y1}), 30);
+        for (const tal::DrawnSegment& line : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(t, line));
+        for (const tal::DrawnText& other : drawn.texts)
+            if (&other != &t) EXPECT_FALSE(tal::texts_meet(t, other)) << other.text;
+    }
     // No iso-line label within 30 x 22 px of the marker.
     const std::vector<Element> level_labels = elements_of(figure->svg, "text", "talp-ht");
     EXPECT_FALSE(level_labels.empty());

@@ -212,10 +212,10 @@ TEST(FiguresTrees, RenderTreeWritesTheExactElements) {
     EXPECT_EQ(drawing.svg,
               "<circle class=\"talp-kd\" cx=\"40.0\" cy=\"66.0\" r=\"2.5\"/>"
               "<path class=\"talp-k\" d=\"M40.0,66.0 L40.0,44.0 L420.0,44.0\"/>"
-              "<text class=\"talp-vt\" x=\"230.0\" y=\"39.0\" text-anchor=\"middle\" font-size=\"11\">1</text>"
+              "<text class=\"talp-vt\" x=\"230.0\" y=\"39.0\" text-anchor=\"middle\" style=\"font-size:11px\">1</text>"
               "<text class=\"talp-bt\" x=\"426.0\" y=\"49.0\">A</text>"
               "<path class=\"talp-k\" d=\"M40.0,66.0 L40.0,88.0 L420.0,88.0\"/>"
-              "<text class=\"talp-vt\" x=\"230.0\" y=\"83.0\" text-anchor=\"middle\" font-size=\"11\">1</text>"
+              "<text class=\"talp-vt\" x=\"230.0\" y=\"83.0\" text-anchor=\"middle\" style=\"font-size:11px\">1</text>"
               "<text class=\"talp-bt\" x=\"426.0\" y=\"93.0\">B</text>");
     ASSERT_EQ(drawing.positions.size(), 3u);
     const double expected[3][3] = {{0, 40, 66}, {1, 420, 44}, {2, 420, 88}};

@@ -41,10 +41,10 @@ TEST(HeatMap, ThreeByThreeGridWithLabels) {
                     "<rect class=\"talp-hn\" x=\"272.0\" y=\"122.0\" width=\"69.0\" height=\"69.0\" "
                     "fill-opacity=\"0.51\"/>"));
     EXPECT_TRUE(has(svg, "<rect class=\"talp-f\" x=\"202.0\" y=\"192.0\" width=\"70.0\" height=\"70.0\"/>"));
-    EXPECT_TRUE(
-        has(svg, "<text class=\"talp-lt\" x=\"197.0\" y=\"91.0\" text-anchor=\"end\" font-size=\"12\">AA</text>"));
+    EXPECT_TRUE(has(
+        svg, "<text class=\"talp-lt\" x=\"197.0\" y=\"91.0\" text-anchor=\"end\" style=\"font-size:12px\">AA</text>"));
     EXPECT_TRUE(has(svg,
-                    "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" font-size=\"12\">"
+                    "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" style=\"font-size:12px\">"
                     "..nt2 AA</text>"));
     renders(svg);
 }

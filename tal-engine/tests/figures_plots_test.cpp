@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tal/figures/drawing.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,7 +93,8 @@ TEST(LinePlot, ThreePointsAndTheirRange) {
     plot.series = {{"s", {{true, 0, 1}, {true, 1, 2}, {true, 2, 3}}}};
     std::string svg = tal::line_plot_svg(plot);
     double y1 = 278 - 234 * (0.12 / 2.24);
-    EXPECT_TRUE(has(svg, "<circle class=\"talp-d\" cx=\"96.0\" cy=\"" + fixed(y1) + "\" r=\"3\"/>")) << svg;
+    // The end dots keep their radius and a pixel inside the frame: the x axis reaches a little past 0.
+    EXPECT_TRUE(has(svg, "<circle class=\"talp-d\" cx=\"100.0\" cy=\"" + fixed(y1) + "\" r=\"3\"/>")) << svg;
     size_t dots = 0;
     for (size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++dots;
     EXPECT_EQ(dots, 3u);
@@ -123,17 +126,21 @@ TEST(LinePlot, BandsMarkerAndLegend) {
     plot.marker = std::pair{3.0, 1.0};
     plot.marker_label = "your value = 1 with a long label";
     std::string svg = tal::line_plot_svg(plot);
-    EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>")) << svg;
-    EXPECT_TRUE(has(svg, "<rect class=\"talp-s2\" x=\"436.0\" y=\"44\" width=\"68.0\" height=\"234\"/>"));
+    // The axis reaches past 0 and 3 so that the end dots and the marker are drawn whole.
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-s\" x=\"100.0\" y=\"44\" width=\"198.0\" height=\"234\"/>")) << svg;
+    EXPECT_TRUE(has(svg, "<rect class=\"talp-s2\" x=\"430.0\" y=\"44\" width=\"66.0\" height=\"234\"/>"));
     EXPECT_TRUE(has(svg,
                     "<rect class=\"talp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text "
                     "class=\"talp-lt\" x=\"120\" y=\"254.0\">A</text>"));
     EXPECT_TRUE(has(svg, "y=\"270.0\">B</text>"));
     EXPECT_TRUE(has(svg, ">two</text>"));
-    EXPECT_TRUE(has(svg, "text-anchor=\"end\">your value = 1 with a long label</text>"));
-    // The marker is near the top (y 1 maps to about 57), so its label stands 22 below it.
-    double py = 278 - 234 * (1.06 / 1.12);
-    EXPECT_TRUE(has(svg, "y=\"" + fixed(py + 22) + "\" text-anchor=\"end\"")) << svg;
+    // The marker sits where the first series ends, in the top right corner: every place beside it
+    // is crossed by that line or outside the plot, so the label stands away with a leader, clear.
+    const tal::FigureDrawing drawn = tal::read_drawing(svg);
+    const tal::DrawnText& label = drawn.texts.back();
+    EXPECT_EQ(label.text, "your value = 1 with a long label");
+    for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(label, s)) << svg;
+    EXPECT_TRUE((tal::DrawnBox{96, 44, 504, 278}.holds(label.bounds())));
     EXPECT_LT(svg.find("talp-s"), svg.find("talp-f"));
     EXPECT_LT(svg.find("<path"), svg.find("talp-m\""));
     renders(svg);

@@ -221,7 +221,7 @@ def check_marked_rows(d):
     answer = json.loads(d.figures("bio_aromaticity", {"seq": "FWY" + "A" * 38}))
     expect([r["kind"] for r in model_records("bio_aromaticity", answer)] == ["sequence"], "41 letters: only sequence")
     root = ET.fromstring(answer[0]["svg"])
-    rows = [t.text for t in texts(root, "talp-t") if t.get("font-size") == "12"]
+    rows = [t.text for t in texts(root, "talp-t") if t.get("style") == "font-size:12px"]
     expect(rows == ["1", "21", "41"], f"aromatic row numbers {rows}")
     answer = json.loads(d.figures("bio_aromaticity", {"seq": "FWY" + "A" * 37}))
     expect([r["kind"] for r in model_records("bio_aromaticity", answer)] == ["example", "sequence"], "40 letters")

@@ -79,7 +79,7 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
         body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M90,{0} L470,{0}\"/>", fixed1(y));
         if (std::fabs(last_label_y - y) >= label_gap) {
             body += fmt::format(
-                "<text class=\"talp-t\" x=\"86\" y=\"{}\" text-anchor=\"end\" font-size=\"11\">{}</text>",
+                "<text class=\"talp-t\" x=\"86\" y=\"{}\" text-anchor=\"end\" style=\"font-size:11px\">{}</text>",
                 fixed1(y + 4), sig4(t));
             last_label_y = y;
         }

@@ -167,7 +167,7 @@ Figure schumacher_eschmeyer_figure(tal::FigureContext& context) {
     std::vector<double> extra = {0, x_end / *n};
     figs::Plot plot = figs::plot_frame({0, x_end}, figs::finite_range(figs::collect_values(points, extra)), false,
                                        false, false, true, "marked animals at large M", "share of the catch marked R/C",
-                                       "N = " + sig4(*n));
+                                       "N = " + sig4(*n), points, 5);
     figs::draw_curve(plot, line, "talp-c", "", false);
     figs::draw_dots(plot, points, "talp-d2", 5);
     std::string caption = fmt::format(
@@ -288,11 +288,15 @@ Figure leslie_convergence_figure(tal::FigureContext& context) {
     }
     std::optional<double> lambda = growth_rate(context, *f, *s);
     std::vector<double> ys;
+    std::vector<Point> every;
     for (const auto& points : series)
-        for (const Point& p : points) ys.push_back(p.second);
+        for (const Point& p : points) {
+            ys.push_back(p.second);
+            every.push_back(p);
+        }
     figs::Plot plot = figs::plot_frame({0, convergence_steps}, figs::positive_range(ys), false, true, false, true,
                                        "step t", "total population (logarithmic)",
-                                       lambda ? "lambda = " + sig4(*lambda) : "");
+                                       lambda ? "lambda = " + sig4(*lambda) : "", every, 2.5);
     static constexpr std::string_view curves[] = {"talp-c", "talp-c2", "talp-c3"};
     static constexpr std::string_view dots[] = {"talp-d", "talp-d2", "talp-d3"};
     for (size_t j = 0; j < series.size(); ++j) {

@@ -9,6 +9,7 @@
 #include "figures/population_figures.hpp"
 #include "figures/kit_population.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -226,30 +227,38 @@ std::string colour_bar(const Shading& shading) {
     s += "<rect class=\"talp-f\" x=\"440\" y=\"20\" width=\"14\" height=\"278\"/>";
     std::string hi = sig4(shading.hi);
     double hi_x = field_label_x(hi, 440, 14);
-    s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" font-size=\"11\">{}</text>",
-                     fixed1(hi_x), hi_x < 454 ? 16 : 30, figs::svg_escape(hi));
+    s += fmt::format(
+        "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" style=\"font-size:11px\">{}</text>",
+        fixed1(hi_x), hi_x < 454 ? 16 : 30, figs::svg_escape(hi));
     std::string lo = sig4(shading.lo);
     double lo_x = field_label_x(lo, 440, 14);
-    s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" font-size=\"11\">{}</text>",
-                     fixed1(lo_x), lo_x < 454 ? 312 : 298, figs::svg_escape(lo));
-    s += "<text class=\"talp-lt\" x=\"465\" y=\"330.0\" text-anchor=\"middle\" font-size=\"11\">Ne</text>";
+    s += fmt::format(
+        "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"start\" style=\"font-size:11px\">{}</text>",
+        fixed1(lo_x), lo_x < 454 ? 312 : 298, figs::svg_escape(lo));
+    s += "<text class=\"talp-lt\" x=\"465\" y=\"330.0\" text-anchor=\"middle\" style=\"font-size:11px\">Ne</text>";
     return s;
 }
 
-std::string given_marker(Point at, double ne) {
+// The given point, ringed, and its value placed clear of the iso-lines and their labels, on a
+// light box that keeps it readable on the shading.
+std::string given_marker(std::string_view body, Point at, double ne) {
     auto [px, py] = at;
-    std::string label = "Ne = " + sig4(ne);
-    double w = 9 * static_cast<double>(chars(label));
-    bool after = px + 12 + w <= right;
-    double label_x = after ? px + 12 : px - 12;
-    double box_x = after ? px + 9 : px - w - 15;
-    double label_y = py - 12 < 34 ? py + 22 : py - 12;
-    return fmt::format(
+    std::string s = fmt::format(
         "<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" cy=\"{1}\" "
-        "r=\"4\"/><rect class=\"talp-ka\" x=\"{2}\" y=\"{3}\" width=\"{4}\" height=\"20\"/><text class=\"talp-mt\" "
-        "x=\"{5}\" y=\"{6}\" text-anchor=\"{7}\">{8}</text>",
-        fixed1(px), fixed1(py), fixed1(box_x), fixed1(label_y - 15), fixed1(w + 6), fixed1(label_x), fixed1(label_y),
-        after ? "start" : "end", figs::svg_escape(label));
+        "r=\"4\"/>",
+        fixed1(px), fixed1(py));
+    tal::LabelRequest request;
+    request.text = "Ne = " + sig4(ne);
+    request.css_class = "talp-mt";
+    request.at = {px, py};
+    request.clearance = 8;
+    request.room = {left, top, right, bottom};
+    const tal::PlacedLabel placed = tal::place_label(std::string(body) + s, request);
+    const tal::DrawnBox& b = placed.box;
+    return s +
+           fmt::format("<rect class=\"talp-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(b.x0 - 3),
+                       fixed1(b.y0 - 2), fixed1(b.x1 - b.x0 + 6), fixed1(b.y1 - b.y0 + 4)) +
+           placed.svg;
 }
 
 bool within(const figs::Axis& axis, double v) {
@@ -302,10 +311,22 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
     }
     s += "</g>";
     // The levels' labels lie on the shaded field: they take the ink of text on cells, at the size of
-    // the tick labels they were set in before.
-    for (const PlacedLabel& l : placed)
-        s += fmt::format("<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"14\">{}</text>",
-                         fixed1(l.at.first), fixed1(l.at.second - 3), figs::svg_escape(l.text));
+    // the tick labels they were set in before, each beside its point of its line, clear of every
+    // line, of the given point and of the labels before it.
+    const tal::DrawnBox given_area{marker.first - 12, marker.second - 12, marker.first + 12, marker.second + 12};
+    std::string labels;
+    for (const PlacedLabel& l : placed) {
+        tal::LabelRequest request;
+        request.text = l.text;
+        request.css_class = "talp-ht";
+        request.font_px = 14;
+        request.at = {l.at.first, l.at.second};
+        request.room = {left, top, right, bottom};
+        request.along_line = true;
+        request.keep_clear = {given_area};
+        labels += tal::place_label(s + labels, request).svg;
+    }
+    s += labels;
     for (double t : tal::tick_values(g.x_axis, tal::model_ticks))
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"318\" text-anchor=\"middle\">{}</text>", fixed1(g.px(t)),
                          figs::svg_escape(sig4(t)));
@@ -319,7 +340,7 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         "<text class=\"talp-l\" transform=\"translate(16,159.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
         figs::svg_escape(tal::shorten_text(field_axis_title(context, "N_f"), 34)));
     s += colour_bar(shading);
-    if (within(g.x_axis, *x) && within(g.y_axis, *y)) s += given_marker(marker, *z);
+    if (within(g.x_axis, *x) && within(g.y_axis, *y)) s += given_marker(s, marker, *z);
 
     std::string iso_phrase;
     if (!levels.empty()) {

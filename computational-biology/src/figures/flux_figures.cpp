@@ -20,8 +20,9 @@ constexpr size_t max_metabolites = 6;
 constexpr size_t max_reactions = 8;
 
 void reaction_label(std::string& body, std::string_view text, double x, double y) {
-    body += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
-                        fixed1(x), fixed1(y), figs::svg_escape(text));
+    body += fmt::format(
+        "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>",
+        fixed1(x), fixed1(y), figs::svg_escape(text));
 }
 
 }  // namespace

@@ -202,9 +202,9 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     double first = probabilities.front().first;
     double last = probabilities.back().first;
     std::string given_het = wide_text(het);
-    figs::Plot plot = figs::plot_frame({first - 1, last + 1}, {0, 1}, false, false, false, false,
-                                       "number of heterozygotes", "probability",
-                                       fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)));
+    figs::Plot plot = figs::plot_frame(
+        {first - 1, last + 1}, {0, 1}, false, false, false, false, "number of heterozygotes", "probability",
+        fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)), p_values, 3.5);
     double width = std::min(380 / static_cast<double>(probabilities.size()) * 0.6, 36.0);
     for (size_t i = 0; i < kept.size(); ++i)
         draw_bar_segment(plot, probabilities[i].first, 0, probabilities[i].second,

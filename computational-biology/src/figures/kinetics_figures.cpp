@@ -132,8 +132,14 @@ Figure direct_linear_plot_figure(tal::FigureContext& context) {
         s_max = std::max(s_max, p.first);
     }
     double xr = 2 * std::max(km, s_max / 5);
+    std::vector<Point> ends;
+    for (const auto& [s, v] : *points) {
+        ends.emplace_back(-s, 0);
+        ends.emplace_back(0, v);
+    }
     figs::Plot plot = figs::plot_frame({-1.1 * s_max, xr}, {0, 2 * vmax}, false, false, false, false, "Km", "Vmax",
-                                       fmt::format("lines meet at Km = {}, Vmax = {}", sig4(km), sig4(vmax)));
+                                       fmt::format("lines meet at Km = {}, Vmax = {}", sig4(km), sig4(vmax)), ends,
+                                       3.5);
     for (size_t i = 0; i < points->size(); ++i) {
         auto [s, v] = (*points)[i];
         Point line[] = {{-s, 0}, {xr, v + (v / s) * xr}};
@@ -337,8 +343,9 @@ Figure inhibition_reciprocal_figure(tal::FigureContext& context) {
     ys.push_back(0);
     auto right_end = [&](double level) { return (1 + level / data->ki) * (data->km / data->vmax) * xr + intercept; };
     for (double level : data->levels) ys.push_back(right_end(level));
+    const Point marked[] = {{0, intercept}};
     figs::Plot plot = figs::plot_frame({0, xr}, figs::finite_range(ys), false, false, false, true, "1/S", "1/v",
-                                       "common intercept 1/Vmax = " + sig4(intercept));
+                                       "common intercept 1/Vmax = " + sig4(intercept), marked, figs::marker_radius);
     for (size_t k = 0; k < data->levels.size(); ++k) {
         Point line[] = {{0, intercept}, {xr, right_end(data->levels[k])}};
         figs::draw_curve(plot, line, line_classes[k], "I = " + sig4(data->levels[k]), false);

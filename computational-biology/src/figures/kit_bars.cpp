@@ -74,8 +74,10 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
     auto [lo, hi] = figs::finite_range(values);
     double a = std::min(lo, 0.0);
     double b = std::max(hi, 0.0);
+    // Room past each bar's end for its value: above a bar up, below a bar down.
     double top = b + 0.06 * (b - a);
-    double l = std::min(a, top);
+    double bottom = a < 0 ? a - 0.1 * (b - a) : a;
+    double l = std::min(bottom, top);
     double h = std::max(a, top);
     if (!(h - l > 0) || !std::isfinite(h - l)) {
         double t = l == 0 ? 1.0 : 0.1 * std::fabs(l);
@@ -92,9 +94,7 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
     double slot = 416 / static_cast<double>(n);
     double width = std::min(0.7 * slot, 70.0);
     double y0 = py(0);
-    size_t longest = 0;
-    for (const std::string& label : labels) longest = std::max(longest, widest_line(label));
-    bool rotated = 7.4 * static_cast<double>(longest) > slot;
+    const bool rotated = !figs::category_labels_upright(labels, slot);
     for (size_t i = 0; i < n; ++i) {
         double v = values[i];
         double c = 84 + (static_cast<double>(i) + 0.5) * slot;
@@ -116,15 +116,12 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
             double jj = static_cast<double>(j);
             double y = v >= 0 ? p - 5 - stagger - (font + 2) * (k - 1 - jj) : p + 15 + stagger + (font + 2) * jj;
             s += fmt::format(
-                "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
                 fixed1(c), fixed1(std::max(y, 16.0)), font, figs::svg_escape(tal::shorten_text(lines[j], keep)));
         }
 
         if (rotated) {
-            s += fmt::format(
-                "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-30)\" text-anchor=\"end\" "
-                "font-size=\"12\">{}</text>",
-                fixed1(c), figs::svg_escape(tal::shorten_text(figs::replace_char(labels[i], U'\n', " "), 14)));
+            if (i % figs::category_label_step(slot) == 0) s += figs::turned_category_label(labels[i], c, slot);
         } else {
             std::vector<std::string_view> label_lines = text_lines(labels[i]);
             for (size_t j = 0; j < label_lines.size(); ++j)
@@ -190,7 +187,7 @@ void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::str
 void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items) {
     for (const CategoryLabel& item : items)
         plot.body += fmt::format(
-            "<text class=\"talp-t\" x=\"{}\" y=\"296\" text-anchor=\"middle\" font-size=\"12\">{}</text>",
+            "<text class=\"talp-t\" x=\"{}\" y=\"296\" text-anchor=\"middle\" style=\"font-size:12px\">{}</text>",
             fixed1(tal::axis_position(plot.x, item.x)), figs::svg_escape(tal::shorten_text(item.label, 10)));
 }
 

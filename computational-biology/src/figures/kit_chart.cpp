@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "tal/figures/document.hpp"
+#include "tal/figures/drawing.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -144,10 +146,21 @@ Point positive_range(std::span<const double> values) {
 }
 
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
-                std::string_view x_title, std::string_view y_title, std::string_view heading) {
+                std::string_view x_title, std::string_view y_title, std::string_view heading,
+                std::span<const Point> held, double held_radius) {
     Plot plot;
     plot.x = make_axis(x_range, x_log, x_padded, left_px, right_px);
     plot.y = make_axis(y_range, y_log, y_padded, bottom_px, top_px);
+    if (!held.empty()) {
+        std::vector<double> xs, ys;
+        for (const auto& [x, y] : held) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        // Half the frame's stroke more than the dot's radius keeps the dot off the frame.
+        plot.x = tal::axis_holding(plot.x, xs, held_radius + 0.5);
+        plot.y = tal::axis_holding(plot.y, ys, held_radius + 0.5);
+    }
     std::string& s = plot.body;
     for (double t : tal::tick_values(plot.x, tal::model_ticks)) {
         std::string px = fixed1(tal::axis_position(plot.x, t));
@@ -174,18 +187,23 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
     return plot;
 }
 
+// The size of the legend's class, talp-lt.
+constexpr double legend_font_px = 13;
+
 std::string finish_plot(const Plot& plot) {
     std::string out = plot.body;
     if (plot.legend.empty()) return out;
-    size_t longest = 0;
+    // Widths as the legend's font sets them; the box stands wholly inside the frame.
+    auto label_width = [](const LegendEntry& e) { return tal::figure_text_width(e.label, legend_font_px); };
+    double longest = 0;
     double row_width = 0;
     for (const LegendEntry& e : plot.legend) {
-        longest = std::max(longest, chars(e.label));
-        row_width += static_cast<double>(chars(e.label)) * 7.6 + 34;
+        longest = std::max(longest, label_width(e));
+        row_width += label_width(e) + 34;
     }
-    double w = static_cast<double>(longest) * 7.6 + 30;
+    double w = longest + 30;
     double h = static_cast<double>(plot.legend.size()) * 18 + 4;
-    double x_right = right_px - w - 6;
+    double x_right = right_px - w - 14;
     double x_left = 94;
     double y_top = 48;
     double y_bottom = bottom_px - h - 4;
@@ -198,26 +216,35 @@ std::string finish_plot(const Plot& plot) {
         {x_right, y_bottom, x_right - 10, x_right + w + 10, y_bottom - 6, y_bottom + h + 6},
         {x_left, y_bottom, 84, 104 + w, y_bottom - 6, y_bottom + h + 6},
     };
+    // The corner with the fewest points under it, and no line through its box when one has none:
+    // a curve may cross a corner between two of its points.
+    const tal::FigureDrawing drawn = tal::read_drawing(plot.body);
+    auto crossings = [&](const Corner& c) {
+        const tal::DrawnBox box{c.x, c.y, c.x + w + 8, c.y + h};
+        size_t n = 0;
+        for (const tal::DrawnSegment& s : drawn.strokes) n += s.css_class != "talp-f" && tal::box_meets_segment(box, s);
+        for (const tal::DrawnText& t : drawn.texts) n += t.bounds().meets(box);
+        return n;
+    };
     size_t chosen = 0;
-    size_t covered = 0;
-    if (!plot.points.empty()) {
-        covered = SIZE_MAX;
-        for (size_t i = 0; i < 4; ++i) {
-            const Corner& c = corners[i];
-            size_t n = points_within(plot.points, c.x0, c.x1, c.y0, c.y1);
-            if (n < covered) {
-                covered = n;
-                chosen = i;
-            }
+    size_t covered = SIZE_MAX;
+    size_t crossed = SIZE_MAX;
+    for (size_t i = 0; i < 4; ++i) {
+        const Corner& c = corners[i];
+        const size_t n = points_within(plot.points, c.x0, c.x1, c.y0, c.y1), k = crossings(c);
+        if (std::pair(k > 0, n) < std::pair(crossed > 0, covered)) {
+            covered = n;
+            crossed = k;
+            chosen = i;
         }
     }
-    if (covered > 2 && row_width <= 416) {
+    if ((covered > 2 || crossed > 0) && row_width <= 416) {
         double t = right_px - row_width + 4;
         for (const LegendEntry& e : plot.legend) {
             out += fmt::format("<path class=\"{}\" d=\"M{},34.0 L{},34.0\"/>", e.css_class, fixed1(t), fixed1(t + 20));
             out += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"38.0\">{}</text>", fixed1(t + 26),
                                svg_escape(e.label));
-            t += static_cast<double>(chars(e.label)) * 7.6 + 34;
+            t += label_width(e) + 34;
         }
         return out;
     }
@@ -276,13 +303,28 @@ void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!drawable(plot.x, x) || !drawable(plot.y, y) || !inside(plot.x, x) || !inside(plot.y, y)) return;
     double px = tal::axis_position(plot.x, x);
     double py = tal::axis_position(plot.y, y);
-    for (int k = 0; k <= 5; ++k) plot.points.emplace_back(px + 14 * k, py - 10);
-    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(px), fixed1(py));
-    if (label.empty()) return;
-    double w = tal::text_width(label);
-    bool right = w * 1.15 + px + 10 <= right_px;
-    double ly = py - 10 < 58 ? py + 20 : py - 10;
-    draw_label(plot, right ? "start" : "end", "talp-mt", label, right ? px + 10 : px - 10, ly);
+    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
+                             shortest(marker_radius));
+    plot.points.emplace_back(px, py);
+    if (!label.empty()) place_plot_label(plot, "talp-mt", label, {px, py}, marker_radius);
+}
+
+void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line) {
+    if (text.empty()) return;
+    tal::LabelRequest request;
+    request.text = std::string(text);
+    request.css_class = std::string(css_class);
+    request.at = {at.first, at.second};
+    request.clearance = clearance;
+    request.room = {left_px, top_px, right_px, bottom_px};
+    request.along_line = along_line;
+    const tal::PlacedLabel placed = tal::place_label(plot.body, request);
+    plot.body += placed.svg;
+    // The legend, placed last, keeps clear of the label as of the points.
+    const tal::DrawnBox& b = placed.box;
+    for (double fx : {0.0, 0.5, 1.0})
+        for (double fy : {0.0, 1.0}) plot.points.emplace_back(b.x0 + fx * (b.x1 - b.x0), b.y0 + fy * (b.y1 - b.y0));
 }
 
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
@@ -301,7 +343,7 @@ void draw_reference_line(Plot& plot, std::string_view label, double y) {
     if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
     double py = tal::axis_position(plot.y, y);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
-    if (!label.empty()) draw_label(plot, "end", "talp-lt", label, 496, py - 5);
+    place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true);
 }
 
 std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,

@@ -70,9 +70,11 @@ inline constexpr double plot_height = 340;
 // widened by max(|high|, 1e-300) × 1e-12 on both sides.
 bool axis_shows(const Axis& axis, double value);
 // Grid, tick labels, frame, titles, heading (none when empty) and the "CLIPID" clip rectangle.
-// Ranges may come in either order.
+// Ranges may come in either order. The axes reach past the range as far as it takes to draw each
+// of the `held` points whole as a dot of `held_radius` pixels.
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
-                std::string_view x_title, std::string_view y_title, std::string_view heading);
+                std::string_view x_title, std::string_view y_title, std::string_view heading,
+                std::span<const Point> held = {}, double held_radius = 0);
 // The body followed by the legend, as a box in the emptiest corner or a row above the plot.
 std::string finish_plot(const Plot& plot);
 Point finite_range(std::span<const double> values);    // (0, 1) without a finite value
@@ -84,7 +86,13 @@ Point positive_range(std::span<const double> values);  // over the finite values
 void draw_curve(Plot& plot, std::span<const Point> points, std::string_view css_class, std::string_view label,
                 bool dashed);
 void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_class, double radius);
+// The radius of the marked point's mark.
+inline constexpr double marker_radius = 6;
 void draw_marker(Plot& plot, std::string_view label, double x, double y);
+// A label for the point at pixel `at` (a mark of radius `clearance` drawn there), or for the line
+// ending there (along_line), placed clear of everything the plot draws so far.
+void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line = false);
 // A text at a pixel position, moved inside the canvas. anchor: "start", "middle" or "end".
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
                 double y);
@@ -116,6 +124,14 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
 std::optional<std::string> bar_panel(const std::vector<std::string>& labels, const std::vector<double>& values,
                                      const std::vector<size_t>& highlighted, std::string_view value_title,
                                      std::string_view heading);
+
+// The names under a row of bars, each bar's slot `slot` pixels wide: upright when each fits its
+// slot, otherwise turned just steeply enough that neighbours stand apart, and short enough to end
+// inside the figure. A name's lines ("\n") are set upright one under the other, turned on one line.
+bool category_labels_upright(const std::vector<std::string>& labels, double slot);
+std::string turned_category_label(std::string_view label, double x, double slot);
+// Every how many bars a turned name is written: 1 unless slots are too narrow for names on end.
+size_t category_label_step(double slot);
 
 struct LabelledRow {
     std::string label;

@@ -43,11 +43,8 @@ tal::FigureRecord linearised_plot_figure(const tal::FigureContext& context, std:
         if (!figs::axis_shows(plot.x, m.x) || !figs::axis_shows(plot.y, m.y)) continue;
         Point dot[] = {{m.x, m.y}};
         figs::draw_dots(plot, dot, "talp-d3", 5);
-        double px = tal::axis_position(plot.x, m.x);
-        double py = tal::axis_position(plot.y, m.y);
-        bool left = px > 300;
-        figs::draw_label(plot, left ? "end" : "start", "talp-mt", m.label, left ? px - 8 : px + 8,
-                         std::min(py + 20, 276.0));
+        figs::place_plot_label(plot, "talp-mt", m.label,
+                               {tal::axis_position(plot.x, m.x), tal::axis_position(plot.y, m.y)}, 5);
     }
     return tal::make_model_figure(context, "linear", title, figs::plot_height, caption, figs::finish_plot(plot));
 }
@@ -56,9 +53,7 @@ void draw_vertical_line(figs::Plot& plot, std::string_view label, double x) {
     if (!figs::axis_shows(plot.x, x)) return;
     double px = tal::axis_position(plot.x, x);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M{0},44 L{0},280\"/>", fixed1(px));
-    if (label.empty()) return;
-    bool left = px > 292;
-    figs::draw_label(plot, left ? "end" : "start", "talp-lt", label, left ? px - 4 : px + 4, 58);
+    figs::place_plot_label(plot, "talp-lt", label, {px, 58}, 0);
 }
 
 std::vector<double> reciprocals(std::span<const double> values) {

@@ -104,8 +104,8 @@ std::string cell_label_text(std::string_view text, double f, const std::string& 
     constexpr double class_size = 13, least = 9;
     if (tal::figure_text_width(text, class_size) <= cell_room(f))
         return fmt::format(
-            "<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>", fixed1(x),
-            fixed1(y), font, figs::svg_escape(text));
+            "<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
+            fixed1(x), fixed1(y), font, figs::svg_escape(text));
     const double size = tal::fitting_font_size(text, cell_room(f), std::strtod(font.c_str(), nullptr), least,
                                                tal::FigureFace::mono);
     const std::string shown = tal::shorten_to_width(text, cell_room(f), size, tal::FigureFace::mono);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "figures/kit_chart.hpp"
 #include "tal/figures/cell_label.hpp"
@@ -107,14 +108,83 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
             fixed1(top + static_cast<double>(highlighted->row) * q - 1), fixed1(q + 1), fixed1(q + 1));
     std::string label_size = shortest(std::min(13.0, std::max(9.0, q / 2)));
     for (size_t k = 0; k < row_labels.size(); ++k)
-        s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>",
-                         fixed1(x0 - 6), fixed1(top + (static_cast<double>(k) + 0.5) * q + 4), label_size,
-                         svg_escape(row_labels[k]));
+        s += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" style=\"font-size:{}px\">{}</text>",
+            fixed1(x0 - 6), fixed1(top + (static_cast<double>(k) + 0.5) * q + 4), label_size,
+            svg_escape(row_labels[k]));
     for (size_t k = 0; k < column_labels.size(); ++k)
-        s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
-                         fixed1(x0 + (static_cast<double>(k) + 0.5) * q), fixed1(top - 6), label_size,
-                         svg_escape(column_labels[k]));
+        s += fmt::format(
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
+            fixed1(x0 + (static_cast<double>(k) + 0.5) * q), fixed1(top - 6), label_size, svg_escape(column_labels[k]));
     return {std::move(s), top + n_rows * q + 16};
+}
+
+namespace {
+
+// The category names' size upright (the style sheet's) and turned, the gap kept between
+// neighbours, and where turned names hang from: their baseline's end under the bar, and the
+// figure's foot they end above.
+constexpr double category_font = 14;
+constexpr double turned_font = 12;
+constexpr double least_turned_font = 8;
+constexpr double least_turned_share = 0.75;
+constexpr double category_gap = 2;
+constexpr double turned_baseline = 290;
+constexpr double figure_foot = 339;
+constexpr double least_turn_deg = 30;
+constexpr double descent_em = 0.24;
+
+double widest_line_px(std::string_view label, double font_px) {
+    double widest = 0;
+    for (std::string_view rest = label;;) {
+        const size_t at = rest.find('\n');
+        widest = std::max(widest, tal::figure_text_width(rest.substr(0, at), font_px, tal::FigureFace::mono));
+        if (at == std::string_view::npos) return widest;
+        rest.remove_prefix(at + 1);
+    }
+}
+
+}  // namespace
+
+bool category_labels_upright(const std::vector<std::string>& labels, double slot) {
+    // The end names may reach a little past the frame, never into the value axis's numbers.
+    const double edge = 4;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const double half = widest_line_px(labels[i], category_font) / 2;
+        if ((i == 0 || i + 1 == labels.size()) && half > slot / 2 + edge) return false;
+        if (i + 1 < labels.size() && half + widest_line_px(labels[i + 1], category_font) / 2 + category_gap > slot)
+            return false;
+    }
+    return true;
+}
+
+size_t category_label_step(double slot) {
+    return static_cast<size_t>(std::max(1.0, std::ceil((least_turned_font + category_gap) / slot - 1e-9)));
+}
+
+std::string turned_category_label(std::string_view label, double x, double slot) {
+    // Turned neighbours stand (font + gap) / sin(angle) apart, so a narrow slot turns them
+    // steeper, up to standing on end at a size the slot holds.
+    const double largest = std::floor(std::clamp(slot - category_gap, least_turned_font, turned_font));
+    const double need = (largest + category_gap) / slot;
+    double degrees = 90;
+    if (need < 1)
+        degrees = std::max(least_turn_deg, 5 * std::ceil(std::asin(need) * 180 / std::numbers::pi / 5 - 1e-9));
+    const double sine = std::sin(degrees * std::numbers::pi / 180), cosine = std::cos(degrees * std::numbers::pi / 180);
+    // The length a name of that size may run before its lowest corner reaches the figure's foot.
+    auto room = [&](double font) { return (figure_foot - turned_baseline - descent_em * font * cosine) / sine; };
+    const std::string one_line = replace_char(label, U'\n', " ");
+    // Whole at the largest size that fits, down to three quarters of it; shortened otherwise.
+    double font = largest;
+    const double least = std::max(least_turned_font, std::floor(least_turned_share * largest));
+    while (font > least && tal::figure_text_width(one_line, font, tal::FigureFace::mono) > room(font))
+        font = std::max(least, font - 1);
+    if (tal::figure_text_width(one_line, font, tal::FigureFace::mono) > room(font)) font = largest;
+    const std::string kept = tal::shorten_to_width(one_line, room(font), font, tal::FigureFace::mono);
+    return fmt::format(
+        "<text class=\"talp-t\" transform=\"translate({},{}) rotate(-{})\" text-anchor=\"end\" "
+        "style=\"font-size:{}px\">{}</text>",
+        fixed1(x), fixed1(turned_baseline), shortest(degrees), shortest(font), svg_escape(kept));
 }
 
 std::optional<std::string> bar_panel(const std::vector<std::string>& labels, const std::vector<double>& values,
@@ -139,9 +209,7 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
     double slot = 416 / static_cast<double>(n);
     double width = std::min(0.7 * slot, 70.0);
     double y0 = tal::axis_position(panel.y, 0);
-    size_t longest = 0;
-    for (const std::string& label : labels) longest = std::max(longest, chars(label));
-    bool rotated = slot < static_cast<double>(longest) * 7.4;
+    const bool rotated = !category_labels_upright(labels, slot);
     for (size_t i = 0; i < n; ++i) {
         double cx = 84 + (static_cast<double>(i) + 0.5) * slot;
         double py = tal::axis_position(panel.y, values[i]);
@@ -155,12 +223,9 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
                 draw_label(panel, "middle", "talp-vt", value, cx,
                            values[i] >= 0 ? std::max(56.0, py - 5) : std::max(56.0, py + 15));
         }
-        if (rotated)
-            s += fmt::format(
-                "<text class=\"talp-t\" transform=\"translate({},294.0) rotate(-35)\" text-anchor=\"end\" "
-                "font-size=\"12\">{}</text>",
-                fixed1(cx), svg_escape(tal::shorten_text(labels[i], 14)));
-        else draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
+        if (rotated) {
+            if (i % category_label_step(slot) == 0) s += turned_category_label(labels[i], cx, slot);
+        } else draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
     }
     if (*std::min_element(values.begin(), values.end()) < 0)
         s += fmt::format("<path class=\"talp-c4\" d=\"M84,{0} L500,{0}\"/>", fixed1(y0));
@@ -220,7 +285,7 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
     for (size_t start = 0; start < letters.size(); start += b) {
         if (numbered)
             s += fmt::format(
-                "<text class=\"talp-t\" x=\"52.0\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
+                "<text class=\"talp-t\" x=\"52.0\" y=\"{}\" text-anchor=\"end\" style=\"font-size:12px\">{}</text>",
                 fixed1(y + 0.66 * c), start + 1);
         for (size_t i = 0; i < b && start + i < letters.size(); ++i) {
             size_t position = start + i;
@@ -232,7 +297,7 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
             s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                              cls.empty() ? "talp-f" : cls, fixed1(x), fixed1(y), fixed1(c - 2), fixed1(c - 2));
             s += fmt::format(
-                "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
                 fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
         }
         y += c + 4;

@@ -96,7 +96,7 @@ TreeDrawing render_tree(const FigTree& tree, bool to_scale, bool show_lengths, c
                              fixed1(y[*parent]), fixed1(px), fixed1(y[node]), fixed1(x[node]), fixed1(y[node]));
             if (show_lengths && tree.lengths[node])
                 s += fmt::format(
-                    "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"11\">{}</text>",
+                    "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>",
                     fixed1((px + x[node]) / 2), fixed1(y[node] - 5),
                     figs::svg_escape(figs::format_number(4, *tree.lengths[node])));
         }

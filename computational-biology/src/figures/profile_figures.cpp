@@ -136,12 +136,13 @@ Figure restriction_map_figure(tal::FigureContext& context) {
         std::string x = fixed1(X(p - 1));
         body += fmt::format("<path class=\"talp-k\" d=\"M{0},34 L{0},66\"/>", x);
         body += fmt::format(
-            "<text class=\"talp-t\" x=\"{}\" y=\"31\" text-anchor=\"middle\" font-size=\"11\">{}</text>", x,
+            "<text class=\"talp-t\" x=\"{}\" y=\"31\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>", x,
             figs::format_number(6, p));
     }
-    body += "<text class=\"talp-t\" x=\"40\" y=\"96\" font-size=\"11\">1</text>";
-    body += fmt::format("<text class=\"talp-t\" x=\"480\" y=\"96\" text-anchor=\"end\" font-size=\"11\">{}</text>",
-                        figs::format_number(6, n));
+    body += "<text class=\"talp-t\" x=\"40\" y=\"96\" style=\"font-size:11px\">1</text>";
+    body += fmt::format(
+        "<text class=\"talp-t\" x=\"480\" y=\"96\" text-anchor=\"end\" style=\"font-size:11px\">{}</text>",
+        figs::format_number(6, n));
     std::string caption = fmt::format(
         "{} digest of the {}-base sequence (5' to 3'): the model returns {} cut positions ({}, the first base after "
         "each cut) and the fragment lengths {} bp, each fragment shaded in its own colour.",
@@ -217,11 +218,11 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
         }
         std::string c = fixed1(x + (w - 8) / 2);
         body += fmt::format(
-            "<text class=\"talp-bt\" x=\"{}\" y=\"312\" text-anchor=\"middle\" font-size=\"11\">{}</text>", c,
+            "<text class=\"talp-bt\" x=\"{}\" y=\"312\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>", c,
             figs::svg_escape(tal::shorten_text(lane.name, 8)));
         body += fmt::format(
-            "<text class=\"talp-t\" x=\"{}\" y=\"328\" text-anchor=\"middle\" font-size=\"11\">{} cut{}</text>", c,
-            lane.sites, lane.sites == 1 ? "" : "s");
+            "<text class=\"talp-t\" x=\"{}\" y=\"328\" text-anchor=\"middle\" style=\"font-size:11px\">{} cut{}</text>",
+            c, lane.sites, lane.sites == 1 ? "" : "s");
         lane_texts.push_back(fmt::format("{} {}", lane.name, lane.sites));
     }
     std::string caption = fmt::format(

@@ -118,8 +118,9 @@ Figure sample_panel(tal::FigureContext& context, const std::vector<figs::Labelle
         return sample_letter_class(sample, segregating, column, letter);
     };
     for (size_t k = 0; k < sample.size(); ++k) {
-        body += fmt::format("<text class=\"talp-t\" x=\"52\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
-                            fixed1(top + 0.66 * w), k + 1);
+        body += fmt::format(
+            "<text class=\"talp-t\" x=\"52\" y=\"{}\" text-anchor=\"end\" style=\"font-size:12px\">{}</text>",
+            fixed1(top + 0.66 * w), k + 1);
         Drawn strip = figs::residue_strip(sample[k], length, letter_class, top);
         body += strip.body;
         top = strip.y;

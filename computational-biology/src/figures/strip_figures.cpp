@@ -308,8 +308,8 @@ Figure codon_figure(tal::FigureContext& context) {
     for (size_t g = 0; g < q; ++g) {
         double x = (3 * static_cast<double>(g) + 1.5) * c + 60 - 1;
         labels += fmt::format(
-            "<text class=\"talp-t\" x=\"{}\" y=\"22\" text-anchor=\"middle\" font-size=\"11\">{}</text>", fixed1(x),
-            g + 1);
+            "<text class=\"talp-t\" x=\"{}\" y=\"22\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>",
+            fixed1(x), g + 1);
         if (g < p) labels += amino_acid_text(x, strip.y + 12, nth_char(*protein, g));
     }
     Drawn row = figs::returned_row(fmt::format("protein = {}, length = {}", *protein, count_text(*length)),

@@ -36,7 +36,7 @@ std::optional<DrawnFigure> matrix_figure(const EngineFigureContext& context) {
         DrawnFigure figure;
         figure.body = heat_map_svg(*rows, row_labels, column_labels, context.answer_summary);
         const std::string& t = output.meaning.empty() ? output.name : output.meaning;
-        figure.title = fmt::format("{} ({} x {})", computed_title(shorten_text(t, matrix_title_length)), r, c);
+        figure.title = fmt::format("{} ({} x {})", computed_title(shorten_title(t, matrix_title_length)), r, c);
         figure.caption = fmt::format(
             "Each cell is one entry of {} for your inputs (row by row; shade by size and sign).", output.name);
         return figure;

@@ -8,6 +8,7 @@
 #include "tal/engine.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/figure_services.hpp"
+#include "tal/figures/labels.hpp"
 #include "tal/figures/logic.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -148,8 +149,11 @@ void text_candidates(const std::string& name, const InputValue& value, std::vect
         c.name = name;
         c.value = x;
         c.text_number = TextNumber{s, start, end};
-        c.label = fmt::format("the number {} in {} ({})", static_cast<int64_t>(x), name,
-                              shorten_text(s, text_in_label));
+        // The value beside the number when its shortened text still reads as written: a tree cut
+        // inside its brackets would leave them open in every title that names the number.
+        const std::string shown = shorten_text(s, text_in_label);
+        c.label = brackets_close(shown) ? fmt::format("the number {} in {} ({})", static_cast<int64_t>(x), name, shown)
+                                        : fmt::format("the number {} in {}", static_cast<int64_t>(x), name);
         c.integer = true;
         second.push_back(std::move(c));
         ++taken;

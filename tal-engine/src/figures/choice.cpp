@@ -54,7 +54,7 @@ std::optional<DrawnFigure> draw_choices(const EngineFigureContext& context, Figu
         listed += (i ? "; " : "") +
                   fmt::format("{}: {}", spec.choices[i], values[i] ? format_significant(4, *values[i]) : "no answer");
     DrawnFigure figure;
-    figure.title = fmt::format("{} for each choice of {}", shorten_text(plain, label_length),
+    figure.title = fmt::format("{} for each choice of {}", shorten_title(plain, label_length),
                                lowercase_first_word(shorten_text(spec.meaning, meaning_length)));
     figure.caption = fmt::format(
         "{} for every choice of {}, every other input as you entered it (highlighted: your choice). {}.",

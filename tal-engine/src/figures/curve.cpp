@@ -224,9 +224,14 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     else if (c.shade_by) subject = meaning_or_name(context.outputs, *c.shade_by);
 
     DrawnFigure figure;
-    figure.title = fmt::format("{} as {} varies",
-                               capitalize_first(drop_parenthesized_tail(shorten_text(subject, subject_length))),
-                               lowercase_first_word(shorten_text(c.label, label_length)));
+    // An element of a list or matrix is named by its place too: the figures of two elements of one
+    // input must not share a title.
+    const std::string varied = c.location == CandidateLocation::WholeInput
+                                   ? lowercase_first_word(shorten_title(c.label, label_length))
+                                   : fmt::format("{} ({})", ref,
+                                                 lowercase_first_word(shorten_title(c.label, label_length)));
+    figure.title = fmt::format(
+        "{} as {} varies", capitalize_first(drop_parenthesized_tail(shorten_title(subject, subject_length))), varied);
     std::string unit = unit_part(c.display_unit);
     size_t answered = static_cast<size_t>(
         std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));

@@ -120,7 +120,7 @@ std::optional<DrawnFigure> decision_grid_figure(const EngineFigureContext& conte
     std::string label = capitalize_first(meaning_or_name(context.outputs, a.shade_by.value_or("")));
     DrawnFigure figure;
     figure.body = std::move(svg);
-    figure.title = fmt::format("{} over {} and {}", shorten_text(label, title_length), candidate_ref_text(a),
+    figure.title = fmt::format("{} over {} and {}", shorten_title(label, title_length), candidate_ref_text(a),
                                candidate_ref_text(b));
     figure.caption = fmt::format(
         "{} for {} {} x {} combinations of {} and {} around your inputs (the other inputs as entered); the ring "

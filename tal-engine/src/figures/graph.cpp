@@ -208,10 +208,18 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
     std::string svg;
     header_line(svg, context.answer_summary);
     bool weights = false;
+    const int r = n <= 16 ? 13 : 9;
+    // An edge runs between the nodes' rims (a ringed node's ring), never under a node's name.
+    auto rim = [&](const std::string& node) { return r + (contains(ringed, node) ? 5.0 : 0.0); };
     for (const Edge& e : edges) {
         Point a = positions[index_of(e.from)], b = positions[index_of(e.to)];
-        svg += fmt::format("<line class=\"talp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", fixed1(a.x), fixed1(a.y),
-                           fixed1(b.x), fixed1(b.y));
+        const double length = std::hypot(b.x - a.x, b.y - a.y), from = rim(e.from), to = rim(e.to);
+        if (length > from + to) {
+            const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+            svg += fmt::format("<line class=\"talp-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                               fixed1(a.x + ux * from), fixed1(a.y + uy * from), fixed1(b.x - ux * to),
+                               fixed1(b.y - uy * to));
+        }
         if (edges.size() <= max_weighted_edges && e.weight) {
             weights = true;
             svg += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
@@ -219,7 +227,6 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
                                escape_markup(format_significant(4, *e.weight)));
         }
     }
-    int r = n <= 16 ? 13 : 9;
     for (size_t i = 0; i < n; ++i) {
         const Point& p = positions[i];
         if (contains(ringed, nodes[i]))

@@ -92,15 +92,16 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
     size_t row_step = std::max<size_t>(1, (rows + max_labels - 1) / max_labels);
     size_t column_step = std::max<size_t>(1, (columns + max_labels - 1) / max_labels);
     for (size_t j = 0; j < row_labels.size(); j += row_step)
-        svg += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"{}\">{}</text>",
-                           fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
-                           escape_markup(shorten_text(row_labels[j], row_label_length)));
+        svg += fmt::format(
+            "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" style=\"font-size:{}px\">{}</text>",
+            fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
+            escape_markup(shorten_text(row_labels[j], row_label_length)));
     size_t tail = static_cast<size_t>(std::clamp(std::trunc(s * static_cast<double>(column_step) / 7.5), 2.0, 8.0));
     const std::vector<std::string> drawn = column_labels_drawn(column_labels, column_step,
                                                                s * static_cast<double>(column_step), g, tail);
     for (size_t j = 0; j < drawn.size(); j += column_step)
         svg += fmt::format(
-            "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+            "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
             fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
             escape_markup(drawn[j]));
     return svg;

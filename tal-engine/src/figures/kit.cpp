@@ -53,6 +53,42 @@ std::vector<double> log_ticks(double low, double high, const TickRules& rules) {
 
 }  // namespace
 
+FigureAxis axis_holding(FigureAxis axis, const std::vector<double>& values, double radius_px) {
+    const double span = std::fabs(axis.high_px - axis.low_px);
+    if (!(span > 4 * radius_px) || !(axis.high > axis.low)) return axis;
+    // On a logarithmic axis the same reckoning holds for the logarithms.
+    auto to = [&](double v) { return axis.log ? std::log10(v) : v; };
+    auto from = [&](double v) { return axis.log ? std::pow(10.0, v) : v; };
+    double lo = to(axis.low), hi = to(axis.high);
+    double least = INFINITY, most = -INFINITY;
+    for (double v : values) {
+        if (!std::isfinite(v) || (axis.log && !(v > 0))) continue;
+        least = std::min(least, to(v));
+        most = std::max(most, to(v));
+    }
+    if (!(least <= most) || !std::isfinite(lo) || !std::isfinite(hi)) return axis;
+    const double share = radius_px / span;
+    // The new end that leaves `share` of the whole length between it and the extreme value; the
+    // other end's move changes the length, so the two are worked out together.
+    const double new_lo = std::min(lo, least), new_hi = std::max(hi, most);
+    double a = new_lo, b = new_hi;
+    for (int round = 0; round < 4; ++round) {
+        const double length = b - a;
+        if (!(length > 0)) break;
+        a = std::min(new_lo, least - share * length);
+        b = std::max(new_hi, most + share * length);
+    }
+    const double length = b - a;
+    if (length > 0) {
+        if (least - a < share * length) a = (least - share * b) / (1 - share);
+        if (b - most < share * (b - a)) b = (most - share * a) / (1 - share);
+    }
+    if (!std::isfinite(a) || !std::isfinite(b) || !(b > a)) return axis;
+    axis.low = from(a);
+    axis.high = from(b);
+    return axis;
+}
+
 double axis_position(const FigureAxis& axis, double value) {
     double f = axis.log ? (std::log10(value) - std::log10(axis.low)) / (std::log10(axis.high) - std::log10(axis.low))
                         : (value - axis.low) / (axis.high - axis.low);

@@ -67,7 +67,7 @@ std::string quantity_label(const std::vector<AnswerOutput>& outputs, const Quant
         if (!output->meaning.empty()) base = output->meaning;
         if (!output->unit_text.empty() && output->unit_text != "1") unit = fmt::format(" ({})", output->unit_text);
     }
-    return shorten_text(capitalize_first(base), quantity_label_length) + entry + unit;
+    return shorten_title(capitalize_first(base), quantity_label_length) + entry + unit;
 }
 
 std::string input_axis_label(const SweepCandidate& candidate) {
@@ -98,6 +98,55 @@ std::string drop_parenthesized_tail(std::string_view s) {
     size_t open = s.rfind(" (");
     if (open == std::string_view::npos) return std::string(s);
     return std::string(s.substr(0, open));
+}
+
+namespace {
+
+// The text without its bracketed asides (" (per site)", " [a, b]"), spaces joined.
+std::string without_asides(std::string_view s) {
+    std::string out;
+    int depth = 0;
+    for (char c : s) {
+        if (c == '(' || c == '[') {
+            if (depth++ == 0)
+                while (!out.empty() && out.back() == ' ') out.pop_back();
+            continue;
+        }
+        if ((c == ')' || c == ']') && depth > 0) {
+            --depth;
+            continue;
+        }
+        if (depth == 0) out += c;
+    }
+    return std::string(text::trim(out));
+}
+
+}  // namespace
+
+std::string shorten_title(std::string_view s, size_t n) {
+    if (text::char_count(s) <= n) return std::string(s);
+    std::string plain = without_asides(s);
+    if (!plain.empty() && text::char_count(plain) <= n) return plain;
+    if (plain.empty()) plain = std::string(s);
+    const size_t room = n > 3 ? n - 3 : 0;
+    std::string_view cut = text::char_slice(plain, 0, room);
+    // End after a whole word: a word cut in two can read as another word.
+    if (const size_t space = cut.rfind(' '); space != std::string_view::npos && space > 0) cut = cut.substr(0, space);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == ',' || cut.back() == ';' || cut.back() == ':'))
+        cut.remove_suffix(1);
+    return std::string(cut) + "...";
+}
+
+bool brackets_close(std::string_view s) {
+    std::string open;
+    for (char c : s) {
+        if (c == '(' || c == '[') open += c;
+        else if (c == ')' || c == ']') {
+            if (open.empty() || open.back() != (c == ')' ? '(' : '[')) return false;
+            open.pop_back();
+        }
+    }
+    return open.empty();
 }
 
 std::string lowercase_first_word(std::string_view s) {

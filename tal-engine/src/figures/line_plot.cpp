@@ -8,6 +8,7 @@
 
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/text.hpp"
 
 namespace tal {
@@ -22,6 +23,8 @@ constexpr size_t few_points = 13;
 constexpr size_t max_band_labels = 4;
 constexpr size_t band_label_length = 40;
 constexpr size_t marker_label_length = 40;
+constexpr double dot_radius = 3;
+constexpr double marker_radius = 6;
 
 double pad_of(double low) { return low == 0 ? 1.0 : 0.1 * std::fabs(low); }
 
@@ -123,25 +126,44 @@ void draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, co
     auto [mx, my] = *plot.marker;
     if (y.log && !(my > 0)) return;
     double px = axis_position(x, mx), py = axis_position(y, my);
-    std::string label = shorten_text(plot.marker_label, marker_label_length);
-    double w = 9 * static_cast<double>(text::char_count(label));
-    double tx;
-    const char* anchor;
-    if (px + 10 + w <= 504) {
-        tx = px + 10;
-        anchor = "start";
-    } else if (px - 10 - w >= 96) {
-        tx = px - 10;
-        anchor = "end";
-    } else {
-        tx = std::min(std::max(300.0, 96 + w / 2), 504 - w / 2);
-        anchor = "middle";
+    svg += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
+                       marker_radius);
+    LabelRequest label;
+    label.text = shorten_text(plot.marker_label, marker_label_length);
+    label.css_class = "talp-mt";
+    label.at = {px, py};
+    label.clearance = marker_radius;
+    label.room = {96, 44, 504, 278};
+    svg += place_label(svg, label).svg;
+}
+
+// Whether a series draws a dot at each of its points.
+bool draws_dots(const LinePlot& plot, const PlotSeries& s) {
+    if (plot.points) return true;
+    return static_cast<size_t>(std::count_if(s.points.begin(), s.points.end(),
+                                             [](const PathPoint& p) { return p.present; })) < few_points;
+}
+
+// The axes moved out so that every dot and the marked point are drawn whole inside the frame.
+void hold_marks(const LinePlot& plot, FigureAxis& x, std::optional<FigureAxis>& y) {
+    if (!y) return;
+    std::vector<double> dot_x, dot_y;
+    for (const PlotSeries& s : plot.series) {
+        if (!draws_dots(plot, s)) continue;
+        size_t dots = 0;
+        for (const PathPoint& p : s.points) {
+            if (!p.present) continue;
+            if (dots++ >= max_dots) break;
+            dot_x.push_back(p.x);
+            dot_y.push_back(p.y);
+        }
     }
-    double ty = py < 74 ? py + 22 : py - 10;
-    svg += fmt::format(
-        "<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"talp-mt\" x=\"{}\" y=\"{}\" "
-        "text-anchor=\"{}\">{}</text>",
-        fixed1(px), fixed1(py), fixed1(tx), fixed1(ty), anchor, escape_markup(label));
+    x = axis_holding(x, dot_x, dot_radius + 1);
+    *y = axis_holding(*y, dot_y, dot_radius + 1);
+    if (plot.marker) {
+        x = axis_holding(x, {plot.marker->first}, marker_radius + 2);
+        *y = axis_holding(*y, {plot.marker->second}, marker_radius + 2);
+    }
 }
 
 }  // namespace
@@ -150,6 +172,7 @@ std::string line_plot_svg(const LinePlot& plot) {
     std::string svg;
     FigureAxis x = x_axis(plot);
     std::optional<FigureAxis> y = y_axis(plot);
+    hold_marks(plot, x, y);
     if (!plot.bands.empty()) draw_bands(svg, plot.bands, x);
     draw_axes(svg, x, y, plot.x_title, plot.y_title, plot.header);
     if (!y) return svg;
@@ -160,9 +183,7 @@ std::string line_plot_svg(const LinePlot& plot) {
         const PlotSeries& s = plot.series[u];
         std::string d = path_data(s.points, x, *y);
         if (!d.empty()) svg += fmt::format("<path class=\"{}\" d=\"{}\"/>", cycle_class("talp-c", u), d);
-        size_t present = static_cast<size_t>(
-            std::count_if(s.points.begin(), s.points.end(), [](const PathPoint& p) { return p.present; }));
-        if (!plot.points && present >= few_points) continue;
+        if (!draws_dots(plot, s)) continue;
         size_t dots = 0;
         for (const PathPoint& p : s.points) {
             if (!p.present) continue;

@@ -102,8 +102,8 @@ DrawnFigure xy_plot(const EngineFigureContext& context, const NumericList& a,
     std::string names;
     for (const NumericList* b : ys) names += (names.empty() ? "" : " and ") + b->output->name;
     DrawnFigure figure;
-    figure.title = fmt::format("{} against {}", shorten_text(drop_parenthesized_tail(y_title), title_part),
-                               lowercase_first_word(shorten_text(drop_parenthesized_tail(x_title), title_part)));
+    figure.title = fmt::format("{} against {}", shorten_title(drop_parenthesized_tail(y_title), title_part),
+                               lowercase_first_word(shorten_title(drop_parenthesized_tail(x_title), title_part)));
     figure.caption = fmt::format("The computed {} plotted against {} ({} points, from your inputs).", names,
                                  a.output->name, n);
     figure.body = std::move(svg);

@@ -74,7 +74,7 @@ std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, Figur
     std::string plain = drop_parenthesized_tail(label);
     DrawnFigure figure;
     figure.body = line_plot_svg(plot);
-    figure.title = fmt::format("{} for growing prefixes of {}", shorten_text(plain, title_length), name);
+    figure.title = fmt::format("{} for growing prefixes of {}", shorten_title(plain, title_length), name);
     figure.caption = fmt::format(
         "{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
         capitalize_first(plain), name, quantity_ref_text(context.tracked.front()), format_significant(4, *b0));
@@ -107,7 +107,7 @@ std::optional<DrawnFigure> prefix_grid(const EngineFigureContext& context, Figur
     DrawnFigure figure;
     figure.body = heat_map_svg(grid, prefix_labels(first.second, rows), prefix_labels(second.second, columns),
                                context.answer_summary);
-    figure.title = fmt::format("{} for the prefixes of {} and {}", shorten_text(plain, title_length), first.first,
+    figure.title = fmt::format("{} for the prefixes of {} and {}", shorten_title(plain, title_length), first.first,
                                second.first);
     figure.caption = fmt::format(
         "Each cell: {} for the first letters of {} (row, its last letters shown) and of {} (column); the "

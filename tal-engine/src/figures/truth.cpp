@@ -296,7 +296,7 @@ void cell_pair(std::string& svg, const TruthCell& cell, double x, double y, doub
                double text_y, double font) {
     svg += fmt::format(
         "<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>"
-        "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+        "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
         cell.value != 0 ? "talp-b" : "talp-b4", fixed1(x), fixed1(y), fixed1(width), fixed1(height), fixed1(text_x),
         fixed1(text_y), fixed0(font), escape_markup(format_significant(4, cell.value)));
 }
@@ -369,7 +369,7 @@ std::string truth_table_svg(const std::vector<std::string>& variables, const std
     auto cut = static_cast<size_t>(std::max(3.0, std::floor(w / 6.8)));
     for (size_t k = 0; k < headings.size(); ++k)
         svg += fmt::format(
-            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+            "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
             fixed1((static_cast<double>(k) + 0.5) * w + x0), fixed1(y0 + 0.72 * u), fixed0(f),
             escape_markup(shorten_text(headings[k], cut)));
     double nw = static_cast<double>(n) * w;
@@ -383,7 +383,7 @@ std::string truth_table_svg(const std::vector<std::string>& variables, const std
         double baseline = top + 0.72 * u;
         for (size_t i = 0; i < n; ++i)
             svg += fmt::format(
-                "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">{}</text>",
+                "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
                 fixed1((static_cast<double>(i) + 0.5) * w + x0), fixed1(baseline), fixed0(f), row_bit(r, n, i) ? 1 : 0);
         for (size_t k = 0; k < columns.size(); ++k) {
             double left = x0 + nw + static_cast<double>(k) * w;
@@ -392,7 +392,7 @@ std::string truth_table_svg(const std::vector<std::string>& variables, const std
                 cell_pair(svg, cells[r], left + 3, top + 1, w - 6, u - 2, left + w / 2, baseline, f);
             else
                 svg += fmt::format(
-                    "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{}\">-</text>",
+                    "<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">-</text>",
                     fixed1(left + w / 2), fixed1(baseline), fixed0(f));
         }
         if (ringed_row == r)

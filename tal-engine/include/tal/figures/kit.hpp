@@ -25,6 +25,11 @@ struct FigureAxis {
 // The pixel position of a data value on the axis.
 double axis_position(const FigureAxis& axis, double value);
 
+// The axis with its ends moved out just enough that a mark of `radius_px` drawn at any of the
+// values lies wholly between them: a point at the end of the data is never cut by the frame. Values
+// that cannot be drawn on the axis are passed over; an axis already holding them is returned as it is.
+FigureAxis axis_holding(FigureAxis axis, const std::vector<double>& values, double radius_px);
+
 struct TickRules {
     // Decades beyond ± this hold no tick: bounding them keeps an end at 0 or infinity from making
     // the count of decades overflow or the powers of ten loop for ever.

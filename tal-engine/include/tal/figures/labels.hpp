@@ -27,6 +27,12 @@ std::string meaning_or_name(const std::vector<AnswerOutput>& outputs, std::strin
 std::string capitalize_first(std::string_view text);
 // "Growth rate (per day)" gives "Growth rate"; "f(x)" stays.
 std::string drop_parenthesized_tail(std::string_view text);
+// A title's words in at most n characters: whole when they fit, else without their bracketed
+// asides, else cut after a whole word with "..." and never inside a bracket it opened, so that the
+// words before the cut still read as a phrase.
+std::string shorten_title(std::string_view text, size_t n);
+// Whether every round and square bracket the text opens is closed, in order.
+bool brackets_close(std::string_view text);
 // "Km value" gives "km value"; "DNA length" and "pH" stay.
 std::string lowercase_first_word(std::string_view text);
 

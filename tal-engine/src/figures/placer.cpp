@@ -1,0 +1,192 @@
+#include "tal/figures/placer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "tal/figures/document.hpp"
+
+namespace tal {
+
+namespace {
+
+// Space kept between a label and its point's mark, and around the label's ink.
+constexpr double point_gap = 3;
+constexpr double stroke_pad = 1.5;
+constexpr double text_pad = 2;
+// A label made smaller is never below this share of its size.
+constexpr double least_share = 0.8;
+// How far a label may stand away from its point, with a leader line, and the steps tried.
+constexpr double farthest_away = 120;
+constexpr double step_away = 8;
+constexpr int directions = 16;
+// The leader line stops short of the label's ink.
+constexpr double leader_gap = 2;
+constexpr double descent_em = 0.24;
+
+struct Candidate {
+    DrawnBox box;
+    double font_px = 0;
+    bool leader = false;
+};
+
+DrawnText as_text(const DrawnBox& b) {
+    DrawnText t;
+    t.corners = {DrawnPoint{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+    return t;
+}
+
+double box_distance(const DrawnBox& b, DrawnPoint p) {
+    const double dx = std::max({b.x0 - p.x, 0.0, p.x - b.x1}), dy = std::max({b.y0 - p.y, 0.0, p.y - b.y1});
+    return std::hypot(dx, dy);
+}
+
+DrawnPoint nearest_on_box(const DrawnBox& b, DrawnPoint p) {
+    return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
+}
+
+class Judge {
+public:
+    Judge(const FigureDrawing& drawn, const LabelRequest& request) : m_drawn(drawn), m_request(request) {}
+
+    // How many things the box meets; 0 is clear. A box outside its room counts as crowded past any other.
+    size_t conflicts(const DrawnBox& box, const std::optional<DrawnSegment>& leader = std::nullopt) const {
+        if (!m_request.room.holds(DrawnBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1})) return 1000;
+        size_t n = 0;
+        const DrawnText self = as_text(box);
+        for (const DrawnSegment& s : m_drawn.strokes) n += text_meets_segment(self, s, stroke_pad);
+        for (const DrawnText& t : m_drawn.texts) {
+            n += texts_meet(self, t, text_pad / 2);
+            if (leader) n += text_meets_segment(t, *leader, 1);
+        }
+        for (const DrawnMark& m : m_drawn.marks) n += box_distance(box, {m.x, m.y}) <= m.r + 1;
+        for (const DrawnBox& b : m_request.keep_clear) n += box.meets(b);
+        return n;
+    }
+
+private:
+    const FigureDrawing& m_drawn;
+    const LabelRequest& m_request;
+};
+
+// The ink box of a label of width w and size f with its corner, edge or middle at the position
+// around the point: right and above first, as a reader looks for it.
+// A position that would stick out of the room is slid back into it along the side of the point it
+// stands on, so a long label above its point may reach left of it rather than out of the plot.
+std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, bool along_line, const DrawnBox& room) {
+    const double h = f;  // ascent and descent together
+    std::vector<DrawnBox> out;
+    auto slide = [](double at, double size, double low, double high) {
+        return size + 2 > high - low ? at : std::clamp(at, low + 1, high - 1 - size);
+    };
+    auto add = [&](double left, double top) {
+        left = slide(left, w, room.x0, room.x1);
+        top = slide(top, h, room.y0, room.y1);
+        out.push_back(DrawnBox{left, top, left + w, top + h});
+    };
+    if (along_line) {
+        // Above and below the line, ending at its end, then starting there.
+        add(p.x - w, p.y - g - h);
+        add(p.x - w, p.y + g);
+        add(p.x - w / 2, p.y - g - h);
+        add(p.x - w / 2, p.y + g);
+        add(p.x, p.y - g - h);
+        add(p.x, p.y + g);
+        return out;
+    }
+    add(p.x + g, p.y - g - h);      // above right
+    add(p.x + g, p.y + g);          // below right
+    add(p.x - g - w, p.y - g - h);  // above left
+    add(p.x - g - w, p.y + g);      // below left
+    add(p.x - w / 2, p.y - g - h);  // above
+    add(p.x - w / 2, p.y + g);      // below
+    add(p.x + g, p.y - h / 2);      // right
+    add(p.x - g - w, p.y - h / 2);  // left
+    return out;
+}
+
+}  // namespace
+
+PlacedLabel place_label(std::string_view body, const LabelRequest& request) {
+    return place_label(read_drawing(body), request);
+}
+
+PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request) {
+    const ClassFont sheet = class_font(request.css_class);
+    ClassFont font = sheet;
+    if (request.font_px > 0) font.font_px = request.font_px;
+    const Judge judge(drawn, request);
+    const double g = request.clearance + point_gap;
+    const double least = std::ceil(least_share * font.font_px);
+
+    std::optional<Candidate> chosen;
+    Candidate least_crowded;
+    size_t fewest = std::numeric_limits<size_t>::max();
+    auto consider = [&](const Candidate& c, const std::optional<DrawnSegment>& leader) {
+        const size_t n = judge.conflicts(c.box, leader);
+        if (n == 0) {
+            chosen = c;
+            return true;
+        }
+        if (n < fewest) {
+            fewest = n;
+            least_crowded = c;
+        }
+        return false;
+    };
+
+    // Around the point at its size, then one pixel smaller at a time.
+    std::vector<double> sizes{font.font_px};
+    for (double f = std::ceil(font.font_px) - 1; f >= least; f -= 1) sizes.push_back(f);
+    for (double f : sizes) {
+        if (chosen) break;
+        const double w = figure_text_width(request.text, f, font.face);
+        for (const DrawnBox& box : around(request.at, w, f, g, request.along_line, request.room))
+            if (consider(Candidate{box, f, false}, std::nullopt)) break;
+    }
+    // Standing away at its size, nearest first, with a leader line back to the point.
+    const double w = figure_text_width(request.text, font.font_px, font.face);
+    const double h = font.font_px;
+    for (double d = 2 * g + step_away; d <= farthest_away && !chosen; d += step_away)
+        for (int k = 0; k < directions && !chosen; ++k) {
+            const double t = 2 * std::numbers::pi * k / directions;
+            const double ux = std::cos(t), uy = -std::sin(t);
+            const double cx = request.at.x + ux * d + (ux > 0.3 ? w / 2 : ux < -0.3 ? -w / 2 : 0);
+            const double cy = request.at.y + uy * d + (uy > 0.3 ? h / 2 : uy < -0.3 ? -h / 2 : 0);
+            const DrawnBox box{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+            const DrawnPoint near = nearest_on_box(box, request.at);
+            const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
+            if (len <= request.clearance + leader_gap + 1) continue;
+            const double vx = (near.x - request.at.x) / len, vy = (near.y - request.at.y) / len;
+            const DrawnSegment leader{
+                {request.at.x + vx * (request.clearance + 1), request.at.y + vy * (request.clearance + 1)},
+                {near.x - vx * leader_gap, near.y - vy * leader_gap},
+                "talp-c4"};
+            consider(Candidate{box, font.font_px, true}, leader);
+        }
+    const Candidate c = chosen.value_or(least_crowded);
+
+    PlacedLabel placed;
+    placed.box = c.box;
+    placed.clear = chosen.has_value();
+    if (c.leader) {
+        const DrawnPoint near = nearest_on_box(c.box, request.at);
+        const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
+        const double vx = (near.x - request.at.x) / len, vy = (near.y - request.at.y) / len;
+        placed.svg += fmt::format("<line class=\"talp-c4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                                  fixed1(request.at.x + vx * (request.clearance + 1)),
+                                  fixed1(request.at.y + vy * (request.clearance + 1)), fixed1(near.x - vx * leader_gap),
+                                  fixed1(near.y - vy * leader_gap));
+    }
+    // The class's own size rule outweighs a font-size attribute, so a smaller size is the text's style.
+    const std::string size = c.font_px == sheet.font_px ? std::string()
+                                                        : fmt::format(" style=\"font-size:{}px\"", c.font_px);
+    placed.svg += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\"{}>{}</text>", request.css_class, fixed1(c.box.x0),
+                              fixed1(c.box.y1 - descent_em * c.font_px), size, escape_markup(request.text));
+    return placed;
+}
+
+}  // namespace tal

@@ -1,0 +1,233 @@
+// The label placer and what it reads: a drawn body read back as strokes, texts, plots and marks; a
+// label put where it meets none of them, smaller or standing away with a leader when it must; axes
+// moved out to hold their marks whole; and titles shortened without leaving a bracket open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tal/figures/drawing.hpp"
+#include "tal/figures/kit.hpp"
+#include "tal/figures/labels.hpp"
+#include "tal/figures/placer.hpp"
+
+namespace {
+
+using tal::DrawnBox;
+
+// A plot of 84..500 x 44..280 with its frame and clip, as the chart kits draw it.
+const std::string frame =
+    "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>"
+    "<clipPath id=\"CLIPID\"><rect x=\"84\" y=\"44\" width=\"416\" height=\"236\"/></clipPath>";
+const DrawnBox room{84, 44, 500, 280};
+
+TEST(FigureDrawing, ReadsStrokesTextsPlotsAndMarks) {
+    const tal::FigureDrawing d = tal::read_drawing(
+        frame +
+        "<line class=\"talp-g\" x1=\"84\" y1=\"100\" x2=\"500\" y2=\"100\"/>"
+        "<g clip-path=\"url(#CLIPID)\"><path class=\"talp-c\" d=\"M0,100 L300,100 L300,200\"/></g>"
+        "<circle class=\"talp-m\" cx=\"300\" cy=\"200\" r=\"6\"/>"
+        "<text class=\"talp-mt\" x=\"10\" y=\"30\" text-anchor=\"end\">a &amp; b</text>"
+        "<text class=\"talp-l\" transform=\"translate(16,162) rotate(-90)\" text-anchor=\"middle\">Rate</text>");
+    ASSERT_EQ(d.plots.size(), 1u);
+    // The frame's four edges and the curve's two pieces; the grid is no stroke, and the curve is
+    // clipped to its plot.
+    ASSERT_EQ(d.strokes.size(), 6u);
+    EXPECT_NEAR(d.strokes[4].a.x, 84, 1e-9);
+    ASSERT_EQ(d.marks.size(), 1u);
+    EXPECT_EQ(d.marks[0].r, 6);
+    ASSERT_EQ(d.texts.size(), 2u);
+    EXPECT_EQ(d.texts[0].text, "a & b");
+    EXPECT_EQ(d.texts[0].font_px, 15);
+    EXPECT_EQ(d.texts[0].face, tal::FigureFace::mono);
+    EXPECT_NEAR(d.texts[0].bounds().x1, 10, 1e-9);
+    // A quarter turn stands the title on its end: narrow and tall, around y 162.
+    const DrawnBox title = d.texts[1].bounds();
+    EXPECT_LT(title.x1 - title.x0, 16);
+    EXPECT_NEAR((title.y0 + title.y1) / 2, 162, 1e-6);
+}
+
+struct SizeCase {
+    const char* name;
+    const char* text;
+    double font_px;
+};
+
+class TextSize : public ::testing::TestWithParam<SizeCase> {};
+
+// The size a text is read at is the one the renderer sets: its own style, then its class's rule,
+// and a font-size attribute only when the class sets no size.
+TEST_P(TextSize, FollowsTheRenderersCascade) {
+    const SizeCase& c = GetParam();
+    const tal::FigureDrawing d = tal::read_drawing(c.text);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].font_px, c.font_px);
+    EXPECT_NEAR(d.texts[0].bounds().x1 - d.texts[0].bounds().x0,
+                tal::figure_text_width(d.texts[0].text, c.font_px, d.texts[0].face), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cascade, TextSize,
+    ::testing::Values(
+        SizeCase{"class_size", "<text class=\"talp-mt\">abc</text>", 15},
+        SizeCase{"attribute_loses_to_class", "<text class=\"talp-mt\" font-size=\"10\">abc</text>", 15},
+        SizeCase{"style_beats_class", "<text class=\"talp-mt\" style=\"font-size:10px\">abc</text>", 10},
+        SizeCase{"style_beats_both",
+                 "<text class=\"talp-t\" font-size=\"20\" style=\"fill:red;font-size:9px\">abc</text>", 9},
+        SizeCase{"attribute_where_class_sets_none", "<text class=\"talp-ht\" font-size=\"10\">abc</text>", 10},
+        SizeCase{"unknown_class_attribute", "<text class=\"nope\" font-size=\"11\">abc</text>", 11},
+        SizeCase{"nothing_set", "<text>abc</text>", 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlaceCase {
+    const char* name;
+    std::string body;  // drawn before the label, inside the frame
+    double x, y;
+    bool expect_leader;
+    bool expect_smaller;
+};
+
+class PlaceLabel : public ::testing::TestWithParam<PlaceCase> {};
+
+// Wherever it lands, the label meets nothing drawn, stays in its plot and keeps clear of its mark.
+TEST_P(PlaceLabel, MeetsNothingDrawn) {
+    const PlaceCase& c = GetParam();
+    const std::string body = frame + c.body + "<circle class=\"talp-m\" cx=\"" + std::to_string(c.x) + "\" cy=\"" +
+                             std::to_string(c.y) + "\" r=\"6\"/>";
+    tal::LabelRequest request{"S = Km = 1", "talp-mt", {c.x, c.y}, 6, room, false, {}};
+    const tal::PlacedLabel placed = tal::place_label(body, request);
+    EXPECT_TRUE(placed.clear);
+    const tal::FigureDrawing before = tal::read_drawing(body), after = tal::read_drawing(body + placed.svg);
+    ASSERT_EQ(after.texts.size(), before.texts.size() + 1);
+    const tal::DrawnText& label = after.texts.back();
+    EXPECT_EQ(label.text, "S = Km = 1");
+    EXPECT_TRUE(room.holds(label.bounds()));
+    for (const tal::DrawnSegment& s : after.strokes) EXPECT_FALSE(tal::text_meets_segment(label, s)) << s.css_class;
+    for (size_t i = 0; i + 1 < after.texts.size(); ++i) EXPECT_FALSE(tal::texts_meet(label, after.texts[i]));
+    const DrawnBox b = label.bounds();
+    const double dx = std::max({b.x0 - c.x, 0.0, c.x - b.x1}), dy = std::max({b.y0 - c.y, 0.0, c.y - b.y1});
+    EXPECT_GT(std::hypot(dx, dy), 6);
+    EXPECT_EQ(placed.svg.starts_with("<line"), c.expect_leader) << placed.svg;
+    EXPECT_EQ(placed.svg.find("font-size") != std::string::npos, c.expect_smaller) << placed.svg;
+}
+
+// A fence of horizontal lines every `gap` pixels around y, leaving room only where the case says.
+std::string fence(double y0, double y1, double gap) {
+    std::string out;
+    for (double y = y0; y <= y1; y += gap)
+        out += "<path class=\"talp-c\" d=\"M84," + std::to_string(y) + " L500," + std::to_string(y) + "\"/>";
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, PlaceLabel,
+    ::testing::Values(PlaceCase{"open_plot_takes_above_right", "", 200, 150, false, false},
+                      // A curve running up to the right through the first place: the label takes the next.
+                      PlaceCase{"curve_through_above_right", "<path class=\"talp-c\" d=\"M200,150 L300,120\"/>", 200,
+                                150, false, false},
+                      // The marked point at the top right corner: above is outside the plot, right is the frame.
+                      PlaceCase{"corner_takes_below_left", "", 490, 52, false, false},
+                      // Lines 17 px apart round the point: no place beside it is clear, so it stands away.
+                      PlaceCase{"between_close_lines_stands_away", fence(116.5, 190, 17), 200, 150, true, false},
+                      // Lines 8 px apart around the point: nothing fits near it, so it stands away with a leader.
+                      PlaceCase{"crowded_stands_away", fence(110, 190, 8), 200, 150, true, false},
+                      // Walls 90 px apart across and 46 px apart down: the label fits beside its point only
+                      // once smaller, and stands there rather than away.
+                      PlaceCase{"walls_close_round_takes_smaller",
+                                "<path class=\"talp-c\" d=\"M110,44 L110,280\"/>"
+                                "<path class=\"talp-c\" d=\"M290,44 L290,280\"/>"
+                                "<path class=\"talp-c\" d=\"M84,127 L500,127\"/>"
+                                "<path class=\"talp-c\" d=\"M84,173 L500,173\"/>",
+                                200, 150, false, true},
+                      // Another text where it would go first.
+                      PlaceCase{"another_text_in_the_way", "<text class=\"talp-mt\" x=\"209\" y=\"141\">Vmax</text>",
+                                200, 150, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaceLabel, ALineLabelSitsAlongItsLine) {
+    // A reference line 4 px below the top frame: above it the frame strikes the label, so it goes below.
+    const std::string body = frame + "<path class=\"talp-c4\" d=\"M84,48 L500,48\"/>";
+    tal::LabelRequest request{"Vmax", "talp-lt", {496, 48}, 0, room, true, {}};
+    const tal::PlacedLabel placed = tal::place_label(body, request);
+    EXPECT_TRUE(placed.clear);
+    EXPECT_GT(placed.box.y0, 48);
+    EXPECT_LE(placed.box.x1, 496.5);
+}
+
+TEST(PlaceLabel, NoRoomAnywhereTakesTheLeastCrowded) {
+    tal::LabelRequest request{
+        "a label far too long for its plot", "talp-mt", {100, 100}, 6, {90, 90, 110, 110}, false, {}};
+    const tal::PlacedLabel placed = tal::place_label(frame, request);
+    EXPECT_FALSE(placed.clear);
+    EXPECT_NE(placed.svg.find("a label far too long"), std::string::npos);
+}
+
+struct HoldCase {
+    const char* name;
+    tal::FigureAxis axis;
+    std::vector<double> values;
+    double radius;
+};
+
+class AxisHolding : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(AxisHolding, EveryValueLiesRadiusInside) {
+    const HoldCase& c = GetParam();
+    const tal::FigureAxis held = tal::axis_holding(c.axis, c.values, c.radius);
+    EXPECT_LE(held.low, c.axis.low);
+    EXPECT_GE(held.high, c.axis.high);
+    for (double v : c.values) {
+        const double px = tal::axis_position(held, v);
+        EXPECT_GE(std::fabs(px - held.low_px), c.radius - 1e-3) << v;
+        EXPECT_GE(std::fabs(held.high_px - px), c.radius - 1e-3) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, AxisHolding,
+                         ::testing::Values(
+                             // Shannon's sweep: the marked H = 1.386 was the axis's top.
+                             HoldCase{"marked_value_at_the_top", {1.30, 1.3863, 278, 44, false}, {1.3863, 1.31}, 8},
+                             HoldCase{"end_points_at_both_ends", {4, 16, 96, 504, false}, {4, 10, 16}, 4},
+                             HoldCase{"value_beyond_the_axis", {0, 1, 96, 504, false}, {1.2, -0.1}, 8},
+                             HoldCase{"logarithmic", {1, 1000, 278, 44, true}, {1, 1000}, 8},
+                             HoldCase{"already_held", {0, 10, 96, 504, false}, {5}, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AxisHolding, AnAxisAlreadyHoldingItsValuesIsUnchanged) {
+    const tal::FigureAxis axis{0, 10, 96, 504, false};
+    const tal::FigureAxis held = tal::axis_holding(axis, {5, std::nan(""), INFINITY}, 8);
+    EXPECT_EQ(held.low, 0);
+    EXPECT_EQ(held.high, 10);
+}
+
+struct TitleCase {
+    const char* name;
+    const char* text;
+    size_t n;
+    const char* expected;
+};
+
+class ShortenTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ShortenTitle, KeepsWholeWordsAndClosedBrackets) {
+    const TitleCase& c = GetParam();
+    EXPECT_EQ(tal::shorten_title(c.text, c.n), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ShortenTitle,
+    ::testing::Values(TitleCase{"fits", "GC content", 50, "GC content"},
+                      TitleCase{"aside_dropped",
+                                "Kimura two-parameter distance (substitutions per site, transitions and transversions)",
+                                50, "Kimura two-parameter distance"},
+                      TitleCase{"cut_after_a_word",
+                                "Fraction of heterozygosity retained under drift in a small population", 40,
+                                "Fraction of heterozygosity retained..."},
+                      TitleCase{"bracket_in_the_middle", "Rates (a, b) of every species observed in the sample", 20,
+                                "Rates of every..."},
+                      TitleCase{"one_long_word", "Supercalifragilisticexpialidocious", 10, "Superca..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
