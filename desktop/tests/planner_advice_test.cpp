@@ -159,6 +159,80 @@ TEST(RefusalAdvice, APercentageProposesOnlyWhatPlansItsMeaning) {
     EXPECT_GT(planned_outright, 0u);
 }
 
+// "%" on an input that is no fraction: on a quantity measured in a unit it can only be a share of the
+// value, and the proposal plans that share; on a plain number (a coefficient, a fitness, a score) or
+// a count where the percentage is a whole number, the value itself may have been meant, and nothing
+// is proposed. Every refusal gives the reader's reason.
+struct PercentAdvice {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    const char* symbol;
+    double percent;
+    bool proposes;
+};
+
+class PercentOnNoFraction : public ::testing::TestWithParam<PercentAdvice> {};
+
+TEST_P(PercentOnNoFraction, ProposesOnlyACertainShare) {
+    const PercentAdvice& row = GetParam();
+    const std::string refused = outcome(row.sentence, row.page);
+    ASSERT_TRUE(refused.starts_with("error: ")) << row.sentence << " -> " << refused;
+    EXPECT_NE(refused.find("write its value without '%'"), std::string::npos) << refused;
+    const std::vector<std::string> said = proposals(refused);
+    if (!row.proposes) {
+        EXPECT_TRUE(said.empty()) << refused;
+        return;
+    }
+    ASSERT_EQ(said.size(), 1u) << refused;
+    const talvio::intent::PlannerView view = talvio::intent::read_planner_view(
+        talvio::planner_test::page_state(row.page));
+    std::optional<double> shown;
+    for (const talvio::intent::ViewField& input : view.fields)
+        if (input.symbol == row.symbol) shown = tal::parse_decimal_literal(input.value);
+    ASSERT_TRUE(shown) << row.symbol;
+    const std::string followed = outcome(said.front(), row.page);
+    const std::optional<double> value = set_value(followed, row.symbol);
+    ASSERT_TRUE(value) << "\"" << said.front() << "\" plans " << followed;
+    EXPECT_TRUE(same_value(*value, *shown * row.percent / 100))
+        << "\"" << said.front() << "\" plans " << followed << " where " << row.symbol << " "
+        << tal::format_float_repr(*shown * row.percent / 100) << " was meant";
+}
+
+constexpr const char* progress = "bio_michaelis_menten_progress";
+constexpr const char* chemostat = "bio_chemostat_steady_state";
+constexpr const char* balance = "bio_mutation_selection_balance";
+constexpr const char* haploid = "bio_haploid_selection";
+
+const PercentAdvice percent_advice[] = {
+    // Quantities measured in a unit: a concentration, a rate per time, a time.
+    {"km_share", progress, "set Km to 250%", "Km", 250, true},
+    {"km_share_by_meaning", progress, "set the Michaelis constant to 250%", "Km", 250, true},
+    {"time_share", progress, "set t to 10%", "t", 10, true},
+    {"concentration_share_in_words", progress, "use 12.5 percent for S0", "S0", 12.5, true},
+    {"dilution_rate_share_by_exponent", chemostat, "set D to 1e2%", "D", 100, true},
+    {"nothing_left_is_a_share_too", chemostat, "set D to 0%", "D", 0, true},
+    {"negative_share_is_no_value", chemostat, "set D to -10%", "D", -10, false},
+    // Plain numbers: the value may have been meant.
+    {"selection_coefficient", haploid, "set the selection coefficient to 10%", "s", 10, false},
+    {"selection_coefficient_by_symbol", balance, "set s to 10%", "s", 10, false},
+    {"negative_coefficient", balance, "set s to -10%", "s", -10, false},
+    {"zero_coefficient", balance, "set s to 0%", "s", 0, false},
+    {"coefficient_by_exponent", balance, "set s to 1e2%", "s", 100, false},
+    {"dominance", balance, "set h to 50%", "h", 50, false},
+    {"fitness", "bio_heterozygote_advantage", "set w_AA to 90%", "w_AA", 90, false},
+    {"relative_fitness", "bio_moran_fixation", "set r to 110%", "r", 110, false},
+    {"yield", chemostat, "set Y to 50%", "Y", 50, false},
+    {"score", "bio_global_alignment_score", "set match to 200%", "match", 200, false},
+    {"ph", "bio_protein_net_charge", "set pH to 50%", "pH", 50, false},
+    {"effective_size", "bio_coalescent_times", "set Ne to 50%", "Ne", 50, false},
+    // A count: a share only where the percentage is no whole number, which no count takes.
+    {"count_at_a_whole_percentage", haploid, "set t to 200%", "t", 200, false},
+    {"count_at_half", "bio_petersen_estimate", "set M to 50%", "M", 50, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Percentages, PercentOnNoFraction, ::testing::ValuesIn(percent_advice));
+
 TEST(RefusalAdvice, ProposalsAreReadFromTheMessage) {
     EXPECT_EQ(proposals("x fits (say \"enlarge figure 3\" or \"enlarge figure 4\")"),
               (std::vector<std::string>{"enlarge figure 3", "enlarge figure 4"}));

@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         Meant{"map_distance_with_a_verb_of_change", recombination, "change the map distance to 20", "set d_cM 20"},
         Meant{"map_by_symbol", recombination, "set map to kosambi", "set map kosambi"},
         Meant{"map_function_by_meaning", recombination, "set the map function to kosambi", "set map kosambi"},
+        Meant{"distance_heads_its_meaning", recombination, "set the distance to 50", "set d_cM 50"},
+        // One word the meaning merely holds names no input; one that several hold says which.
+        Meant{"next_of_survival", leslie, "set the next to [0.4, 0.7]",
+              "error: Not understood: \"set the next to [0.4, 0.7]\". {help}"},
+        Meant{"conversion_shares_only_a_stem", kinetics, "set the conversion to 25%",
+              "error: Not understood: \"set the conversion to 25%\". {help}"},
+        Meant{"qualifier_of_a_rate", "bio_chemostat_steady_state", "double the dilution",
+              "error: Not understood: \"double the dilution\". {help}"},
+        Meant{"rate_of_two", "bio_chemostat_steady_state", "set the rate to 0.3",
+              "error: \"rate\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D (dilution "
+              "rate (1/time, same unit as mu_max)); name it by its symbol"},
         Meant{"map_with_a_stray_word", recombination, "set the map zebra to 50",
               "error: Not understood: \"set the map zebra to 50\". {help}"},
         Meant{"aa_in_its_case", hardy_weinberg, "change the number of aa individuals to 200", "set n_aa 200"},

@@ -52,12 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"plural_fits_two", "rates",
                  "message: \"rates\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D "
                  "(dilution rate (1/time, same unit as mu_max)); name it by its symbol"},
-        NameCase{"the_dilution_rate", "the dilution rate", "D"}, NameCase{"dilution", "dilution", "D"},
-        NameCase{"hyphenated", "half-saturation", "Ks"}, NameCase{"two_words", "half saturation", "Ks"},
-        NameCase{"saturation_constant", "saturation constant", "Ks"},
-        NameCase{"order_free", "concentration feed", "S0"}, NameCase{"stop_words_in_phrase", "yield of biomass", "Y"},
-        NameCase{"unknown", "foo", "none"}, NameCase{"empty", "", "none"},
-        NameCase{"only_stop_words", "the value", "none"}));
+        NameCase{"the_dilution_rate", "the dilution rate", "D"},
+        // A word that only qualifies the name ("dilution" of "dilution rate") names nothing.
+        NameCase{"qualifier_alone", "dilution", "none"}, NameCase{"hyphenated", "half-saturation", "Ks"},
+        NameCase{"two_words", "half saturation", "Ks"}, NameCase{"saturation_constant", "saturation constant", "Ks"},
+        NameCase{"order_free_within_a_run", "rate dilution", "D"},
+        NameCase{"words_apart_in_the_meaning", "concentration feed", "none"},
+        NameCase{"stop_words_in_phrase", "yield of biomass", "Y"}, NameCase{"unknown", "foo", "none"},
+        NameCase{"empty", "", "none"}, NameCase{"only_stop_words", "the value", "none"}));
 
 // The exact case of a symbol decides before any symbol named without case; without case, a name
 // that fits several symbols names none of them and says which fit.
@@ -95,6 +97,95 @@ TEST(NameInput, OneLetterSymbolsInAnotherCase) {
     EXPECT_EQ(named_text(name_input(both, words("a"))), "a");
     EXPECT_EQ(named_text(name_input(both, words("A"))), "A");
 }
+
+// On the model's own pages: an input is named by its meaning only as a whole phrase of the name the
+// meaning gives (the words before its explanation in brackets), or by that name's head word; a word
+// the meaning merely holds names none, and one that several meanings hold says which.
+struct PageName {
+    const char* name;
+    const char* page;
+    const char* phrase;
+    const char* named;  // a symbol, "none", or "several: " and the symbols the message lists
+};
+
+std::string expected_name(const PlannerView& page, const PageName& row) {
+    std::string_view named = row.named;
+    if (!named.starts_with("several: ")) return std::string(named);
+    named.remove_prefix(9);
+    std::string listed;
+    while (!named.empty()) {
+        const size_t comma = named.find(", ");
+        const std::string_view symbol = named.substr(0, comma);
+        for (const ViewField& input : page.fields)
+            if (input.symbol == symbol)
+                listed += (listed.empty() ? "" : ", ") + input.symbol + " (" + input.meaning + ")";
+        named = comma == std::string_view::npos ? std::string_view() : named.substr(comma + 2);
+    }
+    return "message: \"" + std::string(row.phrase) + "\" fits more than one input: " + listed +
+           "; name it by its symbol";
+}
+
+class NameOnThePage : public ::testing::TestWithParam<PageName> {};
+
+TEST_P(NameOnThePage, ByAWholePhraseOfTheMeaning) {
+    const PageName& row = GetParam();
+    const PlannerView& page = talvio::planner_test::program_page(row.page);
+    ASSERT_FALSE(page.fields.empty()) << row.page;
+    EXPECT_EQ(named_text(name_input(page.fields, words(row.phrase))), expected_name(page, row)) << row.phrase;
+}
+
+constexpr const char* leslie = "bio_leslie_projection";
+constexpr const char* chemostat = "bio_chemostat_steady_state";
+constexpr const char* progress = "bio_michaelis_menten_progress";
+constexpr const char* kinetics = "bio_michaelis_menten_time";
+constexpr const char* balance = "bio_mutation_selection_balance";
+constexpr const char* haploid = "bio_haploid_selection";
+constexpr const char* recombination = "bio_recombination_fraction";
+constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
+constexpr const char* alignment = "bio_global_alignment_score";
+constexpr const char* melting = "bio_tm_nearest_neighbor";
+
+INSTANTIATE_TEST_SUITE_P(
+    RealModel, NameOnThePage,
+    ::testing::Values(
+        // Named: a run of the name's words, or its head.
+        PageName{"map_distance", recombination, "map distance", "d_cM"},
+        PageName{"the_map_distance", recombination, "the map distance", "d_cM"},
+        PageName{"distance_is_the_head", recombination, "distance", "d_cM"},
+        PageName{"map_function", recombination, "map function", "map"},
+        PageName{"selection_coefficient", haploid, "selection coefficient", "s"},
+        PageName{"the_only_coefficient", haploid, "the coefficient", "s"},
+        PageName{"selection_coefficient_beside_another", balance, "the selection coefficient", "s"},
+        PageName{"mutation_rate", balance, "mutation rate", "mu"},
+        PageName{"aa_individuals", hardy_weinberg, "number of aa individuals", "n_aa"},
+        PageName{"AA_individuals", hardy_weinberg, "AA individuals", "n_AA"},
+        PageName{"michaelis_constant", progress, "Michaelis constant", "Km"},
+        PageName{"the_only_rate_by_its_head", progress, "the rate", "Vmax"},
+        PageName{"survival_heads_its_meaning", leslie, "survival", "S"},
+        PageName{"time_steps", leslie, "time steps", "t"},
+        PageName{"growth_rate", chemostat, "specific growth rate", "mu_max"},
+        PageName{"substrate_converted", kinetics, "substrate converted", "X"},
+        PageName{"less_concentrated_strand", melting, "less concentrated strand", "dnac2"},
+        PageName{"first_sequence", alignment, "first sequence", "seq1"},
+        // Not named: one word the meaning holds, words apart in it, or words of its explanation.
+        PageName{"next_of_survival", leslie, "next", "none"}, PageName{"next_one", leslie, "the next one", "none"},
+        PageName{"steps_alone", leslie, "steps", "none"},
+        PageName{"qualifier_of_the_head", balance, "dominance", "none"},
+        PageName{"michaelis_alone", progress, "Michaelis", "none"},
+        PageName{"words_of_the_explanation", progress, "concentration per time", "none"},
+        PageName{"unit_of_the_explanation", recombination, "centimorgans", "none"},
+        PageName{"conversion_shares_a_stem", kinetics, "conversion", "none"},
+        PageName{"fraction_converted_apart", kinetics, "fraction converted", "none"},
+        PageName{"biomass_qualifies", chemostat, "biomass", "none"},
+        PageName{"first_qualifies", alignment, "first", "none"},
+        // Several hold it: the message lists them.
+        PageName{"two_rates", chemostat, "the rate", "several: mu_max, D"},
+        PageName{"two_coefficients", balance, "coefficient", "several: s, h"},
+        PageName{"three_age_classes", leslie, "age class", "several: F, S, n0"},
+        PageName{"three_individuals", hardy_weinberg, "individuals", "several: n_AA, n_Aa, n_aa"},
+        PageName{"substrate_in_two_meanings", chemostat, "substrate", "several: Y, S0"},
+        PageName{"three_concentrations", melting, "concentration", "several: Na, dnac1, dnac2"},
+        PageName{"three_scores", alignment, "score", "several: match, mismatch, gap"}));
 
 TEST(NameInput, PrefersTheOnlyExactMeaning) {
     auto fields = naming_fields();

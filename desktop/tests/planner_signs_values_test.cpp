@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: Na: 'M' after 0.05 is not read; write the value in mM, the unit of Na"},
         SentenceCase{"own_unit_spelt_out", recombination, "d_cM = 35 centimorgans", "set d_cM 35"},
         SentenceCase{"percent_of_a_fraction", kinetics, "X = 35 %", "set X 0.35"},
-        SentenceCase{"percent_by_meaning", kinetics, "set the conversion to 25%", "set X 0.25"},
+        SentenceCase{"percent_by_meaning", kinetics, "set the fraction of substrate converted to 25%", "set X 0.25"},
         SentenceCase{"percent_word", kinetics, "set X to 90 percent", "set X 0.9"},
         SentenceCase{
             "percent_of_no_fraction", kinetics, "set Km to 250 %",

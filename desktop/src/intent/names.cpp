@@ -134,7 +134,50 @@ const ViewField* most_in_case(const std::vector<const ViewField*>& candidates, c
     return tied || best_count == 0 ? nullptr : best;
 }
 
-// The input a phrase names, its words weighed by their stems wherever they stand.
+// The name a meaning gives its input: the content stems of the words before the explanation that a
+// bracket, comma, colon or semicolon begins ("selection coefficient (fitness of A = 1 + s)" is named
+// "selection coefficient"; what the brackets say describes it and names no input), and the head of
+// that name: its last content word before a preposition ("survival" of "survival from each age class
+// to the next", "sequence" of "DNA or RNA sequence"), or none.
+struct MeaningName {
+    std::vector<std::string> stems;
+    std::optional<std::string> head;
+};
+
+MeaningName meaning_name(std::string_view meaning) {
+    const size_t end = meaning.find_first_of("(,:;");
+    std::vector<Word> name;
+    bool before_preposition = true;
+    std::optional<std::string> head;
+    for (std::string_view written : written_words(meaning.substr(0, end))) {
+        Word word{tal::text::to_lower(written), std::string(written)};
+        if (is_preposition(word) || is_in(word.lower, {"per", "against", "as"})) before_preposition = false;
+        if (before_preposition)
+            if (const std::vector<std::string> stems = phrase_stems({word}); !stems.empty()) head = stems.back();
+        name.push_back(std::move(word));
+    }
+    return {phrase_stems(name), std::move(head)};
+}
+
+// Whether the phrase names a meaning as a whole: its stems are those of a run of the name's words, in
+// either order ("yield of biomass" is the biomass yield). One word names it only when it is the
+// whole name or its head: a word the meaning merely holds says nothing (on the Leslie page "next" is
+// a figure's, not the survival "to the next" age class's), and "the rate" fits every rate.
+bool names_whole(const MeaningName& name, const std::vector<std::string>& phrase) {
+    if (phrase.empty() || name.stems.size() < phrase.size()) return false;
+    if (phrase.size() == 1) return name.stems == phrase || name.head == phrase.front();
+    std::vector<std::string> sorted = phrase;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t at = 0; at + phrase.size() <= name.stems.size(); ++at) {
+        std::vector<std::string> run(name.stems.begin() + static_cast<std::ptrdiff_t>(at),
+                                     name.stems.begin() + static_cast<std::ptrdiff_t>(at + phrase.size()));
+        std::sort(run.begin(), run.end());
+        if (run == sorted) return true;
+    }
+    return false;
+}
+
+// The input a phrase names: by a symbol among its words, else by the name its meaning gives.
 NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
     std::vector<std::string> phrase = phrase_stems(words);
@@ -170,19 +213,27 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
     std::vector<const ViewField*> candidates;
     std::vector<const ViewField*> exact;
     for (const ViewField& field : fields) {
-        std::vector<std::string> meaning = text_stems(field.meaning);
-        if (meaning.empty()) continue;
-        if (!std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
-            continue;
+        const MeaningName name = meaning_name(field.meaning);
+        if (!names_whole(name, phrase)) continue;
         candidates.push_back(&field);
-        if (meaning == phrase) exact.push_back(&field);
+        if (name.stems == phrase) exact.push_back(&field);
     }
-    if (candidates.empty()) return NoInput{};
     if (candidates.size() == 1) return candidates.front();
-    // A meaning written in the phrase's own case comes before one in another case, as a symbol does:
-    // "number of aa individuals" is n_aa, not n_AA or n_Aa.
-    if (const ViewField* cased = most_in_case(candidates, words)) return cased;
-    if (exact.size() == 1) return exact.front();
+    if (candidates.empty()) {
+        // A word that several meanings merely hold names none of them, but saying which hold it
+        // tells the user how to name the one meant ("rate": the growth rate or the dilution rate).
+        for (const ViewField& field : fields) {
+            const std::vector<std::string> meaning = text_stems(field.meaning);
+            if (std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
+                candidates.push_back(&field);
+        }
+        if (candidates.size() < 2) return NoInput{};
+    } else {
+        // A meaning written in the phrase's own case comes before one in another case, as a symbol
+        // does: "number of aa individuals" is n_aa, not n_AA or n_Aa.
+        if (const ViewField* cased = most_in_case(candidates, words)) return cased;
+        if (exact.size() == 1) return exact.front();
+    }
     std::string listed;
     for (const ViewField* field : candidates) {
         if (!listed.empty()) listed += ", ";
@@ -218,6 +269,33 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
     if (const auto* const* field = std::get_if<const ViewField*>(&named))
         if (!words_placed_in_name(words, (*field)->meaning)) return NoInput{};
     return named;
+}
+
+const ViewField* input_described(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
+    const NamedInput named = name_input(fields, words);
+    if (const auto* const* field = std::get_if<const ViewField*>(&named)) return *field;
+    if (!std::holds_alternative<NoInput>(named)) return nullptr;
+    const std::vector<std::string> phrase = phrase_stems(words);
+    if (phrase.empty()) return nullptr;
+    const ViewField* found = nullptr;
+    for (const ViewField& field : fields) {
+        const std::vector<std::string> meaning = text_stems(field.meaning);
+        if (!std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
+            continue;
+        if (found != nullptr) return nullptr;
+        found = &field;
+    }
+    return found;
+}
+
+bool measured_in_a_unit(const ViewField& field) {
+    if (field.has_unit) return true;
+    // The model's kinetics take "consistent units": Km is a concentration in the unit S0 is written
+    // in, so its meaning is where its unit's kind is written. Stems, as text_stems cuts them.
+    constexpr std::string_view measured_kinds[] = {"concen", "time", "centim", "mm", "nm", "\u00b5m", "\u03bcm"};
+    for (const std::string& stem : text_stems(field.meaning))
+        if (is_in(stem, measured_kinds)) return true;
+    return false;
 }
 
 std::optional<std::string> first_symbol_word(const std::vector<Word>& words) {

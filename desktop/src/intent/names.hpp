@@ -17,6 +17,10 @@ struct NoInput {};
 using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+// The input a phrase names, or else the only one whose meaning holds all its words anywhere ("nats"
+// of "logarithm base: e (nats), 2 (bits) or 10"): for a message that says what an input takes, never
+// for setting it.
+const ViewField* input_described(const std::vector<ViewField>& fields, const std::vector<Word>& words);
 // Whether every word of a phrase that names a quantity has its place there: a lone dash has none, and
 // a preposition stands only inside the phrase where the quantity's meaning holds it ("rate of
 // growth"), as an "of" between two words of the meaning ("yield of biomass"), or as the "of" of
@@ -31,6 +35,10 @@ struct SymbolNamed {
 };
 SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::string_view>& symbols);
 std::vector<std::string> text_stems(std::string_view text);
+// Whether the input's number is measured in a unit: it has one, or its meaning names the kind of
+// quantity it is (a concentration, a time, a rate per time, a distance in centimorgans). A coefficient,
+// a score, a fitness or a pH is a plain number.
+bool measured_in_a_unit(const ViewField& field);
 // The stems a phrase is matched by: its content words, cut at every "-".
 std::vector<std::string> phrase_stems(const std::vector<Word>& words);
 // The first word that looks like an input symbol ("R1", "VCC"), as typed.

@@ -234,6 +234,12 @@ std::string factor_of_percentage(const SentenceValue& written) {
 std::optional<std::string> share_proposal(const ViewField& field, const SentenceValue& written,
                                           const PlannerView& view) {
     if (written.unit != "%") return std::nullopt;
+    // Only a quantity measured in a unit (Km, a concentration) takes "%" as nothing but a share of its
+    // value, and a whole number only where the percentage is no whole number itself. On a plain number
+    // ("set s to 10%") or a count ("set t to 200%") the user may have meant the value (0.1, 2) as well
+    // as the share: no sentence plans what was meant for certain, so none is proposed.
+    const double as_value = written.value / 100;
+    if (field.type == "integer" ? as_value == std::round(as_value) : !measured_in_a_unit(field)) return std::nullopt;
     const std::string proposal = fmt::format("multiply {} by {}", field.symbol, factor_of_percentage(written));
     const ClauseOutcome planned = plan_relative_change(sentence_words(proposal), view);
     const auto* piece = std::get_if<PlanPiece>(&planned);
@@ -675,9 +681,8 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
     if (choosing == 0) {
         // "use bits" where "bits" is a word of a choice input's meaning, not one of its choices: the
         // choices it takes, which the user may set.
-        NamedInput named = name_input(fields, rest);
-        if (auto* found = std::get_if<const ViewField*>(&named); found && takes_choice(**found))
-            return one_of_message(**found);
+        if (const ViewField* found = input_described(fields, rest); found && takes_choice(*found))
+            return one_of_message(*found);
     }
     if (choosing != 1) return NotRead{};
     // The verb and the words of the choice: "use RNA instead of DNA" leaves "DNA" unread.
