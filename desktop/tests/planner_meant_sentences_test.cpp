@@ -202,6 +202,34 @@ INSTANTIATE_TEST_SUITE_P(
                              "which version is this"},
                       SameAs{"please_question", home, "go home, please?", "go home"}));
 
+constexpr const char* progress = "bio_michaelis_menten_progress";
+constexpr const char* haploid = "bio_haploid_selection";
+
+// The sentences above with two words changed as people type them: politeness before or after,
+// "please" after the verb, capitals, a closing mark, "per cent". Each plans as its plain sentence.
+INSTANTIATE_TEST_SUITE_P(
+    StrayWordings, PlainWithoutThanks,
+    ::testing::Values(
+        SameAs{"please_after_search", home, "search please for diversity now", "search for diversity now"},
+        SameAs{"please_after_search_capitalised", home, "Search please for diversity now.", "search for diversity now"},
+        SameAs{"please_inside_the_query", home, "search for please diversity!", "search for diversity"},
+        SameAs{"please_comma_search", home, "please, search for diversity now!", "search for diversity now"},
+        SameAs{"could_you_set_please", recombination, "could you set the map distance to 50 cM, please",
+               "set the map distance to 50 cM"},
+        SameAs{"kindly_change_bang", hardy_weinberg, "kindly change the number of aa individuals to 200!",
+               "change the number of aa individuals to 200"},
+        SameAs{"next_one_bang", leslie, "Next one!", "next one"},
+        SameAs{"the_next_one_comma_please", leslie, "the next one, please", "next one"},
+        SameAs{"figure_then_next_politely", leslie, "please, show the second plot, then the next one.",
+               "show the second plot, then the next one"},
+        SameAs{"wait_capitals_thank_you", home, "WAIT 2 minutes, thank you", "wait 2 minutes"},
+        SameAs{"lower_to_a_share_politely", progress, "Please lower Vmax to 80%.", "lower Vmax to 80%"},
+        SameAs{"per_cent_politely", progress, "please set Km to 250 per cent", "set Km to 250%"},
+        SameAs{"coefficient_bang", haploid, "Set the selection coefficient to 10%!",
+               "set the selection coefficient to 10%"},
+        SameAs{"use_for_period", progress, "please use 5 for t.", "use 5 for t"},
+        SameAs{"choice_comma_please", recombination, "Set map to kosambi, please", "set map to kosambi"}));
+
 // A question stays a question when its thanks goes.
 TEST(PlainWithoutThanks, AQuestionStaysAsked) {
     EXPECT_EQ(outcome("what is the gc content of ATGC, thanks?", home), "ask what is the gc content of ATGC, thanks?");

@@ -95,10 +95,12 @@ ClauseOutcome plan_search(const std::vector<Word>& words) {
     std::vector<Word> query;
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") query.push_back(words[i]);
-    // Words that lead into the query ("search for some capabilities about diversity") are not searched
-    // for; a second preposition in a row is the query's own ("search for for loops").
+    // Words that lead into the query ("search for some capabilities about diversity"), and words
+    // without meaning among them ("search please for diversity"), are not searched for; a second
+    // preposition in a row is the query's own ("search for for loops").
     size_t leading = 0;
-    while (leading < query.size() && is_in(query[leading].lower, query_leading_words)) {
+    while (leading < query.size() &&
+           (is_in(query[leading].lower, query_leading_words) || is_meaningless(query[leading]))) {
         const Word& before = leading > 0 ? query[leading - 1] : words[skip - 1];
         if (is_preposition(query[leading]) && is_preposition(before)) break;
         ++leading;
