@@ -194,6 +194,13 @@ TEST(NameInput, PrefersTheOnlyExactMeaning) {
               "message: \"feed\" fits more than one input: S0 (feed substrate concentration), S_r (feed substrate "
               "concentration in the reservoir); name it by its symbol");
     EXPECT_EQ(named_text(name_input(fields, words("feed substrate concentration"))), "S0");
+    // A name one stop word longer is not the exact one: "value" says more than the phrase does.
+    fields.push_back(field("S_v", "feed substrate concentration value", "10", "", "number"));
+    EXPECT_EQ(named_text(name_input(fields, words("feed substrate concentration"))), "S0");
+    EXPECT_EQ(named_text(name_input(fields, words("substrate concentration"))),
+              "message: \"substrate concentration\" fits more than one input: S0 (feed substrate concentration), S_r "
+              "(feed substrate concentration in the reservoir), S_v (feed substrate concentration value); name it by "
+              "its symbol");
 }
 
 TEST(NameInput, NoFieldsNamesNothing) { EXPECT_EQ(named_text(name_input({}, words("S0"))), "none"); }

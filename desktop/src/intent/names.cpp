@@ -142,21 +142,22 @@ const ViewField* most_in_case(const std::vector<const ViewField*>& candidates, c
 struct MeaningName {
     std::vector<std::string> stems;
     std::optional<std::string> head;
+    std::vector<std::string> written;  // every word's stem, stop words too: what an exact phrase says
 };
 
 MeaningName meaning_name(std::string_view meaning) {
-    const size_t end = meaning.find_first_of("(,:;");
+    const std::string_view written = meaning.substr(0, meaning.find_first_of("(,:;"));
     std::vector<Word> name;
     bool before_preposition = true;
     std::optional<std::string> head;
-    for (std::string_view written : written_words(meaning.substr(0, end))) {
-        Word word{tal::text::to_lower(written), std::string(written)};
+    for (std::string_view text : written_words(written)) {
+        Word word{tal::text::to_lower(text), std::string(text)};
         if (is_preposition(word) || is_in(word.lower, {"per", "against", "as"})) before_preposition = false;
         if (before_preposition)
             if (const std::vector<std::string> stems = phrase_stems({word}); !stems.empty()) head = stems.back();
         name.push_back(std::move(word));
     }
-    return {phrase_stems(name), std::move(head)};
+    return {phrase_stems(name), std::move(head), text_stems(written)};
 }
 
 // Whether the phrase names a meaning as a whole: its stems are those of a run of the name's words, in
@@ -216,7 +217,8 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
         const MeaningName name = meaning_name(field.meaning);
         if (!names_whole(name, phrase)) continue;
         candidates.push_back(&field);
-        if (name.stems == phrase) exact.push_back(&field);
+        // "base resistor" is exactly the base resistor, not the "base resistor value".
+        if (name.written == phrase) exact.push_back(&field);
     }
     if (candidates.size() == 1) return candidates.front();
     if (candidates.empty()) {
