@@ -178,6 +178,18 @@ bool names_whole(const MeaningName& name, const std::vector<std::string>& phrase
     return false;
 }
 
+// The inputs whose meanings hold every stem of the phrase, wherever they stand in them.
+std::vector<const ViewField*> meanings_holding(const std::vector<ViewField>& fields,
+                                               const std::vector<std::string>& phrase) {
+    std::vector<const ViewField*> holding;
+    for (const ViewField& field : fields) {
+        const std::vector<std::string> meaning = text_stems(field.meaning);
+        if (std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
+            holding.push_back(&field);
+    }
+    return holding;
+}
+
 // The input a phrase names: by a symbol among its words, else by the name its meaning gives.
 NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     if (fields.empty() || words.empty()) return NoInput{};
@@ -224,11 +236,7 @@ NamedInput name_input_anywhere(const std::vector<ViewField>& fields, const std::
     if (candidates.empty()) {
         // A word that several meanings merely hold names none of them, but saying which hold it
         // tells the user how to name the one meant ("rate": the growth rate or the dilution rate).
-        for (const ViewField& field : fields) {
-            const std::vector<std::string> meaning = text_stems(field.meaning);
-            if (std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
-                candidates.push_back(&field);
-        }
+        candidates = meanings_holding(fields, phrase);
         if (candidates.size() < 2) return NoInput{};
     } else {
         // A meaning written in the phrase's own case comes before one in another case, as a symbol
@@ -279,15 +287,8 @@ const ViewField* input_described(const std::vector<ViewField>& fields, const std
     if (!std::holds_alternative<NoInput>(named)) return nullptr;
     const std::vector<std::string> phrase = phrase_stems(words);
     if (phrase.empty()) return nullptr;
-    const ViewField* found = nullptr;
-    for (const ViewField& field : fields) {
-        const std::vector<std::string> meaning = text_stems(field.meaning);
-        if (!std::all_of(phrase.begin(), phrase.end(), [&](const std::string& s) { return contains(meaning, s); }))
-            continue;
-        if (found != nullptr) return nullptr;
-        found = &field;
-    }
-    return found;
+    const std::vector<const ViewField*> holding = meanings_holding(fields, phrase);
+    return holding.size() == 1 ? holding.front() : nullptr;
 }
 
 bool measured_in_a_unit(const ViewField& field) {
