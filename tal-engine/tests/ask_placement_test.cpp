@@ -554,7 +554,7 @@ const std::vector<tal::ProcedureInput> vector_then_matrix{in("v", "vector", "wei
 INSTANTIATE_TEST_SUITE_P(
     Table, StatedLists,
     ::testing::Values(
-        ListCase{"run_with_last_and", one_vector, "counts 1, 2, 3 and 4", {{"v", J("[1.0, 2.0, 3.0, 4.0]")}}, {}},
+        ListCase{"run_with_last_and", one_vector, "counts 1, 2, 3 and 4", {{"v", J("[1, 2, 3, 4]")}}, {}},
         ListCase{"run_cut_by_comma_after_and", one_vector, "counts 1, 2 and 3, 5", {}, {}},
         ListCase{"no_commas_no_run", one_vector, "counts 1 2 3", {}, {}},
         ListCase{"run_of_two", one_vector, "5 and 7", {}, {}},
@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatedLists, RunStopsBeforeANumberWithoutJsonForm) {
     Reader r({procedure("cap", "Cap", "y", one_vector, {out("y", "y")})}, "1, 2, 3, 1e400, 5");
     place_lists(read_stated_lists(r.p()), r.p());
-    EXPECT_EQ(r.placed(), (PlacedValues{{"v", J("[1.0, 2.0, 3.0]")}}));
+    EXPECT_EQ(r.placed(), (PlacedValues{{"v", J("[1, 2, 3]")}}));
 }
 
 // ---- stated numbers ----

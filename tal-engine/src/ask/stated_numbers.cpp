@@ -84,10 +84,12 @@ ValueRead stated_value(const Placement& p, const NumberCandidate& c, const Proce
     const std::span<const QuestionToken> tokens(p.tokens);
     const size_t end = unread_after ? c.end : std::min(tokens.size(), c.token + 1 + c.span);
     ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(c.token, end - c.token)));
-    const QuestionToken& number = tokens[c.token];
-    if (std::holds_alternative<InputValue>(read) && input.type == "integer" && end == c.token + 1 &&
-        std::fabs(number.value) <= max_exact_whole && writes_whole_number(number.text))
-        return InputValue::integer(static_cast<int64_t>(std::trunc(number.value)));
+    if (const auto* value = std::get_if<InputValue>(&read); value && input.type == "integer" && end == c.token + 1) {
+        InputValue whole = value_handed_on(input, *value);
+        if (const auto* exact = std::get_if<int64_t>(&whole.value);
+            exact && std::fabs(static_cast<double>(*exact)) <= max_exact_whole)
+            return whole;
+    }
     return read;
 }
 
