@@ -373,6 +373,15 @@ TEST(NamedValues, WordsBeforeTheNextSymbolLeadToIt) {
         {"Ne = 10 about n = 10", {{"n", F(10)}}, 1},
         {"Ne = 10 not n = 10", {{"n", F(10)}}, 1},
         {"Ne = 10 without n = 10", {{"n", F(10)}}, 1},
+        // Only the words that join a value to the next one pass: any other bound, estimate, share or
+        // range word is read as what it says, whether or not anyone has written it before.
+        {"Ne = 10 circa n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 give or take n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 tops n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 apiece n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 plus n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 each n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 only n = 10", {{"n", F(10)}}, 1},
         // Words of the capability that are not the next input's: its name, its own meaning.
         {"Ne = 10 coalescent n = 10", {{"n", F(10)}}, 1},
         {"n = 10 copies Ne = 10000", {{"Ne", F(10000)}}, 1},
@@ -1053,7 +1062,8 @@ TEST(PlaceValues, AFollowingSentenceIsNotRead) {
     EXPECT_EQ(r.inputs.size(), 1u);
     ASSERT_FALSE(r.doubts.empty());
     EXPECT_EQ(r.doubts.front(), "'What is the rate?' after the first sentence is not read; ask in one sentence");
-    for (const char* one : {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)"}) {
+    for (const char* one :
+         {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)", "rate: x =\n1. 4\n2. 5"}) {
         CandidateReading alone = place_values(model, index, model.procedures[0], tokenize_question(one));
         for (const std::string& doubt : alone.doubts) EXPECT_EQ(doubt.find("first sentence"), std::string::npos) << one;
     }

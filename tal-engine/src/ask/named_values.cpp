@@ -43,6 +43,21 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
 bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
                      size_t phrase_end, bool before_next_value);
 
+// "; // RAxML best tree", "; # field counts": a ";" right after a value, and signs after it to the
+// next separator, are the value's too, as a solve of the same text reads them; the next input's
+// "symbol =", or words alone, after the ";" are not. Where the value then ends.
+size_t past_comment_after(const Placement& p, const ProcedureInput& input, size_t end,
+                          const std::vector<std::string>& symbols) {
+    if (end >= p.tokens.size() || p.tokens[end].text != ";") return end;
+    const NumberPhrase after = number_phrase(p.tokens, end, symbols);
+    if (after.end <= end + 1) return end;
+    const std::span<const QuestionToken> rest = std::span<const QuestionToken>(p.tokens).subspan(end + 1,
+                                                                                                 after.end - end - 1);
+    const bool signs = std::any_of(rest.begin(), rest.end(),
+                                   [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
+    return signs && !read_as_nothing(p, input, rest, after.end, after.before_next_value) ? after.end : end;
+}
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
 // the one reader of a value's text. Whether it is a valid value is the capability's question.
@@ -64,17 +79,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
                                        [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
         if (signs && !read_as_nothing(p, input, rest, phrase.end, phrase.before_next_value)) end = phrase.end;
     }
-    // "; // RAxML best tree": a ";" after the value, and signs after it to the next separator, are
-    // the value's too, as a solve of the same text reads them; the next input's "symbol =", or
-    // words alone, after the ";" are not.
-    if (end < p.tokens.size() && p.tokens[end].text == ";") {
-        const NumberPhrase after = number_phrase(p.tokens, end, symbols);
-        const std::span<const QuestionToken> rest = std::span<const QuestionToken>(p.tokens).subspan(
-            end + 1, after.end > end + 1 ? after.end - end - 1 : 0);
-        const bool signs = std::any_of(rest.begin(), rest.end(),
-                                       [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
-        if (signs && !read_as_nothing(p, input, rest, after.end, after.before_next_value)) end = after.end;
-    }
+    end = past_comment_after(p, input, end, symbols);
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
@@ -195,7 +200,11 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
                                         const std::vector<std::string>& symbols, size_t& end) {
     const std::span<const QuestionToken> tokens(p.tokens);
     const QuestionToken& first = tokens[v];
-    const NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    // A list's comment after its ";" is the list's to be refused with, as solving that text refuses it.
+    if (const size_t past = past_comment_after(p, input, phrase.end, symbols);
+        past > phrase.end && tokens[v].kind == TokenKind::List)
+        phrase = NumberPhrase{past, false};
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
