@@ -674,6 +674,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"about 2: 'about' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
                     "\":\" before it"},
                    1},
+        // Every word between the carrier and the number is judged, however many stand there.
+        NumberCase{"two_words_after_the_carrier",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant of very nearly 2",
+                   {},
+                   {"very nearly 2: 'very nearly' between Km and 2 is not read: write the value of Km itself, with "
+                    "only \"=\" or \":\" before it"},
+                   1},
+        NumberCase{"estimates_in_a_row_after_the_carrier",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant is roughly about 2",
+                   {},
+                   {"roughly about 2: 'roughly about' between Km and 2 is not read: write the value of Km itself, "
+                    "with only \"=\" or \":\" before it"},
+                   1},
         NumberCase{"sign_before_the_number",
                    {in("Km", "number", "Michaelis constant")},
                    plain_output,
