@@ -17,6 +17,8 @@ namespace tal::ask {
 
 namespace {
 
+// A formula's quantity that the form documents with the opposite sign ("a loss of 5") is handed to
+// the relation with the sign the quantity has.
 std::string negated_number_text(std::string_view written) {
     size_t plus = 0;
     while (plus < written.size() && written[plus] == '+') ++plus;
@@ -40,13 +42,13 @@ std::optional<size_t> unit_tokens(std::span<const QuestionToken> following, std:
     return std::nullopt;
 }
 
-// The value a slot's token gives: the text written there, as typed (a token's written text, never the
-// text the tokenizer mapped its dashes and signs in) (the number with its "%" or its
-// unit, a list, a sequence, a text), read by the one reader of a value's text. Nothing when the
-// question's tokens do not have the slot's shape; the reader's refusal when it refuses the text.
+// The value a slot's token gives: the text written there (the number with its "%" or its unit, a
+// list, a sequence, a text) as typed, never as the tokenizer mapped its dashes and signs, read by the
+// one reader of a value's text. Nothing when the question's tokens do not have the slot's shape; the
+// reader's refusal when it refuses the text.
 struct SlotValue {
     const Model& model;
-    const ProcedureInput* input;  // nothing for a formula's quantity, or an input the capability lacks
+    const ProcedureInput* input;  // nothing for a formula's quantity
     const QuestionToken& question;
     const QuestionToken& documented;
     std::span<const QuestionToken> following;  // the question from the slot's token on
@@ -82,8 +84,7 @@ struct SlotValue {
     }
     std::optional<SlotRead> operator()(const NumberAndUnit& r) const {
         if (input == nullptr) {
-            // A formula's quantity is the relation's to read, with its unit; a form that documents
-            // it with the opposite sign ("a loss of 5") writes the sign the quantity has.
+            // A formula's quantity is the relation's to read, with its unit.
             std::string number = r.negate ? negated_number_text(question.text) : replace_all(question.text, "--", "");
             if (!r.unit.empty()) number += " " + r.unit;
             return SlotRead{number, InputValue::text(number)};
