@@ -61,6 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "INVALID_INPUT", "the '(' of '((A,B),(C,D)' is not closed"},
         RefusedCase{"never_opened", "Shannon diversity: counts = 10, 20, 30], base = 2", "INVALID_INPUT",
                     "the ']' at the end of '10, 20, 30]' closes no open bracket"},
+        // Text after a tree's ";" and lines pasted with their numbering are refused as solving the
+        // same text refuses them, never dropped or read apart.
+        RefusedCase{"comment_after_a_tree",
+                    "Faith's phylogenetic diversity: tree = ((A:1.5,B:0.5):2,(C:1,D:3):1); // RAxML best tree, "
+                    "taxa = A C",
+                    "INVALID_INPUT", "unreadable text after the tree"},
+        RefusedCase{"comment_after_the_last_tree",
+                    "Faith's phylogenetic diversity: taxa = A C, tree = ((A:1.5,B:0.5):2,(C:1,D:3):1); // best tree",
+                    "INVALID_INPUT", "unreadable text after the tree"},
+        RefusedCase{"numbered_lines", "Shannon diversity: counts =\n1. 40\n2. 35\n3. 25", "NEEDS_INPUT",
+                    "numbers its lines ('1.'): write only the values, without their numbers"},
+        RefusedCase{"em_dash_in_a_list", "Shannon diversity: counts = [40, \u201435, 25], base = e", "INVALID_INPUT",
+                    "'\u201435' is not a number"},
         RefusedCase{"closed_by_another_kind",
                     "Inbreeding coefficient: pedigree = [P-S, Q-S, P-D, R-D, S-X, D-X), individual = X",
                     "INVALID_INPUT", "the ')' at the end of"}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tal/ask/documented_form.hpp"
@@ -17,17 +18,20 @@ using ask_test::parse;
 using tal::json::Value;
 using namespace tal::ask;
 
-// The values a question states for the form, written as a JSON object, or "no match".
-std::string match_text(const DocumentedForm& form, const std::string& question) {
+// The values a question states for the form, written as a JSON object, with each refusal after it
+// (" | symbol = text: reason"), or "no match".
+std::string match_text(const tal::Model& model, const DocumentedForm& form, const std::string& question) {
     std::vector<QuestionToken> tokens = tokenize_question(question);
     auto [start, end] = question_span(tokens);
     std::vector<QuestionToken> span(tokens.begin() + static_cast<std::ptrdiff_t>(start),
                                     tokens.begin() + static_cast<std::ptrdiff_t>(end));
-    auto values = match_documented_form(form, span);
+    auto values = match_documented_form(model, form, span);
     if (!values) return "no match";
     Value object = Value::object();
-    for (const auto& [name, value] : *values) object.add(name, input_value_to_json(value));
-    return tal::json::write(object);
+    for (const auto& [name, value] : values->values) object.add(name, input_value_to_json(value));
+    std::string text = tal::json::write(object);
+    for (const std::string& doubt : values->doubts) text += " | " + doubt;
+    return text;
 }
 
 TEST(AskFormMatch, QuestionsAgainstForms) {
@@ -37,17 +41,21 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
         const char* expected;
     };
     const Case cases[] = {
-        // An integer slot takes whole numbers only, and none too large to be exact.
+        // A slot's text is read by the one reader of a value's text as its input's; the capability
+        // "k" lists none, so each is read as the kind of value documented there. A whole number is
+        // the integer input's own, and a text it would refuse is handed on as written, for the solve
+        // to refuse as it refuses that text; a number no double holds is the reader's to refuse.
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 7", R"({"n":7})"},
-        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 2.5", "no match"},
+        {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 2.5",
+         R"({"n":"2.5"})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 3.0",
          R"({"n":3})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e16",
-         "no match"},
+         R"({"n":"1e16"})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 9e15",
          R"({"n":9000000000000000})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = 1e30",
-         "no match"},
+         R"({"n":"1e30"})"},
         {R"({"q": "Count: n = 3", "outcome": "SOLVED", "key": "k", "inputs": {"n": 3}})", "Count: n = -4",
          R"({"n":-4})"},
         // Closing punctuation and lead-in words are not compared; an extra word is.
@@ -59,11 +67,9 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
         {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 2",
          R"({"r":2.0})"},
         {R"({"q": "Rate: r = 0.5", "outcome": "SOLVED", "key": "k", "inputs": {"r": 0.5}})", "Rate: r = 1e400",
-         "no match"},
+         "{} | r = 1e400: '1e400' is not a finite number"},
         {R"({"q": "Growth: p = 50 %", "outcome": "SOLVED", "key": "k", "inputs": {"p": 0.5}})", "Growth: p = 20 %",
          R"({"p":0.2})"},
-        {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 min",
-         R"({"k":180.0})"},
         // The unit after a slot's number is compared exactly.
         {R"({"q": "Decay: k = 2 min", "outcome": "SOLVED", "key": "k", "inputs": {"k": 120}})", "Decay: k = 3 h",
          "no match"},
@@ -79,7 +85,7 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
         {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": [1, 2, 3]}})",
          "Counts: c = [4, 5.5]", R"({"c":[4,5.5]})"},
         {R"({"q": "Counts: c = [1, 2, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"c": [1, 2, 3]}})",
-         "Counts: c = [4, 1e400]", "no match"},
+         "Counts: c = [4, 1e400]", "{} | c = [4, 1e400]: '1e400' is not a finite number"},
         {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
          "Point: x = [1, 9, 3]", R"({"y":9})"},
         {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
@@ -87,7 +93,7 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
         {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})", "Point: x = [1, 9]",
          "no match"},
         {R"({"q": "Point: x = [1, 7, 3]", "outcome": "SOLVED", "key": "k", "inputs": {"y": 7}})",
-         "Point: x = [1, 9.5, 3]", "no match"},
+         "Point: x = [1, 9.5, 3]", R"({"y":"9.5"})"},
         // Symbols keep their case; other words do not.
         {R"({"q": "Michaelis: Km = 2", "outcome": "SOLVED", "key": "k", "inputs": {"Km": 2}})", "michaelis: Km = 3",
          R"({"Km":3})"},
@@ -117,12 +123,12 @@ TEST(AskFormMatch, QuestionsAgainstForms) {
     for (const Case& c : cases) {
         auto form = read_documented_form(parse(c.item), model);
         ASSERT_TRUE(form.has_value()) << c.item;
-        EXPECT_EQ(match_text(*form, c.question), c.expected) << c.item << " / " << c.question;
+        EXPECT_EQ(match_text(model, *form, c.question), c.expected) << c.item << " / " << c.question;
     }
 }
 
-// A model with one capability "c" whose inputs are a sequence, a second text, a choice, a list of
-// parent-child pairs and a whole number.
+// A model with one capability "c" whose inputs are a sequence, a second text, a choice of three
+// enzymes, a list of parent-child pairs and a whole number.
 tal::Model text_inputs_model() {
     tal::Model model;
     tal::Procedure c;
@@ -132,6 +138,7 @@ tal::Model text_inputs_model() {
         tal::ProcedureInput input;
         input.symbol = symbol;
         input.type = type;
+        if (input.type == "choice") input.choices = {"EcoRI", "BamHI", "HindIII"};
         c.inputs.push_back(input);
     }
     model.procedures.push_back(c);
@@ -176,7 +183,8 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
         {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
          "Sites: seq = GGATCC, enzyme = BamHI", R"({"seq":"GGATCC","enzyme":"BamHI"})"},
         {R"({"q": "Sites: seq = GAATTC, enzyme = EcoRI", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "GAATTC", "enzyme": "EcoRI"}})",
-         "Sites: seq = GGATCC, enzyme = 10", R"({"seq":"GGATCC","enzyme":"10"})"},
+         "Sites: seq = GGATCC, enzyme = 10",
+         R"({"seq":"GGATCC"} | enzyme = 10: one of EcoRI, BamHI, HindIII; got '10')"},
         // The text ends where the reader ends it: never at its first comma, never past the next
         // "word =" of an input or not, never over words after a tree; the form's next words must
         // stand right there.
@@ -204,7 +212,8 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
         {R"({"q": "Sites of enzyme = HindIII in seq = AAGCTT", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAGCTT", "enzyme": "HindIII"}})",
          "Sites of enzyme = EcoRI in seq = GAATTC", R"({"seq":"GAATTC","enzyme":"EcoRI"})"},
         {R"({"q": "Sites of enzyme = HindIII in seq = AAGCTT", "outcome": "SOLVED", "key": "c", "inputs": {"seq": "AAGCTT", "enzyme": "HindIII"}})",
-         "Sites of enzyme = EcoRI BamHI in seq = GAATTC", R"({"seq":"GAATTC","enzyme":"EcoRI BamHI"})"},
+         "Sites of enzyme = EcoRI BamHI in seq = GAATTC",
+         R"({"seq":"GAATTC"} | enzyme = EcoRI BamHI: one of EcoRI, BamHI, HindIII; got 'EcoRI BamHI')"},
         // A bracketed list of names stands for its inner text, as documented.
         {R"({"q": "F: pedigree = [P-S, Q-S, S-X], k = 1", "outcome": "SOLVED", "key": "c", "inputs": {"pedigree": "P-S, Q-S, S-X", "k": 1}})",
          "F: pedigree = [A-C, B-C, A-D, E-D, C-X, D-X], k = 2", R"({"pedigree":"A-C, B-C, A-D, E-D, C-X, D-X","k":2})"},
@@ -221,7 +230,7 @@ TEST(AskFormMatch, TheUsersOwnTextAfterItsSymbol) {
     for (const Case& c : cases) {
         auto form = read_documented_form(parse(c.item), model);
         ASSERT_TRUE(form.has_value()) << c.item;
-        EXPECT_EQ(match_text(*form, c.question), c.expected) << c.item << " / " << c.question;
+        EXPECT_EQ(match_text(model, *form, c.question), c.expected) << c.item << " / " << c.question;
     }
 }
 
@@ -256,7 +265,54 @@ TEST(AskFormMatch, SymbolsNameTheFormsInputsByTheOneLookup) {
          R"({"n_AA":5.0,"n_Aa":6.0,"n_aa":7.0,"rare_threshold":8.0})"},
         {"HW: n_AA = 5, n_Aa = 6, n_aa = 7, rare_thresholds = 8", "no match"},
     };
-    for (const Case& c : cases) EXPECT_EQ(match_text(*form, c.question), c.expected) << c.question;
+    for (const Case& c : cases) EXPECT_EQ(match_text(model, *form, c.question), c.expected) << c.question;
+}
+
+// A number with a unit in a slot is handed to the reader with its unit as typed: a quantity of a
+// kind with a unit keeps it for the solve to convert, a pure number refuses it, and "%" is read only
+// for a fraction.
+TEST(AskFormMatch, UnitsAndPercentagesInSlotsAreTheReaders) {
+    tal::Model model;
+    tal::Dimension time;
+    time[tal::BaseDim::Time] = {1, 1};
+    model.kinds["time"] = tal::UnitKind{"time", time, "s", false};
+    tal::Procedure decay;
+    decay.key = "decay";
+    for (auto [symbol, kind, meaning] :
+         {std::tuple{"k", "time", "the waiting time"}, std::tuple{"f", "", "fraction of cells left"},
+          std::tuple{"Km", "", "Michaelis constant"}}) {
+        tal::ProcedureInput input;
+        input.symbol = symbol;
+        input.type = "number";
+        input.kind = kind;
+        input.meaning = meaning;
+        decay.inputs.push_back(input);
+    }
+    model.procedures.push_back(decay);
+    const auto form = read_documented_form(
+        parse(R"({"q": "Decay after 2 min with 50 % left and a constant of 4", "outcome": "SOLVED", "key": "decay",)"
+              R"( "inputs": {"k": 120, "f": 0.5, "Km": 4}})"),
+        model);
+    ASSERT_TRUE(form.has_value());
+    struct Case {
+        const char* question;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Decay after 3 min with 20 % left and a constant of 5", R"({"k":"3 min","f":0.2,"Km":5.0})"},
+        {"Decay after 3 min with 20.5 % left and a constant of -5", R"({"k":"3 min","f":0.205,"Km":-5.0})"},
+        // The sign as typed is the reader's: a minus sign or an en dash is a minus.
+        {"Decay after 3 min with 20 % left and a constant of \u22125", R"({"k":"3 min","f":0.2,"Km":-5.0})"},
+        {"Decay after 3 h with 20 % left and a constant of 5", "no match"},
+        // A quantity with its unit is the solve's to convert, or to refuse.
+        {"Decay after 1e400 min with 20 % left and a constant of 5", R"({"k":"1e400 min","f":0.2,"Km":5.0})"},
+        {"Decay after 3 min with 20 % left and a constant of 1e400",
+         R"({"k":"3 min","f":0.2} | 1e400: '1e400' is not a finite number)"},
+    };
+    for (const Case& c : cases) {
+        const std::string question = parse(std::string("\"") + c.question + "\"").text();
+        EXPECT_EQ(match_text(model, *form, question), c.expected) << c.question;
+    }
 }
 
 TEST(AskFormMatch, NegatedNumberWithUnit) {
@@ -266,9 +322,9 @@ TEST(AskFormMatch, NegatedNumberWithUnit) {
     form.outcome = "SOLVED";
     form.key = "k";
     form.bindings.push_back(FormBinding{"S", BindingSlot{2, NumberAndUnit{"mM", true}}});
-    EXPECT_EQ(match_text(form, "drop = -5 mM"), R"({"S":"5 mM"})");
-    EXPECT_EQ(match_text(form, "drop = +5 mM"), R"({"S":"-5 mM"})");
-    EXPECT_EQ(match_text(form, "drop = 5 mm"), "no match");
+    EXPECT_EQ(match_text(tal::Model{}, form, "drop = -5 mM"), R"({"S":"5 mM"})");
+    EXPECT_EQ(match_text(tal::Model{}, form, "drop = +5 mM"), R"({"S":"-5 mM"})");
+    EXPECT_EQ(match_text(tal::Model{}, form, "drop = 5 mm"), "no match");
 }
 
 TEST(AskFormMatch, CaseSignificantWords) {

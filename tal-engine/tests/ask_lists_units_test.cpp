@@ -9,8 +9,8 @@
 
 namespace {
 
+using tal::number_list_of;
 using tal::ask::number_lists_equal;
-using tal::ask::parse_number_list;
 using tal::ask::read_unit_after;
 using tal::ask::tokenize_question;
 
@@ -70,7 +70,7 @@ TEST(ParseNumberList, ReadsStrictAndLenientLists) {
         {"", std::nullopt},
     };
     for (const auto& [text, json] : cases) {
-        auto list = parse_number_list(text);
+        auto list = number_list_of(text);
         ASSERT_EQ(list.has_value(), json.has_value()) << text;
         if (list) {
             EXPECT_EQ(tal::json::write(*list), *json) << text;
@@ -84,15 +84,15 @@ TEST(ParseNumberList, LimitsItemsPerArray) {
         for (int i = 0; i < n; ++i) text += "1,";
         return text + tail;
     };
-    EXPECT_TRUE(parse_number_list(list_of(1999, "1]")));
-    EXPECT_FALSE(parse_number_list(list_of(2000, "1]")));
+    EXPECT_TRUE(number_list_of(list_of(1999, "1]")));
+    EXPECT_FALSE(number_list_of(list_of(2000, "1]")));
     // A final comma leaves an empty item, which every door refuses.
-    EXPECT_FALSE(parse_number_list(list_of(2000, "]")));
-    EXPECT_FALSE(parse_number_list(list_of(2001, "]")));
+    EXPECT_FALSE(number_list_of(list_of(2000, "]")));
+    EXPECT_FALSE(number_list_of(list_of(2001, "]")));
 }
 
 TEST(NumberListsEqual, ComparesWithinARelativeTolerance) {
-    auto list = [](const char* text) { return *parse_number_list(text); };
+    auto list = [](const char* text) { return *number_list_of(text); };
     EXPECT_TRUE(number_lists_equal(list("[1]"), list("[1.0000000001]")));
     EXPECT_FALSE(number_lists_equal(list("[1]"), list("[1.00001]")));
     EXPECT_TRUE(number_lists_equal(list("[[1, 2], 3]"), list("[[1,2],3]")));

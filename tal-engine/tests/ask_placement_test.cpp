@@ -373,6 +373,15 @@ TEST(NamedValues, WordsBeforeTheNextSymbolLeadToIt) {
         {"Ne = 10 about n = 10", {{"n", F(10)}}, 1},
         {"Ne = 10 not n = 10", {{"n", F(10)}}, 1},
         {"Ne = 10 without n = 10", {{"n", F(10)}}, 1},
+        // Only the words that join a value to the next one pass: any other bound, estimate, share or
+        // range word is read as what it says, whether or not anyone has written it before.
+        {"Ne = 10 circa n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 give or take n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 tops n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 apiece n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 plus n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 each n = 10", {{"n", F(10)}}, 1},
+        {"Ne = 10 only n = 10", {{"n", F(10)}}, 1},
         // Words of the capability that are not the next input's: its name, its own meaning.
         {"Ne = 10 coalescent n = 10", {{"n", F(10)}}, 1},
         {"n = 10 copies Ne = 10000", {{"Ne", F(10000)}}, 1},
@@ -554,7 +563,7 @@ const std::vector<tal::ProcedureInput> vector_then_matrix{in("v", "vector", "wei
 INSTANTIATE_TEST_SUITE_P(
     Table, StatedLists,
     ::testing::Values(
-        ListCase{"run_with_last_and", one_vector, "counts 1, 2, 3 and 4", {{"v", J("[1.0, 2.0, 3.0, 4.0]")}}, {}},
+        ListCase{"run_with_last_and", one_vector, "counts 1, 2, 3 and 4", {{"v", J("[1, 2, 3, 4]")}}, {}},
         ListCase{"run_cut_by_comma_after_and", one_vector, "counts 1, 2 and 3, 5", {}, {}},
         ListCase{"no_commas_no_run", one_vector, "counts 1 2 3", {}, {}},
         ListCase{"run_of_two", one_vector, "5 and 7", {}, {}},
@@ -609,7 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatedLists, RunStopsBeforeANumberWithoutJsonForm) {
     Reader r({procedure("cap", "Cap", "y", one_vector, {out("y", "y")})}, "1, 2, 3, 1e400, 5");
     place_lists(read_stated_lists(r.p()), r.p());
-    EXPECT_EQ(r.placed(), (PlacedValues{{"v", J("[1.0, 2.0, 3.0]")}}));
+    EXPECT_EQ(r.placed(), (PlacedValues{{"v", J("[1, 2, 3]")}}));
 }
 
 // ---- stated numbers ----
@@ -664,6 +673,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"about 2: 'about' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
                     "\":\" before it"},
+                   1},
+        // Every word between the carrier and the number is judged, however many stand there.
+        NumberCase{"two_words_after_the_carrier",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant of very nearly 2",
+                   {},
+                   {"very nearly 2: 'very nearly' between Km and 2 is not read: write the value of Km itself, with "
+                    "only \"=\" or \":\" before it"},
+                   1},
+        NumberCase{"estimates_in_a_row_after_the_carrier",
+                   {in("Km", "number", "Michaelis constant")},
+                   plain_output,
+                   "Michaelis constant is roughly about 2",
+                   {},
+                   {"roughly about 2: 'roughly about' between Km and 2 is not read: write the value of Km itself, "
+                    "with only \"=\" or \":\" before it"},
                    1},
         NumberCase{"sign_before_the_number",
                    {in("Km", "number", "Michaelis constant")},
@@ -1053,7 +1079,8 @@ TEST(PlaceValues, AFollowingSentenceIsNotRead) {
     EXPECT_EQ(r.inputs.size(), 1u);
     ASSERT_FALSE(r.doubts.empty());
     EXPECT_EQ(r.doubts.front(), "'What is the rate?' after the first sentence is not read; ask in one sentence");
-    for (const char* one : {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)"}) {
+    for (const char* one :
+         {"What is the rate for x = 1?", "rate: x = 1.5!?", "rate: x = 1.5 (about A.B)", "rate: x =\n1. 4\n2. 5"}) {
         CandidateReading alone = place_values(model, index, model.procedures[0], tokenize_question(one));
         for (const std::string& doubt : alone.doubts) EXPECT_EQ(doubt.find("first sentence"), std::string::npos) << one;
     }

@@ -288,6 +288,16 @@ TEST_F(DocumentedValueText, AnsweredAsSolvingTheTextOrRefusedWithItsReason) {
         {"counts", "<1, 2, 3>", false},
         {"counts", "\u2212[1, 2, 3]", false},
         {"counts", "[1, 2; 3]", false},
+        // Dashes that are no minus, lines pasted with their numbering, and a comment after the list
+        // are the reader's to refuse, as solving the same text refuses them.
+        {"counts", "[1, \u20142, 3]", false},
+        {"counts", "[1, \u20122, 3]", false},
+        {"counts", "[1, \u20152, 3]", false},
+        {"counts", "[1, \ufe582, 3]", false},
+        {"counts", "\n1. 1\n2. 2\n3. 3", false},
+        {"counts", "[1, 2, 3] # field counts", false},
+        {"counts", "1 2 3 # field counts", false},
+        {"counts", "[1, 2, 3]; // field counts", false},
         // A whole number written otherwise.
         {"rare_threshold", "10.5", false},
         {"rare_threshold", "-10", false},
@@ -348,11 +358,17 @@ TEST_F(DocumentedValueText, RefusalsQuoteTheValueAsWritten) {
         {"Stub estimator: counts = [1, 2, 3], rare_threshold = 10.5",
          "rare_threshold: expected a whole number written exactly, got '10.5'"},
         {"Stub estimator: counts = [1, x, 2], rare_threshold = 10", "counts: 'x' is not a number"},
+        // Lines pasted with their numbering are one value, refused quoting the numbering; its points
+        // end no sentence.
+        {"Stub estimator: counts =\n1. 40\n2. 35\n3. 25, rare_threshold = 10",
+         "counts = 1. 40 2. 35 3. 25: '1. 40 2. 35 3. 25' numbers its lines ('1.')"},
+        {"Stub estimator: rare_threshold = 10, counts =\n1. 40\n2. 35\n3. 25",
+         "counts = 1. 40 2. 35 3. 25: '1. 40 2. 35 3. 25' numbers its lines ('1.')"},
     };
     for (const Case& c : cases) {
         const Value out = read_question(model, c.question);
-        EXPECT_NE(out.find("message")->text().find(c.quoted), std::string::npos)
-            << c.question << "\n" << out.find("message")->text();
+        EXPECT_NE(out.find("message")->text().find(c.quoted), std::string::npos) << c.question << "\n"
+                                                                                 << out.find("message")->text();
         EXPECT_NE(member(out, "outcome"), R"("SOLVED")") << c.question;
     }
 }

@@ -188,7 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DoorCase{"planner_colon_equals", planner, " := 3", Kind::Refused, ":=", "3"},
                       DoorCase{"planner_arrow", planner, " -> 3", Kind::Refused, "->", "3"},
                       DoorCase{"planner_mark_after_to", planner, " to \u2252 2", Kind::Refused, "\u2252", "2"},
-                      DoorCase{"planner_colon", planner, ": 3", Kind::Carrier, "", "3"}),
+                      DoorCase{"planner_colon", planner, ": 3", Kind::Carrier, "", "3"},
+                      // Marks no one listed: only the table passes, whatever stands there.
+                      DoorCase{"slanted_less_or_equal", question, " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
+                      DoorCase{"approximately_equal_to", question, " \u2245 2", Kind::Refused, "\u2245", "2"},
+                      DoorCase{"rightwards_arrow", question, " \u2192 3", Kind::Refused, "\u2192", "3"},
+                      DoorCase{"less_over_equal", question, " \u2266 3", Kind::Refused, "\u2266", "3"},
+                      DoorCase{"swung_dash", question, " \u2053 3", Kind::Refused, "\u2053", "3"},
+                      DoorCase{"at_roughly", question, " at roughly 3", Kind::Refused, "at roughly", "3"},
+                      DoorCase{"circa", question, " circa 3", Kind::Refused, "circa", "3"},
+                      DoorCase{"ca_with_a_point", question, " ca. 3", Kind::Refused, "ca.", "3"},
+                      DoorCase{"is_nearly", question, " is nearly 3", Kind::Refused, "nearly", "3"},
+                      DoorCase{"planner_circa", planner, " to circa 3", Kind::Refused, "circa", "3"},
+                      DoorCase{"planner_arrow_sign", planner, " \u2192 3", Kind::Refused, "\u2192", "3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A choice's value is a listed choice: whatever else stands before it is refused, a symbol or a word.
@@ -202,11 +214,14 @@ TEST(ChoiceMarks, RefuseWhatStandsBeforeTheChoice) {
         Kind kind;
         const char* mark;
     };
-    for (const Row& row : {Row{" \u2260 haldane", Kind::Refused, "\u2260"},
-                           Row{" \u2248 kosambi", Kind::Refused, "\u2248"}, Row{" ~ kosambi", Kind::Refused, "~"},
-                           Row{" is about kosambi", Kind::Refused, "about"}, Row{" = haldane", Kind::Carrier, ""},
-                           Row{" is Kosambi", Kind::Carrier, ""}, Row{" = bias corrected", Kind::Carrier, ""},
-                           Row{" = nothing", Kind::Carrier, ""}, Row{" != bias-corrected", Kind::Refused, "!="}}) {
+    for (const Row& row :
+         {Row{" \u2260 haldane", Kind::Refused, "\u2260"}, Row{" \u2248 kosambi", Kind::Refused, "\u2248"},
+          Row{" ~ kosambi", Kind::Refused, "~"}, Row{" is about kosambi", Kind::Refused, "about"},
+          Row{" = haldane", Kind::Carrier, ""}, Row{" is Kosambi", Kind::Carrier, ""},
+          Row{" = bias corrected", Kind::Carrier, ""}, Row{" = nothing", Kind::Carrier, ""},
+          Row{" != bias-corrected", Kind::Refused, "!="}, Row{" \u2243 kosambi", Kind::Refused, "\u2243"},
+          Row{" \u2192 haldane", Kind::Refused, "\u2192"}, Row{" is roughly haldane", Kind::Refused, "roughly"},
+          Row{" circa kosambi", Kind::Refused, "circa"}}) {
         const tal::ValueMark mark = tal::read_choice_mark(row.after_name, tal::Door::Question, map);
         EXPECT_EQ(mark.kind, row.kind) << row.after_name;
         EXPECT_EQ(mark.mark, row.mark) << row.after_name;

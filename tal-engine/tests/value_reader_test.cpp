@@ -466,4 +466,63 @@ TEST(ValueReaderLimits, MeasuresTheTextBeforeReadingIt) {
     EXPECT_EQ(reason(number, std::string(1'001, '1')), "its text is at most 1,000 characters, got 1,001");
 }
 
+// Where lines pasted with their numbering end, for a door to hand them whole to the reader: two or
+// more numbered lines, the last to the separator after it; anything else is no such value.
+TEST(NumberedLines, WhereTheyEnd) {
+    struct Case {
+        const char* text;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"1. 40\n2. 35\n3. 25", 17},
+        {"\n1. 40\n2. 35, base = e", 12},
+        {"1) 40\n2) 35; base = e", 11},
+        {"1. 40", 0},
+        {"1.40\n2.35", 0},
+        {"40\n35", 0},
+        {"1. 40\nbase = e\n2. 35", 0},
+        {"", 0},
+        {"12. 3\n13. 4\n", 11},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tal::numbered_lines_length(c.text), c.length) << c.text;
+}
+
+// A value the reader accepted, as a door hands it on: a whole number as the integer input's own, a
+// list of numbers of the input's nesting as its numbers written as typed; anything else as it was.
+TEST(ValueHandedOn, AsTheInputTakesIt) {
+    auto input = [](const char* type) {
+        tal::ProcedureInput in;
+        in.symbol = "v";
+        in.type = type;
+        return in;
+    };
+    struct Case {
+        const char* type;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"integer", "12", "int 12"},
+        {"integer", "12.0", "int 12"},
+        {"integer", "12.5", "text 12.5"},
+        {"integer", "1e30", "text 1e30"},
+        {"number", "2.5", "float 2.5"},
+        {"number", "\u22122.5", "float -2.5"},
+        {"number", "3 min", "text 3 min"},
+        {"vector", "[1, 2.50, 3]", "json [1,2.50,3]"},
+        {"vector", "[[1, 2]]", "text [[1, 2]]"},
+        {"vector", "[1, x]", "text [1, x]"},
+        {"matrix", "[[0, 2], [2, 0]]", "json [[0,2],[2,0]]"},
+        {"matrix", "[0, 2]", "text [0, 2]"},
+        {"edges", "[[1, 2], [2, 3]]", "json [[1,2],[2,3]]"},
+        {"text", "[1, 2]", "text [1, 2]"},
+    };
+    for (const Case& c : cases) {
+        const tal::InputValue handed = tal::value_handed_on(input(c.type), tal::InputValue::text(c.text));
+        static constexpr const char* kinds[] = {"json", "text", "int", "float"};
+        EXPECT_EQ(std::string(kinds[static_cast<size_t>(handed.kind())]) + " " + shown(handed), c.shown)
+            << c.type << " " << c.text;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tal/ask/documented_form.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "tal/ask/form_checks.hpp"
@@ -19,13 +18,15 @@ constexpr double close_tolerance = 1e-9;
 
 bool close(double a, double b) { return numbers_close(a, b, close_tolerance); }
 
-// A documented number is integral when its text reads as a signed or an unsigned 64-bit integer.
+// A documented number is integral when its text reads as a signed or an unsigned 64-bit integer:
+// digits alone, no more than the largest unsigned one has.
 bool is_integral(const json::Value& number) {
     if (number.as_int64()) return true;
+    static constexpr std::string_view largest = "18446744073709551615";
     const std::string& text = number.text();
-    uint64_t unsigned_value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), unsigned_value);
-    return error == std::errc() && end == text.data() + text.size();
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return text.size() < largest.size() || (text.size() == largest.size() && text <= largest);
 }
 
 bool follows_exponent(const std::vector<QuestionToken>& tokens, size_t i) { return i > 0 && tokens[i - 1].text == "^"; }
@@ -138,7 +139,7 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
     if (input == nullptr || procedure == nullptr || !takes_written_value(*input) || !documented.is_string())
         return std::nullopt;
     // Pairs of numbers are a list of numbers, which the list readings take.
-    if (input->type == "edges" && parse_number_list("[" + documented.text() + "]")) return std::nullopt;
+    if (input->type == "edges" && number_list_of("[" + documented.text() + "]")) return std::nullopt;
     const std::string wanted = without_white_space(documented.text());
     if (wanted.empty()) return std::nullopt;
     std::optional<WrittenText> reading;
@@ -157,18 +158,18 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
 void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
                          const json::Value& documented, const ProcedureInput* input,
                          std::vector<SlotCandidate>& candidates) {
-    std::optional<json::Value> list = parse_number_list(tokens[i].text);
+    std::optional<json::Value> list = number_list_of(tokens[i].text);
     if (!list) return;
     if (documented.is_string()) {
         std::string_view text = text::trim(documented.text());
         bool bracketed = text.starts_with("[");
-        std::optional<json::Value> written = parse_number_list(bracketed ? std::string(text)
-                                                                         : "[" + std::string(text) + "]");
+        std::optional<json::Value> written = number_list_of(bracketed ? std::string(text)
+                                                                      : "[" + std::string(text) + "]");
         if (written && number_lists_equal(*list, *written)) {
             candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
         } else if (!written && input != nullptr && input->type == "matrix") {
             // A matrix documented in rows ("1 -1 0; 0 1 -1") and written as a list of lists.
-            std::optional<json::Value> rows = parse_number_rows(text);
+            std::optional<json::Value> rows = number_rows_of(text);
             if (rows && number_lists_equal(*list, *rows)) candidates.push_back({name, i, std::nullopt, WholeList{}});
         }
         return;

@@ -153,9 +153,7 @@ std::optional<DocumentedValues> match_documented_values(const Model& model, cons
         }
         const BindingSlot& slot = *binding.slot();
         if (slot.token >= at.size() || at[slot.token] >= span.size()) return std::nullopt;
-        std::optional<InputValue> value = read_form_slot(slot, form, span, at[slot.token]);
-        if (!value) return std::nullopt;
-        out.values.emplace_back(binding.input, std::move(*value));
+        if (!read_form_slot(model, binding, form, span, at[slot.token], out)) return std::nullopt;
     }
     // Every value the question names is one of the form's inputs: none is dropped.
     for (const NamedValueRead& read : asked.reads)

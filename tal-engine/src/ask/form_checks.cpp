@@ -35,8 +35,8 @@ bool documented_numbers_equal(const json::Value& a, const json::Value& b) {
 
 // A documented text that holds a list, with or without its brackets.
 std::optional<json::Value> text_as_list(const std::string& text) {
-    if (auto list = parse_number_list(text)) return list;
-    return parse_number_list("[" + text + "]");
+    if (auto list = number_list_of(text)) return list;
+    return number_list_of("[" + text + "]");
 }
 
 const RelationSymbol* formula_quantity(const Model& model, std::string_view key, std::string_view name) {
@@ -135,7 +135,7 @@ bool documented_values_equal(const json::Value& a, const json::Value& b, bool is
     if (a.is_string() && b.is_array()) {
         // A matrix documented in rows compares with the list of lists it stands for.
         auto x = text_as_list(a.text());
-        if (!x) x = parse_number_rows(a.text());
+        if (!x) x = number_rows_of(a.text());
         return x && documented_values_equal(*x, b, false);
     }
     if (a.is_array() && b.is_string()) return documented_values_equal(b, a, false);
@@ -193,9 +193,9 @@ bool check_slots(const std::vector<std::string>& names, const CheckContext& cont
         probe.key = std::string(context.key);
         probe.input_symbols = procedure_input_symbols(context.model, context.key);
         probe.bindings.push_back(FormBinding{name, BindingSlot{slot->token, slot->reading}});
-        auto values = match_documented_form(probe, context.check_span);
-        if (!values || values->empty()) return false;
-        auto value = checked_value(values->front().second, context, name);
+        std::optional<DocumentedValues> values = match_documented_form(context.model, probe, context.check_span);
+        if (!values || !values->refused.empty() || values->values.empty()) return false;
+        auto value = checked_value(values->values.front().second, context, name);
         if (!value) return false;
         const json::Value* stated = context.check_inputs.find(name);
         if (stated == nullptr || !documented_values_equal(*value, *stated, context.is_formula)) return false;

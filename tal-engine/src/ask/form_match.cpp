@@ -1,6 +1,6 @@
 #include "tal/ask/form_match.hpp"
 
-#include "tal/num.hpp"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,113 +9,198 @@
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
-#include "tal/units.hpp"
 
 namespace tal::ask {
 
 namespace {
 
-// The largest whole number an integer slot takes: beyond it a double no longer holds every
-// integer exactly, so the value could not be the one the question wrote.
-constexpr double max_slot_integer = 9e15;
-
-// A slot number as the input it fills: an Int for an integer slot (only when whole and small
-// enough to be exact), else a Float. Non-finite numbers are never placed.
-std::optional<InputValue> slot_number(double value, bool integer) {
-    if (!std::isfinite(value)) return std::nullopt;
-    if (!integer) return InputValue::number(value);
-    if (value != std::trunc(value) || std::fabs(value) > max_slot_integer) return std::nullopt;
-    return InputValue::integer(static_cast<int64_t>(value));
-}
-
-std::optional<InputValue> finite_float(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    return InputValue::number(value);
-}
-
+// A formula's quantity that the form documents with the opposite sign ("a loss of 5") is handed to
+// the relation with the sign the quantity has.
 std::string negated_number_text(std::string_view written) {
     size_t plus = 0;
     while (plus < written.size() && written[plus] == '+') ++plus;
     return replace_all("-" + std::string(written.substr(plus)), "--", "");
 }
 
-// The value a slot's token gives, by the slot's reading; nothing when the token does not give one.
+// What a slot's text gave: the text as written, and the reader's value or refusal.
+struct SlotRead {
+    std::string written;
+    ValueRead read;
+};
+
+// The tokens that write a unit after a slot's number: written together, they spell the unit the
+// form documents ("mmol/L" is "mmol", "/", "L").
+std::optional<size_t> unit_tokens(std::span<const QuestionToken> following, std::string_view unit) {
+    std::string spelt;
+    for (size_t k = 1; k < following.size() && spelt.size() < unit.size(); ++k) {
+        spelt += following[k].text;
+        if (spelt == unit) return k;
+    }
+    return std::nullopt;
+}
+
+// The value a slot's token gives: the text written there (the number with its "%" or its unit, a
+// list, a sequence, a text) as typed, never as the tokenizer mapped its dashes and signs, read by the
+// one reader of a value's text. Nothing when the question's tokens do not have the slot's shape; the
+// reader's refusal when it refuses the text.
 struct SlotValue {
+    const Model& model;
+    const ProcedureInput* input;  // nothing for a formula's quantity
     const QuestionToken& question;
     const QuestionToken& documented;
     std::span<const QuestionToken> following;  // the question from the slot's token on
     std::span<const QuestionToken> written;    // the question's tokens of a written text
 
-    std::optional<InputValue> operator()(const PlainNumber& r) const {
-        // "3.00000000000000001" reads as the double 3, but the number written is not whole: the
-        // input's own check refuses the text as written.
-        const bool whole_double = std::isfinite(question.value) && question.value == std::trunc(question.value);
-        if (r.integer && whole_double && !writes_whole_number(question.text)) return InputValue::text(question.text);
-        return slot_number(question.value, r.integer);
+    // `as_text`: the form documents the value as a text (a list in its brackets), and hands on the
+    // text the reader accepted.
+    std::optional<SlotRead> read(std::string text, bool as_text = false) const {
+        if (input == nullptr) return SlotRead{text, InputValue::text(text)};
+        ValueRead read = read_value_text(model, *input, text);
+        if (auto* value = std::get_if<InputValue>(&read); value && !as_text)
+            read = value_handed_on(*input, std::move(*value));
+        return SlotRead{std::move(text), std::move(read)};
     }
-    std::optional<InputValue> operator()(const Percent&) const { return finite_float(question.value / 100.0); }
-    std::optional<InputValue> operator()(const NumberAndUnit& r) const {
-        std::string number = r.negate ? negated_number_text(question.text) : replace_all(question.text, "--", "");
-        if (!r.unit.empty()) number += " " + r.unit;
-        return InputValue::text(std::move(number));
+    // A list read whole, in its brackets, as every door reads it (its refusal quotes the brackets),
+    // and handed on as the inner text the form documents when the reader leaves it a text.
+    static std::optional<SlotRead> inner_of(std::optional<SlotRead> whole) {
+        if (!whole) return whole;
+        if (auto* value = std::get_if<InputValue>(&whole->read))
+            if (const auto* text = std::get_if<std::string>(&value->value))
+                whole->read = InputValue::text(std::string(list_inner_text(*text)));
+        return whole;
     }
-    std::optional<InputValue> operator()(const ConvertedNumber& r) const {
-        auto unit = parse_unit(r.unit);
-        if (!unit.has_value()) return std::nullopt;
-        return finite_float(question.value * unit.value().scale + unit.value().offset);
-    }
-    std::optional<InputValue> operator()(const ListElement& r) const {
-        auto list = parse_number_list(question.text);
-        if (!list || list->items().size() <= r.index) return std::nullopt;
-        const json::Value& item = list->items()[r.index];
-        if (!item.is_number()) return std::nullopt;
-        return slot_number(item.as_double(), r.integer);
-    }
-    std::optional<InputValue> operator()(const WholeList&) const {
-        auto list = same_depth_list();
-        // A number too large for a double has no JSON number form to hand on.
-        if (!list || !all_numbers_finite(*list)) return std::nullopt;
-        return InputValue::from_json(std::move(*list));
-    }
-    std::optional<InputValue> operator()(const ListText& r) const {
-        if (!same_depth_list()) return std::nullopt;
-        std::string_view written = text::trim(question.text);
-        if (written.size() < 2) return std::nullopt;
-        std::string inner(written.substr(1, written.size() - 2));
-        return InputValue::text(r.bracketed ? "[" + inner + "]" : inner);
+    std::optional<SlotRead> read_tokens(size_t count) const {
+        if (following.size() < count) return std::nullopt;
+        return read(written_text(following.first(count)));
     }
 
-    std::optional<InputValue> operator()(const SequenceText& r) const {
+    std::optional<SlotRead> operator()(const PlainNumber&) const { return read_tokens(1); }
+    std::optional<SlotRead> operator()(const Percent&) const {
+        if (following.size() < 2 || following[1].text != "%") return std::nullopt;
+        return read_tokens(2);
+    }
+    std::optional<SlotRead> operator()(const NumberAndUnit& r) const {
+        if (input == nullptr) {
+            // A formula's quantity is the relation's to read, with its unit.
+            std::string number = r.negate ? negated_number_text(question.text) : replace_all(question.text, "--", "");
+            if (!r.unit.empty()) number += " " + r.unit;
+            return SlotRead{number, InputValue::text(number)};
+        }
+        if (r.unit.empty()) return read_tokens(1);
+        const std::optional<size_t> unit = unit_tokens(following, r.unit);
+        if (!unit) return std::nullopt;
+        return read_tokens(1 + *unit);
+    }
+    std::optional<SlotRead> operator()(const ConvertedNumber& r) const {
+        const std::optional<size_t> unit = unit_tokens(following, r.unit);
+        if (!unit) return std::nullopt;
+        return read_tokens(1 + *unit);
+    }
+    std::optional<SlotRead> operator()(const ListElement& r) const {
+        const std::vector<std::string> items = split_list_text(question.written);
+        if (items.size() <= r.index) return std::nullopt;
+        return read(items[r.index]);
+    }
+    std::optional<SlotRead> operator()(const WholeList&) const {
+        if (!same_depth_list()) return std::nullopt;
+        return read(question.written);
+    }
+    std::optional<SlotRead> operator()(const ListText& r) const {
+        if (!same_depth_list()) return std::nullopt;
+        if (r.bracketed) return read(question.written, true);
+        return inner_of(read(question.written, true));
+    }
+
+    std::optional<SlotRead> operator()(const SequenceText& r) const {
         if (following.size() < r.words) return std::nullopt;
-        std::string text;
         for (size_t w = 0; w < r.words; ++w) {
             const QuestionToken& word = following[w];
             if (word.kind != TokenKind::Word || word.text.empty() ||
                 word.text.find_first_not_of(r.alphabet) != std::string::npos)
                 return std::nullopt;
-            if (w > 0) text += ' ';
-            text += word.text;
         }
-        return InputValue::text(std::move(text));
+        return read(joined_text(following.first(r.words)));
     }
 
-    std::optional<InputValue> operator()(const WrittenText& r) const {
+    std::optional<SlotRead> operator()(const WrittenText& r) const {
         if (written.empty()) return std::nullopt;
         if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List)
-            return InputValue::text(std::string(list_inner_text(written.front().text)));
+            return inner_of(read(written.front().written));
         // As typed: a line break between rows or pairs is theirs.
-        return InputValue::text(written_text(written));
+        return read(written_text(written));
     }
 
-    // The question's list, when both tokens read as lists of the same nesting depth.
-    std::optional<json::Value> same_depth_list() const {
-        auto list = parse_number_list(question.text);
-        auto form_list = parse_number_list(documented.text);
-        if (!list || !form_list || list_depth(*list) != list_depth(*form_list)) return std::nullopt;
-        return list;
+    // Whether the question's list and the form's nest alike, both lists of numbers.
+    bool same_depth_list() const {
+        const std::optional<json::Value> list = number_list_of(question.text);
+        const std::optional<json::Value> form_list = number_list_of(documented.text);
+        return list && form_list && list_depth(*list) == list_depth(*form_list);
     }
 };
+
+const ProcedureInput* slot_input(const Model& model, const DocumentedForm& form, std::string_view name) {
+    for (const Procedure& procedure : model.procedures) {
+        if (procedure.key != form.key) continue;
+        for (const ProcedureInput& input : procedure.inputs)
+            if (input.symbol == name) return &input;
+    }
+    return nullptr;
+}
+
+// An input the form's capability does not list is read as the kind of value its slot documents: a
+// number (a whole one for an integer slot), a list of numbers nested as the documented one, or a
+// text. A formula's quantity has no input: the relation reads its text with its unit.
+std::optional<ProcedureInput> stand_in_input(std::string_view name, const SlotReading& reading,
+                                             const QuestionToken& documented) {
+    if (std::holds_alternative<NumberAndUnit>(reading)) return std::nullopt;
+    ProcedureInput input;
+    input.symbol = std::string(name);
+    if (const auto* plain = std::get_if<PlainNumber>(&reading)) input.type = plain->integer ? "integer" : "number";
+    else if (const auto* element = std::get_if<ListElement>(&reading))
+        input.type = element->integer ? "integer" : "number";
+    else if (std::holds_alternative<Percent>(reading) || std::holds_alternative<ConvertedNumber>(reading))
+        input.type = "number";
+    else if (std::holds_alternative<WholeList>(reading) || std::holds_alternative<ListText>(reading)) {
+        const std::optional<json::Value> list = number_list_of(documented.text);
+        input.type = list && list_depth(*list) == 2 ? "matrix" : "vector";
+    } else input.type = "text";
+    // A percentage of a slot no capability describes is a share of a whole.
+    if (std::holds_alternative<Percent>(reading)) input.meaning = "fraction";
+    return input;
+}
+
+// The value of one slot, or the reader's refusal framed as every refused value is framed: the
+// symbol and what was written for it when the question names it there, else what was written.
+std::optional<SlotRead> read_slot(const Model& model, const std::string& name, const BindingSlot& slot,
+                                  const DocumentedForm& form, std::span<const QuestionToken> span, size_t at,
+                                  size_t until) {
+    const ProcedureInput* input = slot_input(model, form, name);
+    const std::optional<ProcedureInput> stand_in = input ? std::nullopt
+                                                         : stand_in_input(name, slot.reading, form.tokens[slot.token]);
+    const SlotValue value{model,
+                          input      ? input
+                          : stand_in ? &*stand_in
+                                     : nullptr,
+                          span[at],
+                          form.tokens[slot.token],
+                          span.subspan(at),
+                          span.subspan(at, until - at)};
+    return std::visit(value, slot.reading);
+}
+
+void add_read(DocumentedValues& out, const std::string& name, SlotRead slot, bool named) {
+    if (auto* value = std::get_if<InputValue>(&slot.read)) {
+        out.values.emplace_back(name, std::move(*value));
+        return;
+    }
+    const ValueRefusal& refused = std::get<ValueRefusal>(slot.read);
+    out.refused.push_back(name);
+    out.doubts.push_back(named ? fmt::format("{} = {}: {}", name, slot.written, refused.reason)
+                               : fmt::format("{}: {}", slot.written, refused.reason));
+}
 
 // Where the form's tokens stand in the question: a written text may cover more or fewer tokens
 // than the documented one, so positions after it shift.
@@ -124,13 +209,25 @@ struct Alignment {
     std::vector<size_t> until;  // per form token, the end of the question's tokens it stands for
 };
 
-std::optional<InputValue> read_binding(const FormBinding& binding, const DocumentedForm& form,
-                                       std::span<const QuestionToken> span, const Alignment& alignment) {
-    if (const json::Value* fixed = binding.fixed()) return json_to_input(*fixed);
+// The form writes the slot right after its input's symbol and "=" or ":".
+bool named_slot(const DocumentedForm& form, const std::string& name, const BindingSlot& slot) {
+    return slot.token >= 2 && (form.tokens[slot.token - 1].text == "=" || form.tokens[slot.token - 1].text == ":") &&
+           form.tokens[slot.token - 2].text == name;
+}
+
+// A binding's value into `out`; false when the question's tokens do not have its slot's shape.
+bool read_binding(const Model& model, const FormBinding& binding, const DocumentedForm& form,
+                  std::span<const QuestionToken> span, const Alignment& alignment, DocumentedValues& out) {
+    if (const json::Value* fixed = binding.fixed()) {
+        out.values.emplace_back(binding.input, json_to_input(*fixed));
+        return true;
+    }
     const BindingSlot& slot = *binding.slot();
     const size_t at = alignment.at[slot.token];
-    const std::span<const QuestionToken> written = span.subspan(at, alignment.until[slot.token] - at);
-    return std::visit(SlotValue{span[at], form.tokens[slot.token], span.subspan(at), written}, slot.reading);
+    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token]);
+    if (!read) return false;
+    add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
+    return true;
 }
 
 bool is_element_slot(const FormBinding* binding) {
@@ -139,8 +236,8 @@ bool is_element_slot(const FormBinding* binding) {
 
 // A slotted list position: the documented items outside the slots must stay as documented.
 bool list_slots_agree(const QuestionToken& f, const QuestionToken& q, const std::vector<const FormBinding*>& slots) {
-    auto documented = parse_number_list(f.text);
-    auto asked = parse_number_list(q.text);
+    auto documented = number_list_of(f.text);
+    auto asked = number_list_of(q.text);
     if (!documented || !asked || documented->items().size() != asked->items().size()) return false;
     for (size_t j = 0; j < asked->items().size(); ++j) {
         if (!asked->items()[j].is_number()) return false;
@@ -222,13 +319,17 @@ bool slot_position_agrees(const DocumentedForm& form, size_t i, const QuestionTo
     return !element_slot || list_slots_agree(form.tokens[i], q, slots);
 }
 
-std::optional<InputValue> read_form_slot(const BindingSlot& slot, const DocumentedForm& form,
-                                         std::span<const QuestionToken> span, size_t at) {
-    return std::visit(SlotValue{span[at], form.tokens[slot.token], span.subspan(at), span.subspan(at, 1)},
-                      slot.reading);
+bool read_form_slot(const Model& model, const FormBinding& binding, const DocumentedForm& form,
+                    std::span<const QuestionToken> span, size_t at, DocumentedValues& out) {
+    const BindingSlot& slot = *binding.slot();
+    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, at + 1);
+    if (!read) return false;
+    add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
+    return true;
 }
 
-std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span) {
+std::optional<DocumentedValues> match_documented_form(const Model& model, const DocumentedForm& form,
+                                                      std::span<const QuestionToken> span) {
     const size_t n = form.tokens.size();
     auto agrees = [&](size_t i, size_t q) { return form_token_agrees(form, i, span[q]); };
     // Most forms are told apart by their length or their first words: those tests come before any
@@ -294,13 +395,10 @@ std::optional<InputList> match_documented_form(const DocumentedForm& form, std::
     }
     if (q != span.size()) return std::nullopt;
 
-    InputList values;
-    values.reserve(form.bindings.size());
-    for (const FormBinding& binding : form.bindings) {
-        auto value = read_binding(binding, form, span, alignment);
-        if (!value) return std::nullopt;
-        values.emplace_back(binding.input, std::move(*value));
-    }
+    DocumentedValues values;
+    values.values.reserve(form.bindings.size());
+    for (const FormBinding& binding : form.bindings)
+        if (!read_binding(model, binding, form, span, alignment, values)) return std::nullopt;
     return values;
 }
 

@@ -43,13 +43,28 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
 bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
                      size_t phrase_end, bool before_next_value);
 
+// "; // RAxML best tree", "; # field counts": a ";" right after a value, and signs after it to the
+// next separator, are the value's too, as a solve of the same text reads them; the next input's
+// "symbol =", or words alone, after the ";" are not. Where the value then ends.
+size_t past_comment_after(const Placement& p, const ProcedureInput& input, size_t end,
+                          const std::vector<std::string>& symbols) {
+    if (end >= p.tokens.size() || p.tokens[end].text != ";") return end;
+    const NumberPhrase after = number_phrase(p.tokens, end, symbols);
+    if (after.end <= end + 1) return end;
+    const std::span<const QuestionToken> rest = std::span<const QuestionToken>(p.tokens).subspan(end + 1,
+                                                                                                 after.end - end - 1);
+    const bool signs = std::any_of(rest.begin(), rest.end(),
+                                   [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
+    return signs && !read_as_nothing(p, input, rest, after.end, after.before_next_value) ? after.end : end;
+}
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
 // the one reader of a value's text. Whether it is a valid value is the capability's question.
 std::optional<InputValue> written_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
                                         const std::vector<std::string>& symbols, size_t& end) {
     const QuestionToken& first = p.tokens[v];
-    if (first.kind == TokenKind::List && parse_number_list(first.text))
+    if (first.kind == TokenKind::List && number_list_of(first.text))
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
@@ -64,6 +79,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
                                        [](const QuestionToken& token) { return token.kind == TokenKind::Symbol; });
         if (signs && !read_as_nothing(p, input, rest, phrase.end, phrase.before_next_value)) end = phrase.end;
     }
+    end = past_comment_after(p, input, end, symbols);
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
@@ -81,21 +97,16 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     return std::get<InputValue>(read);
 }
 
-// A word that says a number is a bound or an approximation of the value, not the value.
-bool is_approximation_word(std::string_view word) {
-    static constexpr std::array<std::string_view, 16> words{
-        "about",  "approx", "approximately", "around", "roughly", "ca",      "circa",   "nearly",
-        "almost", "least",  "most",          "max",    "min",     "maximum", "minimum", "between"};
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// Stop words and other small words that still say something of a value: a bound, an
-// approximation, a range, a share or a rate ("10 or so", "10 to 20", "10 each", "2.5 per").
-bool bounds_a_value(std::string_view word) {
-    static constexpr std::array<std::string_view, 34> words{
-        "or",    "nor",     "than",    "so",   "such",  "per",   "about", "over", "under",  "up",    "down",  "to",
-        "off",   "between", "through", "each", "any",   "all",   "some",  "only", "less",   "more",  "fewer", "above",
-        "below", "within",  "exactly", "plus", "minus", "times", "twice", "half", "double", "either"};
+// The words that may join a value to the next "symbol =" while saying nothing of the value
+// ("n = 10 in a population of Ne = 10000"). The table lists what may stand, not what may not: a
+// bound, an estimate, a range, a share, a magnitude or a negation ("or so", "each", "at most",
+// "circa", "not") is none of them, whether or not anyone has written it before.
+bool joins_next_value(std::string_view word) {
+    static constexpr std::array<std::string_view, 44> words{
+        "a",     "an",    "the",  "of",    "in",    "on",   "at",    "for",  "and",  "is",      "are",
+        "was",   "were",  "be",   "been",  "by",    "with", "from",  "as",   "that", "this",    "these",
+        "those", "it",    "its",  "which", "where", "when", "there", "then", "we",   "you",     "your",
+        "our",   "their", "they", "given", "using", "if",   "has",   "have", "let",  "suppose", "assume"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
@@ -110,7 +121,7 @@ bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
                      (*unit == text::to_lower(*unit) && normalize_word(token.lower) == normalize_word(*unit))))
             return true;
     }
-    return parse_unit(token.text).has_value();
+    return unit_named_by(token.text).has_value();
 }
 
 // Where a value's phrase runs into the next "symbol =" with no separator, the words between are
@@ -122,9 +133,7 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
                          const QuestionToken& token, bool against_value) {
     if (token.kind != TokenKind::Word || against_value) return false;
     const std::string word = text::without_apostrophes(token.lower);
-    if (bounds_a_value(word) || is_magnitude_word(word) || is_approximation_word(word) || text::is_negation_word(word))
-        return false;
-    if (is_stop_word(word) || is_meaningless(word)) return true;
+    if (joins_next_value(word) || is_meaningless(word)) return true;
     if (is_unit_word(p.procedure, token)) return false;
     return next != nullptr && is_meaning_word(*next, token) && !is_meaning_word(input, token);
 }
@@ -191,7 +200,11 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
                                         const std::vector<std::string>& symbols, size_t& end) {
     const std::span<const QuestionToken> tokens(p.tokens);
     const QuestionToken& first = tokens[v];
-    const NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    // A list's comment after its ";" is the list's to be refused with, as solving that text refuses it.
+    if (const size_t past = past_comment_after(p, input, phrase.end, symbols);
+        past > phrase.end && tokens[v].kind == TokenKind::List)
+        phrase = NumberPhrase{past, false};
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
@@ -260,36 +273,14 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     }
     // NOTE: a named value of an integer input stays a float, as a question reads one; a whole
     // number too large to hold exactly, or not written whole, is the integer input's text to refuse.
-    if (one_number && input.type == "integer" && std::isfinite(first.value) &&
-        std::fabs(first.value) <= max_exact_whole && writes_whole_number(first.text))
-        return InputValue::number(first.value);
     // A list of numbers is handed on as the numbers it holds.
-    if (const auto* written = std::get_if<std::string>(&value.value); written && !takes_number(input)) {
-        // A text the input's own reading refuses ("[0, —1]") is handed on as written, to be refused
-        // as solving that text refuses it, never read another way here.
-        const bool number_list = input.type == "vector" || input.type == "matrix";
-        if (number_list && std::holds_alternative<CoerceFailure>(coerce_input(input, value))) return value;
-        if (std::optional<json::Value> list = parse_number_list(*written)) {
-            // A number beyond the range of a double ("[2, 1e400]") is refused as one written alone.
-            if (!all_numbers_finite(*list)) {
-                const std::string_view listed = *written;
-                for (size_t at = 0; at < listed.size();) {
-                    const size_t stop = std::min(listed.find_first_of(",;[]() \t\r\n", at), listed.size());
-                    const std::string_view item = listed.substr(at, stop - at);
-                    if (const std::optional<double> x = parse_decimal_literal(item); x && !std::isfinite(*x))
-                        return refuse(fmt::format("'{}' is not a finite number", item));
-                    at = stop + 1;
-                }
-                return std::nullopt;
-            }
-            // A list nested otherwise than the input takes ("[[10, 10]]" for counts) is handed on
-            // as written, for the input to refuse as solving that text refuses it.
-            const bool list_input = takes_list_depth(input.type, 1) || takes_list_depth(input.type, 2);
-            if (list_input && !takes_list_depth(input.type, list_depth(*list))) return value;
-            return InputValue::from_json(std::move(*list));
-        }
+    InputValue handed = value_handed_on(input, value);
+    if (const auto* whole = std::get_if<int64_t>(&handed.value)) {
+        if (one_number && std::fabs(static_cast<double>(*whole)) <= max_exact_whole)
+            return InputValue::number(static_cast<double>(*whole));
+        return value;
     }
-    return value;
+    return handed;
 }
 
 // Text between a symbol and its "=" or ":" that is a unit in brackets ("dnac2 (nM) = 250",
@@ -366,6 +357,28 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     for (size_t k = i; k < end; ++k) p.consumed[k] = true;
     return true;
 }
+// Lines pasted with their numbering ("counts =⏎1. 40⏎2. 35⏎3. 25") are one text, handed whole to the
+// reader, which refuses it quoting the numbering: read apart, the first "." would end the sentence
+// and the numbers would be values. True when it was refused.
+bool refuse_numbered_lines(Placement& p, const ProcedureInput& input, size_t i, size_t v) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    if (takes_written_value(input)) return false;
+    const size_t length = numbered_lines_length(written_text(tokens.subspan(v)));
+    if (length == 0) return false;
+    size_t end = v;
+    for (std::string text; end < tokens.size() && text.size() < length; ++end)
+        text += (end > v ? tokens[end].written_space : std::string()) + tokens[end].written;
+    const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
+    const ValueRead read = read_value_text(p.model, input, written_text(written));
+    const auto* refused = std::get_if<ValueRefusal>(&read);
+    if (refused == nullptr) return false;
+    p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(written), refused->reason));
+    p.record(input, i, end, p.reading.doubts.back());
+    p.written_without_value.insert(input.symbol);
+    for (size_t k = i; k < end; ++k) p.consumed[k] = true;
+    return true;
+}
+
 }  // namespace
 
 bool is_magnitude_word(std::string_view word) {
@@ -415,6 +428,7 @@ void place_named_values(Placement& p) {
             p.written_without_value.insert(input->symbol);
             continue;
         }
+        if (refuse_numbered_lines(p, *input, i, v)) continue;
         if (takes_written_value(*input)) {
             value = written_value(p, *input, i, v, symbols, end);
         } else {

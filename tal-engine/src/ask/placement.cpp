@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "placement_stages.hpp"
@@ -29,20 +30,25 @@ std::vector<std::string> normalized_question_words(const std::vector<QuestionTok
 }
 
 // The reader reads one sentence: a question that goes on after it ("seq = ATGCGCGA. What is the GC
-// content?") is never answered from its first sentence alone.
-void check_following_sentence(Placement& p) {
+// content?") is never answered from its first sentence alone. A point inside a value's text that
+// was read whole ("1. 40⏎2. 35", lines pasted with their numbering) ends no sentence. Said first,
+// before the doubts of the values.
+void check_following_sentence(Placement& p, size_t doubts_before) {
     const std::span<const QuestionToken> tokens(p.tokens);
     const size_t next = next_sentence(tokens);
-    if (next >= tokens.size()) return;
+    if (next >= tokens.size() || p.consumed[next]) return;
     p.doubt(fmt::format("'{}' after the first sentence is not read; ask in one sentence",
                         joined_text(tokens.subspan(next))));
+    std::vector<std::string>& doubts = p.reading.doubts;
+    std::rotate(doubts.begin() + static_cast<std::ptrdiff_t>(doubts_before), doubts.end() - 1, doubts.end());
 }
 
 CandidateReading place_values(const Model& model, const SearchIndex& index, const Procedure& procedure,
                               const std::vector<QuestionToken>& tokens) {
     Placement placement(model, index, procedure, tokens);
-    check_following_sentence(placement);
+    const size_t doubts_before = placement.reading.doubts.size();
     if (tokens.size() >= 3) place_named_values(placement);
+    check_following_sentence(placement, doubts_before);
     place_lists(read_stated_lists(placement), placement);
     place_numbers(placement);
     place_choices(placement);

@@ -292,12 +292,24 @@ json::Value read_question(const Model& model, std::string_view written) {
     std::span<const QuestionToken> span(tokens.data() + start, end - start);
 
     std::vector<DocumentedMatch> matches;
+    std::optional<std::pair<const DocumentedForm*, DocumentedValues>> refused_slot;
     for (const DocumentedForm& form : index->forms) {
-        auto values = match_documented_form(form, span);
+        std::optional<DocumentedValues> values = match_documented_form(model, form, span);
         if (!values) continue;
-        matches.push_back({&form, std::move(*values)});
+        if (!values->refused.empty()) {
+            if (!refused_slot) refused_slot.emplace(&form, std::move(*values));
+            continue;
+        }
+        matches.push_back({&form, std::move(values->values)});
         if (matches.size() == max_documented_matches) break;
     }
+    // A value written in a form's slot that the reader refuses refuses the question with the
+    // reader's reason, as the same text after the symbol would; only a documented outcome for the
+    // question as written (a keyless form) decides otherwise.
+    const bool keyless = std::any_of(matches.begin(), matches.end(),
+                                     [](const DocumentedMatch& match) { return match.form->key.empty(); });
+    if (refused_slot && !keyless)
+        return refused_values_outcome(model, *refused_slot->first, std::move(refused_slot->second), tokens);
     if (!matches.empty()) {
         if (std::optional<json::Value> refused = refused_documented_value(model, *index, matches, tokens, span))
             return std::move(*refused);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "placement_stages.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/placement_words.hpp"
@@ -56,12 +57,31 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
         for (size_t j : run) p.consumed[j] = true;
         return;
     }
-    json::Value array = json::Value::array();
+    // The numbers as written, parted as a list is, for the reader to read.
+    std::string text = "[";
     for (size_t j : run) {
-        array.push_back(json::Value::number(tokens[j].value));
+        text += (j == t ? "" : ", ") + tokens[j].written;
         p.consumed[j] = true;
     }
-    lists.push_back({t, InputValue::from_json(std::move(array))});
+    text += "]";
+    std::optional<json::Value> shape = number_list_of(text);
+    if (!shape) {
+        p.unread(joined_text(written));
+        return;
+    }
+    lists.push_back({t, std::move(text), InputValue::from_json(std::move(*shape))});
+}
+
+// The list read for the input it is placed in, by the one reader of a value's text; its refusal is
+// the question's doubt, quoting the list.
+bool place_list(Placement& p, const StatedList& list, const ProcedureInput& input) {
+    ValueRead read = read_value_text(p.model, input, list.text);
+    if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+        p.doubt(fmt::format("{}: {}", list.text, refused->reason));
+        return false;
+    }
+    p.placed.insert_or_assign(input.symbol, value_handed_on(input, std::move(std::get<InputValue>(read))));
+    return true;
 }
 
 const json::Value& list_json(const StatedList& list) { return std::get<json::Value>(list.value.value); }
@@ -84,7 +104,7 @@ bool place_by_words(std::vector<StatedList>& lists, const std::vector<const Proc
     }
     MarginAssignment assignment = assign_by_margin(scores, lists.size(), 1.25f);
     if (assignment.pairs.size() == lists.size()) {
-        for (auto [row, column] : assignment.pairs) p.placed.insert_or_assign(inputs[column]->symbol, lists[row].value);
+        for (auto [row, column] : assignment.pairs) place_list(p, lists[row], *inputs[column]);
         return true;
     }
     if (any_score) p.doubt("which list is which is not clear from the words before them");
@@ -125,7 +145,7 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
         if (tokens[t].kind == TokenKind::List) {
             if (starts_with_paren(tokens[t]) && pairs >= 2)
                 p.doubt("points written as pairs are read only by a documented form");
-            std::optional<json::Value> list = parse_number_list(tokens[t].text);
+            std::optional<json::Value> list = number_list_of(tokens[t].text);
             const size_t magnitude = magnitude_after(tokens, t);
             if (std::optional<std::string> mixed = list_comma_text(tokens[t].text))
                 p.doubt(fmt::format("the list {}", *mixed));
@@ -133,7 +153,7 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
             else if (magnitude > 0) refuse_magnitude(p, t, magnitude);
             else if (!all_numbers_finite(*list))
                 p.unread(tokens[t].text);  // a number beyond the range of a double has no value to place
-            else lists.push_back({t, InputValue::from_json(std::move(*list))});
+            else lists.push_back({t, tokens[t].written, InputValue::from_json(std::move(*list))});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
             read_run(p, t, lists);
@@ -165,7 +185,7 @@ void place_lists(std::vector<StatedList> lists, Placement& p) {
         size_t at = cursor;
         while (at < inputs.size() && !takes_list_depth(inputs[at]->type, depth) && !inputs[at]->required) ++at;
         if (at < inputs.size() && takes_list_depth(inputs[at]->type, depth)) {
-            p.placed.insert_or_assign(inputs[at]->symbol, std::move(list.value));
+            place_list(p, list, *inputs[at]);
             cursor = at + 1;
         } else {
             p.unread(list_text(p, list));

@@ -84,12 +84,17 @@ ValueRead stated_value(const Placement& p, const NumberCandidate& c, const Proce
     const std::span<const QuestionToken> tokens(p.tokens);
     const size_t end = unread_after ? c.end : std::min(tokens.size(), c.token + 1 + c.span);
     ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(c.token, end - c.token)));
-    const QuestionToken& number = tokens[c.token];
-    if (std::holds_alternative<InputValue>(read) && input.type == "integer" && end == c.token + 1 &&
-        std::fabs(number.value) <= max_exact_whole && writes_whole_number(number.text))
-        return InputValue::integer(static_cast<int64_t>(std::trunc(number.value)));
+    if (const auto* value = std::get_if<InputValue>(&read); value && input.type == "integer" && end == c.token + 1) {
+        InputValue whole = value_handed_on(input, *value);
+        if (const auto* exact = std::get_if<int64_t>(&whole.value);
+            exact && std::fabs(static_cast<double>(*exact)) <= max_exact_whole)
+            return whole;
+    }
     return read;
 }
+
+// The most words looked at before a number for the carrier that leads to it.
+constexpr size_t max_words_before = 6;
 
 // What stands between the last carrier before a number and the number ("of about 2", "is ≈ 2"), or
 // a symbol right before it ("≈ 2"): a mark that says the number is not the value, as typed; nothing
@@ -111,11 +116,23 @@ std::optional<std::string> mark_before(const Placement& p, const ProcedureInput&
         const ValueMark mark = read_value_mark(text_from(number - 1), Door::Question);
         if (mark.kind == ValueMark::Kind::Refused) return mark.mark;
     }
-    // A word between a carrier and the number ("of about 2"), not one of the input's own meaning: the
-    // stretch begins with the carrier.
-    if (number >= 2 && before.kind == TokenKind::Word && !is_meaning_word(input, before)) {
-        const ValueMark mark = read_value_mark(text_from(number - 2), Door::Question);
-        if (mark.kind == ValueMark::Kind::Refused && mark.mark_at > 1) return mark.mark;
+    // Words between a carrier and the number ("of about 2", "of very nearly 2"), none of the input's
+    // own meaning: the stretch begins with the first carrier after the input's words, and whatever
+    // stands between it and the number is judged by the one table. Without a carrier the words are
+    // the sentence's ("after 2 minutes").
+    if (before.kind != TokenKind::Word || is_meaning_word(input, before)) return std::nullopt;
+    size_t from = number - 1;
+    while (from > 0 && number - from < max_words_before && tokens[from - 1].kind == TokenKind::Word &&
+           !is_meaning_word(input, tokens[from - 1]))
+        --from;
+    for (size_t k = from; k + 1 < number; ++k) {
+        const bool carrier = std::any_of(value_carriers.begin(), value_carriers.end(), [&](const Carrier& c) {
+            return (c.doors & static_cast<uint8_t>(Door::Question)) != 0 && c.text == tokens[k].lower;
+        });
+        if (!carrier) continue;
+        const ValueMark mark = read_value_mark(text_from(k), Door::Question);
+        if (mark.kind == ValueMark::Kind::Refused) return mark.mark;
+        return std::nullopt;
     }
     return std::nullopt;
 }

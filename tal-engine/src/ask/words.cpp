@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -239,7 +240,7 @@ bool is_stop_word(std::string_view word) {
 }
 
 bool is_meaningless(std::string_view lower) {
-    static constexpr std::array<std::string_view, 9> words{"the",    "a",      "an",  "please", "kindly",
+    static constexpr std::array<std::string_view, 9> words{"the",    "a",     "an",  "please", "kindly",
                                                            "thanks", "thank", "now", "just"};
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
@@ -294,7 +295,7 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
         if (starts_number(chars, p)) {
             size_t end = number_end(chars, p);
             QuestionToken token = make_token(TokenKind::Number, to_utf8(chars.substr(p, end - p)), after_space);
-            token.value = parse_decimal_literal(token.text).value_or(not_a_number);
+            token.value = literal_number(token.text).value_or(not_a_number);
             tokens.push_back(std::move(token));
             const size_t start = p;
             p = end;

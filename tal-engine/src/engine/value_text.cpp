@@ -8,6 +8,7 @@
 
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_marks.hpp"
+#include "tal/json.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
@@ -426,7 +427,8 @@ std::optional<ValueRefusal> list_limits(std::string_view text) {
 std::optional<ValueRefusal> past_limit(const Model& model, const ProcedureInput& input, std::string_view text) {
     if (std::optional<std::string> past = text_past_capability_limit(model, input, text))
         return refusal(RefusalKind::TooLarge, std::move(*past));
-    if (std::optional<std::string> past = list_text_past_limit(input, text)) return refusal(RefusalKind::TooLarge, std::move(*past));
+    if (std::optional<std::string> past = list_text_past_limit(input, text))
+        return refusal(RefusalKind::TooLarge, std::move(*past));
     return std::nullopt;
 }
 
@@ -658,6 +660,213 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         return as_written;
     }
     return as_written;
+}
+
+namespace {
+
+// The JSON number grammar: "-"? ("0" | [1-9][0-9]*) ("." [0-9]+)? ([eE] [+-]? [0-9]+)?
+bool is_json_number_text(std::string_view s) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '0') ++i;
+    else if (digits() == 0) return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == s.size();
+}
+
+void skip_white_space(std::string_view text, size_t& position) {
+    while (position < text.size()) {
+        const text::Decoded d = text::decode_at(text, position);
+        if (!text::is_white_space(d.code_point)) return;
+        position += d.length;
+    }
+}
+
+bool is_number_char(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The lenient grammar: a "[...]" list starting at text[position], moving position past it.
+std::optional<json::Value> read_bracket_list(std::string_view text, size_t& position, size_t depth) {
+    if (depth > max_number_list_depth || position >= text.size() || text[position] != '[') return std::nullopt;
+    ++position;
+    std::vector<json::Value> items;
+    while (true) {
+        skip_white_space(text, position);
+        if (position >= text.size()) return std::nullopt;
+        if (text[position] == ']') {
+            ++position;
+            return json::Value::array(std::move(items));
+        }
+        if (text[position] == '[') {
+            std::optional<json::Value> nested = read_bracket_list(text, position, depth + 1);
+            if (!nested) return std::nullopt;
+            items.push_back(std::move(*nested));
+        } else {
+            size_t end = position;
+            while (end < text.size() && is_number_char(text[end])) ++end;
+            const std::string_view run = text.substr(position, end - position);
+            const std::optional<double> x = parse_decimal_literal(run);
+            if (!x || !std::isfinite(*x)) return std::nullopt;
+            items.push_back(is_json_number_text(run) ? json::Value::number_text(std::string(run))
+                                                     : json::Value::number(*x));
+            position = end;
+        }
+        if (items.size() > max_number_list_items) return std::nullopt;
+        skip_white_space(text, position);
+        if (position >= text.size()) return std::nullopt;
+        if (text[position] == ',') ++position;
+        else if (text[position] != ']') return std::nullopt;
+    }
+}
+
+bool is_number_list_item(const json::Value& item, size_t depth) {
+    if (item.is_number()) return true;
+    if (!item.is_array() || depth + 1 > 2 || item.items().size() > max_number_list_items) return false;
+    return std::all_of(item.items().begin(), item.items().end(),
+                       [&](const json::Value& inner) { return is_number_list_item(inner, depth + 1); });
+}
+
+}  // namespace
+
+size_t numbered_lines_length(std::string_view text) {
+    size_t lines = 0;
+    size_t end = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t line_end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, line_end - start);
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos) {
+            start = line_end + 1;
+            continue;
+        }
+        size_t digits = first;
+        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const bool numbered = digits > first && digits + 1 < line.size() &&
+                              (line[digits] == '.' || line[digits] == ')') &&
+                              text::is_white_space(text::decode_at(line, digits + 1).code_point);
+        if (!numbered) break;
+        ++lines;
+        // The last line's value ends where a separator follows it, before the next input's text.
+        const size_t separator = line.find_first_of(",;", digits + 1);
+        end = start + (separator == std::string_view::npos ? line.size() : separator);
+        if (separator != std::string_view::npos) break;
+        start = line_end + 1;
+    }
+    return lines >= 2 ? end : 0;
+}
+
+std::optional<double> literal_number(std::string_view literal) { return parse_decimal_literal(literal); }
+
+std::optional<ParsedUnit> unit_named_by(std::string_view text) {
+    Result<ParsedUnit> parsed = parse_unit(text);
+    if (!parsed.has_value()) return std::nullopt;
+    return parsed.value();
+}
+
+std::optional<json::Value> number_list_of(std::string_view text) {
+    std::string_view trimmed = text::trim(text);
+    std::string rewritten;
+    if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
+        rewritten = "[" + std::string(trimmed.substr(1, trimmed.size() - 2)) + "]";
+        trimmed = rewritten;
+    }
+    std::optional<json::Value> value;
+    json::ParseResult strict = json::parse(trimmed);
+    if (strict.ok()) {
+        value = std::move(strict.value);
+    } else {
+        size_t position = 0;
+        value = read_bracket_list(trimmed, position, 0);
+        if (value && position != trimmed.size()) value.reset();
+    }
+    if (!value || !value->is_array() || value->items().size() > max_number_list_items) return std::nullopt;
+    for (const json::Value& item : value->items())
+        if (!is_number_list_item(item, 0)) return std::nullopt;
+    // "[1,200, 850]" reads as JSON, but its numbers are not known; "[5, 10,]" has an empty item: the
+    // reader refuses both so too.
+    if (list_comma_text(trimmed) || empty_list_item_text(trimmed)) return std::nullopt;
+    return value;
+}
+
+std::optional<json::Value> number_rows_of(std::string_view text) {
+    std::vector<json::Value> rows;
+    size_t items = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        std::vector<json::Value> row;
+        std::string_view rest = text.substr(start, end - start);
+        while (!rest.empty()) {
+            const size_t skip = rest.find_first_not_of(" \t,");
+            if (skip == std::string_view::npos) break;
+            rest.remove_prefix(skip);
+            const size_t length = std::min(rest.find_first_of(" \t,"), rest.size());
+            const std::optional<double> x = parse_float_text(rest.substr(0, length));
+            if (!x || !std::isfinite(*x) || ++items > max_number_list_items) return std::nullopt;
+            row.push_back(json::Value::number(*x));
+            rest.remove_prefix(length);
+        }
+        if (row.empty()) return std::nullopt;
+        rows.push_back(json::Value::array(std::move(row)));
+        start = end + 1;
+    }
+    return json::Value::array(std::move(rows));
+}
+
+bool all_numbers_finite(const json::Value& list) {
+    if (list.is_number()) return std::isfinite(list.as_double());
+    for (const json::Value& item : list.items())
+        if (!all_numbers_finite(item)) return false;
+    return true;
+}
+
+InputValue value_handed_on(const ProcedureInput& input, InputValue read) {
+    const auto* text = std::get_if<std::string>(&read.value);
+    if (text == nullptr) return read;
+    if (input.type == "integer") {
+        const Coerced typed = coerce_input(input, read);
+        if (const auto* whole = std::get_if<TypedInput>(&typed); whole && whole->kind() == TypedInput::Kind::Int)
+            return InputValue::integer(std::get<int64_t>(whole->value));
+        return read;
+    }
+    if (is_number_input(input)) {
+        // A bare number for a quantity of a kind with a unit is in the kind's own unit: the number it
+        // writes. Anything else (a unit after it) is the solve's to convert.
+        const std::string_view t = text::trim(*text);
+        const std::string signed_text = with_ascii_sign(t);
+        const std::optional<double> x = parse_decimal_literal(signed_text);
+        if (!t.empty() && x && std::isfinite(*x) && leading_number_length(signed_text) == signed_text.size())
+            return InputValue::number(*x);
+        return read;
+    }
+    if (input.type != "vector" && input.type != "matrix" && input.type != "edges") return read;
+    // A list the input's own reading refuses ("[0, —1]") stays as written, for the solve to refuse as
+    // it refuses that text; pairs of numbers for a pedigree are the capability's to name.
+    if (input.type != "edges" && !std::holds_alternative<TypedInput>(coerce_input(input, read))) return read;
+    std::optional<json::Value> list = number_list_of(*text);
+    if (!list || !all_numbers_finite(*list)) return read;
+    // Along first items: a flat list is one level deep, a list of lists two.
+    size_t depth = 0;
+    for (const json::Value* level = &*list; level->is_array(); level = &level->items().front()) {
+        ++depth;
+        if (level->items().empty()) break;
+    }
+    if (depth != (input.type == "vector" ? 1u : 2u)) return read;
+    return InputValue::from_json(std::move(*list));
 }
 
 }  // namespace tal

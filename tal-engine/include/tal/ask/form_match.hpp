@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "tal/ask/documented_form.hpp"
+#include "tal/ask/documented_values.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/engine/outcome.hpp"
 
 namespace tal::ask {
 
-// The form's inputs as the question states them, in binding order; nothing when the question does
-// not fit the form. `span` is the question's tokens within its question span.
-std::optional<InputList> match_documented_form(const DocumentedForm& form, std::span<const QuestionToken> span);
+// The form's inputs as the question states them, in binding order: the text written in each slot, as
+// typed, read by the one reader of a value's text, or refused with that reader's reason. Nothing
+// when the question does not fit the form. `span` is the question's tokens within its question span.
+std::optional<DocumentedValues> match_documented_form(const Model& model, const DocumentedForm& form,
+                                                      std::span<const QuestionToken> span);
 
 // One token of the question against the form's token at i, outside slots: a symbol the form names
 // must name the same input; other tokens compare as the form compares them (case where it matters,
@@ -31,9 +34,10 @@ std::vector<const FormBinding*> form_slots_at(const DocumentedForm& form, size_t
 // items outside the slots are the documented ones.
 bool slot_position_agrees(const DocumentedForm& form, size_t i, const QuestionToken& q);
 
-// The value the question's token at `at` gives for a slot of the form, by the slot's reading.
-std::optional<InputValue> read_form_slot(const BindingSlot& slot, const DocumentedForm& form,
-                                         std::span<const QuestionToken> span, size_t at);
+// The value the question's token at `at` gives for the binding's slot, read as a slot of the whole
+// form is read, into `out`; false when the token does not have the slot's shape.
+bool read_form_slot(const Model& model, const FormBinding& binding, const DocumentedForm& form,
+                    std::span<const QuestionToken> span, size_t at, DocumentedValues& out);
 
 // A Word that is not a stop word and is shorter than 3 characters or has an upper-case letter after
 // its first character: pH, Km, N, DNA.

@@ -15,9 +15,11 @@
 
 namespace tal::ask {
 
-// A list the question states: its first token and its value (a JSON array).
+// A list the question states: its first token, its text as written, for the one reader of a value's
+// text to read for the input it is placed in, and its shape (a JSON array of its numbers).
 struct StatedList {
     size_t token = 0;
+    std::string text;
     InputValue value;
 };
 

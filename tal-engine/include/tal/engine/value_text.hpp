@@ -8,8 +8,10 @@
 #include <string_view>
 #include <variant>
 
-#include "tal/pack.hpp"
 #include "tal/engine/outcome.hpp"
+#include "tal/json.hpp"
+#include "tal/pack.hpp"
+#include "tal/units.hpp"
 
 namespace tal {
 
@@ -82,5 +84,48 @@ std::optional<ValueRefusal> number_out_of_range(std::string_view literal);
 // an input without one. A piece of its symbol ("cM" of d_cM) is read as its unit where written, but
 // never offered as one.
 std::optional<std::string> input_unit_of(const ProcedureInput& input);
+
+// What a door may ask of written numbers without reading a value for an input: where a value ends,
+// what kind of quantity it measures, whether two texts write the same numbers. The value an input
+// gets is read by read_value_text alone.
+
+// The number a literal written alone stands for ("-5", "1e-3", ".5"), read as the reader reads a
+// number's digits; nothing for any other text. A door compares it with a documented number or tells
+// a whole number by it.
+std::optional<double> literal_number(std::string_view literal);
+
+// The unit a text names when written after a number ("min", "mmol/L", "°C"): where a value written
+// with its unit ends, and the kind of quantity it measures. Nothing for a text that names no unit.
+std::optional<ParsedUnit> unit_named_by(std::string_view text);
+
+// How much of a text, from its start, is lines pasted with their own numbering ("1. 40⏎2. 35⏎3. 25"),
+// the last to the first "," or ";" after its number: where such a value ends, for a door to hand
+// it whole to read_value_text, which refuses it quoting the numbering. 0 when the text does not
+// begin with two or more such lines.
+size_t numbered_lines_length(std::string_view text);
+
+// Most items in one array of a list of numbers, and most array levels.
+inline constexpr size_t max_number_list_items = 2000;
+inline constexpr size_t max_number_list_depth = 3;
+
+// A list of numbers, or of such lists (three levels at most), as JSON numbers written as typed: read
+// strictly as JSON first and by a lenient bracket grammar ("[1,2,3,]") second, a "(...)" text as
+// "[...]". Nothing for any other text, for a list with commas of two kinds ("[1,200, 850]") or an
+// empty item. A door hands a list the reader accepted on as these numbers, or compares a list's
+// shape and numbers with a documented one.
+std::optional<json::Value> number_list_of(std::string_view text);
+
+// A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
+// separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
+std::optional<json::Value> number_rows_of(std::string_view text);
+
+// A value the reader accepted, in the form a door hands it on: a whole number the reader left as
+// text for an integer input as its exact integer, a list of numbers of the nesting the input takes
+// as the numbers it holds, written as typed. A text the input's own check refuses stays as written,
+// for the solve to refuse it as it refuses that text.
+InputValue value_handed_on(const ProcedureInput& input, InputValue read);
+
+// Every number of a list of numbers is a finite double ("[1e400]" holds one that is not).
+bool all_numbers_finite(const json::Value& list);
 
 }  // namespace tal
