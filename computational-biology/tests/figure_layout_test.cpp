@@ -173,14 +173,22 @@ std::set<std::string> known_faults() {
 
 TEST(FigureLayout, EveryMarkInsideItsPlotAndEveryTextClear) {
     std::vector<std::string> faults;
-    for (const Drawn& figure : every_figure())
-        for (std::string& fault : layout_faults(figure)) faults.push_back(std::move(fault));
+    const char* folder = std::getenv("TALVIO_FIGURE_LAYOUT_DUMP");
+    size_t faulty = 0;
+    for (const Drawn& figure : every_figure()) {
+        std::vector<std::string> own = layout_faults(figure);
+        // A figure with a fault is written whatever request drew it, to be looked at beside its fault.
+        if (folder && !own.empty())
+            std::ofstream(fmt::format("{}/fault-{}.svg", folder, ++faulty)) << "<!-- " << own.front() << " -->\n"
+                                                                            << figure.svg;
+        for (std::string& fault : own) faults.push_back(std::move(fault));
+    }
     if (std::getenv("TALVIO_FIGURE_LAYOUT_COUNT")) {
         std::cout << every_figure().size() << " figures, " << faults.size() << " faults\n";
         for (const std::string& fault : faults) std::cout << fault << "\n";
     }
     // A folder to look at the figures in: each worked example's figures as <key>-<n>.svg.
-    if (const char* folder = std::getenv("TALVIO_FIGURE_LAYOUT_DUMP"))
+    if (folder)
         for (const Drawn& figure : every_figure()) {
             const size_t example = figure.label.find(" worked example figure ");
             if (example == std::string::npos) continue;

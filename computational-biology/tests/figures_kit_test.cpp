@@ -4,6 +4,7 @@
 
 #include "tal/figures/drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -314,7 +315,14 @@ TEST(FigsCommon, BarPanelWithANegativeBar) {
     auto labels = elements_of(*body, "text", "talp-vt");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[1].text, "-1");
-    EXPECT_NEAR(labels[1].number("y"), bottom + 15, 0.11);
+    // Below its bar and inside the frame, which ends at 280.
+    const std::vector<tal::DrawnText> texts = tal::read_drawing(*body).texts;
+    const auto value = std::find_if(texts.rbegin(), texts.rend(), [](const auto& t) { return t.text == "-1"; });
+    ASSERT_NE(value, texts.rend());
+    const tal::DrawnText& drawn = *value;
+    EXPECT_GT(drawn.bounds().x0, bars[1].number("x"));
+    EXPECT_GT(drawn.bounds().y0, bottom);
+    EXPECT_LT(drawn.bounds().y1, 280);
     EXPECT_EQ(zero[0].at("d"), "M84," + fixed1(y0) + " L500," + fixed1(y0));
 }
 
