@@ -309,9 +309,9 @@ void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!label.empty()) place_plot_label(plot, "talp-mt", label, {px, py}, marker_radius);
 }
 
-void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
-                      bool along_line) {
-    if (text.empty()) return;
+bool place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line, bool only_clear) {
+    if (text.empty()) return false;
     tal::LabelRequest request;
     request.text = std::string(text);
     request.css_class = std::string(css_class);
@@ -320,11 +320,13 @@ void place_plot_label(Plot& plot, std::string_view css_class, std::string_view t
     request.room = {left_px, top_px, right_px, bottom_px};
     request.along_line = along_line;
     const tal::PlacedLabel placed = tal::place_label(plot.body, request);
+    if (only_clear && !placed.clear) return false;
     plot.body += placed.svg;
     // The legend, placed last, keeps clear of the label as of the points.
     const tal::DrawnBox& b = placed.box;
     for (double fx : {0.0, 0.5, 1.0})
         for (double fy : {0.0, 1.0}) plot.points.emplace_back(b.x0 + fx * (b.x1 - b.x0), b.y0 + fy * (b.y1 - b.y0));
+    return true;
 }
 
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
@@ -343,7 +345,8 @@ void draw_reference_line(Plot& plot, std::string_view label, double y) {
     if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
     double py = tal::axis_position(plot.y, y);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
-    place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true);
+    if (!label.empty() && !place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true, true))
+        plot.legend.push_back({"talp-c4", std::string(label)});
 }
 
 std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,

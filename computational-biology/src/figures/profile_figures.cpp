@@ -95,11 +95,12 @@ Figure window_plot_figure(tal::FigureContext& context, const WindowPlotSetup& se
     figs::Plot plot = figs::plot_frame(
         {1, static_cast<double>(n)}, figs::finite_range(figs::collect_values(points, extra)), false, false, false, true,
         "position in the sequence (window centre)", setup.y_title, "whole sequence: " + sig4(*whole));
-    if (setup.reference) figs::draw_reference_line(plot, setup.reference->label, setup.reference->value);
     figs::draw_curve(plot, points, "talp-c", "", false);
     if (points.size() <= 60) figs::draw_dots(plot, points, "talp-d", 3);
     Point ends[] = {{1, *whole}, {static_cast<double>(n), *whole}};
     figs::draw_curve(plot, ends, "talp-c2", "whole sequence", true);
+    // After the lines, so that its label is placed clear of them.
+    if (setup.reference) figs::draw_reference_line(plot, setup.reference->label, setup.reference->value);
     figs::draw_marker(plot, fmt::format("{} at {}", sig4(highest.second), sig4(highest.first)), highest.first,
                       highest.second);
     std::string caption = fmt::format(
