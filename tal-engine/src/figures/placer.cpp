@@ -17,6 +17,7 @@ namespace {
 constexpr double point_gap = 3;
 constexpr double stroke_pad = 1.5;
 constexpr double text_pad = 2;
+constexpr double frame_margin = stroke_pad + 0.5;
 // A label made smaller is never below this share of its size.
 constexpr double least_share = 0.8;
 // How far a label may stand away from its point, with a leader line, and the steps tried.
@@ -72,6 +73,12 @@ private:
     const LabelRequest& m_request;
 };
 
+// The start of a span of that size moved back inside [low, high], `margin` from its edges, when it
+// fits there at all.
+double slide_into(double at, double size, double low, double high, double margin) {
+    return size + 2 * margin > high - low ? at : std::clamp(at, low + margin, high - margin - size);
+}
+
 // The ink box of a label of width w and size f with its corner, edge or middle at the position
 // around the point: right and above first, as a reader looks for it.
 // A position that would stick out of the room is slid back into it along the side of the point it
@@ -80,12 +87,9 @@ std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, const L
     const DrawnBox& room = request.room;
     const double h = f;  // ascent and descent together
     std::vector<DrawnBox> out;
-    auto slide = [](double at, double size, double low, double high) {
-        return size + 2 > high - low ? at : std::clamp(at, low + 1, high - 1 - size);
-    };
     auto add = [&](double left, double top) {
-        left = slide(left, w, room.x0, room.x1);
-        top = slide(top, h, room.y0, room.y1);
+        left = slide_into(left, w, room.x0, room.x1, 1);
+        top = slide_into(top, h, room.y0, room.y1, 1);
         out.push_back(DrawnBox{left, top, left + w, top + h});
     };
     if (request.centred) {
@@ -162,7 +166,11 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
                 const double ux = std::cos(t), uy = -std::sin(t);
                 const double cx = request.at.x + ux * d + (ux > 0.3 ? w / 2 : ux < -0.3 ? -w / 2 : 0);
                 const double cy = request.at.y + uy * d + (uy > 0.3 ? h / 2 : uy < -0.3 ? -h / 2 : 0);
-                const DrawnBox box{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+                // Slid inside the room clear of a frame on its edges, so that a point near the edge
+                // may lead to a label standing over it.
+                const double left = slide_into(cx - w / 2, w, request.room.x0, request.room.x1, frame_margin);
+                const double top = slide_into(cy - h / 2, h, request.room.y0, request.room.y1, frame_margin);
+                const DrawnBox box{left, top, left + w, top + h};
                 const DrawnPoint near = nearest_on_box(box, request.at);
                 const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
                 if (len <= request.clearance + leader_gap + 1) continue;
