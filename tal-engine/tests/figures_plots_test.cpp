@@ -2,6 +2,7 @@
 
 #include "tal/figures/drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace {
 
 using tal::BarGroup;
+using tal::PlotSeries;
 
 bool has(const std::string& svg, const std::string& part) { return svg.find(part) != std::string::npos; }
 
@@ -139,6 +141,45 @@ TEST(LinePlot, LogarithmicYAndEqualXEnds) {
     EXPECT_TRUE(has(svg, "cy=\"" + fixed(y1) + "\"")) << svg;
     renders(svg);
 }
+
+struct ZigzagCase {
+    const char* name;
+    std::vector<double> ys;
+    size_t marked;
+};
+
+class MarkedZigzag : public ::testing::TestWithParam<ZigzagCase> {};
+
+// A series zigzagging across the whole plot leaves no clear place near its points for a long label:
+// the value axis then leaves room beyond the marked extreme point, and the label stands there clear
+// of every line, whole inside the frame.
+TEST_P(MarkedZigzag, TheMarkedPointsLabelStandsClear) {
+    const ZigzagCase& c = GetParam();
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = static_cast<double>(c.ys.size() - 1);
+    PlotSeries series{"total", {}};
+    for (size_t i = 0; i < c.ys.size(); ++i) series.points.push_back({true, static_cast<double>(i), c.ys[i]});
+    plot.series = {series};
+    plot.marker = std::pair{static_cast<double>(c.marked), c.ys[c.marked]};
+    plot.marker_label = "total = 10 at t = 2";
+    const std::string svg = tal::line_plot_svg(plot);
+    const tal::FigureDrawing d = tal::read_drawing(svg);
+    const auto label = std::find_if(d.texts.begin(), d.texts.end(),
+                                    [](const auto& t) { return t.text.starts_with("total"); });
+    ASSERT_NE(label, d.texts.end()) << svg;
+    EXPECT_TRUE((tal::DrawnBox{96, 44, 504, 278}.holds(label->bounds()))) << svg;
+    for (const tal::DrawnSegment& line : d.strokes) EXPECT_FALSE(tal::text_meets_segment(*label, line)) << svg;
+    for (const tal::DrawnMark& m : d.marks)
+        EXPECT_TRUE((tal::DrawnBox{96, 44, 504, 278}.holds({m.x - m.r, m.y - m.r, m.x + m.r, m.y + m.r}))) << svg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, MarkedZigzag,
+                         ::testing::Values(ZigzagCase{"peak", {10, 5, 10, 5, 10, 5, 10}, 2},
+                                           ZigzagCase{"trough", {10, 5, 10, 5, 10, 5, 10}, 3},
+                                           ZigzagCase{"negative_peak", {-1, -8, -1, -8, -1, -8, -1, -8, -1}, 4},
+                                           ZigzagCase{"one_step", {3, 7}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinePlot, BandsMarkerAndLegend) {
     tal::LinePlot plot;
