@@ -10,6 +10,7 @@
 #include "tal/figures/document.hpp"
 #include "tal/figures/drawing.hpp"
 #include "tal/figures/kit.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/figures/placer.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -63,9 +64,18 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     if (!column_title.empty())
         s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                          fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
+    // The turned row title stands by the rows; a title longer than a small table reaches past them,
+    // never into the heading nor past the figure's foot, and is shortened when even that is too short.
+    const tal::ClassFont title_font = tal::class_font("talp-lt");
+    const double title_low = heading.empty() ? 4 : 30, title_high = top + n_rows * q + 12;
+    const std::string title = tal::shorten_to_width(row_title, title_high - title_low, title_font.font_px,
+                                                    title_font.face);
+    const double half = tal::figure_text_width(title, title_font.font_px, title_font.face) / 2;
+    const double title_mid = std::clamp(top + n_rows * q / 2, title_low + half,
+                                        std::max(title_low + half, title_high - half));
     s += fmt::format(
         "<text class=\"talp-lt\" transform=\"translate(18,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        fixed1(top + n_rows * q / 2), svg_escape(row_title));
+        fixed1(title_mid), svg_escape(title));
     double largest = 0;
     for (const auto& row : rows)
         for (const TableCell& cell : row)
