@@ -217,10 +217,15 @@ TEST(FigureLayout, EveryMarkInsideItsPlotAndEveryTextClear) {
         std::cout << every_figure().size() << " figures, " << faults.size() << " faults\n";
         for (const std::string& fault : faults) std::cout << fault << "\n";
     }
-    // A folder to look at the figures in: each worked example's figures as <key>-<n>.svg.
+    // A folder to look at the figures in: each worked example's figures as <key>-<n>.svg, the
+    // undocumented inputs' as stray-<n>.svg.
+    size_t strays = 0;
     if (folder)
         for (const Drawn& figure : every_figure()) {
             const size_t example = figure.label.find(" worked example figure ");
+            if (figure.label.starts_with("solve("))
+                std::ofstream(fmt::format("{}/stray-{}.svg", folder, ++strays)) << "<!-- " << figure.label << " -->\n"
+                                                                                << figure.svg;
             if (example == std::string::npos) continue;
             const std::string n = figure.label.substr(example + 23,
                                                       figure.label.find(' ', example + 23) - example - 23);
