@@ -48,11 +48,12 @@ std::vector<Drawn> figures_of(const std::string& label, Value request) {
 }
 
 // A structured example, solve('key', a=1, s='x', c=[1, 2]), as a request; the values as JSON.
-Value example_request(const tal::Procedure& p) {
+Value example_request(const std::string& e) {
     Value request = Value::object();
-    request.add("key", Value::string(p.key));
+    const size_t quote = e.find('\'');
+    request.add("key", Value::string(
+                           quote == std::string::npos ? "" : e.substr(quote + 1, e.find('\'', quote + 1) - quote - 1)));
     Value inputs = Value::object();
-    const std::string& e = p.structured_example;
     const size_t start = e.find(',', e.find('\''));
     if (start != std::string::npos) {
         const std::string args = e.substr(start + 1, e.size() - start - 2);
@@ -84,6 +85,34 @@ Value example_request(const tal::Procedure& p) {
     return request;
 }
 
+// Inputs nobody documented, as a user might give them: long sequences, many classes or reactions,
+// extreme and negative values, single items.
+const std::vector<std::string> stray_examples = {
+    "solve('bio_restriction_sites', seq='GAATTCGAATTCGAATTCGAATTCGAATTCGAATTC', enzyme='EcoRI')",
+    "solve('bio_restriction_sites', seq='ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTGAATTCACGT', enzyme='EcoRI')",
+    "solve('bio_restriction_sites', seq='GGATCCGGATCCAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAGGATCC', enzyme='BamHI')",
+    "solve('bio_restriction_sites', seq='AAAACCCCGGGGTTTT', enzyme='EcoRI')",
+    "solve('bio_cross_genotype_probability', parent1='Aa', parent2='Aa', offspring='aa')",
+    "solve('bio_cross_genotype_probability', parent1='AABB', parent2='aabb', offspring='AaBb')",
+    "solve('bio_cross_genotype_probability', parent1='AaBbCc', parent2='AaBbCc', offspring='AaBbCc')",
+    "solve('bio_instability_index', seq='MAEGEITTFTALTEKFNLPP')",
+    "solve('bio_instability_index', seq='WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD')",
+    "solve('bio_lineweaver_burk', S=[0.01, 0.1, 1, 100], v=[0.09, 0.8, 4.5, 9.9])",
+    "solve('bio_lineweaver_burk', S=[1, 2], v=[3, 4])",
+    "solve('bio_hanes_woolf', S=[0.01, 0.1, 1, 100], v=[0.09, 0.8, 4.5, 9.9])",
+    "solve('bio_hanes_woolf', S=[1, 2], v=[3, 4])",
+    "solve('bio_leslie_growth_rate', F=[0, 0, 5], S=[0.9, 0.1])",
+    "solve('bio_leslie_growth_rate', F=[0, 2, 4, 1, 0.5], S=[0.9, 0.8, 0.7, 0.6])",
+    "solve('bio_leslie_projection', F=[0, 2], S=[0.5], n0=[10, 0], t=20)",
+    "solve('bio_leslie_projection', F=[0, 1.5, 1], S=[0.5, 0.8], n0=[1000000, 0, 0], t=3)",
+    "solve('bio_flux_balance_analysis', S=[[1, -1, 0, 0, 0, -1], [0, 1, -1, -1, 0, 0], [0, 0, 0, 1, -1, 0]], lb=[0, 0, 0, 0, 0, 0], ub=[10, 8, 100, 3, 5, 2], c=[0, 0, 1, 0, 1, 0])",
+    "solve('bio_flux_balance_analysis', S=[[1, -1, -1, -1]], lb=[0, 0, 0, 0], ub=[1000, 1, 1, 1], c=[0, 1, 1, 1])",
+    "solve('bio_isoelectric_point', seq='DDDDDDDDEEEE')",
+    "solve('bio_isoelectric_point', seq='KKKKRRRRHH')",
+    "solve('bio_protein_local_blosum62', seq1='MKTAYIAKQRQISFVK', seq2='MKTWYIAKQRQISFVW', open=-8, extend=-8)",
+    "solve('bio_protein_local_blosum62', seq1='W', seq2='W', open=-8, extend=-8)",
+};
+
 const std::vector<Drawn>& every_figure() {
     static const std::vector<Drawn> all = [] {
         bio::register_model();
@@ -95,13 +124,14 @@ const std::vector<Drawn>& every_figure() {
             for (Drawn& d : figures_of(label, std::move(request))) out.push_back(std::move(d));
         };
         for (const tal::Procedure& p : model.procedures) {
-            add(p.key + " worked example", example_request(p));
+            add(p.key + " worked example", example_request(p.structured_example));
             for (const std::string& question : p.templates) {
                 Value reading = tal::ask::read_question(model, question);
                 const Value* request = reading.find("request");
                 if (request && request->is_object()) add("\"" + question + "\"", *request);
             }
         }
+        for (const std::string& e : stray_examples) add(e, example_request(e));
         return out;
     }();
     return all;
@@ -173,16 +203,29 @@ std::set<std::string> known_faults() {
 
 TEST(FigureLayout, EveryMarkInsideItsPlotAndEveryTextClear) {
     std::vector<std::string> faults;
-    for (const Drawn& figure : every_figure())
-        for (std::string& fault : layout_faults(figure)) faults.push_back(std::move(fault));
+    const char* folder = std::getenv("TALVIO_FIGURE_LAYOUT_DUMP");
+    size_t faulty = 0;
+    for (const Drawn& figure : every_figure()) {
+        std::vector<std::string> own = layout_faults(figure);
+        // A figure with a fault is written whatever request drew it, to be looked at beside its fault.
+        if (folder && !own.empty())
+            std::ofstream(fmt::format("{}/fault-{}.svg", folder, ++faulty)) << "<!-- " << own.front() << " -->\n"
+                                                                            << figure.svg;
+        for (std::string& fault : own) faults.push_back(std::move(fault));
+    }
     if (std::getenv("TALVIO_FIGURE_LAYOUT_COUNT")) {
         std::cout << every_figure().size() << " figures, " << faults.size() << " faults\n";
         for (const std::string& fault : faults) std::cout << fault << "\n";
     }
-    // A folder to look at the figures in: each worked example's figures as <key>-<n>.svg.
-    if (const char* folder = std::getenv("TALVIO_FIGURE_LAYOUT_DUMP"))
+    // A folder to look at the figures in: each worked example's figures as <key>-<n>.svg, the
+    // undocumented inputs' as stray-<n>.svg.
+    size_t strays = 0;
+    if (folder)
         for (const Drawn& figure : every_figure()) {
             const size_t example = figure.label.find(" worked example figure ");
+            if (figure.label.starts_with("solve("))
+                std::ofstream(fmt::format("{}/stray-{}.svg", folder, ++strays)) << "<!-- " << figure.label << " -->\n"
+                                                                                << figure.svg;
             if (example == std::string::npos) continue;
             const std::string n = figure.label.substr(example + 23,
                                                       figure.label.find(' ', example + 23) - example - 23);

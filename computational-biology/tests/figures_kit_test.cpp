@@ -4,6 +4,7 @@
 
 #include "tal/figures/drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -302,6 +303,40 @@ TEST(FigsCommon, TableEmptyCellsPathAndRing) {
     EXPECT_EQ(none.y, 100);
 }
 
+struct TickCase {
+    const char* name;
+    Point y_range;
+    bool smaller;
+};
+class ValueTicks : public ::testing::TestWithParam<TickCase> {};
+
+// The value ticks' numbers never meet the turned axis title: wide ones are set smaller, all alike.
+TEST_P(ValueTicks, StandClearOfTheAxisTitle) {
+    const TickCase& c = GetParam();
+    Plot plot = plot_frame({0, 1}, c.y_range, false, false, false, false, "x", "population by age class", "");
+    const tal::FigureDrawing d = tal::read_drawing(plot.body);
+    const auto title = std::find_if(d.texts.begin(), d.texts.end(),
+                                    [](const auto& t) { return t.text.starts_with("population"); });
+    ASSERT_NE(title, d.texts.end());
+    for (const tal::DrawnText& t : d.texts)
+        if (&t != &*title) EXPECT_FALSE(tal::texts_meet(t, *title)) << t.text;
+    EXPECT_EQ(plot.body.find("text-anchor=\"end\" style=\"font-size:") != std::string::npos, c.smaller) << plot.body;
+}
+INSTANTIATE_TEST_SUITE_P(FigsCommon, ValueTicks,
+                         ::testing::Values(TickCase{"narrow", {0, 10}, false}, TickCase{"millions", {0, 1.6e6}, true},
+                                           TickCase{"negative_small", {-2.5e-7, -1.5e-7}, true}),
+                         row_name<TickCase>);
+
+TEST(FigsCommon, ALongRowTitleStaysOffTheHeading) {
+    Drawn t = matrix_table_svg({{0.0, 0.0}, {0.0, 11.0}}, {"-", "W"}, {"-", "W"}, "first sequence (prefix length down)",
+                               "second sequence (prefix length across)", "score = 11", std::nullopt, {}, 4);
+    const tal::FigureDrawing d = tal::read_drawing(t.body);
+    for (size_t i = 0; i < d.texts.size(); ++i)
+        for (size_t j = i + 1; j < d.texts.size(); ++j)
+            EXPECT_FALSE(tal::texts_meet(d.texts[i], d.texts[j])) << d.texts[i].text << " meets " << d.texts[j].text;
+    for (const tal::DrawnText& text : d.texts) EXPECT_LE(text.bounds().y1, t.y) << text.text;
+}
+
 TEST(FigsCommon, BarPanelWithANegativeBar) {
     std::optional<std::string> body = bar_panel({"up", "down"}, {2, -1}, {}, "value", "");
     ASSERT_TRUE(body);
@@ -314,7 +349,14 @@ TEST(FigsCommon, BarPanelWithANegativeBar) {
     auto labels = elements_of(*body, "text", "talp-vt");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[1].text, "-1");
-    EXPECT_NEAR(labels[1].number("y"), bottom + 15, 0.11);
+    // Below its bar and inside the frame, which ends at 280.
+    const std::vector<tal::DrawnText> texts = tal::read_drawing(*body).texts;
+    const auto value = std::find_if(texts.rbegin(), texts.rend(), [](const auto& t) { return t.text == "-1"; });
+    ASSERT_NE(value, texts.rend());
+    const tal::DrawnText& drawn = *value;
+    EXPECT_GT(drawn.bounds().x0, bars[1].number("x"));
+    EXPECT_GT(drawn.bounds().y0, bottom);
+    EXPECT_LT(drawn.bounds().y1, 280);
     EXPECT_EQ(zero[0].at("d"), "M84," + fixed1(y0) + " L500," + fixed1(y0));
 }
 

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {"(2 metabolites M1 to M2, 4 reactions R1 to R4"},
                     {">optimal objective = 8<", "d=\"M170.0,102 Q260.0,38.0 346.0,100\"", ">* R3 [0, 100]<",
-                     "x=\"440.0\" y=\"230.0\""}},
+                     "d=\"M440.0,214.0 L"}},
         BuilderCase{"flux_wrong_bounds",
                     bio::flux_balance_figure,
                     answered("bio_flux_balance_analysis",

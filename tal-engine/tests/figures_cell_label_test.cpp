@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tal/figures/cell_label.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/figures/heat_map.hpp"
 
 namespace {
@@ -115,5 +116,40 @@ TEST(HeatMapCells, NumbersThatFitKeepTheirSize) {
     for (const DrawnCell& c : cells) EXPECT_EQ(c.font, 14) << c.text;
     EXPECT_EQ(cells[2].text, "-0.125");
 }
+
+struct ColumnCase {
+    const char* name;
+    std::vector<std::string> labels;
+    const char* last;  // how the last column's label is drawn
+};
+
+class HeatMapColumns : public ::testing::TestWithParam<ColumnCase> {};
+
+// The labels under the columns: whole when every one fits its column, else all cut alike to as many
+// last characters as the fonts set inside every column; no two neighbours meet.
+TEST_P(HeatMapColumns, LabelsStayInsideTheirColumns) {
+    const ColumnCase& c = GetParam();
+    const size_t columns = c.labels.size();
+    const std::vector<std::vector<double>> grid(8, std::vector<double>(columns, 1.0));
+    const std::string svg = tal::heat_map_svg(grid, std::vector<std::string>(8, "r"), c.labels, "");
+    const tal::FigureDrawing d = tal::read_drawing(svg);
+    std::vector<tal::DrawnText> under;
+    for (const tal::DrawnText& t : d.texts)
+        if (t.bounds().y0 > 300) under.push_back(t);
+    ASSERT_EQ(under.size(), columns);
+    EXPECT_EQ(under.back().text, c.last);
+    for (size_t i = 0; i + 1 < under.size(); ++i)
+        EXPECT_FALSE(tal::texts_meet(under[i], under[i + 1], 1)) << under[i].text << " meets " << under[i + 1].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, HeatMapColumns,
+    ::testing::Values(
+        ColumnCase{"whole", {"P", "PA", "PAW"}, "PAW"},
+        // Eight columns of 32 px: four letters with a wide W do not fit, so all keep fewer.
+        ColumnCase{"wide_letters_keep_fewer", {"P", "PA", "PAW", "PAWH", "PAWHE", "PAWHEA", "PAWHEAE"}, "..E"},
+        ColumnCase{"one_column", {"ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"}, "..GT"},
+        ColumnCase{"wide_utf8", {"αβγ", "αβγδ", "αβγδε", "日本語", "日本語の", "日本語の文", "日本語の文字"}, "..字"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

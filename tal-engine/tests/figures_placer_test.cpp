@@ -156,6 +156,66 @@ TEST(PlaceLabel, ALineLabelSitsAlongItsLine) {
     EXPECT_LE(placed.box.x1, 496.5);
 }
 
+struct CentredCase {
+    const char* name;
+    std::vector<DrawnBox> keep_clear;
+    bool above;
+};
+
+class CentredLabel : public ::testing::TestWithParam<CentredCase> {};
+
+// A bar's value stands centred over its point's end: above, or below when above is taken.
+TEST_P(CentredLabel, StandsCentredOnItsPoint) {
+    const CentredCase& c = GetParam();
+    tal::LabelRequest request;
+    request.text = "0.0625";
+    request.css_class = "talp-vt";
+    request.at = {200, 150};
+    request.room = room;
+    request.centred = true;
+    request.keep_clear = c.keep_clear;
+    const tal::PlacedLabel placed = tal::place_label(frame, request);
+    EXPECT_TRUE(placed.clear);
+    EXPECT_NEAR((placed.box.x0 + placed.box.x1) / 2, 200, 0.01);
+    if (c.above) EXPECT_LT(placed.box.y1, 150);
+    else EXPECT_GT(placed.box.y0, 150);
+    for (const DrawnBox& b : c.keep_clear) EXPECT_FALSE(placed.box.meets(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, CentredLabel,
+                         ::testing::Values(CentredCase{"open_takes_above", {}, true},
+                                           // Its own bar stands below the point: still above.
+                                           CentredCase{"own_bar_below", {{180, 150, 220, 280}}, true},
+                                           // A negative bar's end: the bar is above, so the value goes below.
+                                           CentredCase{"own_bar_above", {{180, 44, 220, 150}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A point low at the left edge of its plot, on the zero line, with a line rising through it and a
+// dashed wall 96 px to its right: nothing beside it is clear and its label is wider than the room
+// beside the wall, so it leads, at a smaller size, to a place over the point, slid inside the frame.
+TEST(PlaceLabel, AnEdgePointLeadsToASmallerLabelSlidInside) {
+    const std::string body = frame +
+                             "<path class=\"talp-c4\" d=\"M84,269.3 L500,269.3\"/>"
+                             "<path class=\"talp-c4\" d=\"M198.6,44 L198.6,280\"/>"
+                             "<path class=\"talp-c\" d=\"M90,276.5 L500,46\"/>"
+                             "<circle class=\"talp-d3\" cx=\"102.9\" cy=\"269.3\" r=\"5\"/>";
+    tal::LabelRequest request;
+    request.text = "-1/Km = -0.6778";
+    request.css_class = "talp-mt";
+    request.at = {102.9, 269.3};
+    request.clearance = 5;
+    request.room = room;
+    const tal::PlacedLabel placed = tal::place_label(body, request);
+    EXPECT_TRUE(placed.clear);
+    EXPECT_TRUE(placed.svg.starts_with("<line")) << placed.svg;
+    EXPECT_NE(placed.svg.find("font-size"), std::string::npos) << placed.svg;
+    const tal::FigureDrawing after = tal::read_drawing(body + placed.svg);
+    const tal::DrawnText& label = after.texts.back();
+    EXPECT_TRUE(room.holds(label.bounds()));
+    for (const tal::DrawnSegment& s : after.strokes)
+        EXPECT_FALSE(tal::text_meets_segment(label, s)) << s.css_class << " " << s.a.x << "," << s.a.y;
+}
+
 TEST(PlaceLabel, NoRoomAnywhereTakesTheLeastCrowded) {
     tal::LabelRequest request{
         "a label far too long for its plot", "talp-mt", {100, 100}, 6, {90, 90, 110, 110}, false, {}};

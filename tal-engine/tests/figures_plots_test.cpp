@@ -2,6 +2,7 @@
 
 #include "tal/figures/drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace {
 
 using tal::BarGroup;
+using tal::PlotSeries;
 
 bool has(const std::string& svg, const std::string& part) { return svg.find(part) != std::string::npos; }
 
@@ -23,12 +25,31 @@ void renders(const std::string& body) {
 
 std::string fixed(double x) { return tal::fixed1(x); }
 
+// Whether the value text is drawn once, over the bar spanning [x0, x1] and beyond its end (above
+// it, or below it for a hanging bar), inside the frame.
+bool value_stands_beyond(const std::string& svg, const std::string& value, double x0, double x1, bool above) {
+    const tal::FigureDrawing d = tal::read_drawing(svg);
+    const tal::DrawnText* label = nullptr;
+    for (const tal::DrawnText& t : d.texts)
+        if (t.text == value && t.bounds().x0 >= 96) label = &t;
+    if (label == nullptr) return false;
+    const tal::DrawnBox b = label->bounds();
+    if (!(tal::DrawnBox{96, 44, 504, 278}.holds(b)) || b.x0 < x0 || b.x1 > x1) return false;
+    const std::string rect = "<rect class=\"talp-b\" x=\"" + tal::fixed1(x0) + "\" y=\"";
+    const size_t at = svg.find(rect);
+    if (at == std::string::npos) return false;
+    const double top = std::stod(svg.substr(at + rect.size()));
+    const size_t h = svg.find("height=\"", at);
+    const double bottom = top + std::stod(svg.substr(h + 8));
+    return above ? b.y1 < top : b.y0 > bottom;
+}
+
 TEST(BarChart, SingleBarLabelsAndEmptyCharts) {
     std::string svg = tal::bar_chart_svg({"only"}, {{"g", {2.0}}}, {}, "x", "y", "note");
     EXPECT_TRUE(has(svg, "<rect class=\"talp-b\" x=\"270.0\" y=\"")) << svg;
     EXPECT_TRUE(has(svg, "width=\"59.0\""));
     EXPECT_TRUE(has(svg, "<text class=\"talp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">only</text>"));
-    EXPECT_TRUE(has(svg, "text-anchor=\"middle\">2</text>"));
+    EXPECT_TRUE(value_stands_beyond(svg, "2", 270, 329, true)) << svg;
     EXPECT_FALSE(has(svg, "talp-lt"));
     renders(svg);
     EXPECT_EQ(tal::bar_chart_svg({}, {{"g", {1.0}}}, {}, "", "", ""), "");
@@ -46,15 +67,19 @@ TEST(BarChart, LinearAndLogarithmicScales) {
     std::string log_svg = tal::bar_chart_svg({"a", "b"}, {{"g", {5.0, 60000.0}}}, {}, "", "", "");
     EXPECT_TRUE(has(log_svg, "y=\"" + fixed(bar_y(60000, 5 / 1.3, 78000, true)) + "\"")) << log_svg;
     EXPECT_TRUE(has(log_svg, "y=\"" + fixed(bar_y(5, 5 / 1.3, 78000, true)) + "\""));
+    // A linear scale from below zero, its top leaving room above the longest bar for its value.
     std::string linear = tal::bar_chart_svg({"a", "b"}, {{"g", {5.0, 40000.0}}}, {}, "", "", "");
-    EXPECT_TRUE(has(linear, "y=\"" + fixed(bar_y(40000, -2400, 42400, false)) + "\"")) << linear;
+    EXPECT_TRUE(value_stands_beyond(linear, "4e+04", 372, 431, true)) << linear;
+    EXPECT_TRUE(value_stands_beyond(linear, "5", 168, 227, true)) << linear;
     std::string zeros = tal::bar_chart_svg({"a"}, {{"g", {0.0}}}, {}, "", "", "");
     EXPECT_TRUE(has(zeros, "y=\"161.0\" width=\"59.0\" height=\"0.5\"")) << zeros;
     std::string negative = tal::bar_chart_svg({"a", "b"}, {{"g", {-2.0, 2.0}}}, {}, "", "", "");
-    // -2 hangs from the zero line at 161; its label sits 13 below its lower end.
-    double low_end = bar_y(-2, -2.24, 2.24, false);
-    EXPECT_TRUE(has(negative, "y=\"161.0\"")) << negative;
-    EXPECT_TRUE(has(negative, "y=\"" + fixed(low_end + 13) + "\" text-anchor=\"middle\">-2</text>")) << negative;
+    // -2 hangs from the zero line, half way down the even scale; its value stands below its lower end.
+    const std::string hanging = "<rect class=\"talp-b\" x=\"168.0\" y=\"";
+    ASSERT_TRUE(has(negative, hanging)) << negative;
+    EXPECT_NEAR(std::stod(negative.substr(negative.find(hanging) + hanging.size())), 161, 1) << negative;
+    EXPECT_TRUE(value_stands_beyond(negative, "-2", 168, 227, false)) << negative;
+    EXPECT_TRUE(value_stands_beyond(negative, "2", 372, 431, true)) << negative;
     renders(log_svg);
     renders(negative);
 }
@@ -116,6 +141,45 @@ TEST(LinePlot, LogarithmicYAndEqualXEnds) {
     EXPECT_TRUE(has(svg, "cy=\"" + fixed(y1) + "\"")) << svg;
     renders(svg);
 }
+
+struct ZigzagCase {
+    const char* name;
+    std::vector<double> ys;
+    size_t marked;
+};
+
+class MarkedZigzag : public ::testing::TestWithParam<ZigzagCase> {};
+
+// A series zigzagging across the whole plot leaves no clear place near its points for a long label:
+// the value axis then leaves room beyond the marked extreme point, and the label stands there clear
+// of every line, whole inside the frame.
+TEST_P(MarkedZigzag, TheMarkedPointsLabelStandsClear) {
+    const ZigzagCase& c = GetParam();
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = static_cast<double>(c.ys.size() - 1);
+    PlotSeries series{"total", {}};
+    for (size_t i = 0; i < c.ys.size(); ++i) series.points.push_back({true, static_cast<double>(i), c.ys[i]});
+    plot.series = {series};
+    plot.marker = std::pair{static_cast<double>(c.marked), c.ys[c.marked]};
+    plot.marker_label = "total = 10 at t = 2";
+    const std::string svg = tal::line_plot_svg(plot);
+    const tal::FigureDrawing d = tal::read_drawing(svg);
+    const auto label = std::find_if(d.texts.begin(), d.texts.end(),
+                                    [](const auto& t) { return t.text.starts_with("total"); });
+    ASSERT_NE(label, d.texts.end()) << svg;
+    EXPECT_TRUE((tal::DrawnBox{96, 44, 504, 278}.holds(label->bounds()))) << svg;
+    for (const tal::DrawnSegment& line : d.strokes) EXPECT_FALSE(tal::text_meets_segment(*label, line)) << svg;
+    for (const tal::DrawnMark& m : d.marks)
+        EXPECT_TRUE((tal::DrawnBox{96, 44, 504, 278}.holds({m.x - m.r, m.y - m.r, m.x + m.r, m.y + m.r}))) << svg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, MarkedZigzag,
+                         ::testing::Values(ZigzagCase{"peak", {10, 5, 10, 5, 10, 5, 10}, 2},
+                                           ZigzagCase{"trough", {10, 5, 10, 5, 10, 5, 10}, 3},
+                                           ZigzagCase{"negative_peak", {-1, -8, -1, -8, -1, -8, -1, -8, -1}, 4},
+                                           ZigzagCase{"one_step", {3, 7}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinePlot, BandsMarkerAndLegend) {
     tal::LinePlot plot;

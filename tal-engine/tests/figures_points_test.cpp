@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "figures_fixtures.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/figures/points.hpp"
 
 namespace {
@@ -92,5 +93,41 @@ TEST(VectorsFigure, FromTheOriginWithOneUnit) {
     EXPECT_FALSE(tal::points_figure(context({{"u", InputValue::text("1, 0")}, {"v", InputValue::text("0, 1")}},
                                             {{"y", "", "", Value::number(1.0)}})));
 }
+
+struct VectorCase {
+    const char* name;
+    const char* u;
+    const char* v;
+    const char* s;  // the answer's vector
+};
+
+class VectorNames : public ::testing::TestWithParam<VectorCase> {};
+
+// Every vector's name is drawn, clear of every arrow, the frame and the other texts, wherever the
+// tips fall and even when two tips are one.
+TEST_P(VectorNames, StandClearOfEverything) {
+    const VectorCase& c = GetParam();
+    auto figure = tal::points_figure(
+        context({{"u", InputValue::text(c.u)}, {"v", InputValue::text(c.v)}}, {{"s", "m", "", parse(c.s)}}));
+    ASSERT_TRUE(figure);
+    const tal::FigureDrawing d = tal::read_drawing(figure->body);
+    size_t names = 0;
+    for (size_t i = 0; i < d.texts.size(); ++i) {
+        const tal::DrawnText& t = d.texts[i];
+        names += t.text.starts_with("u (") || t.text.starts_with("v (") || t.text.starts_with("s (");
+        for (const tal::DrawnSegment& line : d.strokes)
+            EXPECT_FALSE(tal::text_meets_segment(t, line)) << t.text << " meets a " << line.css_class << " line";
+        for (size_t j = i + 1; j < d.texts.size(); ++j)
+            EXPECT_FALSE(tal::texts_meet(t, d.texts[j])) << t.text << " meets " << d.texts[j].text;
+    }
+    EXPECT_EQ(names, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tips, VectorNames,
+                         ::testing::Values(VectorCase{"two_tips_are_one", "10, 0", "10, 0", "[10, 0]"},
+                                           VectorCase{"tip_at_the_top", "0, 2", "0.5, 0.5", "[0.6667, 0.3333]"},
+                                           VectorCase{"all_negative", "-5, -3", "-0.001, -4000", "[-5, -3]"},
+                                           VectorCase{"close_tips", "1, 1", "1.01, 1", "[1, 1.01]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -64,7 +64,10 @@ TEST(LetterShifts, ShiftsAlongTheAlphabet) {
     auto abc = tal::letter_shift_figure(shift_context("abc", {{"out", "", "", Value::string("BCD")}}));
     ASSERT_TRUE(abc);
     EXPECT_EQ(bar_labels(abc->body), (std::vector<std::string>{"aB", "bC", "cD"}));
-    EXPECT_NE(abc->body.find("text-anchor=\"middle\">1</text>"), std::string::npos);
+    // Each bar's value, 1, written over it.
+    const size_t value = abc->body.find("<text class=\"talp-bt\"");
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_EQ(abc->body.substr(abc->body.find('>', value), 9), ">1</text>");
     EXPECT_EQ(abc->title, "How far each letter of seq moves");
     EXPECT_EQ(abc->caption,
               "For each letter of seq and the same position of out: how many places along the "

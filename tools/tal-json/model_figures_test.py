@@ -320,9 +320,11 @@ def check_marked_rows_ecology_kinetics(d):
                         {"S": "[[1, -1, 0, 0], [0, 1, -1, -1]]", "lb": "[0, 0, 0, 0]", "ub": "[10, 8, 100, 3]",
                          "c": "[0, 0, 1, 0]"}, "network")
     if root is not None:
-        labels = {t.text: (t.get("x"), t.get("y")) for t in texts(root, "talp-vt")}
-        expect(labels.get("R1 [0, 10]") == ("150.0", "216.0") and labels.get("R2 [0, 8]") == ("260.0", "66.0")
-               and labels.get("R4 [0, 3]") == ("440.0", "230.0") and "* R3 [0, 100]" in labels, f"flux {labels}")
+        # The arc's label over the arc, above the metabolites' row; the uptake's and outputs' under it.
+        labels = {t.text: float(t.get("y")) for t in texts(root, "talp-vt")}
+        expect(sorted(labels) == ["* R3 [0, 100]", "R1 [0, 10]", "R2 [0, 8]", "R4 [0, 3]"]
+               and labels["R2 [0, 8]"] < 102 and all(labels[k] > 138 for k in labels if k != "R2 [0, 8]"),
+               f"flux {labels}")
     rec, root = record_of(d, "bio_michaelis_menten_progress", {"S0": "10", "Vmax": "1", "Km": "2", "t": "5"},
                           "kinetics")
     if root is not None:

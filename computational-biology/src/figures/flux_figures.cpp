@@ -7,6 +7,7 @@
 
 #include "figures/kit_chart.hpp"
 #include "figures/phylogeny_figures.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 
@@ -19,10 +20,24 @@ using figs::fixed1;
 constexpr size_t max_metabolites = 6;
 constexpr size_t max_reactions = 8;
 
-void reaction_label(std::string& body, std::string_view text, double x, double y) {
-    body += fmt::format(
-        "<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>",
-        fixed1(x), fixed1(y), figs::svg_escape(text));
+struct ReactionLabel {
+    std::string text;
+    tal::DrawnPoint at;  // the arrow's free end, or the top of an arc between two metabolites
+};
+
+// The reactions' labels, after every arrow is drawn, each centred at its arrow's free end (under it
+// first) or over its arc, placed clear of every arrow, circle and label before it.
+void place_reaction_labels(std::string& body, const std::vector<ReactionLabel>& labels) {
+    for (const ReactionLabel& label : labels) {
+        tal::LabelRequest request;
+        request.text = label.text;
+        request.css_class = "talp-vt";
+        request.font_px = 11;
+        request.at = label.at;
+        request.room = {4, 30, 516, 238};
+        request.centred = true;
+        body += tal::place_label(body, request).svg;
+    }
 }
 
 }  // namespace
@@ -63,6 +78,7 @@ Figure flux_balance_figure(tal::FigureContext& context) {
     }
     std::vector<double> uptakes(m, 0), outputs(m, 0);
     std::vector<std::pair<size_t, size_t>> arcs;
+    std::vector<ReactionLabel> labels;
     for (size_t j = 0; j < n; ++j) {
         std::optional<size_t> consumed, produced;
         for (size_t i = 0; i < m; ++i) {
@@ -79,12 +95,12 @@ Figure flux_balance_figure(tal::FigureContext& context) {
             size_t p = *produced;
             double k = uptakes[p]++;
             draw_arrow(body, cls, x[p] - 20 - 70 * k, 200 + 14 * k, x[p] - 8, 136);
-            reaction_label(body, label, x[p] - 20 - 70 * k, 216 + 14 * k);
+            labels.push_back({label, {x[p] - 20 - 70 * k, 200 + 14 * k}});
         } else if (!produced) {
             size_t q = *consumed;
             double k = outputs[q]++;
             draw_arrow(body, cls, x[q] + 8, 136, x[q] + 20 + 70 * k, 200 + 14 * k);
-            reaction_label(body, label, x[q] + 20 + 70 * k, 216 + 14 * k);
+            labels.push_back({label, {x[q] + 20 + 70 * k, 200 + 14 * k}});
         } else {
             size_t a = *consumed, b = *produced;
             double k = static_cast<double>(std::count_if(arcs.begin(), arcs.end(), [&](const auto& pair) {
@@ -96,9 +112,10 @@ Figure flux_balance_figure(tal::FigureContext& context) {
             body += fmt::format("<path class=\"{}\" fill=\"none\" d=\"M{},102 Q{},{} {},100\"/>", cls, fixed1(x[a]),
                                 fixed1(mid), fixed1(102 - 1.6 * h), fixed1(x[b] - 4));
             draw_arrow(body, cls, x[b] - 10, 90, x[b] - 3, 101);
-            reaction_label(body, label, mid, 98 - 0.8 * h);
+            labels.push_back({label, {mid, 102 - 0.8 * h}});
         }
     }
+    place_reaction_labels(body, labels);
     body +=
         "<text class=\"talp-lt\" x=\"16\" y=\"250\">* the reaction the objective maximises; [lower, upper] flux "
         "bounds</text>";

@@ -145,6 +145,9 @@ Point positive_range(std::span<const double> values) {
     return finite_range(kept);
 }
 
+// The value ticks' numbers are never made smaller than this to clear the axis title.
+constexpr double least_tick_px = 9;
+
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
                 std::string_view x_title, std::string_view y_title, std::string_view heading,
                 std::span<const Point> held, double held_radius) {
@@ -168,11 +171,27 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
         s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"300\" text-anchor=\"middle\">{}</text>", px,
                          svg_escape(sig4(t)));
     }
-    for (double t : tal::tick_values(plot.y, tal::model_ticks)) {
+    // The value ticks' numbers stand between the turned axis title and the frame: all one size, made
+    // smaller together when the widest would reach the title.
+    const std::vector<double> y_ticks = tal::tick_values(plot.y, tal::model_ticks);
+    const tal::ClassFont tick_font = tal::class_font("talp-t");
+    const tal::ClassFont title_font = tal::class_font("talp-l");
+    const double tick_room = 78 - (16 + 0.24 * title_font.font_px + 3);
+    double tick_px = tick_font.font_px;
+    auto widest = [&](double px) {
+        double w = 0;
+        for (double t : y_ticks) w = std::max(w, tal::figure_text_width(sig4(t), px, tick_font.face));
+        return w;
+    };
+    while (tick_px > least_tick_px && widest(tick_px) > tick_room) tick_px -= 1;
+    const std::string tick_style = tick_px == tick_font.font_px
+                                       ? std::string()
+                                       : fmt::format(" style=\"font-size:{}px\"", shortest(tick_px));
+    for (double t : y_ticks) {
         double py = tal::axis_position(plot.y, t);
         s += fmt::format("<line class=\"talp-g\" x1=\"84\" y1=\"{0}\" x2=\"500\" y2=\"{0}\"/>", fixed1(py));
-        s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
-                         svg_escape(sig4(t)));
+        s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\"{}>{}</text>", fixed1(py + 5),
+                         tick_style, svg_escape(sig4(t)));
     }
     s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
     s += fmt::format("<text class=\"talp-l\" x=\"292.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
@@ -309,9 +328,9 @@ void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!label.empty()) place_plot_label(plot, "talp-mt", label, {px, py}, marker_radius);
 }
 
-void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
-                      bool along_line) {
-    if (text.empty()) return;
+bool place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line, bool only_clear) {
+    if (text.empty()) return false;
     tal::LabelRequest request;
     request.text = std::string(text);
     request.css_class = std::string(css_class);
@@ -320,11 +339,13 @@ void place_plot_label(Plot& plot, std::string_view css_class, std::string_view t
     request.room = {left_px, top_px, right_px, bottom_px};
     request.along_line = along_line;
     const tal::PlacedLabel placed = tal::place_label(plot.body, request);
+    if (only_clear && !placed.clear) return false;
     plot.body += placed.svg;
     // The legend, placed last, keeps clear of the label as of the points.
     const tal::DrawnBox& b = placed.box;
     for (double fx : {0.0, 0.5, 1.0})
         for (double fy : {0.0, 1.0}) plot.points.emplace_back(b.x0 + fx * (b.x1 - b.x0), b.y0 + fy * (b.y1 - b.y0));
+    return true;
 }
 
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
@@ -343,7 +364,8 @@ void draw_reference_line(Plot& plot, std::string_view label, double y) {
     if (!drawable(plot.y, y) || !inside(plot.y, y)) return;
     double py = tal::axis_position(plot.y, y);
     plot.body += fmt::format("<path class=\"talp-c4\" stroke-dasharray=\"5 4\" d=\"M84,{0} L500,{0}\"/>", fixed1(py));
-    place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true);
+    if (!label.empty() && !place_plot_label(plot, "talp-lt", label, {right_px - 4, py}, 0, true, true))
+        plot.legend.push_back({"talp-c4", std::string(label)});
 }
 
 std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,

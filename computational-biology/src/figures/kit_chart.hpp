@@ -90,12 +90,15 @@ void draw_dots(Plot& plot, std::span<const Point> points, std::string_view css_c
 inline constexpr double marker_radius = 6;
 void draw_marker(Plot& plot, std::string_view label, double x, double y);
 // A label for the point at pixel `at` (a mark of radius `clearance` drawn there), or for the line
-// ending there (along_line), placed clear of everything the plot draws so far.
-void place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
-                      bool along_line = false);
+// ending there (along_line), placed clear of everything the plot draws so far. With `only_clear`
+// nothing is drawn when no place is clear; the result tells whether it was drawn.
+bool place_plot_label(Plot& plot, std::string_view css_class, std::string_view text, Point at, double clearance,
+                      bool along_line = false, bool only_clear = false);
 // A text at a pixel position, moved inside the canvas. anchor: "start", "middle" or "end".
 void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class, std::string_view text, double x,
                 double y);
+// A dashed level line across the plot; its label beside the line's end, or in the legend when the
+// plot's lines leave it no clear place there.
 void draw_reference_line(Plot& plot, std::string_view label, double y);
 std::optional<std::vector<Point>> read_point_pairs(const tal::FigureContext& context, std::string_view x_name,
                                                    std::string_view y_name);

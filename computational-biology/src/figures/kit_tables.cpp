@@ -8,6 +8,10 @@
 #include "figures/kit_chart.hpp"
 #include "tal/figures/cell_label.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/drawing.hpp"
+#include "tal/figures/kit.hpp"
+#include "tal/figures/text_measure.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -60,9 +64,18 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     if (!column_title.empty())
         s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                          fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
+    // The turned row title stands by the rows; a title longer than a small table reaches past them,
+    // never into the heading nor past the figure's foot, and is shortened when even that is too short.
+    const tal::ClassFont title_font = tal::class_font("talp-lt");
+    const double title_low = heading.empty() ? 4 : 30, title_high = top + n_rows * q + 12;
+    const std::string title = tal::shorten_to_width(row_title, title_high - title_low, title_font.font_px,
+                                                    title_font.face);
+    const double half = tal::figure_text_width(title, title_font.font_px, title_font.face) / 2;
+    const double title_mid = std::clamp(top + n_rows * q / 2, title_low + half,
+                                        std::max(title_low + half, title_high - half));
     s += fmt::format(
         "<text class=\"talp-lt\" transform=\"translate(18,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        fixed1(top + n_rows * q / 2), svg_escape(row_title));
+        fixed1(title_mid), svg_escape(title));
     double largest = 0;
     for (const auto& row : rows)
         for (const TableCell& cell : row)
@@ -195,6 +208,15 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         if (!std::isfinite(v)) return std::nullopt;
     Plot panel;
     panel.y = bar_value_axis(values);
+    size_t n = values.size();
+    // Room beyond the longest bars, up and down, for the values written past their ends.
+    if (n <= 12) {
+        const double label_room = tal::class_font("talp-vt").font_px + 8;
+        const double most = *std::max_element(values.begin(), values.end());
+        const double least = *std::min_element(values.begin(), values.end());
+        if (most > 0) panel.y = tal::axis_holding(panel.y, {most}, label_room);
+        if (least < 0) panel.y = tal::axis_holding(panel.y, {least}, label_room);
+    }
     std::string& s = panel.body;
     for (double t : tal::tick_values(panel.y, tal::model_ticks)) {
         double py = tal::axis_position(panel.y, t);
@@ -202,7 +224,6 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         s += fmt::format("<text class=\"talp-t\" x=\"78\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(py + 5),
                          svg_escape(tal::format_significant(4, t)));
     }
-    size_t n = values.size();
     std::vector<size_t> lit_bars;  // positions past the last bar are ignored
     for (size_t i : highlighted)
         if (i < n) lit_bars.push_back(i);
@@ -210,19 +231,16 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
     double width = std::min(0.7 * slot, 70.0);
     double y0 = tal::axis_position(panel.y, 0);
     const bool rotated = !category_labels_upright(labels, slot);
+    std::vector<tal::DrawnBox> bars;
     for (size_t i = 0; i < n; ++i) {
         double cx = 84 + (static_cast<double>(i) + 0.5) * slot;
         double py = tal::axis_position(panel.y, values[i]);
         bool lit = lit_bars.empty() || std::find(lit_bars.begin(), lit_bars.end(), i) != lit_bars.end();
+        const double top = std::min(py, y0), height = std::max(std::fabs(py - y0), 0.5);
         s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                         lit ? "talp-b" : "talp-b4", fixed1(cx - width / 2), fixed1(std::min(py, y0)), fixed1(width),
-                         fixed1(std::max(std::fabs(py - y0), 0.5)));
-        if (n <= 12) {
-            std::string value = tal::format_significant(4, values[i]);
-            if (4 + slot >= 7 * static_cast<double>(chars(value)))
-                draw_label(panel, "middle", "talp-vt", value, cx,
-                           values[i] >= 0 ? std::max(56.0, py - 5) : std::max(56.0, py + 15));
-        }
+                         lit ? "talp-b" : "talp-b4", fixed1(cx - width / 2), fixed1(top), fixed1(width),
+                         fixed1(height));
+        bars.push_back({cx - width / 2, top, cx + width / 2, top + height});
         if (rotated) {
             if (i % category_label_step(slot) == 0) s += turned_category_label(labels[i], cx, slot);
         } else draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
@@ -230,6 +248,21 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
     if (*std::min_element(values.begin(), values.end()) < 0)
         s += fmt::format("<path class=\"talp-c4\" d=\"M84,{0} L500,{0}\"/>", fixed1(y0));
     s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
+    // Each value stands beyond its bar's end, placed clear of the frame, every bar and the values
+    // before it; the axis above left room for it there.
+    for (size_t i = 0; n <= 12 && i < n; ++i) {
+        std::string value = tal::format_significant(4, values[i]);
+        if (4 + slot < 7 * static_cast<double>(chars(value))) continue;
+        tal::LabelRequest request;
+        request.text = std::move(value);
+        request.css_class = "talp-vt";
+        const tal::DrawnBox& bar = bars[i];
+        request.at = {(bar.x0 + bar.x1) / 2, values[i] >= 0 ? bar.y0 : bar.y1};
+        request.room = {84, 44, 500, 280};
+        request.centred = true;
+        request.keep_clear = bars;
+        s += tal::place_label(s, request).svg;
+    }
     s += fmt::format(
         "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
         svg_escape(tal::shorten_text(value_title, 32)));

@@ -8,6 +8,7 @@
 #include "figures/kit_chart.hpp"
 #include "figures/sequence_figures.hpp"
 #include "framework/figure_input.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/records.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 using figs::fixed1;
 using figs::Point;
+using figs::shortest;
 using Letters = std::vector<char32_t>;
 
 uint32_t runs_left(const tal::FigureContext& context) {
@@ -93,11 +95,12 @@ Figure window_plot_figure(tal::FigureContext& context, const WindowPlotSetup& se
     figs::Plot plot = figs::plot_frame(
         {1, static_cast<double>(n)}, figs::finite_range(figs::collect_values(points, extra)), false, false, false, true,
         "position in the sequence (window centre)", setup.y_title, "whole sequence: " + sig4(*whole));
-    if (setup.reference) figs::draw_reference_line(plot, setup.reference->label, setup.reference->value);
     figs::draw_curve(plot, points, "talp-c", "", false);
     if (points.size() <= 60) figs::draw_dots(plot, points, "talp-d", 3);
     Point ends[] = {{1, *whole}, {static_cast<double>(n), *whole}};
     figs::draw_curve(plot, ends, "talp-c2", "whole sequence", true);
+    // After the lines, so that its label is placed clear of them.
+    if (setup.reference) figs::draw_reference_line(plot, setup.reference->label, setup.reference->value);
     figs::draw_marker(plot, fmt::format("{} at {}", sig4(highest.second), sig4(highest.first)), highest.first,
                       highest.second);
     std::string caption = fmt::format(
@@ -120,35 +123,49 @@ Figure restriction_map_figure(tal::FigureContext& context) {
     for (double f : *fragments) sum += f;
     if (!(std::fabs(sum - n) <= 0.5)) return std::nullopt;
     auto X = [n](double k) { return 40 + 440 * k / n; };
+    // The heading has a row of its own; under it the cut positions, the map, the fragments' lengths
+    // and the two ends, each row's labels placed clear of each other by the one placer.
     std::string body = fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{} cuts: {}</text>",
                                    figs::svg_escape(*enzyme), positions.size());
     static constexpr std::string_view fragment_classes[] = {"talp-b", "talp-b2", "talp-b3", "talp-b4"};
+    constexpr double map_top = 54, map_bottom = 74, cut_top = 48, cut_bottom = 80;
     double a = 0;
+    std::vector<std::pair<double, std::string>> lengths;
     for (size_t i = 0; i < fragments->size(); ++i) {
         double b = a + (*fragments)[i];
-        body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"40\" width=\"{}\" height=\"20\"/>",
-                            fragment_classes[i % 4], fixed1(X(a)), fixed1(std::max(X(b) - X(a), 1.0)));
-        body += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"78\" text-anchor=\"middle\">{} bp</text>",
-                            fixed1((X(a) + X(b)) / 2), figs::format_number(6, (*fragments)[i]));
+        body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                            fragment_classes[i % 4], fixed1(X(a)), shortest(map_top),
+                            fixed1(std::max(X(b) - X(a), 1.0)), shortest(map_bottom - map_top));
+        lengths.emplace_back((X(a) + X(b)) / 2, figs::format_number(6, (*fragments)[i]) + " bp");
         a = b;
     }
-    for (double p : positions) {
-        std::string x = fixed1(X(p - 1));
-        body += fmt::format("<path class=\"talp-k\" d=\"M{0},34 L{0},66\"/>", x);
-        body += fmt::format(
-            "<text class=\"talp-t\" x=\"{}\" y=\"31\" text-anchor=\"middle\" style=\"font-size:11px\">{}</text>", x,
-            figs::format_number(6, p));
-    }
-    body += "<text class=\"talp-t\" x=\"40\" y=\"96\" style=\"font-size:11px\">1</text>";
+    for (double p : positions)
+        body += fmt::format("<path class=\"talp-k\" d=\"M{0},{1} L{0},{2}\"/>", fixed1(X(p - 1)), shortest(cut_top),
+                            shortest(cut_bottom));
+    auto place = [&body](std::string text, std::string_view css_class, double font_px, tal::DrawnPoint at,
+                         tal::DrawnBox room) {
+        tal::LabelRequest request;
+        request.text = std::move(text);
+        request.css_class = std::string(css_class);
+        request.font_px = font_px;
+        request.at = at;
+        request.room = room;
+        request.centred = true;
+        body += tal::place_label(body, request).svg;
+    };
+    for (double p : positions)
+        place(figs::format_number(6, p), "talp-t", 11, {X(p - 1), cut_top}, {0, 30, 520, cut_top});
+    for (const auto& [x, text] : lengths) place(text, "talp-vt", 0, {x, map_bottom + 4}, {0, map_bottom + 4, 520, 100});
+    body += "<text class=\"talp-t\" x=\"40\" y=\"110\" style=\"font-size:11px\">1</text>";
     body += fmt::format(
-        "<text class=\"talp-t\" x=\"480\" y=\"96\" text-anchor=\"end\" style=\"font-size:11px\">{}</text>",
+        "<text class=\"talp-t\" x=\"480\" y=\"110\" text-anchor=\"end\" style=\"font-size:11px\">{}</text>",
         figs::format_number(6, n));
     std::string caption = fmt::format(
         "{} digest of the {}-base sequence (5' to 3'): the model returns {} cut positions ({}, the first base after "
         "each cut) and the fragment lengths {} bp, each fragment shaded in its own colour.",
         *enzyme, letters->size(), positions.size(), joined_numbers(positions), joined_numbers(*fragments));
     return tal::make_model_figure(
-        context, "digest", fmt::format("Restriction map: where {} cuts the sequence", *enzyme), 110, caption, body);
+        context, "digest", fmt::format("Restriction map: where {} cuts the sequence", *enzyme), 124, caption, body);
 }
 
 Figure restriction_gel_figure(tal::FigureContext& context) {

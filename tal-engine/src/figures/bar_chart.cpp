@@ -8,6 +8,8 @@
 
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/kit.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/sweep.hpp"
 #include "tal/num.hpp"
 
@@ -19,7 +21,6 @@ constexpr double log_scale_ratio = 10000;
 constexpr size_t max_labelled_bars = 16;
 constexpr size_t max_category_labels = 14;
 constexpr double max_bar_width = 60;
-constexpr double min_label_y = 55;
 
 struct Scale {
     FigureAxis axis;
@@ -56,13 +57,21 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
         }
     if (categories.empty() || !any) return {};
     Scale scale = value_scale(min, max);
+    size_t n = categories.size(), g = groups.size();
+    bool labels = n * g <= max_labelled_bars;
+    // Room past the longest bars, up and down, for the values written beyond their ends.
+    if (labels && !scale.axis.log) {
+        const double label_room = class_font("talp-bt").font_px + 8;
+        if (max > 0) scale.axis = axis_holding(scale.axis, {max}, label_room);
+        if (min < 0) scale.axis = axis_holding(scale.axis, {min}, label_room);
+    }
 
     std::string svg;
     draw_axes(svg, std::nullopt, scale.axis, x_title, y_title, header);
-    size_t n = categories.size(), g = groups.size();
     double slot = 408.0 / static_cast<double>(n);
     double w = std::min(0.78 * slot / static_cast<double>(g), max_bar_width);
-    bool labels = n * g <= max_labelled_bars;
+    std::vector<DrawnBox> bars;
+    std::vector<std::pair<DrawnPoint, std::string>> values;
     size_t label_step = std::max<size_t>(1, (n + max_category_labels - 1) / max_category_labels);
     size_t label_length = n < 9 ? 12 : 6;
     double y0 = scale.baseline();
@@ -82,15 +91,26 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
             double top = std::min(y, y0);
             svg += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", css, fixed1(start),
                                fixed1(top), fixed1(std::max(w - 1, 1.0)), fixed1(std::max(std::fabs(y - y0), 0.5)));
-            if (!labels) continue;
-            double label_y = (scale.axis.log || v >= 0) ? top - 4 : top + std::fabs(y - y0) + 13;
-            svg += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                               fixed1(start + w / 2), fixed1(std::max(label_y, min_label_y)),
-                               escape_markup(format_significant(4, v)));
+            const double bottom = top + std::max(std::fabs(y - y0), 0.5);
+            bars.push_back({start, top, start + std::max(w - 1, 1.0), bottom});
+            if (labels)
+                values.emplace_back(DrawnPoint{start + w / 2, (scale.axis.log || v >= 0) ? top : bottom},
+                                    format_significant(4, v));
         }
         if (k % label_step == 0)
             svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>",
                                fixed1(centre), escape_markup(shorten_text(categories[k], label_length)));
+    }
+    // Each value beyond its bar's end, placed clear of the frame, every bar and the values before it.
+    for (auto& [at, text] : values) {
+        LabelRequest request;
+        request.text = std::move(text);
+        request.css_class = "talp-bt";
+        request.at = at;
+        request.room = {96, 44, 504, 278};
+        request.centred = true;
+        request.keep_clear = bars;
+        svg += place_label(svg, request).svg;
     }
     if (g >= 2) {
         std::vector<LegendItem> items;

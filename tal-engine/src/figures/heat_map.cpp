@@ -29,17 +29,29 @@ constexpr size_t row_label_length = 10;
 constexpr size_t title_length = 70;
 constexpr double cell_inset = 2;
 constexpr double least_cell_font = 6;
+// A cut column label keeps at least one character after its "..".
+constexpr size_t least_tail = 3;
 
 // The labels under the columns, all by one rule: whole when the fonts set every drawn one inside its
-// columns, else each cut to its last characters alike, so that one row never mixes whole and cut labels.
+// columns, else each cut alike to its last characters, as many as the fonts set inside the columns
+// for every drawn one (at most `tail`), so that one row never mixes whole and cut labels.
 std::vector<std::string> column_labels_drawn(const std::vector<std::string>& labels, size_t step, double width,
                                              double font_px, size_t tail) {
-    bool all_fit = true;
-    for (size_t j = 0; j < labels.size(); j += step)
-        if (figure_text_width(labels[j], std::round(font_px)) > width - 4) all_fit = false;
-    std::vector<std::string> drawn;
-    for (const std::string& label : labels) drawn.push_back(all_fit ? label : shorten_tail(label, tail));
-    return drawn;
+    auto cut_to = [&](size_t n) {
+        std::vector<std::string> drawn;
+        for (const std::string& label : labels) drawn.push_back(n == 0 ? label : shorten_tail(label, n));
+        return drawn;
+    };
+    auto all_fit = [&](const std::vector<std::string>& drawn) {
+        for (size_t j = 0; j < drawn.size(); j += step)
+            if (figure_text_width(drawn[j], std::round(font_px)) > width - 4) return false;
+        return true;
+    };
+    for (size_t n : {size_t{0}, tail})
+        if (std::vector<std::string> drawn = cut_to(n); all_fit(drawn)) return drawn;
+    for (size_t n = tail; n-- > least_tail;)
+        if (std::vector<std::string> drawn = cut_to(n); all_fit(drawn)) return drawn;
+    return cut_to(least_tail);
 }
 
 }  // namespace

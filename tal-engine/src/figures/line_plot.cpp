@@ -122,9 +122,10 @@ void draw_bands(std::string& svg, const std::vector<BandSample>& samples, const 
     }
 }
 
-void draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, const FigureAxis& y) {
+// The marked point and its label; whether the label found a clear place.
+bool draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, const FigureAxis& y) {
     auto [mx, my] = *plot.marker;
-    if (y.log && !(my > 0)) return;
+    if (y.log && !(my > 0)) return true;
     double px = axis_position(x, mx), py = axis_position(y, my);
     svg += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
                        marker_radius);
@@ -134,7 +135,9 @@ void draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, co
     label.at = {px, py};
     label.clearance = marker_radius;
     label.room = {96, 44, 504, 278};
-    svg += place_label(svg, label).svg;
+    const PlacedLabel placed = place_label(svg, label);
+    svg += placed.svg;
+    return placed.clear;
 }
 
 // Whether a series draws a dot at each of its points.
@@ -144,8 +147,9 @@ bool draws_dots(const LinePlot& plot, const PlotSeries& s) {
                                              [](const PathPoint& p) { return p.present; })) < few_points;
 }
 
-// The axes moved out so that every dot and the marked point are drawn whole inside the frame.
-void hold_marks(const LinePlot& plot, FigureAxis& x, std::optional<FigureAxis>& y) {
+// The axes moved out so that every dot and the marked point are drawn whole inside the frame, the
+// marked point with `label_room` more pixels beyond it up and down.
+void hold_marks(const LinePlot& plot, FigureAxis& x, std::optional<FigureAxis>& y, double label_room) {
     if (!y) return;
     std::vector<double> dot_x, dot_y;
     for (const PlotSeries& s : plot.series) {
@@ -162,17 +166,15 @@ void hold_marks(const LinePlot& plot, FigureAxis& x, std::optional<FigureAxis>& 
     *y = axis_holding(*y, dot_y, dot_radius + 1);
     if (plot.marker) {
         x = axis_holding(x, {plot.marker->first}, marker_radius + 2);
-        *y = axis_holding(*y, {plot.marker->second}, marker_radius + 2);
+        *y = axis_holding(*y, {plot.marker->second}, marker_radius + 2 + label_room);
     }
 }
 
-}  // namespace
-
-std::string line_plot_svg(const LinePlot& plot) {
+std::string drawn_line_plot(const LinePlot& plot, double label_room, bool& label_clear) {
     std::string svg;
     FigureAxis x = x_axis(plot);
     std::optional<FigureAxis> y = y_axis(plot);
-    hold_marks(plot, x, y);
+    hold_marks(plot, x, y, label_room);
     if (!plot.bands.empty()) draw_bands(svg, plot.bands, x);
     draw_axes(svg, x, y, plot.x_title, plot.y_title, plot.header);
     if (!y) return svg;
@@ -200,8 +202,21 @@ std::string line_plot_svg(const LinePlot& plot) {
             items.push_back(LegendItem{plot.series[u].name, cycle_class("talp-b", u)});
         draw_legend(svg, items);
     }
-    if (plot.marker) draw_marker(svg, plot, x, *y);
+    if (plot.marker) label_clear = draw_marker(svg, plot, x, *y);
     return svg;
+}
+
+}  // namespace
+
+std::string line_plot_svg(const LinePlot& plot) {
+    bool clear = true;
+    std::string svg = drawn_line_plot(plot, 0, clear);
+    if (clear) return svg;
+    // The lines leave the marked point's label no clear place: the value axis leaves a label's height
+    // beyond the point, where the lines through an extreme point do not go.
+    const double room = class_font("talp-mt").font_px + 8;
+    std::string roomier = drawn_line_plot(plot, room, clear);
+    return clear ? roomier : svg;
 }
 
 }  // namespace tal

@@ -17,6 +17,7 @@ namespace {
 constexpr double point_gap = 3;
 constexpr double stroke_pad = 1.5;
 constexpr double text_pad = 2;
+constexpr double frame_margin = stroke_pad + 0.5;
 // A label made smaller is never below this share of its size.
 constexpr double least_share = 0.8;
 // How far a label may stand away from its point, with a leader line, and the steps tried.
@@ -72,22 +73,30 @@ private:
     const LabelRequest& m_request;
 };
 
+// The start of a span of that size moved back inside [low, high], `margin` from its edges, when it
+// fits there at all.
+double slide_into(double at, double size, double low, double high, double margin) {
+    return size + 2 * margin > high - low ? at : std::clamp(at, low + margin, high - margin - size);
+}
+
 // The ink box of a label of width w and size f with its corner, edge or middle at the position
 // around the point: right and above first, as a reader looks for it.
 // A position that would stick out of the room is slid back into it along the side of the point it
 // stands on, so a long label above its point may reach left of it rather than out of the plot.
-std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, bool along_line, const DrawnBox& room) {
+std::vector<DrawnBox> around(DrawnPoint p, double w, double f, double g, const LabelRequest& request) {
+    const DrawnBox& room = request.room;
     const double h = f;  // ascent and descent together
     std::vector<DrawnBox> out;
-    auto slide = [](double at, double size, double low, double high) {
-        return size + 2 > high - low ? at : std::clamp(at, low + 1, high - 1 - size);
-    };
     auto add = [&](double left, double top) {
-        left = slide(left, w, room.x0, room.x1);
-        top = slide(top, h, room.y0, room.y1);
+        left = slide_into(left, w, room.x0, room.x1, 1);
+        top = slide_into(top, h, room.y0, room.y1, 1);
         out.push_back(DrawnBox{left, top, left + w, top + h});
     };
-    if (along_line) {
+    if (request.centred) {
+        add(p.x - w / 2, p.y - g - h);
+        add(p.x - w / 2, p.y + g);
+    }
+    if (request.along_line) {
         // Above and below the line, ending at its end, then starting there.
         add(p.x - w, p.y - g - h);
         add(p.x - w, p.y + g);
@@ -144,29 +153,39 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
     for (double f : sizes) {
         if (chosen) break;
         const double w = figure_text_width(request.text, f, font.face);
-        for (const DrawnBox& box : around(request.at, w, f, g, request.along_line, request.room))
+        for (const DrawnBox& box : around(request.at, w, f, g, request))
             if (consider(Candidate{box, f, false}, std::nullopt)) break;
     }
-    // Standing away at its size, nearest first, with a leader line back to the point.
-    const double w = figure_text_width(request.text, font.font_px, font.face);
-    const double h = font.font_px;
-    for (double d = 2 * g + step_away; d <= farthest_away && !chosen; d += step_away)
-        for (int k = 0; k < directions && !chosen; ++k) {
-            const double t = 2 * std::numbers::pi * k / directions;
-            const double ux = std::cos(t), uy = -std::sin(t);
-            const double cx = request.at.x + ux * d + (ux > 0.3 ? w / 2 : ux < -0.3 ? -w / 2 : 0);
-            const double cy = request.at.y + uy * d + (uy > 0.3 ? h / 2 : uy < -0.3 ? -h / 2 : 0);
-            const DrawnBox box{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
-            const DrawnPoint near = nearest_on_box(box, request.at);
-            const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
-            if (len <= request.clearance + leader_gap + 1) continue;
-            const double vx = (near.x - request.at.x) / len, vy = (near.y - request.at.y) / len;
-            const DrawnSegment leader{
-                {request.at.x + vx * (request.clearance + 1), request.at.y + vy * (request.clearance + 1)},
-                {near.x - vx * leader_gap, near.y - vy * leader_gap},
-                "talp-c4"};
-            consider(Candidate{box, font.font_px, true}, leader);
-        }
+    // Standing away, nearest first, with a leader line back to the point: at its size, then smaller.
+    auto stand_away = [&](double f) {
+        const double w = figure_text_width(request.text, f, font.face);
+        const double h = f;
+        for (double d = 2 * g + step_away; d <= farthest_away; d += step_away)
+            for (int k = 0; k < directions; ++k) {
+                const double t = 2 * std::numbers::pi * k / directions;
+                const double ux = std::cos(t), uy = -std::sin(t);
+                const double cx = request.at.x + ux * d + (ux > 0.3 ? w / 2 : ux < -0.3 ? -w / 2 : 0);
+                const double cy = request.at.y + uy * d + (uy > 0.3 ? h / 2 : uy < -0.3 ? -h / 2 : 0);
+                // Slid inside the room clear of a frame on its edges, so that a point near the edge
+                // may lead to a label standing over it.
+                const double left = slide_into(cx - w / 2, w, request.room.x0, request.room.x1, frame_margin);
+                const double top = slide_into(cy - h / 2, h, request.room.y0, request.room.y1, frame_margin);
+                const DrawnBox box{left, top, left + w, top + h};
+                const DrawnPoint near = nearest_on_box(box, request.at);
+                const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
+                if (len <= request.clearance + leader_gap + 1) continue;
+                const double vx = (near.x - request.at.x) / len, vy = (near.y - request.at.y) / len;
+                const DrawnSegment leader{
+                    {request.at.x + vx * (request.clearance + 1), request.at.y + vy * (request.clearance + 1)},
+                    {near.x - vx * leader_gap, near.y - vy * leader_gap},
+                    "talp-c4"};
+                if (consider(Candidate{box, f, true}, leader)) return;
+            }
+    };
+    for (double f : sizes) {
+        if (chosen) break;
+        stand_away(f);
+    }
     const Candidate c = chosen.value_or(least_crowded);
 
     PlacedLabel placed;

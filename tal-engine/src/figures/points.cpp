@@ -9,6 +9,7 @@
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/placer.hpp"
 #include "tal/figures/sweep.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -24,6 +25,7 @@ constexpr size_t max_squares = 40;
 constexpr size_t max_legend_labels = 4;
 constexpr size_t max_vectors = 5;
 constexpr double tiny = 1e-300;
+constexpr double vector_tip_radius = 4.5;
 
 struct XY {
     double x = 0;
@@ -231,17 +233,22 @@ std::optional<DrawnFigure> draw_vectors(const EngineFigureContext& context, std:
         double px = plane.px(v.x), py = plane.py(v.y);
         std::string line_class = v.from_answer ? cycle_class("talp-c", i % 3) : "talp-c4";
         std::string dot_class = v.from_answer ? cycle_class("talp-d", i % 3) : "talp-d4";
-        std::string label = fmt::format("{} ({}, {})", v.name, sig4(v.x), sig4(v.y));
-        double width = static_cast<double>(text::char_count(label)) * 7.6;
-        bool start = px + 7 + width <= 516;
-        double tx = start ? px + 7 : std::max(px - 7, width + 4);
-        double ty = std::max(py - 7, 16.0);
         svg += fmt::format(
             "<line class=\"{0}\" x1=\"{1}\" y1=\"{2}\" x2=\"{3}\" y2=\"{4}\"/><circle class=\"{5}\" cx=\"{3}\" cy=\"{4}\" "
-            "r=\"4.5\"/><text class=\"talp-bt\" x=\"{6}\" y=\"{7}\" text-anchor=\"{8}\">{9}</text>",
-            line_class, fixed1(ox), fixed1(oy), fixed1(px), fixed1(py), dot_class, fixed1(tx), fixed1(ty),
-            start ? "start" : "end", escape_markup(label));
+            "r=\"{6}\"/>",
+            line_class, fixed1(ox), fixed1(oy), fixed1(px), fixed1(py), dot_class, vector_tip_radius);
         listed += (i ? ", " : "") + fmt::format("{} = ({}, {})", v.name, sig4(v.x), sig4(v.y));
+    }
+    // The names after every arrow is drawn, so that each is placed clear of all of them, of the
+    // frame and of the names before it; two equal vectors share a tip but not a place.
+    for (const PlaneVector& v : vectors) {
+        LabelRequest request;
+        request.text = fmt::format("{} ({}, {})", v.name, sig4(v.x), sig4(v.y));
+        request.css_class = "talp-bt";
+        request.at = {plane.px(v.x), plane.py(v.y)};
+        request.clearance = vector_tip_radius;
+        request.room = {96, 44, 504, 278};
+        svg += place_label(svg, request).svg;
     }
     DrawnFigure figure;
     figure.body = std::move(svg);
