@@ -1,9 +1,10 @@
-// Every door that reads what a person wrote for an input must read it alike: a question, a solve
-// request, the window's set step with its form, and the planner's set sentence. A corpus of value
-// texts, made here from every input of every capability (its worked example written the ways people
-// write values, and stray), goes through the four doors; a text that gives a value at one door and a
-// refusal at another, two different values, or two different reasons fails the test. The texts that
-// differ are printed grouped by the two doors that disagree.
+// Every door that reads what a person wrote for an input must read it alike, in every wording it
+// reads: a question (after each of its carriers, by the input's meaning, in its documented
+// question's slot), a solve request, the window's set step with its form, and the planner's set
+// sentences. A corpus of value texts, made here from every input of every capability (its worked
+// example written the ways people write values, and stray), goes through every wording; a text that
+// gives a value at one and a refusal at another, two different values, or two different reasons
+// fails the test. The texts that differ are printed grouped by the two wordings that disagree.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -676,13 +677,14 @@ std::string shown(const DoorResult& r) {
     return "value " + (value ? tal::json::write(*value) : std::string("?"));
 }
 
-// The texts two doors still read differently, each with the pairs of doors that differ on it. One
-// kind is left: a stop word before the next "symbol =", which a question may pass over as prose
-// ("C = 80 the, R = 20") where the other doors refuse it; the question is refused all the same,
-// for the words it lacks. The file only
-// shrinks: a text or pair not in it fails the test, and so does one in it that the doors now read
-// alike, so a door mended takes its rows out. Two values for one text is never a row: no door may
-// read a text silently otherwise than solving it.
+// The texts two doors still read differently, each with the pairs of wordings that differ on it.
+// Every row left is the question's: a value after its carrier words other than "=" and ":" ("Km is
+// 3"), its stated numbers ("with a Michaelis constant of 2%"), numbered lines, marks and stray texts
+// its reader of a question takes otherwise than the one reader of a value's text, and a stop word
+// before the next "symbol =" ("C = 80 the, R = 20"). The file only shrinks: a text or pair not in
+// it fails the test, and so does one in it that the doors now read alike, so a door mended takes
+// its rows out. Two values for one text is never a row: no door may read a text silently otherwise
+// than solving it.
 const std::string known_file = std::string(TAL_TEST_DATA) + "/value_doors_differing.txt";
 
 std::string known_line(const ValueText& t, const std::string& pairs) {

@@ -540,10 +540,14 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
         if (auto found = find_phrase(slice(words, k, words.size()), phrase); found && *found == 0)
             from = std::max(from, k + static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1);
     const std::vector<Word> name = name_words(words, skipped, k);
-    // A symbol is a whole name: "set s 1 to 20" names s, and "1" begins its value, which no
-    // connector may cut.
-    if (name.size() > 1 && std::any_of(view.fields.begin(), view.fields.end(),
-                                       [&](const ViewField& f) { return f.symbol == name.front().text; }))
+    // A number after a symbol begins its value ("set s 1 to 20" names s, and "1 to 20" is no value a
+    // connector may cut), whatever words of the meaning hold numbers.
+    const bool symbol_first = !name.empty() &&
+                              std::any_of(view.fields.begin(), view.fields.end(),
+                                          [&](const ViewField& f) { return f.symbol == name.front().text; });
+    if (symbol_first && std::any_of(name.begin() + 1, name.end(), [](const Word& word) {
+            return !word.text.empty() && tal::text::is_digit(static_cast<unsigned char>(word.text.front()));
+        }))
         return std::nullopt;
     const ViewField* field = nullptr;
     if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) {
