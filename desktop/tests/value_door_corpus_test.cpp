@@ -557,24 +557,19 @@ std::vector<Wording> wordings() {
                        },
                        worked});
     }
-    all.push_back({"question with a meaning of", is_number_input,
-                   [](const ValueText& t) {
-                       const std::string rest = example_pairs(t, {});
-                       return question_result(fmt::format("{} with a {} of {}{}{}", question_head(t),
-                                                          meaning_phrase(input_of(t)), t.text, rest.empty() ? "" : ", ",
-                                                          rest),
-                                              t.symbol);
-                   },
-                   worked, true});
-    all.push_back({"question meaning is", is_number_input,
-                   [](const ValueText& t) {
-                       const std::string rest = example_pairs(t, {});
-                       return question_result(fmt::format("{}: {} is {}{}{}", question_head(t),
-                                                          meaning_phrase(input_of(t)), t.text, rest.empty() ? "" : ", ",
-                                                          rest),
-                                              t.symbol);
-                   },
-                   worked, true});
+    // The head, the input named by its meaning with the text ("{head} with a {meaning} of {text}"),
+    // then the other inputs of the worked example.
+    auto by_meaning = [](std::string form) {
+        return [form](const ValueText& t) {
+            std::string text = fmt::format(fmt::runtime(form), fmt::arg("head", question_head(t)),
+                                           fmt::arg("meaning", meaning_phrase(input_of(t))), fmt::arg("text", t.text));
+            if (const std::string rest = example_pairs(t, {}); !rest.empty()) text += ", " + rest;
+            return question_result(text, t.symbol);
+        };
+    };
+    all.push_back(
+        {"question with a meaning of", is_number_input, by_meaning("{head} with a {meaning} of {text}"), worked, true});
+    all.push_back({"question meaning is", is_number_input, by_meaning("{head}: {meaning} is {text}"), worked, true});
     all.push_back({"question documented", every_kind,
                    [](const ValueText& t) {
                        const std::optional<DocumentedSlot> slot = documented_slot(t);

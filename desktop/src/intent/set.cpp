@@ -66,9 +66,15 @@ const std::vector<std::string_view>& carrier_words() {
 tal::ValueMark planner_value_mark(std::string_view after_name) {
     tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
     if (mark.kind != tal::ValueMark::Kind::Refused) return mark;
-    for (char32_t c : tal::text::code_points(mark.mark))
-        if (tal::text::is_alphabetic(c)) return tal::read_value_mark(after_name, carrier_words());
-    return mark;
+    bool words = false;
+    for (char32_t c : tal::text::code_points(mark.mark)) words = words || tal::text::is_alphabetic(c);
+    if (!words) return mark;
+    // Words are refused only where the reader refuses them at the start of a value ("about 3", "at
+    // most 3"); any others begin the value ("minus 1") or belong to the name.
+    const std::optional<tal::ValueMark> leading = tal::leading_refused_mark(after_name.substr(mark.mark_at));
+    if (!leading) return tal::ValueMark{tal::ValueMark::Kind::None, mark.mark_at, {}, 0};
+    return tal::ValueMark{tal::ValueMark::Kind::Refused, mark.mark_at + leading->value_at, leading->mark,
+                          mark.mark_at + leading->mark_at};
 }
 
 bool is_carrier(const Word& word) { return is_value_carrier(word); }
