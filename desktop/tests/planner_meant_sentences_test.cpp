@@ -156,6 +156,60 @@ INSTANTIATE_TEST_SUITE_P(
               "without it"},
         Meant{"invisible_outside_a_value_passes", kinetics, "set K\u200bm to 120", "set Km 120"}));
 
+// Every wording of a set hands the same span to the reader: after the connector, between the verb and
+// "for", after the name of "make". A mark where the value begins is the one the reader quotes; a
+// comparison between a name and a number with no carrier compares ("Km > 5").
+INSTANTIATE_TEST_SUITE_P(
+    EveryWording, MeantSentence,
+    ::testing::Values(
+        Meant{"for_form_reads_a_number", kinetics, "use 3 for Km", "set Km 3"},
+        Meant{"for_form_words_to_the_reader", kinetics, "use abc for Km",
+              "error: Km: 'abc' is not a number; write only the value of Km (Michaelis constant (concentration))"},
+        Meant{
+            "for_form_carrier_then_estimate", kinetics, "use at around 2 for Km",
+            "error: 'at around' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "for_form_colon_equals", kinetics, "use := 3 for Km",
+            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "for_form_comparison_begins_the_value", kinetics, "use > 5 for Km",
+            "error: '>' between Km and 5 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "for_form_invisible_after_a_choice", shannon, "use 2\u00ad for base",
+            "error: base: '2\u00ad' has an invisible character (a soft hyphen) inside it: write the value without it"},
+        Meant{
+            "make_an_arrow", kinetics, "make Km -> 3",
+            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{"make_words_to_the_reader", kinetics, "make Km abc",
+              "error: Km: 'abc' is not a number; write only the value of Km (Michaelis constant (concentration))"},
+        Meant{"make_a_range", kinetics, "make Km 3 to 20",
+              "error: Km: 'to 20' after 3 is not read; one value is needed for Km"},
+        Meant{"make_a_change_stays_a_change", kinetics, "make Km bigger", "set Km 4"},
+        Meant{
+            "make_a_comparison_compares", kinetics, "make Km > 5",
+            "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
+        Meant{
+            "make_a_choice_after_a_mark", recombination, "make map := kosambi",
+            "error: ':=' between map and kosambi is not read: write the value of map itself, with only \"=\" or \":\" before it"},
+        Meant{"make_names_by_the_symbol_alone", "bio_faith_pd", "make taxa A C", "set taxa A C"},
+        Meant{"number_after_a_symbol_begins_the_value", kinetics, "set Km 3 to 20",
+              "error: Km: 'to 20' after 3 is not read; one value is needed for Km"},
+        Meant{
+            "equals_then_a_glued_mark", kinetics, "Km = =~ 3",
+            "error: '=~' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "equals_then_a_carrier_and_an_estimate", kinetics, "Km = at around 3",
+            "error: 'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{
+            "colon_then_a_mark", kinetics, "set Km: \u2252 2",
+            "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+        Meant{"invisible_after_the_last_value", kinetics, "set Km to 3\u200b",
+              "error: Km: '3\u200b' has an invisible character (a zero-width space) inside it: write the value without "
+              "it"},
+        Meant{"input_named_a", "bio_species_area", "A = [1, 10, 100, 1000]", "set A [1, 10, 100, 1000]"},
+        Meant{"note_after_a_tree_goes_to_the_reader", "bio_robinson_foulds",
+              "set tree1 to ((A,B),(C,D),(E,F)); // best tree", "set tree1 ((A,B),(C,D),(E,F)); // best tree"}));
+
 // A percentage: the proposal carries the user's own number and plans what was meant; a share after
 // "to" plans it outright.
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,10 @@
-// Every door that reads what a person wrote for an input must read it alike: a question, a solve
-// request, the window's set step with its form, and the planner's set sentence. A corpus of value
-// texts, made here from every input of every capability (its worked example written the ways people
-// write values, and stray), goes through the four doors; a text that gives a value at one door and a
-// refusal at another, two different values, or two different reasons fails the test. The texts that
-// differ are printed grouped by the two doors that disagree.
+// Every door that reads what a person wrote for an input must read it alike, in every wording it
+// reads: a question (after each of its carriers, by the input's meaning, in its documented
+// question's slot), a solve request, the window's set step with its form, and the planner's set
+// sentences. A corpus of value texts, made here from every input of every capability (its worked
+// example written the ways people write values, and stray), goes through every wording; a text that
+// gives a value at one and a refusal at another, two different values, or two different reasons
+// fails the test. The texts that differ are printed grouped by the two wordings that disagree.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -14,6 +15,10 @@
 #include <fstream>
 #include <set>
 #include <map>
+#include <optional>
+#include <ranges>
+#include <tuple>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +29,12 @@
 #include "compute.hpp"
 #include "data/capability.hpp"
 #include "intent/plan.hpp"
+#include "intent/set.hpp"
+#include "intent/words.hpp"
 #include "planner_reports.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/engine/solve_json.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
 #include "tal/text.hpp"
 
@@ -108,10 +116,21 @@ std::vector<std::string> number_texts(const tal::ProcedureInput& input, const st
         "abc", "inf", "nan", "-inf", "1e400", "1e-400", "0x10", "NaNe5", "!+percent-",
         // whole numbers written otherwise
         v + ".0", v + ".5", "3.00000000000000001", "1e3", "1,000", "1_000", "10_000"};
-    // Marks of any kind before the value.
-    for (std::string_view mark : {"\u2272 ", "\u2252 ", "\u2270 ", "\u226e ", ":= ", "-> ", "=> ", "== ", "\u27f6 ",
-                                  "\u2014", "\u2014 ", "\u2a7d "})
+    // Marks of any kind before the value: comparisons and estimates of every Unicode form, arrows,
+    // dashes, and marks made with "=" or ":".
+    for (std::string_view mark :
+         {"\u2272 ", "\u2252 ", "\u2270 ", "\u226e ", ":= ",     "-> ",     "=> ",        "== ",      "\u27f6 ",
+          "\u2014",  "\u2014 ", "\u2a7d ", "\u2245 ", "\u2243 ", "\u223c ", "\u2248 ",    "\u2192 ",  "\u21d2 ",
+          "\u2190 ", "\u21a6 ", "\u2265 ", "\u2264 ", "< ",      "> ",      "!= ",        "<> ",      "\u00b1 ",
+          "\u2260 ", "\u2013 ", "\u2015 ", "=: ",     "=~ ",     "\u2254 ", "at around ", "of about "})
         t.push_back(std::string(mark) + u);
+    // A character that cannot be seen, inside the number or before it: a soft hyphen, a zero-width
+    // space, a word joiner and a byte order mark.
+    for (std::string_view unseen : {"\u00ad", "\u200b", "\u2060", "\ufeff"}) {
+        t.push_back("1" + std::string(unseen) + "20");
+        t.push_back(std::string(unseen) + u);
+        if (u.size() > 1) t.push_back(u.substr(0, 1) + std::string(unseen) + u.substr(1));
+    }
     for (const std::string& piece : symbol_pieces(input.symbol)) {
         t.push_back(v + piece);
         t.push_back(v + " " + piece);
@@ -150,7 +169,25 @@ std::vector<std::string> list_texts(const std::string& example) {
         canonical + " thousand", canonical + " mM", "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]",
         "[" + canonical + "]", canonical + " [1]", "{" + commas + "}", "<" + commas + ">",
         // pasted: an empty cell between two tabs; a mark before the list
-        joined(items, "\t\t"), a + "\t\t" + joined(rest, "\t"), "\u2248 " + canonical, ":= " + canonical};
+        joined(items, "\t\t"), a + "\t\t" + joined(rest, "\t"), "\u2248 " + canonical, ":= " + canonical,
+        "-> " + canonical, "\u2252 " + canonical, "at around " + canonical};
+    // Numbered lines, as a list pasted from a document is numbered.
+    std::string numbered, bracketed_numbers;
+    for (size_t i = 0; i < items.size(); ++i) {
+        numbered += fmt::format("{}{}. {}", i ? "\n" : "", i + 1, items[i]);
+        bracketed_numbers += fmt::format("{}{}) {}", i ? "\n" : "", i + 1, items[i]);
+    }
+    t.insert(t.end(), {numbered, bracketed_numbers});
+    // A dash or a minus sign of another kind before an item, and a character that cannot be seen
+    // inside one.
+    if (!rest.empty()) {
+        const std::vector<std::string> after(rest.begin() + 1, rest.end());
+        const std::string tail = after.empty() ? "" : ", " + joined(after, ", ");
+        for (std::string_view dash : {"\u2014", "\u2212", "\u2013"})
+            t.push_back("[" + a + ", " + std::string(dash) + unsigned_number(rest.front()) + tail + "]");
+    }
+    for (std::string_view unseen : {"\u00ad", "\u200b", "\u2060", "\ufeff"})
+        t.push_back("[" + a.substr(0, 1) + std::string(unseen) + a.substr(1) + ", " + joined(rest, ", ") + "]");
     return t;
 }
 
@@ -179,22 +216,23 @@ std::vector<std::string> matrix_texts(const std::string& example) {
         commas.push_back(joined(row, ", "));
     }
     const std::string canonical = "[" + joined(bracketed, ", ") + "]";
-    return {canonical,
-            example,
-            " " + canonical + "\n",
-            joined(blanks, "\n"),
-            joined(blanks, "; "),
-            joined(commas, "\n"),
-            joined(commas, ";\n"),
-            joined(bracketed, "\n"),
-            "[" + joined(bracketed, ",\n") + "]",
-            joined(blanks, "\n\n"),
-            joined(blanks, "\r\n"),
-            "\n" + joined(blanks, "\n") + "\n",
-            "[" + joined(bracketed, " ") + "]",
-            joined(blanks, "\n") + " thousand",
-            "[[" + joined(rows.front(), ",,") + "]]",
-            "[" + joined(bracketed, ", ")};
+    return {canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "),
+            joined(commas, "\n"), joined(commas, ";\n"), joined(bracketed, "\n"), "[" + joined(bracketed, ",\n") + "]",
+            joined(blanks, "\n\n"), joined(blanks, "\r\n"), "\n" + joined(blanks, "\n") + "\n",
+            "[" + joined(bracketed, " ") + "]", joined(blanks, "\n") + " thousand",
+            "[[" + joined(rows.front(), ",,") + "]]", "[" + joined(bracketed, ", "),
+            // numbered lines, and a character that cannot be seen inside a number
+            [&] {
+                std::string numbered;
+                for (size_t i = 0; i < blanks.size(); ++i)
+                    numbered += fmt::format("{}{}. {}", i ? "\n" : "", i + 1, blanks[i]);
+                return numbered;
+            }(),
+            "[[" + rows.front().front().substr(0, 1) + "\u200b" + rows.front().front().substr(1) + ", " +
+                joined(std::vector<std::string>(rows.front().begin() + 1, rows.front().end()), ", ") + "]" +
+                (rows.size() > 1 ? ", " + joined(std::vector<std::string>(bracketed.begin() + 1, bracketed.end()), ", ")
+                                 : "") +
+                "]"};
 }
 
 std::vector<std::string> choice_texts(const tal::ProcedureInput& input) {
@@ -209,7 +247,9 @@ std::vector<std::string> choice_texts(const tal::ProcedureInput& input) {
     t.insert(t.end(), {"!+percent-", "default", "x", "un-rooted", "bias corrected"});
     // A choice after a mark, and with a character that cannot be seen inside it.
     for (const std::string& c : input.choices)
-        t.insert(t.end(), {"\u2260 " + c, "\u2248 " + c, "~ " + c, "about " + c});
+        t.insert(t.end(),
+                 {"\u2260 " + c, "\u2248 " + c, "~ " + c, "about " + c, "\u2252 " + c, ":= " + c, "-> " + c,
+                  "at around " + c, c.substr(0, 1) + "\u200b" + c.substr(1), c.substr(0, 1) + "\u00ad" + c.substr(1)});
     return t;
 }
 
@@ -218,6 +258,9 @@ std::vector<std::string> text_texts(const tal::ProcedureInput& input, const std:
     std::vector<std::string> t = {v,     " " + v + " ", v + "\n",      "\n" + v,    v + "\r\n",   "\t" + v + "\t",
                                   lower, "'" + v + "'", "[" + v + "]", v + " " + v, v + ", " + v, v + " 5"};
     if (v.size() > 2) t.push_back(v.substr(0, 2) + " " + v.substr(2));
+    // Words after the value in brackets, and a character that cannot be seen inside it.
+    t.insert(t.end(), {v + " (the child)", v.substr(0, 1) + "\u200b" + v.substr(1),
+                       v.substr(0, 1) + "\u00ad" + v.substr(1), "\ufeff" + v});
     if (v.find(' ') != std::string::npos) {
         std::string commas, lines;
         for (char c : v) commas += c == ' ' ? std::string(", ") : std::string(1, c);
@@ -238,7 +281,9 @@ std::vector<std::string> text_texts(const tal::ProcedureInput& input, const std:
                 done = true;
             }
         }
-        t.insert(t.end(), {spaced, inside, v + ";", v + ";\n", "((A:2 5,B:1):4,(C:3,D:5):2)"});
+        t.insert(t.end(), {spaced, inside, v + ";", v + ";\n", "((A:2 5,B:1):4,(C:3,D:5):2)",
+                           // text after the tree, as a program writes it
+                           v + "; // best tree", v + " // best tree", v + ";\n// best tree"});
     }
     (void)input;
     return t;
@@ -253,7 +298,22 @@ std::vector<std::string> pedigree_texts(const std::string& v) {
         arrows.push_back(p);
     }
     const std::string commas = joined(pairs, ", ");
-    return {v,
+    // A pair joined by a dash of another kind, and the numbering of pasted lines.
+    std::vector<std::string> dashes, minus, numbered;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        std::string em = pairs[i], sign = pairs[i];
+        if (const size_t dash = em.find('-'); dash != std::string::npos) {
+            em.replace(dash, 1, "\u2014");
+            sign.replace(dash, 1, "\u2212");
+        }
+        dashes.push_back(em);
+        minus.push_back(sign);
+        numbered.push_back(fmt::format("{}. {}", i + 1, pairs[i]));
+    }
+    return {"[" + joined(dashes, ", ") + "]",
+            "[" + joined(minus, ", ") + "]",
+            joined(numbered, "\n"),
+            v,
             "[" + commas + "]",
             commas,
             joined(pairs, "; "),
@@ -292,7 +352,7 @@ std::vector<ValueText> corpus() {
     return all;
 }
 
-// ---- the doors ----
+// ---- the doors and their wordings ----
 
 // What a door made of a text: a value, given as the outcome of solving the value it read, or the
 // reason it refused the text.
@@ -305,16 +365,30 @@ struct DoorResult {
     bool absent = false;
 };
 
+const tal::ProcedureInput& input_of(const ValueText& t) {
+    for (const tal::ProcedureInput& input : tal::ask::find_procedure(model(), t.key)->inputs)
+        if (input.symbol == t.symbol) return input;
+    std::abort();
+}
+
+bool is_number_input(const tal::ProcedureInput& input) {
+    return input.type.empty() || input.type == "number" || input.type == "integer";
+}
+
+Value request_with(std::string_view key, Value inputs) {
+    Value request = Value::object();
+    request.add("key", Value::string(std::string(key)));
+    request.add("inputs", std::move(inputs));
+    return request;
+}
+
 Value solve_request(const ValueText& t, const Value& written) {
     Value inputs = Value::object();
     for (const talvio::FormInput& in : worked_example(t.key).inputs) {
         if (in.symbol == t.symbol) inputs.add(in.symbol, written);
         else if (!in.example_value.empty()) inputs.add(in.symbol, Value::string(in.example_value));
     }
-    Value request = Value::object();
-    request.add("key", Value::string(t.key));
-    request.add("inputs", std::move(inputs));
-    return request;
+    return request_with(t.key, std::move(inputs));
 }
 
 Value solved(const Value& request) {
@@ -343,29 +417,87 @@ DoorResult through_solve(const ValueText& t) {
     return result_of(solved(solve_request(t, Value::string(t.text))), t.symbol);
 }
 
-// The head of the capability's documented question, then its worked example as "symbol = value"
-// pairs in the documented order, the text written in its input's place.
-std::string question(const ValueText& t) {
+// The head of the capability's documented question: its text before ":".
+std::string question_head(const ValueText& t) {
     const talvio::CapData* documented = talvio::find_cap_data(talvio::model_id, t.key);
     const std::string& asked = documented ? documented->question : tal::ask::find_procedure(model(), t.key)->name;
-    std::string text = asked.substr(0, asked.find(':')) + ":";
-    const char* separator = " ";
+    return asked.substr(0, asked.find(':'));
+}
+
+// The worked example as "symbol = value" pairs in the documented order, the text's own input
+// written as `own` (left out when `own` is empty).
+std::string example_pairs(const ValueText& t, const std::string& own) {
+    std::string text;
     for (const talvio::FormInput& in : worked_example(t.key).inputs) {
-        if (in.symbol != t.symbol && in.example_value.empty()) continue;
-        text += fmt::format("{}{} = {}", separator, in.symbol, in.symbol == t.symbol ? t.text : in.example_value);
-        separator = ", ";
+        if (in.symbol == t.symbol ? own.empty() : in.example_value.empty()) continue;
+        text += (text.empty() ? "" : ", ") + (in.symbol == t.symbol ? own : in.symbol + " = " + in.example_value);
     }
     return text;
 }
 
-DoorResult through_question(const ValueText& t) {
-    const Value reading = tal::ask::read_question(model(), question(t));
+// The input's symbol, a carrier and the text: "Km = 3", "Km: 3", "Km is 3".
+std::string carried(std::string_view symbol, std::string_view carrier, const std::string& text) {
+    return fmt::format("{}{}{} {}", symbol, carrier == ":" ? "" : " ", carrier, text);
+}
+
+// The input's meaning as a person names it: without the note in brackets after it ("fraction of
+// substrate converted (0 to 1, or a percentage)").
+std::string meaning_phrase(const tal::ProcedureInput& input) {
+    return std::string(tal::text::trim(std::string_view(input.meaning).substr(0, input.meaning.find(" ("))));
+}
+
+DoorResult question_result(const std::string& question, std::string_view symbol) {
+    const Value reading = tal::ask::read_question(model(), question);
     if (member_text(reading, "outcome") != "SOLVED")
-        return {false, {}, reason_of(member_text(reading, "message"), t.symbol)};
+        return {false, {}, reason_of(member_text(reading, "message"), symbol)};
     const Value* request = reading.find("request");
     if (!request) return {false, {}, "answered without a request"};
-    return result_of(solved(*request), t.symbol);
+    return result_of(solved(*request), symbol);
 }
+
+// A documented question of the capability with the text in its input's slot, and the inputs it
+// documents; none where no documented question writes the input as "symbol = value".
+struct DocumentedSlot {
+    std::string before;
+    std::string after;
+    Value inputs;
+};
+
+std::optional<DocumentedSlot> documented_slot(const ValueText& t) {
+    for (const Value& form : model().forms) {
+        if (member_text(form, "outcome") != "SOLVED" || member_text(form, "key") != t.key) continue;
+        const Value* inputs = form.find("inputs");
+        if (!inputs || !inputs->is_object() || !inputs->find(t.symbol)) continue;
+        const std::string q = member_text(form, "q");
+        const std::string named = t.symbol + " = ";
+        size_t at = q.find(named);
+        while (at != std::string::npos && at > 0 && q[at - 1] != ' ') at = q.find(named, at + 1);
+        if (at == std::string::npos) continue;
+        const size_t from = at + named.size();
+        // The value runs to the next documented input written as "symbol =".
+        size_t to = q.size();
+        for (const auto& [other, value] : inputs->members())
+            if (other != t.symbol) to = std::min(to, q.find(", " + other + " =", from));
+        return DocumentedSlot{q.substr(0, from), q.substr(to), *inputs};
+    }
+    return std::nullopt;
+}
+
+// A wording a door reads a value in. It makes the door's text of a value text and reads it, and
+// says what the door is to agree with: `solve` of the same inputs.
+struct Wording {
+    std::string name;
+    std::function<bool(const tal::ProcedureInput&)> reads_kind;
+    std::function<DoorResult(const ValueText&)> through;
+    // The inputs the wording writes besides the text's own; the worked example's when empty.
+    std::function<DoorResult(const ValueText&)> reference;
+    // A wording that names the input by its meaning, or a documented question, is tried only
+    // where the input's worked example comes through it as `solve` reads it: a meaning that
+    // names no input alone, or a capability with no such documented question, has no such door.
+    bool tried_on_example = false;
+};
+
+bool every_kind(const tal::ProcedureInput&) { return true; }
 
 DoorResult through_form(const ValueText& t) {
     static talvio::App app = [] {
@@ -387,11 +519,10 @@ DoorResult through_form(const ValueText& t) {
     return result_of(solved(*tal::json::parse(answer.request_text).value), t.symbol);
 }
 
-DoorResult through_planner(const ValueText& t) {
+DoorResult planner_result(const ValueText& t, const std::string& sentence) {
     static std::map<std::string, Value, std::less<>> reports;
     auto report = reports.find(t.key);
     if (report == reports.end()) report = reports.emplace(t.key, talvio::planner_test::page_report(t.key)).first;
-    const std::string sentence = fmt::format("set {} to {}", t.symbol, t.text);
     if (tal::text::trim(sentence).find_first_of("\n\r") != std::string_view::npos) return {false, {}, {}, true};
     const talvio::PlanResult plan = talvio::plan_sentence(sentence, report->second);
     if (const auto* message = std::get_if<std::string>(&plan)) return {false, {}, reason_of(*message, t.symbol)};
@@ -406,6 +537,101 @@ DoorResult through_planner(const ValueText& t) {
         planned += (planned.empty() ? "" : "; ") + talvio::describe_action(action);
     }
     return {false, {}, "planned: " + planned};
+}
+
+// Every wording of every door. The question's carriers are the one table of them, so a carrier
+// added there is tried here too; "=" is the question's first wording, the planner's "set X to T"
+// its first. The question names an input by its meaning only where the stated-number stage reads
+// a single number (number inputs); the planner reads "make X T" and "use T for X", which have no
+// carrier, only for a number or a listed choice, never for a list, matrix, pedigree or text.
+std::vector<Wording> wordings() {
+    std::vector<Wording> all, planner;
+    auto worked = [](const ValueText& t) { return through_solve(t); };
+    for (const tal::Carrier& carrier : tal::value_carriers) {
+        if ((carrier.doors & static_cast<uint8_t>(tal::Door::Question)) == 0) continue;
+        const std::string c(carrier.text);
+        all.push_back({c == "=" ? "question" : "question " + c, every_kind,
+                       [c](const ValueText& t) {
+                           return question_result(
+                               question_head(t) + ": " + example_pairs(t, carried(t.symbol, c, t.text)), t.symbol);
+                       },
+                       worked});
+    }
+    // The head, the input named by its meaning with the text ("{head} with a {meaning} of {text}"),
+    // then the other inputs of the worked example.
+    auto by_meaning = [](std::string form) {
+        return [form](const ValueText& t) {
+            std::string text = fmt::format(fmt::runtime(form), fmt::arg("head", question_head(t)),
+                                           fmt::arg("meaning", meaning_phrase(input_of(t))), fmt::arg("text", t.text));
+            if (const std::string rest = example_pairs(t, {}); !rest.empty()) text += ", " + rest;
+            return question_result(text, t.symbol);
+        };
+    };
+    all.push_back(
+        {"question with a meaning of", is_number_input, by_meaning("{head} with a {meaning} of {text}"), worked, true});
+    all.push_back({"question meaning is", is_number_input, by_meaning("{head}: {meaning} is {text}"), worked, true});
+    all.push_back({"question documented", every_kind,
+                   [](const ValueText& t) {
+                       const std::optional<DocumentedSlot> slot = documented_slot(t);
+                       if (!slot) return DoorResult{false, {}, "no documented question"};
+                       return question_result(slot->before + t.text + slot->after, t.symbol);
+                   },
+                   [](const ValueText& t) {
+                       const std::optional<DocumentedSlot> slot = documented_slot(t);
+                       if (!slot) return DoorResult{false, {}, "no documented question"};
+                       Value inputs = slot->inputs;
+                       for (auto& [name, value] : inputs.members())
+                           if (name == t.symbol) value = Value::string(t.text);
+                       return result_of(solved(request_with(t.key, std::move(inputs))), t.symbol);
+                   },
+                   true});
+    all.push_back({"solve", every_kind, worked, worked});
+    all.push_back({"form", every_kind, through_form, worked});
+    auto choice_or_number = [](const tal::ProcedureInput& input) {
+        return is_number_input(input) || input.type == "choice";
+    };
+    auto sentence = [](std::string form) {
+        return [form](const ValueText& t) {
+            std::string text = form;
+            text.replace(text.find("{X}"), 3, t.symbol);
+            text.replace(text.find("{T}"), 3, t.text);
+            return planner_result(t, text);
+        };
+    };
+    all.swap(planner);
+    all.push_back({"planner", every_kind, sentence("set {X} to {T}"), worked});
+    all.push_back({"planner set X:", every_kind, sentence("set {X}: {T}"), worked});
+    all.push_back({"planner X =", every_kind, sentence("{X} = {T}"), worked});
+    // "make Km > 5" is the planner's comparison of a name with a number ("Km > 5"), refused as a
+    // comparison, which is no value, and "make Km at around 3" writes a connector ("make Km at 3"):
+    // a text that begins with a comparison or a carrier is left out of "make X T".
+    all.push_back({"planner make X T", every_kind,
+                   [](const ValueText& t) {
+                       const std::vector<talvio::intent::Word> words = talvio::intent::sentence_words(t.text);
+                       if (!words.empty() &&
+                           (talvio::intent::comparison_at(words, 0) || talvio::intent::is_value_carrier(words[0])))
+                           return DoorResult{false, {}, {}, true};
+                       return planner_result(t, fmt::format("make {} {}", t.symbol, t.text));
+                   },
+                   worked});
+    all.push_back({"planner use T for X", choice_or_number, sentence("use {T} for {X}"), worked});
+    all.push_back({"planner change X to", every_kind, sentence("change {X} to {T}"), worked});
+    all.push_back({"planner set the meaning", every_kind,
+                   [](const ValueText& t) {
+                       return planner_result(t, fmt::format("set the {} to {}", meaning_phrase(input_of(t)), t.text));
+                   },
+                   worked, true});
+    // The first wordings in the order of the rows of the known differences: the question's "=",
+    // solve, the form and the planner's "set X to"; then the rest.
+    planner.insert(planner.begin(), std::make_move_iterator(all.begin()), std::make_move_iterator(all.end()));
+    std::vector<Wording> ordered;
+    for (std::string_view name : {"question", "solve", "form", "planner"})
+        for (const Wording& w : planner)
+            if (w.name == name) ordered.push_back(w);
+    for (const Wording& w : planner)
+        if (std::none_of(ordered.begin(), ordered.end(), [&](const Wording& o) { return o.name == w.name; }))
+            ordered.push_back(w);
+    return ordered;
 }
 
 // A door may say where the value stands: "Km = 5 6: " in front of the reason, or the text it
@@ -446,15 +672,14 @@ std::string shown(const DoorResult& r) {
     return "value " + (value ? tal::json::write(*value) : std::string("?"));
 }
 
-constexpr const char* door_names[] = {"question", "solve", "form", "planner"};
-
-// The texts two doors still read differently, each with the pairs of doors that differ on it. One
-// kind is left: a stop word before the next "symbol =", which a question may pass over as prose
-// ("C = 80 the, R = 20") where the other doors refuse it; the question is refused all the same,
-// for the words it lacks. The file only
-// shrinks: a text or pair not in it fails the test, and so does one in it that the doors now read
-// alike, so a door mended takes its rows out. Two values for one text is never a row: no door may
-// read a text silently otherwise than solving it.
+// The texts two doors still read differently, each with the pairs of wordings that differ on it.
+// Every row left is the question's: a value after its carrier words other than "=" and ":" ("Km is
+// 3"), its stated numbers ("with a Michaelis constant of 2%"), numbered lines, marks and stray texts
+// its reader of a question takes otherwise than the one reader of a value's text, and a stop word
+// before the next "symbol =" ("C = 80 the, R = 20"). The file only shrinks: a text or pair not in
+// it fails the test, and so does one in it that the doors now read alike, so a door mended takes
+// its rows out. Two values for one text is never a row: no door may read a text silently otherwise
+// than solving it.
 const std::string known_file = std::string(TAL_TEST_DATA) + "/value_doors_differing.txt";
 
 std::string known_line(const ValueText& t, const std::string& pairs) {
@@ -469,29 +694,65 @@ std::set<std::string> known_differences() {
     return lines;
 }
 
+// The four first wordings (the question's "symbol =", `solve`, the form, the planner's "set X to")
+// take every text and are compared pair by pair; every other wording is compared with `solve` of
+// the inputs it writes, over every text as well.
+constexpr size_t first_wordings = 4;
+
 TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     const std::vector<ValueText> texts = corpus();
     ASSERT_GT(texts.size(), 3000u);
+    std::vector<Wording> all = wordings();
     const std::set<std::string> known = known_differences();
-    std::map<std::pair<int, int>, std::vector<std::string>> differing;
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> differing;
     std::set<std::string> seen;
     std::vector<std::string> two_values;
+    std::map<std::string, size_t> differing_by_wording;
+    std::vector<std::string> not_tried;
+    std::map<std::tuple<std::string, std::string, size_t>, bool> tried;
     size_t texts_differing = 0;
     const bool show_all = std::getenv("TALVIO_SHOW_DOOR_DIFFERENCES") != nullptr;
     for (const ValueText& t : texts) {
-        const DoorResult results[] = {through_question(t), through_solve(t), through_form(t), through_planner(t)};
-        std::string pairs;
-        std::vector<std::string> lines;
-        for (int a = 0; a < 4; ++a) {
-            for (int b = a + 1; b < 4; ++b) {
-                if (agree(results[a], results[b], results[1], t.symbol)) continue;
-                if (results[a].valued && results[b].valued)
-                    two_values.push_back(
-                        fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, door_names[a], door_names[b]));
-                pairs += fmt::format("{}{}/{}", pairs.empty() ? "" : " ", door_names[a], door_names[b]);
-                lines.push_back(fmt::format("{} {} = {:?}\n      {}: {}\n      {}: {}", t.key, t.symbol, t.text,
-                                            door_names[a], shown(results[a]), door_names[b], shown(results[b])));
+        const tal::ProcedureInput& input = input_of(t);
+        std::vector<std::optional<DoorResult>> results(all.size());
+        for (size_t w = 0; w < all.size(); ++w) {
+            if (!all[w].reads_kind(input)) continue;
+            if (all[w].tried_on_example) {
+                auto [entry, first] = tried.try_emplace({t.key, t.symbol, w}, false);
+                if (first) {
+                    ValueText example = t;
+                    for (const talvio::FormInput& in : worked_example(t.key).inputs)
+                        if (in.symbol == t.symbol) example.text = in.example_value;
+                    const DoorResult reference = all[w].reference(example);
+                    entry->second = reference.valued && agree(all[w].through(example), reference, reference, t.symbol);
+                    if (!entry->second) not_tried.push_back(fmt::format("{} {} {}", all[w].name, t.key, t.symbol));
+                }
+                if (!entry->second) continue;
             }
+            results[w] = all[w].through(t);
+        }
+        std::string pairs;
+        std::vector<std::pair<std::pair<std::string, std::string>, std::string>> lines;
+        auto compare = [&](size_t a, size_t b, const DoorResult& ra, const DoorResult& rb, const DoorResult& reader) {
+            if (agree(ra, rb, reader, t.symbol)) return;
+            if (ra.valued && rb.valued)
+                two_values.push_back(
+                    fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, all[a].name, all[b].name));
+            pairs += fmt::format("{}{}/{}", pairs.empty() ? "" : " ", all[a].name, all[b].name);
+            lines.push_back({{all[a].name, all[b].name},
+                             fmt::format("{} {} = {:?}\n      {}: {}\n      {}: {}", t.key, t.symbol, t.text,
+                                         all[a].name, shown(ra), all[b].name, shown(rb))});
+        };
+        const size_t solve = 1;
+        for (size_t a = 0; a < first_wordings; ++a)
+            for (size_t b = a + 1; b < first_wordings; ++b)
+                if (results[a] && results[b]) compare(a, b, *results[a], *results[b], *results[solve]);
+        for (size_t w = first_wordings; w < all.size(); ++w) {
+            if (!results[w]) continue;
+            const DoorResult reference = all[w].tried_on_example ? all[w].reference(t) : *results[solve];
+            const size_t before = lines.size();
+            compare(w, solve, *results[w], reference, reference);
+            if (lines.size() > before) ++differing_by_wording[all[w].name];
         }
         if (pairs.empty()) continue;
         ++texts_differing;
@@ -499,11 +760,14 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         seen.insert(line);
         // Set TALVIO_SHOW_DOOR_DIFFERENCES to see every difference in full, the known ones too.
         if (known.contains(line) && !show_all) continue;
-        size_t i = 0;
-        for (int a = 0; a < 4; ++a)
-            for (int b = a + 1; b < 4; ++b)
-                if (!agree(results[a], results[b], results[1], t.symbol)) differing[{a, b}].push_back(lines[i++]);
+        for (auto& [pair, text] : lines) differing[pair].push_back(std::move(text));
     }
+    std::cout << fmt::format("{} wordings: {}\n", all.size(),
+                             fmt::join(all | std::views::transform(&Wording::name), ", "));
+    std::cout << fmt::format("{} inputs left out of a wording, their worked example not read through it:\n  {}\n",
+                             not_tried.size(), fmt::join(not_tried, "\n  "));
+    for (const auto& [name, count] : differing_by_wording)
+        std::cout << fmt::format("{}: {} texts differ from solve\n", name, count);
     std::vector<std::string> mended;
     for (const std::string& line : known)
         if (!seen.contains(line)) mended.push_back(line);
@@ -512,8 +776,8 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
                                      texts_differing, known.size() - mended.size());
     std::cout << report;
     for (const auto& [pair, lines] : differing) {
-        report += fmt::format("{} and {} differ on {} texts not known to differ:\n", door_names[pair.first],
-                              door_names[pair.second], lines.size());
+        report += fmt::format("{} and {} differ on {} texts not known to differ:\n", pair.first, pair.second,
+                              lines.size());
         // Enough of each to see every kind of difference; the count says how many there are.
         const size_t shown_per_pair = show_all ? lines.size() : 300;
         for (size_t i = 0; i < lines.size() && i < shown_per_pair; ++i) report += "  " + lines[i] + "\n";

@@ -321,6 +321,9 @@ ClauseOutcome only_answers(ClauseOutcome outcome) {
 // value text, which no reader reads as a clause of its own.
 bool value_goes_on(const std::vector<Word>& piece, const std::vector<std::string>& later_symbols,
                    const PlannerView& view, const AnswerSource& answers) {
+    // A note a program writes after what it prints ("; // best tree") is more of the value's text,
+    // for the reader to refuse with the value, never a clause of its own.
+    if (tal::text::trim(typed_text(piece)).starts_with("//")) return true;
     // Value text: figures, marks and brackets, and words written as a value is ("ATGC", "P-S",
     // "A:AACG"), never a word of a sentence ("show", "the").
     for (const Word& word : piece) {
@@ -335,12 +338,15 @@ bool value_goes_on(const std::vector<Word>& piece, const std::vector<std::string
     return std::holds_alternative<NotRead>(read_clause(piece, later_symbols, probe, answers));
 }
 
-// Whether the clause's first comparison stands right after a word that carries a value ("to", "is"):
-// it begins the value written there.
+// Whether the clause's first comparison begins the value a set clause writes: after a carrier of
+// the one table ("to", "=", ":"), or right after the verb of "use < 3 for Km". Standing between a
+// name and its number ("Km > 5") it compares instead.
 bool comparison_begins_value(const std::vector<Word>& clause) {
     for (size_t at = 0; at < clause.size(); ++at) {
         if (!comparison_at(clause, at)) continue;
-        return at > 0 && is_in(clause[at - 1].lower, {"to", "is", "be", "equals", "becomes", "of", "at", "as"});
+        if (at == 0) return false;
+        if (is_value_carrier(clause[at - 1])) return true;
+        return at == 1 && clause[0].lower == "use" && has_any(clause, {"for"});
     }
     return false;
 }

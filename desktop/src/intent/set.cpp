@@ -37,6 +37,9 @@ constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write th
 
 namespace {
 
+// The set clause once "make X T" has been given its connector.
+ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const PlannerView& view);
+
 constexpr std::string_view non_setting_first[] = {"a",    "an",    "how",     "why",       "what",
                                                   "find", "which", "compute", "calculate", "determine"};
 constexpr std::string_view leading_words[] = {"a",     "an",     "the",    "set",    "put",   "use",
@@ -63,19 +66,25 @@ const std::vector<std::string_view>& carrier_words() {
 tal::ValueMark planner_value_mark(std::string_view after_name) {
     tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
     if (mark.kind != tal::ValueMark::Kind::Refused) return mark;
-    for (char32_t c : tal::text::code_points(mark.mark))
-        if (tal::text::is_alphabetic(c)) return tal::read_value_mark(after_name, carrier_words());
-    return mark;
+    bool words = false;
+    for (char32_t c : tal::text::code_points(mark.mark)) words = words || tal::text::is_alphabetic(c);
+    if (!words) return mark;
+    // Words are refused only where the reader refuses them at the start of a value ("about 3", "at
+    // most 3"); any others begin the value ("minus 1") or belong to the name.
+    const std::optional<tal::ValueMark> leading = tal::leading_refused_mark(after_name.substr(mark.mark_at));
+    if (!leading) return tal::ValueMark{tal::ValueMark::Kind::None, mark.mark_at, {}, 0};
+    return tal::ValueMark{tal::ValueMark::Kind::Refused, mark.mark_at + leading->value_at, leading->mark,
+                          mark.mark_at + leading->mark_at};
 }
 
-bool is_carrier(const Word& word) {
-    const auto& words = carrier_words();
-    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
-}
+bool is_carrier(const Word& word) { return is_value_carrier(word); }
 constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // Words that point at a value said before, and words that change a number: neither is a text.
 constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
 constexpr std::string_view change_words[] = {"twice", "half", "double"};
+// Words that write a change of a number ("5 less", "make Km bigger"), never its value.
+constexpr std::string_view change_comparatives[] = {"less",  "more",   "fewer",   "higher",
+                                                    "lower", "larger", "smaller", "bigger"};
 constexpr std::string_view true_words[] = {"on", "true", "yes"};
 constexpr std::string_view false_words[] = {"false", "off", "no"};
 
@@ -125,6 +134,10 @@ std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) 
 }
 
 bool takes_choice(const ViewField& field) { return field.type == "choice" || field.type == "boolean"; }
+
+bool is_number_field(const ViewField& field) {
+    return field.type.empty() || field.type == "number" || field.type == "integer";
+}
 
 std::string choices_text(const ViewField& field) {
     if (field.type == "boolean") return "true, false";
@@ -358,7 +371,7 @@ ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& res
     // whole, for an input the reader knows.
     // "5 less" writes a change and "1 1/2" a mixed number, neither a value: no form reads them.
     const bool change_or_mixed = std::any_of(rest.begin(), rest.end(), [](const Word& word) {
-        return is_in(word.lower, {"less", "more", "fewer", "higher", "lower", "larger", "smaller", "bigger"}) ||
+        return is_in(word.lower, change_comparatives) ||
                (looks_like_number(word.lower.substr(0, word.lower.find('/'))) &&
                 word.lower.find('/') != std::string::npos);
     });
@@ -539,6 +552,15 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
         if (auto found = find_phrase(slice(words, k, words.size()), phrase); found && *found == 0)
             from = std::max(from, k + static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1);
     const std::vector<Word> name = name_words(words, skipped, k);
+    // A number after a symbol begins its value ("set s 1 to 20" names s, and "1 to 20" is no value a
+    // connector may cut), whatever words of the meaning hold numbers.
+    const bool symbol_first = !name.empty() &&
+                              std::any_of(view.fields.begin(), view.fields.end(),
+                                          [&](const ViewField& f) { return f.symbol == name.front().text; });
+    if (symbol_first && std::any_of(name.begin() + 1, name.end(), [](const Word& word) {
+            return !word.text.empty() && tal::text::is_digit(static_cast<unsigned char>(word.text.front()));
+        }))
+        return std::nullopt;
     const ViewField* field = nullptr;
     if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) {
         if (name.empty() && !verb) return std::nullopt;
@@ -554,9 +576,12 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     // A page whose input is not as this model declares it has no reader to read its value.
     const tal::ProcedureInput* input = declared_input(*field, view);
     if (input == nullptr || field->type != input->type) return std::nullopt;
-    // A mark in the name ("N += 5") is judged with the name.
+    // A mark in the name ("N += 5") is judged with the name, unless the input's meaning writes it
+    // ("the mutation rate A -> a per generation").
+    const std::string meaning = tal::text::to_lower(field->meaning);
     for (size_t i = skipped; i < k; ++i)
-        if (!is_letter_or_digit_word(words[i])) return std::nullopt;
+        if (!is_letter_or_digit_word(words[i]) && meaning.find(words[i].lower) == std::string::npos)
+            return std::nullopt;
     // The value runs to the closing words at the clause's end ("now", "please"). "instead of" or
     // "rather than" names something the set does not do: the clause is not understood.
     size_t end = words.size();
@@ -564,18 +589,31 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     for (size_t i = from; i < end; ++i)
         if (depths[i] == 0 && is_in(words[i].lower, {"instead", "rather"})) return ClauseOutcome{NotRead{}};
     if (from >= end) return ClauseOutcome{NotRead{}};
-    // A comparison, an estimate or an operator after the connector ("N at most 5", "Km is about 3")
-    // says the number is not the value: the one rule of value marks refuses it, quoting the mark.
+    // A carrier written together with another mark (":=", "=~") is no carrier: the one table refuses
+    // the whole mark as typed. A mark after the connector begins the value's text ("about 3", "at
+    // around 3", "=~ 3"), and is the mark the reader finds at the start of that text, quoted as every
+    // door quotes it.
     {
+        // A text or a choice may begin with any word: the reader judges its marks itself.
+        const bool numbers = is_number_field(*field) || field->type == "vector" || field->type == "matrix";
         const std::string after_name = " " + typed_text(slice(words, k, end));
-        // A carrier written together with another mark (":=") is no carrier: the one table refuses
-        // the whole mark as typed.
-        tal::ValueMark mark = tal::read_value_mark(after_name, tal::Door::Planner);
-        if (mark.kind != tal::ValueMark::Kind::Refused || mark.mark_at > 1)
-            mark = tal::read_value_mark(after_name, carrier_words());
-        if (mark.kind == tal::ValueMark::Kind::Refused)
+        const tal::ValueMark mark = field->type == "choice"
+                                        ? tal::read_choice_mark(after_name, tal::Door::Planner, *input)
+                                        : tal::read_value_mark(after_name, tal::Door::Planner,
+                                                               numbers ? tal::ValueStart::Number
+                                                                       : tal::ValueStart::Text);
+        const size_t connector_at = after_name.size() - tal::text::trim_start(after_name).size();
+        if (mark.kind == tal::ValueMark::Kind::Refused && mark.mark_at <= connector_at)
             return ClauseOutcome{tal::refused_mark_reason(
                 field->symbol, mark.mark, tal::text::trim(std::string_view(after_name).substr(mark.value_at)))};
+        const std::string value_text = typed_text(slice(words, from, end));
+        // A sign standing apart ("- 5") is the reader's to judge with its number.
+        if (numbers)
+            if (const std::optional<tal::ValueMark> leading = tal::leading_refused_mark(value_text);
+                leading && !is_in(leading->mark, {"-", "+", "\u2212", "\u2013"}))
+                return ClauseOutcome{
+                    tal::refused_mark_reason(field->symbol, leading->mark,
+                                             tal::text::trim(std::string_view(value_text).substr(leading->value_at)))};
     }
     std::vector<Word> value = slice(words, from, end);
     // A point that ends the sentence is the sentence's, not the value's ("set N to 50.").
@@ -707,22 +745,38 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
 // the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
 std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view) {
     if (words.size() < 3 || words.front().lower != "make") return std::nullopt;
+    // A symbol right after "make" is the whole name, and everything after it the value: "make taxa A
+    // C" gives taxa "A C", never "C" to an input named "taxa A", and "make s 1 to 20" gives s the
+    // text "1 to 20" for the reader.
+    const bool symbol_first = std::any_of(view.fields.begin(), view.fields.end(),
+                                          [&](const ViewField& field) { return field.symbol == words[1].text; });
     const std::vector<size_t> depths = bracket_depths(words);
-    for (size_t i = 1; i < words.size(); ++i)
-        if (depths[i] == 0 && (is_carrier(words[i]) || words[i].lower == "for")) return std::nullopt;
-    for (size_t end = words.size() - 1; end >= 2; --end) {
+    for (size_t i = symbol_first ? 2 : 1; i < words.size(); ++i) {
+        if (depths[i] != 0 || !(is_carrier(words[i]) || words[i].lower == "for")) continue;
+        // "make Km to 3", "make Km = 3": a connector right after the symbol is the clause's own.
+        if (!symbol_first || i == 2) return std::nullopt;
+    }
+    for (size_t end = symbol_first ? 2 : words.size() - 1; end >= 2; --end) {
         const std::vector<Word> name = name_words(words, 1, end);
         if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) continue;
+        // A mark is no word of a name ("make p0 -> 0.5"): it stands before the value, for the one
+        // rule of marks to judge.
+        if (!std::all_of(words.begin() + 1, words.begin() + std::ptrdiff_t(end), is_letter_or_digit_word)) continue;
+        // Nor is a number: "make k 1 %" gives k the value "1 %".
+        if (std::any_of(words.begin() + 1, words.begin() + std::ptrdiff_t(end), [](const Word& word) {
+                return !word.text.empty() && tal::text::is_digit(static_cast<unsigned char>(word.text.front()));
+            }))
+            continue;
         const NamedInput named = name_input(view.fields, name);
         const auto* field = std::get_if<const ViewField*>(&named);
         if (field == nullptr) continue;
-        // A number is read by the number reader without a connector ("make Km 3"), and words that are
-        // no number after it ("make Km bigger or smaller") are no value it is given.
-        if ((*field)->type.empty() || (*field)->type == "number" || (*field)->type == "integer") return std::nullopt;
+        // "make Km bigger or smaller" is a change, never a value; any other words after the name
+        // are the value's text, for the reader, whatever the input's kind.
+        if (is_number_field(**field) && is_in(words[end].lower, change_comparatives)) return std::nullopt;
         std::vector<Word> with_connector(words.begin(), words.begin() + std::ptrdiff_t(end));
         with_connector.push_back(Word{"to", "to", true, " to"});
         with_connector.insert(with_connector.end(), words.begin() + std::ptrdiff_t(end), words.end());
-        ClauseOutcome outcome = plan_set(with_connector, view);
+        ClauseOutcome outcome = plan_set_with_connectors(with_connector, view);
         if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == with_connector.size())
             piece->read.erase(piece->read.begin() + std::ptrdiff_t(end));
         return outcome;
@@ -730,11 +784,69 @@ std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, cons
     return std::nullopt;
 }
 
+// "use T for X": every word between the verb and the first "for" is the value's text, as typed,
+// planned as "set X to T" plans it, so that the reader reads the same span whatever the wording.
+// None where a connector stands before "for" ("set R1 to 5 for R2" names two inputs), or the words
+// after it name no input.
+std::optional<ClauseOutcome> read_value_for_form(const std::vector<Word>& words, const PlannerView& view,
+                                                 size_t skipped, bool verb) {
+    if (!verb) return std::nullopt;
+    const std::vector<size_t> depths = bracket_depths(words);
+    size_t f = skipped;
+    while (f < words.size() && !(depths[f] == 0 && words[f].lower == "for")) ++f;
+    if (f == skipped || f + 1 >= words.size()) return std::nullopt;
+    // "set R1 to 5 for R2": a name and its connector before the value name another input, which the
+    // "for" reader refuses; a carrier right after the verb is the value's own text ("use at around 3").
+    if (const size_t k = first_connector(words, skipped, f); k < f) {
+        const std::vector<Word> name = name_words(words, skipped, k);
+        if (std::any_of(name.begin(), name.end(), is_letter_or_digit_word)) return std::nullopt;
+    }
+    const std::vector<Word> phrase = slice(words, f + 1, words.size());
+    const NamedInput named = name_input(view.fields, phrase);
+    if (!std::holds_alternative<const ViewField*>(named)) return std::nullopt;
+    // The verb, the name, a "to" for the "for" and the value; `from` says which word of the clause
+    // each word of the new one is.
+    std::vector<Word> rewritten = slice(words, 0, skipped);
+    std::vector<size_t> from(skipped);
+    for (size_t i = 0; i < skipped; ++i) from[i] = i;
+    for (size_t i = f + 1; i < words.size(); ++i) {
+        rewritten.push_back(words[i]);
+        from.push_back(i);
+    }
+    rewritten.push_back(Word{"to", "to", true, " to"});
+    from.push_back(f);
+    for (size_t i = skipped; i < f; ++i) {
+        rewritten.push_back(words[i]);
+        from.push_back(i);
+    }
+    // Characters that cannot be seen, typed right after the value ("2\u00AD for base"), are the
+    // value's, for the reader to judge.
+    const std::string& before_for = words[f].typed;
+    const size_t blank = before_for.find_first_of(" \t");
+    if (blank != std::string::npos && blank > 0 && !rewritten.back().typed.empty())
+        rewritten.back().typed += before_for.substr(0, blank);
+    std::optional<ClauseOutcome> outcome = read_connector_form(rewritten, view, skipped, verb);
+    if (auto* piece = outcome ? std::get_if<PlanPiece>(&*outcome) : nullptr) {
+        WordsRead read = none_read(words);
+        for (size_t i = 0; i < piece->read.size() && i < from.size(); ++i)
+            if (piece->read[i]) mark_read(read, from[i]);
+        piece->read = std::move(read);
+    }
+    return outcome;
+}
+
 }  // namespace
 
+bool is_value_carrier(const Word& word) {
+    const auto& words = carrier_words();
+    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
+}
+
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
-    const std::vector<ViewField>& fields = view.fields;
-    if (words.empty() || is_in(words.front().lower, non_setting_first)) return NotRead{};
+    if (words.empty()) return NotRead{};
+    // "A = [1, 10]" names the input A: an article right before a carrier is a name.
+    const bool named_a = words.size() > 1 && is_in(words.front().lower, {"a", "an"}) && is_carrier(words[1]);
+    if (is_in(words.front().lower, non_setting_first) && !named_a) return NotRead{};
     // "do use double stranded": "do" before the verb only stresses it.
     if (words.size() > 1 && words.front().lower == "do" && is_in(words[1].lower, setting_verbs)) {
         std::vector<Word> rest(words.begin() + 1, words.end());
@@ -745,17 +857,24 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     // "make seq ATGC", "make map kosambi": "make", the input's name and its value with nothing
     // between them are read as "make seq to ATGC", for every kind of value.
     if (auto made = read_make_form(words, view)) return std::move(*made);
+    return plan_set_with_connectors(words, view);
+}
+
+namespace {
+
+ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const PlannerView& view) {
+    const std::vector<ViewField>& fields = view.fields;
     size_t skipped = 0;
     // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&
-           !(is_in(words[skipped].lower, {"a", "an"}) && skipped > 0 && skipped + 1 < words.size() &&
-             is_carrier(words[skipped + 1])))
+           !(is_in(words[skipped].lower, {"a", "an"}) && skipped + 1 < words.size() && is_carrier(words[skipped + 1])))
         ++skipped;
     // "fill in r with 2": "in" is the verb's own.
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
         ++skipped;
     bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
 
+    if (auto outcome = read_value_for_form(words, view, skipped, verb)) return std::move(*outcome);
     if (auto outcome = read_for_form(words, view, skipped, verb)) return std::move(*outcome);
     if (auto outcome = read_connector_form(words, view, skipped, verb)) return std::move(*outcome);
 
@@ -819,6 +938,8 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
     if (one_pronoun) return fmt::format(msg::which_input, symbols_text(fields));
     return NotRead{};
 }
+
+}  // namespace
 
 std::variant<SetValue, std::string> read_set_text(const ViewField& field, const SentenceValue& value,
                                                   const std::vector<Word>& after, const PlannerView& view) {

@@ -20,6 +20,9 @@ struct SetValue {
 };
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view);
+// A word that may stand between an input's name and its value in a set clause ("to", "=", ":",
+// "is"): the planner's carriers of the engine's one table of them.
+bool is_value_carrier(const Word& word);
 // The set of a value read from the sentence, once the engine's check for the input accepts it.
 // The value is the number and the words written after it (its unit, "%"), read whole.
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,

@@ -295,10 +295,11 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     }
     origin.push_back(trimmed_sentence.size());
     // Where a typed span of the visible text ends in the sentence as typed: past the invisible
-    // characters that follow it only when a visible one comes after them.
+    // characters that follow it when a visible one comes after them, and at the sentence's end for
+    // the last word, whose value ("2\u00AD") the reader judges whole.
     auto typed_span = [&](size_t from, size_t to) {
         const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
-        const size_t end = to == 0 ? 0 : origin[to - 1] + 1;
+        const size_t end = to == 0 ? 0 : to == visible.size() ? trimmed_sentence.size() : origin[to - 1] + 1;
         return std::string(trimmed_sentence.substr(begin, end > begin ? end - begin : 0));
     };
     const MarkedSentence marked = separate_marks(visible);
