@@ -35,7 +35,8 @@ TALVIO_PRINT_CASES_BY_NAME
 // The window of a control run, `width` by `height` pixels at the scale `zoom`.
 class DrivenWindow {
 public:
-    DrivenWindow(int width, int height, float zoom) : ui(float(width), float(height), zoom), width(width), height(height) {
+    DrivenWindow(int width, int height, float zoom)
+        : ui(float(width), float(height), zoom), width(width), height(height) {
         app.toolkit = std::make_shared<ToolkitState>();
         app.toolkit->theme = ui.theme;
         app.driven = true;
@@ -66,10 +67,10 @@ public:
     void frame(SteadyClock::duration dt) {
         now += dt;
         if (app.edited_at) app.edited_at = std::chrono::steady_clock::now() - 1s;
-        input.window.picture =
-            std::exchange(input.window.picture_requested, false)
-                ? std::make_shared<WindowPicture>(WindowPicture{uint32_t(width), uint32_t(height), pixels()})
-                : nullptr;
+        input.window.picture = std::exchange(input.window.picture_requested, false)
+                                   ? std::make_shared<WindowPicture>(
+                                         WindowPicture{uint32_t(width), uint32_t(height), pixels()})
+                                   : nullptr;
         ui.frame([&] { update_frame(app, input); });
     }
 
@@ -226,7 +227,8 @@ TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
          {{"mismatch", "-3"}, {"match", "3"}, {"seq2", "ACGTACG"}, {"extend", "-2"}, {"seq1", "ACGTTTACGA"}}},
         {"bio_flux_balance_analysis", {{"ub", "[10, 8, 50, 3]"}, {"lb", "[0, 0, 0, 0]"}, {"c", "[0, 0, 1, 0]"}}},
         {"bio_hardy_weinberg_test", {{"n_aa", "100"}, {"n_Aa", "400"}, {"n_AA", "300"}, {"n_aa", "120"}}},
-        {"bio_tm_nearest_neighbor", {{"dnac2", "30"}, {"Na", "60"}, {"seq", "CGTTCCAAAGATGTGGGCATGAGC"}, {"dnac1", "40"}}},
+        {"bio_tm_nearest_neighbor",
+         {{"dnac2", "30"}, {"Na", "60"}, {"seq", "CGTTCCAAAGATGTGGGCATGAGC"}, {"dnac1", "40"}}},
         {"bio_chemostat_steady_state", {{"S0", "12"}, {"mu_max", "1.2"}, {"D", "0.4"}, {"Ks", "2"}, {"Y", "0.6"}}},
         {"bio_leslie_projection", {{"t", "3"}, {"n0", "[100, 60, 20]"}, {"F", "[0, 1.4, 1]"}, {"S", "[0.5, 0.7]"}}},
     };
@@ -282,11 +284,11 @@ TEST_P(RepeatedSets, ARepeatedSetShowsItsRowLikeTheFirst) {
     step_state(w, "open computational_biology/bio_global_alignment_score", size.name);
     // Lines without a symbol move the page between the sets.
     const std::vector<std::tuple<std::string, std::string, std::string>> tour = {
-        {"set", "gap", "-3"},  {"compute", "", ""},     {"scroll inputs top", "", ""},
-        {"set", "gap", "-3"},  {"set", "seq1", "GATTACAA"}, {"scroll inputs bottom", "", ""},
-        {"set", "seq1", "GATTACAA"}, {"set", "gap", "-3"}, {"scroll inputs top", "", ""},
-        {"set", "gap", "-3"},  {"reset", "", ""},       {"set", "gap", "-3"},
-        {"compute", "", ""},   {"set", "gap", "-3"},
+        {"set", "gap", "-3"},        {"compute", "", ""},         {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},        {"set", "seq1", "GATTACAA"}, {"scroll inputs bottom", "", ""},
+        {"set", "seq1", "GATTACAA"}, {"set", "gap", "-3"},        {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},        {"reset", "", ""},           {"set", "gap", "-3"},
+        {"compute", "", ""},         {"set", "gap", "-3"},
     };
     size_t sets = 0;
     for (const auto& [command, symbol, value] : tour) {
@@ -344,8 +346,8 @@ TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
 // Without a recording too, a set shows its row whole where the window cuts the inputs card: the
 // page scrolls as well as the card. The last row of the affine page is out of sight at first.
 TEST(DrivenScroll, ASetShowsItsRowWholeWithoutARecording) {
-    for (const TourSize& size : {TourSize{"w800_h600_scale125", 800, 600, 1.25f},
-                                 TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
+    for (const TourSize& size :
+         {TourSize{"w800_h600_scale125", 800, 600, 1.25f}, TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
             return std::vector<FigureEntry>();
@@ -468,13 +470,13 @@ void expect_top_bar_apart(const Value& state, const TourSize& size) {
 // needed; a window that cannot hold a row at its scale fails the set with the scales that fit it,
 // and the largest of them does show the row while the next larger one does not.
 TEST(DrivenScale, ASetShowsItsRowOrNamesTheScalesThatFit) {
-    const std::regex too_small(R"re("error":"the window \((\d+)x(\d+) pixels\) is too small at scale ([0-9.]+) )re"
-                               R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
-    for (const TourSize& size : {TourSize{"w1320_h860_scale3", 1320, 860, 3.0f},
-                                 TourSize{"w1320_h860_scale4", 1320, 860, 4.0f},
-                                 TourSize{"w640_h480_scale27", 640, 480, 2.7f},
-                                 TourSize{"w640_h480_scale3", 640, 480, 3.0f},
-                                 TourSize{"w640_h480_scale4", 640, 480, 4.0f}}) {
+    const std::regex too_small(
+        R"re("error":"the window \((\d+)x(\d+) pixels\) is too small at scale ([0-9.]+) )re"
+        R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    for (const TourSize& size :
+         {TourSize{"w1320_h860_scale3", 1320, 860, 3.0f}, TourSize{"w1320_h860_scale4", 1320, 860, 4.0f},
+          TourSize{"w640_h480_scale27", 640, 480, 2.7f}, TourSize{"w640_h480_scale3", 640, 480, 3.0f},
+          TourSize{"w640_h480_scale4", 640, 480, 4.0f}}) {
         auto [line, state] = set_at(size);
         expect_top_bar_apart(state, size);
         std::smatch m;
@@ -517,7 +519,8 @@ std::vector<std::string> lines_at(const TourSize& size, const std::vector<std::s
 // refused names a scale at which the same lines show the row so.
 void expect_row_with_value_or_advice(const TourSize& size, const std::vector<std::string>& before,
                                      const std::string& set, const std::string& symbol) {
-    const std::regex too_small(R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    const std::regex too_small(
+        R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
     std::vector<std::string> all = before;
     all.push_back(set);
     const std::vector<std::string> lines = lines_at(size, all);
@@ -555,9 +558,9 @@ void expect_row_with_value_or_advice(const TourSize& size, const std::vector<std
 // Beside the navigation panel on the parsimony page, a narrow window once showed the symbol and a
 // cut label but no value field.
 TEST(DrivenScale, ASetBesideTheNavigationShowsItsValueOrNamesTheScaleThatDoes) {
-    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
-                                 TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
-                                 TourSize{"w720_h1280_scale15", 720, 1280, 1.5f}})
+    for (const TourSize& size :
+         {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f}, TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+          TourSize{"w720_h1280_scale15", 720, 1280, 1.5f}})
         for (const auto& [symbol, value] :
              {std::pair{"tree", "((A,C),(B,D))"}, std::pair{"states", "A:AACG B:AATG C:GACT D:GGCT"}})
             expect_row_with_value_or_advice(size, {"open computational_biology/bio_fitch_parsimony", "nav show"},
@@ -566,18 +569,17 @@ TEST(DrivenScale, ASetBesideTheNavigationShowsItsValueOrNamesTheScaleThatDoes) {
 
 // A question's reading banner stays above the inputs: the advice counts it, and works.
 TEST(DrivenScale, AfterAQuestionASetShowsItsRowOrGivesAdviceThatWorks) {
-    expect_row_with_value_or_advice(
-        TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
-        {"open computational_biology/bio_hardy_weinberg_test",
-         "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213"},
-        "set n_aa 7", "n_aa");
+    expect_row_with_value_or_advice(TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+                                    {"open computational_biology/bio_hardy_weinberg_test",
+                                     "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213"},
+                                    "set n_aa 7", "n_aa");
 }
 
 // The About box and the enlarged figure stand inside the window with their Close reachable, in a
 // window that fits an input row only at a smaller scale.
 TEST(DrivenScale, DialogsFitTheWindow) {
-    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
-                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}}) {
+    for (const TourSize& size :
+         {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f}, TourSize{"w640_h480_scale17", 640, 480, 1.7f}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         for (const char* line : {"open computational_biology/bio_hardy_weinberg_test", "about", "close", "enlarge 1"})
             w.send(line);
@@ -606,8 +608,10 @@ TEST_F(DrivenFrames, ARecordingOfAWindowWithNothingDrawnFails) {
     app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
     frames_until_lines(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour")"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[0].find(
+            R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour")"),
+        std::string::npos)
         << lines[0];
     drew_nothing = false;
     app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
@@ -649,7 +653,8 @@ bool inside(const std::vector<double>& inner, const std::vector<double>& outer) 
 // cannot hold the banner at the scale, the ask names the largest scale that does, and at that scale
 // it is whole.
 void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
-    const std::regex too_small(R"re(to show the question's reading whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    const std::regex too_small(
+        R"re(to show the question's reading whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
     std::vector<std::string> lines{hardy_weinberg};
     if (navigation) lines.push_back("nav show");
     lines.push_back(hardy_weinberg_question);
@@ -669,7 +674,8 @@ void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
     const Value state = w->state_of(lines.size() - 1);
     const std::vector<double> banner = rect_of(state, "reading"), content = rect_of(state, "content");
     ASSERT_EQ(banner.size(), 4u) << where << " at " << zoom << ": no banner: " << line;
-    EXPECT_NEAR(banner[3], w->app.panels.reading_height * zoom, 1.5) << where << " at " << zoom << ": the banner is cut";
+    EXPECT_NEAR(banner[3], w->app.panels.reading_height * zoom, 1.5)
+        << where << " at " << zoom << ": the banner is cut";
     EXPECT_TRUE(inside(banner, content)) << where << " at " << zoom;
     EXPECT_TRUE(inside(rect_of(state, "ask_button"), rect_of(state, "ask_box")))
         << where << " at " << zoom << ": the Ask button stands out of its box";
@@ -678,42 +684,53 @@ void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
 }  // namespace
 
 TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
-    for (const TourSize& size : {TourSize{"w1280_h720_scale3", 1280, 720, 3.0f},
-                                 TourSize{"w1600_h900_scale36", 1600, 900, 3.6f},
-                                 TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
-                                 TourSize{"w1320_h860_scale31", 1320, 860, 3.1f},
-                                 TourSize{"w1366_h768_scale34", 1366, 768, 3.4f},
-                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}})
+    for (const TourSize& size :
+         {TourSize{"w1280_h720_scale3", 1280, 720, 3.0f}, TourSize{"w1600_h900_scale36", 1600, 900, 3.6f},
+          TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, TourSize{"w1320_h860_scale31", 1320, 860, 3.1f},
+          TourSize{"w1366_h768_scale34", 1366, 768, 3.4f}, TourSize{"w640_h480_scale17", 640, 480, 1.7f}})
         for (bool navigation : {false, true}) expect_whole_reading_or_advice(size, navigation);
 }
 
 // The enlarged figure takes its dialog's height before its caption, which scrolls when long, and
 // the dialog with its caption stands in the window: at scale 3.5 the figure once kept to its least
 // scale under a caption that ran past the window, and then to a third of the dialog's width under
-// a header wider than it.
+// a header wider than it. It takes the dialog's content width, keeping its shape: where the height
+// leaves the figure narrower than the header's row, the buttons stand in a column beside it and the
+// figure takes the width but for that column. At 1366x768 with scale 3.5 it once took 40 % of it.
 TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
-    for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
-                                 TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
-                                 TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
-        DrivenWindow w(size.width, size.height, size.zoom);
-        for (const char* line : {hardy_weinberg, "enlarge 1"}) w.send(line);
-        w.frames_until_lines(2);
-        ASSERT_EQ(w.lines.size(), 2u) << size.name << ::testing::PrintToString(w.lines);
-        const Value state = w.state_of(1);
-        const std::vector<double> dialog = rect_of(state, "enlarged"), figure = rect_of(state, "enlarged_figure");
-        ASSERT_EQ(dialog.size(), 4u) << size.name << ": " << w.lines[1];
-        ASSERT_EQ(figure.size(), 4u) << size.name << ": " << w.lines[1];
-        EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
-        EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
-        // At a high scale the header sets the dialog's width and the figure takes it, keeping its
-        // shape: the dialog's content is its width less its margin each side.
-        if (size.zoom >= 3.0f) {
-            const double margin = enlarged_dialog_margin(float(size.height) / size.zoom);
-            const double content = dialog[2] - 2 * margin * size.zoom;
-            EXPECT_GE(figure[2], 0.8 * content) << size.name << ": " << w.lines[1];
-            EXPECT_LE(figure[2], content + 1) << size.name << ": " << w.lines[1];
+    for (const TourSize& size :
+         {TourSize{"w1366_h768_scale35", 1366, 768, 3.5f}, TourSize{"w1366_h768_scale3", 1366, 768, 3.0f},
+          TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
+          TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f}, TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
+          TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}})
+        for (const char* figure : {"enlarge 1", "enlarge 2"}) {
+            const std::string where = fmt::format("{} {}", size.name, figure);
+            DrivenWindow w(size.width, size.height, size.zoom);
+            for (const char* line : {hardy_weinberg, figure}) w.send(line);
+            w.frames_until_lines(2);
+            ASSERT_EQ(w.lines.size(), 2u) << where << ::testing::PrintToString(w.lines);
+            const Value state = w.state_of(1);
+            const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                                      close = rect_of(state, "close_button");
+            ASSERT_EQ(dialog.size(), 4u) << where << ": " << w.lines[1];
+            ASSERT_EQ(shown.size(), 4u) << where << ": " << w.lines[1];
+            ASSERT_EQ(close.size(), 4u) << where << ": " << w.lines[1];
+            EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
+            EXPECT_GE(shown[3], 0.25 * dialog[3]) << where << ": " << w.lines[1];
+            const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
+            const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
+            const bool beside = close[0] >= shown[0] + shown[2];
+            const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
+            // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
+            const double slack = 0.02 * (edge - left) + 2;
+            EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
+            EXPECT_GE(shown[0] + shown[2], edge - slack)
+                << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << " of " << edge - left;
+            const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
+            ASSERT_NE(window, nullptr) << where;
+            EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
+            EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
         }
-    }
 }
 
 // ---- the navigation beside a banner, the answer's value and the enlarged dialog at high scales ----
