@@ -733,6 +733,33 @@ TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
         }
 }
 
+// An answer of a few rows stands whole in its card where the page has room: at the usual size
+// Shannon's assumptions once stood cut in half at the card's foot, the card's height being an
+// estimate short of what it held.
+TEST(DrivenScale, TheAnswerCardHoldsItsLinesWhereThePageHasRoom) {
+    for (const TourSize& size :
+         {TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, TourSize{"w1920_h1080_scale1", 1920, 1080, 1.0f},
+          TourSize{"w1600_h1000_scale12", 1600, 1000, 1.2f}})
+        for (const char* key : {"bio_shannon_diversity", "bio_kimura_distance", "bio_gc_content"}) {
+            const std::string where = fmt::format("{} {}", size.name, key);
+            DrivenWindow w(size.width, size.height, size.zoom);
+            for (const std::string& line :
+                 {fmt::format("open computational_biology/{}", key), std::string("wait 100ms"), std::string("state")})
+                w.send(line);
+            w.frames_until_lines(3);
+            ASSERT_EQ(w.lines.size(), 3u) << where << ::testing::PrintToString(w.lines);
+            const CapabilityPage* page = w.app.page();
+            ASSERT_TRUE(page && page->answer && page->answer->solved) << where;
+            const ImGuiWindow* area = nullptr;
+            for (const ImGuiWindow* window : GImGui->Windows)
+                if (window->WasActive && std::string_view(window->Name).find("/answer_") != std::string_view::npos)
+                    area = window;
+            ASSERT_NE(area, nullptr) << where << ": no answer card";
+            EXPECT_EQ(area->ScrollMax.y, 0.0f) << where << ": the card holds " << area->InnerRect.GetHeight() << " of "
+                                               << area->ContentSize.y << " pixels";
+        }
+}
+
 // ---- the navigation beside a banner, the answer's value and the enlarged dialog at high scales ----
 
 namespace {
