@@ -691,46 +691,50 @@ TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
         for (bool navigation : {false, true}) expect_whole_reading_or_advice(size, navigation);
 }
 
+namespace {
+
+// The enlarged figure takes the dialog's content width, keeping its shape: where the height leaves
+// it narrower than the header's row, the buttons stand in a column beside it and the figure takes
+// the width but for that column. At 1366x768 with scale 3.5 it once took 40 % of it.
+void expect_figure_takes_dialog_width(const Value& state, const TourSize& size, const std::string& where) {
+    const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                              close = rect_of(state, "close_button");
+    ASSERT_EQ(dialog.size(), 4u) << where;
+    ASSERT_EQ(shown.size(), 4u) << where;
+    ASSERT_EQ(close.size(), 4u) << where;
+    const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
+    const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
+    const bool beside = close[0] >= shown[0] + shown[2];
+    const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
+    // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
+    const double slack = 0.02 * (edge - left) + 2;
+    EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
+    EXPECT_GE(shown[0] + shown[2], edge - slack)
+        << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << " of " << edge - left;
+}
+
+}  // namespace
+
 // The enlarged figure takes its dialog's height before its caption, which scrolls when long, and
 // the dialog with its caption stands in the window: at scale 3.5 the figure once kept to its least
 // scale under a caption that ran past the window, and then to a third of the dialog's width under
-// a header wider than it. It takes the dialog's content width, keeping its shape: where the height
-// leaves the figure narrower than the header's row, the buttons stand in a column beside it and the
-// figure takes the width but for that column. At 1366x768 with scale 3.5 it once took 40 % of it.
+// a header wider than it.
 TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
     for (const TourSize& size :
-         {TourSize{"w1366_h768_scale35", 1366, 768, 3.5f}, TourSize{"w1366_h768_scale3", 1366, 768, 3.0f},
-          TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
-          TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f}, TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
-          TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}})
-        for (const char* figure : {"enlarge 1", "enlarge 2"}) {
-            const std::string where = fmt::format("{} {}", size.name, figure);
-            DrivenWindow w(size.width, size.height, size.zoom);
-            for (const char* line : {hardy_weinberg, figure}) w.send(line);
-            w.frames_until_lines(2);
-            ASSERT_EQ(w.lines.size(), 2u) << where << ::testing::PrintToString(w.lines);
-            const Value state = w.state_of(1);
-            const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
-                                      close = rect_of(state, "close_button");
-            ASSERT_EQ(dialog.size(), 4u) << where << ": " << w.lines[1];
-            ASSERT_EQ(shown.size(), 4u) << where << ": " << w.lines[1];
-            ASSERT_EQ(close.size(), 4u) << where << ": " << w.lines[1];
-            EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
-            EXPECT_GE(shown[3], 0.25 * dialog[3]) << where << ": " << w.lines[1];
-            const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
-            const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
-            const bool beside = close[0] >= shown[0] + shown[2];
-            const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
-            // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
-            const double slack = 0.02 * (edge - left) + 2;
-            EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
-            EXPECT_GE(shown[0] + shown[2], edge - slack)
-                << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << " of " << edge - left;
-            const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
-            ASSERT_NE(window, nullptr) << where;
-            EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
-            EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
-        }
+         {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f}, TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
+          TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        for (const char* line : {hardy_weinberg, "enlarge 1"}) w.send(line);
+        w.frames_until_lines(2);
+        ASSERT_EQ(w.lines.size(), 2u) << size.name << ::testing::PrintToString(w.lines);
+        const Value state = w.state_of(1);
+        const std::vector<double> dialog = rect_of(state, "enlarged"), figure = rect_of(state, "enlarged_figure");
+        ASSERT_EQ(dialog.size(), 4u) << size.name << ": " << w.lines[1];
+        ASSERT_EQ(figure.size(), 4u) << size.name << ": " << w.lines[1];
+        EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
+        EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
+        expect_figure_takes_dialog_width(state, size, size.name);
+    }
 }
 
 // An answer of a few rows stands whole in its card where the page has room: at the usual size
@@ -879,10 +883,11 @@ TEST(DrivenScale, EverySetOfTheChemostatShowsItsRow) {
         }
 }
 
-// At every size and scale the program takes, the enlarged figure's dialog stands in the window and
-// never scrolls: the figure takes the height the header and the caption's first line leave, below
-// a fifth of its size where it must, and the caption scrolls in its own area. At 1366x768 with scale
-// 3.5 the dialog once scrolled, its figure a third of its width and its caption cut by the window.
+// At every size and scale the program takes, the enlarged figure's dialog stands in the window, the
+// figure takes its width, and it never scrolls: the figure takes the height the header and the
+// caption's first line leave, below a fifth of its size where it must, and the caption scrolls in
+// its own area. At 1366x768 with scale 3.5 the dialog once scrolled, its figure a third of its width
+// and its caption cut by the window.
 TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
     struct DialogCase {
         TourSize size;
@@ -914,6 +919,7 @@ TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
             ASSERT_NE(window, nullptr) << where;
             EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
             EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
+            expect_figure_takes_dialog_width(state, size, where);
         }
 }
 
