@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "case_names.hpp"
 
 namespace {
@@ -254,8 +256,17 @@ INSTANTIATE_TEST_SUITE_P(Visibilities, ParseVisibilityTest,
 
 TEST(ParseScrollRegion, GivesTheLowerCaseRegionOrListsThem) {
     EXPECT_EQ(*parse_scroll_region(" Answer "), "answer");
-    EXPECT_EQ(message_of(parse_scroll_region("Figures")),
-              "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation");
+    for (std::string_view area : {"navigation", "home", "model", "answer", "inputs", "explanation"})
+        EXPECT_EQ(*parse_scroll_region(area), area);
+    // Regions that do not scroll, words near a name and no word at all: each is refused with the
+    // areas that do.
+    for (const auto& [text, word] :
+         {std::pair{"Figures", "figures"}, std::pair{"content", "content"}, std::pair{" Content ", "content"},
+          std::pair{"answer region", "answer region"}, std::pair{"answers", "answers"}, std::pair{"", ""}})
+        EXPECT_EQ(message_of(parse_scroll_region(text)),
+                  fmt::format("\"{}\" does not scroll: use one of navigation, home, model, answer, inputs, explanation",
+                              word))
+            << text;
 }
 
 struct AmountCase {

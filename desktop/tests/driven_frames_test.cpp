@@ -35,7 +35,8 @@ TALVIO_PRINT_CASES_BY_NAME
 // The window of a control run, `width` by `height` pixels at the scale `zoom`.
 class DrivenWindow {
 public:
-    DrivenWindow(int width, int height, float zoom) : ui(float(width), float(height), zoom), width(width), height(height) {
+    DrivenWindow(int width, int height, float zoom)
+        : ui(float(width), float(height), zoom), width(width), height(height) {
         app.toolkit = std::make_shared<ToolkitState>();
         app.toolkit->theme = ui.theme;
         app.driven = true;
@@ -66,10 +67,10 @@ public:
     void frame(SteadyClock::duration dt) {
         now += dt;
         if (app.edited_at) app.edited_at = std::chrono::steady_clock::now() - 1s;
-        input.window.picture =
-            std::exchange(input.window.picture_requested, false)
-                ? std::make_shared<WindowPicture>(WindowPicture{uint32_t(width), uint32_t(height), pixels()})
-                : nullptr;
+        input.window.picture = std::exchange(input.window.picture_requested, false)
+                                   ? std::make_shared<WindowPicture>(
+                                         WindowPicture{uint32_t(width), uint32_t(height), pixels()})
+                                   : nullptr;
         ui.frame([&] { update_frame(app, input); });
     }
 
@@ -226,7 +227,8 @@ TEST_P(RecordedTours, EverySetShowsItsRowWithTheValue) {
          {{"mismatch", "-3"}, {"match", "3"}, {"seq2", "ACGTACG"}, {"extend", "-2"}, {"seq1", "ACGTTTACGA"}}},
         {"bio_flux_balance_analysis", {{"ub", "[10, 8, 50, 3]"}, {"lb", "[0, 0, 0, 0]"}, {"c", "[0, 0, 1, 0]"}}},
         {"bio_hardy_weinberg_test", {{"n_aa", "100"}, {"n_Aa", "400"}, {"n_AA", "300"}, {"n_aa", "120"}}},
-        {"bio_tm_nearest_neighbor", {{"dnac2", "30"}, {"Na", "60"}, {"seq", "CGTTCCAAAGATGTGGGCATGAGC"}, {"dnac1", "40"}}},
+        {"bio_tm_nearest_neighbor",
+         {{"dnac2", "30"}, {"Na", "60"}, {"seq", "CGTTCCAAAGATGTGGGCATGAGC"}, {"dnac1", "40"}}},
         {"bio_chemostat_steady_state", {{"S0", "12"}, {"mu_max", "1.2"}, {"D", "0.4"}, {"Ks", "2"}, {"Y", "0.6"}}},
         {"bio_leslie_projection", {{"t", "3"}, {"n0", "[100, 60, 20]"}, {"F", "[0, 1.4, 1]"}, {"S", "[0.5, 0.7]"}}},
     };
@@ -282,11 +284,11 @@ TEST_P(RepeatedSets, ARepeatedSetShowsItsRowLikeTheFirst) {
     step_state(w, "open computational_biology/bio_global_alignment_score", size.name);
     // Lines without a symbol move the page between the sets.
     const std::vector<std::tuple<std::string, std::string, std::string>> tour = {
-        {"set", "gap", "-3"},  {"compute", "", ""},     {"scroll inputs top", "", ""},
-        {"set", "gap", "-3"},  {"set", "seq1", "GATTACAA"}, {"scroll inputs bottom", "", ""},
-        {"set", "seq1", "GATTACAA"}, {"set", "gap", "-3"}, {"scroll inputs top", "", ""},
-        {"set", "gap", "-3"},  {"reset", "", ""},       {"set", "gap", "-3"},
-        {"compute", "", ""},   {"set", "gap", "-3"},
+        {"set", "gap", "-3"},        {"compute", "", ""},         {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},        {"set", "seq1", "GATTACAA"}, {"scroll inputs bottom", "", ""},
+        {"set", "seq1", "GATTACAA"}, {"set", "gap", "-3"},        {"scroll inputs top", "", ""},
+        {"set", "gap", "-3"},        {"reset", "", ""},           {"set", "gap", "-3"},
+        {"compute", "", ""},         {"set", "gap", "-3"},
     };
     size_t sets = 0;
     for (const auto& [command, symbol, value] : tour) {
@@ -344,8 +346,8 @@ TEST(DrivenScroll, ACardScrollsWhenAnyPartShows) {
 // Without a recording too, a set shows its row whole where the window cuts the inputs card: the
 // page scrolls as well as the card. The last row of the affine page is out of sight at first.
 TEST(DrivenScroll, ASetShowsItsRowWholeWithoutARecording) {
-    for (const TourSize& size : {TourSize{"w800_h600_scale125", 800, 600, 1.25f},
-                                 TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
+    for (const TourSize& size :
+         {TourSize{"w800_h600_scale125", 800, 600, 1.25f}, TourSize{"w640_h480_scale150", 640, 480, 1.5f}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         w.app.jobs.figures = [](const ModelRegistration&, std::string_view, bool) {
             return std::vector<FigureEntry>();
@@ -468,13 +470,13 @@ void expect_top_bar_apart(const Value& state, const TourSize& size) {
 // needed; a window that cannot hold a row at its scale fails the set with the scales that fit it,
 // and the largest of them does show the row while the next larger one does not.
 TEST(DrivenScale, ASetShowsItsRowOrNamesTheScalesThatFit) {
-    const std::regex too_small(R"re("error":"the window \((\d+)x(\d+) pixels\) is too small at scale ([0-9.]+) )re"
-                               R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
-    for (const TourSize& size : {TourSize{"w1320_h860_scale3", 1320, 860, 3.0f},
-                                 TourSize{"w1320_h860_scale4", 1320, 860, 4.0f},
-                                 TourSize{"w640_h480_scale27", 640, 480, 2.7f},
-                                 TourSize{"w640_h480_scale3", 640, 480, 3.0f},
-                                 TourSize{"w640_h480_scale4", 640, 480, 4.0f}}) {
+    const std::regex too_small(
+        R"re("error":"the window \((\d+)x(\d+) pixels\) is too small at scale ([0-9.]+) )re"
+        R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    for (const TourSize& size :
+         {TourSize{"w1320_h860_scale3", 1320, 860, 3.0f}, TourSize{"w1320_h860_scale4", 1320, 860, 4.0f},
+          TourSize{"w640_h480_scale27", 640, 480, 2.7f}, TourSize{"w640_h480_scale3", 640, 480, 3.0f},
+          TourSize{"w640_h480_scale4", 640, 480, 4.0f}}) {
         auto [line, state] = set_at(size);
         expect_top_bar_apart(state, size);
         std::smatch m;
@@ -517,7 +519,8 @@ std::vector<std::string> lines_at(const TourSize& size, const std::vector<std::s
 // refused names a scale at which the same lines show the row so.
 void expect_row_with_value_or_advice(const TourSize& size, const std::vector<std::string>& before,
                                      const std::string& set, const std::string& symbol) {
-    const std::regex too_small(R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    const std::regex too_small(
+        R"re(to show an input row whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
     std::vector<std::string> all = before;
     all.push_back(set);
     const std::vector<std::string> lines = lines_at(size, all);
@@ -555,9 +558,9 @@ void expect_row_with_value_or_advice(const TourSize& size, const std::vector<std
 // Beside the navigation panel on the parsimony page, a narrow window once showed the symbol and a
 // cut label but no value field.
 TEST(DrivenScale, ASetBesideTheNavigationShowsItsValueOrNamesTheScaleThatDoes) {
-    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
-                                 TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
-                                 TourSize{"w720_h1280_scale15", 720, 1280, 1.5f}})
+    for (const TourSize& size :
+         {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f}, TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+          TourSize{"w720_h1280_scale15", 720, 1280, 1.5f}})
         for (const auto& [symbol, value] :
              {std::pair{"tree", "((A,C),(B,D))"}, std::pair{"states", "A:AACG B:AATG C:GACT D:GGCT"}})
             expect_row_with_value_or_advice(size, {"open computational_biology/bio_fitch_parsimony", "nav show"},
@@ -566,18 +569,17 @@ TEST(DrivenScale, ASetBesideTheNavigationShowsItsValueOrNamesTheScaleThatDoes) {
 
 // A question's reading banner stays above the inputs: the advice counts it, and works.
 TEST(DrivenScale, AfterAQuestionASetShowsItsRowOrGivesAdviceThatWorks) {
-    expect_row_with_value_or_advice(
-        TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
-        {"open computational_biology/bio_hardy_weinberg_test",
-         "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213"},
-        "set n_aa 7", "n_aa");
+    expect_row_with_value_or_advice(TourSize{"w1280_h720_scale26", 1280, 720, 2.6f},
+                                    {"open computational_biology/bio_hardy_weinberg_test",
+                                     "ask Hardy-Weinberg test: n_AA = 298, n_Aa = 489, n_aa = 213"},
+                                    "set n_aa 7", "n_aa");
 }
 
 // The About box and the enlarged figure stand inside the window with their Close reachable, in a
 // window that fits an input row only at a smaller scale.
 TEST(DrivenScale, DialogsFitTheWindow) {
-    for (const TourSize& size : {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f},
-                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}}) {
+    for (const TourSize& size :
+         {TourSize{"w1024_h768_scale225", 1024, 768, 2.25f}, TourSize{"w640_h480_scale17", 640, 480, 1.7f}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         for (const char* line : {"open computational_biology/bio_hardy_weinberg_test", "about", "close", "enlarge 1"})
             w.send(line);
@@ -606,8 +608,10 @@ TEST_F(DrivenFrames, ARecordingOfAWindowWithNothingDrawnFails) {
     app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
     frames_until_lines(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour")"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[0].find(
+            R"("ok":false,"error":"nothing is drawn in the window: every pixel of its picture has the same colour")"),
+        std::string::npos)
         << lines[0];
     drew_nothing = false;
     app.automation->queued.push_back(Step{act::RecordStart{"", 5}, std::nullopt, true});
@@ -649,7 +653,8 @@ bool inside(const std::vector<double>& inner, const std::vector<double>& outer) 
 // cannot hold the banner at the scale, the ask names the largest scale that does, and at that scale
 // it is whole.
 void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
-    const std::regex too_small(R"re(to show the question's reading whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
+    const std::regex too_small(
+        R"re(to show the question's reading whole: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it")re");
     std::vector<std::string> lines{hardy_weinberg};
     if (navigation) lines.push_back("nav show");
     lines.push_back(hardy_weinberg_question);
@@ -669,7 +674,8 @@ void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
     const Value state = w->state_of(lines.size() - 1);
     const std::vector<double> banner = rect_of(state, "reading"), content = rect_of(state, "content");
     ASSERT_EQ(banner.size(), 4u) << where << " at " << zoom << ": no banner: " << line;
-    EXPECT_NEAR(banner[3], w->app.panels.reading_height * zoom, 1.5) << where << " at " << zoom << ": the banner is cut";
+    EXPECT_NEAR(banner[3], w->app.panels.reading_height * zoom, 1.5)
+        << where << " at " << zoom << ": the banner is cut";
     EXPECT_TRUE(inside(banner, content)) << where << " at " << zoom;
     EXPECT_TRUE(inside(rect_of(state, "ask_button"), rect_of(state, "ask_box")))
         << where << " at " << zoom << ": the Ask button stands out of its box";
@@ -678,23 +684,45 @@ void expect_whole_reading_or_advice(const TourSize& size, bool navigation) {
 }  // namespace
 
 TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
-    for (const TourSize& size : {TourSize{"w1280_h720_scale3", 1280, 720, 3.0f},
-                                 TourSize{"w1600_h900_scale36", 1600, 900, 3.6f},
-                                 TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
-                                 TourSize{"w1320_h860_scale31", 1320, 860, 3.1f},
-                                 TourSize{"w1366_h768_scale34", 1366, 768, 3.4f},
-                                 TourSize{"w640_h480_scale17", 640, 480, 1.7f}})
+    for (const TourSize& size :
+         {TourSize{"w1280_h720_scale3", 1280, 720, 3.0f}, TourSize{"w1600_h900_scale36", 1600, 900, 3.6f},
+          TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, TourSize{"w1320_h860_scale31", 1320, 860, 3.1f},
+          TourSize{"w1366_h768_scale34", 1366, 768, 3.4f}, TourSize{"w640_h480_scale17", 640, 480, 1.7f}})
         for (bool navigation : {false, true}) expect_whole_reading_or_advice(size, navigation);
 }
+
+namespace {
+
+// The enlarged figure takes the dialog's content width, keeping its shape: where the height leaves
+// it narrower than the header's row, the buttons stand in a column beside it and the figure takes
+// the width but for that column. At 1366x768 with scale 3.5 it once took 40 % of it.
+void expect_figure_takes_dialog_width(const Value& state, const TourSize& size, const std::string& where) {
+    const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                              close = rect_of(state, "close_button");
+    ASSERT_EQ(dialog.size(), 4u) << where;
+    ASSERT_EQ(shown.size(), 4u) << where;
+    ASSERT_EQ(close.size(), 4u) << where;
+    const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
+    const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
+    const bool beside = close[0] >= shown[0] + shown[2];
+    const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
+    // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
+    const double slack = 0.02 * (edge - left) + 2;
+    EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
+    EXPECT_GE(shown[0] + shown[2], edge - slack)
+        << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << " of " << edge - left;
+}
+
+}  // namespace
 
 // The enlarged figure takes its dialog's height before its caption, which scrolls when long, and
 // the dialog with its caption stands in the window: at scale 3.5 the figure once kept to its least
 // scale under a caption that ran past the window, and then to a third of the dialog's width under
 // a header wider than it.
 TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
-    for (const TourSize& size : {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f},
-                                 TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
-                                 TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
+    for (const TourSize& size :
+         {TourSize{"w1920_h1080_scale35", 1920, 1080, 3.5f}, TourSize{"w1920_h1080_scale3", 1920, 1080, 3.0f},
+          TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}}) {
         DrivenWindow w(size.width, size.height, size.zoom);
         for (const char* line : {hardy_weinberg, "enlarge 1"}) w.send(line);
         w.frames_until_lines(2);
@@ -705,15 +733,35 @@ TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
         ASSERT_EQ(figure.size(), 4u) << size.name << ": " << w.lines[1];
         EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << size.name;
         EXPECT_GE(figure[3], 0.25 * dialog[3]) << size.name << ": " << w.lines[1];
-        // At a high scale the header sets the dialog's width and the figure takes it, keeping its
-        // shape: the dialog's content is its width less its margin each side.
-        if (size.zoom >= 3.0f) {
-            const double margin = enlarged_dialog_margin(float(size.height) / size.zoom);
-            const double content = dialog[2] - 2 * margin * size.zoom;
-            EXPECT_GE(figure[2], 0.8 * content) << size.name << ": " << w.lines[1];
-            EXPECT_LE(figure[2], content + 1) << size.name << ": " << w.lines[1];
-        }
+        expect_figure_takes_dialog_width(state, size, size.name);
     }
+}
+
+// An answer of a few rows stands whole in its card where the page has room: at the usual size
+// Shannon's assumptions once stood cut in half at the card's foot, the card's height being an
+// estimate short of what it held.
+TEST(DrivenScale, TheAnswerCardHoldsItsLinesWhereThePageHasRoom) {
+    for (const TourSize& size :
+         {TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, TourSize{"w1920_h1080_scale1", 1920, 1080, 1.0f},
+          TourSize{"w1600_h1000_scale12", 1600, 1000, 1.2f}})
+        for (const char* key : {"bio_shannon_diversity", "bio_kimura_distance", "bio_gc_content"}) {
+            const std::string where = fmt::format("{} {}", size.name, key);
+            DrivenWindow w(size.width, size.height, size.zoom);
+            for (const std::string& line :
+                 {fmt::format("open computational_biology/{}", key), std::string("wait 100ms"), std::string("state")})
+                w.send(line);
+            w.frames_until_lines(3);
+            ASSERT_EQ(w.lines.size(), 3u) << where << ::testing::PrintToString(w.lines);
+            const CapabilityPage* page = w.app.page();
+            ASSERT_TRUE(page && page->answer && page->answer->solved) << where;
+            const ImGuiWindow* area = nullptr;
+            for (const ImGuiWindow* window : GImGui->Windows)
+                if (window->WasActive && std::string_view(window->Name).find("/answer_") != std::string_view::npos)
+                    area = window;
+            ASSERT_NE(area, nullptr) << where << ": no answer card";
+            EXPECT_EQ(area->ScrollMax.y, 0.0f) << where << ": the card holds " << area->InnerRect.GetHeight() << " of "
+                                               << area->ContentSize.y << " pixels";
+        }
 }
 
 // ---- the navigation beside a banner, the answer's value and the enlarged dialog at high scales ----
@@ -835,10 +883,11 @@ TEST(DrivenScale, EverySetOfTheChemostatShowsItsRow) {
         }
 }
 
-// At every size and scale the program takes, the enlarged figure's dialog stands in the window and
-// never scrolls: the figure takes the height the header and the caption's first line leave, below
-// a fifth of its size where it must, and the caption scrolls in its own area. At 1366x768 with scale
-// 3.5 the dialog once scrolled, its figure a third of its width and its caption cut by the window.
+// At every size and scale the program takes, the enlarged figure's dialog stands in the window, the
+// figure takes its width, and it never scrolls: the figure takes the height the header and the
+// caption's first line leave, below a fifth of its size where it must, and the caption scrolls in
+// its own area. At 1366x768 with scale 3.5 the dialog once scrolled, its figure a third of its width
+// and its caption cut by the window.
 TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
     struct DialogCase {
         TourSize size;
@@ -870,6 +919,7 @@ TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
             ASSERT_NE(window, nullptr) << where;
             EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
             EXPECT_EQ(window->ScrollMax.x, 0.0f) << where << ": the dialog scrolls";
+            expect_figure_takes_dialog_width(state, size, where);
         }
 }
 

@@ -470,7 +470,7 @@ TEST(MathFit, WideSpaceBreaksNarrowPanels) {
     EXPECT_EQ(items_of<TextItem>(narrow[0]).size(), 3u);
 }
 
-TEST(MathFit, LongSegmentShrinksToSeventyPercent) {
+TEST(MathFit, LongSegmentShrinksUntilItPaintsWhole) {
     // 40 identifiers: 420 points at 21.
     std::string many = "[\"g\", [";
     for (int i = 0; i < 40; ++i) many += std::string(i ? "," : "") + "[\"i\", \"x\"]";
@@ -478,8 +478,11 @@ TEST(MathFit, LongSegmentShrinksToSeventyPercent) {
     auto some = fit_formula(ctx, tree(many), 350);
     ASSERT_EQ(some.size(), 1u);
     EXPECT_NEAR(find_run(some[0], "x").size, 21 * 350 / 420.0f, 0.01f);
+    // Where 70 % of the size is still too wide, smaller still: the line is never cut at the edge.
     auto least = fit_formula(ctx, tree(many), 100);
-    EXPECT_NEAR(find_run(least[0], "x").size, 0.7f * 21, eps);
+    EXPECT_LT(find_run(least[0], "x").size, 0.7f * 21);
+    EXPECT_LE(painted_extent(least[0]).width(), 100.0f);
+    EXPECT_GT(painted_extent(least[0]).width(), 95.0f);
     // A panel under 80 points is fitted as if it had 80.
     auto tiny = fit_formula(ctx, tree(R"J(["r", "abcdefghij"])J"), 20);
     EXPECT_NEAR(find_run(tiny[0], "abcdefghij").size, 21 * 80 / 105.0f, 0.01f);
@@ -492,10 +495,60 @@ TEST(MathFit, ConditionsShrinkButNeverBreak) {
     const float full = 20 * (0.5f * 15.5f + 15.5f);
     MathBox some = fit_condition(ctx, tree(many), 400);
     EXPECT_NEAR(find_run(some, "x").size, 15.5f * 400 / full, 0.01f);
-    MathBox least = fit_condition(ctx, tree(many), 100);
-    EXPECT_NEAR(find_run(least, "x").size, 11.625f, eps);
+    // 75 % while that fits; a condition wider than that is made smaller until it paints whole.
+    MathBox three_quarters = fit_condition(ctx, tree(many), 0.76f * full);
+    EXPECT_NEAR(find_run(three_quarters, "x").size, 15.5f * 0.76f, 0.01f);
+    MathBox least = fit_condition(ctx, tree(many), 300);
+    EXPECT_LT(find_run(least, "x").size, 11.625f);
+    EXPECT_LE(painted_extent(least).width(), 300.0f);
+    EXPECT_GT(painted_extent(least).width(), 285.0f);
     MathBox fits = fit_condition(ctx, tree(R"J(["g", [["i", "t"], ["o", "≥"], ["n", "0"]]])J"), 400);
     EXPECT_NEAR(find_run(fits, "t").size, 15.5f, eps);
+}
+
+// Fonts whose glyphs reach past their line and their advance, as a large sum or an italic does.
+class OverhangingFonts : public MathFonts {
+public:
+    RunMetrics measure(std::string_view, float size, std::string_view text) const override {
+        RunMetrics m;
+        m.width = float(tal::text::char_count(text)) * 0.5f * size;
+        if (text.empty()) return m;
+        m.baseline = 0.8f * size;
+        m.ink = Ink{-0.1f * size, -0.05f * size, m.width + 0.2f * size, 1.3f * size};
+        return m;
+    }
+};
+
+TEST(MathFit, PaintedExtentHoldsGlyphsStrokesAndTheirCorners) {
+    const OverhangingFonts overhanging;
+    const MathContext wide_ink{overhanging, ink, ink};
+    // A run's glyphs: beyond its line below and above, and beyond its advance on both sides.
+    const MathBox run = layout_math(wide_ink, tree(R"J(["r", "∑"])J"), {20, 20, true});
+    const Extent r = painted_extent(run);
+    EXPECT_NEAR(r.top, -0.8f * 20 - 1, eps);
+    EXPECT_NEAR(r.bottom, -0.8f * 20 + 26, eps);
+    EXPECT_NEAR(r.left, -2, eps);
+    EXPECT_NEAR(r.right, 10 + 4, eps);
+    // Without the glyphs' boxes the line of the run counts, never less than the estimate.
+    const Extent plain = painted_extent(layout_math(ctx, tree(R"J(["r", "∑"])J"), {20, 20, true}));
+    EXPECT_NEAR(plain.bottom, 0.2f * 20, eps);
+    // A stroke 2 wide turning sharply at (5, 10): its corner reaches along the bisector, with the
+    // soft edge of half a point.
+    MathBox v;
+    v.items.push_back(PolylineItem{{Point{0, 0}, Point{5, 10}, Point{10, 0}}, 2});
+    v.width = 10;
+    const Extent e = painted_extent(v);
+    EXPECT_NEAR(e.bottom, 10 + 1.5f * std::sqrt(5.0f), 0.01f);
+    EXPECT_NEAR(e.left, -1.5f, eps);
+    EXPECT_NEAR(e.right, 11.5f, eps);
+    // A disc and a ring by their radius, the ring's stroke half outside it.
+    MathBox dots;
+    dots.items.push_back(DiscItem{Point{0, -5}, 2});
+    dots.items.push_back(RingItem{Point{20, -5}, 3, 1});
+    const Extent d = painted_extent(dots);
+    EXPECT_NEAR(d.top, -8.5f, eps);
+    EXPECT_NEAR(d.right, 23.5f, eps);
+    EXPECT_NEAR(d.left, -2, eps);
 }
 
 }  // namespace

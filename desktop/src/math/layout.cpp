@@ -104,7 +104,7 @@ MathBox layout_text_run(const MathFonts& fonts, std::string_view text, std::stri
                         Rgba colour) {
     RunMetrics m = fonts.measure(family, size, text);
     const float b = m.baseline ? *m.baseline : 0.93f * size;
-    auto run = std::make_shared<TextRun>(TextRun{std::string(text), std::string(family), size, colour, m.width});
+    auto run = std::make_shared<TextRun>(TextRun{std::string(text), std::string(family), size, colour, m.width, m.ink});
     MathBox box;
     box.items.push_back(TextItem{std::move(run), Point{0, -b}});
     box.width = m.width;

@@ -15,6 +15,7 @@ namespace talvio::math {
 struct RunMetrics {
     float width = 0;
     std::optional<float> baseline;  // of the first glyph, from the top; none when there is no glyph
+    std::optional<Ink> ink;         // where the glyphs paint, when the fonts know it
 };
 
 // Measures one line of text in a family ("math", "math-it", "math-bf", "prose") at a size in points.

@@ -2,6 +2,7 @@
 // math_box: a laid-out formula as positioned drawing items (single-line text runs and vector shapes)
 // with a width, an ascent and a descent. Points, x to the right, y downward, baseline at y = 0.
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +15,11 @@ struct Point {
     float x = 0, y = 0;
 };
 
+// Where a run's glyphs paint, in points from the top-left corner of its line.
+struct Ink {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One line of text as measured once; items share it instead of copying it.
 struct TextRun {
     std::string text;
@@ -21,6 +27,7 @@ struct TextRun {
     float size = 0;      // points
     Rgba colour;
     float width = 0;
+    std::optional<Ink> ink;  // when the fonts know their glyphs
 };
 
 struct TextItem {

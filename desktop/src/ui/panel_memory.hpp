@@ -1,14 +1,14 @@
 #pragma once
 // panel_memory: what the window's panels keep between frames that the toolkit does not: the
-// navigation panel's width and the progress of its slide.
+// navigation panel's width and the progress of its slide, and what cards took when last drawn.
 #include <string>
 
 namespace talvio {
 
 struct PanelMemory {
-    float navigation_width = 280;      // points; the user may drag it between 230 and 440
-    float navigation_progress = -1;    // 0 hidden to 1 shown; below 0 before the first frame
-    float ask_height = 124;            // points the ask box took in the last frame
+    float navigation_width = 280;    // points; the user may drag it between 230 and 440
+    float navigation_progress = -1;  // 0 hidden to 1 shown; below 0 before the first frame
+    float ask_height = 124;          // points the ask box took in the last frame
     // Points the capability page's heading (topic line, name, purpose) took when last drawn; before
     // that, about what it takes with its purpose line.
     float page_heading_height = 84;
@@ -22,6 +22,10 @@ struct PanelMemory {
     // Points of the heading that gave way to a banner in the last frame (0 when it was drawn): at a
     // smaller scale it may take its place again.
     float heading_given_way = 0;
+    // Points the answer card took with all its content in sight when last drawn, and the answer and
+    // card width they were measured for: a card of that answer at that width asks for as much.
+    float answer_needed = 0;
+    std::string answer_needed_for;
     // Frames in a row in which an input row to reveal was brought into view again, not yet whole.
     int reveal_retries = 0;
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes

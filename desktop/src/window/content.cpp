@@ -51,6 +51,13 @@ AnswerShape answer_shape(const CapabilityPage& page) {
     return shape;
 }
 
+// What the answer card's measure holds for: the page, the answer (by its computation) and the
+// width of the page's body, to the point.
+std::string answer_measure_key(const App& app, const CapabilityPage& page, float width) {
+    if (!page.answer) return std::string();
+    return fmt::format("{}/{}/{}", page.key, app.compute_counter, int(std::lround(width)));
+}
+
 // A row of tab chips, left to right and centred vertically in the strip (points).
 void show_tab_strip(App& app, const Palette& p, const Rect& strip, const std::vector<std::pair<std::string, int>>& tabs,
                     int selected, PageOutput& out) {
@@ -148,7 +155,11 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         const float scroll_bar = ImGui::GetStyle().ScrollbarSize / z + 8;
         figures.chip_rows = figure_chip_rows(page, std::max(0.0f, (max.x - body_min.x) / z - scroll_bar));
     }
-    const float estimate = answer_height_estimate(answer_shape(page));
+    // The answer card asks for what its content took whole when this answer was last drawn at this
+    // width, where that is more than the estimate: its last lines are then never cut in half.
+    const std::string answer_measure = answer_measure_key(app, page, (max.x - body_min.x) / z);
+    float estimate = answer_height_estimate(answer_shape(page));
+    if (app.panels.answer_needed_for == answer_measure) estimate = std::max(estimate, app.panels.answer_needed);
     // The narrow layout's inputs card holds its head and one row whole, at the width it has when the
     // page scrolls.
     const float scroll_room = ImGui::GetStyle().ScrollbarSize / z + 8;
@@ -185,14 +196,26 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
                        page.wide_tab == WideTab::Explanation ? 2 : 1, out);
     CardRecord store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request};
     const bool driven = app.driven;
-    draw_card(
+    std::optional<float> answer_content;  // points
+    const float answer_area = draw_card(
         p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
         [&](ReportedRegions& regions) {
             AnswerBodyRects drawn;
             show_answer_body(page, p, g.answer.height(), drawn, out.actions, app.frame_notes.answer_value_shown);
             if (drawn.copy) regions.emplace_back("copy_button", *drawn.copy);
             if (drawn.value) regions.emplace_back("answer_value", *drawn.value);
+            // Both in the window's coordinates, which move alike with its scroll.
+            const float start = ImGui::GetCurrentWindow()->DC.CursorStartPos.y;
+            answer_content = (ImGui::GetCursorScreenPos().y - start - ImGui::GetStyle().ItemSpacing.y) / z;
         });
+    if (answer_content && answer_area > 0) {
+        // Only ever more for one answer and width, so that the card's compact and full forms cannot
+        // take turns.
+        const float needed = std::ceil(g.answer.height() - answer_area + *answer_content);
+        if (app.panels.answer_needed_for != answer_measure) app.panels.answer_needed = 0;
+        app.panels.answer_needed = std::max(app.panels.answer_needed, needed);
+        app.panels.answer_needed_for = answer_measure;
+    }
     if (g.inputs) {
         FormOutput form;
         form.actions = &out.actions;

@@ -19,6 +19,8 @@ namespace talvio {
 
 namespace {
 
+// The share of the window's width the figure takes at most, as at the usual scale.
+constexpr float enlarged_widest = 0.86f;
 // The points the usual scale leaves beside the figure for its header and caption.
 constexpr float enlarged_chrome = 90;
 // Below this many points of window height the dialog keeps its title to one line and narrows its
@@ -201,6 +203,126 @@ std::vector<std::string> caption_lines(std::string_view caption, float width, fl
     return lines;
 }
 
+// The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
+void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImVec2 shown) {
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
+                                                                         : view.inline_slot.texture;
+    if (!texture) {
+        plain_text(figure_not_drawn, p.bad, "proportional", 14);
+        return;
+    }
+    ImGui::Dummy(shown);
+    // The raster keeps its own proportions inside the shown size.
+    float w = shown.x, h = shown.y;
+    if (texture->width > 0 && texture->height > 0) {
+        const float aspect = float(texture->width) / float(texture->height);
+        if (w / h > aspect) w = h * aspect;
+        else h = w / aspect;
+    }
+    const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
+    if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);
+    record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
+}
+
+// The caption under the figure, wrapped at `width` pixels: whole when `most` pixels hold it, else
+// as many whole lines as they hold, the last ended with "…" and the whole caption in the tooltip.
+// A line is never cut across its height.
+void show_caption(const Palette& p, std::string_view caption, float width, float most) {
+    if (text_size(caption, "proportional", 13, width).y <= most) {
+        plain_text(caption, p.text_muted, "proportional", 13, width);
+        return;
+    }
+    const std::vector<std::string> lines = caption_lines(caption, width, most);
+    ImGui::BeginGroup();
+    for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
+    ImGui::EndGroup();
+    wrapped_tooltip(caption);
+}
+
+// The buttons and the position as a column beside the figure, in pixels.
+struct SidePlan {
+    std::vector<HeaderButton> buttons;
+    std::string position;
+    float column = 0;  // the column's width
+    ImVec2 figure;     // the figure's shown size
+};
+
+// Where the height leaves the figure under the header narrower than the header's row, the buttons
+// stand in a column at its right, and the title above and the caption below take the figure's
+// width: the figure then has the dialog's width but for that column. None when the column gives the
+// figure less width than `stacked_width` (pixels), or does not fit the height.
+std::optional<SidePlan> plan_beside(size_t i, size_t n, const FigureView& view, float stacked_width, float widest,
+                                    float budget, float margin) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    SidePlan plan;
+    plan.buttons = {{"Close", "close_button", act::Close{}}};
+    if (n > 1) {
+        plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
+        plan.buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
+        plan.position = fmt::format("{} of {}", i + 1, n);
+    }
+    float column_height = 0;
+    for (const HeaderButton& b : plan.buttons) {
+        const ImVec2 size = button_size(b.text);
+        plan.column = std::max(plan.column, size.x);
+        column_height += size.y + style.ItemSpacing.y;
+    }
+    if (!plan.position.empty()) {
+        const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
+        plan.column = std::max(plan.column, size.x);
+        column_height += size.y;
+    }
+    if (column_height > budget) return std::nullopt;
+    const float w = view.natural_width, h = view.natural_height;
+    if (!(w > 0 && h > 0)) return std::nullopt;
+    const float title_h = text_size("A", "bold", 17).y;
+    const float caption_room = view.entry.caption.empty() ? 0.0f
+                                                          : 4 * z + style.ItemSpacing.y + caption_least_points() * z;
+    const float height_room = budget - title_h - 6 * z - caption_room;
+    // The dialog's widest content: the window less the toolkit's safe area (a dialog never grows into
+    // it), the dialog's margins and border, the column and the gap before it.
+    const float width_room = ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * z -
+                             2 * style.PopupBorderSize - 2 - plan.column - style.ItemSpacing.x;
+    const float width = std::min({height_room * w / h, width_room, widest});
+    if (!(width >= stacked_width)) return std::nullopt;
+    plan.figure = ImVec2(std::floor(width), std::floor(width) * h / w);
+    return plan;
+}
+
+void show_figure_beside_buttons(App& app, const Palette& p, size_t index, const FigureView& view, const SidePlan& plan,
+                                float budget, std::optional<Action>& action) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float title_h = text_size("A", "bold", 17).y;
+    ImGui::BeginGroup();
+    if (label_one_line(view.entry.title, p.text, "bold", 17, plan.figure.x / z)) wrapped_tooltip(view.entry.title);
+    ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + title_h + 6 * z));
+    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
+    request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
+    show_figure_picture(app, p, view, plan.figure);
+    if (!view.entry.caption.empty()) {
+        const float caption_top = top.y + title_h + 6 * z + plan.figure.y + 4 * z;
+        ImGui::SetCursorScreenPos(ImVec2(top.x, caption_top));
+        show_caption(p, view.entry.caption, plan.figure.x,
+                     std::max(top.y + budget - caption_top, caption_least_points() * z));
+    }
+    ImGui::EndGroup();
+    ImGui::SameLine(0, style.ItemSpacing.x);
+    ImGui::BeginGroup();
+    for (size_t k = 0; k < plan.buttons.size(); ++k) {
+        ImGui::PushID(int(k));
+        const Response r = outline_button(p.border, p.text_muted, plan.buttons[k].text);
+        ImGui::PopID();
+        record_visible_region(app.frame_notes, plan.buttons[k].region, to_points(r.min, r.max), clip_rect_points());
+        if (r.clicked) action = plan.buttons[k].action;
+    }
+    if (!plan.position.empty()) plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+    ImGui::EndGroup();
+}
+
 }  // namespace
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
@@ -226,14 +348,26 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float caption_least = std::min(caption_h, caption_least_points() * z);
     // Measured in the dialog's own coordinates, which do not move when it scrolls.
     const float content_bottom = ImGui::GetCursorPos().y + budget;
+    const bool at_usual = s >=
+                          enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
+    // The width the figure has under the header: its usual one, or below it the header's row's as far
+    // as the height leaves it.
+    const float stacked_width = at_usual ? shown.x
+                                         : std::min(std::max(header.width, shown.x),
+                                                    (budget - header.height - 6 * z - caption_gap - caption_least) *
+                                                        view.natural_width / std::max(view.natural_height, 1.0f));
+    if (stacked_width + 1 < header.width)
+        if (std::optional<SidePlan> side = plan_beside(index, n, view, stacked_width, enlarged_widest * display.x,
+                                                       budget, enlarged_dialog_margin(display.y / z))) {
+            show_figure_beside_buttons(app, p, index, view, *side, budget, action);
+            return;
+        }
     show_enlarged_header(app, p, header, view.entry.title, action);
     ImGui::Dummy(ImVec2(shown.x, 6 * z - spacing));
     // Below the usual scale the figure takes the dialog's width, which the header may set, keeping its
     // shape, as far as the height leaves the caption its first line; the room is measured from where
     // the header ended.
     const float room = content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_least;
-    const bool at_usual = s >=
-                          enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
     bool grown = false;
     if (!at_usual && view.natural_width > 0 && view.natural_height > 0) {
         // Never taller than the room: a figure below a fifth of its size is smaller, but the dialog
@@ -251,41 +385,14 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     // A figure narrower than the dialog stands in its middle.
     if (grown && header.width > shown.x)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - shown.x) / 2));
-    const ImVec2 min = ImGui::GetCursorScreenPos();
-    const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
-                                                                         : view.inline_slot.texture;
-    if (texture) {
-        ImGui::Dummy(shown);
-        // The raster keeps its own proportions inside the shown size.
-        float w = shown.x, h = shown.y;
-        if (texture->width > 0 && texture->height > 0) {
-            const float aspect = float(texture->width) / float(texture->height);
-            if (w / h > aspect) w = h * aspect;
-            else h = w / aspect;
-        }
-        const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
-        if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);
-        record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
-    } else {
-        plain_text(figure_not_drawn, p.bad, "proportional", 14);
-    }
+    show_figure_picture(app, p, view, shown);
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
         // The caption takes at most what the header and the figure leave, so that the dialog itself
         // never scrolls, and at most a third of the room; at the usual scale that third is mostly
         // left for it, but a figure that only fits there beside the caption's first line leaves less.
         const float most = std::max(std::min(left, budget / 3), caption_least_points() * z);
-        if (caption_h <= most) {
-            plain_text(view.entry.caption, p.text_muted, "proportional", 13, header.width);
-        } else {
-            // As many whole lines as the room holds, the last ended with "…"; the whole caption is
-            // the tooltip. A line is never cut across its height.
-            const std::vector<std::string> lines = caption_lines(view.entry.caption, header.width, most);
-            ImGui::BeginGroup();
-            for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
-            ImGui::EndGroup();
-            wrapped_tooltip(view.entry.caption);
-        }
+        show_caption(p, view.entry.caption, header.width, most);
     }
 }
 

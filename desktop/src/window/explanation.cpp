@@ -20,17 +20,19 @@ void space(float points) { ImGui::Dummy(ImVec2(0, points * zoom_factor())); }
 
 float available_points() { return ImGui::GetContentRegionAvail().x / zoom_factor(); }
 
-// Allocates a rectangle for a laid-out box and paints the box in it when it shows; `pad` points
-// above and below the box, clipped 2 points beyond the rectangle.
-void place_math(const math::MathBox& box, float avail, float pad, Rgba colour) {
+// Allocates a rectangle for what a laid-out box paints, `pad` points above and below it, and paints
+// the box in it when it shows. The rectangle comes from the painted extent rather than the
+// typesetter's ascent and descent, so that a tall sum or a denominator is never cut at its foot.
+void place_math(const math::MathBox& box, float pad, Rgba colour) {
     const float z = zoom_factor();
-    const float width = std::max(0.0f, std::min(box.width, avail));
-    const float height = std::max(0.0f, box.ascent + box.descent + 2 * pad);
+    const math::Extent e = math::painted_extent(box);
+    const float width = std::max(0.0f, e.width());
+    const float height = std::max(0.0f, e.height() + 2 * pad);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width * z, height * z));
     if (!ImGui::IsItemVisible()) return;
     const float left = at.x / z, top = at.y / z;
-    paint_math_box(ImGui::GetWindowDrawList(), box, colour, left, top + pad + box.ascent,
+    paint_math_box(ImGui::GetWindowDrawList(), box, colour, left - e.left, top + pad - e.top,
                    ImVec4(left - 2, top - 2, left + width + 2, top + height + 2));
 }
 
@@ -69,9 +71,10 @@ void show_equation_text(const std::vector<EqRun>& eq, Rgba colour, float width) 
     ImGui::Dummy(ImVec2(std::min(x, width) * z, (y + normal) * z));
 }
 
-// A frame in a fill colour around what `body` draws, the fill painted under it afterwards.
+// A frame in a fill colour around what `body` draws, the fill painted under it afterwards; gives
+// the frame's rectangle in points.
 template <class F>
-void framed(Rgba fill, float width, F&& body) {
+Rect framed(Rgba fill, float width, F&& body) {
     const float z = zoom_factor();
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
@@ -90,6 +93,7 @@ void framed(Rgba fill, float width, F&& body) {
     painter->ChannelsMerge();
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(width * z, bottom - top_left.y));
+    return to_points(top_left, ImVec2(top_left.x + width * z, bottom));
 }
 
 }  // namespace
@@ -100,11 +104,14 @@ void show_formula_box(const CapData& cap, const Palette& p) {
     if (const tal::json::Value* tree = plan_explanation(std::nullopt, &cap).math) {
         WindowMathFonts fonts;
         const math::MathContext ctx{fonts, p.text, p.text};
-        for (const math::MathBox& line : math::fit_formula(ctx, *tree, avail))
-            place_math(line, std::max(avail, math::narrowest_panel), 2, p.text);
+        for (const math::MathBox& line : math::fit_formula(ctx, *tree, avail)) place_math(line, 2, p.text);
         return;
     }
     show_equation_text(cap.eq, p.text, avail);
+}
+
+Rect show_formula_card(const CapData& cap, const Palette& p, float width) {
+    return framed(p.raised, width, [&](float) { show_formula_box(cap, p); });
 }
 
 void show_condition_row(const tal::json::Value& condition, const tal::json::Value* tree, Rgba text, Rgba bullet) {
@@ -115,7 +122,7 @@ void show_condition_row(const tal::json::Value& condition, const tal::json::Valu
     if (tree) {
         WindowMathFonts fonts;
         const math::MathContext ctx{fonts, text, text};
-        place_math(math::fit_condition(ctx, *tree, avail), std::max(avail, math::narrowest_panel), 1, text);
+        place_math(math::fit_condition(ctx, *tree, avail), 1, text);
         return;
     }
     const std::string shown = condition_text(condition);
@@ -139,7 +146,7 @@ void show_explanation(const CapabilityPage& page, const Palette& p) {
     if (plan.formula) {
         label("Formula", p.text, "bold", 15);
         space(2);
-        framed(p.raised, width, [&](float) { show_formula_box(*page.description, p); });
+        show_formula_card(*page.description, p, width);
         space(8);
     }
     if (plan.purpose) {

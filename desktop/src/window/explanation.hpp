@@ -6,12 +6,16 @@
 
 #include "app/state.hpp"
 #include "tal/json.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
 
 void show_explanation(const CapabilityPage& page, const Palette& p);
 void show_formula_box(const CapData& cap, const Palette& p);
+// The "Formula" card `width` points wide, as high as the fitted formula paints; gives its rectangle
+// in points.
+Rect show_formula_card(const CapData& cap, const Palette& p, float width);
 // `tree` is a condition's math tree that passed the shape check, or null for the text.
 void show_condition_row(const tal::json::Value& condition, const tal::json::Value* tree, Rgba text, Rgba bullet);
 

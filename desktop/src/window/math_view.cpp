@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "math/paint.hpp"
+#include "tal/text.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
@@ -22,7 +23,27 @@ math::RunMetrics WindowMathFonts::measure(std::string_view family, float size, s
     math::RunMetrics m;
     const float pixels = size * z;
     m.width = font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x / z;
-    if (!text.empty()) m.baseline = font->Ascent * (pixels / font->FontSize) / z;
+    if (text.empty()) return m;
+    const float glyph_scale = pixels / font->FontSize;
+    m.baseline = font->Ascent * glyph_scale / z;
+    // The glyphs' own boxes, as the painter will place them along the pen.
+    math::Ink ink{0, 0, 0, 0};
+    bool any = false;
+    float pen = 0;
+    for (char32_t c : tal::text::code_points(text)) {
+        const ImFontGlyph* glyph = c <= IM_UNICODE_CODEPOINT_MAX ? font->FindGlyph(ImWchar(c)) : nullptr;
+        if (!glyph) continue;
+        if (glyph->Visible) {
+            const math::Ink g{pen + glyph->X0 * glyph_scale, glyph->Y0 * glyph_scale, pen + glyph->X1 * glyph_scale,
+                              glyph->Y1 * glyph_scale};
+            ink = any ? math::Ink{std::min(ink.left, g.left), std::min(ink.top, g.top), std::max(ink.right, g.right),
+                                  std::max(ink.bottom, g.bottom)}
+                      : g;
+            any = true;
+        }
+        pen += glyph->AdvanceX * glyph_scale;
+    }
+    if (any) m.ink = math::Ink{ink.left / z, ink.top / z, ink.right / z, ink.bottom / z};
     return m;
 }
 
