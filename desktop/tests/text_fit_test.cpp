@@ -79,3 +79,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+struct WithinCase {
+    const char* name;
+    const char* text;
+    float max_width;
+    size_t max_lines;
+    std::vector<std::string> lines;
+};
+
+class WrapWithin : public ::testing::TestWithParam<WithinCase> {};
+
+TEST_P(WrapWithin, EndsWithAnEllipsisWhereLinesAreLeftOver) {
+    EXPECT_EQ(talvio::wrap_within(GetParam().text, GetParam().max_width, GetParam().max_lines, four_per_char),
+              GetParam().lines);
+}
+
+// Widths in units of 4 per character: 40 holds 10 characters, "…" included.
+INSTANTIATE_TEST_SUITE_P(
+    Caption, WrapWithin,
+    ::testing::Values(
+        WithinCase{"short_caption_untouched", "Fraction kept", 100, 3, {"Fraction kept"}},
+        WithinCase{"exactly_the_lines_there_are", "one two three four", 40, 2, {"one two", "three four"}},
+        WithinCase{
+            "a_line_left_over_ends_the_last_shown", "one two three four five", 40, 2, {"one two", "three fou\u2026"}},
+        WithinCase{"a_full_last_line_is_shortened_for_the_mark",
+                   "heterozygosity retained under drift",
+                   40,
+                   1,
+                   {"heterozyg\u2026"}},
+        WithinCase{"no_room_still_shows_one_line", "one two three", 40, 0, {"one two \u2026"}},
+        WithinCase{"a_word_longer_than_a_line", "ATGCATGCATGCATGC", 20, 2, {"ATGCA", "TGCA\u2026"}},
+        WithinCase{"wide_characters_counted_whole",
+                   "\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6 \u03b7\u03b8",
+                   28,
+                   1,
+                   {"\u03b1\u03b2\u03b3 \u03b4\u03b5\u2026"}},
+        WithinCase{"empty_caption", "", 40, 2, {""}}),
+    [](const auto& info) { return std::string(info.param.name); });

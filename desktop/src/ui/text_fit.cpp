@@ -154,6 +154,17 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width,
     return lines;
 }
 
+std::vector<std::string> wrap_within(std::string_view text, float max_width, size_t max_lines,
+                                     const std::function<float(std::string_view)>& measure) {
+    std::vector<std::string> lines = wrap_lines(text, max_width, measure);
+    const size_t fit = std::max<size_t>(1, max_lines);
+    if (lines.size() <= fit) return lines;
+    lines.resize(fit);
+    // The ellipsis marks what the room leaves out, even where the last line ends a word early.
+    lines.back() = fit_one_line(lines.back() + " \u2026", max_width, measure);
+    return lines;
+}
+
 namespace {
 
 // The words of a title, apart at its blanks.

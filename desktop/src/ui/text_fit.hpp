@@ -22,6 +22,12 @@ std::string fit_one_line(std::string_view text, float max_width, const std::func
 std::vector<std::string> wrap_lines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);
 
+// The text wrapped as wrap_lines does into at most max_lines lines (at least one). When lines are
+// left over, the last line shown ends with "…", shortened to make room for it, so a reader sees
+// that the text goes on; a line is never cut across the middle of a word without that mark.
+std::vector<std::string> wrap_within(std::string_view text, float max_width, size_t max_lines,
+                                     const std::function<float(std::string_view)>& measure);
+
 // What becomes of a word wider than a whole line.
 enum class LongWords { Cut, Keep };
 

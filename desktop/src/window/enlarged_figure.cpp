@@ -193,14 +193,10 @@ std::vector<std::string> caption_lines(std::string_view caption, float width, fl
     const float z = zoom_factor();
     FontScope font("proportional", 13);
     auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
-    std::vector<std::string> lines = wrap_lines(caption, width / z, measure);
     const float line = ImGui::GetTextLineHeightWithSpacing();
-    const size_t fit = std::max<size_t>(1, size_t((height + ImGui::GetStyle().ItemSpacing.y) / line));
-    if (lines.size() <= fit) return lines;
-    lines.resize(fit);
-    // The ellipsis marks what the room leaves out, even where the last line ends a word early.
-    lines.back() = fit_one_line(lines.back() + " \u2026", width / z, measure);
-    return lines;
+    // A room lower than a line still shows one line: the caption is never dropped whole.
+    const size_t fit = size_t(std::max(0.0f, (height + ImGui::GetStyle().ItemSpacing.y) / line));
+    return wrap_within(caption, width / z, fit, measure);
 }
 
 // The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
