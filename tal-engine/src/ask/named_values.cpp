@@ -311,7 +311,7 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
 // symbol and what begins a value of that input, read as "=" is. The symbols are often words of the
 // question ("what fraction of n is the ...", "a rooted tree"), so what follows the carrier must
 // begin a value: a number, a list or a sign for a number, one of its choices for a choice, and for
-// a text anything but a word of the sentence or the name of an input.
+// a text anything but a word of the sentence or the name of one of its inputs.
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1])) return false;
@@ -327,8 +327,9 @@ bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
                                [&](const std::string& c) { return text::to_lower(c) == first.lower; });
         if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
         const std::string word = text::without_apostrophes(first.lower);
+        std::string ambiguous;
         return !joins_next_value(word) && !is_meaningless(word) && !is_carrier_word(first) &&
-               !p.index.input_symbols.contains(first.lower);
+               input_named(p.procedure, first, &ambiguous) == nullptr && ambiguous.empty();
     }
     default: return !symbol_in(first.text, ",;:?!.=");
     }
