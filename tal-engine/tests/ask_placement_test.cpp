@@ -264,6 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"x is about 3: 'about' between x and 3 is not read: write the value of x itself, with only \"=\" "
                    "or \":\" before it"}},
+        // A text ends where the next input is named with its carrier, a mark after it too.
+        NamedCase{"text_ends_at_carried_mark",
+                  "label = ACGT, x is := 3",
+                  {{"label", T("ACGT")}},
+                  {"x is := 3: ':=' between x and 3 is not read: write the value of x itself, with only \"=\" or "
+                   "\":\" before it"}},
         // Symbols that are words of the sentence: after the carrier stands prose, a word that is no
         // value of the input, or nothing apart, so no value is read and nothing is refused.
         NamedCase{"stray_prose_after_carrier", "what fraction of n is the sample", {}, {}},

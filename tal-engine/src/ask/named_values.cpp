@@ -326,9 +326,12 @@ bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
             return std::any_of(input.choices.begin(), input.choices.end(),
                                [&](const std::string& c) { return text::to_lower(c) == first.lower; });
         if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
+        // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…") is no word
+        // of the sentence.
+        const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;
         const std::string word = text::without_apostrophes(first.lower);
         std::string ambiguous;
-        return !joins_next_value(word) && !is_meaningless(word) && !is_carrier_word(first) &&
+        return !(alone && joins_next_value(word)) && !is_meaningless(word) && !is_carrier_word(first) &&
                input_named(p.procedure, first, &ambiguous) == nullptr && ambiguous.empty();
     }
     default: return !symbol_in(first.text, ",;:?!.=");

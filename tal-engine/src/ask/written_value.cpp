@@ -96,7 +96,8 @@ bool carries_a_value(std::span<const QuestionToken> tokens, size_t j, const std:
     const QuestionToken& first = tokens[j + 2];
     if (!tokens[j + 1].after_space || !first.after_space || is_prose_word(first) || is_carrier_word(first))
         return false;
-    if (first.kind == TokenKind::Symbol && symbol_in(first.text, ",;:?!.=")) return false;
+    // A mark after the carrier (":=", "≈") still names the next value, for its reader to refuse.
+    if (first.kind == TokenKind::Symbol && symbol_in(first.text, ",;?!.")) return false;
     const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
     return text::lookup_symbol(symbols, tokens[j].text).index.has_value();
 }
