@@ -310,7 +310,8 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
 // "Km is 3", "map is kosambi", "seq of ACGT": a carrier word standing apart between an input's
 // symbol and what begins a value of that input, read as "=" is. The symbols are often words of the
 // question ("what fraction of n is the ...", "a rooted tree"), so what follows the carrier must
-// begin a value: a number, a list or a sign for a number, one of its choices for a choice, and for
+// begin a value: a number, a list or a sign for a number, a word holding one of its choices for a
+// choice ("un-kosambi" is the reader's to refuse, never "kosambi" to a later stage), and for
 // a text anything but a word of the sentence or the name of one of its inputs.
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
@@ -322,13 +323,15 @@ bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     case TokenKind::Number:
     case TokenKind::List: return true;
     case TokenKind::Word: {
-        if (input.type == "choice")
-            return std::any_of(input.choices.begin(), input.choices.end(),
-                               [&](const std::string& c) { return text::to_lower(c) == first.lower; });
-        if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
-        // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…") is no word
-        // of the sentence.
+        // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…"; "un-kosambi")
+        // is no word of the sentence: the whole of it is the reader's to read or refuse.
         const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;
+        if (input.type == "choice")
+            return !alone || std::any_of(input.choices.begin(), input.choices.end(), [&](const std::string& c) {
+                const std::string choice = text::to_lower(c);
+                return first.lower == choice || (choice.size() > 2 && first.lower.find(choice) != std::string::npos);
+            });
+        if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
         const std::string word = text::without_apostrophes(first.lower);
         std::string ambiguous;
         return !(alone && joins_next_value(word)) && !is_meaningless(word) && !is_carrier_word(first) &&
