@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"open_pedigree",
                     "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X, individual = X",
                     "INVALID_INPUT", "the '[' of '[P-S, Q-S, P-D, Q-D, S-X, D-X' is not closed"},
+        RefusedCase{"list_after_a_carrier", "Shannon diversity: counts is [1,200, 850, 3,400, 75], base = e",
+                    "NEEDS_INPUT", "the list '[1,200, 850, 3,400, 75]' has commas of two kinds"},
+        RefusedCase{"mark_after_a_carrier", "Map distance: r = 0.2, map is ≈ kosambi", "NEEDS_INPUT",
+                    "map is ≈ kosambi: '≈' between map and kosambi is not read"},
         RefusedCase{"open_list_last", "Shannon diversity: base = 2, counts = [10, 20, 30", "INVALID_INPUT",
                     "the '[' of '[10, 20, 30' is not closed"},
         RefusedCase{"open_tree", "Robinson-Foulds distance: tree1 = ((A,B),(C,D), tree2 = ((A,C),(B,D))",
@@ -111,7 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"choice_with_a_blank", "Chao1: counts = [1, 1, 2, 3, 5, 8], form = bias corrected",
                  R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"},
         ReadCase{"choice_in_capitals", "Chao1: counts = [1, 1, 2, 3, 5, 8], form = Bias-Corrected",
-                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"}),
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"},
+        // A carrier word between a symbol and its value is read as "=" is, for every kind of input.
+        ReadCase{"choice_after_is_in_prose", "what is the map distance when map is kosambi and r = 0.2",
+                 R"({"key": "bio_map_distance", "inputs": {"r": 0.2, "map": "kosambi"}})"},
+        ReadCase{"list_and_choice_after_is", "Shannon diversity: counts is [50, 30, 20], base is 2",
+                 R"({"key": "bio_shannon_diversity", "inputs": {"counts": [50, 30, 20], "base": "2"}})"},
+        ReadCase{"numbers_after_each_carrier", "Hardy-Weinberg test: n_AA of 298, n_Aa equals 489, n_aa to 213",
+                 R"({"key": "bio_hardy_weinberg_test", "inputs": {"n_AA": 298, "n_Aa": 489, "n_aa": 213}})"},
+        ReadCase{
+            "pairs_and_name_after_is",
+            "Inbreeding coefficient F: pedigree is [P-S, Q-S, P-D, Q-D, S-X, D-X], individual is X",
+            R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
+        // "n is the number of taxa" is prose: n keeps the value written for it.
+        ReadCase{"symbol_then_prose", "Number of phylogenetic trees: rooted = unrooted, n = 5; n is the number of taxa",
+                 R"({"key": "bio_tree_count", "inputs": {"n": 5, "rooted": "unrooted"}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two Chao1 forms differ on these counts, so reading the choice is seen in the answer.

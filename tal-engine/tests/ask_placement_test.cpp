@@ -246,7 +246,49 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"symbol_inside_a_value",
                   "label = ((k:1,B:2):3,C:4), x = 3",
                   {{"label", T("((k:1,B:2):3,C:4)")}, {"x", F(3)}},
-                  {}}),
+                  {}},
+        // A carrier word standing apart between the symbol and its value is read as "=" is, in any
+        // case, for every kind of input; its refusals quote the carrier as written.
+        NamedCase{"carrier_is", "x is 3", {{"x", F(3)}}, {}},
+        NamedCase{"carrier_of_signed", "x of -2", {{"x", F(-2)}}, {}},
+        NamedCase{"carrier_in_capitals", "x EQUALS 4, n to 2", {{"x", F(4)}, {"n", F(2)}}, {}},
+        NamedCase{"carrier_list", "counts is [1, 2, 3]", {{"counts", J("[1, 2, 3]")}}, {}},
+        NamedCase{"carrier_choice", "method to local", {{"method", T("local")}}, {}},
+        NamedCase{"carrier_text_ends_at_next", "label is ACGT, x is 3", {{"label", T("ACGT")}, {"x", F(3)}}, {}},
+        NamedCase{"carrier_value_refused",
+                  "x is [1, 2]",
+                  {},
+                  {"x is [1, 2]: '[1, 2]' is not a number; write only the value of x (x)"}},
+        NamedCase{"carrier_then_mark",
+                  "x is about 3",
+                  {},
+                  {"x is about 3: 'about' between x and 3 is not read: write the value of x itself, with only \"=\" "
+                   "or \":\" before it"}},
+        // A text ends where the next input is named with its carrier, a mark after it too.
+        NamedCase{"text_ends_at_carried_mark",
+                  "label = ACGT, x is := 3",
+                  {{"label", T("ACGT")}},
+                  {"x is := 3: ':=' between x and 3 is not read: write the value of x itself, with only \"=\" or "
+                   "\":\" before it"}},
+        // Symbols that are words of the sentence: after the carrier stands prose, a word that is no
+        // value of the input, or nothing apart, so no value is read and nothing is refused.
+        NamedCase{"stray_prose_after_carrier", "what fraction of n is the sample", {}, {}},
+        NamedCase{"stray_word_for_number", "where n is large", {}, {}},
+        NamedCase{"stray_word_no_choice", "the method is fast", {}, {}},
+        NamedCase{"stray_word_holding_a_short_choice", "the base is the one", {}, {}},
+        NamedCase{"choice_inside_a_word",
+                  "method is un-local",
+                  {},
+                  {"method is un-local: one of global, local; got 'un-local'"}},
+        NamedCase{"stray_text_prose", "the label is the name", {}, {}},
+        NamedCase{"stray_carrier_not_apart", "x is3", {}, {}},
+        NamedCase{"stray_separator_after_carrier", "x is, n = 2", {{"n", F(2)}}, {}},
+        // A carrier of the planner's sentences only stands in the way here like any other word.
+        NamedCase{"planner_carrier",
+                  "x should 3",
+                  {},
+                  {"x should 3: 'should' between x and 3 is not read: write the value of x itself, with only \"=\" "
+                   "or \":\" before it"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text after a number input's symbol and "=" that is no number leaves the input unread, even when a

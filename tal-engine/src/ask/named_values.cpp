@@ -31,6 +31,13 @@ const ProcedureInput* input_named(const Procedure& procedure, const QuestionToke
 
 bool takes_number(const ProcedureInput& input) { return in_input_group(InputGroup::Number, input); }
 
+// How a refusal quotes the symbol and what joins it to its value: the carrier word as typed ("Km
+// is"), or "=" for a sign, so the user sees the wording they wrote.
+std::string named_as(std::span<const QuestionToken> tokens, size_t i, size_t v) {
+    if (v > i + 1 && is_carrier_word(tokens[v - 1])) return fmt::format("{} {}", tokens[i].text, tokens[v - 1].text);
+    return fmt::format("{} =", tokens[i].text);
+}
+
 // A unit written for a number: after it ("250 nM", "250nM", "250 (nM)", "100 [mM]") or beside the
 // symbol ("dnac2 (nM) = 250"), as written.
 struct WrittenUnit {
@@ -83,7 +90,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
-        p.doubt(fmt::format("{} = {}: {}", p.tokens[i].text, joined_text(written), refused->reason));
+        p.doubt(fmt::format("{} {}: {}", named_as(p.tokens, i, v), joined_text(written), refused->reason));
         p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
@@ -207,7 +214,7 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
         phrase = NumberPhrase{past, false};
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
-        p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(tokens.subspan(v, end - v)), why));
+        p.doubt(fmt::format("{} {}: {}", named_as(tokens, i, v), joined_text(tokens.subspan(v, end - v)), why));
         p.record(input, i, end, p.reading.doubts.back());
         p.written_without_value.insert(input.symbol);
         for (size_t k = v; k < end; ++k) p.consumed[k] = true;
@@ -300,6 +307,40 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
     return BesideSymbol{bracketed->second, std::move(bracketed->first)};
 }
 
+// "Km is 3", "map is kosambi", "seq of ACGT": a carrier word standing apart between an input's
+// symbol and what begins a value of that input, read as "=" is. The symbols are often words of the
+// question ("what fraction of n is the ...", "a rooted tree"), so what follows the carrier must
+// begin a value: a number, a list or a sign for a number, a word holding one of its choices for a
+// choice ("un-kosambi" is the reader's to refuse, never "kosambi" to a later stage), and for
+// a text anything but a word of the sentence or the name of one of its inputs.
+bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1])) return false;
+    const QuestionToken& carrier = tokens[i + 1];
+    const QuestionToken& first = tokens[i + 2];
+    if (!carrier.after_space || !first.after_space) return false;
+    switch (first.kind) {
+    case TokenKind::Number:
+    case TokenKind::List: return true;
+    case TokenKind::Word: {
+        // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…"; "un-kosambi")
+        // is no word of the sentence: the whole of it is the reader's to read or refuse.
+        const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;
+        if (input.type == "choice")
+            return !alone || std::any_of(input.choices.begin(), input.choices.end(), [&](const std::string& c) {
+                const std::string choice = text::to_lower(c);
+                return first.lower == choice || (choice.size() > 2 && first.lower.find(choice) != std::string::npos);
+            });
+        if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
+        const std::string word = text::without_apostrophes(first.lower);
+        std::string ambiguous;
+        return !(alone && joins_next_value(word)) && !is_meaningless(word) && !is_carrier_word(first) &&
+               input_named(p.procedure, first, &ambiguous) == nullptr && ambiguous.empty();
+    }
+    default: return !symbol_in(first.text, ",;:?!.=");
+    }
+}
+
 // The most tokens read after a name for what stands before its value: "is no more than" and a sign
 // are among the longest.
 constexpr size_t longest_marks = 8;
@@ -372,7 +413,7 @@ bool refuse_numbered_lines(Placement& p, const ProcedureInput& input, size_t i, 
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     const auto* refused = std::get_if<ValueRefusal>(&read);
     if (refused == nullptr) return false;
-    p.doubt(fmt::format("{} = {}: {}", tokens[i].text, joined_text(written), refused->reason));
+    p.doubt(fmt::format("{} {}: {}", named_as(tokens, i, v), joined_text(written), refused->reason));
     p.record(input, i, end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
     for (size_t k = i; k < end; ++k) p.consumed[k] = true;
@@ -399,7 +440,8 @@ void place_named_values(Placement& p) {
             // "Km > 3", "Km is about 3": no value of Km, and no later stage may read the 3 as one.
             const ProcedureInput* marked = input_named(p.procedure, tokens[i], &ambiguous);
             if (marked && refuse_marked_value(p, *marked, i, symbols)) continue;
-            continue;
+            if (!marked || !carries_value(p, *marked, i)) continue;
+            beside = BesideSymbol{i + 1, std::nullopt};
         }
         if (beside->sign + 1 >= tokens.size()) continue;
         const size_t v = beside->sign + 1;

@@ -1,8 +1,10 @@
 #include "tal/ask/written_value.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "tal/ask/placement_words.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -87,6 +89,19 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
     return stop_word ? PartKind::Prose : PartKind::Plain;
 }
 
+// One of the capability's symbols, a carrier word standing apart and what may begin a value after
+// it ("seq2 is ACGT", "match of -2"): prose after the carrier ("n is the ...") names no value.
+bool carries_a_value(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
+    if (own_symbols.empty() || j + 2 >= tokens.size()) return false;
+    const QuestionToken& first = tokens[j + 2];
+    if (!tokens[j + 1].after_space || !first.after_space || is_prose_word(first) || is_carrier_word(first))
+        return false;
+    // A mark after the carrier (":=", "≈") still names the next value, for its reader to refuse.
+    if (first.kind == TokenKind::Symbol && symbol_in(first.text, ",;?!.")) return false;
+    const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
+    return text::lookup_symbol(symbols, tokens[j].text).index.has_value();
+}
+
 // A Word followed by "=", or one of the capability's symbols (as the symbol lookup finds it, or
 // several that fit it only ignoring case) followed by ":", stands at j: the name of the next value.
 bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
@@ -99,6 +114,7 @@ bool names_a_value_at(std::span<const QuestionToken> tokens, size_t j, const std
     if (at != j + 1) return at < tokens.size() && tokens[at].text == "=";
     const std::string& sign = tokens[j + 1].text;
     if (sign == "=") return true;
+    if (is_carrier_word(tokens[j + 1])) return carries_a_value(tokens, j, own_symbols);
     if (sign != ":" || own_symbols.empty()) return false;
     // A tree or leaf states hold "name:" of their own: only the capability's symbols name a value so.
     const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
@@ -127,6 +143,13 @@ size_t value_limit(std::span<const QuestionToken> tokens, size_t start, const st
 }
 
 }  // namespace
+
+bool is_carrier_word(const QuestionToken& token) {
+    if (token.kind != TokenKind::Word) return false;
+    return std::any_of(value_carriers.begin(), value_carriers.end(), [&](const Carrier& carrier) {
+        return (carrier.doors & static_cast<uint8_t>(Door::Question)) != 0 && carrier.text == token.lower;
+    });
+}
 
 bool takes_written_value(const ProcedureInput& input) {
     return input.type == "text" || input.type == "choice" || input.type == "edges";
@@ -182,8 +205,8 @@ std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionTok
         if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
         const size_t limit = value_limit(tokens, i + 2, {});
         if (limit <= i + 2) continue;
-        if (std::optional<std::string> unpaired =
-                unpaired_bracket_text(written_text(tokens.subspan(i + 2, limit - i - 2))))
+        if (std::optional<std::string> unpaired = unpaired_bracket_text(
+                written_text(tokens.subspan(i + 2, limit - i - 2))))
             return unpaired;
     }
     return std::nullopt;
@@ -200,7 +223,6 @@ size_t next_sentence(std::span<const QuestionToken> tokens) {
     }
     return tokens.size();
 }
-
 
 NumberPhrase number_phrase(std::span<const QuestionToken> tokens, size_t number,
                            const std::vector<std::string>& own_symbols) {

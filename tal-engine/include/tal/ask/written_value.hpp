@@ -13,8 +13,9 @@
 // closing bracket, with whatever is written against it without a blank ("(A,B)root") and a tree's
 // own closing ";" when it is the last thing written; words run to the last word of the stretch, with
 // whatever stands between (sequences, taxa, leaf states, pairs, a choice). A bracket opened inside a
-// part ("'((A,B),(C,D))'") is followed to its closing one, so no comma inside it cuts the value. Small words after the last one ("please", "in", "as") and anything after a bracketed text
-// stay outside the value and are read as they would be after a number.
+// part ("'((A,B),(C,D))'") is followed to its closing one, so no comma inside it cuts the value. Small words after the
+// last one ("please", "in", "as") and anything after a bracketed text stay outside the value and are read as they would
+// be after a number.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -64,6 +65,10 @@ NumberPhrase number_phrase(std::span<const QuestionToken> tokens, size_t number,
 // the number starts a unit and belongs to it.
 size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
                         const std::vector<std::string>& own_symbols);
+
+// A word of the question's carriers ("is", "of", "to", "equals"), in any case, which may stand
+// alone between an input's symbol and its value as "=" does ("Km is 3").
+bool is_carrier_word(const QuestionToken& token);
 
 // Inputs whose value is a text of its own shape, which this rule ends: a sequence or several, a
 // tree, taxa, states, a genotype, a name, a choice, a list of parent-child pairs.
