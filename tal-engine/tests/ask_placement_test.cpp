@@ -57,7 +57,8 @@ TEST_P(NamedValues, ReadsSymbolEqualsValue) {
                                   concentration("Km", "half-saturation constant"),
                                   choice("method", {"global", "local"}), in("counts", "vector", "counts"),
                                   in("n_AA", "number", "AA"), in("n_Aa", "number", "Aa"), in("label", "text", "label"),
-                                  in("pedigree", "edges", "parent-child pairs"), choice("base", {"e", "2", "10"})},
+                                  in("pedigree", "edges", "parent-child pairs"), choice("base", {"e", "2", "10"}),
+                                  choice("form", {"bias_corrected", "classic"})},
                                  {out("y", "y")});
     tal::Procedure other = procedure("other", "Other", "z", {in("k", "number", "k")}, {out("z", "z")});
     Reader r({p, other}, c.question);
@@ -274,7 +275,95 @@ INSTANTIATE_TEST_SUITE_P(
         // value of the input, or nothing apart, so no value is read and nothing is refused.
         NamedCase{"stray_prose_after_carrier", "what fraction of n is the sample", {}, {}},
         NamedCase{"stray_word_for_number", "where n is large", {}, {}},
-        NamedCase{"stray_word_no_choice", "the method is fast", {}, {}},
+        // After a choice's symbol and a carrier, any word but prose is written as its value, so the
+        // reader refuses what is none of its choices, never a later stage reading the symbol itself.
+        NamedCase{"word_no_choice_after_carrier",
+                  "the method is fast",
+                  {},
+                  {"method is fast: one of global, local; got 'fast'"}},
+        NamedCase{"mark_for_a_choice_after_carrier",
+                  "method of !+percent-",
+                  {},
+                  {"method of !+percent-: one of global, local; got '!+percent-'"}},
+        NamedCase{"number_for_a_choice_after_carrier", "base to 3", {}, {"base to 3: one of e, 2, 10; got '3'"}},
+        NamedCase{"capital_word_for_a_choice",
+                  "method EQUALS Default",
+                  {},
+                  {"method EQUALS Default: one of global, "
+                   "local; got 'Default'"}},
+        NamedCase{"choice_in_words_after_carrier", "form is bias corrected", {{"form", T("bias_corrected")}}, {}},
+        NamedCase{
+            "choice_in_dashed_words_after_carrier", "form of bias-corrected", {{"form", T("bias_corrected")}}, {}},
+        NamedCase{"soft_hyphen_inside_a_choice",
+                  "method is lo\u00adcal",
+                  {},
+                  {"method is lo\u00adcal: 'lo\u00adcal' has an invisible character (a soft hyphen) inside it: write "
+                   "the value without it"}},
+        NamedCase{"zero_width_space_after_a_choice",
+                  "method = local\u200b, x = 1",
+                  {{"x", F(1)}},
+                  {"method = local\u200b: 'local\u200b' has an invisible character (a zero-width space) inside it: "
+                   "write the value without it"}},
+        NamedCase{"soft_hyphen_after_the_first_letter",
+                  "method to g\u00adlobal",
+                  {},
+                  {"method to g\u00adlobal: 'g\u00adlobal' has an invisible character (a soft hyphen) inside it: "
+                   "write the value without it"}},
+        // A choice holds no separator: it ends where the clause's prose begins, as a number does, unless
+        // another of its choices stands there.
+        NamedCase{
+            "choice_before_a_clause", "method = local, where x is the number of taxa", {{"method", T("local")}}, {}},
+        NamedCase{"carried_choice_before_a_clause", "method is global; so n is large", {{"method", T("global")}}, {}},
+        NamedCase{"two_choices",
+                  "method is global, local",
+                  {},
+                  {"method is global, local: one of global, local; got "
+                   "'global, local'"}},
+        NamedCase{"two_choices_in_a_clause",
+                  "method = global, which is local",
+                  {},
+                  {"method = global, which is local: one of global, local; got 'global, which is local'"}},
+        // After a number's symbol and a carrier, a value is what is written as one: a mark, a sign, a
+        // word holding a digit or spelt as a number, each the reader's to refuse; a plain word is prose.
+        NamedCase{"mark_for_a_number_after_carrier",
+                  "x is !+percent-",
+                  {},
+                  {"x is !+percent-: '!+percent-' is not a number; write only the value of x (x)"}},
+        NamedCase{"word_with_a_digit_after_carrier",
+                  "x of NaNe5",
+                  {},
+                  {"x of NaNe5: 'NaNe5' is not a number; write only the value of x (x)"}},
+        NamedCase{"number_word_after_carrier",
+                  "x to inf",
+                  {},
+                  {"x to inf: 'inf' is not a number; write only the "
+                   "value of x (x)"}},
+        NamedCase{
+            "number_word_in_capitals", "counts EQUALS NaN", {}, {"counts EQUALS NaN: 'NaN' is not a finite number"}},
+        NamedCase{"comparison_after_carrier",
+                  "x is != 2",
+                  {},
+                  {"x is != 2: '!=' between x and 2 is not read: write the value of x itself, with only \"=\" or "
+                   "\":\" before it"}},
+        NamedCase{"plain_word_for_a_number", "x is Large, n = 2", {{"n", F(2)}}, {}},
+        NamedCase{"sentence_end_after_carrier", "so what x is? n = 2", {{"n", F(2)}}, {}},
+        // A text written before ends where the next input is named with its carrier and such a value.
+        NamedCase{"text_ends_before_a_carried_mark",
+                  "label = ACGT, x is !+percent-",
+                  {{"label", T("ACGT")}},
+                  {"x is !+percent-: '!+percent-' is not a number; write only the value of x (x)"}},
+        NamedCase{"text_ends_before_a_carried_number_word",
+                  "label = ACGT, x is nan",
+                  {{"label", T("ACGT")}},
+                  {"x is nan: 'nan' is not a number; write only the value of x (x)"}},
+        // A capital letter is no article: "A C" is the text, a soft hyphen inside it the reader's to name.
+        NamedCase{"capital_letters_after_carrier", "label is A C", {{"label", T("A C")}}, {}},
+        NamedCase{"tab_before_capital_letters", "label is\tA C\t, x = 1", {{"label", T("A C")}, {"x", F(1)}}, {}},
+        NamedCase{"soft_hyphen_in_a_text_after_carrier",
+                  "label is A\u00adTGC",
+                  {},
+                  {"label is A\u00adTGC: 'A\u00adTGC' has an invisible character (a soft hyphen) inside it: write the "
+                   "value without it"}},
         NamedCase{"stray_word_holding_a_short_choice", "the base is the one", {}, {}},
         NamedCase{"choice_inside_a_word",
                   "method is un-local",

@@ -65,6 +65,25 @@ size_t past_comment_after(const Placement& p, const ProcedureInput& input, size_
     return signs && !read_as_nothing(p, input, rest, after.end, after.before_next_value) ? after.end : end;
 }
 
+// A choice is one word of its list and holds no separator, so it ends at the first one, where the
+// clause's prose begins ("rooted = unrooted, where n is the number of taxa"), as a number's value
+// does. Where another of its choices is written after the separator ("map = haldane, kosambi"), the
+// whole is one text for the reader to refuse: no choice is taken from two.
+size_t choice_end(std::span<const QuestionToken> tokens, const ProcedureInput& input, size_t v, size_t end) {
+    auto is_choice = [&](const QuestionToken& token) {
+        return std::any_of(input.choices.begin(), input.choices.end(),
+                           [&](const std::string& c) { return text::to_lower(c) == token.lower; });
+    };
+    for (size_t k = v + 1; k < end; ++k) {
+        if (tokens[k].kind != TokenKind::Symbol || !symbol_in(tokens[k].text, ",;")) continue;
+        return std::any_of(tokens.begin() + static_cast<ptrdiff_t>(k), tokens.begin() + static_cast<ptrdiff_t>(end),
+                           is_choice)
+                   ? end
+                   : k;
+    }
+    return end;
+}
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
 // the one reader of a value's text. Whether it is a valid value is the capability's question.
@@ -75,6 +94,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
+    if (input.type == "choice") end = choice_end(p.tokens, input, v, end);
     // What stands after the value to the end of its phrase ("// best tree", "(the child)") is the
     // reader's to read with it, as a solve of the same text reads it, unless it is read as nothing.
     // Words alone after it are judged as after a number; a bracket or a sign among them ("(the
@@ -307,37 +327,48 @@ std::optional<BesideSymbol> beside_symbol(std::span<const QuestionToken> tokens,
     return BesideSymbol{bracketed->second, std::move(bracketed->first)};
 }
 
+// A word a number's text may be spelt as by a program ("nan", "inf"): the reader's to refuse.
+bool spells_a_number(const QuestionToken& word) {
+    static constexpr std::array<std::string_view, 3> words{"nan", "inf", "infinity"};
+    return std::find(words.begin(), words.end(), word.lower) != words.end();
+}
+
+bool holds_a_digit(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // "Km is 3", "map is kosambi", "seq of ACGT": a carrier word standing apart between an input's
-// symbol and what begins a value of that input, read as "=" is. The symbols are often words of the
-// question ("what fraction of n is the ...", "a rooted tree"), so what follows the carrier must
-// begin a value: a number, a list or a sign for a number, a word holding one of its choices for a
-// choice ("un-kosambi" is the reader's to refuse, never "kosambi" to a later stage), and for
-// a text anything but a word of the sentence or the name of one of its inputs.
+// symbol and what begins a value of that input, read as "=" is. Whether a value begins there is
+// judged by how it is written, never by what the reader makes of it, so that the reader's reason
+// reaches the user. The symbols are often words of the question ("what fraction of n is the ...",
+// "a rooted tree", "where n is large"), so what follows the carrier must be written as a value of
+// that input: for a number, a list or a matrix, a number, a bracket, a mark or a sign ("!= 2",
+// "!+percent-"), a word holding a digit ("NaNe5") or spelt as a number ("inf"), never a plain word;
+// for a choice, any word but prose, another carrier or one of the capability's other symbols
+// ("rooted is x" is the reader's to refuse, never the choice named by the symbol itself); for a
+// text, the same, or a bracket or a mark.
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
-    if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1])) return false;
-    const QuestionToken& carrier = tokens[i + 1];
+    if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1]) || !tokens[i + 1].after_space) return false;
+    if (!may_begin_carried_value(tokens, i + 2)) return false;
     const QuestionToken& first = tokens[i + 2];
-    if (!carrier.after_space || !first.after_space) return false;
     switch (first.kind) {
     case TokenKind::Number:
     case TokenKind::List: return true;
     case TokenKind::Word: {
+        if (takes_number(input) || input.type == "vector" || input.type == "matrix")
+            return holds_a_digit(first.text) || spells_a_number(first);
         // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…"; "un-kosambi")
         // is no word of the sentence: the whole of it is the reader's to read or refuse.
         const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;
-        if (input.type == "choice")
-            return !alone || std::any_of(input.choices.begin(), input.choices.end(), [&](const std::string& c) {
-                const std::string choice = text::to_lower(c);
-                return first.lower == choice || (choice.size() > 2 && first.lower.find(choice) != std::string::npos);
-            });
-        if (takes_number(input) || input.type == "vector" || input.type == "matrix") return false;
-        const std::string word = text::without_apostrophes(first.lower);
+        const bool own_choice = std::any_of(input.choices.begin(), input.choices.end(),
+                                            [&](const std::string& c) { return text::to_lower(c) == first.lower; });
+        const bool prose = first.text == first.lower && joins_next_value(text::without_apostrophes(first.lower));
         std::string ambiguous;
-        return !(alone && joins_next_value(word)) && !is_meaningless(word) && !is_carrier_word(first) &&
-               input_named(p.procedure, first, &ambiguous) == nullptr && ambiguous.empty();
+        const bool names_an_input = input_named(p.procedure, first, &ambiguous) != nullptr || !ambiguous.empty();
+        return own_choice || !alone || (!prose && !names_an_input);
     }
-    default: return !symbol_in(first.text, ",;:?!.=");
+    default: return !symbol_in(first.text, ":=");
     }
 }
 

@@ -92,12 +92,8 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
 // One of the capability's symbols, a carrier word standing apart and what may begin a value after
 // it ("seq2 is ACGT", "match of -2"): prose after the carrier ("n is the ...") names no value.
 bool carries_a_value(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
-    if (own_symbols.empty() || j + 2 >= tokens.size()) return false;
-    const QuestionToken& first = tokens[j + 2];
-    if (!tokens[j + 1].after_space || !first.after_space || is_prose_word(first) || is_carrier_word(first))
-        return false;
-    // A mark after the carrier (":=", "≈") still names the next value, for its reader to refuse.
-    if (first.kind == TokenKind::Symbol && symbol_in(first.text, ",;?!.")) return false;
+    if (own_symbols.empty() || j + 2 >= tokens.size() || !tokens[j + 1].after_space) return false;
+    if (!may_begin_carried_value(tokens, j + 2)) return false;
     const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
     return text::lookup_symbol(symbols, tokens[j].text).index.has_value();
 }
@@ -149,6 +145,24 @@ bool is_carrier_word(const QuestionToken& token) {
     return std::any_of(value_carriers.begin(), value_carriers.end(), [&](const Carrier& carrier) {
         return (carrier.doors & static_cast<uint8_t>(Door::Question)) != 0 && carrier.text == token.lower;
     });
+}
+
+bool may_begin_carried_value(std::span<const QuestionToken> tokens, size_t k) {
+    if (k >= tokens.size() || !tokens[k].after_space) return false;
+    const QuestionToken& first = tokens[k];
+    if (first.kind == TokenKind::Word) {
+        // A word written against more ("i\u00adnfinite", "un-rooted", "A:AACG") is no word of the
+        // sentence, whatever its first letters spell.
+        const bool against_more = k + 1 < tokens.size() && !tokens[k + 1].after_space &&
+                                  !is_mark(tokens[k + 1], ",;") && !ends_sentence(tokens, k + 1);
+        if (against_more) return true;
+        const bool prose = first.text == first.lower && (is_stop_word(first.lower) || is_meaningless(first.lower));
+        return !is_carrier_word(first) && !prose;
+    }
+    // A mark after the carrier (":=", "≈", "!=", "!+percent-") still begins the next value, for its
+    // reader to refuse; a separator, or a mark that closes the sentence, begins none.
+    if (first.kind == TokenKind::Symbol) return !is_mark(first, ",;") && !ends_sentence(tokens, k);
+    return true;
 }
 
 bool takes_written_value(const ProcedureInput& input) {

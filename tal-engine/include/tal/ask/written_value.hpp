@@ -70,6 +70,13 @@ size_t number_value_end(std::span<const QuestionToken> tokens, size_t number,
 // alone between an input's symbol and its value as "=" does ("Km is 3").
 bool is_carrier_word(const QuestionToken& token);
 
+// Whether what is written at `k`, after an input's symbol and a carrier word, may begin a value
+// by how it is written, for an input of any kind: anything written apart but prose (a stop word or a
+// word without meaning written in lower case: "n is the ...", but "taxa is A C"), another carrier,
+// a separator or a mark that closes the sentence. Each kind of input takes less than this; a value
+// written before it ends there all the same, so that no text runs over the next input's value.
+bool may_begin_carried_value(std::span<const QuestionToken> tokens, size_t k);
+
 // Inputs whose value is a text of its own shape, which this rule ends: a sequence or several, a
 // tree, taxa, states, a genotype, a name, a choice, a list of parent-child pairs.
 bool takes_written_value(const ProcedureInput& input);
