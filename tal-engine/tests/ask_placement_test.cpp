@@ -346,6 +346,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {"x is != 2: '!=' between x and 2 is not read: write the value of x itself, with only \"=\" or "
                    "\":\" before it"}},
         NamedCase{"plain_word_for_a_number", "x is Large, n = 2", {{"n", F(2)}}, {}},
+        // What stands between the question's own carrier and a number is the number's text, quoted
+        // whole as its reader quotes it; a choice's reader passes over a carrier itself.
+        NamedCase{"carrier_then_marks",
+                  "x = of about 3",
+                  {},
+                  {"x = of about 3: 'of about' between x and 3 is not read: write the value of x itself, with only "
+                   "\"=\" or \":\" before it"}},
+        NamedCase{"two_carriers_then_marks",
+                  "x is to at around 3",
+                  {},
+                  {"x is to at around 3: 'to at around' between x and 3 is not read: write the value of x itself, "
+                   "with only \"=\" or \":\" before it"}},
+        NamedCase{"carriers_then_marks_before_a_choice",
+                  "method is of about local",
+                  {},
+                  {"method is of about local: 'about' between method and local is not read: write the value of "
+                   "method itself, with only \"=\" or \":\" before it"}},
+        NamedCase{"text_ends_before_carried_words_and_a_number",
+                  "label = ACGT, x is of about 3",
+                  {{"label", T("ACGT")}},
+                  {"x is of about 3: 'of about' between x and 3 is not read: write the value of x itself, with only "
+                   "\"=\" or \":\" before it"}},
+        NamedCase{
+            "text_runs_over_prose_after_a_carrier", "label = AC, x is the one", {{"label", T("AC, x is the one")}}, {}},
         NamedCase{"sentence_end_after_carrier", "so what x is? n = 2", {{"n", F(2)}}, {}},
         // A text written before ends where the next input is named with its carrier and such a value.
         NamedCase{"text_ends_before_a_carried_mark",

@@ -78,7 +78,12 @@ TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
         {"ACE: rare_threshold = 10, counts = [1, 2, 3", "the '[' of '[1, 2, 3' is not closed"},
         {"Leslie: L = [[0, 2], [0.5, 0]", "the '[' of '[[0, 2], [0.5, 0]' is not closed"},
         {"F: pedigree = [P-S, Q-S", "the '[' of '[P-S, Q-S' is not closed"},
+        // After a carrier word too, and a value ends where the next is so named.
+        {"ACE: counts is 1, 2, 3], rare_threshold = 10", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"Leslie: F = 0, 1.5, S of 0.5, 0.8]", "the ']' at the end of '0.5, 0.8]' closes no open bracket"},
+        {"F: what the pedigree is (P-S, Q-S", "the '(' of '(P-S, Q-S' is not closed"},
         // Outside every value, or no bracket left open: nothing here (the question is quoted).
+        {"the answer is the (first one", std::nullopt},
         {"ACE (counts = [1, 2, 3]", std::nullopt},
         {"ACE: counts = [1, 2, 3], rare_threshold = 10", std::nullopt},
     };

@@ -422,8 +422,15 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
                            ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)
                            : v + 1;
     const std::string value = written_text(tokens.subspan(v, end - v));
+    // The question's own "=", ":" or carrier word joins the symbol to a number's text; whatever
+    // stands after it up to the number is that text's, quoted whole as solving the text quotes it
+    // ("k = of about 2": 'of about', not 'about'). A choice's reader passes over carriers itself.
+    std::string quoted = mark.mark;
+    const bool joined = tokens[i + 1].text == "=" || tokens[i + 1].text == ":" || is_carrier_word(tokens[i + 1]);
+    if (numbers && joined && starts.size() > 1 && starts[1] != std::string::npos && starts[1] < mark.mark_at)
+        quoted = text::trim(std::string_view(after).substr(starts[1], mark.value_at - starts[1]));
     p.doubt(fmt::format("{}: {}", written_text(tokens.subspan(i, end - i)),
-                        refused_mark_reason(input.symbol, mark.mark, value)));
+                        refused_mark_reason(input.symbol, quoted, value)));
     p.record(input, i, end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
     for (size_t k = i; k < end; ++k) p.consumed[k] = true;

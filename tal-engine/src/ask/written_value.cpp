@@ -89,11 +89,22 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
     return stop_word ? PartKind::Prose : PartKind::Plain;
 }
 
+// A few words and marks and then a number, in one clause ("about 2", "of about 2", "at around
+// 2"): a value written after marks, which its input's reader refuses quoting them.
+bool words_before_a_number(std::span<const QuestionToken> tokens, size_t k) {
+    constexpr size_t most_words = 4;
+    for (size_t j = k; j < tokens.size() && j < k + most_words; ++j) {
+        if (tokens[j].kind == TokenKind::Number || tokens[j].kind == TokenKind::List) return j > k;
+        if (is_mark(tokens[j], ",;") || ends_sentence(tokens, j)) return false;
+    }
+    return false;
+}
+
 // One of the capability's symbols, a carrier word standing apart and what may begin a value after
 // it ("seq2 is ACGT", "match of -2"): prose after the carrier ("n is the ...") names no value.
 bool carries_a_value(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
     if (own_symbols.empty() || j + 2 >= tokens.size() || !tokens[j + 1].after_space) return false;
-    if (!may_begin_carried_value(tokens, j + 2)) return false;
+    if (!may_begin_carried_value(tokens, j + 2) && !words_before_a_number(tokens, j + 2)) return false;
     const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
     return text::lookup_symbol(symbols, tokens[j].text).index.has_value();
 }
@@ -215,9 +226,19 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 }
 
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
+    // The capability is not known yet: every word with a carrier and what may begin a value after it
+    // ("counts is 1, 2]") names one, and ends the value written before it.
+    auto carried_at = [&](size_t i) {
+        return tokens[i].kind == TokenKind::Word && is_carrier_word(tokens[i + 1]) && tokens[i + 1].after_space &&
+               may_begin_carried_value(tokens, i + 2);
+    };
+    std::vector<std::string> carried;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i)
+        if (carried_at(i)) carried.push_back(tokens[i].text);
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
-        if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
-        const size_t limit = value_limit(tokens, i + 2, {});
+        const bool named = tokens[i].kind == TokenKind::Word && is_mark(tokens[i + 1], "=:");
+        if (!named && !carried_at(i)) continue;
+        const size_t limit = value_limit(tokens, i + 2, carried);
         if (limit <= i + 2) continue;
         if (std::optional<std::string> unpaired = unpaired_bracket_text(
                 written_text(tokens.subspan(i + 2, limit - i - 2))))
