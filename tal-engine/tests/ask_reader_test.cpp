@@ -364,6 +364,17 @@ TEST_F(DocumentedValueText, RefusalsQuoteTheValueAsWritten) {
          "counts = 1. 40 2. 35 3. 25: '1. 40 2. 35 3. 25' numbers its lines ('1.')"},
         {"Stub estimator: rare_threshold = 10, counts =\n1. 40\n2. 35\n3. 25",
          "counts = 1. 40 2. 35 3. 25: '1. 40 2. 35 3. 25' numbers its lines ('1.')"},
+        // A bracket of the numbering is the value's too, after "=" or a carrier word.
+        {"Stub estimator: counts = 1) 40\n2) 35\n3) 25, rare_threshold = 10",
+         "counts = 1) 40 2) 35 3) 25: '1) 40 2) 35 3) 25' numbers its lines ('1)')"},
+        {"Stub estimator: rare_threshold is 10, counts of 1) 40\n2) 35",
+         "counts of 1) 40 2) 35: '1) 40 2) 35' numbers its lines ('1)')"},
+        // A bracket left unpaired elsewhere is the question's all the same.
+        {"Stub estimator: counts = 1) 40\n2) 35, rare_threshold = 10)",
+         "the ')' at the end of '10)' closes no open bracket"},
+        {"Stub estimator: counts = 1) 40 2) 35, rare_threshold = 10",
+         "the ')' at the end of '1)' closes no open bracket"},
+        {"Stub estimator: counts is [1, 2, 3, rare_threshold = 10", "the '[' of '[1, 2, 3' is not closed"},
     };
     for (const Case& c : cases) {
         const Value out = read_question(model, c.question);

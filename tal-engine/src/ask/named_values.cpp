@@ -442,11 +442,8 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
 bool refuse_numbered_lines(Placement& p, const ProcedureInput& input, size_t i, size_t v) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (takes_written_value(input)) return false;
-    const size_t length = numbered_lines_length(written_text(tokens.subspan(v)));
-    if (length == 0) return false;
-    size_t end = v;
-    for (std::string text; end < tokens.size() && text.size() < length; ++end)
-        text += (end > v ? tokens[end].written_space : std::string()) + tokens[end].written;
+    const size_t end = numbered_lines_end(tokens, v);
+    if (end <= v) return false;
     const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
     const ValueRead read = read_value_text(p.model, input, written_text(written));
     const auto* refused = std::get_if<ValueRefusal>(&read);

@@ -281,7 +281,9 @@ json::Value read_question(const Model& model, std::string_view written) {
     // A bracket that does not pair leaves unknown where a list, a tree or a set of pairs ends, and
     // would make "[P" a name: the question is refused, as solving such a value is.
     // Inside one value's text, the bracket is quoted with that text, as the value's reader quotes it.
-    if (std::optional<std::string> unpaired = unpaired_bracket_text(question)) {
+    // The brackets of numbered lines ("1) 40") are the value's reader's to refuse with them.
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(question);
+        unpaired && unpaired_bracket_text(without_numbered_lines(tokens))) {
         const std::optional<std::string> in_value = unpaired_bracket_in_value(tokens);
         return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
                             fmt::format(msg::unpaired_bracket, in_value ? *in_value : *unpaired));

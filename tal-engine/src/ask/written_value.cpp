@@ -5,6 +5,7 @@
 
 #include "tal/ask/placement_words.hpp"
 #include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -225,19 +226,49 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     return end;
 }
 
+size_t numbered_lines_end(std::span<const QuestionToken> tokens, size_t v) {
+    const size_t length = numbered_lines_length(written_text(tokens.subspan(v)));
+    if (length == 0) return v;
+    size_t end = v;
+    for (std::string text; end < tokens.size() && text.size() < length; ++end)
+        text += (end > v ? tokens[end].written_space : std::string()) + tokens[end].written;
+    return end;
+}
+
+namespace {
+
+// The capability is not known yet: every word with a carrier and what may begin a value after it
+// ("counts is 1, 2]") names one, as a word with "=" or ":" does.
+bool names_a_written_value(std::span<const QuestionToken> tokens, size_t i) {
+    if (i + 2 >= tokens.size() || tokens[i].kind != TokenKind::Word) return false;
+    if (is_mark(tokens[i + 1], "=:")) return true;
+    return is_carrier_word(tokens[i + 1]) && tokens[i + 1].after_space && may_begin_carried_value(tokens, i + 2);
+}
+
+}  // namespace
+
+std::string without_numbered_lines(std::span<const QuestionToken> tokens) {
+    std::string text;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        text += (k > 0 ? tokens[k].written_space : std::string()) + tokens[k].written;
+        if (!names_a_written_value(tokens, k)) continue;
+        const size_t end = numbered_lines_end(tokens, k + 2);
+        if (end <= k + 2) continue;
+        // The name and its "=" or carrier stay; the numbered lines go.
+        text += tokens[k + 1].written_space + tokens[k + 1].written;
+        k = end - 1;
+    }
+    return text;
+}
+
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
-    // The capability is not known yet: every word with a carrier and what may begin a value after it
-    // ("counts is 1, 2]") names one, and ends the value written before it.
-    auto carried_at = [&](size_t i) {
-        return tokens[i].kind == TokenKind::Word && is_carrier_word(tokens[i + 1]) && tokens[i + 1].after_space &&
-               may_begin_carried_value(tokens, i + 2);
-    };
     std::vector<std::string> carried;
     for (size_t i = 0; i + 2 < tokens.size(); ++i)
-        if (carried_at(i)) carried.push_back(tokens[i].text);
+        if (tokens[i].kind == TokenKind::Word && is_carrier_word(tokens[i + 1]) && names_a_written_value(tokens, i))
+            carried.push_back(tokens[i].text);
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
-        const bool named = tokens[i].kind == TokenKind::Word && is_mark(tokens[i + 1], "=:");
-        if (!named && !carried_at(i)) continue;
+        // Lines numbered "1)" are the value's reader's to refuse, with their brackets.
+        if (!names_a_written_value(tokens, i) || numbered_lines_end(tokens, i + 2) > i + 2) continue;
         const size_t limit = value_limit(tokens, i + 2, carried);
         if (limit <= i + 2) continue;
         if (std::optional<std::string> unpaired = unpaired_bracket_text(

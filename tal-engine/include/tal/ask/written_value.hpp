@@ -38,6 +38,15 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 // (not the question up to the next "symbol ="). Nothing when no value holds one.
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens);
 
+// Where lines pasted with their numbering ("1) 40⏎2) 35", "1. 40⏎2. 35") that begin at `v` end: the
+// token after them, or `v` when the text at `v` does not begin so. Such lines are one text, which
+// its reader refuses quoting the numbering, brackets and all.
+size_t numbered_lines_end(std::span<const QuestionToken> tokens, size_t v);
+
+// The question as typed, less every value written as numbered lines after its name and "=", ":"
+// or a carrier: a bracket of their numbering is the value's reader's to refuse, not the question's.
+std::string without_numbered_lines(std::span<const QuestionToken> tokens);
+
 // Where a second sentence starts: the token after the first ".", "?" or "!" (outside brackets) that
 // has a blank after it; the size of `tokens` when the question is one sentence.
 size_t next_sentence(std::span<const QuestionToken> tokens);
