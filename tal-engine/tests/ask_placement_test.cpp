@@ -368,6 +368,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"label", T("ACGT")}},
                   {"x is of about 3: 'of about' between x and 3 is not read: write the value of x itself, with only "
                    "\"=\" or \":\" before it"}},
+        // A text or a number ends before the next input written with a carrier and marks before its
+        // value, which is refused on its own.
+        NamedCase{"text_ends_before_a_marked_choice",
+                  "label = ACGT, method is about local",
+                  {{"label", T("ACGT")}},
+                  {"method is about local: 'about' between method and local is not read: write the value of method "
+                   "itself, with only \"=\" or \":\" before it"}},
+        NamedCase{"number_ends_before_a_marked_choice",
+                  "x = 3 and method to at around global",
+                  {{"x", F(3)}},
+                  {"method to at around global: 'at around' between method and global is not read: write the value "
+                   "of method itself, with only \"=\" or \":\" before it"}},
         NamedCase{
             "text_runs_over_prose_after_a_carrier", "label = AC, x is the one", {{"label", T("AC, x is the one")}}, {}},
         NamedCase{"sentence_end_after_carrier", "so what x is? n = 2", {{"n", F(2)}}, {}},
@@ -1012,6 +1024,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"letters_inside_a_word", {"e", "2"}, "make sure", {}, {}},
         ChoiceCase{"none_written", {"linear", "affine"}, "plain", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A choice written for its symbol and refused is no choice the question names elsewhere.
+TEST(Choices, ARefusedChoiceIsNoneNamed) {
+    for (const char* question : {"gap is about linear", "gap ≈ linear, with linear gaps", "gap = linear-ish"}) {
+        Reader r({procedure("cap", "Cap", "y", {choice("gap", {"linear", "affine"})}, {out("y", "y")})}, question);
+        place_named_values(r.p());
+        place_choices(r.p());
+        EXPECT_TRUE(r.placed().empty()) << question;
+        EXPECT_EQ(r.doubts().size(), 1u) << question;
+    }
+}
 
 TEST(CollectReading, PackOrderNeedsAndMentionedOptionalInput) {
     Reader r({procedure("cap", "Cap", "y",

@@ -34,6 +34,9 @@ WordSet question_word_set(const std::vector<QuestionToken>& tokens) {
 
 void place_choices(Placement& p) {
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::Choice, p.placed);
+    // A choice written for its symbol and refused ("strand is about coding") is no choice named in
+    // the question: its words stay the refused value's.
+    std::erase_if(inputs, [&](const ProcedureInput* input) { return p.written_without_value.contains(input->symbol); });
     if (inputs.empty()) return;
     const std::vector<std::string> words = question_words(p.tokens);
     const std::vector<std::string> normalized = normalized_question_words(p.tokens);

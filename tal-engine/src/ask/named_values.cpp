@@ -49,6 +49,13 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
                                         const std::vector<std::string>& symbols, size_t& end);
 bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
                      size_t phrase_end, bool before_next_value);
+// A value written after marks, where it ends and why it is refused (marked_value, below).
+struct MarkedValue {
+    size_t end = 0;
+    std::string reason;
+};
+std::optional<MarkedValue> marked_value(const Placement& p, const ProcedureInput& input, size_t i,
+                                        const std::vector<std::string>& symbols);
 
 // "; // RAxML best tree", "; # field counts": a ";" right after a value, and signs after it to the
 // next separator, are the value's too, as a solve of the same text reads them; the next input's
@@ -84,6 +91,24 @@ size_t choice_end(std::span<const QuestionToken> tokens, const ProcedureInput& i
     return end;
 }
 
+// A text ends before the next input named with a carrier and marks before its value ("seq =
+// ACGT, enzyme is about EcoRI"), and the separator before it: that value is refused on its own, as
+// solving it is, never read into the text.
+size_t before_marked_value(const Placement& p, size_t v, size_t end, const std::vector<std::string>& symbols) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    for (size_t k = v + 1; k + 1 < end; ++k) {
+        if (tokens[k].kind != TokenKind::Word || !is_carrier_word(tokens[k + 1])) continue;
+        std::string ambiguous;
+        const ProcedureInput* next = input_named(p.procedure, tokens[k], &ambiguous);
+        if (next == nullptr || !marked_value(p, *next, k, symbols)) continue;
+        const QuestionToken& before = tokens[k - 1];
+        const bool separator = (before.kind == TokenKind::Symbol && symbol_in(before.text, ",;")) ||
+                               (before.kind == TokenKind::Word && before.lower == "and");
+        return separator && k - 1 > v ? k - 1 : k;
+    }
+    return end;
+}
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
 // the one reader of a value's text. Whether it is a valid value is the capability's question.
@@ -95,6 +120,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
     if (input.type == "choice") end = choice_end(p.tokens, input, v, end);
+    end = before_marked_value(p, v, end, symbols);
     // What stands after the value to the end of its phrase ("// best tree", "(the child)") is the
     // reader's to read with it, as a solve of the same text reads it, unless it is read as nothing.
     // Words alone after it are judged as after a number; a bracket or a sign among them ("(the
@@ -228,6 +254,8 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     const std::span<const QuestionToken> tokens(p.tokens);
     const QuestionToken& first = tokens[v];
     NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
+    if (const size_t cut = before_marked_value(p, v, phrase.end, symbols); cut < phrase.end)
+        phrase = NumberPhrase{cut, false};
     // A list's comment after its ";" is the list's to be refused with, as solving that text refuses it.
     if (const size_t past = past_comment_after(p, input, phrase.end, symbols);
         past > phrase.end && tokens[v].kind == TokenKind::List)
@@ -387,9 +415,10 @@ bool ends_marks(const Placement& p, const ProcedureInput& input, const QuestionT
 }
 
 // A value written after anything but the question's carriers ("Km > 3", "S0 = ~10", "Km is about
-// 3", "Km := 3", "map ≠ haldane"): refused, quoting what stands there as typed, and no later stage
-// reads the value. True when it was refused.
-bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, const std::vector<std::string>& symbols) {
+// 3", "Km := 3", "map ≠ haldane"): where it ends and why it is refused, quoting what stands there as
+// typed; nothing when the symbol at i is followed by its carriers and value alone, or by no value.
+std::optional<MarkedValue> marked_value(const Placement& p, const ProcedureInput& input, size_t i,
+                                        const std::vector<std::string>& symbols) {
     const std::span<const QuestionToken> tokens(p.tokens);
     std::string after;
     std::vector<size_t> starts;
@@ -406,17 +435,17 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     const ValueMark mark = choice    ? read_choice_mark(after, Door::Question, input)
                            : numbers ? read_value_mark(after, Door::Question)
                                      : read_value_mark(after, Door::Question, ValueStart::Text);
-    if (mark.kind != ValueMark::Kind::Refused) return false;
+    if (mark.kind != ValueMark::Kind::Refused) return std::nullopt;
     // A choice's symbol is often a word of the question ("a rooted or unrooted tree"): words after
     // it are a mark only after a carrier ("map is about kosambi"); a symbol always is.
     const bool carried = !text::trim(std::string_view(after).substr(0, mark.mark_at)).empty();
-    if (choice && !carried && text::is_alphabetic(text::decode_at(mark.mark, 0).code_point)) return false;
+    if (choice && !carried && text::is_alphabetic(text::decode_at(mark.mark, 0).code_point)) return std::nullopt;
     const auto at = std::find(starts.begin(), starts.end(), mark.value_at);
-    if (at == starts.end()) return false;
+    if (at == starts.end()) return std::nullopt;
     const size_t v = i + 1 + static_cast<size_t>(at - starts.begin());
     const bool value_like = tokens[v].kind == TokenKind::Number || tokens[v].kind == TokenKind::List ||
                             (choice && tokens[v].kind == TokenKind::Word);
-    if (!value_like) return false;
+    if (!value_like) return std::nullopt;
     // The value quoted is its whole text as written, a list's to its last item ("<1, 2, 3>").
     const size_t end = tokens[v].kind == TokenKind::Number
                            ? std::max(value_phrase(tokens, v, symbols, !takes_number(input)).end, v + 1)
@@ -429,13 +458,21 @@ bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, co
     const bool joined = tokens[i + 1].text == "=" || tokens[i + 1].text == ":" || is_carrier_word(tokens[i + 1]);
     if (numbers && joined && starts.size() > 1 && starts[1] != std::string::npos && starts[1] < mark.mark_at)
         quoted = text::trim(std::string_view(after).substr(starts[1], mark.value_at - starts[1]));
-    p.doubt(fmt::format("{}: {}", written_text(tokens.subspan(i, end - i)),
-                        refused_mark_reason(input.symbol, quoted, value)));
-    p.record(input, i, end, p.reading.doubts.back());
+    return MarkedValue{end, fmt::format("{}: {}", written_text(tokens.subspan(i, end - i)),
+                                        refused_mark_reason(input.symbol, quoted, value))};
+}
+
+// The marked value at i is refused, and no later stage reads the value. True when it was refused.
+bool refuse_marked_value(Placement& p, const ProcedureInput& input, size_t i, const std::vector<std::string>& symbols) {
+    std::optional<MarkedValue> marked = marked_value(p, input, i, symbols);
+    if (!marked) return false;
+    p.doubt(std::move(marked->reason));
+    p.record(input, i, marked->end, p.reading.doubts.back());
     p.written_without_value.insert(input.symbol);
-    for (size_t k = i; k < end; ++k) p.consumed[k] = true;
+    for (size_t k = i; k < marked->end; ++k) p.consumed[k] = true;
     return true;
 }
+
 // Lines pasted with their numbering ("counts =⏎1. 40⏎2. 35⏎3. 25") are one text, handed whole to the
 // reader, which refuses it quoting the numbering: read apart, the first "." would end the sentence
 // and the numbers would be values. True when it was refused.
