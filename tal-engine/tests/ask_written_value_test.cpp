@@ -82,6 +82,10 @@ TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
         {"ACE: counts is 1, 2, 3], rare_threshold = 10", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
         {"Leslie: F = 0, 1.5, S of 0.5, 0.8]", "the ']' at the end of '0.5, 0.8]' closes no open bracket"},
         {"F: what the pedigree is (P-S, Q-S", "the '(' of '(P-S, Q-S' is not closed"},
+        // After ":" and a blank as well, and after a question's head ending in ":".
+        {"Shannon: counts: 1, 2, 3], base: 2", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"Leslie: F: 0, 2, S: 0.5]", "the ']' at the end of '0.5]' closes no open bracket"},
+        {"Fitch: states = A:AC B:AG], tree = (A,B)", "the ']' at the end of 'A:AC B:AG]' closes no open bracket"},
         // Outside every value, or no bracket left open: nothing here (the question is quoted).
         {"the answer is the (first one", std::nullopt},
         {"ACE (counts = [1, 2, 3]", std::nullopt},

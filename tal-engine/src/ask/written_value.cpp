@@ -262,14 +262,18 @@ std::string without_numbered_lines(std::span<const QuestionToken> tokens) {
 }
 
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
-    std::vector<std::string> carried;
-    for (size_t i = 0; i + 2 < tokens.size(); ++i)
-        if (tokens[i].kind == TokenKind::Word && is_carrier_word(tokens[i + 1]) && names_a_written_value(tokens, i))
-            carried.push_back(tokens[i].text);
+    // The words that name a value with a carrier, or with ":" and a blank ("counts: 1, 2]"; a leaf's
+    // "A:ACGT" has none), end the value before them as the capability's symbols would.
+    std::vector<std::string> names;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        const bool colon = tokens[i + 1].text == ":" && tokens[i + 2].after_space;
+        if (names_a_written_value(tokens, i) && (colon || is_carrier_word(tokens[i + 1])))
+            names.push_back(tokens[i].text);
+    }
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
         // Lines numbered "1)" are the value's reader's to refuse, with their brackets.
         if (!names_a_written_value(tokens, i) || numbered_lines_end(tokens, i + 2) > i + 2) continue;
-        const size_t limit = value_limit(tokens, i + 2, carried);
+        const size_t limit = value_limit(tokens, i + 2, names);
         if (limit <= i + 2) continue;
         if (std::optional<std::string> unpaired = unpaired_bracket_text(
                 written_text(tokens.subspan(i + 2, limit - i - 2))))
