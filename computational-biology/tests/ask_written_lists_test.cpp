@@ -59,6 +59,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "NEEDS_INPUT", "the list '[1,200, 850, 3,400, 75]' has commas of two kinds"},
         RefusedCase{"mark_after_a_carrier", "Map distance: r = 0.2, map is ≈ kosambi", "NEEDS_INPUT",
                     "map is ≈ kosambi: '≈' between map and kosambi is not read"},
+        // After a choice's symbol and a carrier, a word that is none of its choices is refused as
+        // solving it is, never answered with the choice the symbol itself spells.
+        RefusedCase{"no_choice_after_a_carrier", "Number of phylogenetic trees: n = 8, rooted is default",
+                    "NEEDS_INPUT", "rooted is default: one of rooted, unrooted; got 'default'"},
+        RefusedCase{"mark_for_a_choice_after_a_carrier", "Number of phylogenetic trees: n = 8, rooted of !+percent-",
+                    "NEEDS_INPUT", "one of rooted, unrooted; got '!+percent-'"},
+        RefusedCase{"soft_hyphen_in_a_choice",
+                    "Simpson diversity: counts = [10, 10, 10, 10], estimator is i\u00adnfinite", "NEEDS_INPUT",
+                    "has an invisible character (a soft hyphen) inside it"},
+        RefusedCase{"two_choices_in_a_documented_slot",
+                    "Number of phylogenetic trees: n = 8, rooted = unrooted, rooted", "NEEDS_INPUT",
+                    "one of rooted, unrooted; got 'unrooted, rooted'"},
+        RefusedCase{"marks_before_a_choice_after_a_text",
+                    "Restriction sites: seq = AAGAATTCTTGAATTCGGATCC, enzyme is "
+                    "about EcoRI",
+                    "NEEDS_INPUT", "'about' between enzyme and EcoRI is not read"},
+        RefusedCase{"number_word_after_a_carrier", "k-mer counts: seq = ATATAT, k is nan", "NEEDS_INPUT",
+                    "k is nan: 'nan' is not a number"},
+        RefusedCase{"numbered_lines_after_a_carrier", "Shannon diversity: counts of 1) 40\n2) 35\n3) 25, base = 2",
+                    "NEEDS_INPUT", "numbers its lines ('1)')"},
         RefusedCase{"open_list_last", "Shannon diversity: base = 2, counts = [10, 20, 30", "INVALID_INPUT",
                     "the '[' of '[10, 20, 30' is not closed"},
         RefusedCase{"open_tree", "Robinson-Foulds distance: tree1 = ((A,B),(C,D), tree2 = ((A,C),(B,D))",
@@ -129,7 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
         // "n is the number of taxa" is prose: n keeps the value written for it.
         ReadCase{"symbol_then_prose", "Number of phylogenetic trees: rooted = unrooted, n = 5; n is the number of taxa",
-                 R"({"key": "bio_tree_count", "inputs": {"n": 5, "rooted": "unrooted"}})"}),
+                 R"({"key": "bio_tree_count", "inputs": {"n": 5, "rooted": "unrooted"}})"},
+        // A choice ends where the clause's prose begins, in a documented question's slot too.
+        ReadCase{"choice_then_a_clause",
+                 "Number of phylogenetic trees: n = 8, rooted = unrooted, where n is the number "
+                 "of taxa",
+                 R"({"key": "bio_tree_count", "inputs": {"n": 8, "rooted": "unrooted"}})"},
+        ReadCase{"carried_choice_then_a_clause",
+                 "Number of phylogenetic trees: n = 8, rooted is unrooted, where n is "
+                 "the number of taxa",
+                 R"({"key": "bio_tree_count", "inputs": {"n": 8, "rooted": "unrooted"}})"},
+        // A capital letter after a carrier is no article, and a choice may be written in words.
+        ReadCase{"taxa_after_a_carrier",
+                 "Faith's phylogenetic diversity: tree = ((A:1,B:2):3,(C:4,D:5):6), taxa is\tA C\t",
+                 R"x({"key": "bio_faith_pd", "inputs": {"tree": "((A:1,B:2):3,(C:4,D:5):6)", "taxa": "A C"}})x"},
+        ReadCase{"choice_in_words_after_a_carrier", "Chao1: counts = [1, 1, 2, 3, 5, 8], form is bias corrected",
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two Chao1 forms differ on these counts, so reading the choice is seen in the answer.

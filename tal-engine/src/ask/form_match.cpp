@@ -351,16 +351,20 @@ std::optional<DocumentedValues> match_documented_form(const Model& model, const 
         if (!agrees(i, i)) return std::nullopt;
 
     std::unordered_map<size_t, std::vector<const FormBinding*>> slots_at;
-    std::vector<bool> in_sequences(n, false);  // the later words of a slot of several sequences
-    std::vector<size_t> written_at(n, 0);      // the documented length of a written text starting here
+    std::vector<bool> in_sequences(n, false);                  // the later words of a slot of several sequences
+    std::vector<size_t> written_at(n, 0);                      // the documented length of a written text starting here
+    std::vector<const ProcedureInput*> choice_at(n, nullptr);  // a written choice, which ends at a separator
     for (const FormBinding& binding : form.bindings) {
         const BindingSlot* slot = binding.slot();
         if (slot == nullptr || slot->token >= n) continue;
         slots_at[slot->token].push_back(&binding);
         if (const auto* sequences = std::get_if<SequenceText>(&slot->reading))
             for (size_t w = 1; w < sequences->words && slot->token + w < n; ++w) in_sequences[slot->token + w] = true;
-        if (const auto* text = std::get_if<WrittenText>(&slot->reading))
+        if (const auto* text = std::get_if<WrittenText>(&slot->reading)) {
             written_at[slot->token] = std::min(text->tokens, n - slot->token);
+            const ProcedureInput* input = slot_input(model, form, binding.input);
+            if (input && input->type == "choice") choice_at[slot->token] = input;
+        }
     }
     Alignment alignment{std::vector<size_t>(n, 0), std::vector<size_t>(n, 0)};
     size_t q = 0;
@@ -369,8 +373,9 @@ std::optional<DocumentedValues> match_documented_form(const Model& model, const 
             // The text ends where the one rule of written values ends it, as the reader reads it;
             // the form's next words must stand right there.
             const size_t after = i + written_at[i];
-            const size_t end = written_value_end(span, q, form.input_symbols);
+            size_t end = written_value_end(span, q, form.input_symbols);
             if (end <= q) return std::nullopt;
+            if (choice_at[i]) end = choice_value_end(span, *choice_at[i], q, end);
             for (size_t k = i; k < after; ++k) alignment.at[k] = q;
             alignment.until[i] = end;
             q = end;

@@ -72,25 +72,6 @@ size_t past_comment_after(const Placement& p, const ProcedureInput& input, size_
     return signs && !read_as_nothing(p, input, rest, after.end, after.before_next_value) ? after.end : end;
 }
 
-// A choice is one word of its list and holds no separator, so it ends at the first one, where the
-// clause's prose begins ("rooted = unrooted, where n is the number of taxa"), as a number's value
-// does. Where another of its choices is written after the separator ("map = haldane, kosambi"), the
-// whole is one text for the reader to refuse: no choice is taken from two.
-size_t choice_end(std::span<const QuestionToken> tokens, const ProcedureInput& input, size_t v, size_t end) {
-    auto is_choice = [&](const QuestionToken& token) {
-        return std::any_of(input.choices.begin(), input.choices.end(),
-                           [&](const std::string& c) { return text::to_lower(c) == token.lower; });
-    };
-    for (size_t k = v + 1; k < end; ++k) {
-        if (tokens[k].kind != TokenKind::Symbol || !symbol_in(tokens[k].text, ",;")) continue;
-        return std::any_of(tokens.begin() + static_cast<ptrdiff_t>(k), tokens.begin() + static_cast<ptrdiff_t>(end),
-                           is_choice)
-                   ? end
-                   : k;
-    }
-    return end;
-}
-
 // A text ends before the next input named with a carrier and marks before its value ("seq =
 // ACGT, enzyme is about EcoRI"), and the separator before it: that value is refused on its own, as
 // solving it is, never read into the text.
@@ -119,7 +100,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;
-    if (input.type == "choice") end = choice_end(p.tokens, input, v, end);
+    if (input.type == "choice") end = choice_value_end(p.tokens, input, v, end);
     end = before_marked_value(p, v, end, symbols);
     // What stands after the value to the end of its phrase ("// best tree", "(the child)") is the
     // reader's to read with it, as a solve of the same text reads it, unless it is read as nothing.

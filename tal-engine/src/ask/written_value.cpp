@@ -177,6 +177,19 @@ bool may_begin_carried_value(std::span<const QuestionToken> tokens, size_t k) {
     return true;
 }
 
+size_t choice_value_end(std::span<const QuestionToken> tokens, const ProcedureInput& input, size_t start, size_t end) {
+    auto is_choice = [&](const QuestionToken& token) {
+        return std::any_of(input.choices.begin(), input.choices.end(),
+                           [&](const std::string& c) { return text::to_lower(c) == token.lower; });
+    };
+    for (size_t k = start + 1; k < end; ++k) {
+        if (!is_mark(tokens[k], ",;")) continue;
+        const auto rest = tokens.subspan(k, end - k);
+        return std::any_of(rest.begin(), rest.end(), is_choice) ? end : k;
+    }
+    return end;
+}
+
 bool takes_written_value(const ProcedureInput& input) {
     return input.type == "text" || input.type == "choice" || input.type == "edges";
 }

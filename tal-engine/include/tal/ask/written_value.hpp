@@ -86,6 +86,13 @@ bool is_carrier_word(const QuestionToken& token);
 // written before it ends there all the same, so that no text runs over the next input's value.
 bool may_begin_carried_value(std::span<const QuestionToken> tokens, size_t k);
 
+// Where the value of a choice input written from `start` ends, within the written value that ends
+// at `end`: a choice is one word of its list and holds no separator, so it ends at the first one,
+// where the clause's prose begins ("rooted = unrooted, where n is the number of taxa"), as a
+// number's value does. Where another of its choices stands after it ("map = haldane, kosambi"), the
+// whole is one text for the reader to refuse: no choice is taken from two.
+size_t choice_value_end(std::span<const QuestionToken> tokens, const ProcedureInput& input, size_t start, size_t end);
+
 // Inputs whose value is a text of its own shape, which this rule ends: a sequence or several, a
 // tree, taxa, states, a genotype, a name, a choice, a list of parent-child pairs.
 bool takes_written_value(const ProcedureInput& input);
