@@ -343,7 +343,7 @@ bool spells_a_number(const QuestionToken& word) {
 }
 
 bool holds_a_digit(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::any_of(text.begin(), text.end(), [](char c) { return text::is_digit(static_cast<unsigned char>(c)); });
 }
 
 // "Km is 3", "map is kosambi", "seq of ACGT": a carrier word standing apart between an input's
