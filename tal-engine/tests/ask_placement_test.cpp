@@ -914,6 +914,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "with a Michaelis constant of 2 and a maximum rate of 10",
                     {{"Km", F(2)}, {"Vmax", F(10)}},
                     {}},
+        MeaningCase{"words_leading_to_the_next_value",
+                    "with a Michaelis constant of 2 for a maximum rate 10",
+                    {{"Km", F(2)}, {"Vmax", F(10)}},
+                    {}},
+        MeaningCase{"other_words_before_the_next_value",
+                    "with a Michaelis constant of 2 or a maximum rate of 10",
+                    {{"Vmax", F(10)}},
+                    {"2 or: 'or' after 2 is not read; one value is needed for Km"}},
+        MeaningCase{"magnitude_before_the_next_value",
+                    "with a Michaelis constant of 2 thousand maximum rate 10",
+                    {{"Vmax", F(10)}},
+                    {"2 thousand: 'thousand' after 2 is not read; write the number whole, as 10000 or 1e4"}},
         // Whatever stands after the carrier is the reader's to read with the number, or to refuse.
         MeaningCase{"assignment_mark", "with a k-mer length of := 2", {}, {":= 2: " + not_between(":=", "k", "2")}},
         MeaningCase{

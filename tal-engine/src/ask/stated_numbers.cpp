@@ -212,30 +212,57 @@ std::optional<MeaningNamed> named_by_meaning_at(const Procedure& procedure, std:
 }
 
 // The words that may join a value to the next input named by its meaning ("a k-mer length of 2
-// and a sequence length of 10"), saying nothing of the value.
+// and a sequence length of 10", "a Michaelis constant of 2 for a maximum rate of 10"), saying
+// nothing of the value. The list holds what may stand there, so a bound, an estimate, a magnitude
+// or a negation ("or less", "thousand", "not") keeps the words the value's.
 bool joins_named_values(const QuestionToken& token) {
-    static constexpr std::array<std::string_view, 6> words{"and", "with", "a", "an", "the", "at"};
+    static constexpr std::array<std::string_view, 13> words{"and", "with", "a",  "an",    "the",   "at",  "for",
+                                                            "of",  "in",   "by", "given", "using", "from"};
     return token.kind == TokenKind::Word && std::find(words.begin(), words.end(), token.lower) != words.end();
 }
 
+// A word of the meaning of another number input of the capability than `input`, and none of its own
+// or a unit's: the next value's name.
+bool names_another_input(const Procedure& procedure, const ProcedureInput& input, const QuestionToken& token) {
+    if (is_meaning_word(input, token)) return false;
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const ProcedureInput& other) {
+        return &other != &input && in_input_group(InputGroup::Number, other) && is_meaning_word(other, token) &&
+               !is_input_unit_word(other, token);
+    });
+}
+
+// From `k` (after a blank), words that only lead to the next value: joining words and words naming
+// another input, at least one of those, up to a number or where the next input is named by its
+// meaning and carrier.
+bool leads_to_next_named(const Placement& p, const ProcedureInput& input, size_t k, size_t end) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    if (!tokens[k].after_space) return false;
+    bool names = false;
+    for (size_t j = k; j < end; ++j) {
+        const QuestionToken& token = tokens[j];
+        if (named_by_meaning_at(p.procedure, tokens, j)) return true;
+        if (token.kind == TokenKind::Number || token.kind == TokenKind::List) return names;
+        if (joins_named_values(token)) continue;
+        if (!names_another_input(p.procedure, input, token)) return false;
+        names = true;
+    }
+    return false;
+}
+
 // Where the text written after a meaning and its carrier ends: at the next separator, the end of
-// the sentence or the next value's name, as after a symbol, and also where the next input is named
-// by its meaning, leaving out the words that join the two. A bracket opened at its start is
-// followed to its closing one.
-size_t meaning_value_end(const Placement& p, size_t v, const std::vector<std::string>& symbols) {
+// the sentence or the next value's name, as after a symbol, and also where words begin that only
+// lead to the next input's value. A bracket opened at its start is followed to its closing one.
+size_t meaning_value_end(const Placement& p, const ProcedureInput& input, size_t v,
+                         const std::vector<std::string>& symbols) {
     const std::span<const QuestionToken> tokens(p.tokens);
     size_t from = v;
     if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, "([{")) {
         auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
         if (std::optional<size_t> close = text::bracketed_end(tokens, v, tokens.size(), text_of)) from = *close - 1;
     }
-    size_t end = std::max(number_phrase(tokens, from, symbols).end, v + 1);
-    for (size_t k = v + 1; k < end; ++k) {
-        if (!named_by_meaning_at(p.procedure, tokens, k)) continue;
-        end = k;
-        while (end > v + 1 && joins_named_values(tokens[end - 1])) --end;
-        break;
-    }
+    const size_t end = std::max(number_phrase(tokens, from, symbols).end, v + 1);
+    for (size_t k = from + 1; k < end; ++k)
+        if (leads_to_next_named(p, input, k, end)) return k;
     return end;
 }
 
@@ -293,7 +320,7 @@ void place_meaning_values(Placement& p) {
         const ProcedureInput& input = *named->input;
         if (p.placed.contains(input.symbol) || p.written_without_value.contains(input.symbol)) continue;
         const size_t v = named->value;
-        size_t end = meaning_value_end(p, v, symbols);
+        size_t end = meaning_value_end(p, input, v, symbols);
         if (!writes_a_value(tokens, v, end)) continue;
         if (const size_t past = past_point_then_digits(tokens, v, end); past > end) {
             const ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(v, past - v)));
