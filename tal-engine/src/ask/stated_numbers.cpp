@@ -150,19 +150,29 @@ std::optional<size_t> first_unread_after(const Placement& p, const NumberCandida
 
 // ---- a value after the input's meaning ----
 
-// The words a person names an input by: its meaning up to its first note ("Michaelis constant
+// A name a person gives a number input by: its meaning up to its first note ("Michaelis constant
 // (concentration)" is named "Michaelis constant"), and, for a meaning that gives its unit, also
-// without it ("sodium concentration in mM" is also named "sodium concentration").
-std::vector<std::vector<QuestionToken>> meaning_names(const ProcedureInput& input) {
-    std::string_view meaning = input.meaning;
-    meaning = text::trim(meaning.substr(0, meaning.find_first_of("(,:;")));
-    std::vector<std::vector<QuestionToken>> names;
-    auto add = [&](std::string_view name) {
-        std::vector<QuestionToken> words = tokenize_question(name);
-        if (!words.empty()) names.push_back(std::move(words));
-    };
-    add(meaning);
-    if (const size_t in = meaning.rfind(" in "); in != std::string_view::npos) add(text::trim(meaning.substr(0, in)));
+// without it ("sodium concentration in mM" is also named "sodium concentration"). Made once for a
+// reading, as tokens.
+struct MeaningName {
+    const ProcedureInput* input = nullptr;
+    std::vector<QuestionToken> words;
+};
+
+std::vector<MeaningName> meaning_names(const Procedure& procedure) {
+    std::vector<MeaningName> names;
+    for (const ProcedureInput& input : procedure.inputs) {
+        if (!in_input_group(InputGroup::Number, input)) continue;
+        std::string_view meaning = input.meaning;
+        meaning = text::trim(meaning.substr(0, meaning.find_first_of("(,:;")));
+        auto add = [&](std::string_view name) {
+            std::vector<QuestionToken> words = tokenize_question(name);
+            if (!words.empty()) names.push_back({&input, std::move(words)});
+        };
+        add(meaning);
+        if (const size_t in = meaning.rfind(" in "); in != std::string_view::npos)
+            add(text::trim(meaning.substr(0, in)));
+    }
     return names;
 }
 
@@ -192,20 +202,17 @@ struct MeaningNamed {
     const ProcedureInput* input = nullptr;
     size_t value = 0;
 };
-std::optional<MeaningNamed> named_by_meaning_at(const Procedure& procedure, std::span<const QuestionToken> tokens,
-                                                size_t at) {
+std::optional<MeaningNamed> named_by_meaning_at(const std::vector<MeaningName>& names,
+                                                std::span<const QuestionToken> tokens, size_t at) {
     const ProcedureInput* best = nullptr;
     std::pair<size_t, int> best_fit{0, 0};  // the name's length in tokens, then how closely it is spelt
     bool several = false;
-    for (const ProcedureInput& input : procedure.inputs) {
-        if (!in_input_group(InputGroup::Number, input)) continue;
-        for (const std::vector<QuestionToken>& name : meaning_names(input)) {
-            const std::pair<size_t, int> fit{name.size(), spelt_at(tokens, at, name)};
-            if (fit.second == 0 || !is_carrier_at(tokens, at + name.size()) || fit < best_fit) continue;
-            several = fit == best_fit && best != &input;
-            if (fit > best_fit || !several) best = &input;
-            best_fit = fit;
-        }
+    for (const MeaningName& name : names) {
+        const std::pair<size_t, int> fit{name.words.size(), spelt_at(tokens, at, name.words)};
+        if (fit.second == 0 || !is_carrier_at(tokens, at + name.words.size()) || fit < best_fit) continue;
+        several = fit == best_fit && best != name.input;
+        if (fit > best_fit || !several) best = name.input;
+        best_fit = fit;
     }
     if (!best || several) return std::nullopt;
     return MeaningNamed{best, at + best_fit.first + 1};
@@ -234,17 +241,18 @@ bool names_another_input(const Procedure& procedure, const ProcedureInput& input
 // From `k` (after a blank), words that only lead to the next value: joining words and words naming
 // another input, at least one of those, up to a number or where the next input is named by its
 // meaning and carrier.
-bool leads_to_next_named(const Placement& p, const ProcedureInput& input, size_t k, size_t end) {
+bool leads_to_next_named(const Placement& p, const std::vector<MeaningName>& names, const ProcedureInput& input,
+                         size_t k, size_t end) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (!tokens[k].after_space) return false;
-    bool names = false;
+    bool named = false;
     for (size_t j = k; j < end; ++j) {
         const QuestionToken& token = tokens[j];
-        if (named_by_meaning_at(p.procedure, tokens, j)) return true;
-        if (token.kind == TokenKind::Number || token.kind == TokenKind::List) return names;
+        if (named_by_meaning_at(names, tokens, j)) return true;
+        if (token.kind == TokenKind::Number || token.kind == TokenKind::List) return named;
         if (joins_named_values(token)) continue;
         if (!names_another_input(p.procedure, input, token)) return false;
-        names = true;
+        named = true;
     }
     return false;
 }
@@ -252,8 +260,8 @@ bool leads_to_next_named(const Placement& p, const ProcedureInput& input, size_t
 // Where the text written after a meaning and its carrier ends: at the next separator, the end of
 // the sentence or the next value's name, as after a symbol, and also where words begin that only
 // lead to the next input's value. A bracket opened at its start is followed to its closing one.
-size_t meaning_value_end(const Placement& p, const ProcedureInput& input, size_t v,
-                         const std::vector<std::string>& symbols) {
+size_t meaning_value_end(const Placement& p, const std::vector<MeaningName>& names, const ProcedureInput& input,
+                         size_t v, const std::vector<std::string>& symbols) {
     const std::span<const QuestionToken> tokens(p.tokens);
     size_t from = v;
     if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, "([{")) {
@@ -262,7 +270,7 @@ size_t meaning_value_end(const Placement& p, const ProcedureInput& input, size_t
     }
     const size_t end = std::max(number_phrase(tokens, from, symbols).end, v + 1);
     for (size_t k = from + 1; k < end; ++k)
-        if (leads_to_next_named(p, input, k, end)) return k;
+        if (leads_to_next_named(p, names, input, k, end)) return k;
     return end;
 }
 
@@ -297,7 +305,8 @@ bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end)
                         });
 }
 
-// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends.
+// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
+// for the reader to refuse whole.
 size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
     const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
                                    tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
@@ -313,19 +322,18 @@ size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, s
 void place_meaning_values(Placement& p) {
     const std::span<const QuestionToken> tokens(p.tokens);
     const std::vector<std::string> symbols = input_symbols(p.procedure);
+    const std::vector<MeaningName> names = meaning_names(p.procedure);
+    if (names.empty()) return;
     for (size_t i = 0; i + 2 < tokens.size(); ++i) {
         if (p.consumed[i] || tokens[i].kind != TokenKind::Word) continue;
-        const std::optional<MeaningNamed> named = named_by_meaning_at(p.procedure, tokens, i);
+        const std::optional<MeaningNamed> named = named_by_meaning_at(names, tokens, i);
         if (!named || named->value >= tokens.size() || p.consumed[named->value]) continue;
         const ProcedureInput& input = *named->input;
         if (p.placed.contains(input.symbol) || p.written_without_value.contains(input.symbol)) continue;
         const size_t v = named->value;
-        size_t end = meaning_value_end(p, input, v, symbols);
-        if (!writes_a_value(tokens, v, end)) continue;
-        if (const size_t past = past_point_then_digits(tokens, v, end); past > end) {
-            const ValueRead read = read_value_text(p.model, input, written_text(tokens.subspan(v, past - v)));
-            if (std::holds_alternative<ValueRefusal>(read)) end = past;
-        }
+        const size_t phrase_end = meaning_value_end(p, names, input, v, symbols);
+        if (!writes_a_value(tokens, v, phrase_end)) continue;
+        const size_t end = past_point_then_digits(tokens, v, phrase_end);
         const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;
         ValueRead read = read_value_text(p.model, input, written_text(written));
