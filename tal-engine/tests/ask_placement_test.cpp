@@ -353,6 +353,7 @@ TEST(NamedValues, OnlyTheInputsOwnUnitAfterItsNumber) {
         Reader r({procedure("cap", "Cap", "y",
                             {in("n", "integer", "number of sampled gene copies"),
                              in("Na", "number", "sodium concentration in mM"),
+                             in("dnac2", "number", "concentration of the less concentrated strand in nM"),
                              in("d_cM", "number", "map distance in centimorgans")},
                             {out("y", "y")})},
                  c.question);
@@ -861,7 +862,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- values after an input's meaning ----
 
 // Inputs named by their meaning, as a pack names them: a note in brackets, a unit after "in",
-// a whole number, and two meanings that differ only in the case of one word.
+// a whole number, two meanings that differ only in the case of one word, a meaning that holds a
+// bound word ("less"), and a choice.
 const std::vector<tal::ProcedureInput> meaning_inputs{
     in("k", "integer", "k-mer length"),
     in("Km", "number", "Michaelis constant (concentration)"),
@@ -870,6 +872,7 @@ const std::vector<tal::ProcedureInput> meaning_inputs{
     in("Na", "number", "sodium concentration in mM"),
     in("n_AB", "number", "number of AB haplotypes"),
     in("n_ab", "number", "number of ab haplotypes"),
+    choice("map", {"haldane", "kosambi"}),
 };
 
 std::string not_between(const char* mark, const char* symbol, const char* number) {
@@ -918,6 +921,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "with a Michaelis constant of 2 for a maximum rate 10",
                     {{"Km", F(2)}, {"Vmax", F(10)}},
                     {}},
+        MeaningCase{"words_naming_a_choice_after_the_value",
+                    "with a Michaelis constant of 2 with the kosambi map",
+                    {{"Km", F(2)}},
+                    {}},
+        MeaningCase{"words_naming_nothing_after_the_value",
+                    "with a Michaelis constant of 2 in total",
+                    {},
+                    {"2 in total: 'in total' after 2 is not read; write only the value of Km (Michaelis constant "
+                     "(concentration))"}},
         MeaningCase{"other_words_before_the_next_value",
                     "with a Michaelis constant of 2 or a maximum rate of 10",
                     {{"Vmax", F(10)}},

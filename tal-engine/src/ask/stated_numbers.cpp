@@ -228,19 +228,21 @@ bool joins_named_values(const QuestionToken& token) {
     return token.kind == TokenKind::Word && std::find(words.begin(), words.end(), token.lower) != words.end();
 }
 
-// A word of the meaning of another number input of the capability than `input`, and none of its own
-// or a unit's: the next value's name.
+// A word that names another input of the capability than `input`, and none of its own or a unit:
+// a word of its meaning, its symbol or one of its choices ("with the kosambi map").
 bool names_another_input(const Procedure& procedure, const ProcedureInput& input, const QuestionToken& token) {
-    if (is_meaning_word(input, token)) return false;
+    if (token.kind != TokenKind::Word || is_meaning_word(input, token)) return false;
     return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const ProcedureInput& other) {
-        return &other != &input && in_input_group(InputGroup::Number, other) && is_meaning_word(other, token) &&
-               !is_input_unit_word(other, token);
+        if (&other == &input || is_input_unit_word(other, token)) return false;
+        const bool choice = std::any_of(other.choices.begin(), other.choices.end(),
+                                        [&](const std::string& c) { return text::to_lower(c) == token.lower; });
+        return choice || token.text == other.symbol || is_meaning_word(other, token);
     });
 }
 
-// From `k` (after a blank), words that only lead to the next value: joining words and words naming
+// From `k` (after a blank), words that only lead to other values: joining words and words naming
 // another input, at least one of those, up to a number or where the next input is named by its
-// meaning and carrier.
+// meaning and carrier, or, led by a joining word, to the end of the phrase ("with the kosambi map").
 bool leads_to_next_named(const Placement& p, const std::vector<MeaningName>& names, const ProcedureInput& input,
                          size_t k, size_t end) {
     const std::span<const QuestionToken> tokens(p.tokens);
@@ -254,7 +256,8 @@ bool leads_to_next_named(const Placement& p, const std::vector<MeaningName>& nam
         if (!names_another_input(p.procedure, input, token)) return false;
         named = true;
     }
-    return false;
+    // To the end of the phrase only after a joining word: "50 or less" names no strand.
+    return named && joins_named_values(tokens[k]);
 }
 
 // Where the text written after a meaning and its carrier ends: at the next separator, the end of
