@@ -674,7 +674,7 @@ std::string shown(const DoorResult& r) {
 
 // The texts two doors still read differently, each with the pairs of wordings that differ on it.
 // Every row left is the question's: a value after its carrier words other than "=" and ":" ("Km is
-// 3"), its stated numbers ("with a Michaelis constant of 2%"), numbered lines, marks and stray texts
+// 3"), numbered lines, marks and stray texts
 // its reader of a question takes otherwise than the one reader of a value's text, and a stop word
 // before the next "symbol =" ("C = 80 the, R = 20"). The file only shrinks: a text or pair not in
 // it fails the test, and so does one in it that the doors now read alike, so a door mended takes

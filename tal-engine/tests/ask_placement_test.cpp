@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ask_placement_fixtures.hpp"
@@ -477,6 +478,7 @@ TEST(NamedValues, OnlyTheInputsOwnUnitAfterItsNumber) {
         Reader r({procedure("cap", "Cap", "y",
                             {in("n", "integer", "number of sampled gene copies"),
                              in("Na", "number", "sodium concentration in mM"),
+                             in("dnac2", "number", "concentration of the less concentrated strand in nM"),
                              in("d_cM", "number", "map distance in centimorgans")},
                             {out("y", "y")})},
                  c.question);
@@ -980,6 +982,158 @@ INSTANTIATE_TEST_SUITE_P(
                    "time 4 and rate 2",
                    {{"a", F(2)}, {"b", F(4)}},
                    {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- values after an input's meaning ----
+
+// Inputs named by their meaning, as a pack names them: a note in brackets, a unit after "in",
+// a whole number, two meanings that differ only in the case of one word, a meaning that holds a
+// bound word ("less"), and a choice.
+const std::vector<tal::ProcedureInput> meaning_inputs{
+    in("k", "integer", "k-mer length"),
+    in("Km", "number", "Michaelis constant (concentration)"),
+    in("Vmax", "number", "maximum rate (concentration per time)"),
+    in("X", "number", "fraction of substrate converted (0 to 1, or a percentage)"),
+    in("Na", "number", "sodium concentration in mM"),
+    in("n_AB", "number", "number of AB haplotypes"),
+    in("n_ab", "number", "number of ab haplotypes"),
+    choice("map", {"haldane", "kosambi"}),
+};
+
+std::string not_between(const char* mark, const char* symbol, const char* number) {
+    return fmt::format(
+        "'{}' between {} and {} is not read: write the value of {} itself, with only \"=\" or \":\" "
+        "before it",
+        mark, symbol, number, symbol);
+}
+
+struct MeaningCase {
+    const char* name;
+    const char* question;
+    PlacedValues placed;
+    Texts doubts;
+};
+class MeaningValues : public ::testing::TestWithParam<MeaningCase> {};
+// The stated numbers run after the door, as they do in a reading: a number the door refused is
+// never theirs to place.
+TEST_P(MeaningValues, ReadWholeByTheOneReader) {
+    const auto& c = GetParam();
+    Reader r({procedure("cap", "Cap", "y", meaning_inputs, plain_output)}, c.question);
+    place_meaning_values(r.p());
+    place_numbers(r.p());
+    EXPECT_EQ(r.placed(), c.placed);
+    EXPECT_EQ(r.doubts(), c.doubts);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeaningValues,
+    ::testing::Values(
+        MeaningCase{"number_after_of", "with a k-mer length of 2", {{"k", I(2)}}, {}},
+        MeaningCase{"number_after_is", "the Michaelis constant is 3", {{"Km", F(3)}}, {}},
+        MeaningCase{"percent_of_a_fraction", "with a fraction of substrate converted of 0.5%", {{"X", F(0.005)}}, {}},
+        MeaningCase{"percent_word_of_a_fraction", "fraction of substrate converted is 20 percent", {{"X", F(0.2)}}, {}},
+        MeaningCase{"politeness_after_the_value",
+                    "with a k-mer length of 2 please and a Michaelis constant of 3 thanks",
+                    {{"k", I(2)}, {"Km", F(3)}},
+                    {}},
+        MeaningCase{"politeness_against_the_value",
+                    "with a k-mer length of 2please",
+                    {},
+                    {"2please: 'please' after 2 is not read; write only the value of k (k-mer length)"}},
+        MeaningCase{"named_without_its_unit", "with a sodium concentration of 50", {{"Na", F(50)}}, {}},
+        MeaningCase{"unit_in_brackets", "with a sodium concentration of 50 [mM]", {{"Na", F(50)}}, {}},
+        MeaningCase{"named_with_its_unit", "with a sodium concentration in mM of 50", {{"Na", F(50)}}, {}},
+        MeaningCase{"case_tells_two_meanings_apart",
+                    "the number of ab haplotypes is 40, the number of AB haplotypes is 10",
+                    {{"n_ab", F(40)}, {"n_AB", F(10)}},
+                    {}},
+        MeaningCase{"two_meanings_joined_by_and",
+                    "with a Michaelis constant of 2 and a maximum rate of 10",
+                    {{"Km", F(2)}, {"Vmax", F(10)}},
+                    {}},
+        MeaningCase{"words_leading_to_the_next_value",
+                    "with a Michaelis constant of 2 for a maximum rate 10",
+                    {{"Km", F(2)}, {"Vmax", F(10)}},
+                    {}},
+        MeaningCase{"words_naming_a_choice_after_the_value",
+                    "with a Michaelis constant of 2 with the kosambi map",
+                    {{"Km", F(2)}},
+                    {}},
+        MeaningCase{"words_naming_nothing_after_the_value",
+                    "with a Michaelis constant of 2 in total",
+                    {},
+                    {"2 in total: 'in total' after 2 is not read; write only the value of Km (Michaelis constant "
+                     "(concentration))"}},
+        MeaningCase{"other_words_before_the_next_value",
+                    "with a Michaelis constant of 2 or a maximum rate of 10",
+                    {{"Vmax", F(10)}},
+                    {"2 or: 'or' after 2 is not read; one value is needed for Km"}},
+        MeaningCase{"magnitude_before_the_next_value",
+                    "with a Michaelis constant of 2 thousand maximum rate 10",
+                    {{"Vmax", F(10)}},
+                    {"2 thousand: 'thousand' after 2 is not read; write the number whole, as 10000 or 1e4"}},
+        // Whatever stands after the carrier is the reader's to read with the number, or to refuse.
+        MeaningCase{"assignment_mark", "with a k-mer length of := 2", {}, {":= 2: " + not_between(":=", "k", "2")}},
+        MeaningCase{
+            "mark_before_the_carrier_sign", "the k-mer length is =: 2", {}, {"=: 2: " + not_between("=:", "k", "2")}},
+        MeaningCase{"double_equals", "with a k-mer length of == 2", {}, {"== 2: " + not_between("==", "k", "2")}},
+        MeaningCase{
+            "at_most_sign", "the k-mer length is \u2264 2", {}, {"\u2264 2: " + not_between("\u2264", "k", "2")}},
+        MeaningCase{
+            "at_least_sign", "the k-mer length is \u2265 2", {}, {"\u2265 2: " + not_between("\u2265", "k", "2")}},
+        MeaningCase{"other_at_least_sign",
+                    "the Michaelis constant is \u2a7e 2",
+                    {},
+                    {"\u2a7e 2: " + not_between("\u2a7e", "Km", "2")}},
+        MeaningCase{"about_sign_against_the_number",
+                    "with a Michaelis constant of \u22482",
+                    {},
+                    {"\u22482: " + not_between("\u2248", "Km", "2")}},
+        MeaningCase{"not_equal", "with a Michaelis constant of != 2", {}, {"!= 2: " + not_between("!=", "Km", "2")}},
+        MeaningCase{"second_carrier",
+                    "with a Michaelis constant of of about 2",
+                    {},
+                    {"of about 2: " + not_between("of about", "Km", "2")}},
+        MeaningCase{"number_in_brackets",
+                    "the k-mer length is (2)",
+                    {},
+                    {"(2): '(2)' is not a number; write only the value of k (k-mer length)"}},
+        MeaningCase{"number_in_a_list",
+                    "with a k-mer length of [2]",
+                    {},
+                    {"[2]: '[2]' is not a number; write only the value of k (k-mer length)"}},
+        MeaningCase{"bound_after_the_number",
+                    "with a sodium concentration of 50 or less",
+                    {},
+                    {"50 or less: 'or less' after 50 is not read; one value is needed for Na"}},
+        MeaningCase{"bound_words_after_the_number",
+                    "with a sodium concentration of 50 at most",
+                    {},
+                    {"50 at most: 'at most' after 50 is not read; one value is needed for Na"}},
+        MeaningCase{"word_after_the_number",
+                    "the number of AB haplotypes is 40 AB",
+                    {},
+                    {"40 AB: 'AB' after 40 is not read; write only the value of n_AB (number of AB haplotypes)"}},
+        MeaningCase{"word_against_the_number",
+                    "the number of AB haplotypes is 40AB",
+                    {},
+                    {"40AB: 'AB' after 40 is not read; write only the value of n_AB (number of AB haplotypes)"}},
+        MeaningCase{"suffix_against_the_number",
+                    "with a k-mer length of 2-ish",
+                    {},
+                    {"2-ish: '-ish' after 2 is not read; write only the value of k (k-mer length)"}},
+        MeaningCase{"blank_inside_the_number",
+                    "with a k-mer length of 0. 5",
+                    {},
+                    {"0. 5: '0. 5' has a blank inside one number: write 0.5, or give one value"}},
+        MeaningCase{"word_alone",
+                    "the Michaelis constant is nan",
+                    {},
+                    {"nan: 'nan' is not a number; write only the value of Km (Michaelis constant (concentration))"}},
+        // A whole number's check is the capability's, as after "k =": "2.5" goes on as typed, to be refused there.
+        MeaningCase{"whole_number_written_as_a_fraction", "with a k-mer length of 2.5", {{"k", T("2.5")}}, {}},
+        // Words that go on to name something else are no value of the input.
+        MeaningCase{"stop_word_after_the_carrier", "what is the k-mer length of this sequence", {}, {}},
+        MeaningCase{"another_name_after_the_carrier", "the Michaelis constant of a reaction of 20 s", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- choices and collection ----

@@ -48,6 +48,7 @@ CandidateReading place_values(const Model& model, const SearchIndex& index, cons
     Placement placement(model, index, procedure, tokens);
     const size_t doubts_before = placement.reading.doubts.size();
     if (tokens.size() >= 3) place_named_values(placement);
+    place_meaning_values(placement);
     check_following_sentence(placement, doubts_before);
     place_lists(read_stated_lists(placement), placement);
     place_numbers(placement);

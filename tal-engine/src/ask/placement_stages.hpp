@@ -53,6 +53,7 @@ struct Placement {
 
 void check_following_sentence(Placement& placement);
 void place_named_values(Placement& placement);
+void place_meaning_values(Placement& placement);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);
 void place_numbers(Placement& placement);

@@ -2,6 +2,8 @@
 // fit by unit kind, where the words around them point clearly.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "placement_stages.hpp"
@@ -146,7 +148,228 @@ std::optional<size_t> first_unread_after(const Placement& p, const NumberCandida
     return std::nullopt;
 }
 
+// ---- a value after the input's meaning ----
+
+// A name a person gives a number input by: its meaning up to its first note ("Michaelis constant
+// (concentration)" is named "Michaelis constant"), and, for a meaning that gives its unit, also
+// without it ("sodium concentration in mM" is also named "sodium concentration"). Made once for a
+// reading, as tokens.
+struct MeaningName {
+    const ProcedureInput* input = nullptr;
+    std::vector<QuestionToken> words;
+};
+
+std::vector<MeaningName> meaning_names(const Procedure& procedure) {
+    std::vector<MeaningName> names;
+    for (const ProcedureInput& input : procedure.inputs) {
+        if (!in_input_group(InputGroup::Number, input)) continue;
+        std::string_view meaning = input.meaning;
+        meaning = text::trim(meaning.substr(0, meaning.find_first_of("(,:;")));
+        auto add = [&](std::string_view name) {
+            std::vector<QuestionToken> words = tokenize_question(name);
+            if (!words.empty()) names.push_back({&input, std::move(words)});
+        };
+        add(meaning);
+        if (const size_t in = meaning.rfind(" in "); in != std::string_view::npos)
+            add(text::trim(meaning.substr(0, in)));
+    }
+    return names;
+}
+
+// How closely the question's tokens from `at` spell a name: 2 as written (the first word in any
+// case, as a sentence may begin with it), 1 only ignoring case, 0 not at all.
+int spelt_at(std::span<const QuestionToken> tokens, size_t at, const std::vector<QuestionToken>& name) {
+    if (at + name.size() > tokens.size()) return 0;
+    int closeness = 2;
+    for (size_t k = 0; k < name.size(); ++k) {
+        const QuestionToken& token = tokens[at + k];
+        if (token.lower != name[k].lower || (k > 0 && !token.after_space && name[k].after_space)) return 0;
+        if (k > 0 && token.text != name[k].text) closeness = 1;
+    }
+    return closeness;
+}
+
+bool is_carrier_at(std::span<const QuestionToken> tokens, size_t k) {
+    if (k >= tokens.size()) return false;
+    return is_carrier_word(tokens[k]) || (tokens[k].kind == TokenKind::Symbol && symbol_in(tokens[k].text, "=:"));
+}
+
+// An input named by its meaning at `at` and followed by a carrier ("k-mer length of", "Michaelis
+// constant is"): the input and the first token after the carrier. The longest name counts, and a
+// name that fits several inputs alike ("number of ab haplotypes" written in one case for n_AB and
+// n_ab) names none of them.
+struct MeaningNamed {
+    const ProcedureInput* input = nullptr;
+    size_t value = 0;
+};
+std::optional<MeaningNamed> named_by_meaning_at(const std::vector<MeaningName>& names,
+                                                std::span<const QuestionToken> tokens, size_t at) {
+    const ProcedureInput* best = nullptr;
+    std::pair<size_t, int> best_fit{0, 0};  // the name's length in tokens, then how closely it is spelt
+    bool several = false;
+    for (const MeaningName& name : names) {
+        const std::pair<size_t, int> fit{name.words.size(), spelt_at(tokens, at, name.words)};
+        if (fit.second == 0 || !is_carrier_at(tokens, at + name.words.size()) || fit < best_fit) continue;
+        several = fit == best_fit && best != name.input;
+        if (fit > best_fit || !several) best = name.input;
+        best_fit = fit;
+    }
+    if (!best || several) return std::nullopt;
+    return MeaningNamed{best, at + best_fit.first + 1};
+}
+
+// The words that may join a value to the next input named by its meaning ("a k-mer length of 2
+// and a sequence length of 10", "a Michaelis constant of 2 for a maximum rate of 10"), saying
+// nothing of the value. The list holds what may stand there, so a bound, an estimate, a magnitude
+// or a negation ("or less", "thousand", "not") keeps the words the value's.
+bool joins_named_values(const QuestionToken& token) {
+    static constexpr std::array<std::string_view, 13> words{"and", "with", "a",  "an",    "the",   "at",  "for",
+                                                            "of",  "in",   "by", "given", "using", "from"};
+    return token.kind == TokenKind::Word && std::find(words.begin(), words.end(), token.lower) != words.end();
+}
+
+// A word that names another input of the capability than `input`, and none of its own or a unit:
+// a word of its meaning, its symbol or one of its choices ("with the kosambi map").
+bool names_another_input(const Procedure& procedure, const ProcedureInput& input, const QuestionToken& token) {
+    if (token.kind != TokenKind::Word || is_meaning_word(input, token)) return false;
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const ProcedureInput& other) {
+        if (&other == &input || is_input_unit_word(other, token)) return false;
+        const bool choice = std::any_of(other.choices.begin(), other.choices.end(),
+                                        [&](const std::string& c) { return text::to_lower(c) == token.lower; });
+        return choice || token.text == other.symbol || is_meaning_word(other, token);
+    });
+}
+
+// From `k` (after a blank), words that only lead to other values: joining words and words naming
+// another input, at least one of those, up to a number or where the next input is named by its
+// meaning and carrier, or, led by a joining word, to the end of the phrase ("with the kosambi map").
+bool leads_to_next_named(const Placement& p, const std::vector<MeaningName>& names, const ProcedureInput& input,
+                         size_t k, size_t end) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    if (!tokens[k].after_space) return false;
+    bool named = false;
+    for (size_t j = k; j < end; ++j) {
+        const QuestionToken& token = tokens[j];
+        if (named_by_meaning_at(names, tokens, j)) return true;
+        if (token.kind == TokenKind::Number || token.kind == TokenKind::List) return named;
+        if (joins_named_values(token)) continue;
+        if (!names_another_input(p.procedure, input, token)) return false;
+        named = true;
+    }
+    // To the end of the phrase only after a joining word: "50 or less" names no strand.
+    return named && joins_named_values(tokens[k]);
+}
+
+// Where the text written after a meaning and its carrier ends: at the next separator, the end of
+// the sentence or the next value's name, as after a symbol, and also where words begin that only
+// lead to the next input's value. A bracket opened at its start is followed to its closing one.
+size_t meaning_value_end(const Placement& p, const std::vector<MeaningName>& names, const ProcedureInput& input,
+                         size_t v, const std::vector<std::string>& symbols) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    size_t from = v;
+    if (tokens[v].kind == TokenKind::Symbol && symbol_in(tokens[v].text, "([{")) {
+        auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+        if (std::optional<size_t> close = text::bracketed_end(tokens, v, tokens.size(), text_of)) from = *close - 1;
+    }
+    const size_t end = std::max(number_phrase(tokens, from, symbols).end, v + 1);
+    for (size_t k = from + 1; k < end; ++k)
+        if (leads_to_next_named(p, names, input, k, end)) return k;
+    return end;
+}
+
+// What after a meaning's carrier is written as a value for it: a number, a list or a mark begins
+// one ("!= 2" too: its "!" ends no sentence); so do words before a number when no carrier stands
+// after the first of them ("of about 2", "at around 2"; never "of a map distance of 50", which goes
+// on to name something else); and so do a few words alone that are no words of a sentence ("abc",
+// "nan"). A stop word ("the k-mer length of this sequence") writes none.
+bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end) {
+    const QuestionToken& first = tokens[v];
+    if (first.kind == TokenKind::Number || first.kind == TokenKind::List) return true;
+    if (first.kind == TokenKind::Symbol) {
+        const bool ends_here = v + 1 == tokens.size() || tokens[v + 1].after_space;
+        return !symbol_in(first.text, ",;") && !(symbol_in(first.text, "?!.") && ends_here);
+    }
+    bool worded = false;
+    for (size_t k = v; k < end; ++k) {
+        const QuestionToken& token = tokens[k];
+        if (token.kind == TokenKind::Number || token.kind == TokenKind::List) return true;
+        if (is_carrier_word(token)) {
+            if (worded) return false;
+            continue;
+        }
+        worded = true;
+    }
+    constexpr size_t most_words_alone = 3;
+    if (end - v > most_words_alone) return false;
+    return std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(v),
+                        tokens.begin() + static_cast<std::ptrdiff_t>(end), [](const QuestionToken& token) {
+                            return token.kind == TokenKind::Word &&
+                                   (is_carrier_word(token) || is_stop_word(token.lower) || is_meaningless(token.lower));
+                        });
+}
+
+// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
+// for the reader to refuse whole.
+size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
+    const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
+                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
+                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
+    return point_then_digits ? v + 3 : end;
+}
+
 }  // namespace
+
+// "with a k-mer length of 2", "the Michaelis constant is 3": the text written after an input's
+// meaning and its carrier is that input's, found here and read whole by the one reader of a value's
+// text. What it refuses is refused with its reason, and no later stage takes a number out of it.
+void place_meaning_values(Placement& p) {
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const std::vector<std::string> symbols = input_symbols(p.procedure);
+    const std::vector<MeaningName> names = meaning_names(p.procedure);
+    if (names.empty()) return;
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (p.consumed[i] || tokens[i].kind != TokenKind::Word) continue;
+        const std::optional<MeaningNamed> named = named_by_meaning_at(names, tokens, i);
+        if (!named || named->value >= tokens.size() || p.consumed[named->value]) continue;
+        const ProcedureInput& input = *named->input;
+        if (p.placed.contains(input.symbol) || p.written_without_value.contains(input.symbol)) continue;
+        const size_t v = named->value;
+        const size_t phrase_end = meaning_value_end(p, names, input, v, symbols);
+        if (!writes_a_value(tokens, v, phrase_end)) continue;
+        size_t end = past_point_then_digits(tokens, v, phrase_end);
+        // Words without meaning written apart after the value ("2 please") are read as nothing, as
+        // after a symbol.
+        while (end > v + 1 && tokens[end - 1].kind == TokenKind::Word && tokens[end - 1].after_space &&
+               is_meaningless(tokens[end - 1].lower))
+            --end;
+        const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
+        for (size_t k = i; k < end; ++k) p.consumed[k] = true;
+        ValueRead read = read_value_text(p.model, input, written_text(written));
+        if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
+            p.doubt(fmt::format("{}: {}", written_text(written), refused->reason));
+            p.written_without_value.insert(input.symbol);
+            i = end - 1;
+            continue;
+        }
+        const bool one_number = written.size() == 1 && written.front().kind == TokenKind::Number;
+        if (one_number && input_dimension(p.model, input)) {
+            p.doubt(fmt::format("{} needs a unit of its kind", input.symbol));
+            p.written_without_value.insert(input.symbol);
+            i = end - 1;
+            continue;
+        }
+        InputValue value = std::move(std::get<InputValue>(read));
+        // An integer input keeps the exact whole number the reader accepted, as a stated number does.
+        if (input.type == "integer" && one_number) {
+            InputValue whole = value_handed_on(input, value);
+            if (const auto* exact = std::get_if<int64_t>(&whole.value);
+                exact && std::fabs(static_cast<double>(*exact)) <= max_exact_whole)
+                value = std::move(whole);
+        }
+        p.placed.insert_or_assign(input.symbol, std::move(value));
+        i = end - 1;
+    }
+}
 
 void place_numbers(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;
