@@ -1,6 +1,6 @@
 // Every figure of every worked example and of every documented question's answer, read back from the
-// SVG it draws: every mark lies inside its plot, no text meets a stroke, a frame or another text,
-// the titles of one answer stay apart and keep their brackets closed, and captions begin with a
+// SVG it draws: every mark lies inside its plot, no text meets a stroke, a grid line, a frame or another
+// text, the titles of one answer stay apart and keep their brackets closed, and captions begin with a
 // capital letter. A fault names the figure and what meets.
 #include <gtest/gtest.h>
 
@@ -167,6 +167,13 @@ std::vector<std::string> layout_faults(const Drawn& figure) {
                 faults.push_back(fmt::format("{}: \"{}\" meets a {} line from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f})",
                                              figure.label, t.text, s.css_class.empty() ? "drawn" : s.css_class, s.a.x,
                                              s.a.y, s.b.x, s.b.y));
+                break;
+            }
+        // The faint grid is a line too: a text stands where the grid is broken for it.
+        for (const tal::DrawnSegment& s : d.grid)
+            if (tal::text_meets_segment(t, s)) {
+                faults.push_back(fmt::format("{}: \"{}\" meets a grid line from ({:.1f}, {:.1f}) to ({:.1f}, {:.1f})",
+                                             figure.label, t.text, s.a.x, s.a.y, s.b.x, s.b.y));
                 break;
             }
         for (size_t j = i + 1; j < d.texts.size(); ++j)

@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 
 #include "app/frame_results.hpp"
+#include "data/description.hpp"
 #include "app/operations.hpp"
 #include "automation/control.hpp"
 #include "automation/run.hpp"
@@ -1024,4 +1025,36 @@ TEST(DrivenScale, EveryScrollRegionComesIntoViewOrNamesTheScaleThatShowsIt) {
           TourSize{"w800_h600_scale14", 800, 600, 1.4f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
           TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w3840_h2160_scale05", 3840, 2160, 0.5f}})
         for (const RegionCase& c : cases) expect_region_reached(size, c);
+}
+
+// Scrolled to its end, the explanation shows its last line whole, and its formula card fits its
+// view so that a scroll can bring the card whole into sight: at the usual size, and in a small
+// window at scale 2 where the page scrolls and the card's scroll area is rewrapped narrower when
+// its scroll bar comes. There, "scroll explanation bottom" once stopped at the end the area had
+// before its lines were rewrapped, and Shannon's last condition stood below the view.
+TEST(DrivenScale, TheExplanationScrolledToItsEndShowsItsLastLineWhole) {
+    const auto& description = load_model_description(0);
+    ASSERT_FALSE(description.caps.empty());
+    for (const TourSize& size :
+         {TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, TourSize{"w1280_h720_scale2", 1280, 720, 2.0f}})
+        for (const auto& [key, cap] : description.caps) {
+            const std::string where = fmt::format("{} {}", size.name, key);
+            DrivenWindow w(size.width, size.height, size.zoom);
+            for (const std::string& line :
+                 {fmt::format("open computational_biology/{}", key), std::string("tab explanation"),
+                  std::string("scroll explanation bottom"), std::string("state")})
+                w.send(line);
+            w.frames_until_lines(4);
+            ASSERT_EQ(w.lines.size(), 4u) << where << ::testing::PrintToString(w.lines);
+            ASSERT_TRUE(reported_ok(w.lines[2])) << where << ": " << head_of(w.lines[2]);
+            const std::optional<ExplanationShown>& shown = w.app.last_frame_notes.explanation;
+            ASSERT_TRUE(shown.has_value()) << where << ": no explanation drawn";
+            EXPECT_LE(shown->end, shown->view.y1 + 0.5f)
+                << where << ": the last line ends at " << shown->end << ", below the view's foot at " << shown->view.y1;
+            if (shown->formula_card && size.zoom == 1.0f) {
+                EXPECT_LE(shown->formula_card->height(), shown->view.height() + 0.5f)
+                    << where << ": a formula card " << shown->formula_card->height() << " points high in a view of "
+                    << shown->view.height();
+            }
+        }
 }

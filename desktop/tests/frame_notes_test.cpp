@@ -49,6 +49,38 @@ TEST(ScrollRequests, NoRequestLeavesTheAreaAlone) {
     EXPECT_EQ(take_scroll_request(pending, FrameNotes{}, "model"), std::nullopt);
 }
 
+struct HoldCase {
+    const char* name;
+    bool held_before;   // the last frame held "explanation" at its end, then at offset 300
+    const char* area;   // the area asked about
+    float offset, end;  // its offset and end now, in points
+    bool stays;
+};
+
+class HeldAtEnd : public ::testing::TestWithParam<HoldCase> {};
+
+// An area a scroll sent to its end follows its end while what it holds grows, and lets go once
+// anything else moves it.
+TEST_P(HeldAtEnd, StaysWhileNothingElseMovesIt) {
+    const auto& c = GetParam();
+    FrameNotes last;
+    record_scroll_offset(last, "explanation", 300);
+    record_scroll_offset(last, "answer", 300);
+    if (c.held_before) last.held_at_end.emplace("explanation");
+    EXPECT_EQ(stays_at_end(last, c.area, c.offset, c.end), c.stays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, HeldAtEnd,
+                         ::testing::Values(HoldCase{"content_grew", true, "explanation", 300, 329, true},
+                                           HoldCase{"still_at_its_end", true, "explanation", 300, 300, true},
+                                           HoldCase{"content_shrank_and_the_offset_with_it", true, "explanation", 250,
+                                                    250, true},
+                                           HoldCase{"pixel_rounding", true, "explanation", 300.4f, 329, true},
+                                           HoldCase{"the_wheel_moved_it_up", true, "explanation", 200, 329, false},
+                                           HoldCase{"never_sent_to_its_end", false, "explanation", 300, 329, false},
+                                           HoldCase{"another_area_is_not_held", true, "answer", 300, 329, false},
+                                           HoldCase{"a_prefix_is_not_the_name", true, "explanatio", 300, 329, false}));
+
 TEST(FrameNotes, SecondRegionUnderOneNameWins) {
     FrameNotes r;
     record_region(r, "answer", {0, 0, 10, 10});

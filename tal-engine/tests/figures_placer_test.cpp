@@ -32,9 +32,10 @@ TEST(FigureDrawing, ReadsStrokesTextsPlotsAndMarks) {
         "<text class=\"talp-mt\" x=\"10\" y=\"30\" text-anchor=\"end\">a &amp; b</text>"
         "<text class=\"talp-l\" transform=\"translate(16,162) rotate(-90)\" text-anchor=\"middle\">Rate</text>");
     ASSERT_EQ(d.plots.size(), 1u);
-    // The frame's four edges and the curve's two pieces; the grid is no stroke, and the curve is
-    // clipped to its plot.
+    // The frame's four edges and the curve's two pieces; the grid is read apart from the strokes,
+    // and the curve is clipped to its plot.
     ASSERT_EQ(d.strokes.size(), 6u);
+    ASSERT_EQ(d.grid.size(), 1u);
     EXPECT_NEAR(d.strokes[4].a.x, 84, 1e-9);
     ASSERT_EQ(d.marks.size(), 1u);
     EXPECT_EQ(d.marks[0].r, 6);
@@ -288,6 +289,82 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"bracket_in_the_middle", "Rates (a, b) of every species observed in the sample", 20,
                                 "Rates of every..."},
                       TitleCase{"one_long_word", "Supercalifragilisticexpialidocious", 10, "Superca..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GridCase {
+    const char* name;
+    std::string body;
+    size_t grid_pieces;  // grid lines drawn after the break
+    bool unchanged;      // the body comes back as it was, to the byte
+};
+
+class GridUnderTexts : public ::testing::TestWithParam<GridCase> {};
+
+// The grid gives way where a text stands on it: no text meets a grid line afterwards, a line is cut
+// into the pieces beside its texts, a line no text stands on is left as written, and lines other
+// than the grid are never cut (a label keeps clear of those itself).
+TEST_P(GridUnderTexts, BreaksWhereATextStands) {
+    const GridCase& c = GetParam();
+    const std::string out = tal::grid_broken_under_texts(c.body);
+    if (c.unchanged) {
+        EXPECT_EQ(out, c.body);
+    }
+    const tal::FigureDrawing before = tal::read_drawing(c.body), after = tal::read_drawing(out);
+    EXPECT_EQ(after.grid.size(), c.grid_pieces) << out;
+    EXPECT_EQ(after.strokes.size(), before.strokes.size()) << out;
+    for (const tal::DrawnText& t : after.texts)
+        for (const tal::DrawnSegment& g : after.grid)
+            EXPECT_FALSE(tal::text_meets_segment(t, g, 1))
+                << t.text << " meets " << g.a.x << "," << g.a.y << " - " << g.b.x << "," << g.b.y << " in " << out;
+    // Every piece lies on a line of the grid as written.
+    for (const tal::DrawnSegment& g : after.grid) {
+        bool on_a_line = false;
+        for (const tal::DrawnSegment& line : before.grid) {
+            const double cross_a = (line.b.x - line.a.x) * (g.a.y - line.a.y) -
+                                   (line.b.y - line.a.y) * (g.a.x - line.a.x);
+            const double cross_b = (line.b.x - line.a.x) * (g.b.y - line.a.y) -
+                                   (line.b.y - line.a.y) * (g.b.x - line.a.x);
+            const double length = std::hypot(line.b.x - line.a.x, line.b.y - line.a.y);
+            on_a_line = on_a_line || (std::abs(cross_a) / length < 0.1 && std::abs(cross_b) / length < 0.1);
+        }
+        EXPECT_TRUE(on_a_line) << g.a.x << "," << g.a.y << " - " << g.b.x << "," << g.b.y;
+    }
+}
+
+const std::string across = "<line class=\"talp-g\" x1=\"84\" y1=\"100\" x2=\"500\" y2=\"100\"/>";
+const std::string upright = "<line class=\"talp-g\" x1=\"250\" y1=\"44\" x2=\"250\" y2=\"280\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, GridUnderTexts,
+    ::testing::Values(
+        GridCase{"no_text", across + upright, 2, true},
+        GridCase{"text_off_the_grid", across + "<text class=\"talp-mt\" x=\"120\" y=\"200\">far</text>", 1, true},
+        GridCase{"text_across_a_line", across + "<text class=\"talp-mt\" x=\"200\" y=\"105\">H = 1.386</text>", 2,
+                 false},
+        GridCase{"text_across_an_upright_line",
+                 upright + "<text class=\"talp-lt\" x=\"250\" y=\"150\" text-anchor=\"middle\">your full input</text>",
+                 2, false},
+        GridCase{"text_at_a_lines_end", across + "<text class=\"talp-mt\" x=\"470\" y=\"105\">end</text>", 1, false},
+        GridCase{"two_texts_on_one_line",
+                 across + "<text class=\"talp-mt\" x=\"150\" y=\"105\">a</text>" +
+                     "<text class=\"talp-mt\" x=\"300\" y=\"105\">b</text>",
+                 3, false},
+        GridCase{"a_short_line_under_a_long_text",
+                 "<line class=\"talp-g\" x1=\"200\" y1=\"100\" x2=\"210\" y2=\"100\"/>"
+                 "<text class=\"talp-mt\" x=\"150\" y=\"105\">a long label over it</text>",
+                 0, false},
+        GridCase{"turned_title",
+                 across + "<text class=\"talp-l\" transform=\"translate(90,100) rotate(-90)\" "
+                          "text-anchor=\"middle\">Rate</text>",
+                 1, false},
+        GridCase{"kept_inside_its_clip_group",
+                 frame + "<g clip-path=\"url(#CLIPID)\">" + across +
+                     "</g><text class=\"talp-mt\" x=\"200\" y=\"105\">x</text>",
+                 2, false},
+        GridCase{"a_drawn_line_is_no_grid",
+                 "<line class=\"talp-c\" x1=\"84\" y1=\"100\" x2=\"500\" y2=\"100\"/>"
+                 "<text class=\"talp-mt\" x=\"200\" y=\"105\">on it</text>",
+                 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -274,6 +274,10 @@ bool words_placed_in_name(const std::vector<Word>& words, std::string_view meani
     return true;
 }
 
+bool names_meaning(const std::vector<std::string>& phrase, std::string_view meaning) {
+    return names_whole(meaning_name(meaning), phrase);
+}
+
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     NamedInput named = name_input_anywhere(fields, words);
     if (const auto* const* field = std::get_if<const ViewField*>(&named))

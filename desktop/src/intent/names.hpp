@@ -26,6 +26,9 @@ const ViewField* input_described(const std::vector<ViewField>& fields, const std
 // growth"), as an "of" between two words of the meaning ("yield of biomass"), or as the "of" of
 // "value of" and "input of". A name passes over no "by" or "to".
 bool words_placed_in_name(const std::vector<Word>& words, std::string_view meaning);
+// Whether the phrase's stems name a quantity's meaning as a whole, as an input is named: a run of
+// the words of its name, or one word that is the whole name or its head.
+bool names_meaning(const std::vector<std::string>& phrase, std::string_view meaning);
 // What the words name among `symbols`: the first word written exactly as a symbol, else the first
 // that fits one symbol without case (tal::text::lookup_symbol, as the control line's `set` finds
 // inputs); a word that fits several gives the message that lists them.

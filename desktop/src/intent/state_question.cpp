@@ -35,9 +35,9 @@ constexpr std::string_view openers[] = {"what is",    "what's",       "whats",  
                                         "how big is", "how large is", "how high is", "tell me",   "show me",
                                         "give me",    "read me",      "say",         "what does", "what value is",
                                         "what was",   "how much",     "what",        "value of"};
-constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",       "now",
-                                        "set",   "here",   "come",   "used",    "equal",    "shown",
-                                        "typed", "equals", "screen", "entered", "currently", "again"};
+constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",        "now",
+                                           "set",   "here",   "come",   "used",    "equal",     "shown",
+                                           "typed", "equals", "screen", "entered", "currently", "again"};
 
 std::string unit_part(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
 
@@ -69,11 +69,6 @@ std::string input_sentence(const ViewField& field) {
     return fill(msg::input_value, {field.symbol, field.meaning, field.value, unit_part(field.unit)});
 }
 
-bool contains_all(const std::vector<std::string>& stems, const std::vector<std::string>& wanted) {
-    return std::all_of(wanted.begin(), wanted.end(),
-                       [&](const std::string& s) { return std::find(stems.begin(), stems.end(), s) != stems.end(); });
-}
-
 // Whether every word of the rest is the symbol or a word of the quantity's meaning: "what is Km
 // zebra" names Km and says something more that no one reads.
 bool only_describes(const std::vector<Word>& rest, std::string_view symbol, std::string_view meaning) {
@@ -96,6 +91,30 @@ std::string strip_articles(std::string_view subject) {
     while (subject.starts_with("the ")) subject.remove_prefix(4);
     while (subject.starts_with("a ")) subject.remove_prefix(2);
     return std::string(subject);
+}
+
+// The words of a value's meaning before its formula: a value's meaning often names it and then
+// writes it out ("expected heterozygosity 2pq", "Pielou's evenness J' = H'/ln S"). A word of the
+// formula holds a digit or a mark of one, is a lone letter, or ends with a prime.
+std::string_view name_before_formula(std::string_view meaning) {
+    size_t at = 0;
+    while (at < meaning.size()) {
+        const size_t end = std::min(meaning.find(' ', at), meaning.size());
+        const std::string_view word = meaning.substr(at, end - at);
+        const bool formula = word.find_first_of("0123456789=/^_()[]+*") != std::string_view::npos ||
+                             tal::text::char_count(word) == 1 || word.ends_with('\'');
+        if (formula) return meaning.substr(0, at);
+        at = end + 1;
+    }
+    return meaning;
+}
+
+// Whether the phrase names the value's meaning as an input's is named (names_meaning), its formula
+// left aside.
+bool names_value(const std::vector<std::string>& stems, std::string_view meaning) {
+    if (names_meaning(stems, meaning)) return true;
+    const std::string_view name = name_before_formula(meaning);
+    return name.size() < meaning.size() && names_meaning(stems, name);
 }
 
 // An answer value's sentence, or why there is none when the inputs were refused.
@@ -184,13 +203,16 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
                    : NotRead{};
     }
 
+    // A value is named by its meaning as an input is: as a whole phrase, or by the one word that
+    // heads its name. A word its meaning merely holds names nothing ("the species" is not the
+    // effective number of species, "the freedom" not the p-value with its degree of freedom).
     std::vector<const ViewValue*> matches;
     std::vector<const ViewValue*> exact;
     std::vector<const ViewValue*> headed;
     if (!stems.empty()) {
         for (const ViewValue& value : view.answer_values) {
             const std::vector<std::string> meaning = text_stems(value.meaning);
-            if (!contains_all(meaning, stems) || !words_placed_in_name(rest, value.meaning)) continue;
+            if (!names_value(stems, value.meaning) || !words_placed_in_name(rest, value.meaning)) continue;
             matches.push_back(&value);
             if (meaning == stems) exact.push_back(&value);
             if (head_stems(value.meaning) == stems) headed.push_back(&value);
@@ -222,7 +244,7 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
         const SymbolNamed named_output = symbol_named(rest, outputs);
         if (named_output.message) return *named_output.message;
         for (size_t i = 0; i < cap->outputs.size(); ++i)
-            if ((contains_all(text_stems(cap->outputs[i].meaning), stems) || named_output.index == i) &&
+            if ((names_value(stems, cap->outputs[i].meaning) || named_output.index == i) &&
                 words_placed_in_name(rest, cap->outputs[i].meaning))
                 return say(fill(msg::no_value, {cap->outputs[i].meaning, view.answer_message}));
     }

@@ -1,6 +1,7 @@
 #include "ui/frame_notes.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace talvio {
 
@@ -59,6 +60,15 @@ std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, 
     auto it = last_frame_notes.scroll_offsets.find(area);
     float base = it == last_frame_notes.scroll_offsets.end() ? 0.0f : it->second;
     return std::max(base + request.amount, 0.0f);
+}
+
+bool stays_at_end(const FrameNotes& last_frame_notes, std::string_view area, float offset, float end) {
+    if (!last_frame_notes.held_at_end.contains(area)) return false;
+    // Half a point: offsets land on whole pixels.
+    constexpr float slack = 0.5f;
+    if (offset >= end - slack) return true;
+    const auto it = last_frame_notes.scroll_offsets.find(area);
+    return it != last_frame_notes.scroll_offsets.end() && std::abs(it->second - offset) < slack;
 }
 
 }  // namespace talvio

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,15 @@ struct ScreenItem {
     bool visible = false;  // the rectangle meets the panel's clip rectangle
 };
 
+// What the explanation's scroll area drew, in points in the window: the part of the window that
+// shows it, and in the same coordinates its formula card (none without one) and the foot of its
+// last line.
+struct ExplanationShown {
+    Rect view;
+    std::optional<Rect> formula_card;
+    float end = 0;
+};
+
 struct FrameNotes {
     std::vector<ScreenItem> screen_items;
     std::map<std::string, float, std::less<>> scroll_offsets;
@@ -63,6 +73,12 @@ struct FrameNotes {
     bool figures_one_at_a_time = false;
     // The answer's first value as its card drew it, whole or cut with "…"; empty when none was drawn.
     std::string answer_value_shown;
+    // None when the frame drew no explanation.
+    std::optional<ExplanationShown> explanation;
+    // The scroll areas that a scroll to their end holds there while what they show settles.
+    std::set<std::string, std::less<>> held_at_end;
+    // A scroll area moved in this frame shows its new offset only in the next, which must be drawn.
+    bool scroll_moving = false;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;
 };
@@ -98,5 +114,9 @@ inline constexpr float least_scroll_room = 64;
 // measured from the area's offset in the previous frame (0 when it was not drawn then).
 std::optional<float> take_scroll_request(std::optional<ScrollRequest>& pending, const FrameNotes& last_frame_notes,
                                          std::string_view area);
+
+// Whether an area held at its end in the last frame stays held: nothing has moved it since (its
+// offset, in points, is the one recorded then, or its end), though what it holds may have grown.
+bool stays_at_end(const FrameNotes& last_frame_notes, std::string_view area, float offset, float end);
 
 }  // namespace talvio

@@ -58,8 +58,23 @@ float draw_card(const Palette& p, const Rect& rect, const CardNames& names, Card
         // has scrolled out of its view still scrolls: the page brings it into view first, and it
         // takes the request once it shows.
         if (shown || on_screen) {
-            if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section))
+            const std::optional<ScrollRequest>& pending = *store.scroll_request;
+            const bool to_end = pending && pending->area == names.section && pending->mode == ScrollMode::Bottom;
+            if (auto offset = take_scroll_request(*store.scroll_request, *store.last_record, names.section)) {
                 ImGui::SetScrollY(*offset * z);
+                store.record->scroll_moving = true;
+                if (to_end) store.record->held_at_end.emplace(names.section);
+            } else if (stays_at_end(*store.last_record, names.section, ImGui::GetScrollY() / z,
+                                    ImGui::GetScrollMaxY() / z)) {
+                // What the area holds may grow after the scroll took it to its end: a scroll bar that
+                // comes with it rewraps the lines, the page that brings the card into view widens
+                // it. The end stays in view until something else moves the area.
+                store.record->held_at_end.emplace(names.section);
+                if (ImGui::GetScrollY() < ImGui::GetScrollMaxY()) {
+                    ImGui::SetScrollY(ImGui::GetScrollMaxY());
+                    store.record->scroll_moving = true;
+                }
+            }
             if (shown) body(reported);
         }
         body_view = clip_rect_points();

@@ -270,8 +270,10 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     }
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)
-        draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {},
-                  [&](ReportedRegions&) { show_explanation(page, p); });
+        draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [&](ReportedRegions&) {
+            const ExplanationDrawn drawn = show_explanation(page, p);
+            app.frame_notes.explanation = ExplanationShown{clip_rect_points(), drawn.formula_card, drawn.end};
+        });
     if (scrolls) {
         // The content's extent is what gives the scroll area its range.
         ImGui::SetCursorScreenPos(ImVec2(g.answer.x0 * z, g.bottom * z));

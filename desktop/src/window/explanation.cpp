@@ -131,8 +131,12 @@ void show_condition_row(const tal::json::Value& condition, const tal::json::Valu
     ImGui::PopTextWrapPos();
 }
 
-void show_explanation(const CapabilityPage& page, const Palette& p) {
+ExplanationDrawn show_explanation(const CapabilityPage& page, const Palette& p) {
     const float z = zoom_factor();
+    ExplanationDrawn drawn;
+    // Called after each item that shows something, so that the spaces between items do not count;
+    // items here keep no spacing, so the cursor stands at the foot of the line just drawn.
+    auto shown = [&] { drawn.end = ImGui::GetCursorScreenPos().y / z; };
     const float width = std::max(0.0f, available_points() - 6);
     const ExplanationPlan plan = plan_explanation(page.answer, page.description);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
@@ -141,16 +145,19 @@ void show_explanation(const CapabilityPage& page, const Palette& p) {
         label("What this means", p.text, "bold", 15);
         space(2);
         plain_text(*plan.meaning, p.text, "proportional", 14.5f);
+        shown();
         space(12);
     }
     if (plan.formula) {
         label("Formula", p.text, "bold", 15);
         space(2);
-        show_formula_card(*page.description, p, width);
+        drawn.formula_card = show_formula_card(*page.description, p, width);
+        shown();
         space(8);
     }
     if (plan.purpose) {
         plain_text(page.description->purpose, p.text_muted, "proportional", 14.5f);
+        shown();
         space(8);
     }
     if (!plan.conditions.empty()) {
@@ -158,11 +165,13 @@ void show_explanation(const CapabilityPage& page, const Palette& p) {
         for (size_t i = 0; i < plan.conditions.size(); ++i) {
             ImGui::PushID(int(i));
             show_condition_row(page.description->conditions[i], plan.conditions[i].tree, p.text, p.accent);
+            shown();
             ImGui::PopID();
         }
     }
     ImGui::PopTextWrapPos();
     ImGui::PopStyleVar();
+    return drawn;
 }
 
 }  // namespace talvio

@@ -11,7 +11,14 @@
 
 namespace talvio {
 
-void show_explanation(const CapabilityPage& page, const Palette& p);
+// What the explanation drew, in points in the window: the formula card (none without one) and the
+// bottom of its last line.
+struct ExplanationDrawn {
+    std::optional<Rect> formula_card;
+    float end = 0;
+};
+
+ExplanationDrawn show_explanation(const CapabilityPage& page, const Palette& p);
 void show_formula_box(const CapData& cap, const Palette& p);
 // The "Formula" card `width` points wide, as high as the fitted formula paints; gives its rectangle
 // in points.

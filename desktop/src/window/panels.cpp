@@ -234,6 +234,7 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     show_enlarged_dialog(app, p, keys, input);
     show_about_dialog(app, p, keys, input);
 
+    if (app.frame_notes.scroll_moving) input.repaint_now();
     // The toolkit fades a dialog's backdrop in over a few frames: keep drawing until it is done.
     if (ImGui::GetTopMostPopupModal() && GImGui->DimBgRatio < 1.0f) input.repaint_now();
 

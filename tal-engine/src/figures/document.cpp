@@ -9,6 +9,7 @@
 
 #include "figure_data.hpp"
 #include "tal/engine/figure_services.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -86,7 +87,8 @@ std::string svg_document(std::string_view id, std::string_view title, std::strin
     out += "</style>";
     out += fmt::format("<title id=\"{}-t\">{}</title>", id, escape_markup(title));
     out += fmt::format("<desc id=\"{}-d\">{}</desc>", id, escape_markup(description));
-    out += replace_all(body, "CLIPID", fmt::format("{}-k", id));
+    // Every figure kind draws its grid before its labels; the grid gives way to them here, once for all.
+    out += replace_all(grid_broken_under_texts(body), "CLIPID", fmt::format("{}-k", id));
     out += "</svg>";
     return out;
 }

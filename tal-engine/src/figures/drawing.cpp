@@ -1,5 +1,7 @@
 #include "tal/figures/drawing.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -326,6 +328,15 @@ struct Reader {
         }
     }
 
+    void grid(DrawnSegment s, const std::optional<DrawnBox>& clip) {
+        if (clip) {
+            if (std::optional<DrawnSegment> kept = clipped(std::move(s), *clip))
+                drawing.grid.push_back(std::move(*kept));
+        } else {
+            drawing.grid.push_back(std::move(s));
+        }
+    }
+
     void text(const Attributes& attributes, std::string_view content) {
         const std::string css_class(attribute(attributes, "class"));
         // As the renderer cascades them: the text's own style, then its class's rules, then its
@@ -372,13 +383,13 @@ struct Reader {
             const DrawnPoint c[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
             for (int k = 0; k < 4; ++k) stroke({c[k], c[(k + 1) % 4], std::string(css_class)}, clip);
         } else if (e.name == "line") {
-            if (css_class == "talp-g") return;
-            stroke({{number_attribute(a, "x1").value_or(0), number_attribute(a, "y1").value_or(0)},
-                    {number_attribute(a, "x2").value_or(0), number_attribute(a, "y2").value_or(0)},
-                    std::string(css_class)},
-                   clip);
+            DrawnSegment s{{number_attribute(a, "x1").value_or(0), number_attribute(a, "y1").value_or(0)},
+                           {number_attribute(a, "x2").value_or(0), number_attribute(a, "y2").value_or(0)},
+                           std::string(css_class)};
+            if (css_class == "talp-g") grid(std::move(s), clip);
+            else stroke(std::move(s), clip);
         } else if (e.name == "path" || e.name == "polyline" || e.name == "polygon") {
-            if (css_class == "talp-g" || in_clip_path) return;
+            if (in_clip_path) return;
             std::vector<std::vector<DrawnPoint>> runs;
             if (e.name == "path") {
                 runs = path_runs(attribute(a, "d"));
@@ -389,7 +400,11 @@ struct Reader {
                 if (e.name == "polygon" && !runs.back().empty()) runs.back().push_back(runs.back().front());
             }
             for (const auto& run : runs)
-                for (size_t k = 0; k + 1 < run.size(); ++k) stroke({run[k], run[k + 1], std::string(css_class)}, clip);
+                for (size_t k = 0; k + 1 < run.size(); ++k) {
+                    DrawnSegment s{run[k], run[k + 1], std::string(css_class)};
+                    if (css_class == "talp-g") grid(std::move(s), clip);
+                    else stroke(std::move(s), clip);
+                }
         } else if (e.name == "circle") {
             if (in_clip_path) return;
             drawing.marks.push_back(DrawnMark{number_attribute(a, "cx").value_or(0),
@@ -526,6 +541,85 @@ bool texts_meet(const DrawnText& a, const DrawnText& b, double pad) {
 bool box_meets_segment(const DrawnBox& box, const DrawnSegment& segment) {
     return quads_meet({DrawnPoint{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}},
                       {segment.a, segment.b, segment.b, segment.a});
+}
+
+namespace {
+
+// Room kept between a text's ink and the grid broken under it.
+constexpr double grid_gap = 2;
+// Pieces of a grid line shorter than this are left out: they would read as dots.
+constexpr double shortest_grid_piece = 1;
+
+// The part [t0, t1] of the segment from a to b that lies inside the box, if any (Liang and Barsky).
+std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return std::nullopt;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return std::nullopt;
+    }
+    return std::pair(t0, t1);
+}
+
+}  // namespace
+
+std::string grid_broken_under_texts(std::string_view body) {
+    std::vector<DrawnBox> covered;
+    for (const DrawnText& t : read_drawing(body).texts) {
+        const DrawnBox b = t.bounds();
+        covered.push_back(DrawnBox{b.x0 - grid_gap, b.y0 - grid_gap, b.x1 + grid_gap, b.y1 + grid_gap});
+    }
+    if (covered.empty()) return std::string(body);
+    std::string out;
+    out.reserve(body.size());
+    size_t copied = 0;
+    for (size_t at = body.find('<'); at != std::string_view::npos; at = body.find('<', at)) {
+        const std::optional<Element> e = read_tag(body, at);
+        if (!e) break;
+        const size_t start = at;
+        at = e->end;
+        if (e->name != "line" || !e->self_closing || attribute(e->attributes, "class") != "talp-g") continue;
+        const DrawnPoint a{number_attribute(e->attributes, "x1").value_or(0),
+                           number_attribute(e->attributes, "y1").value_or(0)};
+        const DrawnPoint b{number_attribute(e->attributes, "x2").value_or(0),
+                           number_attribute(e->attributes, "y2").value_or(0)};
+        std::vector<std::pair<double, double>> gaps;
+        for (const DrawnBox& box : covered)
+            if (auto span = span_inside(a, b, box)) gaps.push_back(*span);
+        if (gaps.empty()) continue;
+        std::sort(gaps.begin(), gaps.end());
+        // The pieces between the gaps, each with the line's other attributes as written.
+        std::string rest;
+        for (const auto& [key, value] : e->attributes)
+            if (key != "x1" && key != "y1" && key != "x2" && key != "y2") rest += fmt::format(" {}=\"{}\"", key, value);
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        std::string pieces;
+        double from = 0;
+        auto piece = [&](double t0, double t1) {
+            if ((t1 - t0) * length < shortest_grid_piece) return;
+            pieces += fmt::format("<line{} x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", rest,
+                                  fixed1(a.x + t0 * (b.x - a.x)), fixed1(a.y + t0 * (b.y - a.y)),
+                                  fixed1(a.x + t1 * (b.x - a.x)), fixed1(a.y + t1 * (b.y - a.y)));
+        };
+        for (const auto& [t0, t1] : gaps) {
+            if (t0 > from) piece(from, t0);
+            from = std::max(from, t1);
+        }
+        if (from < 1) piece(from, 1);
+        out.append(body.substr(copied, start - copied));
+        out += pieces;
+        copied = at;
+    }
+    out.append(body.substr(copied));
+    return out;
 }
 
 }  // namespace tal

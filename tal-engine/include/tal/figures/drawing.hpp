@@ -47,8 +47,11 @@ struct DrawnMark {
 struct FigureDrawing {
     std::vector<DrawnText> texts;
     // Strokes that a text must keep clear of: paths, lines and the edges of outlined rectangles
-    // (frames and cells); the faint grid ("talp-g") is a background, not a stroke.
+    // (frames and cells).
     std::vector<DrawnSegment> strokes;
+    // The faint grid ("talp-g"): a background that a label need not avoid, since the grid is broken
+    // where a text stands (grid_broken_under_texts).
+    std::vector<DrawnSegment> grid;
     std::vector<DrawnBox> plots;  // the clip areas of the plots
     std::vector<DrawnMark> marks;
 };
@@ -66,6 +69,10 @@ FigureDrawing read_drawing(std::string_view svg);
 // The ink box of a text of that face and size set at (x, y) with an SVG text-anchor.
 DrawnBox text_ink_box(std::string_view text, double x, double y, std::string_view anchor, double font_px,
                       FigureFace face);
+
+// The body with each grid line broken where a text's ink, widened by a small gap, stands on it, so
+// that no text is crossed by the grid behind it; a line a text covers whole is left out.
+std::string grid_broken_under_texts(std::string_view body);
 
 // Whether the text's box meets the segment, widened by `pad` pixels on every side.
 bool text_meets_segment(const DrawnText& text, const DrawnSegment& segment, double pad = 0);
