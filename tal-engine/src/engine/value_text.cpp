@@ -772,6 +772,66 @@ size_t numbered_lines_length(std::string_view text) {
 
 std::optional<double> literal_number(std::string_view literal) { return parse_decimal_literal(literal); }
 
+bool is_number_literal(std::string_view literal) {
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x);
+}
+
+bool is_whole_number_literal(std::string_view literal) {
+    // 2^53: past it a double no longer holds every whole number, so the one written may be another.
+    constexpr double largest_exact_whole = 9007199254740992.0;
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x) && std::trunc(*x) == *x && std::fabs(*x) <= largest_exact_whole;
+}
+
+namespace {
+
+bool numbers_within(double a, double b, double tolerance) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;
+}
+
+bool same_numbers(const json::Value& a, const json::Value& b, double tolerance) {
+    if (a.is_number() && b.is_number()) return numbers_within(a.as_double(), b.as_double(), tolerance);
+    if (!a.is_array() || !b.is_array() || a.items().size() != b.items().size()) return false;
+    for (size_t i = 0; i < a.items().size(); ++i)
+        if (!same_numbers(a.items()[i], b.items()[i], tolerance)) return false;
+    return true;
+}
+
+// A number literal, a list of numbers or a matrix in rows, as its numbers.
+std::optional<json::Value> numbers_written(std::string_view text) {
+    if (const std::optional<double> x = literal_number(text::trim(text))) return json::Value::number(*x);
+    if (std::optional<json::Value> list = number_list_of(text)) return list;
+    return number_rows_of(text);
+}
+
+}  // namespace
+
+bool literal_stands_for(std::string_view literal, double number, double tolerance, double scale, double offset) {
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x) && numbers_within(*x * scale + offset, number, tolerance);
+}
+
+std::optional<NumberListShape> number_list_shape(std::string_view text) {
+    const std::optional<json::Value> list = number_list_of(text);
+    if (!list) return std::nullopt;
+    NumberListShape shape;
+    shape.items = list->items().size();
+    shape.finite = all_numbers_finite(*list);
+    for (const json::Value* level = &*list; level->is_array(); level = &level->items().front()) {
+        ++shape.depth;
+        if (level->items().empty()) break;
+    }
+    return shape;
+}
+
+bool write_same_numbers(std::string_view a, std::string_view b, double tolerance) {
+    const std::optional<json::Value> x = numbers_written(a);
+    const std::optional<json::Value> y = numbers_written(b);
+    return x && y && same_numbers(*x, *y, tolerance);
+}
+
 std::optional<ParsedUnit> unit_named_by(std::string_view text) {
     Result<ParsedUnit> parsed = parse_unit(text);
     if (!parsed.has_value()) return std::nullopt;
