@@ -13,8 +13,8 @@ namespace {
 
 using Kind = tal::ValueMark::Kind;
 
-constexpr std::array<std::string_view, 4> carriers = {"is", "of", "to", "equals"};
-
+// The question's marks before a number, by the carriers table: any word that is no carrier stands in
+// the way as a comparison does.
 struct MarkCase {
     const char* name;
     const char* after_name;  // the text right after the name
@@ -27,7 +27,7 @@ class ValueMarks : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(ValueMarks, PassCarriersAndRefuseTheRest) {
     const MarkCase& c = GetParam();
-    const tal::ValueMark mark = tal::read_value_mark(c.after_name, carriers);
+    const tal::ValueMark mark = tal::read_value_mark(c.after_name, tal::Door::Question);
     EXPECT_EQ(mark.kind, c.kind);
     EXPECT_EQ(mark.mark, c.mark);
     EXPECT_EQ(std::string(c.after_name).substr(mark.value_at), c.value);
@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"carrier_word", " is 3", Kind::Carrier, "", "3"},
         MarkCase{"carrier_word_any_case", " Equals 3", Kind::Carrier, "", "3"},
         MarkCase{"carriers_in_a_row", " is = 3", Kind::Carrier, "", "3"},
-        MarkCase{"nothing", " 3", Kind::None, "", "3"}, MarkCase{"another_word", " value 3", Kind::None, "", "value 3"},
-        MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::None, "", "isotonic 3"},
+        MarkCase{"nothing", " 3", Kind::None, "", "3"},
+        MarkCase{"another_word", " value 3", Kind::Refused, "value", "3"},
+        MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::Refused, "isotonic", "3"},
         MarkCase{"greater", " > 3", Kind::Refused, ">", "3"}, MarkCase{"less_glued", "<3", Kind::Refused, "<", "3"},
         MarkCase{"at_least_sign", " \u2265 3", Kind::Refused, "\u2265", "3"},
         MarkCase{"not_equal_sign", " \u2260 3", Kind::Refused, "\u2260", "3"},
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"greater_or_equal_written", " >= 3", Kind::Refused, ">=", "3"},
         MarkCase{"less_or_equal_reversed", " =< 3", Kind::Refused, "=<", "3"},
         MarkCase{"after_a_carrier", " = > 3", Kind::Refused, ">", "3"},
-        MarkCase{"tilde_after_equals", " =~3", Kind::Refused, "~", "3"},
+        MarkCase{"tilde_glued_to_equals", " =~3", Kind::Refused, "=~", "3"},
         MarkCase{"approximately_sign", " \u2248 3", Kind::Refused, "\u2248", "3"},
         MarkCase{"asymptotically_equal", " \u2243 3", Kind::Refused, "\u2243", "3"},
         MarkCase{"plus_minus", " \u00b1 3", Kind::Refused, "\u00b1", "3"},
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"slanted_less_or_equal", " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
         MarkCase{"times_equals", " *= 3", Kind::Refused, "*=", "3"}, MarkCase{"power", " ^ 2", Kind::Refused, "^", "2"},
         MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "~", "3"},
-        MarkCase{"about_as_a_longer_word", " abouts 3", Kind::None, "", "abouts 3"},
+        MarkCase{"about_as_a_longer_word", " abouts 3", Kind::Refused, "abouts", "3"},
         MarkCase{"empty", "", Kind::None, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
