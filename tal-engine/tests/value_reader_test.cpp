@@ -127,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         refused("magnitude", "Km", "number", km, "10 thousand",
                 "'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"),
         refused("range", "Km", "number", km, "10 to 20", "'to 20' after 10 is not read; one value is needed for Km"),
+        refused("range_by_a_dash", "Km", "number", km, "10 \u2013 20",
+                "'\u2013 20' after 10 is not read; one value is needed for Km"),
+        refused("estimate_after", "Km", "number", km, "10 \u00b1 2",
+                "'\u00b1 2' after 10 is not read; one value is needed for Km"),
+        // Words after the number are text after the value, whatever they say: no list of words tells
+        // a bound from a note.
+        refused("bound_word_after", "Km", "number", km, "10 or less",
+                "'or less' after 10 is not read; write only the value of Km (Michaelis constant (concentration))"),
+        refused("note_after", "Km", "number", km, "10 roughly",
+                "'roughly' after 10 is not read; write only the value of Km (Michaelis constant (concentration))"),
+        refused("carrier_as_the_value", "Km", "number", km, "to 5",
+                "'to 5' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("word_before", "Km", "number", km, "about 10",
                 "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\" or \":\" before "
                 "it"),

@@ -166,13 +166,6 @@ bool is_magnitude_word(std::string_view word) {
     return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
 }
 
-bool is_one_value_word(std::string_view word) {
-    static constexpr std::string_view words[] = {
-        "to",     "or",    "and",  "about", "around", "roughly", "approx", "approximately", "circa", "ca",    "nearly",
-        "almost", "least", "most", "than",  "up",     "between", "less",   "more",          "over",  "under", "so"};
-    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
-}
-
 // What to write instead of a number with text after it that was not read: the number whole for a
 // magnitude, an exponent or a digit group; one value for a range, a bound or a second number; else
 // the value alone, in the input's unit when its meaning names one.
@@ -190,7 +183,6 @@ std::string unread_advice(const ProcedureInput& input, std::string_view unread, 
     for (char32_t c : text::code_points(unread))
         one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' ||
                     c == U'\u2013';
-    for (std::string_view word : words) one_value = one_value || is_one_value_word(word);
     if (one_value) return fmt::format("one value is needed for {}", input.symbol);
     if (const std::optional<std::string> own = input_unit_of(input))
         return fmt::format("write the value in {}, the unit of {}", *own, input.symbol);
