@@ -141,6 +141,10 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
     bool carried = false;
     size_t at = skip_blanks(text, 0);
     size_t after_carriers = at;
+    // Where carriers after the first begin: the first links the name to what follows, and carriers
+    // after it are words of the value's own text ("k = of about 2" writes "of about 2" for k), so a
+    // refused mark is quoted from there, as the reader quotes that text wherever it is written.
+    std::optional<size_t> later_carriers;
     std::optional<size_t> mark_start;
     size_t mark_end = 0;
     while (at < text.size()) {
@@ -157,6 +161,7 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
             for (std::string_view phrase : bounds_after_a_carrier) bound = bound || phrase_end(text, at, phrase);
             if (!bound)
                 if (auto end = carrier_at(text, at)) {
+                    if (carried && !later_carriers) later_carriers = at;
                     carried = true;
                     at = after_carriers = skip_blanks(text, *end);
                     continue;
@@ -170,6 +175,7 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
     // No value found after the words: nothing is refused, and the value begins after the carriers.
     if (!mark_start) return ValueMark{passed, at, {}};
     if (at >= text.size()) return ValueMark{passed, after_carriers, {}};
+    if (later_carriers) mark_start = later_carriers;
     return ValueMark{ValueMark::Kind::Refused, at, std::string(text.substr(*mark_start, mark_end - *mark_start)),
                      *mark_start};
 }
