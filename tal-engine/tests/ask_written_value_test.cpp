@@ -78,12 +78,39 @@ TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
         {"ACE: rare_threshold = 10, counts = [1, 2, 3", "the '[' of '[1, 2, 3' is not closed"},
         {"Leslie: L = [[0, 2], [0.5, 0]", "the '[' of '[[0, 2], [0.5, 0]' is not closed"},
         {"F: pedigree = [P-S, Q-S", "the '[' of '[P-S, Q-S' is not closed"},
+        // A heading ending with a colon holds no value: the value quoted is the one after the name.
+        {"ACE: counts: 1, 2, 3]", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"Shannon diversity index: counts: 1, 2], base = 2", "the ']' at the end of '1, 2]' closes no open bracket"},
+        {"Shannon: counts = [1, 2], base: e)", "the ')' at the end of 'e)' closes no open bracket"},
         // Outside every value, or no bracket left open: nothing here (the question is quoted).
         {"ACE (counts = [1, 2, 3]", std::nullopt},
         {"ACE: counts = [1, 2, 3], rare_threshold = 10", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tal::ask::unpaired_bracket_in_value(tokenize_question(c.question)), c.reason) << c.question;
+}
+
+// Lines pasted with their numbering after an input's symbol are one value's text, left out of the question's
+// own bracket check; a bracket outside them still counts.
+TEST(TextOutsideNumberedLines, LeavesTheLinesOut) {
+    struct Case {
+        const char* question;
+        const char* outside;
+    };
+    const Case cases[] = {
+        {"ACE: counts = 1) 1\n2) 1\n3) 2", "ACE: counts ="},
+        {"ACE: counts: 1) 1\n2) 1, rare_threshold = 10)", "ACE: counts:, rare_threshold = 10)"},
+        {"ACE: counts = 1. 40\n2. 35", "ACE: counts ="},
+        {"ACE: counts = 1) 40", "ACE: counts = 1) 40"},  // one line is no numbering
+        {"ACE: 1) 1\n2) 1", "ACE: 1) 1\n2) 1"},          // after a word that names no input
+        {"ACE: Counts = 1) 1\n2) 1", "ACE: Counts = 1) 1\n2) 1"},
+        {"ACE: counts = [1, 2]", "ACE: counts = [1, 2]"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tal::ask::text_outside_numbered_lines(tokenize_question(c.question), {"counts", "rare_threshold"}),
+                  c.outside)
+            << c.question;
 }
 
 }  // namespace

@@ -267,6 +267,14 @@ std::string_view without_leading_marks(std::string_view question) {
     return question.substr(start);
 }
 
+// Every input symbol of the model's procedures.
+std::vector<std::string> model_input_symbols(const Model& model) {
+    std::vector<std::string> symbols;
+    for (const Procedure& procedure : model.procedures)
+        for (const ProcedureInput& input : procedure.inputs) symbols.push_back(input.symbol);
+    return symbols;
+}
+
 }  // namespace
 
 json::Value read_question(const Model& model, std::string_view written) {
@@ -281,10 +289,18 @@ json::Value read_question(const Model& model, std::string_view written) {
     // A bracket that does not pair leaves unknown where a list, a tree or a set of pairs ends, and
     // would make "[P" a name: the question is refused, as solving such a value is.
     // Inside one value's text, the bracket is quoted with that text, as the value's reader quotes it.
+    // Lines pasted with their numbering ("1) 40") are the reader's to judge as one value's text: a
+    // bracket is the question's only outside them.
     if (std::optional<std::string> unpaired = unpaired_bracket_text(question)) {
-        const std::optional<std::string> in_value = unpaired_bracket_in_value(tokens);
-        return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
-                            fmt::format(msg::unpaired_bracket, in_value ? *in_value : *unpaired));
+        const std::string outside = text_outside_numbered_lines(tokens, model_input_symbols(model));
+        const bool lines_left_out = outside != written_text(tokens);
+        if (lines_left_out) unpaired = unpaired_bracket_text(outside);
+        if (unpaired) {
+            const std::optional<std::string> in_value = unpaired_bracket_in_value(
+                lines_left_out ? tokenize_question(outside) : tokens);
+            return outcome_base(outcome_code_text(OutcomeCode::InvalidInput),
+                                fmt::format(msg::unpaired_bracket, in_value ? *in_value : *unpaired));
+        }
     }
 
     auto index = search_index(model);

@@ -173,6 +173,8 @@ std::string list_text(const Placement& p, const StatedList& list) {
 
 void place_lists(std::vector<StatedList> lists, Placement& p) {
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::List, p.placed);
+    // An input whose written value was refused keeps no value: a later list is none of its.
+    std::erase_if(inputs, [&](const ProcedureInput* input) { return p.written_without_value.contains(input->symbol); });
     if (lists.size() >= 2 && inputs.size() >= 2 && place_by_words(lists, inputs, p)) return;
     size_t cursor = 0;
     for (StatedList& list : lists) {

@@ -5,6 +5,7 @@
 
 #include "tal/ask/placement_words.hpp"
 #include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -201,15 +202,39 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 }
 
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens) {
-    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+    // A heading with a colon ("Shannon diversity index: counts: 1, 2]") seems to hold the values
+    // after it: the value written after the last name before the bracket is the one quoted.
+    std::optional<std::string> found;
+    size_t found_end = tokens.size();
+    for (size_t i = 0; i + 2 < tokens.size() && (!found || i + 2 < found_end); ++i) {
         if (tokens[i].kind != TokenKind::Word || !is_mark(tokens[i + 1], "=:")) continue;
         const size_t limit = value_limit(tokens, i + 2, {});
         if (limit <= i + 2) continue;
         if (std::optional<std::string> unpaired = unpaired_bracket_text(
-                written_text(tokens.subspan(i + 2, limit - i - 2))))
-            return unpaired;
+                written_text(tokens.subspan(i + 2, limit - i - 2)))) {
+            found = std::move(unpaired);
+            found_end = limit;
+        }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::string text_outside_numbered_lines(std::span<const QuestionToken> tokens,
+                                        const std::vector<std::string>& symbols) {
+    std::string text;
+    for (size_t k = 0; k < tokens.size();) {
+        text += (k > 0 ? tokens[k].written_space : std::string()) + tokens[k].written;
+        ++k;
+        if (k < 2 || tokens[k - 2].kind != TokenKind::Word || !is_mark(tokens[k - 1], "=:") ||
+            std::find(symbols.begin(), symbols.end(), tokens[k - 2].text) == symbols.end())
+            continue;
+        const size_t length = numbered_lines_length(written_text(tokens.subspan(k)));
+        if (length == 0) continue;
+        // The lines' tokens, up to the length the numbering covers, are left out.
+        for (size_t covered = 0; k < tokens.size() && covered < length; ++k)
+            covered += (covered > 0 ? tokens[k].written_space.size() : 0) + tokens[k].written.size();
+    }
+    return text;
 }
 
 size_t next_sentence(std::span<const QuestionToken> tokens) {

@@ -38,6 +38,12 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 // (not the question up to the next "symbol ="). Nothing when no value holds one.
 std::optional<std::string> unpaired_bracket_in_value(std::span<const QuestionToken> tokens);
 
+// The question as typed, without the values written as numbered lines ("counts =⏎1) 40⏎2) 35")
+// after an input's symbol and "=" or ":": each is one value's text, which the reader judges whole
+// and refuses for its numbering, so its ")" closes no bracket of the question's own. Lines after
+// any other word ("Shannon diversity: 1) 40⏎2) 35") are no value and stay.
+std::string text_outside_numbered_lines(std::span<const QuestionToken> tokens, const std::vector<std::string>& symbols);
+
 // Where a second sentence starts: the token after the first ".", "?" or "!" (outside brackets) that
 // has a blank after it; the size of `tokens` when the question is one sentence.
 size_t next_sentence(std::span<const QuestionToken> tokens);
