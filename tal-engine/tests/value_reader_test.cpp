@@ -598,6 +598,15 @@ TEST(DoorQuestions, WriteSameNumbers) {
         {"abc", "abc", false},
         {"[1, 2]", "[1, x]", false},
         {"", "", false},
+        {"[1]", "[1.0000000001]", true},
+        {"[1]", "[1.00001]", false},
+        {"[[1, 2], 3]", "[[1,2],3]", true},
+        {"[[1], 2]", "[1, 2]", false},
+        {"[1e400]", "[1e400]", false},
+        {"[0]", "[0]", true},
+        {"[-0]", "[0]", true},
+        {"[]", "[]", true},
+        {"[1e-300]", "[1.0e-300]", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tal::write_same_numbers(c.a, c.b, 1e-9), c.same) << c.a << " / " << c.b;

@@ -2,7 +2,6 @@
 // those decide, otherwise in the order written.
 #include <fmt/format.h>
 
-#include <cmath>
 #include <span>
 
 #include "placement_stages.hpp"

@@ -778,6 +778,16 @@ bool is_whole_number_literal(std::string_view literal) {
 
 namespace {
 
+// Array levels along first items: a flat (or empty) list 1, a list of lists 2.
+size_t depth_along_first_items(const json::Value& list) {
+    size_t depth = 0;
+    for (const json::Value* level = &list; level->is_array(); level = &level->items().front()) {
+        ++depth;
+        if (level->items().empty()) break;
+    }
+    return depth;
+}
+
 bool numbers_within(double a, double b, double tolerance) {
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
     return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;
@@ -811,10 +821,7 @@ std::optional<NumberListShape> number_list_shape(std::string_view text) {
     NumberListShape shape;
     shape.items = list->items().size();
     shape.finite = all_numbers_finite(*list);
-    for (const json::Value* level = &*list; level->is_array(); level = &level->items().front()) {
-        ++shape.depth;
-        if (level->items().empty()) break;
-    }
+    shape.depth = depth_along_first_items(*list);
     return shape;
 }
 
@@ -911,13 +918,7 @@ InputValue value_handed_on(const ProcedureInput& input, InputValue read) {
     if (input.type != "edges" && !std::holds_alternative<TypedInput>(coerce_input(input, read))) return read;
     std::optional<json::Value> list = number_list_of(*text);
     if (!list || !all_numbers_finite(*list)) return read;
-    // Along first items: a flat list is one level deep, a list of lists two.
-    size_t depth = 0;
-    for (const json::Value* level = &*list; level->is_array(); level = &level->items().front()) {
-        ++depth;
-        if (level->items().empty()) break;
-    }
-    if (depth != (input.type == "vector" ? 1u : 2u)) return read;
+    if (depth_along_first_items(*list) != (input.type == "vector" ? 1u : 2u)) return read;
     return InputValue::from_json(std::move(*list));
 }
 
