@@ -96,12 +96,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "INVALID_INPUT", "unreadable text after the tree"},
         RefusedCase{"numbered_lines", "Shannon diversity: counts =\n1. 40\n2. 35\n3. 25", "NEEDS_INPUT",
                     "numbers its lines ('1.'): write only the values, without their numbers"},
+        RefusedCase{"lines_numbered_with_a_bracket", "Shannon diversity: counts = 1) 40\n2) 35\n3) 25", "NEEDS_INPUT",
+                    "numbers its lines ('1)'): write only the values, without their numbers"},
+        RefusedCase{"lines_numbered_with_a_bracket_after_a_colon", "Shannon diversity: counts: 1) 40\n2) 35, base = e",
+                    "NEEDS_INPUT", "numbers its lines ('1)'): write only the values, without their numbers"},
+        RefusedCase{"bracket_after_numbered_lines", "Shannon diversity: counts = 1) 40\n2) 35, base = e)",
+                    "INVALID_INPUT", "the ')' at the end of 'e)' closes no open bracket"},
+        RefusedCase{"never_opened_after_a_heading_colon", "Shannon diversity index: counts: 10, 20, 30]",
+                    "INVALID_INPUT", "the ']' at the end of '10, 20, 30]' closes no open bracket"},
         RefusedCase{"em_dash_in_a_list", "Shannon diversity: counts = [40, \u201435, 25], base = e", "INVALID_INPUT",
                     "'\u201435' is not a number"},
         RefusedCase{"closed_by_another_kind",
                     "Inbreeding coefficient: pedigree = [P-S, Q-S, P-D, R-D, S-X, D-X), individual = X",
                     "INVALID_INPUT", "the ')' at the end of"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An input whose written value is refused takes no list written after it: the numbers after the
+// numbered lines are no value of counts.
+TEST(AskRefusesUnreadableLists, ARefusedInputTakesNoLaterList) {
+    for (const char* question : {"Shannon diversity: counts = 1) 10\n2) 20, 30, 40, 50",
+                                 "Shannon diversity: counts = 1. 10\n2. 20, 30, 40, 50, base = 2"}) {
+        const Value out = tal::ask::read_question(bio::model_entry(), question);
+        EXPECT_EQ(text_of(out, "outcome"), "NEEDS_INPUT") << question;
+        const Value* inputs = out.find("inputs");
+        ASSERT_NE(inputs, nullptr) << question;
+        EXPECT_EQ(inputs->find("counts"), nullptr) << tal::json::write(out);
+        EXPECT_NE(text_of(out, "message").find("numbers its lines"), std::string::npos) << text_of(out, "message");
+    }
+}
 
 // What solving the listed values gives: the question must be answered alike.
 Value solved(const char* request) { return *tal::json::parse(tal::solve_json(bio::model_entry(), request)).value; }

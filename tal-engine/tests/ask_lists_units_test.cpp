@@ -10,7 +10,6 @@
 namespace {
 
 using tal::number_list_of;
-using tal::ask::number_lists_equal;
 using tal::ask::read_unit_after;
 using tal::ask::tokenize_question;
 
@@ -89,17 +88,6 @@ TEST(ParseNumberList, LimitsItemsPerArray) {
     // A final comma leaves an empty item, which every door refuses.
     EXPECT_FALSE(number_list_of(list_of(2000, "]")));
     EXPECT_FALSE(number_list_of(list_of(2001, "]")));
-}
-
-TEST(NumberListsEqual, ComparesWithinARelativeTolerance) {
-    auto list = [](const char* text) { return *number_list_of(text); };
-    EXPECT_TRUE(number_lists_equal(list("[1]"), list("[1.0000000001]")));
-    EXPECT_FALSE(number_lists_equal(list("[1]"), list("[1.00001]")));
-    EXPECT_TRUE(number_lists_equal(list("[[1, 2], 3]"), list("[[1,2],3]")));
-    EXPECT_FALSE(number_lists_equal(list("[[1], 2]"), list("[1, 2]")));
-    EXPECT_FALSE(number_lists_equal(list("[1, 2]"), list("[1, 2, 3]")));
-    EXPECT_FALSE(number_lists_equal(list("[1e400]"), list("[1e400]")));
-    EXPECT_TRUE(number_lists_equal(list("[0]"), list("[0]")));
 }
 
 }  // namespace

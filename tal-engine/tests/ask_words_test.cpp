@@ -71,12 +71,11 @@ TEST(TokenizeQuestion, KeepsValuesSpacingAndLowerCase) {
     ASSERT_EQ(tokens.size(), 8u);
     EXPECT_TRUE(tokens[0].after_space);
     EXPECT_FALSE(tokens[1].after_space);
-    EXPECT_EQ(tokens[0].value, 5.0);
-    EXPECT_TRUE(std::isnan(tokens[1].value));
-    EXPECT_EQ(tokens[4].value, -3.0);
-    EXPECT_EQ(tokens[5].value, 0.5);
-    EXPECT_EQ(tokens[6].value, 0.002);
-    EXPECT_TRUE(std::isinf(tokens[7].value));
+    // A number keeps its literal as written; what it stands for is the reader's to say.
+    const std::vector<std::string> numbers = {tokens[0].text, tokens[4].text, tokens[5].text, tokens[6].text,
+                                              tokens[7].text};
+    EXPECT_EQ(numbers, (std::vector<std::string>{"5", "-3", ".5", "2e-3", "1e999"}));
+    EXPECT_EQ(tokens[1].kind, TokenKind::Word);
 
     auto words = tokenize_question("ΣΑΣ DNA [A, B]");
     ASSERT_EQ(words.size(), 3u);

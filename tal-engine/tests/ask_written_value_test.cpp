@@ -86,6 +86,10 @@ TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
         {"Shannon: counts: 1, 2, 3], base: 2", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
         {"Leslie: F: 0, 2, S: 0.5]", "the ']' at the end of '0.5]' closes no open bracket"},
         {"Fitch: states = A:AC B:AG], tree = (A,B)", "the ']' at the end of 'A:AC B:AG]' closes no open bracket"},
+        // A heading ending with a colon holds no value: the value quoted is the one after the name.
+        {"ACE: counts: 1, 2, 3]", "the ']' at the end of '1, 2, 3]' closes no open bracket"},
+        {"Shannon diversity index: counts: 1, 2], base = 2", "the ']' at the end of '1, 2]' closes no open bracket"},
+        {"Shannon: counts = [1, 2], base: e)", "the ')' at the end of 'e)' closes no open bracket"},
         // Outside every value, or no bracket left open: nothing here (the question is quoted).
         {"the answer is the (first one", std::nullopt},
         {"ACE (counts = [1, 2, 3]", std::nullopt},
@@ -93,6 +97,27 @@ TEST(UnpairedBracketInValue, QuotesTheValueAlone) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(tal::ask::unpaired_bracket_in_value(tokenize_question(c.question)), c.reason) << c.question;
+}
+
+// Lines pasted with their numbering after a name and "=" or ":" are one value's text, left out of the
+// question's own bracket check; a bracket outside them still counts.
+TEST(WithoutNumberedLines, LeavesTheLinesOut) {
+    struct Case {
+        const char* question;
+        const char* outside;
+    };
+    const Case cases[] = {
+        {"ACE: counts = 1) 1\n2) 1\n3) 2", "ACE: counts ="},
+        {"ACE: counts: 1) 1\n2) 1, rare_threshold = 10)", "ACE: counts:, rare_threshold = 10)"},
+        {"ACE: counts = 1. 40\n2. 35", "ACE: counts ="},
+        {"ACE: counts = 1) 40", "ACE: counts = 1) 40"},  // one line is no numbering
+        {"ACE: 1) 1\n2) 1", "ACE:"},  // the capability is not known yet: any word with ":" may name one
+        {"ACE: Counts = 1) 1\n2) 1", "ACE: Counts ="},
+        {"ACE: counts = [1, 2]", "ACE: counts = [1, 2]"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tal::ask::without_numbered_lines(tokenize_question(c.question)), c.outside) << c.question;
 }
 
 }  // namespace

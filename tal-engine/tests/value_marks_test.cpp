@@ -13,8 +13,8 @@ namespace {
 
 using Kind = tal::ValueMark::Kind;
 
-constexpr std::array<std::string_view, 4> carriers = {"is", "of", "to", "equals"};
-
+// The question's marks before a number, by the carriers table: any word that is no carrier stands in
+// the way as a comparison does.
 struct MarkCase {
     const char* name;
     const char* after_name;  // the text right after the name
@@ -27,7 +27,7 @@ class ValueMarks : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(ValueMarks, PassCarriersAndRefuseTheRest) {
     const MarkCase& c = GetParam();
-    const tal::ValueMark mark = tal::read_value_mark(c.after_name, carriers);
+    const tal::ValueMark mark = tal::read_value_mark(c.after_name, tal::Door::Question);
     EXPECT_EQ(mark.kind, c.kind);
     EXPECT_EQ(mark.mark, c.mark);
     EXPECT_EQ(std::string(c.after_name).substr(mark.value_at), c.value);
@@ -40,8 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"carrier_word", " is 3", Kind::Carrier, "", "3"},
         MarkCase{"carrier_word_any_case", " Equals 3", Kind::Carrier, "", "3"},
         MarkCase{"carriers_in_a_row", " is = 3", Kind::Carrier, "", "3"},
-        MarkCase{"nothing", " 3", Kind::None, "", "3"}, MarkCase{"another_word", " value 3", Kind::None, "", "value 3"},
-        MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::None, "", "isotonic 3"},
+        MarkCase{"nothing", " 3", Kind::None, "", "3"},
+        MarkCase{"another_word", " value 3", Kind::Refused, "value", "3"},
+        MarkCase{"word_beginning_as_a_carrier", " isotonic 3", Kind::Refused, "isotonic", "3"},
         MarkCase{"greater", " > 3", Kind::Refused, ">", "3"}, MarkCase{"less_glued", "<3", Kind::Refused, "<", "3"},
         MarkCase{"at_least_sign", " \u2265 3", Kind::Refused, "\u2265", "3"},
         MarkCase{"not_equal_sign", " \u2260 3", Kind::Refused, "\u2260", "3"},
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"greater_or_equal_written", " >= 3", Kind::Refused, ">=", "3"},
         MarkCase{"less_or_equal_reversed", " =< 3", Kind::Refused, "=<", "3"},
         MarkCase{"after_a_carrier", " = > 3", Kind::Refused, ">", "3"},
-        MarkCase{"tilde_after_equals", " =~3", Kind::Refused, "~", "3"},
+        MarkCase{"tilde_glued_to_equals", " =~3", Kind::Refused, "=~", "3"},
         MarkCase{"approximately_sign", " \u2248 3", Kind::Refused, "\u2248", "3"},
         MarkCase{"asymptotically_equal", " \u2243 3", Kind::Refused, "\u2243", "3"},
         MarkCase{"plus_minus", " \u00b1 3", Kind::Refused, "\u00b1", "3"},
@@ -81,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"minus_or_plus", " \u2213 3", Kind::Refused, "\u2213", "3"},
         MarkCase{"slanted_less_or_equal", " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
         MarkCase{"times_equals", " *= 3", Kind::Refused, "*=", "3"}, MarkCase{"power", " ^ 2", Kind::Refused, "^", "2"},
-        MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "~", "3"},
-        MarkCase{"about_as_a_longer_word", " abouts 3", Kind::None, "", "abouts 3"},
+        MarkCase{"mark_after_two_carriers", " is equals ~ 3", Kind::Refused, "equals ~", "3"},
+        MarkCase{"about_as_a_longer_word", " abouts 3", Kind::Refused, "abouts", "3"},
         MarkCase{"empty", "", Kind::None, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,50 +158,57 @@ constexpr tal::Door planner = tal::Door::Planner;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MarksByDoor,
-    ::testing::Values(DoorCase{"equals", question, " = 3", Kind::Carrier, "", "3"},
-                      DoorCase{"colon", question, ": 3", Kind::Carrier, "", "3"},
-                      DoorCase{"is", question, " is 3", Kind::Carrier, "", "3"},
-                      DoorCase{"of", question, " of 3", Kind::Carrier, "", "3"},
-                      DoorCase{"equals_word", question, " equals -2", Kind::Carrier, "", "-2"},
-                      DoorCase{"sign_glued_to_equals", question, " =-0.5", Kind::Carrier, "", "-0.5"},
-                      DoorCase{"colon_equals", question, " := 3", Kind::Refused, ":=", "3"},
-                      DoorCase{"arrow", question, " -> 3", Kind::Refused, "->", "3"},
-                      DoorCase{"double_arrow", question, " => 3", Kind::Refused, "=>", "3"},
-                      DoorCase{"double_equals", question, " == 3", Kind::Refused, "==", "3"},
-                      DoorCase{"approximately_equal_or_image", question, " \u2252 2", Kind::Refused, "\u2252", "2"},
-                      DoorCase{"less_than_or_equivalent", question, " \u2272 3", Kind::Refused, "\u2272", "3"},
-                      DoorCase{"neither_less_nor_equal", question, " \u2270 2", Kind::Refused, "\u2270", "2"},
-                      DoorCase{"not_less", question, " \u226e 2", Kind::Refused, "\u226e", "2"},
-                      DoorCase{"long_arrow", question, " \u27f6 2", Kind::Refused, "\u27f6", "2"},
-                      DoorCase{"em_dash", question, " \u2014 2", Kind::Refused, "\u2014", "2"},
-                      DoorCase{"at_around", question, " at around 3", Kind::Refused, "at around", "3"},
-                      DoorCase{"is_about", question, " is about 3", Kind::Refused, "about", "3"},
-                      DoorCase{"other_word", question, " was 3", Kind::Refused, "was", "3"},
-                      DoorCase{"mark_after_colon_apart", question, ": \u2248 3", Kind::Refused, "\u2248", "3"},
-                      DoorCase{"mark_before_a_list", question, " \u2248 [1, 2]", Kind::Refused, "\u2248", "[1, 2]"},
-                      DoorCase{"no_value_after_words", question, " is unknown", Kind::Carrier, "", "unknown"},
-                      DoorCase{"planner_word_at_the_question", question, " becomes 3", Kind::Refused, "becomes", "3"},
-                      DoorCase{"planner_carrier", planner, " becomes 3", Kind::Carrier, "", "3"},
-                      DoorCase{"planner_phrase", planner, " must be 3", Kind::Carrier, "", "3"},
-                      DoorCase{"planner_carriers_in_a_row", planner, " should be equal to 3", Kind::Carrier, "", "3"},
-                      DoorCase{"planner_bound_beginning_with_a_carrier", planner, " at least 3", Kind::Refused,
-                               "at least", "3"},
-                      DoorCase{"planner_colon_equals", planner, " := 3", Kind::Refused, ":=", "3"},
-                      DoorCase{"planner_arrow", planner, " -> 3", Kind::Refused, "->", "3"},
-                      DoorCase{"planner_mark_after_to", planner, " to \u2252 2", Kind::Refused, "\u2252", "2"},
-                      DoorCase{"planner_colon", planner, ": 3", Kind::Carrier, "", "3"},
-                      // Marks no one listed: only the table passes, whatever stands there.
-                      DoorCase{"slanted_less_or_equal", question, " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
-                      DoorCase{"approximately_equal_to", question, " \u2245 2", Kind::Refused, "\u2245", "2"},
-                      DoorCase{"rightwards_arrow", question, " \u2192 3", Kind::Refused, "\u2192", "3"},
-                      DoorCase{"less_over_equal", question, " \u2266 3", Kind::Refused, "\u2266", "3"},
-                      DoorCase{"swung_dash", question, " \u2053 3", Kind::Refused, "\u2053", "3"},
-                      DoorCase{"at_roughly", question, " at roughly 3", Kind::Refused, "at roughly", "3"},
-                      DoorCase{"circa", question, " circa 3", Kind::Refused, "circa", "3"},
-                      DoorCase{"ca_with_a_point", question, " ca. 3", Kind::Refused, "ca.", "3"},
-                      DoorCase{"is_nearly", question, " is nearly 3", Kind::Refused, "nearly", "3"},
-                      DoorCase{"planner_circa", planner, " to circa 3", Kind::Refused, "circa", "3"},
-                      DoorCase{"planner_arrow_sign", planner, " \u2192 3", Kind::Refused, "\u2192", "3"}),
+    ::testing::Values(
+        DoorCase{"equals", question, " = 3", Kind::Carrier, "", "3"},
+        DoorCase{"colon", question, ": 3", Kind::Carrier, "", "3"},
+        DoorCase{"is", question, " is 3", Kind::Carrier, "", "3"},
+        DoorCase{"of", question, " of 3", Kind::Carrier, "", "3"},
+        DoorCase{"equals_word", question, " equals -2", Kind::Carrier, "", "-2"},
+        DoorCase{"sign_glued_to_equals", question, " =-0.5", Kind::Carrier, "", "-0.5"},
+        DoorCase{"colon_equals", question, " := 3", Kind::Refused, ":=", "3"},
+        DoorCase{"arrow", question, " -> 3", Kind::Refused, "->", "3"},
+        DoorCase{"double_arrow", question, " => 3", Kind::Refused, "=>", "3"},
+        DoorCase{"double_equals", question, " == 3", Kind::Refused, "==", "3"},
+        DoorCase{"approximately_equal_or_image", question, " \u2252 2", Kind::Refused, "\u2252", "2"},
+        DoorCase{"less_than_or_equivalent", question, " \u2272 3", Kind::Refused, "\u2272", "3"},
+        DoorCase{"neither_less_nor_equal", question, " \u2270 2", Kind::Refused, "\u2270", "2"},
+        DoorCase{"not_less", question, " \u226e 2", Kind::Refused, "\u226e", "2"},
+        DoorCase{"long_arrow", question, " \u27f6 2", Kind::Refused, "\u27f6", "2"},
+        DoorCase{"em_dash", question, " \u2014 2", Kind::Refused, "\u2014", "2"},
+        DoorCase{"at_around", question, " at around 3", Kind::Refused, "at around", "3"},
+        DoorCase{"is_about", question, " is about 3", Kind::Refused, "about", "3"},
+        DoorCase{"other_word", question, " was 3", Kind::Refused, "was", "3"},
+        DoorCase{"mark_after_colon_apart", question, ": \u2248 3", Kind::Refused, "\u2248", "3"},
+        DoorCase{"mark_before_a_list", question, " \u2248 [1, 2]", Kind::Refused, "\u2248", "[1, 2]"},
+        DoorCase{"no_value_after_words", question, " is unknown", Kind::Carrier, "", "unknown"},
+        DoorCase{"planner_word_at_the_question", question, " becomes 3", Kind::Refused, "becomes", "3"},
+        DoorCase{"planner_carrier", planner, " becomes 3", Kind::Carrier, "", "3"},
+        DoorCase{"planner_phrase", planner, " must be 3", Kind::Carrier, "", "3"},
+        DoorCase{"planner_carriers_in_a_row", planner, " should be equal to 3", Kind::Carrier, "", "3"},
+        DoorCase{"planner_bound_beginning_with_a_carrier", planner, " at least 3", Kind::Refused, "at least", "3"},
+        DoorCase{"planner_colon_equals", planner, " := 3", Kind::Refused, ":=", "3"},
+        DoorCase{"planner_arrow", planner, " -> 3", Kind::Refused, "->", "3"},
+        DoorCase{"planner_mark_after_to", planner, " to \u2252 2", Kind::Refused, "\u2252", "2"},
+        DoorCase{"planner_colon", planner, ": 3", Kind::Carrier, "", "3"},
+        // Carriers after the first belong to the value's text: a mark after them is
+        // quoted with them, as the value's own text is quoted wherever it is written.
+        DoorCase{"carrier_then_mark_after_equals", question, " = of about 2", Kind::Refused, "of about", "2"},
+        DoorCase{"carrier_then_sign_after_colon", question, ": to \u2248 2", Kind::Refused, "to \u2248", "2"},
+        DoorCase{"mark_after_one_carrier", question, " of about 2", Kind::Refused, "about", "2"},
+        DoorCase{"planner_two_carriers_then_mark", planner, " to be about 3", Kind::Refused, "be about", "3"},
+        DoorCase{"two_carriers_then_value", question, " = of 2", Kind::Carrier, "", "2"},
+        // Marks no one listed: only the table passes, whatever stands there.
+        DoorCase{"slanted_less_or_equal", question, " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
+        DoorCase{"approximately_equal_to", question, " \u2245 2", Kind::Refused, "\u2245", "2"},
+        DoorCase{"rightwards_arrow", question, " \u2192 3", Kind::Refused, "\u2192", "3"},
+        DoorCase{"less_over_equal", question, " \u2266 3", Kind::Refused, "\u2266", "3"},
+        DoorCase{"swung_dash", question, " \u2053 3", Kind::Refused, "\u2053", "3"},
+        DoorCase{"at_roughly", question, " at roughly 3", Kind::Refused, "at roughly", "3"},
+        DoorCase{"circa", question, " circa 3", Kind::Refused, "circa", "3"},
+        DoorCase{"ca_with_a_point", question, " ca. 3", Kind::Refused, "ca.", "3"},
+        DoorCase{"is_nearly", question, " is nearly 3", Kind::Refused, "nearly", "3"},
+        DoorCase{"planner_circa", planner, " to circa 3", Kind::Refused, "circa", "3"},
+        DoorCase{"planner_arrow_sign", planner, " \u2192 3", Kind::Refused, "\u2192", "3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A choice's value is a listed choice: whatever else stands before it is refused, a symbol or a word.

@@ -3,6 +3,8 @@
 // the planner) hands its text here, so these rows hold at each of them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/json.hpp"
@@ -125,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         refused("magnitude", "Km", "number", km, "10 thousand",
                 "'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"),
         refused("range", "Km", "number", km, "10 to 20", "'to 20' after 10 is not read; one value is needed for Km"),
+        refused("range_by_a_dash", "Km", "number", km, "10 \u2013 20",
+                "'\u2013 20' after 10 is not read; one value is needed for Km"),
+        refused("estimate_after", "Km", "number", km, "10 \u00b1 2",
+                "'\u00b1 2' after 10 is not read; one value is needed for Km"),
+        // Words after the number are text after the value, whatever they say: no list of words tells
+        // a bound from a note.
+        refused("bound_word_after", "Km", "number", km, "10 or less",
+                "'or less' after 10 is not read; write only the value of Km (Michaelis constant (concentration))"),
+        refused("note_after", "Km", "number", km, "10 roughly",
+                "'roughly' after 10 is not read; write only the value of Km (Michaelis constant (concentration))"),
+        refused("carrier_as_the_value", "Km", "number", km, "to 5",
+                "'to 5' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("word_before", "Km", "number", km, "about 10",
                 "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\" or \":\" before "
                 "it"),
@@ -485,6 +499,121 @@ TEST(NumberedLines, WhereTheyEnd) {
         {"12. 3\n13. 4\n", 11},
     };
     for (const Case& c : cases) EXPECT_EQ(tal::numbered_lines_length(c.text), c.length) << c.text;
+}
+
+// What a door may ask of a literal without its value: whether a double holds it, and whether it
+// stands for a whole number a double holds exactly.
+TEST(DoorQuestions, LiteralFacts) {
+    struct Case {
+        const char* literal;
+        bool number;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"5", true, true},
+        {"-3", true, true},
+        {"1e3", true, true},
+        {".5", true, false},
+        {"2e-3", true, false},
+        {"9007199254740992", true, true},
+        {"9007199254740993", true, true},  // stands for 2^53, the nearest double
+        {"9007199254740994", true, false},
+        {"3.00000000000000001", true, true},
+        {"1e300", true, false},
+        {"1e999", false, false},
+        {"-1e999", false, false},
+        {"abc", false, false},
+        {"", false, false},
+        {"5 6", false, false},
+        {"[5]", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tal::is_number_literal(c.literal), c.number) << c.literal;
+        EXPECT_EQ(tal::is_whole_number_literal(c.literal), c.whole) << c.literal;
+    }
+}
+
+// A documented question's number matched with a documented value: as written, as a percentage, or
+// converted by a unit; never a text that is no literal.
+TEST(DoorQuestions, LiteralStandsFor) {
+    EXPECT_TRUE(tal::literal_stands_for("0.25", 0.25, 1e-9));
+    EXPECT_TRUE(tal::literal_stands_for("25", 0.25, 1e-9, 0.01));
+    EXPECT_TRUE(tal::literal_stands_for("37", 310.15, 1e-9, 1.0, 273.15));
+    EXPECT_TRUE(tal::literal_stands_for("1.0000000001", 1.0, 1e-9));
+    EXPECT_FALSE(tal::literal_stands_for("1.00001", 1.0, 1e-9));
+    EXPECT_TRUE(tal::literal_stands_for("1.00001", 1.0, 1e-4));
+    EXPECT_FALSE(tal::literal_stands_for("-2", 2.0, 1e-9));
+    EXPECT_FALSE(tal::literal_stands_for("1e999", 1e308, 1e-9));
+    EXPECT_FALSE(tal::literal_stands_for("2 %", 0.02, 1e-9));
+    EXPECT_FALSE(tal::literal_stands_for("about 2", 2.0, 1e-9));
+}
+
+// How a written list nests and how many items its outer list holds; nothing for what is no list of
+// numbers by the reader's grammar.
+TEST(DoorQuestions, NumberListShape) {
+    using Shape = tal::NumberListShape;
+    struct Case {
+        const char* text;
+        std::optional<Shape> shape;
+    };
+    const Case cases[] = {
+        {"[1, 2, 3]", Shape{1, 3, true}},
+        {" [1, 2, 3] ", Shape{1, 3, true}},
+        {"(1, 2)", Shape{1, 2, true}},
+        {"[]", Shape{1, 0, true}},
+        {"[[1, 2], [3, 4], [5, 6]]", Shape{2, 3, true}},
+        {"[[[1]]]", Shape{3, 1, true}},
+        {"[1e400, 2]", Shape{1, 2, false}},
+        {"[1,,2]", std::nullopt},
+        {"[1,200, 850]", std::nullopt},
+        {"[1, a]", std::nullopt},
+        {"1, 2, 3", std::nullopt},
+        {"[1, 2", std::nullopt},
+        {"5", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tal::number_list_shape(c.text), c.shape) << c.text;
+}
+
+// Whether two texts write the same numbers in the same shape: literals, lists and rows alike.
+TEST(DoorQuestions, WriteSameNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"5", "5.0", true},
+        {"5", "5e0", true},
+        {"[1, 2, 3]", "[1.0, 2, 3e0]", true},
+        {"[1, 2, 3]", "(1, 2, 3)", true},
+        {"[[1, -1], [0, 1]]", "1 -1; 0 1", true},
+        {"[[1, -1], [0, 1]]", "1, -1; 0, 1", true},
+        {"[1, 2, 3]", "[1, 2]", false},
+        {"[1, 2, 3]", "[3, 2, 1]", false},
+        {"[1, 2]", "[[1, 2]]", false},
+        {"5", "[5]", false},
+        {"5", "6", false},
+        {"1e999", "1e999", false},
+        {"abc", "abc", false},
+        {"[1, 2]", "[1, x]", false},
+        {"", "", false},
+        {"[1]", "[1.0000000001]", true},
+        {"[1]", "[1.00001]", false},
+        {"[[1, 2], 3]", "[[1,2],3]", true},
+        {"[[1], 2]", "[1, 2]", false},
+        {"[1e400]", "[1e400]", false},
+        {"[0]", "[0]", true},
+        {"[-0]", "[0]", true},
+        {"[]", "[]", true},
+        {"[1e-300]", "[1.0e-300]", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tal::write_same_numbers(c.a, c.b, 1e-9), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(tal::write_same_numbers(c.b, c.a, 1e-9), c.same) << c.b << " / " << c.a;
+    }
+    EXPECT_TRUE(tal::write_same_numbers("[0.333333]", "[0.3333333]", 1e-6));
+    EXPECT_FALSE(tal::write_same_numbers("[0.333333]", "[0.3333333]", 1e-9));
 }
 
 // A value the reader accepted, as a door hands it on: a whole number as the integer input's own, a

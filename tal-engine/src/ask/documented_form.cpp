@@ -7,6 +7,7 @@
 #include "tal/ask/form_match.hpp"
 #include "tal/ask/lists_units.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -16,7 +17,10 @@ namespace {
 // Typed and documented numbers are the same when within this relative distance.
 constexpr double close_tolerance = 1e-9;
 
-bool close(double a, double b) { return numbers_close(a, b, close_tolerance); }
+// Whether the number literal written stands for the documented number, once its unit converts it.
+bool close(const QuestionToken& token, double documented, double scale = 1.0, double offset = 0.0) {
+    return literal_stands_for(token.text, documented, close_tolerance, scale, offset);
+}
 
 // A documented number is integral when its text reads as a signed or an unsigned 64-bit integer:
 // digits alone, no more than the largest unsigned one has.
@@ -54,21 +58,21 @@ std::optional<SlotReading> formula_number_reading(const std::vector<QuestionToke
     if (kind == model.kinds.end()) return std::nullopt;
     const json::Value* si = si_number(documented);
     if (si == nullptr) return std::nullopt;
-    double value = tokens[i].value;
-    double x = 0.0;
+    double scale = 1.0;
+    double offset = 0.0;
     std::string unit_text;
     std::optional<UnitReading> unit = read_unit_after(tokens, i);
     if (unit && same_dimension(unit->unit.dimension, kind->second.dim)) {
-        x = quantity_to_si(value, unit->unit, kind->second.difference);
+        // As quantity_to_si converts it: a difference of temperatures takes no offset.
+        scale = unit->unit.scale;
+        offset = kind->second.difference ? 0.0 : unit->unit.offset;
         unit_text = unit->text;
-    } else if (is_dimensionless(kind->second.dim)) {
-        x = value;
-    } else {
+    } else if (!is_dimensionless(kind->second.dim)) {
         return std::nullopt;
     }
-    double s = si->as_double();
-    if (close(x, s)) return NumberAndUnit{unit_text, false};
-    if (close(-x, s)) return NumberAndUnit{unit_text, true};
+    const double s = si->as_double();
+    if (close(tokens[i], s, scale, offset)) return NumberAndUnit{unit_text, false};
+    if (close(tokens[i], -s, scale, offset)) return NumberAndUnit{unit_text, true};
     return std::nullopt;
 }
 
@@ -84,15 +88,16 @@ std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& toke
     const QuestionToken& token = tokens[i];
     if (documented.is_number()) {
         double v = documented.as_double();
-        if (close(token.value, v)) return PlainNumber{integer_slot(documented, input)};
-        if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && close(token.value / 100, v)) return Percent{};
+        if (close(token, v)) return PlainNumber{integer_slot(documented, input)};
+        if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && close(token, v, 0.01)) return Percent{};
         std::optional<UnitReading> unit = read_unit_after(tokens, i);
-        if (unit && close(token.value * unit->unit.scale + unit->unit.offset, v)) return ConvertedNumber{unit->text};
+        if (unit && close(token, v, unit->unit.scale, unit->unit.offset)) return ConvertedNumber{unit->text};
         return std::nullopt;
     }
     if (documented.is_string()) {
         std::vector<QuestionToken> written = tokenize_question(documented.text());
-        if (written.empty() || written[0].kind != TokenKind::Number || !close(written[0].value, token.value))
+        if (written.empty() || written[0].kind != TokenKind::Number ||
+            !write_same_numbers(written[0].text, token.text, close_tolerance))
             return std::nullopt;
         std::string_view text = text::trim(documented.text());
         if (!text.starts_with(written[0].text)) return std::nullopt;
@@ -139,7 +144,7 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
     if (input == nullptr || procedure == nullptr || !takes_written_value(*input) || !documented.is_string())
         return std::nullopt;
     // Pairs of numbers are a list of numbers, which the list readings take.
-    if (input->type == "edges" && number_list_of("[" + documented.text() + "]")) return std::nullopt;
+    if (input->type == "edges" && number_list_shape("[" + documented.text() + "]")) return std::nullopt;
     const std::string wanted = without_white_space(documented.text());
     if (wanted.empty()) return std::nullopt;
     std::optional<WrittenText> reading;
@@ -158,33 +163,35 @@ std::optional<SlotReading> written_text_reading(const std::vector<QuestionToken>
 void add_list_candidates(const std::vector<QuestionToken>& tokens, size_t i, const std::string& name,
                          const json::Value& documented, const ProcedureInput* input,
                          std::vector<SlotCandidate>& candidates) {
-    std::optional<json::Value> list = number_list_of(tokens[i].text);
-    if (!list) return;
+    const std::string& list = tokens[i].text;
+    const std::optional<NumberListShape> shape = number_list_shape(list);
+    if (!shape) return;
     if (documented.is_string()) {
         std::string_view text = text::trim(documented.text());
         bool bracketed = text.starts_with("[");
-        std::optional<json::Value> written = number_list_of(bracketed ? std::string(text)
-                                                                      : "[" + std::string(text) + "]");
-        if (written && number_lists_equal(*list, *written)) {
-            candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
-        } else if (!written && input != nullptr && input->type == "matrix") {
+        const std::string written = bracketed ? std::string(text) : "[" + std::string(text) + "]";
+        if (number_list_shape(written)) {
+            if (write_same_numbers(list, written, close_tolerance))
+                candidates.push_back({name, i, std::nullopt, ListText{bracketed}});
+        } else if (input != nullptr && input->type == "matrix") {
             // A matrix documented in rows ("1 -1 0; 0 1 -1") and written as a list of lists.
-            std::optional<json::Value> rows = number_rows_of(text);
-            if (rows && number_lists_equal(*list, *rows)) candidates.push_back({name, i, std::nullopt, WholeList{}});
+            if (write_same_numbers(list, text, close_tolerance))
+                candidates.push_back({name, i, std::nullopt, WholeList{}});
         }
         return;
     }
     if (documented.is_array()) {
-        if (number_lists_equal(*list, documented)) candidates.push_back({name, i, std::nullopt, WholeList{}});
+        if (write_same_numbers(list, json::write(documented), close_tolerance))
+            candidates.push_back({name, i, std::nullopt, WholeList{}});
         return;
     }
-    if (!documented.is_number() || !std::isfinite(documented.as_double())) return;
+    // Only a flat list's items are numbers of their own.
+    if (!documented.is_number() || !std::isfinite(documented.as_double()) || shape->depth != 1) return;
     bool integral = integer_slot(documented, input);
-    for (size_t j = 0; j < list->items().size(); ++j) {
-        const json::Value& item = list->items()[j];
-        if (item.is_number() && close(item.as_double(), documented.as_double()))
+    const std::vector<std::string> items = split_list_text(list);
+    for (size_t j = 0; j < items.size(); ++j)
+        if (literal_stands_for(items[j], documented.as_double(), close_tolerance))
             candidates.push_back({name, i, j, ListElement{j, integral}});
-    }
 }
 
 const ProcedureInput* find_input(const Procedure* procedure, std::string_view symbol) {

@@ -24,19 +24,22 @@ struct CheckContext {
 };
 
 // Documented values are written by hand and rounded: they agree within one part in a million.
+constexpr double documented_tolerance = 1e-6;
+
 bool documented_numbers_equal(double a, double b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
-    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * 1e-6;
+    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * documented_tolerance;
 }
 
 bool documented_numbers_equal(const json::Value& a, const json::Value& b) {
     return documented_numbers_equal(a.as_double(), b.as_double());
 }
 
-// A documented text that holds a list, with or without its brackets.
-std::optional<json::Value> text_as_list(const std::string& text) {
-    if (auto list = number_list_of(text)) return list;
-    return number_list_of("[" + text + "]");
+// A documented text that holds a list, with or without its brackets, as that list's text.
+std::optional<std::string> text_as_list(const std::string& text) {
+    if (number_list_shape(text)) return text;
+    if (std::string bracketed = "[" + text + "]"; number_list_shape(bracketed)) return bracketed;
+    return std::nullopt;
 }
 
 const RelationSymbol* formula_quantity(const Model& model, std::string_view key, std::string_view name) {
@@ -53,27 +56,31 @@ const FormSlot* slot_named(const SlotMap& slots, std::string_view name) {
     return nullptr;
 }
 
-// The value a one-slot form reads from a check, in the form its documented inputs are written.
-std::optional<json::Value> checked_value(const InputValue& value, const CheckContext& context, std::string_view name) {
+// Whether the value a one-slot form reads from a check is the value the check documents: a
+// formula's quantity, written as a number with its unit, by the number in SI it stands for.
+bool checked_value_holds(const InputValue& value, const CheckContext& context, std::string_view name,
+                         const json::Value& stated) {
     if (!context.is_formula) {
         json::Value out = input_value_to_json(value);
         // A number that overflowed has no JSON number form; it cannot confirm anything.
-        if (out.is_null() && value.kind() == InputValue::Kind::Float) return std::nullopt;
-        return out;
+        if (out.is_null() && value.kind() == InputValue::Kind::Float) return false;
+        return documented_values_equal(out, stated, false);
     }
     const RelationSymbol* symbol = formula_quantity(context.model, context.key, name);
-    if (symbol == nullptr) return std::nullopt;
+    if (symbol == nullptr) return false;
     auto kind = context.model.kinds.find(symbol->kind);
-    if (kind == context.model.kinds.end() || value.kind() != InputValue::Kind::Text) return std::nullopt;
+    if (kind == context.model.kinds.end() || value.kind() != InputValue::Kind::Text) return false;
+    const json::Value* si = stated.is_object() ? stated.find("si") : nullptr;
+    if (si == nullptr || !si->is_number()) return false;
     std::vector<QuestionToken> tokens = tokenize_question(std::get<std::string>(value.value));
-    if (tokens.empty() || tokens.front().kind != TokenKind::Number) return std::nullopt;
-    double si = tokens.front().value;
+    if (tokens.empty() || tokens.front().kind != TokenKind::Number) return false;
+    double scale = 1.0;
+    double offset = 0.0;
     if (auto unit = read_unit_after(tokens, 0)) {
-        double offset = kind->second.difference ? 0.0 : unit->unit.offset;
-        si = si * unit->unit.scale + offset;
+        scale = unit->unit.scale;
+        offset = kind->second.difference ? 0.0 : unit->unit.offset;
     }
-    if (!std::isfinite(si)) return std::nullopt;
-    return json::Value::object({{"si", json::Value::number(si)}});
+    return literal_stands_for(tokens.front().text, si->as_double(), documented_tolerance, scale, offset);
 }
 
 }  // namespace
@@ -105,11 +112,7 @@ bool token_runs_differ(std::span<const QuestionToken> a, std::span<const Questio
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         if (a[i].kind == TokenKind::Number && b[i].kind == TokenKind::Number) {
-            double x = a[i].value;
-            double y = b[i].value;
-            bool close = std::isfinite(x) && std::isfinite(y) &&
-                         std::fabs(x - y) <= std::max({std::fabs(x), std::fabs(y), 1e-300}) * 1e-9;
-            if (!close) return true;
+            if (!write_same_numbers(a[i].text, b[i].text, 1e-9)) return true;
         } else if (a[i].text != b[i].text) {
             return true;
         }
@@ -127,16 +130,14 @@ bool documented_values_equal(const json::Value& a, const json::Value& b, bool is
     if (a.is_string() && b.is_string()) {
         auto x = text_as_list(a.text());
         auto y = text_as_list(b.text());
-        if (x && y) return documented_values_equal(*x, *y, false);
+        if (x && y) return write_same_numbers(*x, *y, documented_tolerance);
         std::vector<QuestionToken> ta = tokenize_question(a.text());
         std::vector<QuestionToken> tb = tokenize_question(b.text());
         return ta.size() == tb.size() && !token_runs_differ(ta, tb);
     }
     if (a.is_string() && b.is_array()) {
         // A matrix documented in rows compares with the list of lists it stands for.
-        auto x = text_as_list(a.text());
-        if (!x) x = number_rows_of(a.text());
-        return x && documented_values_equal(*x, b, false);
+        return write_same_numbers(text_as_list(a.text()).value_or(a.text()), json::write(b), documented_tolerance);
     }
     if (a.is_array() && b.is_string()) return documented_values_equal(b, a, false);
     if (a.is_array() && b.is_array()) {
@@ -195,10 +196,9 @@ bool check_slots(const std::vector<std::string>& names, const CheckContext& cont
         probe.bindings.push_back(FormBinding{name, BindingSlot{slot->token, slot->reading}});
         std::optional<DocumentedValues> values = match_documented_form(context.model, probe, context.check_span);
         if (!values || !values->refused.empty() || values->values.empty()) return false;
-        auto value = checked_value(values->values.front().second, context, name);
-        if (!value) return false;
         const json::Value* stated = context.check_inputs.find(name);
-        if (stated == nullptr || !documented_values_equal(*value, *stated, context.is_formula)) return false;
+        if (stated == nullptr || !checked_value_holds(values->values.front().second, context, name, *stated))
+            return false;
     }
     return true;
 }

@@ -135,9 +135,9 @@ struct SlotValue {
 
     // Whether the question's list and the form's nest alike, both lists of numbers.
     bool same_depth_list() const {
-        const std::optional<json::Value> list = number_list_of(question.text);
-        const std::optional<json::Value> form_list = number_list_of(documented.text);
-        return list && form_list && list_depth(*list) == list_depth(*form_list);
+        const std::optional<NumberListShape> list = number_list_shape(question.text);
+        const std::optional<NumberListShape> form_list = number_list_shape(documented.text);
+        return list && form_list && list->depth == form_list->depth;
     }
 };
 
@@ -164,8 +164,8 @@ std::optional<ProcedureInput> stand_in_input(std::string_view name, const SlotRe
     else if (std::holds_alternative<Percent>(reading) || std::holds_alternative<ConvertedNumber>(reading))
         input.type = "number";
     else if (std::holds_alternative<WholeList>(reading) || std::holds_alternative<ListText>(reading)) {
-        const std::optional<json::Value> list = number_list_of(documented.text);
-        input.type = list && list_depth(*list) == 2 ? "matrix" : "vector";
+        const std::optional<NumberListShape> list = number_list_shape(documented.text);
+        input.type = list && list->depth == 2 ? "matrix" : "vector";
     } else input.type = "text";
     // A percentage of a slot no capability describes is a share of a whole.
     if (std::holds_alternative<Percent>(reading)) input.meaning = "fraction";
@@ -236,15 +236,20 @@ bool is_element_slot(const FormBinding* binding) {
 
 // A slotted list position: the documented items outside the slots must stay as documented.
 bool list_slots_agree(const QuestionToken& f, const QuestionToken& q, const std::vector<const FormBinding*>& slots) {
-    auto documented = number_list_of(f.text);
-    auto asked = number_list_of(q.text);
-    if (!documented || !asked || documented->items().size() != asked->items().size()) return false;
-    for (size_t j = 0; j < asked->items().size(); ++j) {
-        if (!asked->items()[j].is_number()) return false;
+    const std::optional<NumberListShape> documented = number_list_shape(f.text);
+    const std::optional<NumberListShape> asked = number_list_shape(q.text);
+    // Items are numbers of their own only in flat lists.
+    if (!documented || !asked || documented->items != asked->items) return false;
+    if (asked->items == 0) return true;
+    if (documented->depth != 1 || asked->depth != 1) return false;
+    const std::vector<std::string> documented_items = split_list_text(f.text);
+    const std::vector<std::string> asked_items = split_list_text(q.text);
+    if (documented_items.size() != asked_items.size()) return false;
+    for (size_t j = 0; j < asked_items.size(); ++j) {
         bool slotted = false;
         for (const FormBinding* binding : slots)
             if (is_element_slot(binding) && std::get<ListElement>(binding->slot()->reading).index == j) slotted = true;
-        if (!slotted && !number_lists_equal(documented->items()[j], asked->items()[j])) return false;
+        if (!slotted && !write_same_numbers(documented_items[j], asked_items[j], 1e-9)) return false;
     }
     return true;
 }

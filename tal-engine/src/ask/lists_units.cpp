@@ -60,33 +60,9 @@ std::string_view list_inner_text(std::string_view list) {
     return unicode::trim(trimmed.substr(1, trimmed.size() - 2));
 }
 
-bool numbers_close(double a, double b, double tolerance) {
-    if (!std::isfinite(a) || !std::isfinite(b)) return false;
-    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;
-}
-
-bool number_lists_equal(const json::Value& a, const json::Value& b) {
-    if (a.is_number() && b.is_number()) return numbers_close(a.as_double(), b.as_double(), 1e-9);
-    if (!a.is_array() || !b.is_array() || a.items().size() != b.items().size()) return false;
-    for (size_t i = 0; i < a.items().size(); ++i)
-        if (!number_lists_equal(a.items()[i], b.items()[i])) return false;
-    return true;
-}
-
 bool same_dimension(const Dimension& a, const Dimension& b) { return a == b; }
 
 bool is_dimensionless(const Dimension& d) { return d == Dimension{}; }
-
-size_t list_depth(const json::Value& list) {
-    size_t depth = 0;
-    const json::Value* level = &list;
-    while (level->is_array()) {
-        ++depth;
-        if (level->items().empty()) break;
-        level = &level->items().front();
-    }
-    return depth;
-}
 
 bool takes_list_depth(std::string_view type, size_t depth) {
     if (type == "vector") return depth == 1;

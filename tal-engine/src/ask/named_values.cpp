@@ -96,7 +96,7 @@ size_t before_marked_value(const Placement& p, size_t v, size_t end, const std::
 std::optional<InputValue> written_value(Placement& p, const ProcedureInput& input, size_t i, size_t v,
                                         const std::vector<std::string>& symbols, size_t& end) {
     const QuestionToken& first = p.tokens[v];
-    if (first.kind == TokenKind::List && number_list_of(first.text))
+    if (first.kind == TokenKind::List && number_list_shape(first.text))
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
     end = written_value_end(p.tokens, v, symbols);
     if (end <= v) return std::nullopt;

@@ -2,7 +2,6 @@
 // those decide, otherwise in the order written.
 #include <fmt/format.h>
 
-#include <cmath>
 #include <span>
 
 #include "placement_stages.hpp"
@@ -26,7 +25,7 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     auto usable = [&](size_t j) {
         return j < tokens.size() && tokens[j].kind == TokenKind::Number && !p.consumed[j] &&
-               std::isfinite(tokens[j].value);
+               is_number_literal(tokens[j].text);
     };
     if (!usable(t)) return;
     std::vector<size_t> run{t};
@@ -64,12 +63,12 @@ void read_run(Placement& p, size_t t, std::vector<StatedList>& lists) {
         p.consumed[j] = true;
     }
     text += "]";
-    std::optional<json::Value> shape = number_list_of(text);
+    const std::optional<NumberListShape> shape = number_list_shape(text);
     if (!shape) {
         p.unread(joined_text(written));
         return;
     }
-    lists.push_back({t, std::move(text), InputValue::from_json(std::move(*shape))});
+    lists.push_back({t, std::move(text), shape->depth});
 }
 
 // The list read for the input it is placed in, by the one reader of a value's text; its refusal is
@@ -83,8 +82,6 @@ bool place_list(Placement& p, const StatedList& list, const ProcedureInput& inpu
     p.placed.insert_or_assign(input.symbol, value_handed_on(input, std::move(std::get<InputValue>(read))));
     return true;
 }
-
-const json::Value& list_json(const StatedList& list) { return std::get<json::Value>(list.value.value); }
 
 // Pairs the lists with the inputs by the words before and after each list; true when every list
 // found its input.
@@ -145,15 +142,15 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
         if (tokens[t].kind == TokenKind::List) {
             if (starts_with_paren(tokens[t]) && pairs >= 2)
                 p.doubt("points written as pairs are read only by a documented form");
-            std::optional<json::Value> list = number_list_of(tokens[t].text);
+            const std::optional<NumberListShape> list = number_list_shape(tokens[t].text);
             const size_t magnitude = magnitude_after(tokens, t);
             if (std::optional<std::string> mixed = list_comma_text(tokens[t].text))
                 p.doubt(fmt::format("the list {}", *mixed));
             else if (!list) p.doubt("a list that is not a list of numbers");
             else if (magnitude > 0) refuse_magnitude(p, t, magnitude);
-            else if (!all_numbers_finite(*list))
+            else if (!list->finite)
                 p.unread(tokens[t].text);  // a number beyond the range of a double has no value to place
-            else lists.push_back({t, tokens[t].written, InputValue::from_json(std::move(*list))});
+            else lists.push_back({t, tokens[t].written, list->depth});
             p.consumed[t] = true;
         } else if (tokens[t].kind == TokenKind::Number && has_list_inputs) {
             read_run(p, t, lists);
@@ -164,16 +161,19 @@ std::vector<StatedList> read_stated_lists(Placement& p) {
 
 namespace {
 
-// A stated list as written: its List token, or the run of numbers it was read from.
+// A stated list as written: its List token, or the run of numbers it was read from, parted as a
+// list is.
 std::string list_text(const Placement& p, const StatedList& list) {
     if (p.tokens[list.token].kind == TokenKind::List) return p.tokens[list.token].text;
-    return json::write(list_json(list));
+    return list.text;
 }
 
 }  // namespace
 
 void place_lists(std::vector<StatedList> lists, Placement& p) {
     std::vector<const ProcedureInput*> inputs = unplaced_inputs(p.procedure.inputs, InputGroup::List, p.placed);
+    // An input whose written value was refused keeps no value: a later list is none of its.
+    std::erase_if(inputs, [&](const ProcedureInput* input) { return p.written_without_value.contains(input->symbol); });
     if (lists.size() >= 2 && inputs.size() >= 2 && place_by_words(lists, inputs, p)) return;
     size_t cursor = 0;
     for (StatedList& list : lists) {
@@ -181,7 +181,7 @@ void place_lists(std::vector<StatedList> lists, Placement& p) {
             p.unread(list_text(p, list));
             continue;
         }
-        const size_t depth = list_depth(list_json(list));
+        const size_t depth = list.depth;
         size_t at = cursor;
         while (at < inputs.size() && !takes_list_depth(inputs[at]->type, depth) && !inputs[at]->required) ++at;
         if (at < inputs.size() && takes_list_depth(inputs[at]->type, depth)) {

@@ -30,20 +30,15 @@ struct NumberCandidate {
 
 bool unit_is_pure(const std::optional<UnitReading>& unit) { return !unit || is_dimensionless(unit->unit.dimension); }
 
-// Whole, and small enough that the double holds exactly the whole number that was written.
-bool is_exact_whole(double x) {
-    return std::isfinite(x) && x - std::trunc(x) == 0.0 && std::fabs(x) <= max_exact_whole;
-}
-
 bool fits(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
-    const double x = p.tokens[c.token].value;
-    if (!std::isfinite(x)) return false;  // no value at all: nothing to place
+    const std::string& x = p.tokens[c.token].text;
+    if (!is_number_literal(x)) return false;  // no value at all: nothing to place
     if (const Dimension* dim = input_dimension(p.model, input)) {
         if (!c.unit || !same_dimension(c.unit->unit.dimension, *dim)) return false;
     } else if (!unit_is_pure(c.unit)) {
         return false;
     }
-    return input.type != "integer" || (is_exact_whole(x) && writes_whole_number(p.tokens[c.token].text) && !c.percent);
+    return input.type != "integer" || (is_whole_number_literal(x) && writes_whole_number(x) && !c.percent);
 }
 
 WordSet meaning_set(const std::string& meaning) {
@@ -72,8 +67,8 @@ bool fallback_fits(const Placement& p, const NumberCandidate& c, const std::vect
     for (float s : row)
         if (s != 0.0f) return false;
     if (input_dimension(p.model, input) || !unit_is_pure(c.unit)) return false;
-    if (input.type == "integer" && !is_exact_whole(p.tokens[c.token].value)) return false;
-    if (!std::isfinite(p.tokens[c.token].value) || !meaning_is_generic(input.meaning)) return false;
+    if (input.type == "integer" && !is_whole_number_literal(p.tokens[c.token].text)) return false;
+    if (!is_number_literal(p.tokens[c.token].text) || !meaning_is_generic(input.meaning)) return false;
     for (const ProcedureOutput& output : p.procedure.outputs)
         if (context_overlap_score(c.context, meaning_set(output.meaning), p.index.idf) > 0.0f) return false;
     return true;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <unordered_set>
 
-#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -105,8 +103,6 @@ std::string lower_of(const std::string& text) {
 }
 
 // [SECTION] Scanning
-
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // An optional sign, digits with at most one point (one digit at least), an optional exponent.
 bool is_decimal_float(std::u32string_view s) {
@@ -224,7 +220,6 @@ QuestionToken make_token(TokenKind kind, std::string text, bool after_space) {
     QuestionToken token;
     token.lower = lower_of(text);
     token.text = std::move(text);
-    token.value = not_a_number;
     token.after_space = after_space;
     token.kind = kind;
     return token;
@@ -272,7 +267,6 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
                 QuestionToken token;
                 token.text = tuple->first;
                 token.lower = std::move(tuple->first);
-                token.value = not_a_number;
                 token.after_space = after_space;
                 token.kind = TokenKind::List;
                 tokens.push_back(std::move(token));
@@ -294,9 +288,7 @@ std::vector<QuestionToken> tokenize_question(std::string_view text) {
         }
         if (starts_number(chars, p)) {
             size_t end = number_end(chars, p);
-            QuestionToken token = make_token(TokenKind::Number, to_utf8(chars.substr(p, end - p)), after_space);
-            token.value = literal_number(token.text).value_or(not_a_number);
-            tokens.push_back(std::move(token));
+            tokens.push_back(make_token(TokenKind::Number, to_utf8(chars.substr(p, end - p)), after_space));
             const size_t start = p;
             p = end;
             mark_written(start);

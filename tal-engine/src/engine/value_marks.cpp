@@ -121,17 +121,6 @@ CarrierAt table_carriers(Door door) {
     };
 }
 
-CarrierAt listed_carriers(std::span<const std::string_view> words) {
-    return [words](std::string_view text, size_t at) -> std::optional<size_t> {
-        if ((text.substr(at).starts_with("=") || text.substr(at).starts_with(":")) && alone(text, at + 1))
-            return at + 1;
-        for (std::string_view word : words)
-            if (word != "=" && word != ":")
-                if (auto end = phrase_end(text, at, word)) return end;
-        return std::nullopt;
-    };
-}
-
 // The end of one piece of a mark from `at`: a word, or a run of mark characters up to a sign that
 // begins a number.
 size_t mark_piece_end(std::string_view text, size_t at) {
@@ -152,6 +141,10 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
     bool carried = false;
     size_t at = skip_blanks(text, 0);
     size_t after_carriers = at;
+    // Where carriers after the first begin: the first links the name to what follows, and carriers
+    // after it are words of the value's own text ("k = of about 2" writes "of about 2" for k), so a
+    // refused mark is quoted from there, as the reader quotes that text wherever it is written.
+    std::optional<size_t> later_carriers;
     std::optional<size_t> mark_start;
     size_t mark_end = 0;
     while (at < text.size()) {
@@ -168,6 +161,7 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
             for (std::string_view phrase : bounds_after_a_carrier) bound = bound || phrase_end(text, at, phrase);
             if (!bound)
                 if (auto end = carrier_at(text, at)) {
+                    if (carried && !later_carriers) later_carriers = at;
                     carried = true;
                     at = after_carriers = skip_blanks(text, *end);
                     continue;
@@ -181,6 +175,7 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
     // No value found after the words: nothing is refused, and the value begins after the carriers.
     if (!mark_start) return ValueMark{passed, at, {}};
     if (at >= text.size()) return ValueMark{passed, after_carriers, {}};
+    if (later_carriers) mark_start = later_carriers;
     return ValueMark{ValueMark::Kind::Refused, at, std::string(text.substr(*mark_start, mark_end - *mark_start)),
                      *mark_start};
 }
@@ -203,9 +198,9 @@ std::string choice_letters(std::string_view text) {
 
 }  // namespace
 
-// The rule of marks as a door with its own carrier list read it before the table: the marks it
-// knows are refused, and any other word begins the value. Kept for the planner's sentences, whose
-// spelt numbers ("minus 2") are its own to read, until its set step reads the table.
+// The marks an older rule knew: comparisons, estimates, "±" and arithmetic. They no longer say what
+// may stand before a value (the carriers table does); they only tell, of words found before a choice
+// or at the start of a value's text, the ones that bound or estimate it from the value's own words.
 namespace {
 namespace listed {
 
@@ -219,9 +214,6 @@ constexpr std::array<std::string_view, 27> single_marks = {
     "\u226a", "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213",
     "+",      "-",      "\u2212", "\u2013", "*",      "\u00d7", "/",      "\u00f7", "^"};
 
-// The signs a number may begin with.
-constexpr std::array<std::string_view, 4> signs = {"+", "-", "\u2212", "\u2013"};
-
 // Words that bound or estimate the number after them, longest first where one begins another.
 constexpr std::array<std::string_view, 23> mark_phrases = {
     "no more than", "no less than", "not more than", "not less than", "at least",     "at most",
@@ -230,10 +222,6 @@ constexpr std::array<std::string_view, 23> mark_phrases = {
     "about",        "around",       "roughly",       "approximately", "approx"};
 
 constexpr std::array<std::string_view, 3> estimate_words = {"circa", "nearly", "almost"};
-
-bool digit_at(std::string_view text, size_t at) {
-    return at < text.size() && text::is_digit(static_cast<unsigned char>(text[at]));
-}
 
 size_t skip_blanks(std::string_view text, size_t at) {
     while (at < text.size()) {
@@ -275,63 +263,6 @@ std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_v
         from = blank + 1;
     }
     return pos;
-}
-
-template <size_t N>
-std::optional<std::string_view> symbol_mark(std::string_view text, size_t at,
-                                            const std::array<std::string_view, N>& marks) {
-    for (std::string_view mark : marks)
-        if (text.substr(at).starts_with(mark)) return mark;
-    return std::nullopt;
-}
-
-ValueMark refused_at(std::string_view text, size_t at, size_t end) {
-    return ValueMark{ValueMark::Kind::Refused, skip_blanks(text, end), std::string(text.substr(at, end - at))};
-}
-
-// A number begins at `at`: a digit, or a point and a digit.
-bool number_at(std::string_view text, size_t at) {
-    return digit_at(text, at) || (at < text.size() && text[at] == '.' && digit_at(text, at + 1));
-}
-
-// The comparison or estimate words at `at` ("at least", "about"), as a refused mark.
-std::optional<ValueMark> refused_words(std::string_view text, size_t at, std::string_view word) {
-    for (std::string_view phrase : mark_phrases)
-        if (auto end = phrase_end(text, at, phrase)) return refused_at(text, at, *end);
-    const std::string lower = text::to_lower(word);
-    if (std::find(estimate_words.begin(), estimate_words.end(), lower) != estimate_words.end())
-        return refused_at(text, at, at + word.size());
-    return std::nullopt;
-}
-
-ValueMark read(std::string_view after_name, std::span<const std::string_view> carrier_words) {
-    const std::string_view text = after_name;
-    bool carried = false;
-    size_t at = skip_blanks(text, 0);
-    auto value_here = [&]() { return ValueMark{carried ? ValueMark::Kind::Carrier : ValueMark::Kind::None, at, {}}; };
-    while (at < text.size()) {
-        if (auto mark = symbol_mark(text, at, paired_marks)) return refused_at(text, at, at + mark->size());
-        if (auto sign = symbol_mark(text, at, signs)) {
-            // "-0.5" after a blank or a carrier begins the value; "N+5" and "N - 5" are sums.
-            const size_t next = at + sign->size();
-            if ((number_at(text, next) && at > 0) || carried) return value_here();
-            return refused_at(text, at, next);
-        }
-        if (auto mark = symbol_mark(text, at, single_marks)) return refused_at(text, at, at + mark->size());
-        if (text[at] == '=' || text[at] == ':') {
-            carried = true;
-            at = skip_blanks(text, at + 1);
-            continue;
-        }
-        const std::string_view word = word_at(text, at);
-        if (word.empty()) return value_here();
-        if (std::optional<ValueMark> mark = refused_words(text, at, word)) return *mark;
-        const std::string lower = text::to_lower(word);
-        if (std::find(carrier_words.begin(), carrier_words.end(), lower) == carrier_words.end()) return value_here();
-        carried = true;
-        at = skip_blanks(text, at + word.size());
-    }
-    return value_here();
 }
 
 // A mark written against the value, or made of words, counts only when the older rule knew a piece
@@ -393,10 +324,6 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
     if (mark.kind == ValueMark::Kind::Refused && words && !listed::knows_piece_of(mark.mark))
         return ValueMark{ValueMark::Kind::None, mark.mark_at, {}};
     return mark;
-}
-
-ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words) {
-    return listed::read(after_name, carrier_words);
 }
 
 std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {

@@ -166,13 +166,6 @@ bool is_magnitude_word(std::string_view word) {
     return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
 }
 
-bool is_one_value_word(std::string_view word) {
-    static constexpr std::string_view words[] = {
-        "to",     "or",    "and",  "about", "around", "roughly", "approx", "approximately", "circa", "ca",    "nearly",
-        "almost", "least", "most", "than",  "up",     "between", "less",   "more",          "over",  "under", "so"};
-    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
-}
-
 // What to write instead of a number with text after it that was not read: the number whole for a
 // magnitude, an exponent or a digit group; one value for a range, a bound or a second number; else
 // the value alone, in the input's unit when its meaning names one.
@@ -190,7 +183,6 @@ std::string unread_advice(const ProcedureInput& input, std::string_view unread, 
     for (char32_t c : text::code_points(unread))
         one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' ||
                     c == U'\u2013';
-    for (std::string_view word : words) one_value = one_value || is_one_value_word(word);
     if (one_value) return fmt::format("one value is needed for {}", input.symbol);
     if (const std::optional<std::string> own = input_unit_of(input))
         return fmt::format("write the value in {}, the unit of {}", *own, input.symbol);
@@ -772,6 +764,73 @@ size_t numbered_lines_length(std::string_view text) {
 
 std::optional<double> literal_number(std::string_view literal) { return parse_decimal_literal(literal); }
 
+bool is_number_literal(std::string_view literal) {
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x);
+}
+
+bool is_whole_number_literal(std::string_view literal) {
+    // 2^53: past it a double no longer holds every whole number, so the one written may be another.
+    constexpr double largest_exact_whole = 9007199254740992.0;
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x) && std::trunc(*x) == *x && std::fabs(*x) <= largest_exact_whole;
+}
+
+namespace {
+
+// Array levels along first items: a flat (or empty) list 1, a list of lists 2.
+size_t depth_along_first_items(const json::Value& list) {
+    size_t depth = 0;
+    for (const json::Value* level = &list; level->is_array(); level = &level->items().front()) {
+        ++depth;
+        if (level->items().empty()) break;
+    }
+    return depth;
+}
+
+bool numbers_within(double a, double b, double tolerance) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    return std::fabs(a - b) <= std::max({std::fabs(a), std::fabs(b), 1e-300}) * tolerance;
+}
+
+bool same_numbers(const json::Value& a, const json::Value& b, double tolerance) {
+    if (a.is_number() && b.is_number()) return numbers_within(a.as_double(), b.as_double(), tolerance);
+    if (!a.is_array() || !b.is_array() || a.items().size() != b.items().size()) return false;
+    for (size_t i = 0; i < a.items().size(); ++i)
+        if (!same_numbers(a.items()[i], b.items()[i], tolerance)) return false;
+    return true;
+}
+
+// A number literal, a list of numbers or a matrix in rows, as its numbers.
+std::optional<json::Value> numbers_written(std::string_view text) {
+    if (const std::optional<double> x = literal_number(text::trim(text))) return json::Value::number(*x);
+    if (std::optional<json::Value> list = number_list_of(text)) return list;
+    return number_rows_of(text);
+}
+
+}  // namespace
+
+bool literal_stands_for(std::string_view literal, double number, double tolerance, double scale, double offset) {
+    const std::optional<double> x = literal_number(literal);
+    return x && std::isfinite(*x) && numbers_within(*x * scale + offset, number, tolerance);
+}
+
+std::optional<NumberListShape> number_list_shape(std::string_view text) {
+    const std::optional<json::Value> list = number_list_of(text);
+    if (!list) return std::nullopt;
+    NumberListShape shape;
+    shape.items = list->items().size();
+    shape.finite = all_numbers_finite(*list);
+    shape.depth = depth_along_first_items(*list);
+    return shape;
+}
+
+bool write_same_numbers(std::string_view a, std::string_view b, double tolerance) {
+    const std::optional<json::Value> x = numbers_written(a);
+    const std::optional<json::Value> y = numbers_written(b);
+    return x && y && same_numbers(*x, *y, tolerance);
+}
+
 std::optional<ParsedUnit> unit_named_by(std::string_view text) {
     Result<ParsedUnit> parsed = parse_unit(text);
     if (!parsed.has_value()) return std::nullopt;
@@ -859,13 +918,7 @@ InputValue value_handed_on(const ProcedureInput& input, InputValue read) {
     if (input.type != "edges" && !std::holds_alternative<TypedInput>(coerce_input(input, read))) return read;
     std::optional<json::Value> list = number_list_of(*text);
     if (!list || !all_numbers_finite(*list)) return read;
-    // Along first items: a flat list is one level deep, a list of lists two.
-    size_t depth = 0;
-    for (const json::Value* level = &*list; level->is_array(); level = &level->items().front()) {
-        ++depth;
-        if (level->items().empty()) break;
-    }
-    if (depth != (input.type == "vector" ? 1u : 2u)) return read;
+    if (depth_along_first_items(*list) != (input.type == "vector" ? 1u : 2u)) return read;
     return InputValue::from_json(std::move(*list));
 }
 

@@ -31,19 +31,9 @@ std::optional<UnitReading> read_unit_after(const std::vector<QuestionToken>& tok
 // A text shorter than two characters gives "".
 std::string_view list_inner_text(std::string_view list);
 
-// How deep a list is nested, along first items: a flat (or empty) list 1, a list of lists 2; a
-// value that is no list 0.
-size_t list_depth(const json::Value& list);
-
 // The nesting an input of this type takes: a flat list for a "vector", a list of lists for a
 // "matrix" or "edges"; no list for any other type.
 bool takes_list_depth(std::string_view type, size_t depth);
-
-// Same shape and every pair of numbers finite and within a relative 1e-9.
-bool number_lists_equal(const json::Value& a, const json::Value& b);
-
-// Within a relative tolerance: |a - b| <= max(|a|, |b|, 1e-300) * tolerance, both finite.
-bool numbers_close(double a, double b, double tolerance);
 
 bool same_dimension(const Dimension& a, const Dimension& b);
 bool is_dimensionless(const Dimension& d);

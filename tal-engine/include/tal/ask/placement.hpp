@@ -16,11 +16,11 @@
 namespace tal::ask {
 
 // A list the question states: its first token, its text as written, for the one reader of a value's
-// text to read for the input it is placed in, and its shape (a JSON array of its numbers).
+// text to read for the input it is placed in, and how deep it nests (1 for a flat list).
 struct StatedList {
     size_t token = 0;
     std::string text;
-    InputValue value;
+    size_t depth = 0;
 };
 
 // Reads the whole token list (which may be empty) as the procedure. The model gives the unit kinds

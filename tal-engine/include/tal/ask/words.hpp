@@ -23,7 +23,6 @@ enum class TokenKind : uint8_t {
 struct QuestionToken {
     std::string text;          // as it stands after the character mapping; a tuple's rebuilt text
     std::string lower;         // full Unicode lower case; a tuple's rebuilt text unchanged
-    double value = 0.0;        // the number of a Number token, NaN for every other kind
     bool after_space = false;  // first token, or white space right before it
     TokenKind kind = TokenKind::Symbol;
     // The token and the white space before it as the user typed them, before the character

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -81,12 +80,6 @@ ValueMark read_value_mark(std::string_view after_name, Door door, ValueStart sta
 // The same for a choice input: its value begins where one of its choices is written ("map ≠
 // haldane" refuses "≠"); a word that is no choice stands in the way like any other.
 ValueMark read_choice_mark(std::string_view after_name, Door door, const ProcedureInput& input);
-
-// The older rule, with a door's own carrier words (lower case) beside "=" and ":": the marks it
-// knows (comparisons, estimates, "±", arithmetic) are refused and any other word begins the value.
-// Only for the planner's sentences, whose spelt numbers ("minus 2") it reads itself, until its set
-// step reads the table above; no other door calls it.
-ValueMark read_value_mark(std::string_view after_name, std::span<const std::string_view> carrier_words);
 
 // The mark a value's own text begins with ("~2", "about 2", "<1, 2, 3>", "- 5", "≲ 3"), with where
 // the value after it begins: whatever stands before the first number or list bracket. Nothing when

@@ -86,13 +86,41 @@ std::optional<ValueRefusal> number_out_of_range(std::string_view literal);
 std::optional<std::string> input_unit_of(const ProcedureInput& input);
 
 // What a door may ask of written numbers without reading a value for an input: where a value ends,
-// what kind of quantity it measures, whether two texts write the same numbers. The value an input
-// gets is read by read_value_text alone.
+// what kind of quantity it measures, how a written list nests, whether two texts write the same
+// numbers, whether a literal is a whole number. The value an input gets is read by read_value_text
+// alone, so none of these gives a number back.
 
-// The number a literal written alone stands for ("-5", "1e-3", ".5"), read as the reader reads a
-// number's digits; nothing for any other text. A door compares it with a documented number or tells
-// a whole number by it.
-std::optional<double> literal_number(std::string_view literal);
+// A literal written alone ("-5", "1e-3", ".5") that a double holds as written: no other text, and
+// no literal beyond the largest double or rounding to zero from a number that is not zero.
+bool is_number_literal(std::string_view literal);
+
+// A number literal that stands for a whole number no further from zero than 2^53, where a double
+// still holds every whole number ("12", "1e3"; not "1.5" or "1e300"). Whether the text itself writes
+// that number exactly ("3.00000000000000001" does not) is writes_whole_number's to say.
+bool is_whole_number_literal(std::string_view literal);
+
+// Whether a number literal, converted as a unit converts it (times `scale`, plus `offset`), stands
+// for `number` within a relative `tolerance`: how a documented question's text is matched with the
+// values documented for it. False for a text that is no number literal.
+bool literal_stands_for(std::string_view literal, double number, double tolerance, double scale = 1.0,
+                        double offset = 0.0);
+
+// How a list of numbers is written, by the grammar of number_list_of: array levels along first
+// items (a flat or empty list 1, a list of lists 2), the items of the outer list, and whether every
+// number is one a double holds ("[1e400]" holds one that is not).
+struct NumberListShape {
+    size_t depth = 0;
+    size_t items = 0;
+    bool finite = true;
+    bool operator==(const NumberListShape&) const = default;
+};
+std::optional<NumberListShape> number_list_shape(std::string_view text);
+
+// Whether two texts write the same numbers in the same shape, each pair within a relative
+// `tolerance`. Each text is a number literal, a list of numbers (number_list_of), or a matrix written
+// in rows (number_rows_of), tried in that order; false when either is none of them. A door matches a
+// documented form's fixed items with it.
+bool write_same_numbers(std::string_view a, std::string_view b, double tolerance);
 
 // The unit a text names when written after a number ("min", "mmol/L", "°C"): where a value written
 // with its unit ends, and the kind of quantity it measures. Nothing for a text that names no unit.
@@ -104,6 +132,13 @@ std::optional<ParsedUnit> unit_named_by(std::string_view text);
 // begin with two or more such lines.
 size_t numbered_lines_length(std::string_view text);
 
+// The entries below return the numbers written, for the reader itself and its tests; a door asks
+// the questions above instead.
+
+// The number a literal written alone stands for, read as the reader reads a number's digits;
+// nothing for any other text.
+std::optional<double> literal_number(std::string_view literal);
+
 // Most items in one array of a list of numbers, and most array levels.
 inline constexpr size_t max_number_list_items = 2000;
 inline constexpr size_t max_number_list_depth = 3;
@@ -111,8 +146,7 @@ inline constexpr size_t max_number_list_depth = 3;
 // A list of numbers, or of such lists (three levels at most), as JSON numbers written as typed: read
 // strictly as JSON first and by a lenient bracket grammar ("[1,2,3,]") second, a "(...)" text as
 // "[...]". Nothing for any other text, for a list with commas of two kinds ("[1,200, 850]") or an
-// empty item. A door hands a list the reader accepted on as these numbers, or compares a list's
-// shape and numbers with a documented one.
+// empty item.
 std::optional<json::Value> number_list_of(std::string_view text);
 
 // A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
