@@ -1063,10 +1063,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"2 in total: 'in total' after 2 is not read; write only the value of Km (Michaelis constant "
                      "(concentration))"}},
-        MeaningCase{"other_words_before_the_next_value",
-                    "with a Michaelis constant of 2 or a maximum rate of 10",
-                    {{"Vmax", F(10)}},
-                    {"2 or: 'or' after 2 is not read; write only the value of Km (Michaelis constant (concentration))"}},
+        MeaningCase{
+            "other_words_before_the_next_value",
+            "with a Michaelis constant of 2 or a maximum rate of 10",
+            {{"Vmax", F(10)}},
+            {"2 or: 'or' after 2 is not read; write only the value of Km (Michaelis constant (concentration))"}},
         MeaningCase{"magnitude_before_the_next_value",
                     "with a Michaelis constant of 2 thousand maximum rate 10",
                     {{"Vmax", F(10)}},
