@@ -35,6 +35,13 @@ TEST_P(AskRefusesUnreadableLists, NamesWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AskRefusesUnreadableLists,
     ::testing::Values(
+        // The meaning's value is refused on its own, never taken into the sequence before it or read.
+        RefusedCase{"sequence_then_a_meaning_with_a_mark",
+                    "k-mer counts of seq = ACGTACGT with a k-mer length of about 2", "NEEDS_INPUT",
+                    "'about' between k and 2 is not read"},
+        // Prose after a sequence that names no value stays the sequence's, for its reader to refuse.
+        RefusedCase{"sequence_then_prose", "k-mer counts of seq = ACGTACGT with a k-mer length of the sequence",
+                    "NEEDS_INPUT", "it needs: k"},
         RefusedCase{"thousands_in_a_list", "Shannon diversity: counts = [1,200, 850, 3,400, 75], base = e",
                     "NEEDS_INPUT",
                     "the list '[1,200, 850, 3,400, 75]' has commas of two kinds: '1,200' may be one number, written "
@@ -186,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Faith's phylogenetic diversity: tree = ((A:1,B:2):3,(C:4,D:5):6), taxa is\tA C\t",
                  R"x({"key": "bio_faith_pd", "inputs": {"tree": "((A:1,B:2):3,(C:4,D:5):6)", "taxa": "A C"}})x"},
         ReadCase{"choice_in_words_after_a_carrier", "Chao1: counts = [1, 1, 2, 3, 5, 8], form is bias corrected",
-                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"}),
+                 R"({"key": "bio_chao1", "inputs": {"counts": [1, 1, 2, 3, 5, 8], "form": "bias_corrected"}})"},
+        // A text ends where words lead on to the next input named by its meaning and a value.
+        ReadCase{"sequence_then_a_meaning", "k-mer counts of seq = ACGTACGT with a k-mer length of 2",
+                 R"({"key": "bio_kmer_counts", "inputs": {"seq": "ACGTACGT", "k": 2}})"},
+        ReadCase{"sequence_then_a_clause_and_a_meaning", "k-mer counts of seq = ACGTACGT, where the k-mer length is 2.",
+                 R"({"key": "bio_kmer_counts", "inputs": {"seq": "ACGTACGT", "k": 2}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The two Chao1 forms differ on these counts, so reading the choice is seen in the answer.

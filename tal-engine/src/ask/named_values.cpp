@@ -102,6 +102,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     if (end <= v) return std::nullopt;
     if (input.type == "choice") end = choice_value_end(p.tokens, input, v, end);
     end = before_marked_value(p, v, end, symbols);
+    end = before_next_meaning(p, input, v, end);
     // What stands after the value to the end of its phrase ("// best tree", "(the child)") is the
     // reader's to read with it, as a solve of the same text reads it, unless it is read as nothing.
     // Words alone after it are judged as after a number; a bracket or a sign among them ("(the

@@ -54,6 +54,9 @@ struct Placement {
 void check_following_sentence(Placement& placement);
 void place_named_values(Placement& placement);
 void place_meaning_values(Placement& placement);
+// Where a value written from `v` to `end` gives way to words that only lead to another input named
+// by its meaning ("seq = ACGT with a k-mer length of 2"): those words are no part of it.
+size_t before_next_meaning(const Placement& placement, const ProcedureInput& input, size_t v, size_t end);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);
 void place_numbers(Placement& placement);

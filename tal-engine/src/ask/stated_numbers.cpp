@@ -314,6 +314,36 @@ size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, s
 
 }  // namespace
 
+size_t before_next_meaning(const Placement& p, const ProcedureInput& input, size_t v, size_t end) {
+    const std::vector<MeaningName> names = meaning_names(p.procedure);
+    if (names.empty()) return end;
+    const std::span<const QuestionToken> tokens(p.tokens);
+    const std::vector<std::string> symbols = input_symbols(p.procedure);
+    // Only where the next input is named by its meaning, its carrier and what the meaning's own stage
+    // takes for a value: "x is the one" is prose a text may hold.
+    auto names_a_value_from = [&](size_t k) {
+        for (size_t j = k; j < end; ++j)
+            if (const std::optional<MeaningNamed> named = named_by_meaning_at(names, tokens, j))
+                return named->input != &input && named->value < tokens.size() &&
+                       writes_a_value(tokens, named->value,
+                                      meaning_value_end(p, names, *named->input, named->value, symbols));
+        return false;
+    };
+    text::BracketNesting nesting;
+    for (size_t k = v; k < end; ++k) {
+        if (k > v && nesting.depth() == 0 && leads_to_next_named(p, names, input, k, end) && names_a_value_from(k)) {
+            // The separator or the clause's own small words before them ("…, where the") are no
+            // part of the value either.
+            while (k - 1 > v && ((tokens[k - 1].kind == TokenKind::Symbol && symbol_in(tokens[k - 1].text, ",;")) ||
+                                 (tokens[k - 1].text == tokens[k - 1].lower && is_stop_word(tokens[k - 1].lower))))
+                --k;
+            return k;
+        }
+        nesting.read(tokens[k].text);
+    }
+    return end;
+}
+
 // "with a k-mer length of 2", "the Michaelis constant is 3": the text written after an input's
 // meaning and its carrier is that input's, found here and read whole by the one reader of a value's
 // text. What it refuses is refused with its reason, and no later stage takes a number out of it.
