@@ -116,14 +116,18 @@ inline const tal::json::Value& page_state(const std::string& page) {
 
 // The plan as the describing texts of its actions joined by " | ", " say: " and the reply; a
 // message as "error: " and the message.
-inline std::string outcome(std::string_view sentence, const std::string& page) {
-    PlanResult result = plan_sentence(sentence, page_state(page));
+inline std::string outcome(std::string_view sentence, const tal::json::Value& state) {
+    PlanResult result = plan_sentence(sentence, state);
     if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
     const auto& plan = std::get<Plan>(result);
     std::string text;
     for (const Action& action : plan.actions) text += (text.empty() ? "" : " | ") + describe_action(action);
     if (plan.say) text += " say: " + *plan.say;
     return text;
+}
+
+inline std::string outcome(std::string_view sentence, const std::string& page) {
+    return outcome(sentence, page_state(page));
 }
 
 }  // namespace talvio::planner_test

@@ -79,20 +79,7 @@ Value report(std::string_view fixture, std::string_view changes = "{}") {
 
 std::string help() { return std::string(talvio::intent::help_text()); }
 
-// The plan as text: the describing texts joined by " | ", then " say: " and the reply when there is one;
-// a message as "error: " and the message.
-std::string outcome(std::string_view sentence, const Value& state) {
-    talvio::PlanResult result = talvio::plan_sentence(sentence, state);
-    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
-    const auto& plan = std::get<talvio::Plan>(result);
-    std::string text;
-    for (size_t i = 0; i < plan.actions.size(); ++i) {
-        if (i > 0) text += " | ";
-        text += talvio::describe_action(plan.actions[i]);
-    }
-    if (plan.say) text += " say: " + *plan.say;
-    return text;
-}
+using talvio::planner_test::outcome;
 
 struct PlanCase {
     const char* name;

@@ -35,19 +35,7 @@ const Value& page(const std::string& name) {
     return made.emplace(name, talvio::planner_test::ReportedApp().open(key, values).report()).first->second;
 }
 
-// The reply said, or the describing texts of the actions planned, or the message.
-std::string outcome(std::string_view sentence, const Value& state) {
-    talvio::PlanResult result = talvio::plan_sentence(sentence, state);
-    if (auto* message = std::get_if<std::string>(&result)) return "error: " + *message;
-    const auto& plan = std::get<talvio::Plan>(result);
-    std::string text;
-    for (size_t i = 0; i < plan.actions.size(); ++i) {
-        if (i > 0) text += " | ";
-        text += talvio::describe_action(plan.actions[i]);
-    }
-    if (plan.say) text += " say: " + *plan.say;
-    return text;
-}
+using talvio::planner_test::outcome;
 
 struct ValueCase {
     const char* name;
