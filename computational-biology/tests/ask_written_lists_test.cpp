@@ -39,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"sequence_then_a_meaning_with_a_mark",
                     "k-mer counts of seq = ACGTACGT with a k-mer length of about 2", "NEEDS_INPUT",
                     "'about' between k and 2 is not read"},
+        RefusedCase{"number_then_a_meaning_with_words_after",
+                    "Time to conversion: S0 = 10, Vmax = 1, X = 0.5 and the "
+                    "Michaelis constant is 2 in thousands",
+                    "NEEDS_INPUT", "'in thousands' after 2 is not read"},
         // Prose after a sequence that names no value stays the sequence's, for its reader to refuse.
         RefusedCase{"sequence_then_prose", "k-mer counts of seq = ACGTACGT with a k-mer length of the sequence",
                     "NEEDS_INPUT", "it needs: k"},
@@ -197,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A text ends where words lead on to the next input named by its meaning and a value.
         ReadCase{"sequence_then_a_meaning", "k-mer counts of seq = ACGTACGT with a k-mer length of 2",
                  R"({"key": "bio_kmer_counts", "inputs": {"seq": "ACGTACGT", "k": 2}})"},
+        ReadCase{"number_then_a_meaning",
+                 "Time to conversion: S0 = 10, Vmax = 1, X = 0.5 and the Michaelis constant is 2",
+                 R"({"key": "bio_michaelis_menten_time", "inputs": {"S0": 10, "Vmax": 1, "X": 0.5, "Km": 2}})"},
         ReadCase{"sequence_then_a_clause_and_a_meaning", "k-mer counts of seq = ACGTACGT, where the k-mer length is 2.",
                  R"({"key": "bio_kmer_counts", "inputs": {"seq": "ACGTACGT", "k": 2}})"}),
     [](const auto& info) { return std::string(info.param.name); });

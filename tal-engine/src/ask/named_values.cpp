@@ -238,6 +238,8 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     NumberPhrase phrase = value_phrase(tokens, v, symbols, !takes_number(input));
     if (const size_t cut = before_marked_value(p, v, phrase.end, symbols); cut < phrase.end)
         phrase = NumberPhrase{cut, false};
+    if (const size_t cut = before_next_meaning(p, input, v, phrase.end); cut < phrase.end)
+        phrase = NumberPhrase{cut, false};
     // A list's comment after its ";" is the list's to be refused with, as solving that text refuses it.
     if (const size_t past = past_comment_after(p, input, phrase.end, symbols);
         past > phrase.end && tokens[v].kind == TokenKind::List)
