@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "action/action.hpp"
-#include "tal/engine/solve_json.hpp"
+#include "tal/engine/request_limits.hpp"
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
