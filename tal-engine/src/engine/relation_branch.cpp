@@ -142,15 +142,19 @@ SolveOutcome error_outcome(const Relation& relation, const Model& model, const R
     return outcome;
 }
 
-}  // namespace
 
-SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key, const InputList& inputs,
-                            const std::optional<std::string>& target_name) {
-    std::string quantities = quantity_list_text(relation, model);
-    Variables known;
-    std::vector<std::string> known_symbols;
+// The quantities known before the solve: the inputs given, then the defaults of the others.
+struct KnownQuantities {
+    Variables values;
+    std::vector<std::string> symbols;  // in the order they became known
     DisplayTexts display;
+};
 
+// Each input as the relation's quantity it names, converted to SI; the refusal of the first that
+// names none, is not read, or is in a unit of another kind.
+std::optional<SolveOutcome> read_given_quantities(const Model& model, const Relation& relation, std::string_view key,
+                                                  const InputList& inputs, const std::string& quantities,
+                                                  KnownQuantities& known) {
     for (const auto& [name, value] : inputs) {
         auto symbol_name = resolve_quantity_name(relation, model, name);
         if (!symbol_name)
@@ -169,37 +173,36 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
             return blank_outcome(OutcomeCode::InvalidInput,
                                  fmt::format(msg::wrong_unit, name, words(symbol->kind), unit_kind.unit,
                                              clip_for_message(quantity->unit)));
-        if (!known.contains(*symbol_name)) known_symbols.push_back(*symbol_name);
-        store_number(known, *symbol_name, quantity_to_si(quantity->number, *unit, unit_kind.difference));
-        display.insert_or_assign(*symbol_name,
-                                 fmt::format("{} {}", format_significant(6, quantity->number), quantity->unit));
+        if (!known.values.contains(*symbol_name)) known.symbols.push_back(*symbol_name);
+        store_number(known.values, *symbol_name, quantity_to_si(quantity->number, *unit, unit_kind.difference));
+        known.display.insert_or_assign(*symbol_name,
+                                       fmt::format("{} {}", format_significant(6, quantity->number), quantity->unit));
     }
+    return std::nullopt;
+}
 
-    std::optional<std::string> target;
-    if (target_name) {
-        target = resolve_quantity_name(relation, model, *target_name);
-        if (!target)
-            return blank_outcome(OutcomeCode::InvalidInput,
-                                 fmt::format(msg::not_a_target, clip_for_message(*target_name), key, quantities));
-        if (known.contains(*target))
-            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::given_and_target, *target));
-    }
-
-    std::vector<std::string> assumptions = relation.assumptions;
+// The default of each quantity neither given nor asked for, with the assumption it stands on.
+void add_defaults(const Relation& relation, const std::optional<std::string>& target, KnownQuantities& known,
+                  std::vector<std::string>& assumptions) {
     for (const RelationSymbol& s : relation.symbols) {
-        if (known.contains(s.name) || (target && *target == s.name) || !s.default_value) continue;
+        if (known.values.contains(s.name) || (target && *target == s.name) || !s.default_value) continue;
         auto unit = parse_unit(s.default_value->unit);
         if (!unit) continue;
-        known_symbols.push_back(s.name);
-        store_number(known, s.name, quantity_to_si(s.default_value->value, *unit, false));
-        display.insert_or_assign(s.name, fmt::format("default: {}", s.default_value->assumption.value_or("")));
+        known.symbols.push_back(s.name);
+        store_number(known.values, s.name, quantity_to_si(s.default_value->value, *unit, false));
+        known.display.insert_or_assign(s.name, fmt::format("default: {}", s.default_value->assumption.value_or("")));
         assumptions.push_back(s.default_value->assumption ? *s.default_value->assumption
                                                           : fmt::format("default {}", s.name));
     }
+}
 
+// The target when none was named (the one unknown, else the relation's left side), or the outcome
+// that asks for what is missing.
+std::optional<SolveOutcome> choose_target(const Model& model, const Relation& relation, std::string_view key,
+                                          const KnownQuantities& known, std::optional<std::string>& target) {
     std::vector<std::string> unknowns;
     for (const RelationSymbol& s : relation.symbols)
-        if (!known.contains(s.name)) unknowns.push_back(s.name);
+        if (!known.values.contains(s.name)) unknowns.push_back(s.name);
     if (unknowns.empty()) return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::all_given, key));
     if (!target) {
         if (unknowns.size() == 1) target = unknowns.front();
@@ -208,70 +211,104 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
     std::vector<std::string> missing;
     for (const std::string& u : unknowns)
         if (!target || u != *target) missing.push_back(describe_missing_quantity(relation, model, u));
-    if (!missing.empty()) {
-        auto examples = example_inputs(relation, model, target ? *target : relation.lhs);
-        return blank_outcome(OutcomeCode::NeedsInput, fmt::format(msg::needs, key, fmt::join(missing, ", "),
-                                                                  py::quote_text(key), fmt::join(examples, ", ")));
+    if (missing.empty()) return std::nullopt;
+    auto examples = example_inputs(relation, model, target ? *target : relation.lhs);
+    return blank_outcome(OutcomeCode::NeedsInput, fmt::format(msg::needs, key, fmt::join(missing, ", "),
+                                                              py::quote_text(key), fmt::join(examples, ", ")));
+}
+
+// A value that passed its residual check but keeps fewer than five digits: out of scope, giving the
+// digits that survive, or none.
+SolveOutcome few_digits_outcome(const Relation& relation, const Candidate& candidate, double relative_error,
+                                const std::string& target, const std::string& target_description,
+                                const std::string& target_unit, SiList si) {
+    double digits = std::fmax(0.0, std::floor(-std::log10(relative_error)));
+    std::string message;
+    if (digits >= 2.0) {
+        auto n = static_cast<unsigned>(digits);
+        message = fmt::format(msg::few_digits, relation.name, n, target_description, target, target_description,
+                              format_significant(n, candidate.x), unit_suffix(target_unit));
+    } else {
+        message = fmt::format(msg::no_digits, relation.name, target_description, target);
+    }
+    SolveOutcome outcome = blank_outcome(OutcomeCode::OutOfScope, std::move(message));
+    outcome.solved_for = target;
+    outcome.si = std::move(si);
+    return outcome;
+}
+
+// The answer of a solve: the value when it passed its checks, else an internal error, with the
+// relation's situation among the assumptions.
+SolveOutcome relation_answer(const Model& model, const Relation& relation, const KnownQuantities& known,
+                             const std::string& target, const RelationSymbol& target_symbol, double value, bool solved,
+                             SiList si, std::vector<std::string> assumptions) {
+    if (!relation.requires_.empty()) {
+        std::vector<std::string> situation;
+        for (const std::string& r : relation.requires_) situation.push_back(words(r));
+        assumptions.push_back(fmt::format(msg::situation, fmt::join(situation, ", ")));
+    }
+    SolveOutcome outcome;
+    outcome.outcome = solved ? OutcomeCode::Solved : OutcomeCode::InternalError;
+    if (solved) outcome.value = value;
+    outcome.si = std::move(si);
+    outcome.phrase = description(target_symbol);
+    outcome.assumptions = std::move(assumptions);
+    outcome.name = relation.name;
+    outcome.equation = relation.equation;
+    outcome.outputs = relation_output_rows(relation, model, known.symbols, known.values, known.display);
+    outcome.unit = kind_unit(model, target_symbol.kind);
+    outcome.solved_for = target;
+    outcome.target = target;
+    return outcome;
+}
+
+}  // namespace
+
+SolveOutcome solve_relation(const Model& model, const Relation& relation, std::string_view key, const InputList& inputs,
+                            const std::optional<std::string>& target_name) {
+    std::string quantities = quantity_list_text(relation, model);
+    KnownQuantities known;
+    if (auto refused = read_given_quantities(model, relation, key, inputs, quantities, known)) return *refused;
+
+    std::optional<std::string> target;
+    if (target_name) {
+        target = resolve_quantity_name(relation, model, *target_name);
+        if (!target)
+            return blank_outcome(OutcomeCode::InvalidInput,
+                                 fmt::format(msg::not_a_target, clip_for_message(*target_name), key, quantities));
+        if (known.values.contains(*target))
+            return blank_outcome(OutcomeCode::InvalidInput, fmt::format(msg::given_and_target, *target));
     }
 
+    std::vector<std::string> assumptions = relation.assumptions;
+    add_defaults(relation, target, known, assumptions);
+    if (auto asked = choose_target(model, relation, key, known, target)) return *asked;
+
     SiList si;
-    for (const std::string& s : known_symbols) si.emplace_back(s, known.find(s)->second);
+    for (const std::string& s : known.symbols) si.emplace_back(s, known.values.find(s)->second);
     const RelationSymbol* target_symbol = find_symbol(relation, *target);
     if (target_symbol == nullptr) return internal_error_outcome();
 
-    TargetSolution solution = solve_relation_target(relation, *target, known);
+    TargetSolution solution = solve_relation_target(relation, *target, known.values);
     if (auto* error = std::get_if<RelationSolveError>(&solution))
-        return error_outcome(relation, model, *error, display, *target, si);
+        return error_outcome(relation, model, *error, known.display, *target, si);
     Candidate candidate = std::get<Candidate>(solution);
-    Variables with_target = known;
+    Variables with_target = known.values;
     store_number(with_target, *target, candidate.x);
     auto residual = relation_residual(relation, with_target);
     if (!residual) {
         RelationSolveError error;
         error.kind = RelationSolveErrorKind::NoRealValue;
         error.symbol = *target;
-        return error_outcome(relation, model, error, display, *target, si);
+        return error_outcome(relation, model, error, known.display, *target, si);
     }
     bool passed = residual->r <= 4.0 * residual->t || residual->r <= 1e-9;
     double relative_error = candidate.x == 0.0 ? 0.0 : candidate.e / std::fabs(candidate.x);
-    std::string target_unit = kind_unit(model, target_symbol->kind);
-    std::string target_description = description(*target_symbol);
-
-    if (passed && relation.dimensions_consistent && relative_error > 1e-5) {
-        double digits = std::fmax(0.0, std::floor(-std::log10(relative_error)));
-        std::string message;
-        if (digits >= 2.0) {
-            auto n = static_cast<unsigned>(digits);
-            message = fmt::format(msg::few_digits, relation.name, n, target_description, *target, target_description,
-                                  format_significant(n, candidate.x), unit_suffix(target_unit));
-        } else {
-            message = fmt::format(msg::no_digits, relation.name, target_description, *target);
-        }
-        SolveOutcome outcome = blank_outcome(OutcomeCode::OutOfScope, std::move(message));
-        outcome.solved_for = *target;
-        outcome.si = std::move(si);
-        return outcome;
-    }
-
-    if (!relation.requires_.empty()) {
-        std::vector<std::string> situation;
-        for (const std::string& r : relation.requires_) situation.push_back(words(r));
-        assumptions.push_back(fmt::format(msg::situation, fmt::join(situation, ", ")));
-    }
-    bool solved = passed && relation.dimensions_consistent;
-    SolveOutcome outcome;
-    outcome.outcome = solved ? OutcomeCode::Solved : OutcomeCode::InternalError;
-    if (solved) outcome.value = candidate.x;
-    outcome.si = std::move(si);
-    outcome.phrase = target_description;
-    outcome.assumptions = std::move(assumptions);
-    outcome.name = relation.name;
-    outcome.equation = relation.equation;
-    outcome.outputs = relation_output_rows(relation, model, known_symbols, known, display);
-    outcome.unit = target_unit;
-    outcome.solved_for = *target;
-    outcome.target = *target;
-    return outcome;
+    if (passed && relation.dimensions_consistent && relative_error > 1e-5)
+        return few_digits_outcome(relation, candidate, relative_error, *target, description(*target_symbol),
+                                  kind_unit(model, target_symbol->kind), std::move(si));
+    return relation_answer(model, relation, known, *target, *target_symbol, candidate.x,
+                           passed && relation.dimensions_consistent, std::move(si), std::move(assumptions));
 }
 
 std::optional<std::string> resolve_quantity_name(const Relation& relation, const Model& model, std::string_view name) {
