@@ -270,6 +270,71 @@ void Process::close_all() {
     close_fd(m_err);
 }
 
+namespace {
+
+// Each standard stream of the child: the child's end of its pipe, /dev/null, or a file.
+void add_stdio_actions(posix_spawn_file_actions_t& actions, const ProcessOptions& options, const Stdio (&modes)[3],
+                       const int (&pipes)[3][2]) {
+    const std::string* files[3] = {&options.in_file, &options.out_file, &options.err_file};
+    for (int i = 0; i < 3; ++i) {
+        if (modes[i] == Stdio::Pipe) {
+            int child_end = i == 0 ? pipes[i][0] : pipes[i][1];
+            posix_spawn_file_actions_adddup2(&actions, child_end, i);
+        } else if (modes[i] == Stdio::Null) {
+            posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
+        } else if (modes[i] == Stdio::File) {
+            posix_spawn_file_actions_addopen(&actions, i, files[i]->c_str(),
+                                             i == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        }
+    }
+    // After the files, so that their names keep meaning what they meant to the caller.
+    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+}
+
+// The program ignores SIGPIPE and may block signals in threads; a child starts with neither, in its
+// own session or process group when asked.
+void set_child_signals_and_group(posix_spawnattr_t& attr, const ProcessOptions& options) {
+    sigset_t no_signals, default_signals;
+    sigemptyset(&no_signals);
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &no_signals);
+    posix_spawnattr_setsigdefault(&attr, &default_signals);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.new_session) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else if (options.own_group) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
+}
+
+// The child's environment, ended by a null entry: the one given or the program's own, with the
+// children's temporary folder in place of TMPDIR and XDG_RUNTIME_DIR when asked. The entries point
+// into `temp_entries`, which must outlive the start.
+std::vector<char*> child_environment(const ProcessOptions& options, std::string (&temp_entries)[2]) {
+    std::vector<char*> env;
+    if (options.environment) {
+        env.reserve(options.environment->size() + 1);
+        for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
+    } else {
+        for (char** e = environ; e && *e; ++e) env.push_back(*e);
+    }
+    const std::string temp = options.temp_folder ? children_temp_folder() : std::string();
+    if (!temp.empty()) {
+        std::erase_if(
+            env, [](const char* e) { return names_variable(e, "TMPDIR") || names_variable(e, "XDG_RUNTIME_DIR"); });
+        temp_entries[0] = "TMPDIR=" + temp;
+        temp_entries[1] = "XDG_RUNTIME_DIR=" + temp;
+        for (std::string& e : temp_entries) env.push_back(e.data());
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
+}  // namespace
+
 Result<Process> Process::start(const std::vector<std::string>& argv, const ProcessOptions& options) {
     if (argv.empty()) return PyError{ErrorKind::Other, "cannot start a program: empty argument vector"};
     std::string failure = "cannot start " + argv[0];
@@ -291,59 +356,17 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string* files[3] = {&options.in_file, &options.out_file, &options.err_file};
-    for (int i = 0; i < 3; ++i) {
-        if (modes[i] == Stdio::Pipe) {
-            int child_end = i == 0 ? pipes[i][0] : pipes[i][1];
-            posix_spawn_file_actions_adddup2(&actions, child_end, i);
-        } else if (modes[i] == Stdio::Null) {
-            posix_spawn_file_actions_addopen(&actions, i, "/dev/null", i == 0 ? O_RDONLY : O_WRONLY, 0);
-        } else if (modes[i] == Stdio::File) {
-            posix_spawn_file_actions_addopen(&actions, i, files[i]->c_str(),
-                                             i == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        }
-    }
-    // After the files, so that their names keep meaning what they meant to the caller.
-    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
-    // The program ignores SIGPIPE and may block signals in threads; a child starts with neither.
+    add_stdio_actions(actions, options, modes, pipes);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t no_signals, default_signals;
-    sigemptyset(&no_signals);
-    sigemptyset(&default_signals);
-    sigaddset(&default_signals, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &no_signals);
-    posix_spawnattr_setsigdefault(&attr, &default_signals);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.new_session) {
-        flags |= POSIX_SPAWN_SETSID;
-    } else if (options.own_group) {
-        posix_spawnattr_setpgroup(&attr, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attr, flags);
+    set_child_signals_and_group(attr, options);
 
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    std::vector<char*> env;
-    if (options.environment) {
-        env.reserve(options.environment->size() + 1);
-        for (const std::string& e : *options.environment) env.push_back(const_cast<char*>(e.c_str()));
-    } else {
-        for (char** e = environ; e && *e; ++e) env.push_back(*e);
-    }
-    const std::string temp = options.temp_folder ? children_temp_folder() : std::string();
     std::string temp_entries[2];
-    if (!temp.empty()) {
-        std::erase_if(
-            env, [](const char* e) { return names_variable(e, "TMPDIR") || names_variable(e, "XDG_RUNTIME_DIR"); });
-        temp_entries[0] = "TMPDIR=" + temp;
-        temp_entries[1] = "XDG_RUNTIME_DIR=" + temp;
-        for (std::string& e : temp_entries) env.push_back(e.data());
-    }
-    env.push_back(nullptr);
+    std::vector<char*> env = child_environment(options, temp_entries);
 
     pid_t pid = -1;
     const bool group = options.own_group || options.new_session;
