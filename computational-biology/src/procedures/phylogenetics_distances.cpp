@@ -235,13 +235,92 @@ ValueResult compute_bio_upgma(PyValue D, PyValue /*option*/) {
 // Neighbour joining (Saitou and Nei): the total tree length and each taxon's terminal branch.
 // Negative branch lengths stay as computed.
 
+namespace {
+
+// The distances of a joining between its nodes: the taxa first, then each node a join adds.
+struct NjTable {
+    size_t nodes = 0;
+    std::vector<double> cells;
+    double& at(size_t a, size_t b) { return cells[a * nodes + b]; }
+};
+
+// The join criterion of one pair of active nodes.
+struct Criterion {
+    size_t a, b;
+    double q;
+};
+
+// Each active node's sum of distances to the other active nodes.
+tal::PyResult<std::vector<double>> row_sums(NjTable& t, const std::vector<size_t>& active, const NjRules& rules) {
+    std::vector<double> R(t.nodes, 0.0);
+    for (size_t a : active) {
+        std::vector<double> row;
+        for (size_t k : active)
+            if (k != a) row.push_back(t.at(a, k));
+        if (rules.plain_sums) {
+            for (double x : row) R[a] += x;
+        } else {
+            R[a] = TRY(runtime_sum(row));
+        }
+    }
+    return R;
+}
+
+// Q of every pair of active nodes, in the order the pairs are scanned.
+std::vector<Criterion> join_criteria(NjTable& t, const std::vector<size_t>& active, const std::vector<double>& R) {
+    const size_t r = active.size();
+    std::vector<Criterion> Q;
+    for (size_t p = 0; p < r; ++p)
+        for (size_t s = p + 1; s < r; ++s) {
+            size_t a = active[p], b = active[s];
+            Q.push_back({a, b, (static_cast<double>(r - 2) * t.at(a, b) - R[a]) - R[b]});
+        }
+    return Q;
+}
+
+// The first pair scanned below the best so far by more than the margin.
+std::optional<std::pair<size_t, size_t>> chosen_pair(const std::vector<Criterion>& Q, double margin) {
+    std::optional<std::pair<size_t, size_t>> chosen;
+    double chosen_q = std::numeric_limits<double>::infinity();
+    for (const Criterion& c : Q)
+        if (c.q < chosen_q - margin) {
+            chosen = std::pair{c.a, c.b};
+            chosen_q = c.q;
+        }
+    return chosen;
+}
+
+// Whether every pair at the minimum (within the tolerance) gives the same tree as the chosen one:
+// the pair itself, or with four nodes left the other two, whose join is the same split.
+bool join_is_unique(const std::vector<Criterion>& Q, const std::vector<size_t>& active, std::pair<size_t, size_t> chosen,
+                    double qmin, double tolerance) {
+    const auto [i, j] = chosen;
+    std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
+    if (active.size() == 4) {
+        std::vector<size_t> others;
+        for (size_t k : active)
+            if (k != i && k != j) others.push_back(k);
+        allowed.emplace_back(others[0], others[1]);
+    }
+    bool unique = true;
+    for (const Criterion& c : Q) {
+        if (!(std::abs(c.q - qmin) <= tolerance)) continue;
+        bool listed = false;
+        for (const auto& pair : allowed) listed = listed || pair == std::pair{c.a, c.b};
+        unique = unique && listed;
+    }
+    return unique;
+}
+
+}  // namespace
+
 tal::PyResult<NeighbourJoining> neighbour_joining(const DistanceMatrix& matrix, const NjRules& rules) {
     const double margin = rules.margin;
     const size_t n = matrix.size();
     if (n < 3) return fail_error(too_large);
     const size_t nodes = 2 * n;
-    std::vector<double> table(nodes * nodes, 0.0);
-    auto at = [&](size_t a, size_t b) -> double& { return table[a * nodes + b]; };
+    NjTable table{nodes, std::vector<double>(nodes * nodes, 0.0)};
+    auto at = [&](size_t a, size_t b) -> double& { return table.at(a, b); };
     std::vector<double> initial;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j)
@@ -270,57 +349,17 @@ tal::PyResult<NeighbourJoining> neighbour_joining(const DistanceMatrix& matrix, 
                 return out;
             }
         }
-        std::vector<double> R(nodes, 0.0);
-        for (size_t a : active) {
-            std::vector<double> row;
-            for (size_t k : active)
-                if (k != a) row.push_back(at(a, k));
-            if (rules.plain_sums) {
-                for (double x : row) R[a] += x;
-            } else {
-                R[a] = TRY(runtime_sum(row));
-            }
-        }
-        struct Criterion {
-            size_t a, b;
-            double q;
-        };
-        std::vector<Criterion> Q;
-        for (size_t p = 0; p < r; ++p)
-            for (size_t s = p + 1; s < r; ++s) {
-                size_t a = active[p], b = active[s];
-                Q.push_back({a, b, (static_cast<double>(r - 2) * at(a, b) - R[a]) - R[b]});
-            }
+        const std::vector<double> R = TRY(row_sums(table, active, rules));
+        const std::vector<Criterion> Q = join_criteria(table, active, R);
         std::vector<double> values;
         for (const Criterion& c : Q) values.push_back(c.q);
         const double qmin = first_minimum(values);
         if (std::isnan(qmin)) return fail_error(too_large);
-        // The first pair scanned below the best so far by more than the margin.
-        std::optional<std::pair<size_t, size_t>> chosen;
-        double chosen_q = std::numeric_limits<double>::infinity();
-        for (const Criterion& c : Q)
-            if (c.q < chosen_q - margin) {
-                chosen = std::pair{c.a, c.b};
-                chosen_q = c.q;
-            }
+        const std::optional<std::pair<size_t, size_t>> chosen = chosen_pair(Q, margin);
         if (!chosen) return fail_error(too_large);
         const auto [i, j] = *chosen;
-        std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
-        if (r == 4) {
-            std::vector<size_t> others;
-            for (size_t k : active)
-                if (k != i && k != j) others.push_back(k);
-            allowed.emplace_back(others[0], others[1]);
-        }
         const double tolerance = (1e-12 * scale) * static_cast<double>(r);
-        bool unique = true;
-        for (const Criterion& c : Q) {
-            if (!(std::abs(c.q - qmin) <= tolerance)) continue;
-            bool listed = false;
-            for (const auto& pair : allowed) listed = listed || pair == std::pair{c.a, c.b};
-            unique = unique && listed;
-        }
-        if (r != 3 && !unique) return fail_error(msg::nj_tie);
+        if (r != 3 && !join_is_unique(Q, active, *chosen, qmin, tolerance)) return fail_error(msg::nj_tie);
         const double dij = at(i, j);
         const double li = dij / 2 + (R[i] - R[j]) / static_cast<double>(2 * (r - 2));
         const double lj = dij - li;
