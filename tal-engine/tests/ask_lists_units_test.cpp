@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/value_numbers.hpp"
 #include "tal/json.hpp"
 
 namespace {
@@ -34,12 +35,13 @@ TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
         EXPECT_EQ(unit->text, *c.unit) << c.text;
         EXPECT_EQ(unit->tokens, c.tokens) << c.text;
     }
-    auto celsius = read_unit_after(tokenize_question("37 °C"), 0);
+    // The door learns where the unit ends and what it measures; its scale and offset stay the reader's.
+    auto celsius = tal::unit_named_by(read_unit_after(tokenize_question("37 °C"), 0).value().text);
     ASSERT_TRUE(celsius);
-    EXPECT_DOUBLE_EQ(celsius->unit.offset, 273.15);
-    auto minutes = read_unit_after(tokenize_question("2 min"), 0);
+    EXPECT_DOUBLE_EQ(celsius->offset, 273.15);
+    auto minutes = tal::unit_named_by(read_unit_after(tokenize_question("2 min"), 0).value().text);
     ASSERT_TRUE(minutes);
-    EXPECT_DOUBLE_EQ(minutes->unit.scale, 60.0);
+    EXPECT_DOUBLE_EQ(minutes->scale, 60.0);
 }
 
 TEST(ParseNumberList, ReadsStrictAndLenientLists) {

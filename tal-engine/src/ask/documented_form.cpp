@@ -58,21 +58,19 @@ std::optional<SlotReading> formula_number_reading(const std::vector<QuestionToke
     if (kind == model.kinds.end()) return std::nullopt;
     const json::Value* si = si_number(documented);
     if (si == nullptr) return std::nullopt;
-    double scale = 1.0;
-    double offset = 0.0;
-    std::string unit_text;
     std::optional<UnitReading> unit = read_unit_after(tokens, i);
-    if (unit && same_dimension(unit->unit.dimension, kind->second.dim)) {
-        // As quantity_to_si converts it: a difference of temperatures takes no offset.
-        scale = unit->unit.scale;
-        offset = kind->second.difference ? 0.0 : unit->unit.offset;
-        unit_text = unit->text;
-    } else if (!is_dimensionless(kind->second.dim)) {
-        return std::nullopt;
-    }
+    if (unit && !same_dimension(unit->dimension, kind->second.dim)) unit.reset();
+    if (!unit && !is_dimensionless(kind->second.dim)) return std::nullopt;
+    // As quantity_to_si converts it: a difference of temperatures takes no offset.
+    auto stands_for = [&](double si_number) {
+        return unit ? literal_in_unit_stands_for(tokens[i].text, unit->text, si_number, close_tolerance,
+                                                 !kind->second.difference)
+                    : close(tokens[i], si_number);
+    };
+    const std::string unit_text = unit ? unit->text : std::string();
     const double s = si->as_double();
-    if (close(tokens[i], s, scale, offset)) return NumberAndUnit{unit_text, false};
-    if (close(tokens[i], -s, scale, offset)) return NumberAndUnit{unit_text, true};
+    if (stands_for(s)) return NumberAndUnit{unit_text, false};
+    if (stands_for(-s)) return NumberAndUnit{unit_text, true};
     return std::nullopt;
 }
 
@@ -91,7 +89,8 @@ std::optional<SlotReading> number_reading(const std::vector<QuestionToken>& toke
         if (close(token, v)) return PlainNumber{integer_slot(documented, input)};
         if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && close(token, v, 0.01)) return Percent{};
         std::optional<UnitReading> unit = read_unit_after(tokens, i);
-        if (unit && close(token, v, unit->unit.scale, unit->unit.offset)) return ConvertedNumber{unit->text};
+        if (unit && literal_in_unit_stands_for(token.text, unit->text, v, close_tolerance))
+            return ConvertedNumber{unit->text};
         return std::nullopt;
     }
     if (documented.is_string()) {

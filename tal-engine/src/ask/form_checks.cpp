@@ -74,13 +74,11 @@ bool checked_value_holds(const InputValue& value, const CheckContext& context, s
     if (si == nullptr || !si->is_number()) return false;
     std::vector<QuestionToken> tokens = tokenize_question(std::get<std::string>(value.value));
     if (tokens.empty() || tokens.front().kind != TokenKind::Number) return false;
-    double scale = 1.0;
-    double offset = 0.0;
-    if (auto unit = read_unit_after(tokens, 0)) {
-        scale = unit->unit.scale;
-        offset = kind->second.difference ? 0.0 : unit->unit.offset;
-    }
-    return literal_stands_for(tokens.front().text, si->as_double(), documented_tolerance, scale, offset);
+    // As quantity_to_si converts it: a difference of temperatures takes no offset.
+    if (auto unit = read_unit_after(tokens, 0))
+        return literal_in_unit_stands_for(tokens.front().text, unit->text, si->as_double(), documented_tolerance,
+                                          !kind->second.difference);
+    return literal_stands_for(tokens.front().text, si->as_double(), documented_tolerance);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::optional<UnitReading> read_unit_after(const std::vector<QuestionToken>& tok
         if (!may_join_unit(token, k)) break;
         text += token.text;
         if (ends_unfinished(text)) continue;
-        if (std::optional<ParsedUnit> unit = unit_named_by(text)) best = UnitReading{text, k, *unit};
+        if (std::optional<Dimension> kind = unit_kind_named_by(text)) best = UnitReading{text, k, *kind};
     }
     return best;
 }

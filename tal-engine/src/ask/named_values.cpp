@@ -156,7 +156,7 @@ bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
                      (*unit == text::to_lower(*unit) && normalize_word(token.lower) == normalize_word(*unit))))
             return true;
     }
-    return unit_named_by(token.text).has_value();
+    return unit_kind_named_by(token.text).has_value();
 }
 
 // Where a value's phrase runs into the next "symbol =" with no separator, the words between are
@@ -477,13 +477,6 @@ bool refuse_numbered_lines(Placement& p, const ProcedureInput& input, size_t i, 
 }
 
 }  // namespace
-
-bool is_magnitude_word(std::string_view word) {
-    static constexpr std::array<std::string_view, 12> words{"thousand", "thousands", "million", "millions",
-                                                            "billion",  "billions",  "hundred", "hundreds",
-                                                            "k",        "lakh",      "dozen",   "dozens"};
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 void place_named_values(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;

@@ -69,9 +69,6 @@ void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
 
-// A word that multiplies the number before it: "thousand", "millions", "k", "dozen".
-bool is_magnitude_word(std::string_view word);
-
 // The input's kind is a unit kind of the model with a dimension; such inputs take a number with
 // a unit of that dimension, and every other input is a pure number.
 const Dimension* input_dimension(const Model& model, const ProcedureInput& input);

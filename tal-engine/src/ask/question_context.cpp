@@ -61,7 +61,7 @@ void read_quantities(const std::vector<QuestionToken>& tokens, QuestionContext& 
         if (std::optional<UnitReading> unit = read_unit_after(tokens, i)) {
             q.value_text = fmt::format("{} {}", token.text, unit->text);
             span = unit->tokens;
-            q.dimension = unit->unit.dimension;
+            q.dimension = unit->dimension;
         } else {
             q.value_text = token.text;
         }

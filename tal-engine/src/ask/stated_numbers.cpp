@@ -28,13 +28,13 @@ struct NumberCandidate {
     std::vector<ContextWord> context;
 };
 
-bool unit_is_pure(const std::optional<UnitReading>& unit) { return !unit || is_dimensionless(unit->unit.dimension); }
+bool unit_is_pure(const std::optional<UnitReading>& unit) { return !unit || is_dimensionless(unit->dimension); }
 
 bool fits(const Placement& p, const NumberCandidate& c, const ProcedureInput& input) {
     const std::string& x = p.tokens[c.token].text;
     if (!is_number_literal(x)) return false;  // no value at all: nothing to place
     if (const Dimension* dim = input_dimension(p.model, input)) {
-        if (!c.unit || !same_dimension(c.unit->unit.dimension, *dim)) return false;
+        if (!c.unit || !same_dimension(c.unit->dimension, *dim)) return false;
     } else if (!unit_is_pure(c.unit)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/value_numbers.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
@@ -157,13 +158,6 @@ std::string with_ascii_sign(std::string_view t) {
     for (std::string_view minus : {minus_sign, en_dash})
         if (t.starts_with(minus)) return "-" + std::string(t.substr(minus.size()));
     return std::string(t);
-}
-
-bool is_magnitude_word(std::string_view word) {
-    static constexpr std::string_view words[] = {"thousand", "thousands", "million",  "millions", "billion",
-                                                 "billions", "hundred",   "hundreds", "k",        "lakh",
-                                                 "dozen",    "dozens",    "tens"};
-    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
 }
 
 // What to write instead of a number with text after it that was not read: the number whole for a
@@ -494,6 +488,13 @@ std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std
 }
 
 }  // namespace
+
+bool is_magnitude_word(std::string_view word) {
+    static constexpr std::string_view words[] = {"thousand", "thousands", "million",  "millions", "billion",
+                                                 "billions", "hundred",   "hundreds", "k",        "lakh",
+                                                 "dozen",    "dozens",    "tens"};
+    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
+}
 
 std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     static constexpr std::string_view no_unit[] = {"a", "an", "the", "each", "one", "its", "their", "this", "that"};
@@ -835,6 +836,18 @@ std::optional<ParsedUnit> unit_named_by(std::string_view text) {
     Result<ParsedUnit> parsed = parse_unit(text);
     if (!parsed.has_value()) return std::nullopt;
     return parsed.value();
+}
+
+std::optional<Dimension> unit_kind_named_by(std::string_view text) {
+    const std::optional<ParsedUnit> unit = unit_named_by(text);
+    if (!unit) return std::nullopt;
+    return unit->dimension;
+}
+
+bool literal_in_unit_stands_for(std::string_view literal, std::string_view unit, double number, double tolerance,
+                                bool with_offset) {
+    const std::optional<ParsedUnit> named = unit_named_by(unit);
+    return named && literal_stands_for(literal, number, tolerance, named->scale, with_offset ? named->offset : 0.0);
 }
 
 std::optional<json::Value> number_list_of(std::string_view text) {

@@ -21,7 +21,7 @@ inline constexpr std::string_view UNIT_SYMBOLS = "/^*()°%-";
 struct UnitReading {
     std::string text;   // the token texts joined without separators
     size_t tokens = 0;  // how many tokens after the number it spans (1 to 7)
-    ParsedUnit unit;
+    Dimension dimension;  // the kind of quantity the unit measures
 };
 
 // The longest run of at most 7 tokens after the Number token at `position` that parses as a unit.

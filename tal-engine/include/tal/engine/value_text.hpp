@@ -67,14 +67,6 @@ using ValueRead = std::variant<InputValue, ValueRefusal>;
 // naming the choices.
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text);
 
-// A number as written for a number input, with the unit written with it (after it, or beside the
-// symbol): the input's own unit leaves the number as it is, "%" divides it by 100 for an input that
-// is a fraction (its meaning says fraction, proportion, frequency, probability or percentage, or
-// names the range 0 to 1), and a unit of a dimensioned input's kind is kept with the number for the
-// solve to convert. Any other unit, and "%" for another input, is refused, saying what the input is.
-ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
-                            std::optional<std::string_view> unit);
-
 // A number literal that no double holds as written: past the largest ("1e400", 400 digits), or not
 // zero but nearer zero than the smallest ("1e-400"). Read as infinity, "no number" or 0 it would
 // be another number than the one written, so it is refused naming it. Nothing for any other text.
@@ -122,9 +114,22 @@ std::optional<NumberListShape> number_list_shape(std::string_view text);
 // documented form's fixed items with it.
 bool write_same_numbers(std::string_view a, std::string_view b, double tolerance);
 
-// The unit a text names when written after a number ("min", "mmol/L", "°C"): where a value written
-// with its unit ends, and the kind of quantity it measures. Nothing for a text that names no unit.
-std::optional<ParsedUnit> unit_named_by(std::string_view text);
+// A word that multiplies the number before it, in any case: "thousand", "Millions", "k", "dozen",
+// "tens". One list for every door, since a magnitude after a number or a list is never read as part
+// of a value: each door refuses it, and a word missing from one door's list would pass there unseen.
+bool is_magnitude_word(std::string_view word);
+
+// The kind of quantity a unit measures, when a text names one written after a number ("min",
+// "mmol/L", "°C"): where a value written with its unit ends, and what it measures. Nothing for a
+// text that names no unit. It gives no scale: the number a value stands for is read_value_text's.
+std::optional<Dimension> unit_kind_named_by(std::string_view text);
+
+// Whether a number literal written with a unit ("37" and "°C") stands for `number` in SI within a
+// relative `tolerance`, converted as a solve converts a quantity: with the unit's offset unless
+// `with_offset` is false (a difference of temperatures takes none). False when the literal is no
+// number literal or the text names no unit.
+bool literal_in_unit_stands_for(std::string_view literal, std::string_view unit, double number, double tolerance,
+                                bool with_offset = true);
 
 // How much of a text, from its start, is lines pasted with their own numbering ("1. 40⏎2. 35⏎3. 25"),
 // the last to the first "," or ";" after its number: where such a value ends, for a door to hand
@@ -132,34 +137,10 @@ std::optional<ParsedUnit> unit_named_by(std::string_view text);
 // begin with two or more such lines.
 size_t numbered_lines_length(std::string_view text);
 
-// The entries below return the numbers written, for the reader itself and its tests; a door asks
-// the questions above instead.
-
-// The number a literal written alone stands for, read as the reader reads a number's digits;
-// nothing for any other text.
-std::optional<double> literal_number(std::string_view literal);
-
-// Most items in one array of a list of numbers, and most array levels.
-inline constexpr size_t max_number_list_items = 2000;
-inline constexpr size_t max_number_list_depth = 3;
-
-// A list of numbers, or of such lists (three levels at most), as JSON numbers written as typed: read
-// strictly as JSON first and by a lenient bracket grammar ("[1,2,3,]") second, a "(...)" text as
-// "[...]". Nothing for any other text, for a list with commas of two kinds ("[1,200, 850]") or an
-// empty item.
-std::optional<json::Value> number_list_of(std::string_view text);
-
-// A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
-// separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
-std::optional<json::Value> number_rows_of(std::string_view text);
-
 // A value the reader accepted, in the form a door hands it on: a whole number the reader left as
 // text for an integer input as its exact integer, a list of numbers of the nesting the input takes
 // as the numbers it holds, written as typed. A text the input's own check refuses stays as written,
 // for the solve to refuse it as it refuses that text.
 InputValue value_handed_on(const ProcedureInput& input, InputValue read);
-
-// Every number of a list of numbers is a finite double ("[1e400]" holds one that is not).
-bool all_numbers_finite(const json::Value& list);
 
 }  // namespace tal
