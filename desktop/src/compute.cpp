@@ -19,7 +19,6 @@ namespace talvio {
 namespace {
 
 using tal::json::Value;
-using tal::text::ascii_equal_ignoring_case;
 
 std::string text_member(const Value& v, std::string_view key) {
     const Value* m = v.find(key);
@@ -102,28 +101,28 @@ std::optional<std::string> filled_explanation(const Explain& explain, Value type
 }
 
 // What the explanation shows for one input: the value the engine's reader reads from the form's
-// text, as the solve read it ("90 %" is 0.9). A text the reader hands on whole (a whole number for
-// its input to judge, a number of a quantity, a list) is shown as the JSON it writes, else as typed.
-Value explained_value(const tal::Model& model, const tal::ProcedureInput* input, const FormInput& in,
-                      std::string_view value) {
-    if (in.type == "boolean" && (ascii_equal_ignoring_case(value, "true") || ascii_equal_ignoring_case(value, "false")))
-        return Value::boolean(ascii_equal_ignoring_case(value, "true"));
+// text, handed on as the solve takes it ("90 %" is 0.9, a whole number for an integer input is that
+// integer, a list its numbers), and a boolean as the solve reads its word. A text the reader leaves
+// as written (a number of a quantity with its unit) is shown as typed.
+Value explained_value(const tal::Model& model, const tal::ProcedureInput* input, std::string_view value) {
     if (input == nullptr) return Value::string(std::string(value));
     const tal::ValueRead read = tal::read_value_text(model, *input, value);
     const auto* read_value = std::get_if<tal::InputValue>(&read);
     if (read_value == nullptr) return Value::string(std::string(value));
-    switch (read_value->kind()) {
-    case tal::InputValue::Kind::Float: return Value::number(std::get<double>(read_value->value));
-    case tal::InputValue::Kind::Int: return Value::number_text(std::to_string(std::get<int64_t>(read_value->value)));
-    case tal::InputValue::Kind::Json: return std::get<Value>(read_value->value);
+    const tal::InputValue handed = tal::value_handed_on(*input, *read_value);
+    if (input->type == "boolean") {
+        const tal::Coerced typed = tal::coerce_input(*input, handed);
+        const auto* word = std::get_if<tal::TypedInput>(&typed);
+        if (word != nullptr && word->kind() == tal::TypedInput::Kind::Bool)
+            return Value::boolean(std::get<bool>(word->value));
+        return Value::string(std::string(value));
+    }
+    switch (handed.kind()) {
+    case tal::InputValue::Kind::Float: return Value::number(std::get<double>(handed.value));
+    case tal::InputValue::Kind::Int: return Value::number(std::get<int64_t>(handed.value));
+    case tal::InputValue::Kind::Json: return std::get<Value>(handed.value);
     case tal::InputValue::Kind::Text: break;
     }
-    const std::string& text = std::get<std::string>(read_value->value);
-    const bool number_input = input->type.empty() || input->type == "number" || input->type == "integer";
-    if (number_input)
-        if (auto parsed = tal::json::parse(text);
-            parsed.ok() && parsed.value->is_number() && std::isfinite(parsed.value->as_double()))
-            return std::move(*parsed.value);
     return Value::string(std::string(value));
 }
 
@@ -142,7 +141,7 @@ Value explained_inputs(const tal::Model& model, const ComputeRequest& request) {
             for (const tal::ProcedureInput& declared : procedure->inputs)
                 if (declared.symbol == in.symbol) input = &declared;
         Value entry = Value::object();
-        entry.add("value", explained_value(model, input, in, value));
+        entry.add("value", explained_value(model, input, value));
         entry.add("unit",
                   Value::string(has_unit(in.unit) ? std::string(tal::text::trim(in.unit_text)) : std::string()));
         typed.add(in.symbol, std::move(entry));
