@@ -44,6 +44,40 @@ TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
     EXPECT_DOUBLE_EQ(minutes->scale, 60.0);
 }
 
+// What a door may ask of a unit gives no number back: its kind, and whether a literal written with
+// it stands for a number in SI, converted as a solve converts it.
+TEST(UnitQuestions, AnswerWithoutGivingTheNumber) {
+    struct Case {
+        const char* literal;
+        const char* unit;
+        double si;
+        bool with_offset;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"37", "°C", 310.15, true, true},  {"37", "°C", 37.0, false, true},  {"37", "°C", 37.0, true, false},
+        {"2", "min", 120.0, true, true},   {"2", "min", 2.0, true, false},   {"5", "mmol/L", 5.0, true, true},
+        {"1.5", "h", 5400.0, true, true},  {"2", "xyzzy", 2.0, true, false}, {"two", "min", 120.0, true, false},
+        {"2", "", 2.0, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tal::literal_in_unit_stands_for(c.literal, c.unit, c.si, 1e-9, c.with_offset), c.stands)
+            << c.literal << " " << c.unit << " " << c.si;
+    ASSERT_TRUE(tal::unit_kind_named_by("mmol/L"));
+    EXPECT_EQ(*tal::unit_kind_named_by("mmol/L"), *tal::unit_kind_named_by("mol/m^3"));
+    EXPECT_NE(*tal::unit_kind_named_by("min"), *tal::unit_kind_named_by("mmol/L"));
+    EXPECT_FALSE(tal::unit_kind_named_by("xyzzy"));
+    EXPECT_FALSE(tal::unit_kind_named_by(""));
+}
+
+// Every door asks the one list, in any case: a magnitude one door missed would pass there unread.
+TEST(MagnitudeWords, OneListInAnyCase) {
+    for (const char* word : {"thousand", "Thousands", "MILLION", "billions", "hundred", "k", "lakh", "dozen", "tens"})
+        EXPECT_TRUE(tal::is_magnitude_word(word)) << word;
+    for (const char* word : {"ten", "thousandth", "kg", "", "dozens of"})
+        EXPECT_FALSE(tal::is_magnitude_word(word)) << word;
+}
+
 TEST(ParseNumberList, ReadsStrictAndLenientLists) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"[1, 2, 3]", "[1,2,3]"},
