@@ -55,9 +55,9 @@ TEST(UnitQuestions, AnswerWithoutGivingTheNumber) {
         bool stands;
     };
     const Case cases[] = {
-        {"37", "°C", 310.15, true, true},  {"37", "°C", 37.0, false, true},  {"37", "°C", 37.0, true, false},
-        {"2", "min", 120.0, true, true},   {"2", "min", 2.0, true, false},   {"5", "mmol/L", 5.0, true, true},
-        {"1.5", "h", 5400.0, true, true},  {"2", "xyzzy", 2.0, true, false}, {"two", "min", 120.0, true, false},
+        {"37", "°C", 310.15, true, true}, {"37", "°C", 37.0, false, true},  {"37", "°C", 37.0, true, false},
+        {"2", "min", 120.0, true, true},  {"2", "min", 2.0, true, false},   {"5", "mmol/L", 5.0, true, true},
+        {"1.5", "h", 5400.0, true, true}, {"2", "xyzzy", 2.0, true, false}, {"two", "min", 120.0, true, false},
         {"2", "", 2.0, true, false},
     };
     for (const Case& c : cases)

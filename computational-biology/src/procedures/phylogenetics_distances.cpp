@@ -292,8 +292,8 @@ std::optional<std::pair<size_t, size_t>> chosen_pair(const std::vector<Criterion
 
 // Whether every pair at the minimum (within the tolerance) gives the same tree as the chosen one:
 // the pair itself, or with four nodes left the other two, whose join is the same split.
-bool join_is_unique(const std::vector<Criterion>& Q, const std::vector<size_t>& active, std::pair<size_t, size_t> chosen,
-                    double qmin, double tolerance) {
+bool join_is_unique(const std::vector<Criterion>& Q, const std::vector<size_t>& active,
+                    std::pair<size_t, size_t> chosen, double qmin, double tolerance) {
     const auto [i, j] = chosen;
     std::vector<std::pair<size_t, size_t>> allowed = {{i, j}};
     if (active.size() == 4) {

@@ -142,7 +142,6 @@ SolveOutcome error_outcome(const Relation& relation, const Model& model, const R
     return outcome;
 }
 
-
 // The quantities known before the solve: the inputs given, then the defaults of the others.
 struct KnownQuantities {
     Variables values;

@@ -11,9 +11,7 @@ namespace tal {
 // is counted, not built, and is refused by its count where it is read: the inputs' pairs here, a list
 // or matrix input by its coercion. A request needs a few thousand values at most (a list input holds
 // at most 500 numbers, a matrix 30 rows of 30), so every limit refuses what no capability could take.
-inline constexpr json::ReadLimits request_read_limits{.max_depth = json::default_max_depth,
-                                                      .max_items = 10'000,
-                                                      .max_members = 10'000,
-                                                      .max_values = 200'000};
+inline constexpr json::ReadLimits request_read_limits{
+    .max_depth = json::default_max_depth, .max_items = 10'000, .max_members = 10'000, .max_values = 200'000};
 
 }  // namespace tal
