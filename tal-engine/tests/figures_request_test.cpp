@@ -139,7 +139,8 @@ TEST_F(Entry, InputsPastTheLimitDrawNothing) {
         for (int i = 0; i + 1 < count; ++i) text += R"(["x", "1 m"], )";
         return text + R"(["x", "2 m"]]})";
     };
-    EXPECT_NE(tal::figures_for_request(model, request(64)), "[]");
+    // 64 pairs are read whole, and x given 64 times is refused as the solve refuses it.
+    EXPECT_EQ(tal::figures_for_request(model, request(64)), "[]");
     EXPECT_EQ(tal::figures_for_request(model, request(65)), "[]");
     EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(65)).value), "inputs: at most 64 pairs, got 65");
     EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(64)).value), std::nullopt);
@@ -150,6 +151,23 @@ TEST_F(Entry, InputsPastTheLimitDrawNothing) {
 
 TEST_F(Entry, AnUnsolvedRequestHasNoFigures) {
     EXPECT_EQ(tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "two"}})"), "[]");
+}
+
+// The request is read as the solve reads it: what the solve refuses draws no figure, whichever value
+// of a repeated input a figure would have shown, and a number no double holds is not drawn as 0.
+TEST_F(Entry, WhatTheSolveRefusesDrawsNothing) {
+    tal::answer_cache().entry.reset();
+    ASSERT_NE(tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})"), "[]");
+    for (const char* request : {
+             R"({"key": "bio_demo", "inputs": {"x": "2 m", "x": "3 m"}, "clock": false})",
+             R"({"key": "bio_demo", "inputs": [["x", "2 m"], ["x", "3 m"]], "clock": false})",
+             R"({"key": "bio_demo", "inputs": [["x", "2 m"], ["label"]], "clock": false})",
+             R"({"key": "bio_demo", "inputs": {"x": 1e-400}, "clock": false})",
+             R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "key": "bio_demo", "clock": false})",
+         }) {
+        EXPECT_TRUE(tal::check_request(model, *tal::json::parse(request).value)) << request;
+        EXPECT_EQ(tal::figures_for_request(model, request), "[]") << request;
+    }
 }
 
 }  // namespace
