@@ -69,6 +69,9 @@ void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
 
+// A value that is a text of blanks alone, or empty: no value, and never placed.
+bool is_blank_text(const InputValue& value);
+
 // A word that multiplies the number before it: "thousand", "millions", "k", "dozen".
 bool is_magnitude_word(std::string_view word);
 

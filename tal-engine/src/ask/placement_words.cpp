@@ -106,11 +106,21 @@ bool is_symbol_unit(const ProcedureInput& input, const QuestionToken& token) {
     return pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end();
 }
 
+// A word of the generic table, in the singular ("values" is "value").
+bool is_generic_word(const QuestionToken& token) {
+    return token.kind == TokenKind::Word &&
+           in_table(GENERIC_WORDS, normalize_word(text::without_apostrophes(token.lower)));
+}
+
 }  // namespace
 
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
-    return is_symbol_unit(input, token) || is_word_of(input.meaning, token);
+    if (is_symbol_unit(input, token)) return true;
+    // "number" of "number of taxa" heads many meanings ("number of rooted trees"): alone it names
+    // no input.
+    if (is_generic_word(token)) return false;
+    return is_word_of(input.meaning, token);
 }
 
 std::optional<std::string> input_unit(const ProcedureInput& input) { return input_unit_of(input); }
