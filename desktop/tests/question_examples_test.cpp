@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/identity.hpp"
+#include "data/description.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/json.hpp"
 #include "tal/text.hpp"

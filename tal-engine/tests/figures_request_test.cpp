@@ -124,9 +124,10 @@ TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     std::string cached = tal::figures_for_request(model, request);
     EXPECT_EQ(figfix::t_demo.calls, before);
     EXPECT_NE(cached, "[]");
-    // The same inputs written another way are another request: it is solved again.
+    // The same inputs written another way are another request: it is checked as the solve checks it
+    // (the demo has no stage that stops after its checks, so that is a solve) and solved again.
     tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": [["label", "ab"]]})");
-    EXPECT_EQ(figfix::t_demo.calls, before + 1);
+    EXPECT_EQ(figfix::t_demo.calls, before + 2);
     EXPECT_TRUE(tal::answer_cache().entry);  // reading leaves the slot as it was
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);
 }
