@@ -436,6 +436,8 @@ std::optional<MarkedValue> marked_value(const Placement& p, const ProcedureInput
                            : numbers ? read_value_mark(after, Door::Question)
                                      : read_value_mark(after, Door::Question, ValueStart::Text);
     if (mark.kind != ValueMark::Kind::Refused) return std::nullopt;
+    // "pH of the solution is 7": the symbol begins the input's own meaning, whose stage reads it.
+    if (meaning_named_at(p, input, i)) return std::nullopt;
     const bool carried = !text::trim(std::string_view(after).substr(0, mark.mark_at)).empty();
     if (!carried && context_words_only(input, mark.mark)) return std::nullopt;
     // A choice's symbol is often a word of the question ("a rooted or unrooted tree"): words after

@@ -57,6 +57,9 @@ void place_meaning_values(Placement& placement);
 // Where a value written from `v` to `end` gives way to words that only lead to another input named
 // by its meaning ("seq = ACGT with a k-mer length of 2"): those words are no part of it.
 size_t before_next_meaning(const Placement& placement, const ProcedureInput& input, size_t v, size_t end);
+// The input's meaning is written from `at`, with a carrier after it ("pH of the solution is"): the
+// stage of values after a meaning reads what follows.
+bool meaning_named_at(const Placement& placement, const ProcedureInput& input, size_t at);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);
 void place_numbers(Placement& placement);

@@ -324,6 +324,12 @@ size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, s
 
 }  // namespace
 
+bool meaning_named_at(const Placement& p, const ProcedureInput& input, size_t at) {
+    const std::optional<MeaningNamed> named = named_by_meaning_at(meaning_names(p.procedure), p.tokens, at);
+    // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
+    return named && named->input == &input && named->value > at + 2;
+}
+
 size_t before_next_meaning(const Placement& p, const ProcedureInput& input, size_t v, size_t end) {
     const std::vector<MeaningName> names = meaning_names(p.procedure);
     if (names.empty()) return end;
