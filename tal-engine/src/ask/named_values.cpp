@@ -170,7 +170,13 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
     const std::string word = text::without_apostrophes(token.lower);
     if (joins_next_value(word) || is_meaningless(word)) return true;
     if (is_unit_word(p.procedure, token)) return false;
-    return next != nullptr && is_meaning_word(*next, token) && !is_meaning_word(input, token);
+    // Here a generic word of a meaning ("number of …") counts as that meaning's own: it names
+    // nothing, it only leads on to the next input.
+    const std::string normal = normalize_word(word);
+    auto of_meaning = [&](const ProcedureInput& in) {
+        return is_meaning_word(in, token) || (!is_stop_word(word) && input_words(in).contains(normal));
+    };
+    return next != nullptr && of_meaning(*next) && !of_meaning(input);
 }
 
 // The tokens after a value (and its unit) to the end of its phrase are read as nothing: words
