@@ -159,6 +159,11 @@ bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
     return unit_named_by(token.text).has_value();
 }
 
+bool content_words_contain(std::string_view meaning, const std::string& word) {
+    const std::vector<std::string> words = content_words(meaning);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 // Where a value's phrase runs into the next "symbol =" with no separator, the words between are
 // read as nothing when each is a stop word that says nothing of a value, or a word of that next
 // input's own name or meaning (and not of the input the value is written for): "n = 10 in a
@@ -173,8 +178,9 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
     // Here a generic word of a meaning ("number of …") counts as that meaning's own: it names
     // nothing, it only leads on to the next input.
     const std::string normal = normalize_word(word);
+    const bool generic = in_table(GENERIC_WORDS, normal);
     auto of_meaning = [&](const ProcedureInput& in) {
-        return is_meaning_word(in, token) || (!is_stop_word(word) && input_words(in).contains(normal));
+        return is_meaning_word(in, token) || (generic && content_words_contain(in.meaning, normal));
     };
     return next != nullptr && of_meaning(*next) && !of_meaning(input);
 }
