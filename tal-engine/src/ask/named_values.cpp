@@ -421,8 +421,7 @@ bool context_words_only(const ProcedureInput& input, std::string_view mark) {
     const std::vector<QuestionToken> words = tokenize_question(mark);
     if (words.empty()) return false;
     return std::all_of(words.begin(), words.end(), [&](const QuestionToken& word) {
-        const bool generic = in_table(GENERIC_WORDS, normalize_word(text::without_apostrophes(word.lower)));
-        return word.kind == TokenKind::Word && (generic || is_meaning_word(input, word));
+        return word.kind == TokenKind::Word && (is_generic_word(word) || is_meaning_word(input, word));
     });
 }
 

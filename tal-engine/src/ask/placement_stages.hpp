@@ -72,6 +72,9 @@ void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
 
+// A word of the generic table, in the singular ("values" is "value"): alone it names no input.
+bool is_generic_word(const QuestionToken& token);
+
 // A value that is a text of blanks alone, or empty: no value, and never placed.
 bool is_blank_text(const InputValue& value);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "placement_stages.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
@@ -106,13 +107,12 @@ bool is_symbol_unit(const ProcedureInput& input, const QuestionToken& token) {
     return pieces.size() > 1 && std::find(pieces.begin() + 1, pieces.end(), token.text) != pieces.end();
 }
 
-// A word of the generic table, in the singular ("values" is "value").
+}  // namespace
+
 bool is_generic_word(const QuestionToken& token) {
     return token.kind == TokenKind::Word &&
            in_table(GENERIC_WORDS, normalize_word(text::without_apostrophes(token.lower)));
 }
-
-}  // namespace
 
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
