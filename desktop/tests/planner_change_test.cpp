@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShownValueCase{
             "comma", "1,5", "double t",
             "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
-            "thousands separator or a decimal comma: write 15 or 1.5"},
+            "thousands separator or a decimal comma: write 1.5"},
         ShownValueCase{
             "mark", "~2", "double t",
             "message: t is \"~2\" now, which is no number to change: '~' between t and 2 is not read: write the value "
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShownValueCase{
             "share_of_it", "1,5", "reduce t to 10 percent",
             "message: t is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may be a "
-            "thousands separator or a decimal comma: write 15 or 1.5"}));
+            "thousands separator or a decimal comma: write 1.5"}));
 
 // A field of no capability of this model is read by the same reader, as a number of its type.
 TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
@@ -253,7 +253,7 @@ TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
     view.fields.front().value = "1,5";
     EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)),
               "message: x is \"1,5\" now, which is no number to change: '1,5' has a comma between digits, which may "
-              "be a thousands separator or a decimal comma: write 15 or 1.5");
+              "be a thousands separator or a decimal comma: write 1.5");
     view.fields.front().value = "1e-400";
     EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view))
                   .find("x is \"1e-400\" now, which is no "

@@ -216,11 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
     Percentages, MeantSentence,
     ::testing::Values(
         Meant{"km_to_250_percent", kinetics, "set Km to 250%",
-              "error: Km: '250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "error: Km: '250%' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
               "its value without '%' (say \"multiply Km by 2.5\")"},
         Meant{"its_proposal", kinetics, "multiply Km by 2.5", "set Km 5"},
         Meant{"km_to_12_5_percent", kinetics, "use 12.5% for Km",
-              "error: Km: '12.5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
+              "error: Km: '12.5%' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write "
               "its value without '%' (say \"multiply Km by 0.125\")"},
         Meant{"lower_to_80_percent", kinetics, "lower Vmax to 80%", "set Vmax 0.8"},
         Meant{"increase_to_110_percent", kinetics, "increase Vmax to 110%", "set Vmax 1.1"},
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                "show the second plot, then the next one"},
         SameAs{"wait_capitals_thank_you", home, "WAIT 2 minutes, thank you", "wait 2 minutes"},
         SameAs{"lower_to_a_share_politely", progress, "Please lower Vmax to 80%.", "lower Vmax to 80%"},
-        SameAs{"per_cent_politely", progress, "please set Km to 250 per cent", "set Km to 250%"},
+        SameAs{"per_cent_politely", progress, "please set Km to 250 per cent", "set Km to 250 per cent"},
         SameAs{"coefficient_bang", haploid, "Set the selection coefficient to 10%!",
                "set the selection coefficient to 10%"},
         SameAs{"use_for_period", progress, "please use 5 for t.", "use 5 for t"},

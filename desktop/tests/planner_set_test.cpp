@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
             "message: t: '10 %' is a percentage, but t (elapsed time (time unit of Vmax)) is no fraction: write its value without '%' (say \"multiply t by 0.1\")"},
         SetCase{
             "percent_word", Page::Progress, "set t to 10 percent",
-            "message: t: '10 %' is a percentage, but t (elapsed time (time unit of Vmax)) is no fraction: write its value without '%' (say \"multiply t by 0.1\")"},
+            "message: t: '10 percent' is a percentage, but t (elapsed time (time unit of Vmax)) is no fraction: write its value without '%' (say \"multiply t by 0.1\")"},
         SetCase{"fits_several", Page::Chemostat, "set rate to 5 Hz",
                 "message: \"rate\" fits more than one input: mu_max (maximum specific growth rate (1/time)), D "
                 "(dilution rate (1/time, same unit as mu_max)); name it by its symbol"},

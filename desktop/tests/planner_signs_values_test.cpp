@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
                      "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
-                     "comma: write 500 or 0.500"},
+                     "comma: write 0.500"},
         SentenceCase{"brackets_that_do_not_pair", diversity, "set counts to [5, 10, 20)",
                      "error: counts: the ')' at the end of '[5, 10, 20)' closes no open bracket"},
         SentenceCase{"thousands_comma_in_a_list", diversity, "set counts to [1,200, 850]",
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"plus_or_minus", moran, "set r to 2 \u00b1 1",
                      "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
         SentenceCase{"per_cent_of_no_fraction", kinetics, "set Km to 5 per cent",
-                     "error: Km: '5 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "error: Km: '5 per cent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
                      "write its value without '%' (say \"multiply Km by 0.05\")"},
         SentenceCase{"per_cent_of_a_fraction", kinetics, "set X to 5 per cent", "set X 0.05"},
         SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
         SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
         SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",
-                     "error: Km: '50 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
+                     "error: Km: '50 percent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: "
                      "write its value without '%' (say \"multiply Km by 0.5\")"},
         SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 

@@ -686,6 +686,12 @@ std::string known_line(const ValueText& t, const std::string& pairs) {
     return fmt::format("{}\t{}\t{}\t{}", t.key, t.symbol, tal::json::write(Value::string(t.text)), pairs);
 }
 
+// An input whose worked example a wording cannot read: every text of it is left out of that
+// wording, so the row must be known, as a text read differently is.
+std::string not_read_line(const ValueText& t, std::string_view wording) {
+    return fmt::format("{}\t{}\t(worked example)\tnot read by {}", t.key, t.symbol, wording);
+}
+
 std::set<std::string> known_differences() {
     std::set<std::string> lines;
     std::ifstream in(known_file);
@@ -725,7 +731,11 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
                         if (in.symbol == t.symbol) example.text = in.example_value;
                     const DoorResult reference = all[w].reference(example);
                     entry->second = reference.valued && agree(all[w].through(example), reference, reference, t.symbol);
-                    if (!entry->second) not_tried.push_back(fmt::format("{} {} {}", all[w].name, t.key, t.symbol));
+                    if (!entry->second) {
+                        const std::string line = not_read_line(t, all[w].name);
+                        not_tried.push_back(line);
+                        seen.insert(line);
+                    }
                 }
                 if (!entry->second) continue;
             }
@@ -764,8 +774,11 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     }
     std::cout << fmt::format("{} wordings: {}\n", all.size(),
                              fmt::join(all | std::views::transform(&Wording::name), ", "));
-    std::cout << fmt::format("{} inputs left out of a wording, their worked example not read through it:\n  {}\n",
-                             not_tried.size(), fmt::join(not_tried, "\n  "));
+    std::vector<std::string> unknown_not_tried;
+    for (const std::string& line : not_tried)
+        if (!known.contains(line)) unknown_not_tried.push_back(line);
+    std::cout << fmt::format("{} inputs left out of a wording, their worked example not read through it\n",
+                             not_tried.size());
     for (const auto& [name, count] : differing_by_wording)
         std::cout << fmt::format("{}: {} texts differ from solve\n", name, count);
     std::vector<std::string> mended;
@@ -784,6 +797,9 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         if (lines.size() > shown_per_pair) report += fmt::format("  ... and {} more\n", lines.size() - shown_per_pair);
     }
     EXPECT_TRUE(differing.empty()) << report;
+    EXPECT_TRUE(unknown_not_tried.empty())
+        << "inputs left out of a wording, their worked example not read through it, not known:\n  "
+        << fmt::format("{}", fmt::join(unknown_not_tried, "\n  "));
     EXPECT_TRUE(two_values.empty()) << "texts read as two different values:\n"
                                     << fmt::format("{}", fmt::join(two_values, "\n"));
     EXPECT_TRUE(mended.empty()) << "read alike now, take these rows out of " << known_file << ":\n"

@@ -414,6 +414,30 @@ std::optional<std::string> number_with_comma(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// "10,000", "1,200,300", "-12,345": digits in groups of three after the first comma, a first group
+// of one to three digits that is no lone 0 (a sign before it).
+bool groups_thousands(std::string_view number) {
+    if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+    size_t start = 0;
+    for (size_t group = 0;; ++group) {
+        const size_t comma = std::min(number.find(',', start), number.size());
+        const std::string_view digits = number.substr(start, comma - start);
+        const bool all_digits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+            return text::is_digit(static_cast<unsigned char>(c));
+        });
+        if (!all_digits) return false;
+        if (group == 0 && (digits.size() > 3 || digits == "0" || (digits.size() > 1 && digits[0] == '0')))
+            return false;
+        if (group > 0 && digits.size() != 3) return false;
+        if (comma == number.size()) return group > 0;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
 std::string comma_in_number_text(std::string_view number) {
     std::string grouped;
     std::string decimal;
@@ -432,15 +456,25 @@ std::string comma_in_number_text(std::string_view number) {
     while (grouped.size() > sign + 1 && grouped[sign] == '0' && text::is_digit(static_cast<char32_t>(grouped[sign + 1])))
         grouped.erase(sign, 1);
     const size_t point = number.find('.');
-    std::string advice = grouped + (commas > 1 ? "" : " or " + decimal);
+    // A thousands separator stands before exactly three digits, after a first group that is no lone
+    // 0: "2,0" and "0,500" have no thousands reading, and offering one ("20") would set a value many
+    // times too large.
+    const bool thousands = groups_thousands(number.substr(0, std::min(point, number.size())));
+    std::string advice = thousands && commas > 1 ? grouped
+                         : thousands             ? grouped + " or " + decimal
+                         : commas > 1            ? std::string()
+                                                 : decimal;
     if (point != std::string_view::npos && point > number.rfind(',')) {
-        advice = grouped;  // "1,234.5": the point is the decimal point, so the commas group thousands
+        advice = thousands ? grouped : std::string();  // "1,234.5": the point is the decimal point
     } else if (point != std::string_view::npos) {
         // "10.000,5": the points group thousands and the comma is the decimal comma.
         advice.clear();
         for (char c : number)
             if (c != '.') advice += c == ',' ? '.' : c;
     }
+    if (advice.empty())
+        return quoted(number) + " has a comma between digits: write the number without commas, with a point before "
+                                "its decimals";
     return quoted(number) +
            " has a comma between digits, which may be a thousands separator or a decimal comma: write " + advice;
 }

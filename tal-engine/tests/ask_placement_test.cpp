@@ -937,7 +937,7 @@ INSTANTIATE_TEST_SUITE_P(
                    plain_output,
                    "rate 5 percent",
                    {},
-                   {"5 percent: '5 %' is a percentage, but x (rate) is no fraction: write its value without '%'"},
+                   {"5 percent: '5 percent' is a percentage, but x (rate) is no fraction: write its value without '%'"},
                    1},
         NumberCase{"fraction_is_not_read",
                    {in("x", "number", "rate")},

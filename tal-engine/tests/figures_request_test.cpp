@@ -124,9 +124,10 @@ TEST_F(Entry, TakesTheBaselineFromTheAnswerCacheOfTheSameRequest) {
     std::string cached = tal::figures_for_request(model, request);
     EXPECT_EQ(figfix::t_demo.calls, before);
     EXPECT_NE(cached, "[]");
-    // The same inputs written another way are another request: it is solved again.
+    // The same inputs written another way are another request: it is checked as the solve checks it
+    // (the demo has no stage that stops after its checks, so that is a solve) and solved again.
     tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": [["label", "ab"]]})");
-    EXPECT_EQ(figfix::t_demo.calls, before + 1);
+    EXPECT_EQ(figfix::t_demo.calls, before + 2);
     EXPECT_TRUE(tal::answer_cache().entry);  // reading leaves the slot as it was
     EXPECT_EQ(tal::py::work_limit().limit, UINT64_MAX);
 }
@@ -139,7 +140,8 @@ TEST_F(Entry, InputsPastTheLimitDrawNothing) {
         for (int i = 0; i + 1 < count; ++i) text += R"(["x", "1 m"], )";
         return text + R"(["x", "2 m"]]})";
     };
-    EXPECT_NE(tal::figures_for_request(model, request(64)), "[]");
+    // 64 pairs are read whole, and x given 64 times is refused as the solve refuses it.
+    EXPECT_EQ(tal::figures_for_request(model, request(64)), "[]");
     EXPECT_EQ(tal::figures_for_request(model, request(65)), "[]");
     EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(65)).value), "inputs: at most 64 pairs, got 65");
     EXPECT_EQ(tal::figure_request_refusal(*tal::json::parse(request(64)).value), std::nullopt);
@@ -150,6 +152,23 @@ TEST_F(Entry, InputsPastTheLimitDrawNothing) {
 
 TEST_F(Entry, AnUnsolvedRequestHasNoFigures) {
     EXPECT_EQ(tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "two"}})"), "[]");
+}
+
+// The request is read as the solve reads it: what the solve refuses draws no figure, whichever value
+// of a repeated input a figure would have shown, and a number no double holds is not drawn as 0.
+TEST_F(Entry, WhatTheSolveRefusesDrawsNothing) {
+    tal::answer_cache().entry.reset();
+    ASSERT_NE(tal::figures_for_request(model, R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "clock": false})"), "[]");
+    for (const char* request : {
+             R"({"key": "bio_demo", "inputs": {"x": "2 m", "x": "3 m"}, "clock": false})",
+             R"({"key": "bio_demo", "inputs": [["x", "2 m"], ["x", "3 m"]], "clock": false})",
+             R"({"key": "bio_demo", "inputs": [["x", "2 m"], ["label"]], "clock": false})",
+             R"({"key": "bio_demo", "inputs": {"x": 1e-400}, "clock": false})",
+             R"({"key": "bio_demo", "inputs": {"x": "2 m"}, "key": "bio_demo", "clock": false})",
+         }) {
+        EXPECT_TRUE(tal::check_request(model, *tal::json::parse(request).value)) << request;
+        EXPECT_EQ(tal::figures_for_request(model, request), "[]") << request;
+    }
 }
 
 }  // namespace

@@ -325,8 +325,14 @@ TEST(NumberText, CommaBetweenDigitsIsOneNumber) {
               "10000 or 10.000");
     // Two commas, or a comma beside a point, have one reading; the message offers it.
     EXPECT_TRUE(tal::comma_in_number_text("1,200,300").ends_with("write 1200300"));
-    EXPECT_TRUE(tal::comma_in_number_text("0,500").ends_with("write 500 or 0.500"));
-    EXPECT_TRUE(tal::comma_in_number_text("-0,05").ends_with("write -5 or -0.05"));
+    // A thousands separator stands before exactly three digits, after a first group that is no lone 0.
+    EXPECT_TRUE(tal::comma_in_number_text("0,500").ends_with("write 0.500"));
+    EXPECT_TRUE(tal::comma_in_number_text("-0,05").ends_with("write -0.05"));
+    EXPECT_TRUE(tal::comma_in_number_text("2,0").ends_with("decimal comma: write 2.0"));
+    EXPECT_TRUE(tal::comma_in_number_text("-12,345").ends_with("write -12345 or -12.345"));
+    EXPECT_TRUE(tal::comma_in_number_text("1234,567").ends_with("write 1234.567"));
+    EXPECT_TRUE(tal::comma_in_number_text("1,23.5").ends_with("write the number without commas, with a point before "
+                                                              "its decimals"));
     EXPECT_TRUE(tal::comma_in_number_text("1,234.5").ends_with("write 1234.5"));
     EXPECT_TRUE(tal::comma_in_number_text("10.000,5").ends_with("write 10000.5"));
 }

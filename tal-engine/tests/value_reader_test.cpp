@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "'250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
                 "without '%'"),
         refused("percent_of_ph", "pH", "number", "pH of the solution (0 to 14)", "7.4%",
-                "'7.4 %' is a percentage, but pH (pH of the solution (0 to 14)) is no fraction: write its value "
+                "'7.4%' is a percentage, but pH (pH of the solution (0 to 14)) is no fraction: write its value "
                 "without '%'"),
         refused("percent_of_a_count", "n", "integer", "number of sampled gene copies", "1200 %",
                 "'1200 %' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
                 "without '%'"),
         refused("percent_of_a_score", "gap", "number", "score of each gap position (<= 0)", "-2%",
-                "'-2 %' is a percentage, but gap (score of each gap position (<= 0)) is no fraction: write its value "
+                "'-2%' is a percentage, but gap (score of each gap position (<= 0)) is no fraction: write its value "
                 "without '%'"),
         refused("percent_of_an_input_in_its_unit", "Na", "number", "sodium concentration in mM", "50 %",
                 "'%' is not mM: write the value in mM, the unit of Na"),
@@ -230,10 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
         read("percent_in_capitals", "r", "number", "recombination fraction (0 to 0.5)", "20 PerCent", "0.2"),
         read("per_cent_with_blanks_between", "p0", "number", "initial frequency of A", "5 per  cent", "0.05"),
         refused("percent_in_words_of_a_constant", "Km", "number", km, "250 percent",
-                "'250 %' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
+                "'250 percent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
                 "without '%'"),
         refused("percent_in_words_of_a_count", "n", "integer", "number of sampled gene copies", "12 per cent",
-                "'12 %' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
+                "'12 per cent' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
+                "without '%'"),
+        // The advice quotes the text as it was typed, "%" glued on or apart.
+        refused("percent_glued_on_quoted_as_typed", "Km", "number", km, "250%",
+                "'250%' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
+                "without '%'"),
+        refused("percent_apart_quoted_as_typed", "pH", "number", "pH of the solution (0 to 14)", "7.4  %",
+                "'7.4  %' is a percentage, but pH (pH of the solution (0 to 14)) is no fraction: write its value "
                 "without '%'"),
         refused("percentage_is_no_unit", "X", "number", x_meaning, "90 percentage",
                 "'percentage' after 90 is not read; write only the value of X (fraction of substrate converted (0 to "
@@ -395,6 +402,44 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"two_tabs", "counts", "vector", counts, "40\t\t35\t25", K::EmptyItem,
                  "'40 35 25' has an empty cell between two tabs: a missing value cannot be left out; write the value "
                  "that stands there, or remove the extra tab"},
+        // An empty line inside a pasted column is an empty cell, with line feeds or CR LF, in a
+        // column or between the rows of a matrix.
+        KindCase{"empty_line", "counts", "vector", counts, "45\n\n30\n25", K::EmptyItem,
+                 "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                 "that stands there, or remove the empty line"},
+        KindCase{"empty_line_crlf", "counts", "vector", counts, "45\r\n\r\n30\r\n25", K::EmptyItem, nullptr},
+        KindCase{"line_of_blanks", "counts", "vector", counts, "45\n \t\n30", K::EmptyItem, nullptr},
+        KindCase{"empty_line_of_a_number", "Km", "number", km, "4\n\n5", K::EmptyItem, nullptr},
+        KindCase{"empty_line_between_matrix_rows", "D", "matrix", "distance matrix", "0 1\n\n1 0", K::EmptyItem,
+                 nullptr},
+        // Every number of a matrix written as text is judged as it is alone.
+        KindCase{"matrix_number_rounds_to_zero", "D", "matrix", "distance matrix", "0 1e-400\n1e-400 0",
+                 K::OutOfRange,
+                 "'1e-400' is not zero, but nearer zero than the smallest number this program holds (about "
+                 "1e-308): write it in another unit, or write 0"},
+        KindCase{"matrix_in_brackets_beyond_the_largest", "D", "matrix", "distance matrix", "[[0, 1e400], [1e400, 0]]",
+                 K::OutOfRange, "'1e400' is not a finite number"},
+        KindCase{"matrix_rows_number_rounds_to_zero", "S", "matrix", "stoichiometric matrix", "1 -1; -2e-999 1",
+                 K::OutOfRange, nullptr},
+        // A comma offers a thousands reading only before exactly three digits.
+        KindCase{"decimal_comma", "Km", "number", km, "2,0", K::CommaInNumber,
+                 "'2,0' has a comma between digits, which may be a thousands separator or a decimal comma: write "
+                 "2.0"},
+        KindCase{"thousands_or_decimal_comma", "Km", "number", km, "10,000", K::CommaInNumber,
+                 "'10,000' has a comma between digits, which may be a thousands separator or a decimal comma: "
+                 "write 10000 or 10.000"},
+        KindCase{"comma_before_four_digits", "Km", "number", km, "1,2345", K::CommaInNumber,
+                 "'1,2345' has a comma between digits, which may be a thousands separator or a decimal comma: "
+                 "write 1.2345"},
+        KindCase{"comma_after_a_lone_zero", "Km", "number", km, "0,500", K::CommaInNumber,
+                 "'0,500' has a comma between digits, which may be a thousands separator or a decimal comma: "
+                 "write 0.500"},
+        KindCase{"two_thousands_commas", "Km", "number", km, "1,200,300", K::CommaInNumber,
+                 "'1,200,300' has a comma between digits, which may be a thousands separator or a decimal comma: "
+                 "write 1200300"},
+        KindCase{"two_commas_no_thousands", "Km", "number", km, "1,20,30", K::CommaInNumber,
+                 "'1,20,30' has a comma between digits: write the number without commas, with a point before its "
+                 "decimals"},
         KindCase{"two_tabs_with_a_blank_between", "counts", "vector", counts, "40\t \t35", K::EmptyItem, nullptr},
         KindCase{"two_tabs_in_a_matrix_row", "D", "matrix", "distance matrix", "0\t\t1\n1\t0", K::EmptyItem, nullptr},
         KindCase{"numbered_lines", "counts", "vector", counts, "1. 40\n2. 35\n3. 25", K::NumberedLines,
@@ -426,7 +471,9 @@ TEST(PastedText, ReadsCellsAndLinesThatHoldValues) {
     input.type = "vector";
     input.meaning = counts;
     input.kind = "number";
-    for (const char* text : {"40\t35\t25", "40\n35\n25", "1.5 40\n2.5 35", "[1, 2, 3]"}) {
+    // Empty lines before or after the column are none of its cells.
+    for (const char* text : {"40\t35\t25", "40\n35\n25", "1.5 40\n2.5 35", "[1, 2, 3]", "\n\n40\n35\n\n",
+                             "\r\n40\r\n35\r\n\r\n"}) {
         const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, text);
         EXPECT_TRUE(std::holds_alternative<tal::InputValue>(got))
             << text << ": " << std::get<tal::ValueRefusal>(got).reason;

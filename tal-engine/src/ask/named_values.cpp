@@ -159,6 +159,11 @@ bool is_unit_word(const Procedure& procedure, const QuestionToken& token) {
     return unit_kind_named_by(token.text).has_value();
 }
 
+bool content_words_contain(std::string_view meaning, const std::string& word) {
+    const std::vector<std::string> words = content_words(meaning);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 // Where a value's phrase runs into the next "symbol =" with no separator, the words between are
 // read as nothing when each is a stop word that says nothing of a value, or a word of that next
 // input's own name or meaning (and not of the input the value is written for): "n = 10 in a
@@ -170,7 +175,14 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
     const std::string word = text::without_apostrophes(token.lower);
     if (joins_next_value(word) || is_meaningless(word)) return true;
     if (is_unit_word(p.procedure, token)) return false;
-    return next != nullptr && is_meaning_word(*next, token) && !is_meaning_word(input, token);
+    // Here a generic word of a meaning ("number of …") counts as that meaning's own: it names
+    // nothing, it only leads on to the next input.
+    const std::string normal = normalize_word(word);
+    const bool generic = in_table(GENERIC_WORDS, normal);
+    auto of_meaning = [&](const ProcedureInput& in) {
+        return is_meaning_word(in, token) || (generic && content_words_contain(in.meaning, normal));
+    };
+    return next != nullptr && of_meaning(*next) && !of_meaning(input);
 }
 
 // The tokens after a value (and its unit) to the end of its phrase are read as nothing: words
@@ -244,6 +256,9 @@ std::optional<InputValue> read_value_at(Placement& p, const ProcedureInput& inpu
     if (const size_t past = past_comment_after(p, input, phrase.end, symbols);
         past > phrase.end && tokens[v].kind == TokenKind::List)
         phrase = NumberPhrase{past, false};
+    // "pH: pH of the solution is 7": the next input's name stands where the value would, so nothing
+    // is written for this one, and nothing is placed.
+    if (phrase.end <= v) return std::nullopt;
     end = std::max(phrase.end, v + 1);
     auto refuse = [&](const std::string& why) -> std::optional<InputValue> {
         p.doubt(fmt::format("{} {}: {}", named_as(tokens, i, v), joined_text(tokens.subspan(v, end - v)), why));
@@ -398,6 +413,18 @@ bool ends_marks(const Placement& p, const ProcedureInput& input, const QuestionT
     return token.kind == TokenKind::Word && !choice && p.index.input_symbols.contains(token.lower);
 }
 
+// "x values [1, 2, 3]": words between a symbol and a value that only say what the value is, generic
+// words ("values", "data") or words of the input's own meaning, are the value's context, no mark
+// between the symbol and its value; the list and number stages place the value by them. A mark, a
+// bound or an estimate among them ("x values ~[1, 2]", "x values about [1, 2]") still is one.
+bool context_words_only(const ProcedureInput& input, std::string_view mark) {
+    const std::vector<QuestionToken> words = tokenize_question(mark);
+    if (words.empty()) return false;
+    return std::all_of(words.begin(), words.end(), [&](const QuestionToken& word) {
+        return word.kind == TokenKind::Word && (is_generic_word(word) || is_meaning_word(input, word));
+    });
+}
+
 // A value written after anything but the question's carriers ("Km > 3", "S0 = ~10", "Km is about
 // 3", "Km := 3", "map ≠ haldane"): where it ends and why it is refused, quoting what stands there as
 // typed; nothing when the symbol at i is followed by its carriers and value alone, or by no value.
@@ -420,9 +447,12 @@ std::optional<MarkedValue> marked_value(const Placement& p, const ProcedureInput
                            : numbers ? read_value_mark(after, Door::Question)
                                      : read_value_mark(after, Door::Question, ValueStart::Text);
     if (mark.kind != ValueMark::Kind::Refused) return std::nullopt;
+    // "pH of the solution is 7": the symbol begins the input's own meaning, whose stage reads it.
+    if (meaning_named_at(p, input, i)) return std::nullopt;
+    const bool carried = !text::trim(std::string_view(after).substr(0, mark.mark_at)).empty();
+    if (!carried && context_words_only(input, mark.mark)) return std::nullopt;
     // A choice's symbol is often a word of the question ("a rooted or unrooted tree"): words after
     // it are a mark only after a carrier ("map is about kosambi"); a symbol always is.
-    const bool carried = !text::trim(std::string_view(after).substr(0, mark.mark_at)).empty();
     if (choice && !carried && text::is_alphabetic(text::decode_at(mark.mark, 0).code_point)) return std::nullopt;
     const auto at = std::find(starts.begin(), starts.end(), mark.value_at);
     if (at == starts.end()) return std::nullopt;
@@ -478,6 +508,11 @@ bool refuse_numbered_lines(Placement& p, const ProcedureInput& input, size_t i, 
 
 }  // namespace
 
+bool is_blank_text(const InputValue& value) {
+    const auto* text = std::get_if<std::string>(&value.value);
+    return text != nullptr && text::trim(*text).empty();
+}
+
 void place_named_values(Placement& p) {
     const std::vector<QuestionToken>& tokens = p.tokens;
     const std::vector<std::string> symbols = input_symbols(p.procedure);
@@ -525,7 +560,8 @@ void place_named_values(Placement& p) {
         } else {
             value = read_value_at(p, *input, i, v, beside->unit, symbols, end);
         }
-        if (!value) continue;
+        // No input is placed with an empty value: nothing written is no value.
+        if (!value || is_blank_text(*value)) continue;
         if (p.placed.contains(input->symbol)) p.doubt(fmt::format("{} is given twice", input->symbol));
         p.placed.insert_or_assign(input->symbol, std::move(*value));
         p.record(*input, i, end);

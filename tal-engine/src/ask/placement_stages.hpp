@@ -57,6 +57,9 @@ void place_meaning_values(Placement& placement);
 // Where a value written from `v` to `end` gives way to words that only lead to another input named
 // by its meaning ("seq = ACGT with a k-mer length of 2"): those words are no part of it.
 size_t before_next_meaning(const Placement& placement, const ProcedureInput& input, size_t v, size_t end);
+// The input's meaning is written from `at`, with a carrier after it ("pH of the solution is"): the
+// stage of values after a meaning reads what follows.
+bool meaning_named_at(const Placement& placement, const ProcedureInput& input, size_t at);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);
 void place_numbers(Placement& placement);
@@ -68,6 +71,13 @@ void check_sibling_words(Placement& placement);
 void check_asked_phrase(Placement& placement);
 
 // ---- shared by the stages ----
+
+// A word of the generic table, in the singular ("values" is "value"): alone it names no input.
+bool is_generic_word(const QuestionToken& token);
+
+// A value that is a text of blanks alone, or empty: no value, and never placed.
+bool is_blank_text(const InputValue& value);
+
 
 // The input's kind is a unit kind of the model with a dimension; such inputs take a number with
 // a unit of that dimension, and every other input is a pure number.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "placement_stages.hpp"
 #include "tal/ask/form_match.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
@@ -108,9 +109,18 @@ bool is_symbol_unit(const ProcedureInput& input, const QuestionToken& token) {
 
 }  // namespace
 
+bool is_generic_word(const QuestionToken& token) {
+    return token.kind == TokenKind::Word &&
+           in_table(GENERIC_WORDS, normalize_word(text::without_apostrophes(token.lower)));
+}
+
 bool is_meaning_word(const ProcedureInput& input, const QuestionToken& token) {
     if (token.kind != TokenKind::Word || is_stop_word(token.lower)) return false;
-    return is_symbol_unit(input, token) || is_word_of(input.meaning, token);
+    if (is_symbol_unit(input, token)) return true;
+    // "number" of "number of taxa" heads many meanings ("number of rooted trees"): alone it names
+    // no input.
+    if (is_generic_word(token)) return false;
+    return is_word_of(input.meaning, token);
 }
 
 std::optional<std::string> input_unit(const ProcedureInput& input) { return input_unit_of(input); }

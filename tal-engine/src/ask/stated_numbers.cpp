@@ -122,6 +122,16 @@ std::optional<std::string> mark_before(const Placement& p, const ProcedureInput&
     while (from > 0 && number - from < max_words_before && tokens[from - 1].kind == TokenKind::Word &&
            !is_meaning_word(input, tokens[from - 1]))
         --from;
+    // Words that follow no word of the input's meaning are the sentence's, read as the number's
+    // context ("number of rooted trees for 5 taxa"): only a bound or an estimate written against the
+    // number ("for about 5 taxa") is a mark, the fewest words that make one.
+    if (from == 0 || !is_meaning_word(input, tokens[from - 1])) {
+        for (size_t k = number; k-- > from;) {
+            if (tokens[k].kind != TokenKind::Word) break;
+            if (std::optional<ValueMark> mark = leading_refused_mark(text_from(k))) return mark->mark;
+        }
+        return std::nullopt;
+    }
     for (size_t k = from; k + 1 < number; ++k) {
         const bool carrier = std::any_of(value_carriers.begin(), value_carriers.end(), [&](const Carrier& c) {
             return (c.doors & static_cast<uint8_t>(Door::Question)) != 0 && c.text == tokens[k].lower;
@@ -314,6 +324,12 @@ size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, s
 
 }  // namespace
 
+bool meaning_named_at(const Placement& p, const ProcedureInput& input, size_t at) {
+    const std::optional<MeaningNamed> named = named_by_meaning_at(meaning_names(p.procedure), p.tokens, at);
+    // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
+    return named && named->input == &input && named->value > at + 2;
+}
+
 size_t before_next_meaning(const Placement& p, const ProcedureInput& input, size_t v, size_t end) {
     const std::vector<MeaningName> names = meaning_names(p.procedure);
     if (names.empty()) return end;
@@ -384,6 +400,10 @@ void place_meaning_values(Placement& p) {
             continue;
         }
         InputValue value = std::move(std::get<InputValue>(read));
+        if (is_blank_text(value)) {
+            i = end - 1;
+            continue;
+        }
         // An integer input keeps the exact whole number the reader accepted, as a stated number does.
         if (input.type == "integer" && one_number) {
             InputValue whole = value_handed_on(input, value);

@@ -285,7 +285,11 @@ std::string solve_json(const Model& model, const json::Value& request, bool item
 std::optional<SolveOutcome> check_json(const Model& model, std::string_view request_text) {
     auto parsed = json::parse(request_text, request_read_limits);
     if (!parsed.ok()) return not_json_outcome(parsed.error);
-    RequestParts read = read_text_measured(model, *parsed.value);
+    return check_request(model, *parsed.value);
+}
+
+std::optional<SolveOutcome> check_request(const Model& model, const json::Value& request) {
+    RequestParts read = read_text_measured(model, request);
     if (read.refused) return read.refused;
     return check_inputs(model, read.key, read.inputs, read.target);
 }

@@ -51,6 +51,9 @@ constexpr std::string_view list_in_list = "'{}' is a list inside the list: write
 constexpr std::string_view empty_cell =
     "'{}' has an empty cell between two tabs: a missing value cannot be left out; write the value that stands "
     "there, or remove the extra tab";
+constexpr std::string_view empty_line =
+    "'{}' has an empty line inside its column: a missing value cannot be left out; write the value that stands "
+    "there, or remove the empty line";
 constexpr std::string_view numbered_lines =
     "'{}' numbers its lines ('{}'): write only the values, without their numbers";
 constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
@@ -248,6 +251,11 @@ bool is_percent_in_words(std::string_view rest) {
     return words == "percent" || words == "per cent";
 }
 
+// read_number_value for a number written as `written` ("250%", "250 percent"): a refusal quotes
+// the user's own text, never the number and unit put together again.
+ValueRead number_value_as_written(const Model& model, const ProcedureInput& input, std::string_view number,
+                                  std::optional<std::string_view> unit, std::string_view written);
+
 // The text is one number, and what stands after it is read as a unit of the input or "%", or the
 // text is refused quoting what was not read. A number never comes out of part of the text.
 ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
@@ -294,7 +302,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     // "%", the input's own unit, or a unit the model reads: read as every door reads a number with
     // its unit. Any other text after the number is not read.
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
-        return read_number_value(model, input, number, unit);
+        return number_value_as_written(model, input, number, unit, written);
     return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)),
                                                             number, unread_advice(input, rest)));
 }
@@ -429,6 +437,15 @@ std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
         if (next < text.size() && text[next] == '\t')
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
     }
+    // "45⏎⏎30⏎25", with line feeds or CR LF: an empty line of a pasted column is an empty cell as two
+    // tabs are, and leaving it out would move every later value. The text is trimmed, so empty lines
+    // before or after the column are none of its cells.
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        size_t next = at + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) ++next;
+        if (next < text.size() && text[next] == '\n')
+            return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_line, clip_for_message(blanks_as_one(text))));
+    }
     return std::nullopt;
 }
 
@@ -475,6 +492,20 @@ std::optional<ValueRefusal> invisible_character(std::string_view text) {
             if (c == invisible.code_point)
                 return refusal(RefusalKind::InvisibleCharacter,
                                fmt::format(msg::invisible, clip_for_message(text), invisible.name));
+    return std::nullopt;
+}
+
+// A number of a matrix's text that no double holds as written ("1e-400" read as 0, "1e400" as
+// infinity), refused as the same number is alone or in a list: each piece between the separators of
+// rows and items is judged whole.
+std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
+    constexpr std::string_view separators = " \t\r\n,;[]()";
+    for (size_t start = text.find_first_not_of(separators); start != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(separators, start), text.size());
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(text.substr(start, end - start))))
+            return range;
+        start = text.find_first_not_of(separators, end);
+    }
     return std::nullopt;
 }
 
@@ -525,6 +556,13 @@ std::optional<ValueRefusal> number_out_of_range(std::string_view literal) {
 
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit) {
+    return number_value_as_written(model, input, number, unit, {});
+}
+
+namespace {
+
+ValueRead number_value_as_written(const Model& model, const ProcedureInput& input, std::string_view number,
+                                  std::optional<std::string_view> unit, std::string_view as_typed) {
     const std::optional<double> x = parse_float_text(number);
     if (std::optional<ValueRefusal> range = number_out_of_range(number)) return std::move(*range);
     // A whole number is the integer input's to read from its text, which says whether it is exact.
@@ -538,7 +576,7 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
         if (own)
             return refusal(RefusalKind::UnitNotOfInput,
                            fmt::format(msg::not_own_unit, *unit, *own, *own, input.symbol));
-        const std::string written = fmt::format("{} %", number);
+        const std::string written = as_typed.empty() ? fmt::format("{} %", number) : clip_for_message(as_typed);
         if (!takes_percent(input))
             return refusal(RefusalKind::PercentOnNoFraction,
                            fmt::format(msg::not_a_fraction, written, input.symbol, input.meaning));
@@ -560,6 +598,8 @@ ValueRead read_number_value(const Model& model, const ProcedureInput& input, std
                        fmt::format(msg::no_unit_of, *unit, input.symbol, input.symbol, input.meaning));
     return refusal(RefusalKind::UnitNotOfInput, fmt::format(msg::not_kind_unit, *unit, input.symbol, input.symbol));
 }
+
+}  // namespace
 
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text) {
     if (std::optional<ValueRefusal> refused = past_limit(model, input, text)) return std::move(*refused);
@@ -644,6 +684,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
         if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
             return refusal(RefusalKind::EmptyItem, std::move(*empty));
+        if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
         return as_written;
     }
     if (input.type == "edges") {

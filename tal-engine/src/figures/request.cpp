@@ -53,14 +53,20 @@ std::string figures_for_request(const Model& model, std::string_view request_tex
 std::string figures_for_request(const Model& model, const json::Value& request) {
     // Figures drawn from the first inputs of a longer list could show values that were not asked.
     if (figure_request_refusal(request)) return "[]";
-    FigureRequest read = read_figure_request(request);
-
     FigureBuildRequest build;
     const AnswerCache& cache = answer_cache();
     if (cache.entry && cache.entry->key == figure_cache_key(request)) {
         build.baseline = cache.entry->outcome;
         build.baseline_steps = cache.entry->steps;
+    } else if (check_request(model, request)) {
+        // The request is read as solve reads it: a figure never shows what the solve refuses (an
+        // input given twice, drawn from one of its values; a number no double holds, drawn as 0).
+        // An answer just solved for this very request was read so already. An array of figures has
+        // no room for the refusal: the solve of the same request gives it.
+        return "[]";
     }
+    FigureRequest read = read_figure_request(request);
+
     build.key = std::move(read.key);
     build.inputs = std::move(read.inputs);
     build.ms = read.ms;

@@ -60,4 +60,9 @@ std::string solve_json(const Model& model, const json::Value& request, bool item
 // The answer cache is left as it is.
 std::optional<SolveOutcome> check_json(const Model& model, std::string_view request_text);
 
+// The same for a request already read (with request_read_limits): the one reading of a request that
+// solve_json makes, so whatever the solve refuses (an input given twice, a number no double holds,
+// a value its check refuses) is refused here alike.
+std::optional<SolveOutcome> check_request(const Model& model, const json::Value& request);
+
 }  // namespace tal
