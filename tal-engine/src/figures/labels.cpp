@@ -13,7 +13,6 @@ namespace tal {
 namespace {
 
 constexpr size_t quantity_label_length = 48;
-constexpr size_t axis_label_length = 52;
 // Below the micro sign every character takes the ASCII case rule.
 constexpr char32_t first_non_ascii_cased = 0xB5;
 
@@ -71,7 +70,8 @@ std::string quantity_label(const std::vector<AnswerOutput>& outputs, const Quant
 }
 
 std::string input_axis_label(const SweepCandidate& candidate) {
-    std::string label = shorten_text(capitalize_first(candidate.label), axis_label_length);
+    // Whole: the axis fits its title to the room it has (draw_axes), dropping an aside before the unit.
+    std::string label = capitalize_first(candidate.label);
     if (!candidate.display_unit.empty() && candidate.display_unit != "1")
         label += fmt::format(" ({})", candidate.display_unit);
     return label;
