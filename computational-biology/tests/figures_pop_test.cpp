@@ -266,19 +266,23 @@ TEST_P(Arrow, ShaftAndHead) {
     std::string body;
     bio::draw_arrow(body, "talp-c", c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(body, c.expected);
+    // A grey shaft gets a grey head: the head always takes its shaft's colour.
+    std::string grey;
+    bio::draw_arrow(grey, "talp-k", c.x1, c.y1, c.x2, c.y2);
+    EXPECT_NE(grey.find("<path class=\"talp-kd\""), std::string::npos) << grey;
 }
 INSTANTIATE_TEST_SUITE_P(
     FiguresPop, Arrow,
     ::testing::Values(
         ArrowCase{"across", 0, 0, 100, 0,
-                  "<path class=\"talp-c\" d=\"M0.0,0.0 L92.0,0.0\"/><path class=\"talp-kd\" d=\"M100.0,0.0 L92.0,5.0 "
+                  "<path class=\"talp-c\" d=\"M0.0,0.0 L92.0,0.0\"/><path class=\"talp-d\" d=\"M100.0,0.0 L92.0,5.0 "
                   "L92.0,-5.0 Z\"/>"},
         ArrowCase{"down", 0, 0, 0, 100,
-                  "<path class=\"talp-c\" d=\"M0.0,0.0 L0.0,92.0\"/><path class=\"talp-kd\" d=\"M0.0,100.0 L-5.0,92.0 "
+                  "<path class=\"talp-c\" d=\"M0.0,0.0 L0.0,92.0\"/><path class=\"talp-d\" d=\"M0.0,100.0 L-5.0,92.0 "
                   "L5.0,92.0 Z\"/>"},
         ArrowCase{
             "start_on_tip", 7, 7, 7, 7,
-            "<path class=\"talp-c\" d=\"M7.0,7.0 L7.0,7.0\"/><path class=\"talp-kd\" d=\"M7.0,7.0 L7.0,7.0 L7.0,7.0 "
+            "<path class=\"talp-c\" d=\"M7.0,7.0 L7.0,7.0\"/><path class=\"talp-d\" d=\"M7.0,7.0 L7.0,7.0 L7.0,7.0 "
             "Z\"/>"}),
     row_name<ArrowCase>);
 
