@@ -249,7 +249,8 @@ std::string given_marker(std::string_view body, Point at, double ne) {
         fixed1(px), fixed1(py));
     tal::LabelRequest request;
     request.text = "Ne = " + sig4(ne);
-    request.css_class = "talp-mt";
+    // The label stands on the shaded field: it takes the cells' ink, set by each theme against its shades.
+    request.css_class = "talp-hc";
     request.at = {px, py};
     request.clearance = 8;
     request.room = {left, top, right, bottom};

@@ -323,9 +323,12 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
             std::string letter = svg_escape(string_from_chars(letters.subspan(position, 1)));
             s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                              cls.empty() ? "talp-f" : cls, fixed1(x), fixed1(y), fixed1(c - 2), fixed1(c - 2));
+            // A letter on a shaded cell takes the cells' ink, which each theme sets against its
+            // shades (near black on the light card, near white on the dark); on an outlined cell
+            // it keeps the label grey.
             s += fmt::format(
-                "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
-                fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
+                "<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px;font-weight:600\">{}</text>",
+                cls.empty() ? "talp-bt" : "talp-hc", fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
         }
         y += c + 4;
     }
