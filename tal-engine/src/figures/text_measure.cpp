@@ -207,11 +207,12 @@ std::vector<std::string> fit_title_lines(std::string_view title, double max_px, 
 std::vector<std::string> fit_axis_title_lines(std::string_view title, double max_px, double font_px, FigureFace face) {
     if (title.empty()) return {};
     if (figure_text_width(title, font_px, face) <= max_px) return {std::string(title)};
-    // A closing bracketed group is the title's unit: it stays, and only the meaning before it loses
-    // its aside.
+    // A closing bracketed word is the title's unit ("(mM/s)"): it stays, and only the meaning before
+    // it loses its aside. A closing group of several words ("(no interference)") is an aside.
     std::string_view meaning = title, unit;
     if (title.ends_with(')'))
-        if (const size_t open = title.rfind(" ("); open != std::string_view::npos && open > 0) {
+        if (const size_t open = title.rfind(" (");
+            open != std::string_view::npos && open > 0 && title.find(' ', open + 1) == std::string_view::npos) {
             meaning = title.substr(0, open);
             unit = title.substr(open);
         }
