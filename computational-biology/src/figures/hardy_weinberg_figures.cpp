@@ -29,7 +29,7 @@ constexpr size_t max_configurations = 60;
 // The p-value dots, and the room (in probability) kept above 1 so that a p-value of 1 stands clear of
 // the frame's top edge.
 constexpr double p_dot_radius = 3.5;
-constexpr double dot_gap = 0.01;
+constexpr double dot_gap = 0.025;
 constexpr TriangleCorners genotype_triangle = {{90, 360}, {260, 65.56}, {430, 360}};  // AA, Aa, aa
 
 std::string count_text(double x) { return figs::format_number(6, x); }
