@@ -435,7 +435,8 @@ TEST(FiguresCross, PhenotypeSquareShadesByClass) {
 
 std::map<std::string, Element> node_texts(const std::string& svg) {
     std::map<std::string, Element> out;
-    for (const Element& t : elements_of(svg, "text", "talp-bt")) out.emplace(t.text, t);
+    // Names stand on their boxes in the cells' ink.
+    for (const Element& t : elements_of(svg, "text", "talp-hc")) out.emplace(t.text, t);
     return out;
 }
 
@@ -521,7 +522,7 @@ TEST(FiguresCross, PedigreeNamesEscapedInTheBodyOnly) {
     EXPECT_EQ(figure->title, "Pedigree of a<b&c with its inbreeding coefficient");
     EXPECT_NE(figure->caption.find("the individual a<b&c is shaded"), std::string::npos);
     EXPECT_NE(figure->svg.find(">F(a&lt;b&amp;c) = 0<"), std::string::npos);
-    EXPECT_NE(figure->svg.find("text-anchor=\"middle\">a&lt;b&amp;c<"), std::string::npos);
+    EXPECT_NE(figure->svg.find("text-anchor=\"middle\" style=\"font-weight:600\">a&lt;b&amp;c<"), std::string::npos);
     // Five characters: 8 × 5 + 16 wide.
     EXPECT_NE(figure->svg.find("width=\"56.0\""), std::string::npos);
 }

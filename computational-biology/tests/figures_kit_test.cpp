@@ -93,7 +93,9 @@ TEST(FigsCommon, FrameElements) {
     EXPECT_EQ(frame[0].at("width"), "416");
     auto titles = elements_of(plot.body, "text", "talp-l");
     ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(titles[0].text, std::string(57, 'x') + "...");
+    // One word wider than the room ends in "…" where the font reaches the room's edge.
+    EXPECT_EQ(titles[0].text, tal::shorten_to_width(std::string(70, 'x'), 2 * (520 - 292 - 4), 15,
+                                                    tal::FigureFace::sans_bold));
     EXPECT_EQ(titles[1].text, "a&lt;b");
     EXPECT_EQ(titles[1].at("transform"), "translate(16,162.0) rotate(-90)");
     EXPECT_TRUE(elements_of(plot.body, "text", "talp-mt").empty());
@@ -217,7 +219,7 @@ TEST(FigsCommon, LegendBoxOrRow) {
     auto row = elements_of(body, "text", "talp-lt");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].at("y"), "38.0");
-    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (tal::figure_text_width("curve", 13) + 34) + 4) + ",34.0 "),
+    EXPECT_NE(body.find(" d=\"M" + fixed1(500 - (tal::figure_text_width("curve", 13) + 42) + 4) + ",34.0 "),
               std::string::npos);
 }
 
@@ -453,8 +455,11 @@ TEST_P(Strip, Layout) {
     EXPECT_EQ(cells[0].at("class"), "talp-b");
     EXPECT_EQ(cells.back().at("class"), "talp-f");
     EXPECT_EQ(cells[0].at("width"), c.pitch);
-    auto letters_drawn = elements_of(strip.body, "text", "talp-bt");
-    EXPECT_EQ(letters_drawn[0].at("style"), "font-size:" + c.font + "px");
+    // The letter on the shaded first cell takes the cells' ink; those on outlined cells the label grey.
+    auto letters_drawn = elements_of(strip.body, "text", "talp-hc");
+    ASSERT_EQ(letters_drawn.size(), 1u);
+    EXPECT_EQ(letters_drawn[0].at("style"), "font-size:" + c.font + "px;font-weight:600");
+    EXPECT_EQ(elements_of(strip.body, "text", "talp-bt").size(), c.letters - 1);
     std::vector<std::string> numbers;
     for (const auto& t : elements_of(strip.body, "text", "talp-t")) numbers.push_back(t.text);
     EXPECT_EQ(numbers, c.row_numbers);

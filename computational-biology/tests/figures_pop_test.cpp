@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     0,
                     {"(2 metabolites M1 to M2, 4 reactions R1 to R4"},
-                    {">optimal objective = 8<", "d=\"M170.0,102 Q260.0,38.0 346.0,100\"", ">* R3 [0, 100]<",
+                    {">optimal objective = 8<", "d=\"M170.0,102 Q260.0,38.0 339.5,95.3\"", "<path class=\"talp-kd\" d=\"M346.0,100.0 L", ">* R3 [0, 100]<",
                      "d=\"M440.0,214.0 L"}},
         BuilderCase{"flux_wrong_bounds",
                     bio::flux_balance_figure,
@@ -214,7 +214,8 @@ TEST(FiguresPop, LeslieStackedBarsAndLegend) {
     std::vector<std::string> swatches;
     for (const auto& r : elements_of(figure->svg, "rect"))
         if (r.at("y") == "28") swatches.push_back(r.at("x"));
-    EXPECT_EQ(swatches, (std::vector<std::string>{"426.2", "352.4", "278.6"}));
+    // Each swatch 4 px before its label, 14 px after the label before it, the labels as the font sets them.
+    EXPECT_EQ(swatches, (std::vector<std::string>{"425.3", "350.7", "276.0"}));
 }
 
 TEST(FiguresPop, LegendAndGrowthCaption) {
@@ -266,19 +267,23 @@ TEST_P(Arrow, ShaftAndHead) {
     std::string body;
     bio::draw_arrow(body, "talp-c", c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(body, c.expected);
+    // A grey shaft gets a grey head: the head always takes its shaft's colour.
+    std::string grey;
+    bio::draw_arrow(grey, "talp-k", c.x1, c.y1, c.x2, c.y2);
+    EXPECT_NE(grey.find("<path class=\"talp-kd\""), std::string::npos) << grey;
 }
 INSTANTIATE_TEST_SUITE_P(
     FiguresPop, Arrow,
     ::testing::Values(
         ArrowCase{"across", 0, 0, 100, 0,
-                  "<path class=\"talp-c\" d=\"M0.0,0.0 L92.0,0.0\"/><path class=\"talp-kd\" d=\"M100.0,0.0 L92.0,5.0 "
+                  "<path class=\"talp-c\" d=\"M0.0,0.0 L92.0,0.0\"/><path class=\"talp-d\" d=\"M100.0,0.0 L92.0,5.0 "
                   "L92.0,-5.0 Z\"/>"},
         ArrowCase{"down", 0, 0, 0, 100,
-                  "<path class=\"talp-c\" d=\"M0.0,0.0 L0.0,92.0\"/><path class=\"talp-kd\" d=\"M0.0,100.0 L-5.0,92.0 "
+                  "<path class=\"talp-c\" d=\"M0.0,0.0 L0.0,92.0\"/><path class=\"talp-d\" d=\"M0.0,100.0 L-5.0,92.0 "
                   "L5.0,92.0 Z\"/>"},
         ArrowCase{
             "start_on_tip", 7, 7, 7, 7,
-            "<path class=\"talp-c\" d=\"M7.0,7.0 L7.0,7.0\"/><path class=\"talp-kd\" d=\"M7.0,7.0 L7.0,7.0 L7.0,7.0 "
+            "<path class=\"talp-c\" d=\"M7.0,7.0 L7.0,7.0\"/><path class=\"talp-d\" d=\"M7.0,7.0 L7.0,7.0 L7.0,7.0 "
             "Z\"/>"}),
     row_name<ArrowCase>);
 

@@ -661,7 +661,8 @@ TEST(FiguresPopgen, SexRatioField) {
     ASSERT_EQ(marker.size(), 1u);
     EXPECT_EQ(marker[0].at("cx"), "248.0");
     EXPECT_EQ(marker[0].at("cy"), "159.0");
-    auto label = elements_of(figure->svg, "text", "talp-mt");
+    // On the shaded field the label takes the cells' ink.
+    auto label = elements_of(figure->svg, "text", "talp-hc");
     ASSERT_EQ(label.size(), 1u);
     EXPECT_EQ(label[0].text, "Ne = 36");
     const tal::FigureDrawing drawn = tal::read_drawing(figure->svg);

@@ -232,6 +232,15 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         pos = close + 1;
     }
     out.append(svg.substr(std::min(pos, svg.size())));
+    if (!dark) {
+        // On the light cards the style sheet's text greys and the green of values and headers reach
+        // only 3 to 4 to 1; these darker ones reach 5 to 1 on the page and on the card. The green of
+        // curves, dots and bars stays: only the text classes' green (the rules that go on to a font)
+        // is darkened.
+        replace_all(out, "#85828f", "#6a6872");
+        replace_all(out, "#7f7c8a", "#65636e");
+        replace_all(out, "fill:#18a874;font-family", "fill:#107551;font-family");
+    }
     if (dark) {
         replace_all(out, "#85828f", "#b4b1bf");
         replace_all(out, "#7f7c8a", "#b9b6c4");

@@ -25,7 +25,8 @@ std::string clamp_numbers(std::string_view text);
 std::string clean_path_data(std::string_view d);
 
 // The whole clean-up: the numeric attributes (x, y, r, d, cx, cy, x1, y1, x2, y2, rx, ry, width,
-// height, points) preceded by a blank are rewritten, then, for the dark theme, the three greys.
+// height, points) preceded by a blank are rewritten, then the theme's colours: for the light theme
+// two darker text greys and a darker green for text, for the dark theme the three lighter greys.
 std::string clean_figure_svg(std::string_view svg, bool dark);
 
 // The pixel size of a document of (width, height) units drawn at `scale`: each side rounded up

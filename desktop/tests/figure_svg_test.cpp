@@ -93,7 +93,24 @@ TEST(FigureSvg, AttributePass) {
 TEST(FigureSvg, DarkThemeLightensThreeGreysAndTheCellInkInOrder) {
     const std::string in = "#85828f #7f7c8a #8a8794 #0c0b10 #85828F #0C0B10";
     EXPECT_EQ(clean_figure_svg(in, true), "#b4b1bf #b9b6c4 #a19eac #fbfaff #85828F #0C0B10");
-    EXPECT_EQ(clean_figure_svg(in, false), in);
+    EXPECT_EQ(clean_figure_svg(in, false), "#6a6872 #65636e #8a8794 #0c0b10 #85828F #0C0B10");
+}
+
+TEST(FigureSvg, LightThemeDarkensTextGreysAndTheGreenOfTextOnly) {
+    const struct {
+        std::string in, light;
+    } cases[] = {
+        {".talp-t{fill:#85828f;font-size:14px}", ".talp-t{fill:#6a6872;font-size:14px}"},
+        {".talp-l{fill:#7f7c8a}", ".talp-l{fill:#65636e}"},
+        {".talp-vt{fill:#18a874;font-family:mono}", ".talp-vt{fill:#107551;font-family:mono}"},
+        // The green of a curve or a dot, and the grey of frames and discs, are no text.
+        {".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}", ".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}"},
+        {".talp-d4{fill:#8a8794}", ".talp-d4{fill:#8a8794}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clean_figure_svg(c.in, false), c.light) << c.in;
+        EXPECT_EQ(clean_figure_svg(c.in, true).find("#107551"), std::string::npos) << c.in;
+    }
 }
 
 TEST(FigureSvg, PixelSize) {

@@ -18,56 +18,15 @@
 
 #include <fmt/format.h>
 
-#include "data/capability.hpp"
-#include "data/description.hpp"
-#include "data/index.hpp"
+#include "figure_corpus.hpp"
 #include "figure_svg.hpp"
 #include "figures.hpp"
-#include "selftest/worker.hpp"
 #include "ui/palette.hpp"
 
 namespace {
 
 using namespace talvio;
-
-// The renderer's ink may reach a little past an exact edge by antialiasing.
-constexpr double slack = 0.5;
-
-struct Box {
-    double x0, y0, x1, y1;
-    bool holds(const Box& inner) const {
-        return inner.x0 >= x0 - slack && inner.y0 >= y0 - slack && inner.x1 <= x1 + slack && inner.y1 <= y1 + slack;
-    }
-    bool contains_point(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-
-std::optional<double> attribute(const std::string& attributes, const char* name) {
-    const std::regex pattern(fmt::format("(^|\\s){}=\"([-0-9.eE]+)\"", name));
-    std::smatch m;
-    if (!std::regex_search(attributes, m, pattern)) return std::nullopt;
-    return std::strtod(m[2].str().c_str(), nullptr);
-}
-
-struct TextAt {
-    std::string id, attributes, content;
-};
-
-// The document with an id on every text element, and those texts.
-std::string with_text_ids(const std::string& svg, std::vector<TextAt>& texts) {
-    static const std::regex text_element("<text([^>]*)>([^<]*)");
-    std::string out;
-    auto last = svg.cbegin();
-    for (std::sregex_iterator it(svg.begin(), svg.end(), text_element), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        out.append(last, m[0].first);
-        TextAt t{fmt::format("fitcheck{}", texts.size()), m[1].str(), m[2].str()};
-        out += fmt::format("<text id=\"{}\"{}>{}", t.id, t.attributes, t.content);
-        texts.push_back(std::move(t));
-        last = m[0].second;
-    }
-    out.append(last, svg.cend());
-    return out;
-}
+using namespace talvio::figure_corpus;
 
 // The cells of a Punnett square: the outlined rectangles ("talp-f") that a label is centred in.
 std::vector<Box> cell_boxes(const std::string& svg) {
@@ -154,49 +113,6 @@ std::vector<std::string> misplaced_texts(const std::string& label, const std::st
     return faults;
 }
 
-// The figures of one capability at its worked example, or with some inputs replaced.
-std::vector<FigureEntry> capability_figures(const CapabilitySteps& steps, const ModelRegistration& model,
-                                            const std::string& key,
-                                            const std::vector<std::pair<std::string, std::string>>& values = {}) {
-    std::optional<CapabilityData> data = steps.load(model, key);
-    if (!data) return {};
-    for (const auto& [symbol, value] : values)
-        for (FormInput& input : data->inputs)
-            if (input.symbol == symbol) input.value_text = value;
-    Answer answer = steps.compute(model, *data);
-    if (!answer.solved) return {};
-    return steps.figures(model, answer.request_text);
-}
-
-struct LabelledFigure {
-    std::string label;
-    FigureEntry entry;
-};
-
-// Every figure of every worked example and of the trihybrid cross, drawn once for all the checks.
-const std::vector<LabelledFigure>& every_figure() {
-    static const std::vector<LabelledFigure> figures = [] {
-        figure_raster_options();
-        const CapabilitySteps steps = program_capability_steps();
-        const ModelRegistration& model = model_registrations().at(0);
-        std::vector<LabelledFigure> out;
-        auto add = [&](const std::string& label, std::vector<FigureEntry> entries) {
-            for (FigureEntry& entry : entries) out.push_back({label, std::move(entry)});
-        };
-        if (const IndexModel* row = find_index_model(load_model_index(), model.name))
-            for (const IndexTopic& topic : row->topics)
-                for (const CapabilityTriple& cap : topic.caps) add(cap.id, capability_figures(steps, model, cap.id));
-        for (const char* cross : {"bio_cross_phenotype_ratio", "bio_cross_genotype_probability"}) {
-            std::vector<FigureEntry> trihybrid = capability_figures(
-                steps, model, cross, {{"parent1", "AaBbCc"}, {"parent2", "AaBbCc"}, {"offspring", "AaBbCc"}});
-            EXPECT_FALSE(trihybrid.empty()) << cross << " draws no figure for the trihybrid cross";
-            add(std::string(cross) + " (AaBbCc x AaBbCc)", std::move(trihybrid));
-        }
-        return out;
-    }();
-    return figures;
-}
-
 TEST(FigureTextFit, EveryFigureKeepsItsTextInsideItsPlace) {
     std::vector<std::string> faults;
     for (const LabelledFigure& figure : every_figure())
@@ -210,81 +126,6 @@ TEST(FigureTextFit, EveryFigureKeepsItsTextInsideItsPlace) {
 }
 
 // ---- Contrast of the texts written on coloured cells ----
-
-struct Colour {
-    double r = 0, g = 0, b = 0, a = 0;  // sRGB channels 0 to 255, alpha 0 to 1
-};
-
-std::optional<Colour> hex_colour(std::string_view hex) {
-    if (hex.starts_with('#')) hex.remove_prefix(1);
-    if (hex.size() != 6 && hex.size() != 8) return std::nullopt;
-    auto channel = [&](size_t at) { return double(std::strtoul(std::string(hex.substr(at, 2)).c_str(), nullptr, 16)); };
-    return Colour{channel(0), channel(2), channel(4), hex.size() == 8 ? channel(6) / 255 : 1.0};
-}
-
-// The fill of each class of the document's style sheet.
-std::map<std::string, std::string> class_fills(const std::string& svg) {
-    static const std::regex rule("([^{}]+)\\{([^}]*)\\}");
-    static const std::regex fill("(^|;)fill:([^;]+)");
-    std::map<std::string, std::string> fills;
-    const size_t begin = svg.find("<style>"), end = svg.find("</style>");
-    if (begin == std::string::npos || end == std::string::npos) return fills;
-    const std::string sheet = svg.substr(begin + 7, end - begin - 7);
-    for (std::sregex_iterator it(sheet.begin(), sheet.end(), rule), stop; it != stop; ++it) {
-        std::smatch f;
-        const std::string declarations = (*it)[2].str();
-        if (!std::regex_search(declarations, f, fill)) continue;
-        std::stringstream selectors((*it)[1].str());
-        for (std::string selector; std::getline(selectors, selector, ',');)
-            if (selector.starts_with('.')) fills[selector.substr(1)] = f[2].str();
-    }
-    return fills;
-}
-
-std::optional<std::string> text_attribute(const std::string& attributes, const char* name) {
-    const std::regex pattern(fmt::format("(^|\\s){}=\"([^\"]*)\"", name));
-    std::smatch m;
-    if (!std::regex_search(attributes, m, pattern)) return std::nullopt;
-    return m[2].str();
-}
-
-// The fill an element is painted with: its own style or fill, else its class's.
-std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills) {
-    std::optional<std::string> fill;
-    if (auto style = text_attribute(attributes, "style")) {
-        static const std::regex inline_fill("(^|;)fill:([^;]+)");
-        std::smatch m;
-        if (std::regex_search(*style, m, inline_fill)) fill = m[2].str();
-    }
-    if (!fill) fill = text_attribute(attributes, "fill");
-    if (!fill)
-        if (auto cls = text_attribute(attributes, "class"))
-            if (auto it = fills.find(*cls); it != fills.end()) fill = it->second;
-    if (!fill) return std::nullopt;
-    auto colour = hex_colour(*fill);
-    if (!colour) return std::nullopt;
-    for (const char* name : {"fill-opacity", "opacity"})
-        if (auto opacity = attribute(attributes, name)) colour->a *= *opacity;
-    return colour;
-}
-
-Colour over(const Colour& top, const Colour& below) {
-    auto mix = [&](double t, double b) { return t * top.a + b * (1 - top.a); };
-    return Colour{mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1};
-}
-
-double luminance(const Colour& c) {
-    auto linear = [](double v) {
-        v /= 255;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double contrast(const Colour& a, const Colour& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 struct CellText {
     std::string text;

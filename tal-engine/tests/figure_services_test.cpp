@@ -158,6 +158,9 @@ TEST(DescribeInputs, FirstEightShortenedValues) {
     EXPECT_EQ(tal::describe_inputs(long_value),
               " Your inputs: s = abcdefghijklmnopqrstuvwxy..., l = (list), f = 0.5, b = true.");
     EXPECT_EQ(tal::describe_inputs({}), "");
+    // A shortened last value ends the sentence with its own dots, never with a fourth.
+    EXPECT_EQ(tal::describe_inputs({{"v", text("5, 6.6666666667, 8, 8.8888888889")}}),
+              " Your inputs: v = 5, 6.6666666667, 8, 8.888...");
 }
 
 TEST(ShortenText, CountsCharacters) {

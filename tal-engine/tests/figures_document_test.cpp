@@ -49,11 +49,12 @@ TEST(FigureStyleSheet, IsItsRulesExactly) {
         {".talp-hn", "fill:#7a5cf0"},
         {".talp-ht", "fill:#0c0b10;font-family:ui-monospace,Menlo,Consolas,monospace"},
         {".talp-hc", "fill:#0c0b10;font-size:13px"},
+        {".talp-ik", "fill:#000000;font-size:13px;font-weight:600"},
     };
     std::string expected;
     for (const auto& [selector, declarations] : rules) expected += std::string(selector) + "{" + declarations + "}";
     EXPECT_EQ(tal::figure_style_sheet(), expected);
-    EXPECT_EQ(tal::figure_style_sheet().size(), 1388u);
+    EXPECT_EQ(tal::figure_style_sheet().size(), 1441u);
 }
 
 TEST(EscapeMarkup, EntitiesAndForbiddenCharacters) {
@@ -166,19 +167,42 @@ TEST(DrawAxes, TicksFrameTitlesAndHeader) {
     EXPECT_NE(svg.find("<line class=\"talp-g\" x1=\"96\" y1=\"278.0\" x2=\"504\" y2=\"278.0\"/><text class=\"talp-t\" "
                        "x=\"90\" y=\"283.0\" text-anchor=\"end\">0</text>"),
               std::string::npos);
-    // Cut to 62 characters, the title is still wider than the document in bold 15-pixel text: it
-    // ends with "…" where the font reaches the edge.
+    // One word wider than the room has no aside to drop and no place to wrap: it ends with "…"
+    // where the font reaches the room's edge.
     EXPECT_NE(svg.find("<text class=\"talp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-                       tal::shorten_to_width(std::string(59, 'x') + "...", 436, 15, tal::FigureFace::sans_bold) +
-                       "</text>"),
+                       tal::shorten_to_width(std::string(70, 'x'), 432, 15, tal::FigureFace::sans_bold) + "</text>"),
               std::string::npos);
     EXPECT_NE(svg.find("<text class=\"talp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-                       std::string(31, 'y') + "...</text>"),
+                       tal::shorten_to_width(std::string(40, 'y'), 300, 15, tal::FigureFace::sans_bold) + "</text>"),
               std::string::npos);
     EXPECT_NE(svg.find("<text class=\"talp-mt\" x=\"96\" y=\"20\">a&lt;b</text>"), std::string::npos);
     figfix::Rendered r = figfix::render_svg(tal::svg_document("talr-t-1", "t", "d", 340, svg));
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.height, 680);
+}
+
+TEST(DrawAxes, LongTitlesAreWrittenWholeOrGiveWayByTheirRule) {
+    const std::string x_title = "Concentration of the more concentrated strand in the duplex, as given (mM)";
+    const std::string y_title = "Expected number of species in a subsample (count)";
+    const std::string header = "translation stops or truncates at the first stop codon of the reading frame";
+    std::string svg;
+    tal::draw_axes(svg, FigureAxis{0, 1, 96, 504, false}, FigureAxis{0, 10, 278, 44, false}, x_title, y_title,
+                   header);
+    // The x title loses its aside but keeps its unit, on two lines; the y title wraps to two lines beside the
+    // ticks; the header wraps to two lines above the plot. Nothing ends in an ellipsis.
+    EXPECT_EQ(svg.find("as given"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text class=\"talp-l\" x=\"300.0\" y=\"319\" text-anchor=\"middle\">Concentration of"),
+              std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("<text class=\"talp-l\" x=\"300.0\" y=\"335\" text-anchor=\"middle\">"), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("duplex (mM)</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("transform=\"translate(14,161.0) rotate(-90)\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("transform=\"translate(30,161.0) rotate(-90)\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text class=\"talp-mt\" x=\"96\" y=\"17\">"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<text class=\"talp-mt\" x=\"96\" y=\"34\">"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("\u2026"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("..."), std::string::npos) << svg;
 }
 
 }  // namespace

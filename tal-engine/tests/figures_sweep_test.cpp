@@ -134,8 +134,9 @@ TEST(DrawLegend, LastFourLabelledItemsRightAligned) {
     tal::draw_legend(
         svg, {{"a", "talp-b"}, {"b", "talp-b2"}, {"", "talp-b3"}, {"c", "talp-b4"}, {"d", "talp-b"}, {"e", "talp-b2"}});
     EXPECT_EQ(svg.find(">a<"), std::string::npos);
-    EXPECT_NE(svg.find("<rect class=\"talp-b2\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/><text "
-                       "class=\"talp-lt\" x=\"491.0\" y=\"37\">e</text>"),
+    // A swatch, 4 px, the label as wide as the font sets it, 14 px to the next swatch (or the edge).
+    EXPECT_NE(svg.find("<rect class=\"talp-b2\" x=\"466.0\" y=\"28\" width=\"12\" height=\"10\"/><text "
+                       "class=\"talp-lt\" x=\"482.0\" y=\"37\">e</text>"),
               std::string::npos);
     EXPECT_GT(svg.find(">b<"), svg.find(">c<"));
     EXPECT_LT(svg.find(">d<"), svg.find(">c<"));  // drawn from the last item leftwards

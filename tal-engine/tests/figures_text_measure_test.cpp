@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,5 +55,89 @@ TEST(FigureTextMeasure, FittingSizeStepsDownToTheLeast) {
     EXPECT_DOUBLE_EQ(tal::fitting_font_size("AABBCC", 42, 12, 9), 10);
     EXPECT_DOUBLE_EQ(tal::fitting_font_size("AABBCC", 10, 12, 9), 9);
 }
+
+// Widths in the monospace face are exact: 15 px sets every character 9.03 px wide, so 10 characters
+// need 90.3 px.
+constexpr double mono15 = 15 * 1233.0 / 2048.0;
+
+struct FitCase {
+    const char* name;
+    const char* text;
+    double chars_of_room;  // the room, in monospace characters at 15 px
+    std::vector<std::string> lines;
+};
+
+class AxisTitleLines : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(AxisTitleLines, WholeThenWithoutItsAsideThenTwoLines) {
+    const auto& c = GetParam();
+    const double room = c.chars_of_room * mono15 + 0.01;
+    const std::vector<std::string> lines = tal::fit_axis_title_lines(c.text, room, 15, FigureFace::mono);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& line : lines) EXPECT_LE(tal::figure_text_width(line, 15, FigureFace::mono), room) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, AxisTitleLines,
+    ::testing::Values(
+        FitCase{"whole", "Concentration (mM)", 18, {"Concentration (mM)"}},
+        // A closing bracketed group is the unit: it stays, and the title wraps instead.
+        FitCase{"unit_stays", "Concentration (mM)", 17, {"Concentration", "(mM)"}},
+        FitCase{"aside_before_the_unit", "Concentration of the strand, in total (mM)", 32,
+                {"Concentration of the strand (mM)"}},
+        FitCase{"aside_in_brackets", "Map function (no interference) or kosambi", 20, {"Map function"}},
+        FitCase{"aside_after_a_comma", "Abundances of each species, per sample", 30, {"Abundances of each species"}},
+        FitCase{"aside_after_a_semicolon", "Map distance; haldane or kosambi", 20, {"Map distance"}},
+        FitCase{"wraps_without_the_aside", "Map function of the two loci (no interference)", 16,
+                {"Map function of", "the two loci"}},
+        FitCase{"wraps_then_ends_at_a_word", "one two three four five six seven", 9,
+                {"one two", "three\u2026"}},
+        FitCase{"empty", "", 10, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TitleLines : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(TitleLines, WholeThenTwoLinesThenShortenedAtAWord) {
+    const auto& c = GetParam();
+    const double room = c.chars_of_room * mono15 + 0.01;
+    EXPECT_EQ(tal::fit_title_lines(c.text, room, 15, FigureFace::mono), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, TitleLines,
+    ::testing::Values(
+        FitCase{"whole", "each taxon, in order", 20, {"each taxon, in order"}},
+        // A title keeps its aside: it wraps instead.
+        FitCase{"two_lines", "each taxon, in order of joining", 20, {"each taxon, in order", "of joining"}},
+        FitCase{"shortened_at_a_word", "stop or truncate at the first stop codon of the frame", 16,
+                {"stop or truncate", "at the first\u2026"}},
+        FitCase{"one_long_word", "Aaaaaaaaaaaaaaaaaaaa", 10, {"Aaaaaaaaa\u2026"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AnnotationCase {
+    const char* name;
+    const char* text;
+    double chars_of_room;
+    const char* shown;
+};
+
+class ValueAnnotation : public ::testing::TestWithParam<AnnotationCase> {};
+
+TEST_P(ValueAnnotation, KeepsItsValue) {
+    const auto& c = GetParam();
+    const double room = c.chars_of_room * mono15 + 0.01;
+    EXPECT_EQ(tal::fit_value_annotation(c.text, room, 15, FigureFace::mono), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Annotations, ValueAnnotation,
+    ::testing::Values(
+        AnnotationCase{"whole", "expected_species = 1.833 at counts[1] = 2", 41,
+                       "expected_species = 1.833 at counts[1] = 2"},
+        AnnotationCase{"words_give_way", "expected_species = 1.833 at counts[1] = 2", 37,
+                       "expected_species = 1.833 at\u2026 = 2"},
+        AnnotationCase{"only_the_value", "expected_species = 1.833 at counts[1] = 2", 6, "\u2026 = 2"},
+        AnnotationCase{"no_value", "a label without a value", 10, "a label\u2026"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "figures/kit_population.hpp"
 #include "tal/figures/bar_chart.hpp"
 #include "tal/figures/records.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -48,7 +49,9 @@ std::string legend_from_right(const std::vector<figs::Swatch>& entries) {
     std::string out;
     double x = 500;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        x -= 7.4 * static_cast<double>(tal::text::char_count(it->label)) + 22;
+        // A swatch (12 px) 4 px before its label, 14 px between the label and the next swatch: each
+        // label stands nearer its own swatch than any other.
+        x -= 12 + 4 + tal::figure_text_width(it->label, 13) + 14;
         out += fmt::format(
             "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"talp-lt\" "
             "x=\"{}\" y=\"38\">{}</text>",

@@ -249,7 +249,8 @@ std::string given_marker(std::string_view body, Point at, double ne) {
         fixed1(px), fixed1(py));
     tal::LabelRequest request;
     request.text = "Ne = " + sig4(ne);
-    request.css_class = "talp-mt";
+    // The label stands on the shaded field: it takes the cells' ink, set by each theme against its shades.
+    request.css_class = "talp-hc";
     request.at = {px, py};
     request.clearance = 8;
     request.room = {left, top, right, bottom};
@@ -334,11 +335,10 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         s += fmt::format("<text class=\"talp-t\" x=\"70\" y=\"{}\" text-anchor=\"end\">{}</text>", fixed1(g.py(t) + 5),
                          figs::svg_escape(sig4(t)));
     s += "<rect class=\"talp-f\" x=\"78\" y=\"20\" width=\"340\" height=\"278\"/>";
-    s += fmt::format("<text class=\"talp-l\" x=\"248.0\" y=\"346\" text-anchor=\"middle\">{}</text>",
-                     figs::svg_escape(tal::shorten_text(field_axis_title(context, "N_m"), 44)));
-    s += fmt::format(
-        "<text class=\"talp-l\" transform=\"translate(16,159.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        figs::svg_escape(tal::shorten_text(field_axis_title(context, "N_f"), 34)));
+    // The field's titles: whole when they fit (the x title under the field and its colour bar, the
+    // y title along the field's height), else without their asides, else on two lines.
+    tal::draw_x_axis_title(s, field_axis_title(context, "N_m"), 248, 346, 2 * (248 - 8));
+    tal::draw_y_axis_title(s, field_axis_title(context, "N_f"), 159, 16, 300);
     s += colour_bar(shading);
     if (within(g.x_axis, *x) && within(g.y_axis, *y)) s += given_marker(s, marker, *z);
 

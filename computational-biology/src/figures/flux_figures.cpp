@@ -40,18 +40,31 @@ void place_reaction_labels(std::string& body, const std::vector<ReactionLabel>& 
     }
 }
 
+// The head of an arrow coming from (from_x, from_y) to its tip: the path of its triangle and the
+// middle of its base, where the shaft ends.
+struct ArrowHead {
+    double base_x, base_y;
+    std::string d;
+};
+
+std::string_view arrow_head_class(std::string_view line_class) { return line_class == "talp-c" ? "talp-d" : "talp-kd"; }
+
+ArrowHead arrow_head(double from_x, double from_y, double x2, double y2) {
+    const double d = std::max(std::sqrt((x2 - from_x) * (x2 - from_x) + (y2 - from_y) * (y2 - from_y)), 1e-9);
+    const double ux = (x2 - from_x) / d, uy = (y2 - from_y) / d;
+    const double bx = x2 - 8 * ux, by = y2 - 8 * uy;
+    return {bx, by, fmt::format("M{},{} L{},{} L{},{} Z", fixed1(x2), fixed1(y2), fixed1(bx - 5 * uy),
+                                fixed1(by + 5 * ux), fixed1(bx + 5 * uy), fixed1(by - 5 * ux))};
+}
+
 }  // namespace
 
 void draw_arrow(std::string& body, std::string_view css_class, double x1, double y1, double x2, double y2) {
-    double d = std::max(std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)), 1e-9);
-    double ux = (x2 - x1) / d;
-    double uy = (y2 - y1) / d;
-    double bx = x2 - 8 * ux;
-    double by = y2 - 8 * uy;
-    body += fmt::format(
-        "<path class=\"{}\" d=\"M{},{} L{},{}\"/><path class=\"talp-kd\" d=\"M{},{} L{},{} L{},{} Z\"/>", css_class,
-        fixed1(x1), fixed1(y1), fixed1(bx), fixed1(by), fixed1(x2), fixed1(y2), fixed1(bx - 5 * uy),
-        fixed1(by + 5 * ux), fixed1(bx + 5 * uy), fixed1(by - 5 * ux));
+    const ArrowHead head = arrow_head(x1, y1, x2, y2);
+    // The head takes the colour of its shaft, so that an arrow reads as one mark.
+    body += fmt::format("<path class=\"{}\" d=\"M{},{} L{},{}\"/><path class=\"{}\" d=\"{}\"/>", css_class,
+                        fixed1(x1), fixed1(y1), fixed1(head.base_x), fixed1(head.base_y), arrow_head_class(css_class),
+                        head.d);
 }
 
 Figure flux_balance_figure(tal::FigureContext& context) {
@@ -109,9 +122,13 @@ Figure flux_balance_figure(tal::FigureContext& context) {
             arcs.emplace_back(a, b);
             double h = 40 + 30 * k;
             double mid = (x[a] + x[b]) / 2;
-            body += fmt::format("<path class=\"{}\" fill=\"none\" d=\"M{},102 Q{},{} {},100\"/>", cls, fixed1(x[a]),
-                                fixed1(mid), fixed1(102 - 1.6 * h), fixed1(x[b] - 4));
-            draw_arrow(body, cls, x[b] - 10, 90, x[b] - 3, 101);
+            // The arc ends at the base of its head, which points along the arc's last direction
+            // (from its control point to the tip on the metabolite's rim).
+            const double control_y = 102 - 1.6 * h, tip_x = x[b] - 4, tip_y = 100;
+            const ArrowHead head = arrow_head(mid, control_y, tip_x, tip_y);
+            body += fmt::format("<path class=\"{}\" fill=\"none\" d=\"M{},102 Q{},{} {},{}\"/><path class=\"{}\" d=\"{}\"/>",
+                                cls, fixed1(x[a]), fixed1(mid), fixed1(control_y), fixed1(head.base_x),
+                                fixed1(head.base_y), arrow_head_class(cls), head.d);
             labels.push_back({label, {mid, 102 - 0.8 * h}});
         }
     }

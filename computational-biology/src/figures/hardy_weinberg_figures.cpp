@@ -26,6 +26,10 @@ using figs::Point;
 using Wide = __int128;
 
 constexpr size_t max_configurations = 60;
+// The p-value dots, and the room (in probability) kept above 1 so that a p-value of 1 stands clear of
+// the frame's top edge.
+constexpr double p_dot_radius = 3.5;
+constexpr double dot_gap = 0.025;
 constexpr TriangleCorners genotype_triangle = {{90, 360}, {260, 65.56}, {430, 360}};  // AA, Aa, aa
 
 std::string count_text(double x) { return figs::format_number(6, x); }
@@ -203,14 +207,14 @@ Figure hw_exact_test_figure(tal::FigureContext& context) {
     double last = probabilities.back().first;
     std::string given_het = wide_text(het);
     figs::Plot plot = figs::plot_frame(
-        {first - 1, last + 1}, {0, 1}, false, false, false, false, "number of heterozygotes", "probability",
-        fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)), p_values, 3.5);
+        {first - 1, last + 1}, {0, 1 + dot_gap}, false, false, false, false, "number of heterozygotes", "probability",
+        fmt::format("given Aa = {}: p-value {}", given_het, sig4(*answer_p)), p_values, p_dot_radius);
     double width = std::min(380 / static_cast<double>(probabilities.size()) * 0.6, 36.0);
     for (size_t i = 0; i < kept.size(); ++i)
         draw_bar_segment(plot, probabilities[i].first, 0, probabilities[i].second,
                          kept[i] == het ? "talp-b" : "talp-b4", width);
     figs::draw_curve(plot, p_values, "talp-c2", "two-sided p-value", false);
-    figs::draw_dots(plot, p_values, "talp-d2", 3.5);
+    figs::draw_dots(plot, p_values, "talp-d2", p_dot_radius);
     plot.legend.push_back({"talp-c4", "probability (bars)"});
     std::string marked = fmt::format("{}: {}", count_text(likeliest.first), sig4(likeliest.second));
     figs::draw_marker(plot, marked, likeliest.first, likeliest.second);

@@ -27,12 +27,7 @@ void draw_value_ticks(std::string& s, const figs::Axis& axis) {
 }
 
 void draw_frame_titles(std::string& s, std::string_view y_title, std::string_view header) {
-    s += fmt::format(
-        "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        figs::svg_escape(tal::shorten_text(y_title, 32)));
-    if (!header.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
-                         figs::svg_escape(tal::shorten_text(header, 46)));
+    figs::draw_plot_titles(s, "", y_title, header);
 }
 
 std::vector<std::string_view> text_lines(std::string_view text) {
@@ -182,6 +177,7 @@ void draw_bar_segment(figs::Plot& plot, double x, double y0, double y1, std::str
     plot.body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", css_class,
                              fixed1(px - width / 2), fixed1(top), fixed1(width), fixed1(std::max(bottom - top, 0.5)));
     for (double y = top; y < bottom; y += 12) plot.points.emplace_back(px, y);
+    plot.filled.push_back(tal::DrawnBox{px - width / 2, top, px + width / 2, bottom});
 }
 
 void draw_category_labels(figs::Plot& plot, const std::vector<CategoryLabel>& items) {

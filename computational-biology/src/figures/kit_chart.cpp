@@ -194,20 +194,22 @@ Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_pad
                          tick_style, svg_escape(sig4(t)));
     }
     s += "<rect class=\"talp-f\" x=\"84\" y=\"44\" width=\"416\" height=\"236\"/>";
-    s += fmt::format("<text class=\"talp-l\" x=\"292.0\" y=\"326\" text-anchor=\"middle\">{}</text>",
-                     svg_escape(tal::shorten_text(x_title, 60)));
-    s += fmt::format(
-        "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        svg_escape(tal::shorten_text(y_title, 32)));
-    if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
-                         svg_escape(tal::shorten_text(heading, 46)));
+    draw_plot_titles(s, x_title, y_title, heading);
     s += "<clipPath id=\"CLIPID\"><rect x=\"84\" y=\"44\" width=\"416\" height=\"236\"/></clipPath>";
     return plot;
 }
 
+void draw_plot_titles(std::string& s, std::string_view x_title, std::string_view y_title, std::string_view heading) {
+    tal::draw_x_axis_title(s, x_title, 292, 326, 2 * (520 - 292 - 4));
+    tal::draw_y_axis_title(s, y_title, 162, 16, 300);
+    tal::draw_title_lines(s, heading, 84, 22, 520 - 84 - 2, 2);
+}
+
 // The size of the legend's class, talp-lt.
 constexpr double legend_font_px = 13;
+// In a legend row a swatch (20 px) stands 4 px before its label and 18 px after the label before it,
+// so that each label reads with its own swatch.
+constexpr double legend_row_step = 20 + 4 + 18;
 
 std::string finish_plot(const Plot& plot) {
     std::string out = plot.body;
@@ -218,7 +220,7 @@ std::string finish_plot(const Plot& plot) {
     double row_width = 0;
     for (const LegendEntry& e : plot.legend) {
         longest = std::max(longest, label_width(e));
-        row_width += label_width(e) + 34;
+        row_width += label_width(e) + legend_row_step;
     }
     double w = longest + 30;
     double h = static_cast<double>(plot.legend.size()) * 18 + 4;
@@ -261,15 +263,16 @@ std::string finish_plot(const Plot& plot) {
         double t = right_px - row_width + 4;
         for (const LegendEntry& e : plot.legend) {
             out += fmt::format("<path class=\"{}\" d=\"M{},34.0 L{},34.0\"/>", e.css_class, fixed1(t), fixed1(t + 20));
-            out += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"38.0\">{}</text>", fixed1(t + 26),
+            out += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"38.0\">{}</text>", fixed1(t + 24),
                                svg_escape(e.label));
-            t += label_width(e) + 34;
+            t += label_width(e) + legend_row_step;
         }
         return out;
     }
     const Corner& c = corners[chosen];
-    out += fmt::format("<rect class=\"talp-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", fixed1(c.x),
-                       fixed1(c.y), fixed1(w + 8), fixed1(h));
+    // The box's backing breaks the grid lines under it, as the tick labels do.
+    out += fmt::format("<rect class=\"talp-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" data-legend=\"1\"/>",
+                       fixed1(c.x), fixed1(c.y), fixed1(w + 8), fixed1(h));
     for (size_t i = 0; i < plot.legend.size(); ++i) {
         const LegendEntry& e = plot.legend[i];
         double yi = c.y + 12 + 18 * static_cast<double>(i);
@@ -338,6 +341,7 @@ bool place_plot_label(Plot& plot, std::string_view css_class, std::string_view t
     request.clearance = clearance;
     request.room = {left_px, top_px, right_px, bottom_px};
     request.along_line = along_line;
+    request.keep_clear = plot.filled;
     const tal::PlacedLabel placed = tal::place_label(plot.body, request);
     if (only_clear && !placed.clear) return false;
     plot.body += placed.svg;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tal/engine/figure_services.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/figures/kit.hpp"
 
 namespace bio {
@@ -59,6 +60,8 @@ struct Plot {
     std::string body;
     std::vector<LegendEntry> legend;
     std::vector<Point> points;  // pixels drawn so far; the legend keeps clear of them
+    // Filled shapes drawn so far (bars): a label placed later stands beside them, never across them.
+    std::vector<tal::DrawnBox> filled;
     Axis x;
     Axis y;
     double height = 340;
@@ -75,6 +78,10 @@ bool axis_shows(const Axis& axis, double value);
 Plot plot_frame(Point x_range, Point y_range, bool x_log, bool y_log, bool x_padded, bool y_padded,
                 std::string_view x_title, std::string_view y_title, std::string_view heading,
                 std::span<const Point> held = {}, double held_radius = 0);
+// The x title under the plot, the y title beside it and the heading above it, each written whole
+// when it fits its room: an axis title drops its aside, then wraps to two lines; the heading wraps to
+// two lines, then ends after a whole word with "…". Empty ones add nothing.
+void draw_plot_titles(std::string& s, std::string_view x_title, std::string_view y_title, std::string_view heading);
 // The body followed by the legend, as a box in the emptiest corner or a row above the plot.
 std::string finish_plot(const Plot& plot);
 Point finite_range(std::span<const double> values);    // (0, 1) without a finite value

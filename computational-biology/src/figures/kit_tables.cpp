@@ -58,9 +58,8 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     double q = std::max(14.0, std::min({560 / n_rows, available / n_cols, 52.0}));
     double x0 = (available - q * n_cols) / 2 + left;
     std::string s;
-    if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"16\" y=\"22\">{}</text>",
-                         svg_escape(tal::shorten_text(heading, 54)));
+    // The table starts right under its heading: the heading keeps to one line.
+    tal::draw_title_lines(s, heading, 16, 22, 520 - 16 - 2, 1);
     if (!column_title.empty())
         s += fmt::format("<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
                          fixed1(x0 + q * n_cols / 2), fixed1(top - 22), svg_escape(column_title));
@@ -263,12 +262,7 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         request.keep_clear = bars;
         s += tal::place_label(s, request).svg;
     }
-    s += fmt::format(
-        "<text class=\"talp-l\" transform=\"translate(16,162.0) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-        svg_escape(tal::shorten_text(value_title, 32)));
-    if (!heading.empty())
-        s += fmt::format("<text class=\"talp-mt\" x=\"84\" y=\"22\">{}</text>",
-                         svg_escape(tal::shorten_text(heading, 46)));
+    draw_plot_titles(s, "", value_title, heading);
     return std::move(panel.body);
 }
 
@@ -329,9 +323,12 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
             std::string letter = svg_escape(string_from_chars(letters.subspan(position, 1)));
             s += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                              cls.empty() ? "talp-f" : cls, fixed1(x), fixed1(y), fixed1(c - 2), fixed1(c - 2));
+            // A letter on a shaded cell takes the cells' ink, which each theme sets against its
+            // shades (near black on the light card, near white on the dark); on an outlined cell
+            // it keeps the label grey.
             s += fmt::format(
-                "<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
-                fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
+                "<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px;font-weight:600\">{}</text>",
+                cls.empty() ? "talp-bt" : "talp-hc", fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
         }
         y += c + 4;
     }

@@ -164,8 +164,10 @@ Figure pedigree_figure(tal::FigureContext& context) {
         std::string box = fmt::format("x=\"{}\" y=\"{}\" width=\"{}\" height=\"24\" rx=\"5\"", fixed1(x - w / 2),
                                       fixed1(y - 12), fixed1(w));
         s += fmt::format("<rect class=\"{}\" {}/><rect class=\"talp-k\" {}/>", css, box, box);
-        s += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(x),
-                         fixed1(y + 5), figs::svg_escape(names[i]));
+        // The name on its shaded box, in the cells' ink (near black on the light card, near white
+        // on the dark one), which stands out from every shade of the box.
+        s += fmt::format("<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-weight:600\">{}</text>",
+                         fixed1(x), fixed1(y + 5), figs::svg_escape(names[i]));
     }
     s += "<rect class=\"talp-b\" x=\"16\" y=\"288\" width=\"12\" height=\"12\"/>"
          "<text class=\"talp-lt\" x=\"32\" y=\"299\">the individual</text>"

@@ -201,7 +201,10 @@ Figure fitch_parsimony_figure(tal::FigureContext& context) {
             cells += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                                  state_class(record->states[j]), figs::fixed1(x), figs::fixed1(leaf.y - c / 2 + 1),
                                  figs::fixed1(c - 2), figs::fixed1(c - 2));
-            cells += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+            // The state on its shaded cell, in the cells' ink (near black on the light card, near
+            // white on the dark one).
+            cells += fmt::format("<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" "
+                                 "style=\"font-weight:600\">{}</text>",
                                  figs::fixed1(x + c / 2 - 1), figs::fixed1(leaf.y + 5),
                                  figs::svg_escape(tal::text::encode_utf8(record->states[j])));
         }

@@ -8,7 +8,8 @@
 namespace bio {
 
 // A straight arrow from (x1, y1) to the tip (x2, y2): a shaft of the given class ending 8 px short
-// of the tip and a filled head 8 px long and 10 px wide. A start on the tip draws a point, safely.
+// of the tip and a filled head 8 px long and 10 px wide, filled in the shaft's colour ("talp-d" for
+// a "talp-c" shaft, else "talp-kd"). A start on the tip draws a point, safely.
 void draw_arrow(std::string& body, std::string_view css_class, double x1, double y1, double x2, double y2);
 
 Figure upgma_tree_figure(tal::FigureContext& context);

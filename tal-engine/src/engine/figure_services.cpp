@@ -202,7 +202,8 @@ std::string describe_inputs(const InputList& inputs) {
         std::string value = input_value_text(inputs[i].second).value_or("(list)");
         listed += fmt::format("{} = {}", inputs[i].first, shorten_text(value, described_value_length));
     }
-    return fmt::format(" Your inputs: {}.", listed);
+    // A shortened last value ends the sentence with its own "...": no fourth dot after it.
+    return fmt::format(" Your inputs: {}{}", listed, listed.ends_with("...") ? "" : ".");
 }
 
 std::optional<std::string> input_value_text(const InputValue& value) {

@@ -65,7 +65,9 @@ std::optional<DrawnFigure> component_bars_figure(const EngineFigureContext& cont
         std::string label = quantity_label(context.outputs, QuantityRef{output.name, std::nullopt});
         std::string plain = drop_parenthesized_tail(label);
         DrawnFigure figure;
-        figure.body = bar_chart_svg(categories, {group}, {}, "", label, context.answer_summary);
+        figure.body = bar_chart_svg(categories, {group}, {}, "",
+                                    quantity_axis_label(context.outputs, QuantityRef{output.name, std::nullopt}),
+                                    context.answer_summary);
         figure.title = computed_title(plain);
         figure.caption = fmt::format("{} for your inputs: {}.", capitalize_first(plain), listed);
         return figure;

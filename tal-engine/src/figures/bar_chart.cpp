@@ -110,7 +110,14 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
         request.room = {96, 44, 504, 278};
         request.centred = true;
         request.keep_clear = bars;
-        svg += place_label(svg, request).svg;
+        PlacedLabel placed = place_label(svg, request);
+        // A value with no clear place may stand on a bar: it takes the cells' ink, which each theme
+        // sets to stand out from the bars' shades and from the card alike.
+        if (!placed.clear) {
+            request.css_class = "talp-hc";
+            placed = place_label(svg, request);
+        }
+        svg += placed.svg;
     }
     if (g >= 2) {
         std::vector<LegendItem> items;

@@ -59,9 +59,9 @@ std::optional<DrawnFigure> draw_choices(const EngineFigureContext& context, Figu
     figure.caption = fmt::format(
         "{} for every choice of {}, every other input as you entered it (highlighted: your choice). {}.",
         capitalize_first(plain), name, listed);
-    figure.body = single_group_bar_chart(spec.choices, BarGroup{"", values}, highlight,
-                                         capitalize_first(shorten_text(spec.meaning, meaning_length)), label,
-                                         context.answer_summary);
+    // The axes take their titles whole and fit them to their room.
+    figure.body = single_group_bar_chart(spec.choices, BarGroup{"", values}, highlight, capitalize_first(spec.meaning),
+                                         quantity_axis_label(context.outputs, plotted), context.answer_summary);
     return figure;
 }
 

@@ -147,6 +147,100 @@ std::string y_title(const EngineFigureContext& context, const SweepCandidate& c,
 
 }  // namespace
 
+namespace {
+
+// The distinct shades of the answered points, in order of first appearance.
+std::vector<std::string> shades_of(const std::vector<SweepPoint>& points) {
+    std::vector<std::string> shades;
+    for (const SweepPoint& p : points)
+        if (p.answered() && p.shade && std::find(shades.begin(), shades.end(), *p.shade) == shades.end())
+            shades.push_back(*p.shade);
+    return shades;
+}
+
+// Whether the tracked values do not vary (or there are none).
+bool flat_values(const std::vector<SweepPoint>& points) {
+    double y_lo = INFINITY, y_hi = -INFINITY;
+    bool any_value = false;
+    for (const SweepPoint& p : points)
+        if (p.answered())
+            for (const auto& v : p.values)
+                if (v && !std::isnan(*v)) {
+                    any_value = true;
+                    y_lo = std::min(y_lo, *v);
+                    y_hi = std::max(y_hi, *v);
+                }
+    return !any_value || y_hi - y_lo <= 1e-12 * std::max(std::fabs(y_lo), std::fabs(y_hi));
+}
+
+// The series of each tracked quantity with two values or more, and the shading bands.
+void add_series(LinePlot& plot, const SweepCandidate& c, const std::vector<SweepPoint>& points, bool shading) {
+    for (size_t q = 0; q < c.tracked.size(); ++q) {
+        PlotSeries series{quantity_ref_text(c.tracked[q]), {}};
+        size_t found = 0;
+        for (const SweepPoint& p : points) {
+            const std::optional<double>& v = p.values[q];
+            series.points.push_back(PathPoint{v.has_value(), p.x, v.value_or(0.0)});
+            found += v.has_value();
+        }
+        if (found >= 2) plot.series.push_back(std::move(series));
+    }
+    if (shading)
+        for (const SweepPoint& p : points) plot.bands.push_back(BandSample{p.x, p.shade});
+}
+
+std::string curve_title(const SweepCandidate& c, const std::string& subject) {
+    // An element of a list or matrix is named by its place too: the figures of two elements of one
+    // input must not share a title.
+    const std::string varied = c.location == CandidateLocation::WholeInput
+                                   ? lowercase_first_word(shorten_title(c.label, label_length))
+                                   : fmt::format("{} ({})", candidate_ref_text(c),
+                                                 lowercase_first_word(shorten_title(c.label, label_length)));
+    return fmt::format("{} as {} varies",
+                       capitalize_first(drop_parenthesized_tail(shorten_title(subject, subject_length))), varied);
+}
+
+struct CurveFacts {
+    std::string subject;
+    double a = 0, b = 0, plot_lo = 0, plot_hi = 0, x0 = 0;
+    std::optional<double> y0;
+    bool marked = false;
+    std::vector<std::string> shades;
+    bool shading = false;
+};
+
+std::string curve_caption(const EngineFigureContext& context, const SweepCandidate& c, const Sweep& sweep,
+                          const CurveFacts& f) {
+    const std::vector<SweepPoint>& points = sweep.points;
+    const std::string ref = candidate_ref_text(c);
+    std::string unit = unit_part(c.display_unit);
+    size_t answered = static_cast<size_t>(
+        std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
+    std::string caption = fmt::format(
+        "{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
+        capitalize_first(drop_parenthesized_tail(f.subject)), ref, sig4(f.a), sig4(f.b), unit, answered);
+    if (answered < points.size())
+        caption += fmt::format(" Values in this range where the inputs admit no answer ({} of {}) are left out.",
+                               points.size() - answered, points.size());
+    size_t slow = static_cast<size_t>(std::count_if(sweep.too_long.begin(), sweep.too_long.end(),
+                                                    [&](double x) { return x >= f.plot_lo && x <= f.plot_hi; }));
+    if (slow > 0)
+        caption += fmt::format(" {} value{} that would take too long to compute here {} left out.", slow,
+                               slow == 1 ? "" : "s", slow == 1 ? "is" : "are");
+    if (f.marked)
+        caption += fmt::format(" Marked: your {} = {}{} gives {} = {}.", ref, sig4(f.x0), unit,
+                               quantity_ref_text(c.tracked.front()), sig4(*f.y0));
+    if (f.shading) {
+        std::string joined;
+        for (size_t i = 0; i < f.shades.size(); ++i) joined += (i ? ", " : "") + f.shades[i];
+        caption += fmt::format(" Shaded by {}: {}.",
+                               lowercase_first_word(meaning_or_name(context.outputs, *c.shade_by)), joined);
+    }
+    return caption;
+}
+
+}  // namespace
+
 std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, FigureBudget& budget,
                                         const SweepCandidate& c, size_t n) {
     if (c.tracked.empty() && !c.shade_by) return std::nullopt;
@@ -161,57 +255,34 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     std::vector<SweepPoint>& points = sweep.points;
     if (sweep.answered() < (c.integer || c.step ? 2u : 3u)) return std::nullopt;
 
-    std::vector<std::string> shades;
-    for (const SweepPoint& p : points)
-        if (p.answered() && p.shade && std::find(shades.begin(), shades.end(), *p.shade) == shades.end())
-            shades.push_back(*p.shade);
-    bool shading = shades.size() >= 2 && shades.size() <= max_shades;
+    CurveFacts f;
+    f.shades = shades_of(points);
+    f.shading = f.shades.size() >= 2 && f.shades.size() <= max_shades;
+    const bool flat = flat_values(points);
+    if (flat && !f.shading) return std::nullopt;
 
-    double y_lo = INFINITY, y_hi = -INFINITY;
-    bool any_value = false;
-    for (const SweepPoint& p : points)
-        if (p.answered())
-            for (const auto& v : p.values)
-                if (v && !std::isnan(*v)) {
-                    any_value = true;
-                    y_lo = std::min(y_lo, *v);
-                    y_hi = std::max(y_hi, *v);
-                }
-    bool flat = !any_value || y_hi - y_lo <= 1e-12 * std::max(std::fabs(y_lo), std::fabs(y_hi));
-    if (flat && !shading) return std::nullopt;
-
-    double a = INFINITY, b = -INFINITY;
+    f.a = INFINITY;
+    f.b = -INFINITY;
     for (const SweepPoint& p : points)
         if (p.answered()) {
-            a = std::min(a, p.x);
-            b = std::max(b, p.x);
+            f.a = std::min(f.a, p.x);
+            f.b = std::max(f.b, p.x);
         }
-    double x0 = c.value;
-    double plot_lo = std::isnan(x0) ? a : std::min(a, x0), plot_hi = std::isnan(x0) ? b : std::max(b, x0);
-    std::erase_if(points, [&](const SweepPoint& p) { return p.x < plot_lo || p.x > plot_hi; });
+    f.x0 = c.value;
+    f.plot_lo = std::isnan(f.x0) ? f.a : std::min(f.a, f.x0);
+    f.plot_hi = std::isnan(f.x0) ? f.b : std::max(f.b, f.x0);
+    std::erase_if(points, [&](const SweepPoint& p) { return p.x < f.plot_lo || p.x > f.plot_hi; });
 
     LinePlot plot;
-    plot.x_low = plot_lo;
-    plot.x_high = plot_hi;
-    for (size_t q = 0; q < c.tracked.size(); ++q) {
-        PlotSeries series{quantity_ref_text(c.tracked[q]), {}};
-        size_t found = 0;
-        for (const SweepPoint& p : points) {
-            const std::optional<double>& v = p.values[q];
-            series.points.push_back(PathPoint{v.has_value(), p.x, v.value_or(0.0)});
-            found += v.has_value();
-        }
-        if (found >= 2) plot.series.push_back(std::move(series));
-    }
-    if (shading)
-        for (const SweepPoint& p : points) plot.bands.push_back(BandSample{p.x, p.shade});
-    std::optional<double> y0 = c.tracked.empty() ? std::nullopt : quantity_number(context.outputs, c.tracked.front());
-    bool marked = y0.has_value() && !flat;
-    std::string ref = candidate_ref_text(c);
-    if (marked) {
-        plot.marker = std::pair{x0, *y0};
-        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), sig4(*y0), ref,
-                                        sig4(x0));
+    plot.x_low = f.plot_lo;
+    plot.x_high = f.plot_hi;
+    add_series(plot, c, points, f.shading);
+    f.y0 = c.tracked.empty() ? std::nullopt : quantity_number(context.outputs, c.tracked.front());
+    f.marked = f.y0.has_value() && !flat;
+    if (f.marked) {
+        plot.marker = std::pair{f.x0, *f.y0};
+        plot.marker_label = fmt::format("{} = {} at {} = {}", quantity_ref_text(c.tracked.front()), sig4(*f.y0),
+                                        candidate_ref_text(c), sig4(f.x0));
     }
     plot.x_title = input_axis_label(c);
     plot.y_title = y_title(context, c, plot.series.size());
@@ -219,43 +290,12 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     plot.points = c.integer || c.step.has_value();
     plot.log_x = c.geometric;
 
-    std::string subject;
-    if (!flat && !c.tracked.empty()) subject = quantity_label(context.outputs, c.tracked.front());
-    else if (c.shade_by) subject = meaning_or_name(context.outputs, *c.shade_by);
+    if (!flat && !c.tracked.empty()) f.subject = quantity_label(context.outputs, c.tracked.front());
+    else if (c.shade_by) f.subject = meaning_or_name(context.outputs, *c.shade_by);
 
     DrawnFigure figure;
-    // An element of a list or matrix is named by its place too: the figures of two elements of one
-    // input must not share a title.
-    const std::string varied = c.location == CandidateLocation::WholeInput
-                                   ? lowercase_first_word(shorten_title(c.label, label_length))
-                                   : fmt::format("{} ({})", ref,
-                                                 lowercase_first_word(shorten_title(c.label, label_length)));
-    figure.title = fmt::format(
-        "{} as {} varies", capitalize_first(drop_parenthesized_tail(shorten_title(subject, subject_length))), varied);
-    std::string unit = unit_part(c.display_unit);
-    size_t answered = static_cast<size_t>(
-        std::count_if(points.begin(), points.end(), [](const SweepPoint& p) { return p.answered(); }));
-    std::string caption = fmt::format(
-        "{} as {} runs from {} to {}{}, every other input as you entered it ({} solutions).",
-        capitalize_first(drop_parenthesized_tail(subject)), ref, sig4(a), sig4(b), unit, answered);
-    if (answered < points.size())
-        caption += fmt::format(" Values in this range where the inputs admit no answer ({} of {}) are left out.",
-                               points.size() - answered, points.size());
-    size_t slow = static_cast<size_t>(std::count_if(sweep.too_long.begin(), sweep.too_long.end(),
-                                                    [&](double x) { return x >= plot_lo && x <= plot_hi; }));
-    if (slow > 0)
-        caption += fmt::format(" {} value{} that would take too long to compute here {} left out.", slow,
-                               slow == 1 ? "" : "s", slow == 1 ? "is" : "are");
-    if (marked)
-        caption += fmt::format(" Marked: your {} = {}{} gives {} = {}.", ref, sig4(x0), unit,
-                               quantity_ref_text(c.tracked.front()), sig4(*y0));
-    if (shading) {
-        std::string joined;
-        for (size_t i = 0; i < shades.size(); ++i) joined += (i ? ", " : "") + shades[i];
-        caption += fmt::format(" Shaded by {}: {}.",
-                               lowercase_first_word(meaning_or_name(context.outputs, *c.shade_by)), joined);
-    }
-    figure.caption = std::move(caption);
+    figure.title = curve_title(c, f.subject);
+    figure.caption = curve_caption(context, c, sweep, f);
     figure.body = line_plot_svg(plot);
     return figure;
 }

@@ -25,8 +25,6 @@ constexpr double plot_right = 504;
 constexpr double plot_top = 44;
 constexpr double plot_bottom = 278;
 
-constexpr size_t x_title_length = 62;
-constexpr size_t y_title_length = 34;
 bool forbidden_in_xml(char32_t c) {
     return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0xFFFE || c == 0xFFFF;
 }
@@ -40,11 +38,13 @@ std::string fixed_text(double x, int decimals) {
     return std::string(buffer, end);
 }
 
-// The x-axis title, centred at x 300 in bold 15-pixel text, kept inside the document: a title that
-// its character count let through but the font sets wider ends with "…".
-std::string fit_x_title(const std::string& title) {
-    return shorten_to_width(title, 2 * (520 - 300 - 2), 15, FigureFace::sans_bold);
-}
+// The engine's axis titles: the x title centred at x 300 under the tick labels, the y title turned
+// a quarter and centred at y 161 beside them.
+// The sizes of the classes of axis titles (talp-l, bold) and headers (talp-mt, monospace).
+constexpr double axis_title_px = 15;
+constexpr double title_px = 15;
+constexpr double x_title_room = 2 * (520 - 300 - 4);
+constexpr double y_title_room = 300;
 
 }  // namespace
 
@@ -115,21 +115,42 @@ void draw_axes(std::string& svg, const std::optional<FigureAxis>& x, const std::
     }
     svg += fmt::format("<rect class=\"talp-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", plot_left, plot_top,
                        plot_right - plot_left, plot_bottom - plot_top);
-    if (!x_title.empty())
-        svg += fmt::format("<text class=\"talp-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">{}</text>", fixed1(300),
-                           escape_markup(fit_x_title(shorten_text(x_title, x_title_length))));
-    if (!y_title.empty())
-        svg += fmt::format(
-            "<text class=\"talp-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
-            fixed1(161), escape_markup(shorten_text(y_title, y_title_length)));
+    draw_x_axis_title(svg, x_title, 300, 326, x_title_room);
+    draw_y_axis_title(svg, y_title, 161, 16, y_title_room);
     header_line(svg, header);
 }
 
+void draw_x_axis_title(std::string& svg, std::string_view title, double centre_x, double baseline, double room) {
+    const std::vector<std::string> lines = fit_axis_title_lines(title, room, axis_title_px, FigureFace::sans_bold);
+    const double first = lines.size() > 1 ? baseline - 7 : baseline;
+    for (size_t k = 0; k < lines.size(); ++k)
+        svg += fmt::format("<text class=\"talp-l\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
+                           fixed1(centre_x), fixed0(first + 16 * double(k)), escape_markup(lines[k]));
+}
+
+void draw_y_axis_title(std::string& svg, std::string_view title, double centre_y, double x, double room) {
+    const std::vector<std::string> lines = fit_axis_title_lines(title, room, axis_title_px, FigureFace::sans_bold);
+    const double first = lines.size() > 1 ? x - 2 : x;
+    for (size_t k = 0; k < lines.size(); ++k)
+        svg += fmt::format(
+            "<text class=\"talp-l\" transform=\"translate({},{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
+            fixed0(first + 16 * double(k)), fixed1(centre_y), escape_markup(lines[k]));
+}
+
+void draw_title_lines(std::string& svg, std::string_view text, double x, double baseline, double room,
+                      size_t max_lines) {
+    std::vector<std::string> lines = fit_title_lines(text, room, title_px, FigureFace::mono);
+    if (lines.size() > max_lines) lines = wrap_to_width(text, room, title_px, FigureFace::mono, max_lines);
+    const double first = lines.size() > 1 ? baseline - 3 : baseline;
+    for (size_t k = 0; k < lines.size(); ++k)
+        svg += fmt::format("<text class=\"talp-mt\" x=\"{}\" y=\"{}\">{}</text>", fixed0(x),
+                           fixed0(first + 17 * double(k)), escape_markup(lines[k]));
+}
+
 void header_line(std::string& svg, std::string_view text) {
-    if (text.empty()) return;
-    // The header starts at x 96; a long one ends with "…" before the document's right edge.
-    svg += fmt::format("<text class=\"talp-mt\" x=\"96\" y=\"20\">{}</text>",
-                       escape_markup(shorten_to_width(text, 520 - 96 - 2, 15, FigureFace::mono)));
+    // The header starts at x 96 and ends before the document's right edge; a long one takes a
+    // second line above the plot, and only then ends after a whole word with "…".
+    draw_title_lines(svg, text, 96, 20, 520 - 96 - 2, 2);
 }
 
 }  // namespace tal

@@ -170,12 +170,12 @@ Affine read_transform(std::string_view text) {
     return out;
 }
 
-// Keeps the part of the segment inside the box (Liang and Barsky); nothing when none is.
-std::optional<DrawnSegment> clipped(DrawnSegment s, const DrawnBox& box) {
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+// The part [t0, t1] of the segment from a to b that lies inside the box, if any (Liang and Barsky).
+std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
     double t0 = 0, t1 = 1;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {s.a.x - box.x0, box.x1 - s.a.x, s.a.y - box.y0, box.y1 - s.a.y};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0) return std::nullopt;
@@ -186,9 +186,16 @@ std::optional<DrawnSegment> clipped(DrawnSegment s, const DrawnBox& box) {
         else t1 = std::min(t1, r);
         if (t0 > t1) return std::nullopt;
     }
-    const DrawnPoint a = s.a;
-    s.a = {a.x + t0 * dx, a.y + t0 * dy};
-    s.b = {a.x + t1 * dx, a.y + t1 * dy};
+    return std::pair(t0, t1);
+}
+
+// Keeps the part of the segment inside the box; nothing when none is.
+std::optional<DrawnSegment> clipped(DrawnSegment s, const DrawnBox& box) {
+    const std::optional<std::pair<double, double>> span = span_inside(s.a, s.b, box);
+    if (!span) return std::nullopt;
+    const DrawnPoint a = s.a, b = s.b;
+    s.a = {a.x + span->first * (b.x - a.x), a.y + span->first * (b.y - a.y)};
+    s.b = {a.x + span->second * (b.x - a.x), a.y + span->second * (b.y - a.y)};
     return s;
 }
 
@@ -550,29 +557,27 @@ constexpr double grid_gap = 2;
 // Pieces of a grid line shorter than this are left out: they would read as dots.
 constexpr double shortest_grid_piece = 1;
 
-// The part [t0, t1] of the segment from a to b that lies inside the box, if any (Liang and Barsky).
-std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    double t0 = 0, t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return std::nullopt;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        if (t0 > t1) return std::nullopt;
+// The backings of legends: rectangles marked data-legend, which the grid stops at as at a text.
+std::vector<DrawnBox> legend_backings(std::string_view body) {
+    std::vector<DrawnBox> boxes;
+    for (size_t at = body.find("<rect"); at != std::string_view::npos; at = body.find("<rect", at + 1)) {
+        const std::optional<Element> e = read_tag(body, at);
+        if (!e) break;
+        const bool legend = std::any_of(e->attributes.begin(), e->attributes.end(),
+                                        [](const auto& a) { return a.first == "data-legend"; });
+        if (!legend) continue;
+        const double x = number_attribute(e->attributes, "x").value_or(0);
+        const double y = number_attribute(e->attributes, "y").value_or(0);
+        boxes.push_back(DrawnBox{x, y, x + number_attribute(e->attributes, "width").value_or(0),
+                                 y + number_attribute(e->attributes, "height").value_or(0)});
     }
-    return std::pair(t0, t1);
+    return boxes;
 }
 
 }  // namespace
 
 std::string grid_broken_under_texts(std::string_view body) {
-    std::vector<DrawnBox> covered;
+    std::vector<DrawnBox> covered = legend_backings(body);
     for (const DrawnText& t : read_drawing(body).texts) {
         const DrawnBox b = t.bounds();
         covered.push_back(DrawnBox{b.x0 - grid_gap, b.y0 - grid_gap, b.x1 + grid_gap, b.y1 + grid_gap});

@@ -10,6 +10,7 @@
 #include "tal/engine/figure_services.hpp"
 #include "tal/engine/outcome.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -22,6 +23,8 @@ constexpr size_t max_nodes = 32;
 constexpr size_t max_weighted_edges = 30;
 constexpr size_t max_marked_list = 64;
 constexpr size_t node_label_length = 4;
+// The size of the node names' classes, talp-ik and talp-bt.
+constexpr double node_font_px = 13;
 constexpr const char* naming_words[] = {"best", "most", "node", "nearest", "farthest"};
 
 struct Point {
@@ -103,57 +106,53 @@ std::vector<std::string> split_tokens(std::string_view s) {
     return tokens;
 }
 
-std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
+namespace {
+
+// The edges the figure draws: the first edge-list input, else the answer's edge outputs.
+struct GraphEdges {
     std::vector<Edge> edges;
     std::string source;
     bool from_input = false;
+};
+
+std::optional<GraphEdges> graph_edges(const EngineFigureContext& context) {
+    GraphEdges g;
     for (const auto& [name, value] : context.inputs) {
         const InputSpec* spec = spec_named(context.input_specs, name);
         if (spec == nullptr || spec->type != "edges" || !spec->pack_input) continue;
         std::optional<TypedInput> typed = typed_input_of(*spec, value);
         if (!typed || typed->kind() != TypedInput::Kind::Edges) continue;
-        edges = std::get<std::vector<Edge>>(typed->value);
-        if (!edges.empty()) {
-            source = name;
-            from_input = true;
+        g.edges = std::get<std::vector<Edge>>(typed->value);
+        if (!g.edges.empty()) {
+            g.source = name;
+            g.from_input = true;
         }
         break;
     }
-    if (!from_input) {
+    if (!g.from_input) {
         if (context.outputs.empty()) return std::nullopt;
         for (const AnswerOutput& output : context.outputs) {
             if (output.name.find("edge") == std::string::npos || !output.value.is_array()) continue;
             for (const json::Value& e : output.value.items()) {
                 if (!e.is_array() || e.items().size() < 2) return std::nullopt;
-                edges.push_back(Edge{element_text(e.items()[0]), element_text(e.items()[1]), std::nullopt});
+                g.edges.push_back(Edge{element_text(e.items()[0]), element_text(e.items()[1]), std::nullopt});
             }
-            source = output.name;
+            g.source = output.name;
         }
     }
-    if (edges.empty() || edges.size() > max_edges) return std::nullopt;
-    std::vector<std::string> nodes;
-    for (const Edge& e : edges)
-        for (const std::string* end : {&e.from, &e.to})
-            if (!contains(nodes, *end)) nodes.push_back(*end);
-    if (nodes.size() > max_nodes) return std::nullopt;
-    size_t n = nodes.size();
+    if (g.edges.empty() || g.edges.size() > max_edges) return std::nullopt;
+    return g;
+}
 
-    std::vector<Point> positions;
-    std::optional<std::vector<Point>> given = matrix_positions(context, nodes);
-    if (given) {
-        positions = std::move(*given);
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
-            positions.push_back(Point{300 + 136.25 * std::cos(a), 165 + 109 * std::sin(a)});
-        }
-    }
-    auto index_of = [&nodes](const std::string& name) {
-        return static_cast<size_t>(std::find(nodes.begin(), nodes.end(), name) - nodes.begin());
-    };
-
+// The nodes the answer names (filled) and the numbers it gives per node (written under each).
+struct MarkedNodes {
     std::vector<std::string> filled, values;
     std::string values_from;
+};
+
+MarkedNodes marked_nodes(const EngineFigureContext& context, const std::vector<std::string>& nodes) {
+    MarkedNodes m;
+    const size_t n = nodes.size();
     for (const AnswerOutput& output : context.outputs) {
         const json::Value& v = output.value;
         if (v.is_array() && !v.items().empty() && v.items().size() <= max_marked_list) {
@@ -164,13 +163,13 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
             bool all_numbers = std::all_of(v.items().begin(), v.items().end(),
                                            [](const json::Value& e) { return finite_number(e).has_value(); });
             if (v.items().size() == n && all_numbers && !all_name) {
-                if (values.empty()) {
-                    for (const json::Value& e : v.items()) values.push_back(format_significant(3, *finite_number(e)));
-                    values_from = output.name;
+                if (m.values.empty()) {
+                    for (const json::Value& e : v.items()) m.values.push_back(format_significant(3, *finite_number(e)));
+                    m.values_from = output.name;
                 }
             } else if (all_name && v.items().size() < n) {
                 for (const auto& c : names)
-                    if (!contains(filled, *c)) filled.push_back(*c);
+                    if (!contains(m.filled, *c)) m.filled.push_back(*c);
             }
             continue;
         }
@@ -180,9 +179,15 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
         if (!named || !contains(nodes, *named)) continue;
         if (std::any_of(std::begin(naming_words), std::end(naming_words),
                         [&](const char* w) { return output.name.find(w) != std::string::npos; }))
-            filled.push_back(*named);
+            m.filled.push_back(*named);
     }
+    return m;
+}
 
+// The nodes the other inputs name (ringed).
+std::vector<std::string> ringed_nodes(const EngineFigureContext& context, const std::vector<std::string>& nodes,
+                                      const std::string& source) {
+    const size_t n = nodes.size();
     std::vector<std::string> ringed;
     for (const auto& [name, value] : context.inputs) {
         if (name == source) continue;
@@ -204,11 +209,33 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
             for (const std::string& t : tokens)
                 if (!contains(ringed, t)) ringed.push_back(t);
     }
+    return ringed;
+}
 
-    std::string svg;
-    header_line(svg, context.answer_summary);
-    bool weights = false;
+// A node's disc and its name. The name stands on the disc in the ink for series colours (black,
+// which stands out from every disc colour in both themes) when it fits inside; a longer one stands
+// beside the disc in the label grey, on the page.
+void draw_node(std::string& svg, const Point& p, int r, bool filled, std::string_view name) {
+    const std::string label = shorten_text(name, node_label_length);
+    svg += fmt::format("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", filled ? "talp-d" : "talp-d4",
+                       fixed1(p.x), fixed1(p.y), r);
+    if (figure_text_width(label, node_font_px, FigureFace::sans_bold) <= 2.0 * r - 4)
+        svg += fmt::format("<text class=\"talp-ik\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(p.x),
+                           fixed1(p.y + 4.5), escape_markup(label));
+    else
+        svg += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(p.x + r + 3),
+                           fixed1(p.y - r + 2), escape_markup(label));
+}
+
+std::string draw_graph(const std::vector<Edge>& edges, const std::vector<std::string>& nodes,
+                       const std::vector<Point>& positions, const MarkedNodes& marked,
+                       const std::vector<std::string>& ringed, bool& weights) {
+    const size_t n = nodes.size();
     const int r = n <= 16 ? 13 : 9;
+    auto index_of = [&nodes](const std::string& name) {
+        return static_cast<size_t>(std::find(nodes.begin(), nodes.end(), name) - nodes.begin());
+    };
+    std::string svg;
     // An edge runs between the nodes' rims (a ringed node's ring), never under a node's name.
     auto rim = [&](const std::string& node) { return r + (contains(ringed, node) ? 5.0 : 0.0); };
     for (const Edge& e : edges) {
@@ -232,31 +259,61 @@ std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
         if (contains(ringed, nodes[i]))
             svg += fmt::format("<circle class=\"talp-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(p.x), fixed1(p.y),
                                fixed1(r + 5));
-        svg += fmt::format(
-            "<circle class=\"{0}\" cx=\"{1}\" cy=\"{2}\" r=\"{3}\"/><text class=\"talp-bt\" x=\"{1}\" y=\"{4}\" "
-            "text-anchor=\"middle\">{5}</text>",
-            contains(filled, nodes[i]) ? "talp-d" : "talp-d4", fixed1(p.x), fixed1(p.y), r, fixed1(p.y + 4.5),
-            escape_markup(shorten_text(nodes[i], node_label_length)));
-        if (!values.empty())
+        draw_node(svg, p, r, contains(marked.filled, nodes[i]), nodes[i]);
+        if (!marked.values.empty())
             svg += fmt::format("<text class=\"talp-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>",
-                               fixed1(p.x), fixed1(p.y + r + 15), escape_markup(values[i]));
+                               fixed1(p.x), fixed1(p.y + r + 15), escape_markup(marked.values[i]));
     }
+    return svg;
+}
 
-    auto joined = [](const std::vector<std::string>& list) {
-        std::string out;
-        for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
-        return out;
-    };
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
+    return out;
+}
+
+}  // namespace
+
+std::optional<DrawnFigure> graph_figure(const EngineFigureContext& context) {
+    std::optional<GraphEdges> g = graph_edges(context);
+    if (!g) return std::nullopt;
+    std::vector<std::string> nodes;
+    for (const Edge& e : g->edges)
+        for (const std::string* end : {&e.from, &e.to})
+            if (!contains(nodes, *end)) nodes.push_back(*end);
+    if (nodes.size() > max_nodes) return std::nullopt;
+    const size_t n = nodes.size();
+
+    std::vector<Point> positions;
+    std::optional<std::vector<Point>> given = matrix_positions(context, nodes);
+    if (given) {
+        positions = std::move(*given);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
+            positions.push_back(Point{300 + 136.25 * std::cos(a), 165 + 109 * std::sin(a)});
+        }
+    }
+    const MarkedNodes marked = marked_nodes(context, nodes);
+    const std::vector<std::string> ringed = ringed_nodes(context, nodes, g->source);
+
+    bool weights = false;
+    std::string svg;
+    header_line(svg, context.answer_summary);
+    svg += draw_graph(g->edges, nodes, positions, marked, ringed, weights);
+
     DrawnFigure figure;
     figure.body = std::move(svg);
-    figure.title = from_input ? fmt::format("The network of {} ({} nodes, {} edges)", source, n, edges.size())
-                              : fmt::format("The computed {} as a graph", source);
-    figure.caption = fmt::format("The {} edges as given{}, drawn {}.", edges.size(),
+    figure.title = g->from_input ? fmt::format("The network of {} ({} nodes, {} edges)", g->source, n, g->edges.size())
+                                 : fmt::format("The computed {} as a graph", g->source);
+    figure.caption = fmt::format("The {} edges as given{}, drawn {}.", g->edges.size(),
                                  weights ? " (weights written on them)" : "",
                                  given ? "at the given coordinates" : "with the nodes on a circle");
-    if (!filled.empty()) figure.caption += fmt::format(" Filled: nodes named by the answer ({}).", joined(filled));
+    if (!marked.filled.empty())
+        figure.caption += fmt::format(" Filled: nodes named by the answer ({}).", joined(marked.filled));
     if (!ringed.empty()) figure.caption += fmt::format(" Ringed: nodes named in the inputs ({}).", joined(ringed));
-    if (!values.empty()) figure.caption += fmt::format(" Under each node: its {}.", values_from);
+    if (!marked.values.empty()) figure.caption += fmt::format(" Under each node: its {}.", marked.values_from);
     return figure;
 }
 

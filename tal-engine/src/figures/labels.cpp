@@ -13,7 +13,6 @@ namespace tal {
 namespace {
 
 constexpr size_t quantity_label_length = 48;
-constexpr size_t axis_label_length = 52;
 // Below the micro sign every character takes the ASCII case rule.
 constexpr char32_t first_non_ascii_cased = 0xB5;
 
@@ -59,19 +58,37 @@ InputList inputs_with_text(const InputList& inputs, std::string_view name, std::
     return changed;
 }
 
-std::string quantity_label(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref) {
-    std::string entry = ref.index ? fmt::format(", entry {}", *ref.index + 1) : std::string();
-    std::string base = ref.name;
-    std::string unit;
+namespace {
+
+// A quantity's meaning (or name), its ", entry k" and its " (unit)".
+struct QuantityParts {
+    std::string base, entry, unit;
+};
+
+QuantityParts quantity_parts(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref) {
+    QuantityParts p{ref.name, ref.index ? fmt::format(", entry {}", *ref.index + 1) : std::string(), {}};
     if (const AnswerOutput* output = first_output_named(outputs, ref.name)) {
-        if (!output->meaning.empty()) base = output->meaning;
-        if (!output->unit_text.empty() && output->unit_text != "1") unit = fmt::format(" ({})", output->unit_text);
+        if (!output->meaning.empty()) p.base = output->meaning;
+        if (!output->unit_text.empty() && output->unit_text != "1") p.unit = fmt::format(" ({})", output->unit_text);
     }
-    return shorten_title(capitalize_first(base), quantity_label_length) + entry + unit;
+    return p;
+}
+
+}  // namespace
+
+std::string quantity_label(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref) {
+    const QuantityParts p = quantity_parts(outputs, ref);
+    return shorten_title(capitalize_first(p.base), quantity_label_length) + p.entry + p.unit;
+}
+
+std::string quantity_axis_label(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref) {
+    const QuantityParts p = quantity_parts(outputs, ref);
+    return capitalize_first(p.base) + p.entry + p.unit;
 }
 
 std::string input_axis_label(const SweepCandidate& candidate) {
-    std::string label = shorten_text(capitalize_first(candidate.label), axis_label_length);
+    // Whole: the axis fits its title to the room it has (draw_axes), dropping an aside before the unit.
+    std::string label = capitalize_first(candidate.label);
     if (!candidate.display_unit.empty() && candidate.display_unit != "1")
         label += fmt::format(" ({})", candidate.display_unit);
     return label;

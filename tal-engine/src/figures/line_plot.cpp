@@ -8,6 +8,7 @@
 
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/figures/placer.hpp"
 #include "tal/text.hpp"
 
@@ -22,7 +23,8 @@ constexpr size_t max_dots = 64;
 constexpr size_t few_points = 13;
 constexpr size_t max_band_labels = 4;
 constexpr size_t band_label_length = 40;
-constexpr size_t marker_label_length = 40;
+// The size of the marker label's class, talp-mt.
+constexpr double marker_font_px = 15;
 constexpr double dot_radius = 3;
 constexpr double marker_radius = 6;
 
@@ -130,7 +132,8 @@ bool draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, co
     svg += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
                        marker_radius);
     LabelRequest label;
-    label.text = shorten_text(plot.marker_label, marker_label_length);
+    // The label is written whole when the plot has room for it; a longer one keeps its value.
+    label.text = fit_value_annotation(plot.marker_label, 504 - 96 - 8, marker_font_px, FigureFace::mono);
     label.css_class = "talp-mt";
     label.at = {px, py};
     label.clearance = marker_radius;

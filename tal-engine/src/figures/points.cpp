@@ -63,35 +63,37 @@ std::optional<TypedInput> typed(const EngineFigureContext& context, std::string_
     return typed_input_of(*spec, value);
 }
 
-std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const std::string& points_name,
-                                       const std::vector<XY>& points, const std::vector<PlaneVector>& vectors) {
-    // Labels: an answer list as long as the points, else a vector input of that length.
-    std::optional<std::pair<std::string, std::vector<std::string>>> labels;
+using PointLabels = std::pair<std::string, std::vector<std::string>>;
+using PointGroups = std::vector<std::pair<std::string, std::vector<XY>>>;
+
+// Labels: an answer list as long as the points, else a vector input of that length.
+std::optional<PointLabels> point_labels(const EngineFigureContext& context, size_t count) {
     for (const AnswerOutput& o : context.outputs) {
         const json::Value& v = o.value;
-        if (!v.is_array() || v.items().size() != points.size()) continue;
+        if (!v.is_array() || v.items().size() != count) continue;
         if (!std::all_of(v.items().begin(), v.items().end(),
                          [](const json::Value& e) { return e.is_number() || e.is_string(); }))
             continue;
         std::vector<std::string> texts;
         for (const json::Value& e : v.items())
             texts.push_back(e.is_string() ? e.text() : sig4(finite_number(e).value_or(0.0)));
-        labels = std::pair{o.name, std::move(texts)};
-        break;
+        return PointLabels{o.name, std::move(texts)};
     }
-    if (!labels)
-        for (const auto& [name, value] : context.inputs) {
-            std::optional<TypedInput> t = typed(context, name, value);
-            if (!t || t->kind() != TypedInput::Kind::Vector) continue;
-            const auto& entries = std::get<std::vector<double>>(t->value);
-            if (entries.size() != points.size()) continue;
-            std::vector<std::string> texts;
-            for (double e : entries) texts.push_back(sig4(e));
-            labels = std::pair{name, std::move(texts)};
-            break;
-        }
+    for (const auto& [name, value] : context.inputs) {
+        std::optional<TypedInput> t = typed(context, name, value);
+        if (!t || t->kind() != TypedInput::Kind::Vector) continue;
+        const auto& entries = std::get<std::vector<double>>(t->value);
+        if (entries.size() != count) continue;
+        std::vector<std::string> texts;
+        for (double e : entries) texts.push_back(sig4(e));
+        return PointLabels{name, std::move(texts)};
+    }
+    return std::nullopt;
+}
 
-    std::vector<std::pair<std::string, std::vector<XY>>> groups;
+// Groups drawn as squares: the answer's point rows and the other two-column matrix inputs.
+PointGroups point_groups(const EngineFigureContext& context, const std::string& points_name) {
+    PointGroups groups;
     for (const AnswerOutput& o : context.outputs) {
         std::optional<std::vector<std::vector<double>>> rows = json_point_rows(o.value);
         if (!rows || rows->front().size() != 2) continue;
@@ -109,28 +111,34 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
         for (const auto& row : m) pairs.push_back(XY{row[0], row.size() > 1 ? row[1] : 0.0});
         groups.emplace_back(name, std::move(pairs));
     }
-    std::vector<PlaneVector> stars;
+    return groups;
+}
+
+// The separating line w.x + b = 0, when the vectors hold w and the inputs b.
+struct SeparatingLine {
     std::optional<XY> w;
-    for (const PlaneVector& v : vectors) {
-        if (v.name != "w") stars.push_back(v);
-        else if (!w) w = XY{v.x, v.y};
-    }
     std::optional<double> b;
-    if (w)
+};
+
+SeparatingLine separating_line(const EngineFigureContext& context, const std::vector<PlaneVector>& vectors) {
+    SeparatingLine line;
+    for (const PlaneVector& v : vectors)
+        if (v.name == "w" && !line.w) line.w = XY{v.x, v.y};
+    if (line.w)
         for (const auto& [name, value] : context.inputs) {
             if (name != "b") continue;
             if (std::optional<std::string> s = input_value_text(value))
-                if (auto read = split_number_unit(*s)) b = read->first;
+                if (auto read = split_number_unit(*s)) line.b = read->first;
             break;
         }
+    return line;
+}
 
-    std::vector<XY> all = points;
-    for (const auto& g : groups) all.insert(all.end(), g.second.begin(), g.second.end());
-    for (const PlaneVector& s : stars) all.push_back(XY{s.x, s.y});
-    Plane plane = plane_of(all);
-
-    std::string svg;
-    draw_axes(svg, plane.x, plane.y, "First column", "Second column", context.answer_summary);
+// The dashed line, the dots (coloured by label), the groups' squares and the stars, clipped to the
+// plot; the distinct labels in the order of their colours.
+std::vector<std::string> draw_point_marks(std::string& svg, const Plane& plane, const std::vector<XY>& points,
+                                          const std::optional<PointLabels>& labels, const PointGroups& groups,
+                                          const std::vector<PlaneVector>& stars, const SeparatingLine& sep) {
     svg +=
         "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
         "<g clip-path=\"url(#CLIPID)\">";
@@ -138,10 +146,12 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
         svg += fmt::format("<line class=\"talp-c4\" stroke-dasharray=\"6 4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                            fixed1(plane.px(x1)), fixed1(plane.py(y1)), fixed1(plane.px(x2)), fixed1(plane.py(y2)));
     };
-    if (w && b) {
-        if (std::fabs(w->y) > tiny)
-            line(plane.x.low, -(w->x * plane.x.low + *b) / w->y, plane.x.high, -(w->x * plane.x.high + *b) / w->y);
-        else if (std::fabs(w->x) > tiny) line(-*b / w->x, plane.y.low, -*b / w->x, plane.y.high);
+    if (sep.w && sep.b) {
+        const XY& w = *sep.w;
+        const double b = *sep.b;
+        if (std::fabs(w.y) > tiny)
+            line(plane.x.low, -(w.x * plane.x.low + b) / w.y, plane.x.high, -(w.x * plane.x.high + b) / w.y);
+        else if (std::fabs(w.x) > tiny) line(-b / w.x, plane.y.low, -b / w.x, plane.y.high);
     }
     std::vector<std::string> distinct;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -166,6 +176,26 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
                            fixed1(px + 8), fixed1(py - 3), fixed1(px - 8), fixed1(py + 6));
     }
     svg += "</g>";
+    return distinct;
+}
+
+std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const std::string& points_name,
+                                       const std::vector<XY>& points, const std::vector<PlaneVector>& vectors) {
+    const std::optional<PointLabels> labels = point_labels(context, points.size());
+    const PointGroups groups = point_groups(context, points_name);
+    std::vector<PlaneVector> stars;
+    for (const PlaneVector& v : vectors)
+        if (v.name != "w") stars.push_back(v);
+    const SeparatingLine sep = separating_line(context, vectors);
+
+    std::vector<XY> all = points;
+    for (const auto& g : groups) all.insert(all.end(), g.second.begin(), g.second.end());
+    for (const PlaneVector& s : stars) all.push_back(XY{s.x, s.y});
+    Plane plane = plane_of(all);
+
+    std::string svg;
+    draw_axes(svg, plane.x, plane.y, "First column", "Second column", context.answer_summary);
+    const std::vector<std::string> distinct = draw_point_marks(svg, plane, points, labels, groups, stars, sep);
     if (labels && distinct.size() <= max_legend_labels) {
         std::vector<LegendItem> items;
         for (size_t k = 0; k < distinct.size(); ++k)
@@ -182,7 +212,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
     caption += ".";
     for (const auto& g : groups) caption += fmt::format(" Squares: {} ({} points).", g.first, g.second.size());
     for (const PlaneVector& s : stars) caption += fmt::format(" Star: {} = ({}, {}).", s.name, sig4(s.x), sig4(s.y));
-    if (w && b) caption += " Line: where w.x + b = 0.";
+    if (sep.w && sep.b) caption += " Line: where w.x + b = 0.";
     figure.caption = std::move(caption);
     return figure;
 }

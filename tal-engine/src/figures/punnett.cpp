@@ -38,8 +38,7 @@ std::string value_text(std::optional<double> b) { return b ? format_significant(
 std::string pair_text(std::pair<char, char> p) { return std::string{p.first, p.second}; }
 
 std::optional<DrawnFigure> bar_figure(const EngineFigureContext& context, FigureBudget& budget, const Genotype& g,
-                                      const QuantityRef& target, std::optional<double> b, const std::string& label,
-                                      const std::string& quantity) {
+                                      const QuantityRef& target, std::optional<double> b, const std::string& quantity) {
     if (evaluations_left(budget) < 2 * g.pairs.size()) return std::nullopt;
     std::vector<std::string> categories;
     BarGroup group;
@@ -65,7 +64,7 @@ std::optional<DrawnFigure> bar_figure(const EngineFigureContext& context, Figure
     if (present < 2) return std::nullopt;
     DrawnFigure figure;
     figure.body = bar_chart_svg(categories, {group}, highlight, fmt::format("Genotype of one gene of {}", g.name),
-                                label, context.answer_summary);
+                                quantity_axis_label(context.outputs, target), context.answer_summary);
     figure.title = fmt::format("{} for each genotype of each gene of {}",
                                shorten_text(capitalize_first(quantity), bar_title_length), g.name);
     figure.caption = fmt::format(
@@ -163,7 +162,7 @@ std::vector<DrawnFigure> punnett_figure(const EngineFigureContext& context, Figu
     std::optional<double> b = quantity_number(context.outputs, target);
     std::string label = quantity_label(context.outputs, target);
     std::string quantity = drop_parenthesized_tail(label);
-    if (auto bars = bar_figure(context, budget, genotypes.back(), target, b, label, quantity))
+    if (auto bars = bar_figure(context, budget, genotypes.back(), target, b, quantity))
         figures.push_back(std::move(*bars));
     if (auto grid = grid_figure(context, budget, genotypes[0], genotypes[1], target, b, quantity))
         figures.push_back(std::move(*grid));

@@ -60,7 +60,7 @@ void widen_with_margin(double& low, double& high) {
 }
 
 std::string label_of(const EngineFigureContext& context, const NumericList& list) {
-    return quantity_label(context.outputs, QuantityRef{list.output->name, std::nullopt});
+    return quantity_axis_label(context.outputs, QuantityRef{list.output->name, std::nullopt});
 }
 
 DrawnFigure xy_plot(const EngineFigureContext& context, const NumericList& a,

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tal/engine/figure_services.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -19,6 +20,8 @@ constexpr size_t max_explicit_values = 64;
 constexpr double sign_jump_pixels = 140.4;
 constexpr size_t max_legend_items = 4;
 constexpr size_t legend_label_length = 22;
+// The size of the legend's class, talp-lt.
+constexpr double legend_font_px = 13;
 
 // Widens an empty or non-finite range: by 1 when low is 0, else by a tenth of |low|.
 void widen(double& low, double& high) {
@@ -188,7 +191,9 @@ void draw_legend(std::string& svg, const std::vector<LegendItem>& items) {
     for (auto it = items.rbegin(); it != items.rend() && drawn < max_legend_items; ++it) {
         if (it->label.empty()) continue;
         std::string label = shorten_text(it->label, legend_label_length);
-        x -= 7.0 * static_cast<double>(text::char_count(label)) + 22;
+        // A swatch (12 px) 4 px before its label, and 14 px between the label and the next swatch:
+        // each label stands nearer its own swatch than any other.
+        x -= 12 + 4 + figure_text_width(label, legend_font_px) + 14;
         svg += fmt::format(
             "<rect class=\"{}\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"talp-lt\" x=\"{}\" "
             "y=\"37\">{}</text>",

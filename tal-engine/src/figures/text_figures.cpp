@@ -66,7 +66,7 @@ std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, Figur
     plot.x_high = static_cast<double>(a);
     plot.series = {std::move(series)};
     plot.x_title = fmt::format("Length of the prefix of {}", name);
-    plot.y_title = label;
+    plot.y_title = quantity_axis_label(context.outputs, context.tracked.front());
     plot.marker = std::pair{static_cast<double>(a), *b0};
     plot.marker_label = "your full input";
     plot.header = context.answer_summary;

@@ -135,6 +135,107 @@ std::string shorten_to_width(std::string_view text, double max_px, double font_p
     return std::string(text.substr(0, end)) + std::string(ellipsis);
 }
 
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ') ++end;
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// The longest run of whole words from the front that fits with `tail` after it, then the tail;
+// empty when not even the first word fits.
+std::string words_fitting(std::string_view text, std::string_view tail, double max_px, double font_px,
+                          FigureFace face) {
+    const double room = max_px - figure_text_width(tail, font_px, face);
+    std::string line;
+    for (std::string_view word : words_of(text)) {
+        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (figure_text_width(longer, font_px, face) > room) break;
+        line = std::move(longer);
+    }
+    if (line.empty()) return {};
+    // A word that ends a clause reads as a whole; its comma or colon would dangle before "…".
+    while (!line.empty() && (line.back() == ',' || line.back() == ';' || line.back() == ':')) line.pop_back();
+    return line + std::string(tail);
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_to_width(std::string_view text, double max_px, double font_px, FigureFace face,
+                                       size_t max_lines) {
+    std::vector<std::string> lines;
+    const std::vector<std::string_view> words = words_of(text);
+    size_t next = 0;
+    while (next < words.size() && lines.size() < max_lines) {
+        const bool last = lines.size() + 1 == max_lines;
+        std::string line(words[next++]);
+        while (next < words.size()) {
+            std::string longer = line + " " + std::string(words[next]);
+            if (figure_text_width(longer, font_px, face) > max_px) break;
+            line = std::move(longer);
+            ++next;
+        }
+        if (last && next < words.size()) {
+            // The rest does not fit: the last line ends after a whole word with "…".
+            std::string rest = line;
+            for (size_t k = next; k < words.size(); ++k) rest += " " + std::string(words[k]);
+            line = words_fitting(rest, "\u2026", max_px, font_px, face);
+            if (line.empty()) line = shorten_to_width(rest, max_px, font_px, face);
+            next = words.size();
+        } else if (figure_text_width(line, font_px, face) > max_px) {
+            line = shorten_to_width(line, max_px, font_px, face);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> fit_title_lines(std::string_view title, double max_px, double font_px, FigureFace face) {
+    if (title.empty()) return {};
+    if (figure_text_width(title, font_px, face) <= max_px) return {std::string(title)};
+    return wrap_to_width(title, max_px, font_px, face, 2);
+}
+
+std::vector<std::string> fit_axis_title_lines(std::string_view title, double max_px, double font_px, FigureFace face) {
+    if (title.empty()) return {};
+    if (figure_text_width(title, font_px, face) <= max_px) return {std::string(title)};
+    // A closing bracketed word is the title's unit ("(mM/s)"): it stays, and only the meaning before
+    // it loses its aside. A closing group of several words ("(no interference)") is an aside.
+    std::string_view meaning = title, unit;
+    if (title.ends_with(')'))
+        if (const size_t open = title.rfind(" (");
+            open != std::string_view::npos && open > 0 && title.find(' ', open + 1) == std::string_view::npos) {
+            meaning = title.substr(0, open);
+            unit = title.substr(open);
+        }
+    std::string plain(title);
+    if (const size_t aside = meaning.find_first_of("(,;"); aside != std::string_view::npos && aside > 0)
+        plain = std::string(text::trim(meaning.substr(0, aside))) + std::string(unit);
+    if (figure_text_width(plain, font_px, face) <= max_px) return {plain};
+    return wrap_to_width(plain, max_px, font_px, face, 2);
+}
+
+std::string fit_value_annotation(std::string_view text, double max_px, double font_px, FigureFace face) {
+    if (figure_text_width(text, font_px, face) <= max_px) return std::string(text);
+    const size_t equals = text.rfind(" = ");
+    if (equals == std::string_view::npos || equals == 0) {
+        std::string kept = words_fitting(text, "\u2026", max_px, font_px, face);
+        return kept.empty() ? shorten_to_width(text, max_px, font_px, face) : kept;
+    }
+    const std::string value = "\u2026" + std::string(text.substr(equals));
+    if (figure_text_width(value, font_px, face) > max_px) return shorten_to_width(text, max_px, font_px, face);
+    std::string kept = words_fitting(text.substr(0, equals), value, max_px, font_px, face);
+    return kept.empty() ? value : kept;
+}
+
 double fitting_font_size(std::string_view text, double max_px, double font_px, double least_px, FigureFace face) {
     for (double size = std::floor(font_px); size > least_px; size -= 1)
         if (figure_text_width(text, size, face) <= max_px) return size;

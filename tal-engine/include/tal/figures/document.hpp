@@ -37,4 +37,17 @@ void draw_axes(std::string& svg, const std::optional<FigureAxis>& x, const std::
 // The header line at the top left; nothing for an empty text.
 void header_line(std::string& svg, std::string_view text);
 
+// An axis title in talp-l, written whole when it fits `room` pixels; else without its aside, else on
+// two lines (fit_axis_title_lines). The x title is centred at centre_x on `baseline`, its two lines
+// around it; the y title is turned a quarter and centred at centre_y, its baseline at x, a second
+// line 16 px to the right.
+void draw_x_axis_title(std::string& svg, std::string_view title, double centre_x, double baseline, double room);
+void draw_y_axis_title(std::string& svg, std::string_view title, double centre_y, double x, double room);
+
+// A header or figure title in talp-mt from x on `baseline`: whole when it fits `room` pixels, else
+// on up to max_lines lines 17 px apart (the first moved 3 px up), the last ending after a whole
+// word with "…".
+void draw_title_lines(std::string& svg, std::string_view text, double x, double baseline, double room,
+                      size_t max_lines);
+
 }  // namespace tal

@@ -18,6 +18,8 @@ InputList inputs_with_text(const InputList& inputs, std::string_view name, std::
 
 // "Reaction rate, entry 2 (mM/s)".
 std::string quantity_label(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref);
+// The quantity_label written whole, for an axis: the axis fits it to its room (draw_axes).
+std::string quantity_axis_label(const std::vector<AnswerOutput>& outputs, const QuantityRef& ref);
 // The candidate's label with its display unit in parentheses.
 std::string input_axis_label(const SweepCandidate& candidate);
 // The first output's meaning, else its name; the name itself when no output has it.

@@ -5,6 +5,7 @@
 // that a label can be fitted to its cell before the document is written.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tal {
 
@@ -20,5 +21,24 @@ std::string shorten_to_width(std::string_view text, double max_px, double font_p
 // or least_px when none does.
 double fitting_font_size(std::string_view text, double max_px, double font_px, double least_px,
                          FigureFace face = FigureFace::sans);
+
+// The text in at most `max_lines` lines of at most max_px each, broken between words; when the
+// words do not fit, the last line ends after a whole word with "…" (a single word too long for a
+// line is cut with "…"). Empty text gives no line.
+std::vector<std::string> wrap_to_width(std::string_view text, double max_px, double font_px, FigureFace face,
+                                       size_t max_lines);
+
+// A title: whole on one line when it fits, else wrapped to two lines, the second shortened at a word.
+std::vector<std::string> fit_title_lines(std::string_view title, double max_px, double font_px, FigureFace face);
+
+// An axis title: whole when it fits; else without its aside (the words from its first "(", "," or
+// ";" on, up to a closing bracketed unit, which stays) when that fits; else that shorter title
+// wrapped to two lines.
+std::vector<std::string> fit_axis_title_lines(std::string_view title, double max_px, double font_px, FigureFace face);
+
+// A value annotation ("name = 1.833 at x = 2"): whole when it fits; else its value (from its last
+// " = " on) stays and the words before it give way, ending after a whole word with "…". Without a
+// value it ends after a whole word with "…".
+std::string fit_value_annotation(std::string_view text, double max_px, double font_px, FigureFace face);
 
 }  // namespace tal

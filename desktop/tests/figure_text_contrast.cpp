@@ -1,0 +1,143 @@
+// Every text of every figure against what lies under it, in both themes, as the window draws it: the
+// figure without its texts is rasterised by the program's own rasteriser over the card colours, and
+// each text's ink (its fill after the theme's substitutions) is compared with every colour that
+// covers a fair share of the text's ink box. Shapes of any kind (discs, bars, bands, cells, legend
+// backings) are judged the same way, because the pixels are the judge.
+#include <gtest/gtest.h>
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "figure_corpus.hpp"
+#include "figure_svg.hpp"
+#include "figures.hpp"
+#include "ui/palette.hpp"
+
+namespace {
+
+using namespace talvio;
+using namespace talvio::figure_corpus;
+
+constexpr double least_contrast = 4.5;
+// The share of a text's ink box a colour must cover to count as lying under the text: less than
+// that is the antialiased edge of a neighbour or a line the text's backing breaks.
+constexpr double covering_share = 0.15;
+constexpr float scale = 2;
+
+std::string without_texts(const std::string& svg) {
+    static const std::regex text_element("<text[^>]*>[\\s\\S]*?</text>");
+    return std::regex_replace(svg, text_element, "");
+}
+
+struct Backdrop {
+    std::shared_ptr<const FigureRaster> raster;
+    Colour background;
+
+    Colour at(uint32_t px, uint32_t py) const {
+        const uint8_t* p = &raster->pixels[(size_t(py) * raster->width + px) * 4];
+        return over(Colour{double(p[0]), double(p[1]), double(p[2]), p[3] / 255.0}, background);
+    }
+};
+
+// The colours under a box (in document units) with the share of the box each covers.
+std::map<uint32_t, double> colours_under(const Backdrop& drawn, const RsvgRectangle& box) {
+    std::map<uint32_t, double> shares;
+    const auto clampx = [&](double v) { return uint32_t(std::clamp(v * scale, 0.0, double(drawn.raster->width))); };
+    const auto clampy = [&](double v) { return uint32_t(std::clamp(v * scale, 0.0, double(drawn.raster->height))); };
+    const uint32_t x0 = clampx(box.x), x1 = clampx(box.x + box.width);
+    const uint32_t y0 = clampy(box.y), y1 = clampy(box.y + box.height);
+    size_t total = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+            const Colour c = drawn.at(x, y);
+            shares[(uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b)] += 1;
+            ++total;
+        }
+    for (auto& [colour, share] : shares) share /= double(std::max<size_t>(total, 1));
+    return shares;
+}
+
+struct Judged {
+    std::string text;
+    double contrast;
+    std::string under;
+};
+
+std::vector<Judged> judge_texts(const std::string& raw_svg, bool dark, const Colour& background, size_t& unjudged) {
+    std::vector<TextAt> texts;
+    const std::string document = with_text_ids(clean_figure_svg(raw_svg, dark), texts);
+    const std::map<std::string, std::string> fills = class_fills(document);
+    const Backdrop drawn{rasterize_figure(without_texts(raw_svg), dark, scale), background};
+    std::vector<Judged> out;
+    if (!drawn.raster) return out;
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()),
+                                                   gsize(document.size()), &error);
+    if (!handle) {
+        if (error) g_error_free(error);
+        return out;
+    }
+    const RsvgRectangle viewport{0, 0, drawn.raster->svg_width, drawn.raster->svg_height};
+    for (const TextAt& t : texts) {
+        const std::optional<Colour> ink = element_fill(t.attributes, fills);
+        RsvgRectangle box{}, logical{};
+        const std::string id = "#" + t.id;
+        if (!ink || !rsvg_handle_get_geometry_for_layer(handle, id.c_str(), &viewport, &box, &logical, &error)) {
+            if (error) g_clear_error(&error);
+            ++unjudged;
+            continue;
+        }
+        if (box.width <= 0 || box.height <= 0) continue;
+        Judged worst{t.content, 1e9, ""};
+        for (const auto& [rgb, share] : colours_under(drawn, box)) {
+            if (share < covering_share) continue;
+            const Colour under{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
+            const double c = contrast(over(*ink, under), under);
+            if (c < worst.contrast) worst = {t.content, c, fmt::format("#{:06x}", rgb)};
+        }
+        if (worst.contrast < 1e9) out.push_back(std::move(worst));
+    }
+    g_object_unref(handle);
+    return out;
+}
+
+TEST(FigureTextContrast, EveryTextStandsOutFromWhatLiesUnderItInBothThemes) {
+    struct Worst {
+        double contrast = 1e9;
+        std::string where;
+    } worst;
+    std::vector<std::string> faults;
+    size_t judged = 0, unjudged = 0;
+    for (const LabelledFigure& figure : every_figure())
+        for (bool dark : {false, true}) {
+            const Palette palette = make_palette(dark);
+            // Figures sit on raised cards in the page and on the card colour when enlarged.
+            for (Rgba behind : {palette.raised, palette.card}) {
+                const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
+                for (const Judged& t : judge_texts(figure.entry.svg, dark, background, unjudged)) {
+                    ++judged;
+                    const std::string where =
+                        fmt::format("{}#{} ({} theme): \"{}\" at {:.2f}:1 on {}", figure.label, figure.entry.slug,
+                                    dark ? "dark" : "light", t.text, t.contrast, t.under);
+                    if (t.contrast < worst.contrast) worst = {t.contrast, where};
+                    if (t.contrast < least_contrast) faults.push_back(where);
+                }
+            }
+        }
+    std::cout << fmt::format("{} texts judged, {} without an ink of their own, {} below {}:1, the worst: {}\n", judged,
+                             unjudged, faults.size(), least_contrast, worst.where);
+    EXPECT_GT(judged, 1000u);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+}  // namespace
