@@ -36,12 +36,13 @@ std::string small_list(size_t i) { return (i ? ",[" : "[") + std::to_string(i % 
 std::string lesson(size_t i) { return (i ? "," : "") + std::string(R"({"id":"l)") + std::to_string(i) + R"(","steps":[]})"; }
 std::string empty_lesson(size_t i) { return i ? ",{}" : "{}"; }
 
-// The issue's shapes: 22 MB whose ignored key holds 1,000,000 small lists, 42 MB of 1,500,000 lessons,
-// 100,000 lessons; and shapes inside the file's size: 4 MB of small lists, 9,000 lessons.
-const CourseShape lists_22_MB{R"({"notes": [)", small_list, 1'000'000, R"(], "lessons": []})"};
+// Shapes that once cost seconds and gigabytes: 18 MB whose ignored key holds 1,000,000 small lists,
+// 42 MB of 1,500,000 lessons, 100,000 lessons; and shapes inside the file's size: 3 MB of small lists,
+// 9,000 lessons.
+const CourseShape lists_18_MB{R"({"notes": [)", small_list, 1'000'000, R"(], "lessons": []})"};
 const CourseShape lessons_1_5_million{R"({"lessons": [)", lesson, 1'500'000, "]}"};
 const CourseShape lessons_100_000{R"({"lessons": [)", empty_lesson, 100'000, "]}"};
-const CourseShape lists_4_MB{R"({"notes": [)", small_list, 180'000, R"(], "lessons": []})"};
+const CourseShape lists_3_MB{R"({"notes": [)", small_list, 180'000, R"(], "lessons": []})"};
 const CourseShape lessons_9_000{R"({"lessons": [)", lesson, 9'000, "]}"};
 
 fs::path write_course(const CourseShape& shape) {
@@ -56,6 +57,7 @@ fs::path write_course(const CourseShape& shape) {
 struct Reading {
     double seconds = 0;
     double peak_rss_mb = 0;
+    double cpu_seconds = 0;  // the reading's processor time: the wall time of a machine that is busy
     int status = 0;
     char message[160] = {};
 };
@@ -86,6 +88,8 @@ Reading read_in_child(const fs::path& file, bool as_before) {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         got.peak_rss_mb = double(usage.ru_maxrss) / 1024.0;
+        got.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         [[maybe_unused]] ssize_t n = ::write(pipe_ends[1], &got, sizeof got);
         ::_exit(0);
     }
@@ -109,6 +113,7 @@ void BM_Course(benchmark::State& state, const CourseShape* shape, bool as_before
     std::error_code ec;
     state.counters["file_MB"] = double(fs::file_size(file, ec)) / 1e6;
     state.counters["peak_rss_MB"] = reading.peak_rss_mb;
+    state.counters["cpu_ms"] = reading.cpu_seconds * 1000;
     fs::remove(file, ec);
     fs::remove_all(file.string() + ".out", ec);
     if (!as_before && reading.status != 2) state.SkipWithError("the course was not refused");
@@ -122,10 +127,10 @@ void BM_Course(benchmark::State& state, const CourseShape* shape, bool as_before
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);                                        \
     BENCHMARK_CAPTURE(BM_Course, shape, &shape, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
 
-COURSE_CASE(lists_22_MB);
+COURSE_CASE(lists_18_MB);
 COURSE_CASE(lessons_1_5_million);
 COURSE_CASE(lessons_100_000);
-COURSE_CASE(lists_4_MB);
+COURSE_CASE(lists_3_MB);
 COURSE_CASE(lessons_9_000);
 
 }  // namespace
