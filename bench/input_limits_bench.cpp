@@ -5,6 +5,9 @@
 // process of its own (tal_json_run.hpp), so peak_rss_MB is that run's peak resident memory, its one held
 // line included, and the time is that of the whole process, start-up included.
 //
+// Beside them, a request's parts that its kind does not read (a 50 MB target or unknown member, a
+// figures request that is a 50 MB text) are refused the same way.
+//
 // The action steps of the control input are read in this process: a set step whose value is a 50 MB list,
 // as JSON and as text, is read as a control line is and must be refused by its list's count, or read
 // for the set step to hand to the engine's reader; peak_rss_MB is this process's, which holds the line.
@@ -108,6 +111,31 @@ void BM_TalJson(benchmark::State& state, std::string_view kind, const Shape& sha
 TAL_JSON_CASES(solve);
 TAL_JSON_CASES(figures);
 TAL_JSON_CASES(ask);
+
+// What a request kind does not read is refused, not held and ignored: a 50 MB target, a 50 MB member
+// the kind has no place for, and a kind's value of the wrong shape.
+std::string gc_request_with(std::string_view member_text) {
+    return R"({"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, )" + std::string(member_text) + "}}";
+}
+std::string long_target() { return gc_request_with(R"("target": )" + letters()); }
+std::string long_unknown_member() { return gc_request_with(letters() + ": 1"); }
+std::string long_unknown_member_value() { return gc_request_with(R"("zz": )" + letters()); }
+std::string long_target_list() { return gc_request_with(R"("target": )" + list_json()); }
+std::string figures_of_a_text() { return R"({"figures": )" + letters() + "}"; }
+
+void BM_TalJsonUnread(benchmark::State& state, std::string (*line)()) { bench::measure_refusal(state, line(), 100); }
+
+#define TAL_JSON_UNREAD(name)                                 \
+    BENCHMARK_CAPTURE(BM_TalJsonUnread, name, name)           \
+        ->UseManualTime()                                     \
+        ->Unit(benchmark::kMillisecond)                       \
+        ->Iterations(1)
+
+TAL_JSON_UNREAD(long_target);
+TAL_JSON_UNREAD(long_unknown_member);
+TAL_JSON_UNREAD(long_unknown_member_value);
+TAL_JSON_UNREAD(long_target_list);
+TAL_JSON_UNREAD(figures_of_a_text);
 
 // A set step as a control line brings it, read as the control input reads its lines.
 void BM_SetStep(benchmark::State& state, std::string (*value)()) {

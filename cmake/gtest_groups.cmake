@@ -11,7 +11,10 @@
 #     [GROUP_SIZE <n>]                  at most this many cases per entry (default 60)
 #     [TIMEOUT <s>]                     time limit of one entry (default 600)
 #     [ENVIRONMENT <VAR=value>...]
-#     [LOCK <resource> LOCK_SOURCES <file>...])   the suites defined in these files take the lock
+#     [LOCK <resource> LOCK_SOURCES <file>...]    the suites defined in these files take the lock
+#     [OWN_ENTRIES <suite>...])         suites whose every case is an entry of its own ("Suite.Case"):
+#                                       cases that each drive the program for long, kept apart so that
+#                                       no entry holds a run for minutes and they run in parallel
 #
 # The cases are listed when ctest starts, from the binary as built (and listed again only when the
 # binary, its settings here or the listing script are newer than the list), so adding a case needs no
@@ -20,7 +23,7 @@
 set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
 
 function(talvio_gtest_groups target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;LOCK" "LABELS;ENVIRONMENT;LOCK_SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;LOCK" "LABELS;ENVIRONMENT;LOCK_SOURCES;OWN_ENTRIES")
   if(NOT arg_GROUP_SIZE)
     set(arg_GROUP_SIZE 60)
   endif()
@@ -54,6 +57,7 @@ set(LABELS \"${arg_LABELS}\")
 set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
 set(LOCK \"${arg_LOCK}\")
 set(LOCKED_SUITES \"${locked_suites}\")
+set(OWN_ENTRY_SUITES \"${arg_OWN_ENTRIES}\")
 set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(CMAKE_BIN \"${CMAKE_COMMAND}\")
 include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")

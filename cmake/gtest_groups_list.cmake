@@ -1,6 +1,6 @@
 # Adds the ctest entries of a GoogleTest binary's suites (see gtest_groups.cmake). Runs inside ctest,
 # with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT, LOCK,
-# LOCKED_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
+# LOCKED_SUITES, OWN_ENTRY_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
 # which is written again only when the binary, its settings or this script are newer than it.
 cmake_policy(VERSION 3.25)
 
@@ -63,12 +63,23 @@ function(talvio_gtest_write_entries)
     if(LOCK AND base IN_LIST LOCKED_SUITES)
       set(lock "RESOURCE_LOCK \"${LOCK}\"")
     endif()
-    math(EXPR groups "(${count} + ${GROUP_SIZE} - 1) / ${GROUP_SIZE}")
+    set(group_size ${GROUP_SIZE})
+    set(own_entries FALSE)
+    if(base IN_LIST OWN_ENTRY_SUITES)
+      set(group_size 1)
+      set(own_entries TRUE)
+    endif()
+    math(EXPR groups "(${count} + ${group_size} - 1) / ${group_size}")
     math(EXPR size "(${count} + ${groups} - 1) / ${groups}")
     set(index 0)
     set(group 1)
     while(index LESS count)
-      if(groups EQUAL 1)
+      if(own_entries)
+        list(GET cases ${index} case)
+        set(name "${suite}.${case}")
+        set(filter "${suite}.${case}")
+        math(EXPR index "${index} + 1")
+      elseif(groups EQUAL 1)
         set(name "${suite}")
         set(filter "${suite}.*")
         set(index ${count})

@@ -5,12 +5,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/stop.hpp"
 #include "entry/entry.hpp"
 #include "selftest/selftest.hpp"
 #include "tal/memory.hpp"
 #include "window/run_window.hpp"
 
 namespace {
+
+// A stop signal is held back from the first instruction the program runs (before the libraries'
+// own start-up code and every static object): the entry then catches it, or lets it take its
+// default action in the modes that are no run, and a stop that came meanwhile is taken then.
+extern "C" void hold_stops_from_the_start(int, char**, char**) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : talvio::stop_signal_numbers) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
+// Run by the loader before any library's initialisers.
+[[gnu::section(".preinit_array"), gnu::used]] void (*const hold_stops_early)(int, char**, char**) =
+    &hold_stops_from_the_start;
 
 // Writes to a closed pipe become errors instead of ending the process, and a missing
 // standard stream is replaced by /dev/null so that later files never take its number.

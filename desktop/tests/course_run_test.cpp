@@ -221,6 +221,63 @@ TEST_F(CourseRunning, CourseThatCannotRunSaysWhy) {
     EXPECT_FALSE(fs::exists(dir / "o"));
 }
 
+std::string repeated(const std::string& piece, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + piece;
+    return out;
+}
+
+// A course past a limit is refused as it is read, naming the limit, before any lesson runs and
+// before the output folder is made; one at the limit runs.
+TEST_F(CourseRunning, CoursePastItsLimitsIsRefusedBeforeAnyLesson) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;  // empty: the course runs
+    };
+    const std::string file = (dir / "course.json").string();
+    const std::string lesson = R"({"id": "a", "steps": [{"print": "x"}]})";
+    const std::string none_runs = R"(, "lessons": [)" + lesson + "]}";
+    for (const Case& c : {
+             Case{"lessons_past_it", R"({"lessons": [)" + repeated("{}", 1'001) + "]}",
+                  "the course " + file + " has 1,001 lessons; a course has at most 1,000\n"},
+             Case{"lessons_far_past_it", R"({"lessons": [)" + repeated("{}", 100'000) + "]}",
+                  "the course " + file + " has 100,000 lessons; a course has at most 1,000\n"},
+             Case{"lessons_at_it", R"({"lessons": [)" + repeated(R"({"id": "a"})", 1'000) + "]}", ""},
+             Case{"list_in_an_ignored_key", R"({"notes": [)" + repeated("1", 10'001) + "]" + none_runs,
+                  "the course " + file + " is too large: a list in it has more than 10,000 items\n"},
+             Case{"lists_in_an_ignored_key", R"({"notes": [)" + repeated("[" + repeated("1", 20) + "]", 10'000) + "]" + none_runs,
+                  "the course " + file + " is too large: more than 200,000 values at line 1 column 0\n"},
+             Case{"members", R"({"notes": {)" + repeated(R"("k": 1)", 10'001) + "}" + none_runs,
+                  "the course " + file + " is too large: more than 10,000 members in an object at line 1 column 0\n"},
+             Case{"nesting", R"({"notes": )" + std::string(70, '[') + std::string(70, ']') + none_runs,
+                  "the course " + file + " is too large: nesting too deep at line 1 column 75\n"},
+             Case{"long_text", R"({"description": ")" + std::string(100'001, 'x') + "\"" + none_runs,
+                  "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
+             Case{"long_key", R"({"notes": {")" + std::string(100'001, 'k') + "\": 1}" + none_runs,
+                  "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
+             Case{"text_at_the_limit", R"({"lessons": [], "description": ")" + std::string(100'000, 'x') + "\"}", ""},
+             Case{"file_past_its_size", R"({"lessons": [], "notes": ")" + std::string(4u << 20, 'x') + "\"}",
+                  "could not read the course " + file + ": larger than 4194304 bytes\n"},
+         }) {
+        err_text.clear();
+        out_text.clear();
+        fs::remove_all(dir / "o");
+        const int status = run_course(c.text, {"zz"});
+        if (c.error.empty()) {
+            EXPECT_EQ(status, 0) << c.name << ": " << err_text;
+            EXPECT_EQ(err_text, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(status, 2) << c.name;
+        // The column of a limit past mid-line is where the reader stood: only the words are checked.
+        const std::string words = c.error.substr(0, c.error.find(" at line "));
+        EXPECT_EQ(err_text.substr(0, words.size()), words) << c.name << ": " << err_text;
+        EXPECT_EQ(out_text, "") << c.name;
+        EXPECT_FALSE(fs::exists(dir / "o")) << c.name;
+    }
+}
+
 TEST_F(CourseRunning, FailingLessonsAreReportedAndTheRestRun) {
     int status = run_course(R"({"course": {"name": 1}, "description": [1], "lessons": [
         {"steps": []},

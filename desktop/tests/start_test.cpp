@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFault) {
+// A fault goes through the program's own handler: one message, a report, and the fault's own end.
+TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFaultWithAReport) {
     env["TALVIO_CRASH_TEST"] = "native";
     tal::Process program = spawn({});
     ASSERT_GT(program.pid(), 0);
@@ -143,7 +144,15 @@ TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFault) {
     ASSERT_TRUE(status.has_value());
     ASSERT_FALSE(status->exited);
     EXPECT_EQ(status->signal, SIGSEGV);
-    EXPECT_TRUE(reports().empty());
+    const std::string err = test::read_file(work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by SIGSEGV\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << err;
+    const std::vector<fs::path> found = reports();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string report = test::read_file(found[0]);
+    EXPECT_NE(report.find("\nkind: signal\nthread: main\nmessage: SIGSEGV\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nbacktrace:\n"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -828,3 +828,162 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program that draws: the one the test started, or under the restart the copy of it that
+// xvfb-run started.
+pid_t drawing_program(pid_t started, const std::string& mark, bool headless) {
+    if (!headless) return started;
+    for (pid_t pid : marked_processes(mark)) {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+        // The program proper lies in libexec/ beside the first stage that the test starts.
+        const fs::path program = fs::path(TALVIO_PROGRAM).parent_path() / "libexec" / fs::path(TALVIO_PROGRAM).filename();
+        if (pid != started && !ec && fs::equivalent(exe, program, ec)) return pid;
+    }
+    return 0;
+}
+
+struct FaultCase {
+    const char* name;
+    bool headless;     // restarted under xvfb-run; else on a display of the test's own
+    bool record;       // the fault comes while a recording runs
+    bool server_gone;  // the X server has ended when the fault comes
+};
+
+class FaultInRun : public ::testing::TestWithParam<FaultCase> {
+protected:
+    void SetUp() override {
+        const FaultCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        const char* needed = c.headless ? "xvfb-run" : "Xvfb";
+        if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
+        if (c.record && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(folder.make());
+        if (!c.headless) {
+            ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
+            folder.env["DISPLAY"] = x.display;
+        }
+    }
+    void TearDown() override {
+        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
+    }
+
+    RunFolder folder;
+    test::VirtualDisplay x;
+};
+
+// A SIGSEGV sent to the running program never lets the run go on: whatever the moment, with its X
+// server there or gone, the run ends at once with a failing status and one message, and leaves no
+// process, temporary folder or part of a video. Only the restart, which outlives the program,
+// tells a fault as the server went from a crash.
+TEST_P(FaultInRun, EndsTheRunAsACrash) {
+    const FaultCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"};
+    if (c.headless) argv.push_back("--headless");
+    std::ofstream(work / "in.txt") << long_control_input(c.record);
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.record ? "\"step\":2," : "\"step\":1,"))
+        << test::read_file(work / "err.txt");
+    const pid_t target = drawing_program(program.pid(), work.string(), c.headless);
+    ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
+    if (c.server_gone) {
+        // The program is held while its server ends, so that the fault comes before it sees the end.
+        ASSERT_EQ(::kill(target, SIGSTOP), 0);
+        pid_t server = c.headless ? 0 : x.pid();
+        for (pid_t pid : marked_processes(work.string()))
+            if (command_of(pid) == "Xvfb") server = pid;
+        ASSERT_GT(server, 0);
+        const std::vector<std::string> displays = c.headless ? displays_of_run(work.string()) : std::vector{x.display.substr(1)};
+        ASSERT_EQ(::kill(server, SIGTERM), 0);
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (display_answers(":" + displays.at(0)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_FALSE(display_answers(":" + displays.at(0)));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(target, SIGSEGV), 0);
+    if (c.server_gone) ASSERT_EQ(::kill(target, SIGCONT), 0);
+    auto ended = program.wait_for(30s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run went on after the fault";
+    // Not a speed check: a run that waited on the faulting thread, or went on, takes far longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 20s);
+    const tal::ExitStatus status = **ended;
+    EXPECT_FALSE(status.exited && status.code == 0) << "ended with status 0";
+    if (c.headless) EXPECT_EQ(status.code, 1);
+    else EXPECT_EQ(status.signal, SIGSEGV);
+    const std::string err = test::read_file(work / "err.txt");
+    const std::string message = c.headless && c.server_gone ? "the X server ended before the run did\n"
+                                                             : "the run crashed: the program was ended by SIGSEGV\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find(message), err.rfind(message)) << "said twice: " << err;
+    const std::string other = message.starts_with("the X") ? "the run crashed" : "the X server";
+    EXPECT_EQ(err.find(other), std::string::npos) << err;
+    EXPECT_EQ(err.find("Segmentation fault"), std::string::npos) << err;
+    EXPECT_EQ(test::read_file(work / "out.txt").find("\"done\":true"), std::string::npos);
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultInRun,
+                         ::testing::Values(FaultCase{"headless_mid_run", true, false, false},
+                                           FaultCase{"headless_recording", true, true, false},
+                                           FaultCase{"headless_mid_run_server_gone", true, false, true},
+                                           FaultCase{"headless_recording_server_gone", true, true, true},
+                                           FaultCase{"display_mid_run", false, false, false},
+                                           FaultCase{"display_recording", false, true, false},
+                                           FaultCase{"display_recording_server_gone", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EarlyStopCase {
+    const char* name;
+    bool headless;
+    int after_ms;  // after the program has taken the signal (0), or after it was started
+};
+
+class StopFromTheStart : public ::testing::TestWithParam<EarlyStopCase> {};
+
+// A stop at any moment from the program's start is a stop: status 1 and its message, never the end
+// by the signal itself, and nothing of the run left.
+TEST_P(StopFromTheStart, GivesStatusOneAndTheMessage) {
+    const EarlyStopCase& c = GetParam();
+    if (!test::program_on_path(c.headless ? "xvfb-run" : "Xvfb")) GTEST_SKIP() << "no virtual X server";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    test::VirtualDisplay x;
+    if (!c.headless) {
+        ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
+        folder.env["DISPLAY"] = x.display;
+    }
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    if (c.after_ms == 0) ASSERT_TRUE(wait_until_taken(program.pid(), SIGTERM));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopFromTheStart,
+                         ::testing::Values(EarlyStopCase{"headless_at_once", true, 0},
+                                           EarlyStopCase{"headless_after_10_ms", true, 10},
+                                           EarlyStopCase{"headless_after_100_ms", true, 100},
+                                           EarlyStopCase{"display_at_once", false, 0},
+                                           EarlyStopCase{"display_after_10_ms", false, 10},
+                                           EarlyStopCase{"display_after_100_ms", false, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

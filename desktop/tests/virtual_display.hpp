@@ -42,6 +42,7 @@ public:
         }
     }
     std::string display;
+    pid_t pid() const { return m_server.pid(); }
 
 private:
     tal::Process m_server;

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,7 +21,33 @@ struct StartData {
     std::string name;
 };
 
+// An alternate signal stack for the thread's life: a program's fault handler that asks for one
+// (SA_ONSTACK) still runs when the thread's own stack has overflowed.
+class FaultStack {
+public:
+    FaultStack() {
+        m_memory = std::make_unique<char[]>(size);
+        stack_t stack{};
+        stack.ss_sp = m_memory.get();
+        stack.ss_size = size;
+        if (sigaltstack(&stack, nullptr) != 0) m_memory.reset();
+    }
+    FaultStack(const FaultStack&) = delete;
+    FaultStack& operator=(const FaultStack&) = delete;
+    ~FaultStack() {
+        if (!m_memory) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        (void)sigaltstack(&off, nullptr);
+    }
+
+private:
+    static constexpr size_t size = 128 * 1024;
+    std::unique_ptr<char[]> m_memory;
+};
+
 extern "C" void* thread_entry(void* raw) {
+    const FaultStack fault_stack;
     std::unique_ptr<StartData> data(static_cast<StartData*>(raw));
     if (!data->name.empty()) {
         // The kernel keeps 15 bytes of a thread's name.

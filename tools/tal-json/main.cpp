@@ -16,11 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fmt/format.h>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,11 +38,59 @@ std::string error_answer(std::string message) {
 // A request kind whose part of the engine is not built yet.
 std::string not_available(const Value&) { return error_answer("not available"); }
 
+// The members a solve and a figures request may hold: a request is read whole or refused, never
+// answered with a part of it ignored.
+constexpr std::string_view solve_members[] = {"key", "inputs", "target"};
+constexpr std::string_view figure_members[] = {"key", "inputs", "target", "budget", "ms", "clock"};
+
+std::string names_text(std::span<const std::string_view> names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+    return text;
+}
+
+// What a value is, for a message that says what was given instead.
+std::string_view shape_of(const Value& value) {
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "a list";
+    if (value.is_string()) return "a text";
+    if (value.is_number()) return "a number";
+    if (value.is_bool()) return "true or false";
+    return "null";
+}
+
+// Why a solve or figures request is not read as it stands: it is no object, it has a member the kind
+// does not read, or a target other than what the capability answers. Nothing of the request is
+// copied for the message but a clipped name.
+std::optional<std::string> request_refusal(const tal::Model& model, std::string_view kind, const Value& request,
+                                           std::span<const std::string_view> members) {
+    if (!request.is_object())
+        return fmt::format("a {} request is an object with {}, got {}", kind, names_text(members), shape_of(request));
+    for (const auto& [name, value] : request.members())
+        if (std::find(members.begin(), members.end(), name) == members.end())
+            return fmt::format("a {} request has no member {}: it has {}", kind, tal::clip_for_message(name),
+                               names_text(members));
+    const Value* target = request.find("target");
+    if (target == nullptr || target->is_null()) return std::nullopt;
+    if (!target->is_string()) return fmt::format("target: a text naming what to compute, got {}", shape_of(*target));
+    const Value* key = request.find("key");
+    const tal::Procedure* procedure = key && key->is_string() ? tal::ask::find_procedure(model, key->text()) : nullptr;
+    // A relation's own solver refuses a quantity it does not have, naming those it has.
+    if (procedure == nullptr) return std::nullopt;
+    // A procedure computes its one answer: a target is that answer, or names what it does not give.
+    if (target->text() == procedure->primary) return std::nullopt;
+    return fmt::format("target: {} answers {}, not {}", procedure->key, procedure->primary,
+                       tal::clip_for_message(target->text()));
+}
+
 // The request goes to the engine's JSON solve entry as read; a list its reader kept only part of is
 // refused where it is read. Without a registered model there is nothing to solve against.
 std::string solve(const Value& request, bool items_left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
+    if (std::optional<std::string> refused = request_refusal(*model, "solve", request, solve_members))
+        return error_answer(*refused);
     return tal::solve_json(*model, request, items_left_out);
 }
 
@@ -62,12 +113,14 @@ std::string search(const Value& request) {
 }
 
 // The figure list of a request, solved again unless the last "solve" on this thread was for the
-// same key, inputs and target. A request that is not an object gives "[]", as the engine's entry does;
-// one whose inputs pass their limit, or with a text longer than its capability takes, is refused,
-// naming it.
+// same key, inputs and target. A request that is not an object, has a member a figure request does
+// not read or an unknown target, whose inputs pass their limit, or with a text longer than its
+// capability takes, is refused, naming it.
 std::string figures(const Value& request) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
+    if (std::optional<std::string> refused = request_refusal(*model, "figures", request, figure_members))
+        return error_answer(*refused);
     if (std::optional<std::string> refused = tal::figure_request_refusal(request)) return error_answer(*refused);
     if (std::optional<std::string> refused = tal::request_text_past_limit(*model, request))
         return error_answer(*refused);

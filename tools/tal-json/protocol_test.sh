@@ -17,7 +17,7 @@ expect() {  # expect <input lines> <expected output lines>
 expect '{"solve": {"key": "x", "inputs": {}}}
 {"solve": 5}
 ' '{"outcome":"INVALID_INPUT","message":"unknown capability '"'x'"'","value":null,"unit":null}
-{"outcome":"INVALID_INPUT","message":"unknown capability '"''"'","value":null,"unit":null}'
+{"error":"a solve request is an object with key, inputs and target, got a number"}'
 
 # Ask requests are read by the question reader against the same model.
 expect 'not json
@@ -52,8 +52,8 @@ expect '{"search": "xyzzy plugh"}
 []
 {"error":"a search request is a text"}'
 
-# Figure requests answer an array, never an error: empty for an unknown key, an unsolved answer and
-# a request that is not an object. A solve after figure requests answers as before.
+# Figure requests answer an array: empty for an unknown key and an unsolved answer; a request that is
+# not an object is refused. A solve after figure requests answers as before.
 gc='{"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}}'
 gc_answer='{"outcome":"SOLVED","message":"","value":0.625,"unit":"","solved_for":"gc_fraction","values":[["gc_fraction",0.625,""],["gc_count",5,""]],"target":"gc_fraction","phrase":"fraction of G + C","assumptions":["unambiguous DNA or RNA letters"],"name":"GC content of a nucleic acid","equation":"count G and C and divide by the length"}'
 expect '{"figures": {}}
@@ -62,8 +62,8 @@ expect '{"figures": {}}
 {"figures": {"key": "nope", "clock": false}}
 {"figures": {"key": "bio_ace", "inputs": {"counts": "[1, 50]", "rare_threshold": "10"}, "clock": false}}
 ' '[]
-[]
-[]
+{"error":"a figures request is an object with key, inputs, target, budget, ms and clock, got a number"}
+{"error":"a figures request is an object with key, inputs, target, budget, ms and clock, got a text"}
 []
 []'
 
@@ -210,6 +210,45 @@ want='[]
 got=$(cat "$dir/out")
 if [ "$got" != "$want" ] || [ "$status" != 0 ]; then
   printf 'a line without memory:\nexpected:\n%s\ngot (status %s):\n%s\n\n' "$want" "$status" "$got"
+  fail=1
+fi
+
+# A request is read whole or refused: a member its kind does not read, a target other than what the
+# capability answers, and a kind's value of the wrong shape are refused, naming them; the answer's own
+# target is read. Refused the same at 50 MB, without the value in the message.
+expect '{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": "zz"}}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": "gc_count"}}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "zz": 1}}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "width": 3}}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": 1}}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": ["gc_fraction"]}}
+{"solve": "bio_gc_content"}
+{"figures": ["gggg"]}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": "gc_fraction"}}
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "target": null}}
+' '{"error":"target: bio_gc_content answers gc_fraction, not zz"}
+{"error":"target: bio_gc_content answers gc_fraction, not gc_count"}
+{"error":"a solve request has no member zz: it has key, inputs and target"}
+{"error":"a solve request has no member clock: it has key, inputs and target"}
+{"error":"a figures request has no member width: it has key, inputs, target, budget, ms and clock"}
+{"error":"target: a text naming what to compute, got a number"}
+{"error":"target: a text naming what to compute, got a list"}
+{"error":"a solve request is an object with key, inputs and target, got a text"}
+{"error":"a figures request is an object with key, inputs, target, budget, ms and clock, got a list"}
+'"$gc_answer"'
+'"$gc_answer"
+
+big_value() { head -c 50000000 /dev/zero | tr '\0' g; }
+got=$({ printf '{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, "target": "'; big_value; printf '"}}\n'
+        printf '{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, "'; big_value; printf '": 1}}\n'
+        printf '{"figures": "'; big_value; printf '"}\n{"search": "xyzzy plugh"}\n'; } | "$tool")
+mapfile -t lines <<< "$got"
+if [[ ${#lines[@]} != 4 || ${lines[0]} != '{"error":"target: bio_gc_content answers gc_fraction, not ggg'* ||
+      ${lines[1]} != '{"error":"a solve request has no member ggg'*': it has key, inputs and target"}' ||
+      ${lines[2]} != '{"error":"a figures request is an object with key, inputs, target, budget, ms and clock, got a text"}' ||
+      ${lines[3]} != '[]' || ${#got} -gt 2000 ]]; then
+  printf 'requests of 50 MB:\ngot:\n%s\n\n' "${got:0:3000}"
   fail=1
 fi
 

@@ -19,10 +19,8 @@ void run_crash_test() {
     if (!crash || !tal::text::is_valid_utf8(crash)) return;
     std::string_view mode(crash);
     if (mode == "panic") panic_here("crash test (TALVIO_CRASH_TEST=panic)");
-    if (mode == "native") {
-        std::signal(SIGSEGV, SIG_DFL);
-        std::raise(SIGSEGV);
-    }
+    // A fault as the system gives one, through the program's own handler.
+    if (mode == "native") std::raise(SIGSEGV);
 }
 
 void apply_open_option(App& app, std::string_view open) {

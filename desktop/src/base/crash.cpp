@@ -109,6 +109,10 @@ void write_crash_report(const tal::Defect& defect) {
 
 void set_report_title(std::string title) { g_report_title = std::move(title); }
 
+std::string crash_report_first_line() {
+    return fmt::format("{} {} ({} {})", report_title(), program_version, "linux", "x86_64");
+}
+
 void install_panic_hook() {
     tal::set_crash_hook(&crash_hook);
     g_hook_installed.store(true);

@@ -39,6 +39,8 @@ void print_default_report(const tal::Defect& defect);
 // The program's title for the first line of every report ("TALVIO" until set). The entry sets it
 // right after installing the hook, so that a fault while reading the title is still reported.
 void set_report_title(std::string title);
+// The first line of every report: title, version, system and processor.
+std::string crash_report_first_line();
 
 // Installs write_crash_report as the engine's crash hook; from then on it runs for every defect.
 void install_panic_hook();

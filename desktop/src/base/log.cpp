@@ -78,7 +78,7 @@ const fs::path& data_folder() { return prepared_data_folder().path; }
 
 bool data_folder_usable() { return prepared_data_folder().usable; }
 
-std::string utc_time_text_at(int64_t seconds) {
+UtcTime utc_time_at(int64_t seconds) noexcept {
     if (seconds < 0) seconds = 0;
     int64_t days = seconds / 86400;
     int64_t second_of_day = seconds % 86400;
@@ -93,8 +93,12 @@ std::string utc_time_text_at(int64_t seconds) {
     int64_t day = doy - (153 * mp + 2) / 5 + 1;
     int64_t month = mp < 10 ? mp + 3 : mp - 9;
     if (month <= 2) ++year;
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", year, month, day, second_of_day / 3600,
-                       (second_of_day % 3600) / 60, second_of_day % 60);
+    return UtcTime{year, month, day, second_of_day / 3600, (second_of_day % 3600) / 60, second_of_day % 60};
+}
+
+std::string utc_time_text_at(int64_t seconds) {
+    const UtcTime t = utc_time_at(seconds);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string utc_time_text() {

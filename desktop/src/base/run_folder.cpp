@@ -4,11 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
 
+#include "base/end_at_once.hpp"
 #include "tal/process.hpp"
 
 namespace talvio {
@@ -28,6 +32,9 @@ std::optional<fs::path> run_folder;
 std::string folder_parent;
 // The note this program leaves as it ends; empty for none.
 std::string end_note;
+// The folder's path in fixed room, for a removal from a signal handler; set while the folder is there.
+char folder_text[PATH_MAX] = {};
+std::atomic<bool> folder_text_set{false};
 
 }  // namespace
 
@@ -42,6 +49,10 @@ std::optional<fs::path> make_run_folder() {
     // mkdtemp makes it 0700: a runtime folder of this user alone, as the sound server asks of one.
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     run_folder = fs::path(pattern);
+    if (pattern.size() < sizeof folder_text) {
+        std::memcpy(folder_text, pattern.c_str(), pattern.size() + 1);
+        folder_text_set.store(true, std::memory_order_release);
+    }
     tal::set_children_temp_folder(pattern);
     return run_folder;
 }
@@ -93,6 +104,8 @@ std::optional<std::string> end_note_entry() {
     return std::string(end_note_variable) + "=" + path->string();
 }
 
+bool ends_under_restart() { return !end_note.empty(); }
+
 void leave_end_note() {
     if (end_note.empty()) return;
     // Made new, never through a link: the folder is the restart's, private to this user.
@@ -104,9 +117,14 @@ void remove_run_folder() {
     std::lock_guard hold(folder_lock);
     if (!run_folder) return;
     tal::set_children_temp_folder({});
+    folder_text_set.store(false, std::memory_order_release);
     std::error_code ec;
     fs::remove_all(*run_folder, ec);
     run_folder.reset();
+}
+
+void remove_run_folder_at_once() {
+    if (folder_text_set.exchange(false)) remove_tree_at_once(folder_text);
 }
 
 }  // namespace talvio

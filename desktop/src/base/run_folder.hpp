@@ -22,6 +22,9 @@ std::optional<std::filesystem::path> current_run_folder();
 // Called after the programs the run started have ended.
 void remove_run_folder();
 
+// The same from a signal handler (a fault): no lock, no allocation.
+void remove_run_folder_at_once();
+
 // A run restarted under a virtual display: xvfb-run takes the restart's folder, and the program under
 // it gets the user's TMPDIR and XDG_RUNTIME_DIR back (a clip cache in TMPDIR outlives the run).
 // The entries that carry the user's folders through xvfb-run, for the restart's child.
@@ -38,5 +41,8 @@ std::optional<std::string> end_note_entry();
 // Leaves the note when this program was given one to leave; safe to call more than once, and in a
 // signal handler (one open and close of a path read at start).
 void leave_end_note();
+// Whether this program runs under the restart, which reports how it ended (it was given a note to
+// leave). Read from a signal handler.
+bool ends_under_restart();
 
 }  // namespace talvio

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,8 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : stop_signal_numbers) ::sigaction(signal, &action, nullptr);
+    // Held back since the program's start: one that came meanwhile is noted now.
+    release_stop_signals();
     // A restart that passed a stop on before this program ran has left its byte waiting.
     if (restart_pipe >= 0) {
         struct pollfd fd {
@@ -211,6 +214,13 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
     }
 }
 
+void release_stop_signals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : stop_signal_numbers) sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
 int stop_signal() {
     const int packed = first_stop.load();
     return packed == 0 ? 0 : cause_of(packed);
@@ -224,6 +234,8 @@ void pass_stops_to(int write_end) {
     const int packed = first_stop.load();
     if (write_end >= 0 && packed != 0) pass_stop_on(write_end, cause_byte(cause_of(packed)));
 }
+
+int stops_passed_to() { return child_pipe.load(); }
 
 void end_for_lost_server() {
     note_stop(server_lost, false);

@@ -38,9 +38,16 @@ inline constexpr std::chrono::milliseconds stop_grace{1000};
 // orderly end before it ends itself.
 void catch_stop_signals(std::chrono::milliseconds grace = stop_grace);
 
+// The program holds the stop signals back from its first instruction on (main.cpp); this lets
+// them through again, to their handlers or their default action. A signal held meanwhile is
+// delivered now.
+void release_stop_signals();
+
 // The writing end of the stop pipe of a program this one started to do part of its work (a
 // lesson's run), or -1: a stop is passed on to it at once, and it reports nothing of it itself.
 void pass_stops_to(int write_end);
+// That writing end, or -1; read from a signal handler.
+int stops_passed_to();
 
 // The cause of the first stop: a signal's number, or closed_output; 0 while nothing has stopped the
 // run.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "course/lesson_outputs.hpp"
 #include "base/safe_file.hpp"
 #include "tal/json.hpp"
+#include "tal/pyfmt.hpp"
 
 namespace talvio::course {
 
@@ -21,6 +23,10 @@ constexpr std::string_view could_not_read = "could not read the course {}: {}\n"
 constexpr std::string_view no_lessons = "{}: the course has no \"lessons\" list\n";
 constexpr std::string_view could_not_make = "could not make {}: {}\n";
 constexpr std::string_view could_not_write = "{}\n";  // "could not write {}: {}" as the file writer words it
+constexpr std::string_view too_large = "the course {} is too large: {}\n";
+constexpr std::string_view too_many_lessons = "the course {} has {} lessons; a course has at most {}\n";
+constexpr std::string_view long_list = "the course {} is too large: a list in it has more than {} items\n";
+constexpr std::string_view long_text = "the course {} is too large: a text in it has more than {} bytes\n";
 }  // namespace msg
 
 namespace {
@@ -28,7 +34,22 @@ namespace {
 namespace fs = std::filesystem;
 using tal::json::Value;
 
-constexpr size_t largest_course_file = size_t{64} << 20;
+// A course is measured as it is read, as a script is: nothing past these limits is built (the file
+// itself is held, at most largest_course_bytes), and a course past them is refused before any
+// lesson runs.
+constexpr tal::json::ReadLimits course_read_limits{.max_depth = 64,
+                                                  .max_items = largest_course_items,
+                                                  .max_members = largest_course_items,
+                                                  .max_values = largest_course_values};
+
+// The longest text (a value or a key) anywhere in the course, in bytes.
+size_t longest_text(const Value& value) {
+    size_t longest = value.is_string() ? value.text().size() : 0;
+    for (const Value& item : value.items()) longest = std::max(longest, longest_text(item));
+    for (const auto& [key, member] : value.members())
+        longest = std::max({longest, key.size(), longest_text(member)});
+    return longest;
+}
 
 void write_to(FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -47,6 +68,21 @@ double total_seconds(const std::vector<Value>& results) {
         if (const Value* seconds = result.find("seconds"); seconds && seconds->is_number())
             if (double s = seconds->as_double(); std::isfinite(s)) sum += s;
     return std::round(sum * 1000) / 1000;
+}
+
+// Why a course read within its limits is still refused: more lessons than a course has, or a list
+// that the reader kept only part of.
+std::optional<std::string> course_past_limits(const Value& course, bool items_left_out, const std::string& file) {
+    const Value* lessons = course.is_object() ? course.find("lessons") : nullptr;
+    const size_t lesson_count = lessons && lessons->is_array() ? lessons->item_count() : 0;
+    if (lesson_count > largest_course_lessons)
+        return fmt::format(msg::too_many_lessons, file, tal::pyfmt::group_thousands(std::to_string(lesson_count)),
+                           tal::pyfmt::group_thousands(std::to_string(largest_course_lessons)));
+    if (items_left_out)
+        return fmt::format(msg::long_list, file, tal::pyfmt::group_thousands(std::to_string(largest_course_items)));
+    if (longest_text(course) > largest_course_text)
+        return fmt::format(msg::long_text, file, tal::pyfmt::group_thousands(std::to_string(largest_course_text)));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -69,14 +105,22 @@ int run_course(const std::string& course_file, const std::string& out, bool head
 
 int run_course_with(const CourseRun& run, const std::string& course_file, const std::string& out, bool headless,
                     const std::vector<std::string>& only) {
-    FileRead read = read_regular_file(course_file, largest_course_file);
+    FileRead read = read_regular_file(course_file, largest_course_bytes);
     if (!read.text) {
         run.err(fmt::format(msg::could_not_read, course_file, read.error));
         return exit_unusable;
     }
-    tal::json::ParseResult parsed = tal::json::parse(*read.text);
+    tal::json::ParseResult parsed = tal::json::parse(*read.text, course_read_limits);
+    read.text.reset();
     if (!parsed.ok()) {
-        run.err(fmt::format(msg::could_not_read, course_file, parsed.error.message));
+        const bool past_limit = parsed.error.message.starts_with("more than ") ||
+                                parsed.error.message.starts_with("nesting too deep");
+        run.err(past_limit ? fmt::format(msg::too_large, course_file, parsed.error.message)
+                           : fmt::format(msg::could_not_read, course_file, parsed.error.message));
+        return exit_unusable;
+    }
+    if (std::optional<std::string> refused = course_past_limits(*parsed.value, parsed.items_left_out, course_file)) {
+        run.err(*refused);
         return exit_unusable;
     }
     const Value& course = *parsed.value;

@@ -2,6 +2,7 @@
 // course: a whole course recorded lesson by lesson, each lesson a run of this program on a script
 // made from the lesson and the course's defaults, summed up in one line per lesson and a course file.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace talvio::course {
 // How long a stopped course waits for its lesson's run to end in order (that run gives its own
 // programs ten seconds, then ends them) before it ends that run and itself by force.
 inline constexpr std::chrono::milliseconds course_stop_grace{30000};
+
+// What a course file may hold, checked as it is read: its size, its lessons, the items of any list
+// and members of any object, its values in all and the bytes of any text.
+inline constexpr size_t largest_course_bytes = size_t{4} << 20;
+inline constexpr size_t largest_course_lessons = 1'000;
+inline constexpr size_t largest_course_items = 10'000;
+inline constexpr size_t largest_course_values = 200'000;
+inline constexpr size_t largest_course_text = 100'000;
 
 // Runs the course file's lessons (only those in `only`, when not empty) into `out`; the exit
 // status: exit_success when all went well, exit_failure when a lesson failed or the course was

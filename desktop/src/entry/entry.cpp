@@ -6,6 +6,7 @@
 
 #include "base/stop.hpp"
 #include "base/crash.hpp"
+#include "base/fault.hpp"
 #include "base/exit_codes.hpp"
 #include "base/run_folder.hpp"
 #include "course/course.hpp"
@@ -35,10 +36,17 @@ void print_to(FILE* stream, const std::string& text) {
 
 // Whether the arguments start a driven run: no mode before it (version, usage, self-test, course)
 // ends the process first.
-bool driven_run(const std::vector<std::string>& args) {
-    return wants_automation(args) && !has_flag(args, "-V") && !has_flag(args, "--version") && !has_flag(args, "-h") &&
-           !has_flag(args, "--help") && !has_flag(args, "--selftest") && !option_value(args, "--course");
+bool ends_first(const std::vector<std::string>& args) {
+    return has_flag(args, "-V") || has_flag(args, "--version") || has_flag(args, "-h") || has_flag(args, "--help") ||
+           has_flag(args, "--selftest");
 }
+
+bool driven_run(const std::vector<std::string>& args) {
+    return wants_automation(args) && !ends_first(args) && !option_value(args, "--course");
+}
+
+// Whether the arguments run a course: no mode before it ends the process first.
+bool course_run(const std::vector<std::string>& args) { return !ends_first(args) && option_value(args, "--course"); }
 
 }  // namespace
 
@@ -55,7 +63,11 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         }
         // What the programs a run starts leave in their temporary folders goes with it.
         (void)make_run_folder();
+        // From here on a fault ends the run as a crash, and the folder goes with it.
+        catch_faults();
     }
+    // No run and no course: a stop held back since the start ends the program as the signal does.
+    if (!driven_run(args) && !course_run(args)) release_stop_signals();
     for (const auto& a : args) {
         if (!tal::text::is_valid_utf8(a)) {
             tal::write_error_lines(fmt::format(msg::argument_not_utf8, program_name()));
@@ -75,6 +87,7 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         // A course stops as a driven run does; its lesson's run is told, and given time to end.
         catch_stop_signals(course::course_stop_grace);
         (void)make_run_folder();
+        catch_faults();
         std::string out = option_value(args, "--out").value_or("course");
         return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
@@ -85,6 +98,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
 
     install_panic_hook();
     set_report_title(app_title());
+    // A window mode's fault is a crash with its report, under the title just set.
+    catch_faults();
 
     auto read = read_start_options(args);
     if (auto* early = std::get_if<EarlyExit>(&read)) {

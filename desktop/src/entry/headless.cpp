@@ -546,6 +546,8 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     tal::ProcessOptions options;
     options.new_session = true;
     if (stop_pipe) {
+        // A fault here tells the program to stop, so that it ends in order by itself.
+        pass_stops_to(stop_pipe->write_end());
         options.environment = stop_pipe->child_environment();
         // The run draws on the virtual X server alone: should that server go, the window's toolkit
         // is not to try another kind of display (whose library would print its own complaints).
@@ -586,6 +588,7 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     }
     const int status =
         Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note).run();
+    pass_stops_to(-1);
     ::close(signals);
     if (parent_pipe >= 0) ::close(parent_pipe);
     return status;

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,10 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/exit_codes.hpp"
-#include "base/run_folder.hpp"
 #include "base/stop.hpp"
-#include "tal/process.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -95,43 +91,6 @@ bool parent_is_xvfb_run() {
 // return: it never does.
 extern "C" int on_lost_connection(void*) { end_for_lost_server(); }
 
-// Formatted before any fault can come: the handler only writes it.
-std::string lost_message;
-
-// A fault while the server is going (a graphics driver asked for a window over a connection that
-// has just gone) ends the run as the server's end does, with its one message; the handler only
-// connects, kills the programs the run started from a fixed table, leaves the note of an orderly
-// end and writes what was formatted at start: no lock, no allocation. Any other fault is the
-// program's own and stays a crash: the handler was reset as it was entered, and the fault comes
-// again. A server that is ending closes its clients before it stops taking new ones: it is given a
-// few seconds to go.
-extern "C" void on_fault(int) {
-    const struct timespec step { 0, 50'000'000 };
-    for (int tries = 0; tries < 60; ++tries) {
-        if (!answers(addresses, address_count)) {
-            tal::kill_started_children_at_once();
-            leave_end_note();
-            [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, lost_message.data(), lost_message.size());
-            ::_exit(exit_failure);
-        }
-        ::nanosleep(&step, nullptr);
-    }
-}
-
-void catch_faults() {
-    lost_message = stop_message(server_lost);
-    struct sigaction action {};
-    action.sa_handler = on_fault;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int signal : {SIGSEGV, SIGBUS}) {
-        struct sigaction old {};
-        // A handler already there (a sanitizer's) keeps its place.
-        if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
-            ::sigaction(signal, &action, nullptr);
-    }
-}
-
 }  // namespace
 
 void catch_lost_x_server() {
@@ -143,7 +102,6 @@ void catch_lost_x_server() {
         if (set_handler) set_handler(&on_lost_connection);
         // The library stays loaded for the life of the process.
     }
-    if (server_was_there) catch_faults();
 }
 
 bool local_x_server_answers() { return display_answers(std::getenv("DISPLAY")); }

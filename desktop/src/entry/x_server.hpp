@@ -2,8 +2,8 @@
 // x_server: the X server a window draws on, when it ends under the run. The X library's own answer
 // to a lost connection is to print its message and exit the process from inside the window's
 // thread, which leaves an unfinished video and can crash a process whose other threads still run.
-// Here the run ends as a stop ends it instead. A fault stays a crash unless the server no longer
-// answers; the restart under a virtual display, which outlives the program, judges its end as well.
+// Here the run ends as a stop ends it instead. A fault is a crash (base/fault): only the restart
+// under a virtual display, which outlives the program, tells a fault as the server went from one.
 #include <string>
 
 namespace talvio {
@@ -12,9 +12,7 @@ namespace talvio {
 // xvfb-run, which started this program once its server was ready, is the parent), and installs the
 // X library's handler of a lost connection, when the library is there: the run ends as lost, "the X
 // server ended before the run did", status 1, the programs it started ended and no unfinished file
-// left. While that server is there, a fault that comes as it goes ends the run the same way, with
-// the programs ended and the message (no lock, no allocation); a fault while it still answers
-// crashes as any fault does. Called before the window starts.
+// left. Called before the window starts.
 void catch_lost_x_server();
 
 // Whether DISPLAY names an X server on this machine that takes connections now. A server on another

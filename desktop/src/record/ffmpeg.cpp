@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/end_at_once.hpp"
 #include "base/stop.hpp"
 #include "tal/text.hpp"
 
@@ -62,19 +63,23 @@ UnfinishedList& unfinished_list() {
 }  // namespace
 
 UnfinishedVideo::UnfinishedVideo(std::string path) : m_path(std::move(path)) {
-    // A process that ends at once removes what is listed here.
+    // A process that ends at once removes what is listed here; one that a fault ends, what is kept
+    // in fixed room.
     add_end_cleanup(&remove_unfinished_videos);
+    m_slot = keep_for_removal(m_path.c_str());
     UnfinishedList& list = unfinished_list();
     std::lock_guard hold(list.lock);
     list.paths.push_back(m_path);
 }
 
-UnfinishedVideo::UnfinishedVideo(UnfinishedVideo&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+UnfinishedVideo::UnfinishedVideo(UnfinishedVideo&& other) noexcept
+    : m_path(std::exchange(other.m_path, {})), m_slot(std::exchange(other.m_slot, -1)) {}
 
 UnfinishedVideo& UnfinishedVideo::operator=(UnfinishedVideo&& other) noexcept {
     if (this != &other) {
         release();
         m_path = std::exchange(other.m_path, {});
+        m_slot = std::exchange(other.m_slot, -1);
     }
     return *this;
 }
@@ -82,6 +87,7 @@ UnfinishedVideo& UnfinishedVideo::operator=(UnfinishedVideo&& other) noexcept {
 UnfinishedVideo::~UnfinishedVideo() { release(); }
 
 void UnfinishedVideo::release() {
+    forget_for_removal(std::exchange(m_slot, -1));
     if (m_path.empty()) return;
     UnfinishedList& list = unfinished_list();
     std::lock_guard hold(list.lock);

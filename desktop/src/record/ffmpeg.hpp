@@ -81,6 +81,7 @@ public:
 
 private:
     std::string m_path;
+    int m_slot = -1;  // its place among the files a fault removes (base/end_at_once), or -1
 };
 
 // Removes every video file still listed as unfinished. For a program that must end at once, after
