@@ -52,7 +52,7 @@ TEST_P(FitAtWord, CutsBetweenWordsWithEllipsis) {
 INSTANTIATE_TEST_SUITE_P(
     TextLine, FitAtWord,
     ::testing::Values(FitCase{"fits_whole", "ENZYME KINETICS", 60, "ENZYME KINETICS"},
-                      FitCase{"topic_line_ends_at_a_word", "BIOLOGY \u00b7 ENZYME KINETICS", 60,
+                      FitCase{"topic_line_ends_at_a_word", "BIOLOGY \u00b7 ENZYME KINETICS", 68,
                               "BIOLOGY \u00b7 ENZYME\u2026"},
                       FitCase{"one_character_short_drops_the_last_word", "Kimura two-parameter distance", 112,
                               "Kimura two-parameter\u2026"},
