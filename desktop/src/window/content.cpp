@@ -112,8 +112,11 @@ void reveal_tab_panel(App& app, CapabilityPage& page, const PageGeometry& g, ImG
                                                                           : g.inputs;
     if (!panel || !has_area(*panel)) return;
     const float z = zoom_factor();
-    const float delta = card_reveal_delta(panel->y0, panel->y1, page_scroll->InnerClipRect.Min.y / z,
-                                          page_scroll->InnerClipRect.Max.y / z, false);
+    const float view_y0 = page_scroll->InnerClipRect.Min.y / z, view_y1 = page_scroll->InnerClipRect.Max.y / z;
+    // A panel that already shows as much as a scroll to it would is left where it stands.
+    const float shown = std::min(panel->y1, view_y1) - std::max(panel->y0, view_y0);
+    if (shown >= std::min({least_scroll_room, panel->height(), view_y1 - view_y0})) return;
+    const float delta = card_reveal_delta(panel->y0, panel->y1, view_y0, view_y1, false);
     if (delta == 0) return;
     // The toolkit's own range is the last frame's, before the panel came: the range is taken from
     // the page's bottom as laid out now (the scroll area has no padding).
