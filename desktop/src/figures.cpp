@@ -11,6 +11,7 @@
 #include "figure_svg.hpp"
 #include "card_fonts.hpp"
 #include "tal/figures.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/json.hpp"
 
 namespace talvio {
@@ -121,6 +122,14 @@ std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool 
     return raster;
 }
 
+float smallest_text_size(std::string_view svg) {
+    if (svg.empty()) return 0;
+    double smallest = 0;
+    for (const tal::DrawnText& text : tal::read_drawing(svg).texts)
+        if (text.font_px > 0 && (smallest == 0 || text.font_px < smallest)) smallest = text.font_px;
+    return float(smallest);
+}
+
 std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool dark, float scale,
                                              const Rasterizer& rasterize) {
     std::vector<FigureEntry> entries;
@@ -133,6 +142,7 @@ std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool 
         entry.title = string_member(record, "title");
         entry.caption = string_member(record, "caption");
         entry.svg = string_member(record, "svg");
+        entry.smallest_text = smallest_text_size(entry.svg);
         if (!entry.svg.empty() && rasterize) entry.first_raster = rasterize(entry.svg, dark, scale);
         entries.push_back(std::move(entry));
     }

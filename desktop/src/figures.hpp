@@ -28,6 +28,8 @@ struct FigureEntry {
     std::string caption;
     std::string svg;
     std::shared_ptr<const FigureRaster> first_raster;
+    // The size of its smallest text in the document's units; 0 when it has none.
+    float smallest_text = 0;
 };
 
 struct ModelRegistration;
@@ -43,6 +45,9 @@ std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, s
 // without a string svg keeps its texts and has no raster; "kind" is not read.
 std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool dark, float scale,
                                              const Rasterizer& rasterize);
+
+// The size of the smallest text the SVG draws, in its own units; 0 when it draws none.
+float smallest_text_size(std::string_view svg);
 
 // One figure drawn at `scale`; none when it is empty or cannot be read or drawn.
 std::shared_ptr<const FigureRaster> rasterize_figure(std::string_view svg, bool dark, float scale);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 #include <tuple>
 
 #include <fmt/format.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "app/frame_results.hpp"
 #include "data/description.hpp"
@@ -21,6 +23,7 @@
 #include "tal/json.hpp"
 #include "tal/text.hpp"
 #include "ui/answer_rules.hpp"
+#include "ui/figure_rules.hpp"
 #include "window/app.hpp"
 #include "window/enlarged_figure.hpp"
 #include "window/frame_update.hpp"
@@ -706,7 +709,14 @@ void expect_figure_takes_dialog_width(const Value& state, const TourSize& size, 
     const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
     const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
     const bool beside = close[0] >= shown[0] + shown[2];
-    const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
+    // A figure shown larger than its room scrolls in a view of its own, whose scroll bar down takes
+    // its right edge.
+    double bar = 0;
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (window->WasActive && std::string_view(window->Name).find("/enlarged-view") != std::string_view::npos &&
+            window->ScrollMax.y > 0)
+            bar = ImGui::GetStyle().ScrollbarSize;
+    const double edge = (beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right) - bar;
     // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
     const double slack = 0.02 * (edge - left) + 2;
     EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
@@ -1055,6 +1065,114 @@ TEST(DrivenScale, TheExplanationScrolledToItsEndShowsItsLastLineWhole) {
                 EXPECT_LE(shown->formula_card->height(), shown->view.height() + 0.5f)
                     << where << ": a formula card " << shown->formula_card->height() << " points high in a view of "
                     << shown->view.height();
+            }
+        }
+}
+
+// ---- the figures within reach, and legible when enlarged ----
+
+namespace {
+
+const char* const lineweaver_burk = "open computational_biology/bio_lineweaver_burk";
+
+// The lines reported, each ok; a line refused with a scale that fits moves the run to that scale.
+std::unique_ptr<DrivenWindow> window_at_a_scale_that_fits(const TourSize& size, const std::vector<std::string>& lines,
+                                                          float& zoom, const std::string& where) {
+    zoom = size.zoom;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto w = std::make_unique<DrivenWindow>(size.width, size.height, zoom);
+        for (const std::string& line : lines) w->send(line);
+        w->frames_until_lines(lines.size());
+        EXPECT_EQ(w->lines.size(), lines.size()) << where << " at " << zoom;
+        if (w->lines.size() != lines.size()) return nullptr;
+        const auto refused = std::find_if(w->lines.begin(), w->lines.end(), [](const auto& l) { return !reported_ok(l); });
+        if (refused == w->lines.end()) return w;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(*refused, m, scale_advised)) << where << " at " << zoom << ": " << head_of(*refused);
+        if (m.empty()) return nullptr;
+        const float advice = std::stof(m[1].str());
+        EXPECT_LT(advice, zoom) << where;
+        zoom = advice;
+    }
+    ADD_FAILURE() << where << ": no scale fits";
+    return nullptr;
+}
+
+}  // namespace
+
+// At 1366x768 with scale 2.5 "tab figures" once left the figures below the page's view, and a
+// screenshot of them found no region "figures" on screen. At every size and scale the tab brings
+// the figures into view, a screenshot of them works, or the tab names a scale at which it does.
+TEST(DrivenFigures, TheFiguresTabBringsTheFiguresIntoView) {
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / fmt::format("talvio-figures-{}.png", ::getpid())).string();
+    // The window of the report, beside the navigation there too, and a few others, each small for its
+    // scale: a low window, a high scale.
+    for (const auto& [size, navigation] :
+         {std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, false},
+          std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, true},
+          std::pair{TourSize{"w640_h480_scale2", 640, 480, 2.0f}, false},
+          std::pair{TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f}, true}}) {
+            const std::string where = fmt::format("{}{}", size.name, navigation ? " beside the navigation" : "");
+            std::vector<std::string> lines{lineweaver_burk};
+            if (navigation) lines.emplace_back("nav show");
+            lines.emplace_back("tab figures");
+            lines.push_back("screenshot " + shot + " figures");
+            float zoom = 0;
+            std::unique_ptr<DrivenWindow> w = window_at_a_scale_that_fits(size, lines, zoom, where);
+            if (!w) continue;
+            const std::string at = fmt::format("{} at {}", where, zoom);
+            ASSERT_NE(w->app.page(), nullptr) << at;
+            EXPECT_FALSE(w->app.page()->figures.empty()) << at;
+            const Value state = w->state_of(lines.size() - 1);
+            const std::vector<double> figures = rect_of(state, "figures"), content = rect_of(state, "content");
+            ASSERT_EQ(figures.size(), 4u) << at << ": the figures are not on screen";
+            const double view = content.size() == 4 ? content[3] : double(size.height);
+            EXPECT_GE(figures[3] + 1, std::min<double>(least_scroll_room * zoom, view)) << at << ": too little shows";
+            auto report = tal::json::parse(w->lines.back());
+            ASSERT_TRUE(report.ok()) << at;
+            const Value* height = report.value->find("height");
+            ASSERT_TRUE(height) << at << ": " << head_of(w->lines.back());
+            EXPECT_NEAR(height->as_double(), figures[3], 1.0) << at;
+        }
+    std::filesystem::remove(shot);
+}
+
+// Enlarged, a figure shows its smallest text at least as large as the page's body text, at every
+// size and scale: at 1366x768 with scale 2.5 the Kimura cell values were once a third of it. The
+// dialog stands in the window and does not scroll; where the figure is larger than its room, the
+// figure scrolls in a view of its own.
+TEST(DrivenFigures, TheEnlargedFiguresSmallestTextIsAsLargeAsTheBodyText) {
+    for (const auto& [size, key] : {std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, "bio_kimura_distance"},
+                                    std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, "bio_shannon_diversity"},
+                                    std::pair{TourSize{"w640_h480_scale2", 640, 480, 2.0f}, "bio_rarefaction"},
+                                    std::pair{TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, "bio_kimura_distance"}}) {
+            DrivenWindow w(size.width, size.height, size.zoom);
+            w.send(fmt::format("open computational_biology/{}", key));
+            w.frames_until_lines(1);
+            ASSERT_EQ(w.lines.size(), 1u) << size.name << " " << key;
+            const CapabilityPage* page = w.app.page();
+            ASSERT_TRUE(page && !page->figures.empty()) << size.name << " " << key;
+            const size_t n = page->figures.size();
+            for (size_t i = 1; i <= n; ++i) {
+                const std::string where = fmt::format("{} {} figure {}", size.name, key, i);
+                w.send(fmt::format("enlarge {}", i));
+                w.frames_until_lines(i + 1);
+                ASSERT_EQ(w.lines.size(), i + 1) << where;
+                ASSERT_TRUE(reported_ok(w.lines.back())) << where << ": " << head_of(w.lines.back());
+                const float smallest = w.app.page()->figures[i - 1].entry.smallest_text;
+                if (smallest > 0) {
+                    EXPECT_GE(w.app.last_frame_notes.enlarged_text_points, body_text_points - 0.05f)
+                        << where << ": text of " << smallest << " units";
+                }
+                const Value state = w.state_of(i);
+                const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure");
+                ASSERT_EQ(shown.size(), 4u) << where;
+                EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
+                EXPECT_TRUE(inside(shown, dialog)) << where;
+                const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
+                ASSERT_NE(window, nullptr) << where;
+                EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
             }
         }
 }

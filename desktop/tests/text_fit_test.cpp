@@ -42,6 +42,26 @@ INSTANTIATE_TEST_SUITE_P(TextLine, FitOneLine,
                                            FitCase{"one_character_too_many", "abcdef", 20, "abcd\u2026"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class FitAtWord : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitAtWord, CutsBetweenWordsWithEllipsis) {
+    EXPECT_EQ(talvio::fit_at_word(GetParam().text, GetParam().max_width, four_per_char), GetParam().shown);
+}
+
+// Widths in units of 4 per character.
+INSTANTIATE_TEST_SUITE_P(
+    TextLine, FitAtWord,
+    ::testing::Values(FitCase{"fits_whole", "ENZYME KINETICS", 60, "ENZYME KINETICS"},
+                      FitCase{"topic_line_ends_at_a_word", "BIOLOGY \u00b7 ENZYME KINETICS", 68,
+                              "BIOLOGY \u00b7 ENZYME\u2026"},
+                      FitCase{"one_character_short_drops_the_last_word", "Kimura two-parameter distance", 112,
+                              "Kimura two-parameter\u2026"},
+                      FitCase{"first_word_too_long_is_cut", "Needleman Wunsch", 20, "Need\u2026"},
+                      FitCase{"blanks_between_words_do_not_count", "ab   cdefgh", 24, "ab\u2026"},
+                      FitCase{"line_break_ends_the_row", "ab cd\nef", 100, "ab cd\u2026"},
+                      FitCase{"empty", "", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct WrapCase {
     const char* name;
     const char* text;

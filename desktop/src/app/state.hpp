@@ -63,6 +63,8 @@ struct CapabilityPage {
     std::vector<FigureView> figures;
     std::optional<Answer> answer;  // without its request text
     std::optional<std::string> input_to_reveal;
+    // The panel of the tab chosen last is brought into the view of a page that scrolls.
+    bool reveal_tab_panel = false;
     const ModelRegistration* model = nullptr;
     const CapData* description = nullptr;
     size_t selected_figure = 0;

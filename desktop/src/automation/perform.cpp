@@ -104,6 +104,7 @@ Outcome select_tab(App& app, Tab tab) {
         page->wide_tab = WideTab::Explanation;
         break;
     }
+    page->reveal_tab_panel = true;
     return Value::null();
 }
 

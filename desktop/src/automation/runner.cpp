@@ -332,10 +332,23 @@ struct Call {
     std::optional<std::string> no_room_for_region(const std::string& region) const {
         const auto& rooms = app.last_frame_notes.scroll_rooms;
         const auto it = rooms.find(region);
-        if (it == rooms.end() || it->second >= least_scroll_room) return std::nullopt;
+        if (it == rooms.end()) return std::nullopt;
+        return no_room_to_show(region, it->second);
+    }
+
+    // The same for the figures, which a "tab figures" brings into the page's view.
+    std::optional<std::string> no_room_for_figures(Tab tab) const {
+        const std::optional<float>& room = app.last_frame_notes.figures_room;
+        if (tab != Tab::Figures || !room) return std::nullopt;
+        return no_room_to_show("figures", *room);
+    }
+
+    // A region that the window's view shows `room` points of, its page scrolled as far as it needs.
+    std::optional<std::string> no_room_to_show(std::string_view region, float room) const {
+        if (room >= least_scroll_room) return std::nullopt;
         const float scale = app.options.scale.value_or(1.0f);
         const float width = window.inner_width * scale, height = window.inner_height * scale;
-        const float other_height = window.inner_height - it->second;
+        const float other_height = window.inner_height - room;
         std::optional<float> largest;
         for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(smallest_scale * 10)) && !largest;
              --tenths) {
@@ -481,6 +494,10 @@ struct Call {
                 },
                 [&](const act::Scroll& a) {
                     if (auto too_small = no_room_for_region(a.region)) return fail(*too_small);
+                    perform_step(step, hold);
+                },
+                [&](const act::SelectTab& a) {
+                    if (auto too_small = no_room_for_figures(a.tab)) return fail(*too_small);
                     perform_step(step, hold);
                 },
                 [&](const act::Set& a) {

@@ -67,6 +67,10 @@ float enlarged_figure_scale(float window_width, float window_height, float natur
     return std::isnan(s) ? 0.2f : std::max(s, 0.2f);
 }
 
+float legible_figure_scale(float smallest_text) {
+    return smallest_text > 0 && std::isfinite(smallest_text) ? body_text_points / smallest_text : 0.0f;
+}
+
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
 size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/fonts_def.hpp"
 #include "ui/frame_notes.hpp"
 
 namespace talvio {
@@ -55,6 +56,10 @@ inline constexpr std::string_view figure_not_drawn = "This figure could not be d
 
 // The enlarged figure's scale in a window of W × H points: max(min(0.86 W / w, (0.8 H − 90) / h), 0.2).
 float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height);
+
+// The scale (points per unit of the figure) at which text `smallest_text` units high is as large as
+// the page's body text; 0 for a figure without text.
+float legible_figure_scale(float smallest_text);
 
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);

@@ -15,6 +15,8 @@ struct FontDefinitions {
 
 inline constexpr std::string_view proportional_family = "proportional";
 inline constexpr std::string_view monospace_family = "monospace";
+// Body text is the proportional family at this size in points.
+inline constexpr float body_text_points = 14.5f;
 
 // The toolkit's own definitions: its built-in font in both families.
 FontDefinitions toolkit_default_fonts();

@@ -79,6 +79,12 @@ struct FrameNotes {
     std::set<std::string, std::less<>> held_at_end;
     // A scroll area moved in this frame shows its new offset only in the next, which must be drawn.
     bool scroll_moving = false;
+    // The size in points that the enlarged figure's smallest text is shown at; 0 when the frame drew
+    // no enlarged figure, or one without text.
+    float enlarged_text_points = 0;
+    // The height in points of the figures panel that the page's view can show, its page scrolled as
+    // far as it needs; none when the frame drew no capability page.
+    std::optional<float> figures_room;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;
 };

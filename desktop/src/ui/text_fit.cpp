@@ -154,6 +154,25 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width,
     return lines;
 }
 
+std::string fit_at_word(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
+    const std::string whole = fit_one_line(text, max_width, measure);
+    const std::string_view line = text.substr(0, std::min(text.find('\n'), text.size()));
+    // The whole first line, or the whole first line before its break, "…" marking the rest.
+    if (whole == line || whole == std::string(line) + "\u2026") return whole;
+    const float limit = std::max(max_width, min_line_width);
+    // The longest run of whole words, ended before a blank, that leaves room for the mark.
+    std::string best;
+    for (size_t blank = line.find(' '); blank != std::string_view::npos; blank = line.find(' ', blank + 1)) {
+        std::string_view words = line.substr(0, blank);
+        while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
+        if (words.empty()) continue;
+        std::string shown = std::string(words) + "\u2026";
+        if (measure(shown) > limit) break;
+        best = std::move(shown);
+    }
+    return best.empty() ? whole : best;
+}
+
 std::vector<std::string> wrap_within(std::string_view text, float max_width, size_t max_lines,
                                      const std::function<float(std::string_view)>& measure) {
     std::vector<std::string> lines = wrap_lines(text, max_width, measure);

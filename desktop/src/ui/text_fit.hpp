@@ -15,6 +15,11 @@ inline constexpr float min_line_width = 10.0f;
 // many whole characters as fit together with "…", cutting inside words too.
 std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
 
+// The text up to its first line break when that fits in max_width (raised to 10); otherwise its
+// first words with "…", as many as fit, so that no word is cut. Where not even the first word fits
+// beside "…", that word is cut between characters as fit_one_line does.
+std::string fit_at_word(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
+
 // The text as lines no wider than max_width (raised to 10), each line break of the text kept. Lines
 // break only at spaces, so a number ("0.30103,"), a symbol with its subscript ("K_m") or any other
 // word stays whole, and never between a number and the short word after it ("1.5 mM", "25 °C").

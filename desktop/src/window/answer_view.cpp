@@ -230,6 +230,9 @@ void show_answer_body(const CapabilityPage& page, const Palette& p, float card_h
         plain_text(a.formula_line, p.text_faint, "proportional", 12.5f, avail);
     }
     if (!a.assumptions.empty()) plain_text(assumptions_line(a.assumptions), p.text_faint, "proportional", 12.5f, avail);
+    // An underscore's ink reaches to the foot of its line, which the card's edge would cut when the
+    // last line stands right on it ("S_i" read as "S  i"): the body ends a little below its last line.
+    ImGui::Dummy(ImVec2(0, 2 * z));
 }
 
 }  // namespace talvio

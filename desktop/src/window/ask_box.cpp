@@ -54,10 +54,95 @@ int cursor_to_end(ImGuiInputTextCallbackData* data) {
 
 bool any_popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
 
+// The ask field, `text_w` points wide, at the cursor, with its hint painted while it is empty.
+// Whether it has the focus now, and its height in pixels.
+std::pair<bool, float> show_ask_field(App& app, const AskBoxInput& in, ImDrawList* painter, float text_w) {
+    const Palette& p = *in.palette;
+    const float z = zoom_factor();
+    const ImGuiID id = ImGui::GetID(field_id);
+    reload_field_when_changed(app, id);
+    FontScope font("proportional", 15.5f);
+    const float line = ImGui::GetTextLineHeight();
+    const int rows = in.short_window ? 1 : 2;
+    size_t lines = 1 + size_t(std::count(app.ask_text.begin(), app.ask_text.end(), '\n'));
+    float content_h = float(std::max<size_t>(lines, size_t(rows))) * line + 8 * z;
+    const float field_h = std::min(content_h, 132 * z);
+    const ImVec2 field_pos = ImGui::GetCursorScreenPos();
+    // A window that appears after this one takes the focus in its first frame, and an open
+    // dialog keeps it: the request waits for a frame without either.
+    if (app.focus_ask && !ImGui::IsWindowAppearing() && !any_popup_open()) {
+        ImGui::SetWindowFocus();
+        ImGui::SetKeyboardFocusHere(0);
+        app.panels.ask_cursor_to_end = true;
+        app.focus_ask = false;
+    }
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 4 * z));
+    const bool changed = ImGui::InputTextMultiline(field_id, &app.ask_text, ImVec2(std::max(1.0f, text_w * z), field_h),
+                                                   ImGuiInputTextFlags_CallbackAlways, cursor_to_end,
+                                                   &app.panels.ask_cursor_to_end);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(2);
+    const bool focused_now = ImGui::IsItemActive();
+    if (changed) app.history_cursor.reset();
+    // The toolkit's multi-line field has no hint: it is painted while the text is empty.
+    if (app.ask_text.empty()) {
+        std::string hint = ask_hint(ask_box_hint(app), in.short_window, text_w);
+        paint_text_line(painter, hint, p.text_faint, false, ImVec2(field_pos.x, field_pos.y + 4 * z), 15.5f, text_w);
+    }
+    return {focused_now, field_h};
+}
+
+// The Ask button at the right end of the row (points from `card_min`, pixels), centred on it; a
+// label wider than the row is cut at the card's inner edges rather than drawn over them.
+void show_ask_button(App& app, AskBoxInput& in, ImVec2 card_min, float row_w, float button_w, float row_h) {
+    const float z = zoom_factor();
+    const bool enabled = !tal::text::trim(app.ask_text).empty();
+    const char* ask_label = app.reading_in_progress ? "Reading" : "Ask";
+    const float row_left = card_min.x + 16 * z, row_right = card_min.x + (16 + row_w) * z;
+    const float button_left = std::max(row_left, row_right - accent_button_width(ask_label, button_w));
+    ImGui::SetCursorScreenPos(ImVec2(button_left, card_min.y + 10 * z + (row_h - ask_button_height * z) / 2));
+    ImGui::PushClipRect(ImVec2(row_left, card_min.y), ImVec2(std::max(row_left, row_right), FLT_MAX), true);
+    Response ask = accent_button(*in.palette, ask_label, enabled, button_w, ask_button_height);
+    ImGui::PopClipRect();
+    if (ask.hovered) ImGui::SetTooltip("Enter");
+    if (ask.clicked) in.submit = true;
+    record_pixel_region(app.frame_notes, "ask_button", ask.min, ask.max);
+}
+
+// The card's shadow, fill and border, painted under its content.
+void paint_ask_card(const Palette& p, ImDrawList* painter, ImVec2 card_min, ImVec2 card_max, bool focused) {
+    const float z = zoom_factor();
+    painter->ChannelsSetCurrent(0);
+    paint_shadow(painter, card_min, card_max, 16 * z, p.dark ? 90 : 18);
+    painter->AddRectFilled(card_min, card_max, to_imgui(p.card), 16 * z);
+    if (focused) painter->AddRect(card_min, card_max, to_imgui(weaken(p.accent, 0.8f)), 16 * z, 0, 1.5f * z);
+    else painter->AddRect(card_min, card_max, to_imgui(p.border), 16 * z, 0, 1.0f * z);
+    painter->ChannelsMerge();
+}
+
+// The line under the card: the keys, or the reading under way.
+void show_line_under_card(const App& app, const AskBoxInput& in) {
+    const Palette& p = *in.palette;
+    const float z = zoom_factor();
+    if (in.short_window && !app.reading_in_progress) return;
+    ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
+    ImGui::Dummy(ImVec2(6 * z, 1));
+    ImGui::SameLine();
+    if (app.reading_in_progress) {
+        spinner(p.text_muted);
+        ImGui::SameLine();
+        plain_text(reading_line, p.text_muted, "proportional", 12);
+    } else {
+        plain_text(ask_keys_line, p.text_faint, "proportional", 12);
+    }
+}
+
 }  // namespace
 
 bool show_ask_box(App& app, AskBoxInput& in) {
-    const Palette& p = *in.palette;
     const float z = zoom_factor();
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float available = ImGui::GetContentRegionAvail().x / z;
@@ -76,86 +161,16 @@ bool show_ask_box(App& app, AskBoxInput& in) {
     const float button_w = std::min(ask_button_width, row_w);
     const float text_w = std::max(0.0f, row_w - button_w - 12);
     ImGui::SetCursorScreenPos(ImVec2(card_min.x + 16 * z, card_min.y + 10 * z));
-
-    const ImGuiID id = ImGui::GetID(field_id);
-    reload_field_when_changed(app, id);
-    bool focused_now = false;
-    float field_h = 0;
-    {
-        FontScope font("proportional", 15.5f);
-        const float line = ImGui::GetTextLineHeight();
-        const int rows = in.short_window ? 1 : 2;
-        size_t lines = 1 + size_t(std::count(app.ask_text.begin(), app.ask_text.end(), '\n'));
-        float content_h = float(std::max<size_t>(lines, size_t(rows))) * line + 8 * z;
-        field_h = std::min(content_h, 132 * z);
-        const ImVec2 field_pos = ImGui::GetCursorScreenPos();
-        // A window that appears after this one takes the focus in its first frame, and an open
-        // dialog keeps it: the request waits for a frame without either.
-        if (app.focus_ask && !ImGui::IsWindowAppearing() && !any_popup_open()) {
-            ImGui::SetWindowFocus();
-            ImGui::SetKeyboardFocusHere(0);
-            app.panels.ask_cursor_to_end = true;
-            app.focus_ask = false;
-        }
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 4 * z));
-        const bool changed = ImGui::InputTextMultiline(
-            field_id, &app.ask_text, ImVec2(std::max(1.0f, text_w * z), field_h), ImGuiInputTextFlags_CallbackAlways,
-            cursor_to_end, &app.panels.ask_cursor_to_end);
-        ImGui::PopStyleVar(2);
-        ImGui::PopStyleColor(2);
-        focused_now = ImGui::IsItemActive();
-        if (changed) app.history_cursor.reset();
-        // The toolkit's multi-line field has no hint: it is painted while the text is empty.
-        if (app.ask_text.empty()) {
-            std::string hint = ask_hint(ask_box_hint(app), in.short_window, text_w);
-            paint_text_line(painter, hint, p.text_faint, false, ImVec2(field_pos.x, field_pos.y + 4 * z), 15.5f,
-                            text_w);
-        }
-    }
+    const auto [focused_now, field_h] = show_ask_field(app, in, painter, text_w);
     const float row_h = std::max(field_h, ask_button_height * z);
-
-    // The Ask button at the right end of the row, centred on it; a label wider than the row is cut at
-    // the card's inner edges rather than drawn over them.
-    const bool enabled = !tal::text::trim(app.ask_text).empty();
-    const char* ask_label = app.reading_in_progress ? "Reading" : "Ask";
-    const float row_left = card_min.x + 16 * z, row_right = card_min.x + (16 + row_w) * z;
-    const float button_left = std::max(row_left, row_right - accent_button_width(ask_label, button_w));
-    ImGui::SetCursorScreenPos(ImVec2(button_left, card_min.y + 10 * z + (row_h - ask_button_height * z) / 2));
-    ImGui::PushClipRect(ImVec2(row_left, card_min.y), ImVec2(std::max(row_left, row_right), FLT_MAX), true);
-    Response ask = accent_button(p, ask_label, enabled, button_w, ask_button_height);
-    ImGui::PopClipRect();
-    if (ask.hovered) ImGui::SetTooltip("Enter");
-    if (ask.clicked) in.submit = true;
-    record_pixel_region(app.frame_notes, "ask_button", ask.min, ask.max);
+    show_ask_button(app, in, card_min, row_w, button_w, row_h);
 
     const ImVec2 card_max(card_min.x + column.width * z, card_min.y + (10 + 10) * z + row_h);
-    painter->ChannelsSetCurrent(0);
-    paint_shadow(painter, card_min, card_max, 16 * z, p.dark ? 90 : 18);
-    painter->AddRectFilled(card_min, card_max, to_imgui(p.card), 16 * z);
-    if (focused_now || in.focused)
-        painter->AddRect(card_min, card_max, to_imgui(weaken(p.accent, 0.8f)), 16 * z, 0, 1.5f * z);
-    else painter->AddRect(card_min, card_max, to_imgui(p.border), 16 * z, 0, 1.0f * z);
-    painter->ChannelsMerge();
+    paint_ask_card(*in.palette, painter, card_min, card_max, focused_now || in.focused);
     record_pixel_region(app.frame_notes, "ask_box", card_min, card_max);
     ImGui::SetCursorScreenPos(ImVec2(card_min.x, card_max.y));
     ImGui::Dummy(ImVec2(column.width * z, 0));
-
-    // The line under the card.
-    if (!in.short_window || app.reading_in_progress) {
-        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        ImGui::Dummy(ImVec2(6 * z, 1));
-        ImGui::SameLine();
-        if (app.reading_in_progress) {
-            spinner(p.text_muted);
-            ImGui::SameLine();
-            plain_text(reading_line, p.text_muted, "proportional", 12);
-        } else {
-            plain_text(ask_keys_line, p.text_faint, "proportional", 12);
-        }
-    }
+    show_line_under_card(app, in);
     ImGui::EndGroup();
     app.panels.ask_shown = app.ask_text;
     // The height the panel needs, for the next frame's placement.

@@ -101,6 +101,197 @@ void reveal_requested_card(const ScrollRequest& request, const PageGeometry& g, 
     if (delta != 0) ImGui::SetScrollY(page, landed_scroll(page->Scroll.y + delta * z, page->ScrollMax.y));
 }
 
+// The panel of the tab chosen last comes into the view of a page that scrolls, its top first. The
+// page's range follows the panel a frame late, so the panel is brought again in the next frame
+// while it is not there yet and the page still moves.
+void reveal_tab_panel(App& app, CapabilityPage& page, const PageGeometry& g, ImGuiWindow* page_scroll) {
+    page.reveal_tab_panel = false;
+    if (!page_scroll) return;
+    const std::optional<Rect>& panel = page.tab == PageTab::Figures       ? g.figures
+                                       : page.tab == PageTab::Explanation ? g.explanation
+                                                                          : g.inputs;
+    if (!panel || !has_area(*panel)) return;
+    const float z = zoom_factor();
+    const float view_y0 = page_scroll->InnerClipRect.Min.y / z, view_y1 = page_scroll->InnerClipRect.Max.y / z;
+    // A panel that already shows as much as a scroll to it would is left where it stands.
+    const float shown = std::min(panel->y1, view_y1) - std::max(panel->y0, view_y0);
+    if (shown >= std::min({least_scroll_room, panel->height(), view_y1 - view_y0})) return;
+    const float delta = card_reveal_delta(panel->y0, panel->y1, view_y0, view_y1, false);
+    if (delta == 0) return;
+    // The toolkit's own range is the last frame's, before the panel came: the range is taken from
+    // the page's bottom as laid out now (the scroll area has no padding).
+    const float largest = std::max(0.0f, page_scroll->Scroll.y + g.bottom * z + 1 - page_scroll->InnerRect.Max.y);
+    const float scroll = landed_scroll(page_scroll->Scroll.y + delta * z, largest);
+    if (std::abs(scroll - page_scroll->Scroll.y) < 0.5f) return;
+    ImGui::SetScrollY(page_scroll, scroll);
+    app.frame_notes.scroll_moving = true;
+    page.reveal_tab_panel = true;
+}
+
+// The heading block: the topic line, the page's name and its purpose. A reading's banner names the
+// capability too: where the body cannot hold the heading and the whole banner, the heading gives
+// way, so that the banner is drawn whole.
+void show_page_heading(App& app, const Palette& p, const CapabilityPage& page, float width, float body_height,
+                       bool reading) {
+    const float z = zoom_factor();
+    const bool heading = !reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height;
+    app.panels.heading_given_way = heading ? 0 : app.panels.heading_lines_height;
+    if (!heading) return;
+    // The points the topic line, the name and the space below them take (the purpose line gives
+    // way to a banner already in a low window), measured as drawn.
+    const float top = ImGui::GetCursorScreenPos().y;
+    const IndexModel* model = find_index_model(load_model_index(), page.data.model);
+    small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic),
+                  width);
+    label_one_line(page.name, p.text, "bold", 23, width);
+    record_item_region(app.frame_notes, "capability_name");
+    float lines = ImGui::GetCursorScreenPos().y - top;
+    const bool has_purpose = page.description && !page.description->purpose.empty();
+    if (purpose_shown(has_purpose, body_height, reading)) {
+        label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
+        wrapped_tooltip(page.description->purpose);
+    }
+    const float space_top = ImGui::GetCursorScreenPos().y;
+    ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+    lines += ImGui::GetCursorScreenPos().y - space_top;
+    app.panels.heading_lines_height = lines / z;
+}
+
+// What the page's geometry is computed from, beside the body's rectangle.
+struct PageMeasures {
+    float answer_estimate = 0;
+    FigureShape figures;
+    float inputs_least = 0;
+    int tab = 0;
+    bool explanation_tab = false;
+    std::string answer_measure;  // what the answer card's measure holds for
+
+    PageGeometry geometry(float x0, float y0, float x1, float y1) const {
+        return page_geometry(x0, y0, x1, y1, answer_estimate, figures, tab, explanation_tab, inputs_least);
+    }
+};
+
+PageMeasures measure_page(const App& app, const CapabilityPage& page, float width) {
+    const float z = zoom_factor();
+    PageMeasures m;
+    m.figures.count = page.figures.size();
+    // Counted at the width the cards have when the page scrolls, which gives way to the scroll bar.
+    const float scroll_room = ImGui::GetStyle().ScrollbarSize / z + 8;
+    if (!page.figures.empty()) {
+        m.figures.first_width = page.figures[0].natural_width;
+        m.figures.first_height = page.figures[0].natural_height;
+        m.figures.chip_rows = figure_chip_rows(page, std::max(0.0f, width - scroll_room));
+    }
+    // The answer card asks for what its content took whole when this answer was last drawn at this
+    // width, where that is more than the estimate: its last lines are then never cut in half.
+    m.answer_measure = answer_measure_key(app, page, width);
+    m.answer_estimate = answer_height_estimate(answer_shape(page));
+    if (app.panels.answer_needed_for == m.answer_measure)
+        m.answer_estimate = std::max(m.answer_estimate, app.panels.answer_needed);
+    // The narrow layout's inputs card holds its head and one row whole.
+    m.inputs_least = inputs_card_least_height(page.data, std::max(0.0f, width - scroll_room - 2 * 18));
+    m.tab = int(page.tab);
+    m.explanation_tab = page.wide_tab == WideTab::Explanation;
+    return m;
+}
+
+void show_tab_strips(App& app, const Palette& p, const CapabilityPage& page, const PageGeometry& g, PageOutput& out) {
+    const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
+    if (g.strip == TabStrip::Narrow)
+        show_tab_strip(app, p, g.tab_strip, {{"Inputs", 0}, {figures_tab, 1}, {"What this means", 2}}, int(page.tab),
+                       out);
+    else if (g.strip == TabStrip::Wide)
+        show_tab_strip(app, p, g.tab_strip, {{figures_tab, 1}, {"What this means", 2}},
+                       page.wide_tab == WideTab::Explanation ? 2 : 1, out);
+}
+
+// The answer card, which notes the height its content took for the next frame's layout.
+void show_answer_card(App& app, const Palette& p, CapabilityPage& page, const Rect& rect, CardRecord store,
+                      const std::string& answer_measure, PageOutput& out) {
+    const float z = zoom_factor();
+    const bool driven = app.driven;
+    std::optional<float> answer_content;  // points
+    const float answer_area = draw_card(
+        p, rect, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
+        [&](ReportedRegions& regions) {
+            AnswerBodyRects drawn;
+            show_answer_body(page, p, rect.height(), drawn, out.actions, app.frame_notes.answer_value_shown);
+            if (drawn.copy) regions.emplace_back("copy_button", *drawn.copy);
+            if (drawn.value) regions.emplace_back("answer_value", *drawn.value);
+            // Both in the window's coordinates, which move alike with its scroll.
+            const float start = ImGui::GetCurrentWindow()->DC.CursorStartPos.y;
+            answer_content = (ImGui::GetCursorScreenPos().y - start - ImGui::GetStyle().ItemSpacing.y) / z;
+        });
+    if (answer_content && answer_area > 0) {
+        // Only ever more for one answer and width, so that the card's compact and full forms cannot
+        // take turns.
+        const float needed = std::ceil(rect.height() - answer_area + *answer_content);
+        if (app.panels.answer_needed_for != answer_measure) app.panels.answer_needed = 0;
+        app.panels.answer_needed = std::max(app.panels.answer_needed, needed);
+        app.panels.answer_needed_for = answer_measure;
+    }
+}
+
+// Where the inputs card stands on the page: its rectangle, the scroll area of a page that scrolls
+// (none otherwise), and the height of the page's view below the heading (points).
+struct InputsPlace {
+    Rect rect;
+    ImGuiWindow* page_scroll = nullptr;
+    float view = 0;
+};
+
+void show_inputs_card(App& app, const Palette& p, CapabilityPage& page, const InputsPlace& place, CardRecord store,
+                      const std::optional<std::string>& focus_input, PageOutput& out) {
+    FormOutput form;
+    form.actions = &out.actions;
+    std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
+    const Rect& rect = place.rect;
+    const float rows_height = draw_card(
+        p, rect, {"inputs", "inputs", "inputs"}, store,
+        [&] {
+            ReportedRegions head;
+            show_inputs_head(p, form, head);
+            for (const auto& [name, r] : head) record_visible_region(app.frame_notes, name, r, clip_rect_points());
+        },
+        [&](ReportedRegions& regions) {
+            show_input_grid(p, page.data, form, focus_input, reveal, place.page_scroll, regions);
+        },
+        page.data.relation ? std::function<void()>([&] {
+            ReportedRegions find;
+            show_find_row(p, page.data, form, find);
+            for (const auto& [name, r] : find) record_visible_region(app.frame_notes, name, r, clip_rect_points());
+        })
+                           : std::function<void()>());
+    out.edited = out.edited || form.edited;
+    // A row revealed while the grid takes its shape may move away again: a scroll bar that comes
+    // with the frame narrows the cells, which then stand their labels above their fields and
+    // the grid grows. The row is revealed once more while it is not whole, a few frames at most.
+    if (reveal && form.rows_drawn && !page.input_to_reveal &&
+        std::find(form.rows_in_full.begin(), form.rows_in_full.end(), *reveal) == form.rows_in_full.end() &&
+        app.panels.reveal_retries < reveal_retries_most) {
+        page.input_to_reveal = reveal;
+        ++app.panels.reveal_retries;
+    } else if (!reveal) {
+        app.panels.reveal_retries = 0;
+    }
+    estimate_input_cells(page.data, rect.width() - 2 * 18, form);
+    app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
+    app.frame_notes.input_cell_width = form.cell_width;
+    app.frame_notes.input_unit_field = form.unit_field;
+    // On a page that scrolls, a row is shown with a margin of the page's view below or above it.
+    float room = rows_height;
+    if (place.page_scroll) room = std::min(room, place.view - page_reveal_margin);
+    app.frame_notes.input_room = room;
+    // The window hides the card's rows: the page brings the card up first, and the row is
+    // revealed in the frame that draws them.
+    if (reveal && !form.rows_drawn && place.page_scroll) {
+        // A view too low for the card's head and a row under it shows the rows' area first.
+        const float rows_top = rect.y1 - card_margin - rows_height;
+        const bool head_and_row = rows_top - rect.y0 + input_row_height <= place.view - 2 * page_reveal_margin;
+        if (scroll_page_to(head_and_row ? rect.y0 : rows_top, place.page_scroll)) page.input_to_reveal = reveal;
+    }
+}
+
 void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 max) {
     CapabilityPage& page = *app.page();
     const float z = zoom_factor();
@@ -108,31 +299,8 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     // The inputs panel takes the focus request when it draws; none is kept for a later frame.
     const std::optional<std::string> focus_input = std::exchange(app.focus_input, std::nullopt);
 
-    // Heading block. A reading's banner names the capability too: where the body cannot hold the
-    // heading and the whole banner, the heading gives way, so that the banner is drawn whole.
     const bool reading = reading_on_screen(app) != nullptr;
-    const float body_height = (max.y - body_min.y) / z;
-    const bool heading = !reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height;
-    app.panels.heading_given_way = heading ? 0 : app.panels.heading_lines_height;
-    if (heading) {
-        // The points the topic line, the name and the space below them take (the purpose line gives
-        // way to a banner already in a low window), measured as drawn.
-        const float top = ImGui::GetCursorScreenPos().y;
-        const IndexModel* model = find_index_model(load_model_index(), page.data.model);
-        small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic));
-        label_one_line(page.name, p.text, "bold", 23, width);
-        record_item_region(app.frame_notes, "capability_name");
-        float lines = ImGui::GetCursorScreenPos().y - top;
-        const bool has_purpose = page.description && !page.description->purpose.empty();
-        if (purpose_shown(has_purpose, body_height, reading)) {
-            label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
-            wrapped_tooltip(page.description->purpose);
-        }
-        const float space_top = ImGui::GetCursorScreenPos().y;
-        ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
-        lines += ImGui::GetCursorScreenPos().y - space_top;
-        app.panels.heading_lines_height = lines / z;
-    }
+    show_page_heading(app, p, page, width, (max.y - body_min.y) / z, reading);
     PageOutput out;
     if (reading) {
         // What the banner needs whole, and the room the body leaves it, for the next frame and for
@@ -146,27 +314,8 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     // The page's panels in the rectangles of the layout.
     const float cy = ImGui::GetCursorScreenPos().y / z;
     app.panels.page_heading_height = cy - body_min.y / z;
-    FigureShape figures;
-    figures.count = page.figures.size();
-    if (!page.figures.empty()) {
-        figures.first_width = page.figures[0].natural_width;
-        figures.first_height = page.figures[0].natural_height;
-        // Counted at the width the card has when the page scrolls, which gives way to the scroll bar.
-        const float scroll_bar = ImGui::GetStyle().ScrollbarSize / z + 8;
-        figures.chip_rows = figure_chip_rows(page, std::max(0.0f, (max.x - body_min.x) / z - scroll_bar));
-    }
-    // The answer card asks for what its content took whole when this answer was last drawn at this
-    // width, where that is more than the estimate: its last lines are then never cut in half.
-    const std::string answer_measure = answer_measure_key(app, page, (max.x - body_min.x) / z);
-    float estimate = answer_height_estimate(answer_shape(page));
-    if (app.panels.answer_needed_for == answer_measure) estimate = std::max(estimate, app.panels.answer_needed);
-    // The narrow layout's inputs card holds its head and one row whole, at the width it has when the
-    // page scrolls.
-    const float scroll_room = ImGui::GetStyle().ScrollbarSize / z + 8;
-    const float inputs_least = inputs_card_least_height(page.data, std::max(0.0f, width - scroll_room - 2 * 18));
-    const bool explanation_tab = page.wide_tab == WideTab::Explanation;
-    PageGeometry g = page_geometry(body_min.x / z, cy, max.x / z, max.y / z, estimate, figures, int(page.tab),
-                                   explanation_tab, inputs_least);
+    const PageMeasures measures = measure_page(app, page, width);
+    PageGeometry g = measures.geometry(body_min.x / z, cy, max.x / z, max.y / z);
     app.frame_notes.layout = g.layout;
     // When a panel cannot have its least height the panels scroll together below the heading, so
     // that no card is squeezed to a strip; the rectangles are laid out again in the scroll area,
@@ -181,93 +330,19 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
         const ImVec2 top = ImGui::GetCursorScreenPos();
         const float visible = ImGui::GetWindowHeight();
         const float right = top.x + ImGui::GetContentRegionAvail().x - 8 * z;
-        g = page_geometry(top.x / z, top.y / z, right / z, (top.y + visible) / z, estimate, figures, int(page.tab),
-                          explanation_tab, inputs_least);
+        g = measures.geometry(top.x / z, top.y / z, right / z, (top.y + visible) / z);
     }
 
     if (page_scroll && app.scroll_request) reveal_requested_card(*app.scroll_request, g, page_scroll);
+    if (page.reveal_tab_panel) reveal_tab_panel(app, page, g, page_scroll);
+    // What the page's view can show of the figures, brought into it as far as they need.
+    const float view = max.y / z - cy;
+    app.frame_notes.figures_room = std::max(0.0f, g.figures ? std::min(g.figures->height(), view) : view);
 
-    const std::string figures_tab = fmt::format("Figures ({})", page.figures.size());
-    if (g.strip == TabStrip::Narrow)
-        show_tab_strip(app, p, g.tab_strip, {{"Inputs", 0}, {figures_tab, 1}, {"What this means", 2}}, int(page.tab),
-                       out);
-    else if (g.strip == TabStrip::Wide)
-        show_tab_strip(app, p, g.tab_strip, {{figures_tab, 1}, {"What this means", 2}},
-                       page.wide_tab == WideTab::Explanation ? 2 : 1, out);
+    show_tab_strips(app, p, page, g, out);
     CardRecord store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request};
-    const bool driven = app.driven;
-    std::optional<float> answer_content;  // points
-    const float answer_area = draw_card(
-        p, g.answer, {"answer", "answer", "answer"}, store, [&] { show_answer_head(page, p, driven); },
-        [&](ReportedRegions& regions) {
-            AnswerBodyRects drawn;
-            show_answer_body(page, p, g.answer.height(), drawn, out.actions, app.frame_notes.answer_value_shown);
-            if (drawn.copy) regions.emplace_back("copy_button", *drawn.copy);
-            if (drawn.value) regions.emplace_back("answer_value", *drawn.value);
-            // Both in the window's coordinates, which move alike with its scroll.
-            const float start = ImGui::GetCurrentWindow()->DC.CursorStartPos.y;
-            answer_content = (ImGui::GetCursorScreenPos().y - start - ImGui::GetStyle().ItemSpacing.y) / z;
-        });
-    if (answer_content && answer_area > 0) {
-        // Only ever more for one answer and width, so that the card's compact and full forms cannot
-        // take turns.
-        const float needed = std::ceil(g.answer.height() - answer_area + *answer_content);
-        if (app.panels.answer_needed_for != answer_measure) app.panels.answer_needed = 0;
-        app.panels.answer_needed = std::max(app.panels.answer_needed, needed);
-        app.panels.answer_needed_for = answer_measure;
-    }
-    if (g.inputs) {
-        FormOutput form;
-        form.actions = &out.actions;
-        std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
-        const float rows_height = draw_card(
-            p, *g.inputs, {"inputs", "inputs", "inputs"}, store,
-            [&] {
-                ReportedRegions head;
-                show_inputs_head(p, form, head);
-                for (const auto& [name, r] : head) record_visible_region(app.frame_notes, name, r, clip_rect_points());
-            },
-            [&](ReportedRegions& regions) {
-                show_input_grid(p, page.data, form, focus_input, reveal, page_scroll, regions);
-            },
-            page.data.relation ? std::function<void()>([&] {
-                ReportedRegions find;
-                show_find_row(p, page.data, form, find);
-                for (const auto& [name, r] : find) record_visible_region(app.frame_notes, name, r, clip_rect_points());
-            })
-                               : std::function<void()>());
-        out.edited = out.edited || form.edited;
-        // A row revealed while the grid takes its shape may move away again: a scroll bar that comes
-        // with the frame narrows the cells, which then stand their labels above their fields and
-        // the grid grows. The row is revealed once more while it is not whole, a few frames at most.
-        if (reveal && form.rows_drawn && !page.input_to_reveal &&
-            std::find(form.rows_in_full.begin(), form.rows_in_full.end(), *reveal) == form.rows_in_full.end() &&
-            app.panels.reveal_retries < reveal_retries_most) {
-            page.input_to_reveal = reveal;
-            ++app.panels.reveal_retries;
-        } else if (!reveal) {
-            app.panels.reveal_retries = 0;
-        }
-        estimate_input_cells(page.data, g.inputs->width() - 2 * 18, form);
-        app.frame_notes.inputs_in_full = std::move(form.rows_in_full);
-        app.frame_notes.input_cell_width = form.cell_width;
-        app.frame_notes.input_unit_field = form.unit_field;
-        // On a page that scrolls, a row is shown with a margin of the page's view below or above it.
-        // The page's view: below the heading, down to the body's bottom (less than nothing when the
-        // heading fills the window).
-        const float view = max.y / z - cy;
-        float room = rows_height;
-        if (page_scroll) room = std::min(room, view - page_reveal_margin);
-        app.frame_notes.input_room = room;
-        // The window hides the card's rows: the page brings the card up first, and the row is
-        // revealed in the frame that draws them.
-        if (reveal && !form.rows_drawn && page_scroll) {
-            // A view too low for the card's head and a row under it shows the rows' area first.
-            const float rows_top = g.inputs->y1 - card_margin - rows_height;
-            const bool head_and_row = rows_top - g.inputs->y0 + input_row_height <= view - 2 * page_reveal_margin;
-            if (scroll_page_to(head_and_row ? g.inputs->y0 : rows_top, page_scroll)) page.input_to_reveal = reveal;
-        }
-    }
+    show_answer_card(app, p, page, g.answer, store, measures.answer_measure, out);
+    if (g.inputs) show_inputs_card(app, p, page, {*g.inputs, page_scroll, view}, store, focus_input, out);
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)
         draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [&](ReportedRegions&) {

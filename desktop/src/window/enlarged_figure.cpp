@@ -125,7 +125,7 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
     }
     auto draw_title = [&] {
         if (!plan.one_line) return plain_text(title, p.text, "bold", 17, plan.title_width);
-        if (label_one_line(title, p.text, "bold", 17, plan.title_width / zoom_factor())) wrapped_tooltip(title);
+        if (label_at_word(title, p.text, "bold", 17, plan.title_width / zoom_factor())) wrapped_tooltip(title);
     };
     if (plan.title_below) {
         ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h + ImGui::GetStyle().ItemSpacing.y));
@@ -221,6 +221,11 @@ void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImV
     record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
 }
 
+// What the automation reads of the figure shown `shown` pixels wide: the size of its smallest text.
+void note_text_size(App& app, const FigureView& view, float shown) {
+    app.frame_notes.enlarged_text_points = view.entry.smallest_text * shown / (view.natural_width * zoom_factor());
+}
+
 // The caption under the figure, wrapped at `width` pixels: whole when `most` pixels hold it, else
 // as many whole lines as they hold, the last ended with "…" and the whole caption in the tooltip.
 // A line is never cut across its height.
@@ -234,6 +239,14 @@ void show_caption(const Palette& p, std::string_view caption, float width, float
     for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
     ImGui::EndGroup();
     wrapped_tooltip(caption);
+}
+
+// The dialog's widest content in pixels: the window less the toolkit's safe area (a dialog never
+// grows into it), the dialog's margins (`margin` points) and its border.
+float widest_content(float margin) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() -
+           2 * style.PopupBorderSize - 2;
 }
 
 // The buttons and the position as a column beside the figure, in pixels.
@@ -277,10 +290,8 @@ std::optional<SidePlan> plan_beside(size_t i, size_t n, const FigureView& view, 
     const float caption_room = view.entry.caption.empty() ? 0.0f
                                                           : 4 * z + style.ItemSpacing.y + caption_least_points() * z;
     const float height_room = budget - title_h - 6 * z - caption_room;
-    // The dialog's widest content: the window less the toolkit's safe area (a dialog never grows into
-    // it), the dialog's margins and border, the column and the gap before it.
-    const float width_room = ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * z -
-                             2 * style.PopupBorderSize - 2 - plan.column - style.ItemSpacing.x;
+    // The dialog's widest content less the column and the gap before it.
+    const float width_room = widest_content(margin) - plan.column - style.ItemSpacing.x;
     const float width = std::min({height_room * w / h, width_room, widest});
     if (!(width >= stacked_width)) return std::nullopt;
     plan.figure = ImVec2(std::floor(width), std::floor(width) * h / w);
@@ -294,11 +305,12 @@ void show_figure_beside_buttons(App& app, const Palette& p, size_t index, const 
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float title_h = text_size("A", "bold", 17).y;
     ImGui::BeginGroup();
-    if (label_one_line(view.entry.title, p.text, "bold", 17, plan.figure.x / z)) wrapped_tooltip(view.entry.title);
+    if (label_at_word(view.entry.title, p.text, "bold", 17, plan.figure.x / z)) wrapped_tooltip(view.entry.title);
     ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + title_h + 6 * z));
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
     request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
     show_figure_picture(app, p, view, plan.figure);
+    note_text_size(app, view, plan.figure.x);
     if (!view.entry.caption.empty()) {
         const float caption_top = top.y + title_h + 6 * z + plan.figure.y + 4 * z;
         ImGui::SetCursorScreenPos(ImVec2(top.x, caption_top));
@@ -319,6 +331,54 @@ void show_figure_beside_buttons(App& app, const Palette& p, size_t index, const 
     ImGui::EndGroup();
 }
 
+// Where the room the dialog leaves would show the figure's smallest text below the page's body
+// text, the figure is shown at the scale that makes that text as large as the body text (or larger,
+// to fill the room), in a view below the header that takes the dialog's room and scrolls both ways.
+// The header and the caption take the dialog's whole width.
+void show_scrolled_figure(App& app, const Palette& p, size_t index, FigureView& view, float legible,
+                          std::optional<Action>& action) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float window_height = ImGui::GetIO().DisplaySize.y / z;
+    const float width = std::floor(widest_content(enlarged_dialog_margin(window_height)));
+    const HeaderPlan header = plan_header(index, app.page()->figures.size(), width, view.entry.title, low(window_height));
+    const float budget = content_budget(window_height) * z;
+    const float content_bottom = ImGui::GetCursorPos().y + budget;
+    const bool captioned = !view.entry.caption.empty();
+    const float caption_gap = captioned ? 4 * z + style.ItemSpacing.y : 0.0f;
+    const float caption_most =
+        captioned ? std::min(text_size(view.entry.caption, "proportional", 13, header.width).y,
+                             std::max(caption_least_points() * z, budget / 3))
+                  : 0.0f;
+    show_enlarged_header(app, p, header, view.entry.title, action);
+    ImGui::Dummy(ImVec2(header.width, 6 * z - style.ItemSpacing.y));
+    const float room = std::max(1.0f, content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_most);
+
+    const float w = view.natural_width, h = view.natural_height;
+    const float scale = std::max(legible, std::min(header.width / (w * z), room / (h * z)));
+    const ImVec2 shown(std::floor(scale * w * z), std::floor(scale * h * z));
+    // A scroll bar across takes height from the view, and one down takes width.
+    const float bar = style.ScrollbarSize;
+    bool across = shown.x > header.width, down = shown.y > room;
+    across = across || (down && shown.x > header.width - bar);
+    down = down || (across && shown.y > room - bar);
+    const ImVec2 frame(std::min(header.width, shown.x + (down ? bar : 0.0f)),
+                       std::min(room, shown.y + (across ? bar : 0.0f)));
+    // A figure narrower than the dialog stands in its middle.
+    if (frame.x < header.width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - frame.x) / 2));
+    ImGui::BeginChild("enlarged-view", frame, false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
+    request_figure_raster(app, index, true, figure_raster_width(shown.x / z, ppp));
+    show_figure_picture(app, p, view, shown);
+    ImGui::EndChild();
+    note_text_size(app, view, shown.x);
+    if (captioned) {
+        ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
+        show_caption(p, view.entry.caption, header.width, std::max(caption_most, caption_least_points() * z));
+    }
+}
+
 }  // namespace
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
@@ -331,6 +391,13 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const size_t n = page->figures.size();
     const float s = enlarged_scale(index, n, view, display.x / z, display.y / z);
+    // A figure whose smallest text would stand below the page's body text is shown larger, in a view
+    // of its own that scrolls.
+    const float legible = legible_figure_scale(view.entry.smallest_text);
+    if (legible > s) {
+        show_scrolled_figure(app, p, index, view, legible, action);
+        return;
+    }
     ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
 
     const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title, low(display.y / z));
@@ -382,6 +449,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     if (grown && header.width > shown.x)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - shown.x) / 2));
     show_figure_picture(app, p, view, shown);
+    note_text_size(app, view, shown.x);
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
         // The caption takes at most what the header and the figure leave, so that the dialog itself

@@ -1,5 +1,7 @@
 #include "window/fonts.hpp"
 
+#include "ui/figure_rules.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -134,7 +136,7 @@ bool build_atlas(FontSet& fonts, const FontDefinitions& defs, float zoom, const 
     }
     // Body text is the proportional family at 14.5 points.
     float scale = 1.0f;
-    io.FontDefault = fonts.find("proportional", 14.5f, &scale);
+    io.FontDefault = fonts.find("proportional", body_text_points, &scale);
     const bool built = io.Fonts->Build();
     return built && io.Fonts->TexWidth <= texture_limit && io.Fonts->TexHeight <= texture_limit;
 }

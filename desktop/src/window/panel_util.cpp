@@ -87,18 +87,33 @@ void label(std::string_view text, Rgba colour, std::string_view family, float po
     ImGui::PopStyleColor();
 }
 
-bool label_one_line(std::string_view text, Rgba colour, std::string_view family, float points, float max_width) {
+namespace {
+
+using LineFit = std::string (*)(std::string_view, float, const std::function<float(std::string_view)>&);
+
+bool fitted_label(std::string_view text, Rgba colour, std::string_view family, float points, float max_width,
+                  LineFit fit) {
     FontScope font(family, points);
     float z = zoom_factor();
     ImFont* f = ImGui::GetFont();
     float size = ImGui::GetFontSize();
-    std::string shown = fit_one_line(text, max_width, [&](std::string_view s) {
+    std::string shown = fit(text, max_width, [&](std::string_view s) {
         return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x / z;
     });
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopStyleColor();
     return shown != text;
+}
+
+}  // namespace
+
+bool label_one_line(std::string_view text, Rgba colour, std::string_view family, float points, float max_width) {
+    return fitted_label(text, colour, family, points, max_width, fit_one_line);
+}
+
+bool label_at_word(std::string_view text, Rgba colour, std::string_view family, float points, float max_width) {
+    return fitted_label(text, colour, family, points, max_width, fit_at_word);
 }
 
 }  // namespace talvio

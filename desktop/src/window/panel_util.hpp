@@ -51,5 +51,7 @@ private:
 void label(std::string_view text, Rgba colour, std::string_view family, float points);
 // The same, cut to one line at `max_width` points with an ellipsis; true when it was cut.
 bool label_one_line(std::string_view text, Rgba colour, std::string_view family, float points, float max_width);
+// The same, shortened at a word rather than inside one (fit_at_word).
+bool label_at_word(std::string_view text, Rgba colour, std::string_view family, float points, float max_width);
 
 }  // namespace talvio

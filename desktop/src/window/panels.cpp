@@ -143,54 +143,58 @@ void restore_key_modifiers(FrameInput& input) {
                  (m->alt ? ImGuiKeyModFlags_Alt : 0) | (m->super ? ImGuiKeyModFlags_Super : 0);
 }
 
-}  // namespace
-
-void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys) {
-    restore_key_modifiers(input);
+// 1. The top bar; its height in pixels.
+float draw_top_bar(App& app, const Palette& p, bool wide) {
     const float z = zoom_factor();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Rect window = window_rect_points();
-    const bool wide = navigation_wide(app.navigation_mode, window.width());
-
-    // 1. The top bar.
     const float top_h = std::min(top_bar_height * z, display.y);
     if (begin_fixed_panel("top", ImVec2(0, 0), ImVec2(display.x, top_h), p.panel, p.border, 1.0f,
                           ImVec4(14, 14, 0, 0))) {
         std::optional<std::string> name;
         if (const CapabilityPage* page = app.page()) name = page->name;
-        TopBarInput in{&p, wide, app.dark_theme, name, window};
+        TopBarInput in{&p, wide, app.dark_theme, name, window_rect_points()};
         show_top_bar(in, app.pending_actions, app.frame_notes);
     }
     ImGui::End();
     record_panel(app, "top_bar", ImVec2(0, 0), ImVec2(display.x, top_h));
+    return top_h;
+}
 
-    // 2. The navigation panel, sliding in and out.
+// 2. The navigation panel, sliding in and out; its width in pixels.
+float draw_navigation(App& app, const Palette& p, FrameInput& input, bool wide, float top_h) {
+    const float z = zoom_factor();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float progress = slide_navigation(app, wide, input);
-    float nav_w = 0;
-    if (progress > 0) {
-        const bool full = progress >= 1.0f;
-        nav_w = std::min(progress * app.panels.navigation_width * z, display.x);
-        // The user may drag the right edge while the panel is fully shown and no run drives the
-        // window; the width survives hiding and showing.
-        const bool resizable = full && !app.driven;
-        if (resizable)
-            ImGui::SetNextWindowSizeConstraints(ImVec2(navigation_min_width * z, 0),
-                                                ImVec2(navigation_max_width * z, FLT_MAX));
-        ImVec2 pos(0, top_h), size(nav_w, std::max(0.0f, display.y - top_h));
-        if (begin_fixed_panel("nav", pos, size, p.panel, p.border, 1.0f, ImVec4(12, 10, 14, 10), 0, resizable) && full)
-            show_navigation(app, p);
-        if (resizable) {
-            float dragged = ImGui::GetWindowWidth() / z;
-            app.panels.navigation_width = std::clamp(dragged, navigation_min_width, navigation_max_width);
-            nav_w = app.panels.navigation_width * z;
-            size.x = nav_w;
-        }
-        ImGui::End();
-        if (full) record_panel(app, "navigation", pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    if (progress <= 0) return 0;
+    const bool full = progress >= 1.0f;
+    float nav_w = std::min(progress * app.panels.navigation_width * z, display.x);
+    // The user may drag the right edge while the panel is fully shown and no run drives the
+    // window; the width survives hiding and showing.
+    const bool resizable = full && !app.driven;
+    if (resizable)
+        ImGui::SetNextWindowSizeConstraints(ImVec2(navigation_min_width * z, 0),
+                                            ImVec2(navigation_max_width * z, FLT_MAX));
+    ImVec2 pos(0, top_h), size(nav_w, std::max(0.0f, display.y - top_h));
+    if (begin_fixed_panel("nav", pos, size, p.panel, p.border, 1.0f, ImVec4(12, 10, 14, 10), 0, resizable) && full)
+        show_navigation(app, p);
+    if (resizable) {
+        float dragged = ImGui::GetWindowWidth() / z;
+        app.panels.navigation_width = std::clamp(dragged, navigation_min_width, navigation_max_width);
+        nav_w = app.panels.navigation_width * z;
+        size.x = nav_w;
     }
+    ImGui::End();
+    if (full) record_panel(app, "navigation", pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    return nav_w;
+}
 
-    // 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place.
-    // The panel takes the height its content took in the last frame; a change shows in the next.
+// 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place. The panel
+// takes the height its content took in the last frame; a change shows in the next. Its height in
+// pixels, and whether the ask field has the keyboard's focus.
+std::pair<float, bool> draw_ask_panel(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys,
+                                      float top_h, float nav_w) {
+    const float z = zoom_factor();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float ask_h = std::min(app.panels.ask_height * z, std::max(0.0f, display.y - top_h));
     AskBoxInput ask{&p, input.ask_focused, window_short(display.y / z), keys.submit};
     bool ask_focused = false;
@@ -201,9 +205,13 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     ImGui::End();
     if (app.panels.ask_height != ask_before) input.repaint_now();
     queue_ask(app, ask.submit);
+    return {ask_h, ask_focused};
+}
 
-    // 5. The content panel: the rest of the window.
-    ImVec2 content_min(nav_w, top_h), content_max(display.x, display.y - ask_h);
+// 5. The content panel: the rest of the window, between the top bar, the navigation and the ask box.
+void draw_content_panel(App& app, const Palette& p, ImVec2 content_min, ImVec2 content_max) {
+    const float z = zoom_factor();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImVec2 content_size(std::max(0.0f, content_max.x - content_min.x), std::max(0.0f, content_max.y - content_min.y));
     if (begin_fixed_panel("content", content_min, content_size, p.window, p.window, 0.0f, ImVec4(18, 18, 16, 6)) &&
         content_size.x > 36 * z && content_size.y > body_margins_y * z) {
@@ -223,17 +231,17 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
         app.frame_notes.input_room = body - app.panels.page_heading_height - page_reveal_margin;
         // A scroll to one of its cards names the scale that shows it.
         for (std::string_view area : {"answer", "inputs", "explanation"}) record_scroll_room(app.frame_notes, area, 0);
+        app.frame_notes.figures_room = 0;
     } else {
         record_scroll_room(app.frame_notes, "model", 0);
         if (std::holds_alternative<StartView>(app.view)) record_scroll_room(app.frame_notes, "home", 0);
     }
     ImGui::End();
     record_panel(app, "content", content_min, content_max);
+}
 
-    // 6 and 7. The dialogs.
-    show_enlarged_dialog(app, p, keys, input);
-    show_about_dialog(app, p, keys, input);
-
+// What the shell needs after the frame: repaints for what still moves, and the state of the keys.
+void note_after_drawing(App& app, FrameInput& input, bool ask_focused) {
     if (app.frame_notes.scroll_moving) input.repaint_now();
     // The toolkit fades a dialog's backdrop in over a few frames: keep drawing until it is done.
     if (ImGui::GetTopMostPopupModal() && GImGui->DimBgRatio < 1.0f) input.repaint_now();
@@ -247,6 +255,22 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     if (app.reading_in_progress || (page && page->computing)) input.repaint_after(std::chrono::milliseconds(50));
     if (app.focus_ask && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         input.repaint_now();
+}
+
+}  // namespace
+
+void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys) {
+    restore_key_modifiers(input);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const bool wide = navigation_wide(app.navigation_mode, window_rect_points().width());
+    const float top_h = draw_top_bar(app, p, wide);
+    const float nav_w = draw_navigation(app, p, input, wide, top_h);
+    const auto [ask_h, ask_focused] = draw_ask_panel(app, p, input, keys, top_h, nav_w);
+    draw_content_panel(app, p, ImVec2(nav_w, top_h), ImVec2(display.x, display.y - ask_h));
+    // 6 and 7. The dialogs.
+    show_enlarged_dialog(app, p, keys, input);
+    show_about_dialog(app, p, keys, input);
+    note_after_drawing(app, input, ask_focused);
 }
 
 }  // namespace talvio

@@ -153,12 +153,22 @@ void plain_text(std::string_view text, Rgba colour, std::string_view family, flo
     ImGui::PopStyleColor();
 }
 
-void small_heading(Rgba colour, std::string_view text) {
+void small_heading(Rgba colour, std::string_view text, float max_width) {
     FontScope font("bold", 11.5f);
-    std::string upper = upper_case_text(text);
+    const std::string upper = upper_case_text(text);
+    std::string shown = upper;
+    if (max_width > 0) {
+        const float zoom = window_fonts().zoom;
+        ImFont* f = ImGui::GetFont();
+        const float size = ImGui::GetFontSize();
+        shown = fit_at_word(upper, max_width, [&](std::string_view s) {
+            return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x / zoom;
+        });
+    }
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(colour));
-    ImGui::TextUnformatted(upper.c_str(), upper.c_str() + upper.size());
+    ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
     ImGui::PopStyleColor();
+    if (shown != upper) wrapped_tooltip(text);
 }
 
 bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bool bold, ImVec2 top_left, float points,

@@ -28,8 +28,9 @@ float outline_button_width(std::string_view text);
 Response accent_button(const Palette& p, std::string_view text, bool enabled, float min_width, float min_height);
 // The width in pixels that accent_button takes for the text and least width (points).
 float accent_button_width(std::string_view text, float min_width);
-// The text in upper case, "bold" family at 11.5 points.
-void small_heading(Rgba colour, std::string_view text);
+// The text in upper case, "bold" family at 11.5 points; with a width above 0 (points), shortened at
+// a word with "…" where it is wider, the whole text in its tooltip.
+void small_heading(Rgba colour, std::string_view text, float max_width = 0);
 
 // A spinner drawn as a turning arc, `points` across; asks for the next frame while shown.
 void spinner(Rgba colour, float points = 16.0f);
