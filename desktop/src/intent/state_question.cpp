@@ -208,8 +208,13 @@ bool named_whole(const ViewValue& value, const std::vector<std::string_view>& as
 std::optional<ClauseOutcome> answer_by_whole_name(const std::vector<Word>& rest, const PlannerView& view) {
     std::string phrase;
     for (const Word& word : rest) phrase += (phrase.empty() ? "" : " ") + word.text;
+    // Only a name written in pieces, apart or joined by hyphens: a symbol written as one word ("n_A")
+    // is named by the symbol lookup, in its exact case first.
+    const bool in_pieces = rest.size() > 1 || std::any_of(rest.begin(), rest.end(), [](const Word& word) {
+                               return word.text.find('-') != std::string::npos;
+                           });
     const std::vector<std::string_view> asked = written_words(phrase);
-    if (asked.size() < 2) return std::nullopt;
+    if (!in_pieces || asked.size() < 2) return std::nullopt;
     for (const bool any_case : {false, true}) {
         std::vector<const ViewValue*> named;
         for (const ViewValue& value : view.answer_values)
