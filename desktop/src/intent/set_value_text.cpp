@@ -161,11 +161,22 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     return proposal;
 }
 
+// The reader's reason as the planner gives it: a refused mark's advice names the carriers of a set
+// sentence, the door the value came through.
+std::string planner_reason(const tal::ValueRefusal& refused) {
+    if (refused.kind != tal::RefusalKind::Mark) return refused.reason;
+    const std::string question = tal::carriers_named(tal::Door::Question);
+    std::string reason = refused.reason;
+    if (const size_t at = reason.rfind(question); at != std::string::npos)
+        reason.replace(at, question.size(), tal::carriers_named(tal::Door::Planner));
+    return reason;
+}
+
 // A refusal of the reader, as the set step gives it: the input's name in front, and, where the kind
 // of refusal tells what was meant, the sentence that plans it.
 std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused, const PlannerView& view,
                            const std::optional<SentenceValue>& written) {
-    std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
+    std::string message = fmt::format("{}: {}", field.symbol, planner_reason(refused));
     if (refused.kind == tal::RefusalKind::PercentOnNoFraction && written)
         if (auto proposal = share_proposal(field, *written, view)) message += fmt::format(" (say \"{}\")", *proposal);
     return message;
@@ -209,7 +220,7 @@ std::variant<SetValue, std::string> read_choice_text(const ViewField& field, con
                                                      const std::string& text) {
     const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
-        return fmt::format("{}: {}", field.symbol, refused->reason);
+        return fmt::format("{}: {}", field.symbol, planner_reason(*refused));
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
     if (const auto* failure = std::get_if<tal::CoerceFailure>(&typed)) return failure->message;
     const auto* value = std::get_if<tal::TypedInput>(&typed);
@@ -396,7 +407,7 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     // The text is read as the form, a question and a solve read it.
     const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), *input, text);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
-        return fmt::format("{}: {}", input->symbol, refused->reason);
+        return fmt::format("{}: {}", input->symbol, planner_reason(*refused));
     const tal::InputValue& value = std::get<tal::InputValue>(read);
     if (input->type == "number" || input->type.empty()) {
         auto number = tal::read_finite_number(input->symbol, value);
@@ -436,7 +447,7 @@ std::variant<double, std::string> number_in_text(const ViewField& field, const s
         // Text that holds no number at all is the caller's to name; any other refusal says what in
         // the number the reader would not take.
         if (refused->kind == tal::RefusalKind::NotANumber) return std::string();
-        return refused->reason;
+        return planner_reason(*refused);
     }
     auto number = tal::read_finite_number(input->symbol, std::get<tal::InputValue>(read));
     if (!number) return std::string();
