@@ -298,8 +298,8 @@ std::string number_text(double value) {
 std::optional<double> figures_value(std::string_view figures) {
     // Read by the engine's one reader of a value's text, as a plain number, so a sentence's figures
     // hold the number every door reads from them. A literal no double holds as written ("1e400",
-    // "1e-400") is no finite number: what computes with it refuses it, as the reader refuses it
-    // wherever it is written.
+    // "1e-400") is read as infinite, never as 0: what computes with it refuses it, as the reader
+    // refuses it wherever it is written.
     static const tal::ProcedureInput plain = [] {
         tal::ProcedureInput input;
         input.symbol = "x";
@@ -312,7 +312,9 @@ std::optional<double> figures_value(std::string_view figures) {
         if (const auto* whole = std::get_if<int64_t>(&value->value)) return static_cast<double>(*whole);
         return std::nullopt;
     }
-    if (tal::number_out_of_range(figures)) return std::numeric_limits<double>::quiet_NaN();
+    if (tal::number_out_of_range(figures))
+        return figures.starts_with('-') ? -std::numeric_limits<double>::infinity()
+                                        : std::numeric_limits<double>::infinity();
     return std::nullopt;
 }
 
