@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShownValueCase{
             "mark", "~2", "double t",
             "message: t is \"~2\" now, which is no number to change: '~' between t and 2 is not read: write the value "
-            "of t itself, with only \"=\" or \":\" before it"},
+            "of t itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         ShownValueCase{
             "blank_inside", "5 6", "double t",
             "message: t is \"5 6\" now, which is no number to change: '5 6' has a blank inside one number: write 56, "

@@ -29,6 +29,9 @@ constexpr const char* shannon = "bio_shannon_diversity";       // base a choice 
 constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
 constexpr const char* chemostat = "bio_chemostat_steady_state";  // mu_max 1
 constexpr const char* chao1 = "bio_chao1";                        // form bias_corrected or classic
+constexpr const char* transcription = "bio_transcription";        // strand a choice of coding, template
+constexpr const char* faith = "bio_faith_pd";                     // tree and taxa, texts
+constexpr const char* pedigree = "bio_pedigree_inbreeding";       // pedigree, a list of pairs
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -40,9 +43,18 @@ constexpr const char* one_reader =
     "One reader of a value's text: the same text gives the same value or the same message everywhere";
 constexpr const char* minutes = "In a wait, \"min\", \"minute\" and \"minutes\" are minutes";
 constexpr const char* meaning_case = "A meaning written in its exact case is matched before one written in another case";
+constexpr const char* whole_name = "hyphen and blank are one in a name (\"p value\" is the P-value)";
+constexpr const char* marks = "Between a symbol and its value only \"=\", \":\" and the carrier words of the door's "
+                              "Parts may stand; anything else, of any kind, is refused quoting it as typed";
+constexpr const char* whole_phrase = "an input is named by its meaning only as a whole phrase";
 constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
                               "the sentence meant, or is not made";
 }  // namespace ruling
+
+// The advice of a mark refused at the planner names the planner's carriers.
+#define planner_advice                                                                                     \
+    "with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", " \
+    "\"becomes\", \"into\", \"with\" or \"on\" before it"
 
 struct Example {
     const char* name;
@@ -322,6 +334,38 @@ const Example examples[] = {
     {"back_to_the_start", home, "back to the start", "home", nullptr},
     {"set_r1_to_5_nothing_open", home, "set R1 to 5",
      "error: no capability is open, so there is no input \"R1\" (open one first)", nullptr},
+    // Questions about the screen name a value by its whole name before a symbol inside it.
+    {"what_is_the_p_hyphen_value", hardy_weinberg, "what is the p-value", " say: P-value (chi-square, 1 degree of freedom) p_value is 0.637907.", ruling::whole_name},
+    {"what_is_the_p_value", hardy_weinberg, "what is the p value", " say: P-value (chi-square, 1 degree of freedom) p_value is 0.637907.", ruling::whole_name},
+    {"what_is_the_p_value_in_capitals", hardy_weinberg, "what is the P Value?", " say: P-value (chi-square, 1 degree of freedom) p_value is 0.637907.", ruling::whole_name},
+    {"what_is_p_value_by_symbol", hardy_weinberg, "what is p_value", " say: P-value (chi-square, 1 degree of freedom) p_value is 0.637907.", nullptr},
+    {"what_is_p", hardy_weinberg, "what is p", " say: Frequency of allele A p is 0.5425.", nullptr},
+    {"what_is_the_frequency_of_allele_a", hardy_weinberg, "what is the frequency of allele a", " say: Which one: frequency of allele A (p), frequency of allele a (q)?", nullptr},
+    {"what_is_the_chi_square_statistic", hardy_weinberg, "what is the chi square statistic", " say: Chi-square statistic chi2 is 0.22149.", ruling::whole_name},
+    {"what_is_the_expected_count", hardy_weinberg, "what is the expected count", "ask what is the expected count", ruling::whole_phrase},
+    {"how_much_is_n_aa", hardy_weinberg, "how much is n_AA", " say: n_AA (number of AA individuals) is set to 298.", nullptr},
+    // A mark before a value of any kind is refused, quoting it as typed.
+    {"set_strand_approximately_template", transcription, "set strand ~= template", "error: '~=' between strand and template is not read: write the value of strand itself, " planner_advice, ruling::marks},
+    {"set_strand_arrow_coding", transcription, "set strand -> coding", "error: '->' between strand and coding is not read: write the value of strand itself, " planner_advice, ruling::marks},
+    {"set_counts_approximately_a_list", shannon, "set counts ~= [45, 30, 25]", "error: '~=' between counts and [45, 30, 25] is not read: write the value of counts itself, " planner_advice, ruling::marks},
+    {"set_seq_approximately", gc, "set seq ~= ACGT", "error: '~=' between seq and ACGT is not read: write the value of seq itself, " planner_advice, ruling::marks},
+    {"seq_colon_equals", gc, "seq := ACGT", "error: ':=' between seq and ACGT is not read: write the value of seq itself, " planner_advice, ruling::marks},
+    {"set_tree_almost_equal", faith, "set tree \u2248 ((A:1,B:2):1,C:3);", "error: '\u2248' between tree and ((A:1,B:2):1,C:3) is not read: write the value of tree itself, " planner_advice, ruling::marks},
+    {"set_taxa_approximately", faith, "set taxa ~ A B", "error: '~' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::marks},
+    {"set_pedigree_approximately", pedigree, "set pedigree ~= [[\"A\", \"B\"]]", "error: '~=' between pedigree and [[\"A\", \"B\"]] is not read: write the value of pedigree itself, " planner_advice, ruling::marks},
+    {"set_km_approximately_4", kinetics, "set Km ~= 4", "error: '~=' between Km and 4 is not read: write the value of Km itself, " planner_advice, ruling::marks},
+    {"set_km_is_about_3", kinetics, "set Km is about 3", "error: 'about' between Km and 3 is not read: write the value of Km itself, " planner_advice, ruling::marks},
+    {"set_strand_to_template", transcription, "set strand to template", "set strand template", nullptr},
+    {"strand_is_coding", transcription, "strand is coding", "set strand coding", nullptr},
+    // The set sentence's own connectors carry a value; a phrase no door's sentences give does not.
+    {"km_should_3", kinetics, "Km should 3", "set Km 3", nullptr},
+    {"km_should_be_3", kinetics, "Km should be 3", "set Km 3", nullptr},
+    {"set_km_at_3", kinetics, "set Km at 3", "set Km 3", nullptr},
+    {"km_becomes_3", kinetics, "Km becomes 3", "set Km 3", nullptr},
+    {"set_km_must_be_3", kinetics, "set Km must be 3", "error: Not understood: \"set Km must be 3\". {help}", nullptr},
+    // More of the edge cases of the families, on this program's pages.
+    {"show_or_hide_the_menu", home, "show or hide the menu", "error: no capability matches \"or hide the menu\" (try search)", nullptr},
+    {"show_plot_3", gc, "show plot 3", "enlarge 3", nullptr},
 };
 
 std::string expanded(std::string text) {

@@ -129,16 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
         Meant{"colon_without_verb", kinetics, "Km: 3", "set Km 3"},
         Meant{
             "colon_equals_refused", kinetics, "set Km := 3",
-            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "arrow_refused", kinetics, "set Km -> 3",
-            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"approximately_equal_refused", kinetics, "Km \u2252 2",
-              "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" "
-              "before it"},
+              "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only "
+              "\"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"double_equals_refused", kinetics, "set Km == 3",
-              "error: '==' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
-              "before it"},
+              "error: '==' between Km and 3 is not read: write the value of Km itself, with only "
+              "\"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"empty_item_left_to_the_reader", shannon, "set counts to 14;;9;5;2",
               "error: counts: '14;;9;5;2' has an empty item: a missing value cannot be left out, as every later value "
               "would move; write the number that stands there, or remove the extra separator"},
@@ -167,19 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
               "error: Km: 'abc' is not a number; write only the value of Km (Michaelis constant (concentration))"},
         Meant{
             "for_form_carrier_then_estimate", kinetics, "use at around 2 for Km",
-            "error: 'at around' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: 'at around' between Km and 2 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "for_form_colon_equals", kinetics, "use := 3 for Km",
-            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: ':=' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "for_form_comparison_begins_the_value", kinetics, "use > 5 for Km",
-            "error: '>' between Km and 5 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: '>' between Km and 5 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "for_form_invisible_after_a_choice", shannon, "use 2\u00ad for base",
             "error: base: '2\u00ad' has an invisible character (a soft hyphen) inside it: write the value without it"},
         Meant{
             "make_an_arrow", kinetics, "make Km -> 3",
-            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: '->' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"make_words_to_the_reader", kinetics, "make Km abc",
               "error: Km: 'abc' is not a number; write only the value of Km (Michaelis constant (concentration))"},
         Meant{"make_a_range", kinetics, "make Km 3 to 20",
@@ -190,19 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
             "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value itself"},
         Meant{
             "make_a_choice_after_a_mark", recombination, "make map := kosambi",
-            "error: ':=' between map and kosambi is not read: write the value of map itself, with only \"=\" or \":\" before it"},
+            "error: ':=' between map and kosambi is not read: write the value of map itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"make_names_by_the_symbol_alone", "bio_faith_pd", "make taxa A C", "set taxa A C"},
         Meant{"number_after_a_symbol_begins_the_value", kinetics, "set Km 3 to 20",
               "error: Km: 'to 20' after 3 is not read; one value is needed for Km"},
         Meant{
             "equals_then_a_glued_mark", kinetics, "Km = =~ 3",
-            "error: '=~' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: '=~' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "equals_then_a_carrier_and_an_estimate", kinetics, "Km = at around 3",
-            "error: 'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: 'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{
             "colon_then_a_mark", kinetics, "set Km: \u2252 2",
-            "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: '\u2252' between Km and 2 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         Meant{"invisible_after_the_last_value", kinetics, "set Km to 3\u200b",
               "error: Km: '3\u200b' has an invisible character (a zero-width space) inside it: write the value without "
               "it"},

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "2' is not a number; write only the value of gap (score of each gap position (<= 0))"},
         SentenceCase{
             "dash_standing_alone", kinetics, "set Km to \u2013 2",
-            "error: Km: '\xE2\x80\x93' between Km and 2 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: Km: '\xE2\x80\x93' between Km and 2 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "two_signs", kinetics, "set Km to minus minus 5",
             "error: Km: 'minus minus 5' is not a number; write only the value of Km (Michaelis constant (concentration))"},
@@ -328,46 +328,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentenceCase{
             "plus_apart", moran, "N + 5",
-            "error: '+' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '+' between N and 5 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "times_star", moran, "N * 3",
-            "error: '*' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '*' between N and 3 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "divided_slash", moran, "N / 2",
-            "error: '/' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '/' between N and 2 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "division_sign", moran, "N \u00f7 2",
-            "error: '\u00f7' between N and 2 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '\u00f7' between N and 2 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "add_to", moran, "N += 5",
-            "error: '+=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '+=' between N and 5 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "tilde", moran, "r ~ 2",
-            "error: '~' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+            "error: '~' between r and 2 is not read: write the value of r itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "approximately", moran, "r \u2248 2",
-            "error: '\u2248' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+            "error: '\u2248' between r and 2 is not read: write the value of r itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "minus_apart", moran, "N - 5",
-            "error: '-' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '-' between N and 5 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "times_sign", moran, "N \u00d7 3",
-            "error: '\u00d7' between N and 3 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '\u00d7' between N and 3 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "take_from", moran, "N -= 5",
-            "error: '-=' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: '-=' between N and 5 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "at_most_words", moran, "N at most 5",
-            "error: 'at most' between N and 5 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: 'at most' between N and 5 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "congruent_sign", moran, "r \u2245 2",
-            "error: '\u2245' between r and 2 is not read: write the value of r itself, with only \"=\" or \":\" before it"},
+            "error: '\u2245' between r and 2 is not read: write the value of r itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "about_after_is", moran, "set N is about 20",
-            "error: 'about' between N and 20 is not read: write the value of N itself, with only \"=\" or \":\" before it"},
+            "error: 'about' between N and 20 is not read: write the value of N itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{
             "around_after_to", kinetics, "set Km to around 3",
-            "error: 'around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it"},
+            "error: 'around' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{"increase_in_words", moran, "increase N by 5", "set N 15"},
         SentenceCase{"plus_in_words", moran, "N plus 5", "set N 15"},
         SentenceCase{"times_in_words", moran, "N times 3", "set N 30"},
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
             "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
         SentenceCase{"dash_apart_from_its_number", affine, "set open to - 5",
                      "error: open: '-' between open and 5 is not read: write the value of open itself, with only "
-                     "\"=\" or \":\" before it"},
+                     "\"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{"letters", moran, "set N to abc",
                      "error: N: 'abc' is not a number; write only the value of N (population size)"},
         SentenceCase{"infinity", moran, "set N to inf",
@@ -446,13 +446,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: N: '!+percent-' is not a number; write only the value of N (population size)"},
         SentenceCase{"list_in_angle_brackets", chao1, "set counts to <1, 2, 3>",
                      "error: '<' between counts and 1, 2, 3> is not read: write the value of counts itself, with "
-                     "only \"=\" or \":\" before it"},
+                     "only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{"comparison_beginning_the_value", kinetics, "set Km to <= 3",
-                     "error: '<=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or "
-                     "\":\" before it"},
+                     "error: '<=' between Km and 3 is not read: write the value of Km itself, with only "
+                     "\"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{"comparison_beginning_a_list", chao1, "set counts to < 1, 2, 3 >",
                      "error: '<' between counts and 1, 2, 3 > is not read: write the value of counts itself, with "
-                     "only \"=\" or \":\" before it"},
+                     "only \"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
         SentenceCase{"number_in_words", moran, "set N to twelve", "set N 12"},
         SentenceCase{"percent_after_number_words_for_a_fraction", kinetics, "use fifty percent for X", "set X 0.5"},
         SentenceCase{"percent_after_number_words_for_no_fraction", kinetics, "use fifty percent for Km",

@@ -264,14 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"carrier_then_mark",
                   "x is about 3",
                   {},
-                  {"x is about 3: 'about' between x and 3 is not read: write the value of x itself, with only \"=\" "
-                   "or \":\" before it"}},
+                  {"x is about 3: 'about' between x and 3 is not read: write the value of x itself, with only "
+                   "\"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         // A text ends where the next input is named with its carrier, a mark after it too.
         NamedCase{"text_ends_at_carried_mark",
                   "label = ACGT, x is := 3",
                   {{"label", T("ACGT")}},
-                  {"x is := 3: ':=' between x and 3 is not read: write the value of x itself, with only \"=\" or "
-                   "\":\" before it"}},
+                  {"x is := 3: ':=' between x and 3 is not read: write the value of x itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         // Symbols that are words of the sentence: after the carrier stands prose, a word that is no
         // value of the input, or nothing apart, so no value is read and nothing is refused.
         NamedCase{"stray_prose_after_carrier", "what fraction of n is the sample", {}, {}},
@@ -344,8 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"comparison_after_carrier",
                   "x is != 2",
                   {},
-                  {"x is != 2: '!=' between x and 2 is not read: write the value of x itself, with only \"=\" or "
-                   "\":\" before it"}},
+                  {"x is != 2: '!=' between x and 2 is not read: write the value of x itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{"plain_word_for_a_number", "x is Large, n = 2", {{"n", F(2)}}, {}},
         // What stands between the question's own carrier and a number is the number's text, quoted
         // whole as its reader quotes it; a choice's reader passes over a carrier itself.
@@ -353,34 +351,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "x = of about 3",
                   {},
                   {"x = of about 3: 'of about' between x and 3 is not read: write the value of x itself, with only "
-                   "\"=\" or \":\" before it"}},
+                   "\"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{"two_carriers_then_marks",
                   "x is to at around 3",
                   {},
                   {"x is to at around 3: 'to at around' between x and 3 is not read: write the value of x itself, "
-                   "with only \"=\" or \":\" before it"}},
+                   "with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{"carriers_then_marks_before_a_choice",
                   "method is of about local",
                   {},
                   {"method is of about local: 'of about' between method and local is not read: write the value of "
-                   "method itself, with only \"=\" or \":\" before it"}},
+                   "method itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{"text_ends_before_carried_words_and_a_number",
                   "label = ACGT, x is of about 3",
                   {{"label", T("ACGT")}},
                   {"x is of about 3: 'of about' between x and 3 is not read: write the value of x itself, with only "
-                   "\"=\" or \":\" before it"}},
+                   "\"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         // A text or a number ends before the next input written with a carrier and marks before its
         // value, which is refused on its own.
         NamedCase{"text_ends_before_a_marked_choice",
                   "label = ACGT, method is about local",
                   {{"label", T("ACGT")}},
                   {"method is about local: 'about' between method and local is not read: write the value of method "
-                   "itself, with only \"=\" or \":\" before it"}},
+                   "itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{"number_ends_before_a_marked_choice",
                   "x = 3 and method to at around global",
                   {{"x", F(3)}},
                   {"method to at around global: 'at around' between method and global is not read: write the value "
-                   "of method itself, with only \"=\" or \":\" before it"}},
+                   "of method itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
         NamedCase{
             "text_runs_over_prose_after_a_carrier", "label = AC, x is the one", {{"label", T("AC, x is the one")}}, {}},
         NamedCase{"sentence_end_after_carrier", "so what x is? n = 2", {{"n", F(2)}}, {}},
@@ -413,8 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"planner_carrier",
                   "x should 3",
                   {},
-                  {"x should 3: 'should' between x and 3 is not read: write the value of x itself, with only \"=\" "
-                   "or \":\" before it"}}),
+                  {"x should 3: 'should' between x and 3 is not read: write the value of x itself, with only "
+                   "\"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Text after a number input's symbol and "=" that is no number leaves the input unread, even when a
@@ -840,8 +838,7 @@ INSTANTIATE_TEST_SUITE_P(
                    plain_output,
                    "Michaelis constant of about 2",
                    {},
-                   {"about 2: 'about' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
-                    "\":\" before it"},
+                   {"about 2: 'about' between Km and 2 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
                    1},
         // Every word between the carrier and the number is judged, however many stand there.
         NumberCase{"two_words_after_the_carrier",
@@ -850,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Michaelis constant of very nearly 2",
                    {},
                    {"very nearly 2: 'very nearly' between Km and 2 is not read: write the value of Km itself, with "
-                    "only \"=\" or \":\" before it"},
+                    "only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
                    1},
         NumberCase{"estimates_in_a_row_after_the_carrier",
                    {in("Km", "number", "Michaelis constant")},
@@ -858,15 +855,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Michaelis constant is roughly about 2",
                    {},
                    {"roughly about 2: 'roughly about' between Km and 2 is not read: write the value of Km itself, "
-                    "with only \"=\" or \":\" before it"},
+                    "with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
                    1},
         NumberCase{"sign_before_the_number",
                    {in("Km", "number", "Michaelis constant")},
                    plain_output,
                    "Michaelis constant \u2248 2",
                    {},
-                   {"\u2248 2: '\u2248' between Km and 2 is not read: write the value of Km itself, with only \"=\" or "
-                    "\":\" before it"},
+                   {"\u2248 2: '\u2248' between Km and 2 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
                    1},
         NumberCase{"integer_takes_whole",
                    {in("n", "integer", "sample size")},
@@ -1002,8 +998,7 @@ const std::vector<tal::ProcedureInput> meaning_inputs{
 
 std::string not_between(const char* mark, const char* symbol, const char* number) {
     return fmt::format(
-        "'{}' between {} and {} is not read: write the value of {} itself, with only \"=\" or \":\" "
-        "before it",
+        "'{}' between {} and {} is not read: write the value of {} itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it",
         mark, symbol, number, symbol);
 }
 

@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         DoorCase{"no_value_after_words", question, " is unknown", Kind::Carrier, "", "unknown"},
         DoorCase{"planner_word_at_the_question", question, " becomes 3", Kind::Refused, "becomes", "3"},
         DoorCase{"planner_carrier", planner, " becomes 3", Kind::Carrier, "", "3"},
-        DoorCase{"planner_phrase", planner, " must be 3", Kind::Carrier, "", "3"},
+        // No door's sentences give "must be": it is a mark like any other word there.
+        DoorCase{"phrase_of_no_door", planner, " must be 3", Kind::Refused, "must be", "3"},
+        DoorCase{"planner_be_alone", planner, " be 3", Kind::Carrier, "", "3"},
         DoorCase{"planner_carriers_in_a_row", planner, " should be equal to 3", Kind::Carrier, "", "3"},
         DoorCase{"planner_bound_beginning_with_a_carrier", planner, " at least 3", Kind::Refused, "at least", "3"},
         DoorCase{"planner_colon_equals", planner, " := 3", Kind::Refused, ":=", "3"},
@@ -248,9 +250,27 @@ TEST(ValueCarriers, TableIsWhatPasses) {
     }
 }
 
+// The advice names the carriers of the door the value came through, and only those.
 TEST(ValueMarks, ReasonQuotesTheMarkAndTheValue) {
     EXPECT_EQ(tal::refused_mark_reason("Km", ">", "3"),
-              "'>' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" before it");
+              "'>' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", "
+              "\"of\", \"to\" or \"equals\" before it");
+    EXPECT_EQ(tal::refused_mark_reason("seq", "~=", "ACGT", tal::Door::Planner),
+              "'~=' between seq and ACGT is not read: write the value of seq itself, with only \"=\", \":\", "
+              "\"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", "
+              "\"into\", \"with\" or \"on\" before it");
+}
+
+// Every word the advice names passes at its door, and every carrier of a door is named there.
+TEST(ValueMarks, AdviceNamesWhatPasses) {
+    for (tal::Door door : {question, planner}) {
+        const std::string named = tal::carriers_named(door);
+        for (const tal::Carrier& carrier : tal::value_carriers) {
+            const bool read = (carrier.doors & static_cast<uint8_t>(door)) != 0;
+            const std::string quoted = "\"" + std::string(carrier.text) + "\"";
+            EXPECT_EQ(named.find(quoted) != std::string::npos, read) << carrier.text;
+        }
+    }
 }
 
 }  // namespace

@@ -140,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused("carrier_as_the_value", "Km", "number", km, "to 5",
                 "'to 5' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("word_before", "Km", "number", km, "about 10",
-                "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\" or \":\" before "
-                "it"),
+                "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"),
         refused("no_number", "Km", "number", km, "inf",
                 "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
@@ -311,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "one of bias_corrected, classic; got '[classic]'"},
         ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
         ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
-                   "'~' between form and classic is not read: write the value of form itself, with only \"=\" or "
-                   "\":\" before it"},
+                   "'~' between form and classic is not read: write the value of form itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         ChoiceCase{"choice_not_after_a_mark", "form", "~classic", nullptr,
                    "one of bias_corrected, classic; got '~classic'"},
         ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr,
@@ -365,15 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KindCase{"mark", "Km", "number", km, "~2", K::Mark, nullptr},
         KindCase{"mark_of_any_class", "Km", "number", km, "\u2272 3", K::Mark,
-                 "'\u2272' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
-                 "before it"},
+                 "'\u2272' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         KindCase{"two_character_mark", "Km", "number", km, ":= 3", K::Mark,
-                 "':=' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
-                 "before it"},
+                 "':=' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         KindCase{"arrow", "Km", "number", km, "-> 3", K::Mark, nullptr},
         KindCase{"words_before", "Km", "number", km, "at around 3", K::Mark,
-                 "'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\" or \":\" "
-                 "before it"},
+                 "'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         KindCase{"unit_not_of_the_input", "Na", "number", "sodium concentration in mM", "50 nM", K::TextAfterValue,
                  nullptr},
         KindCase{"unit_for_a_pure_number", "Km", "number", km, "5 kg", K::UnitNotOfInput, nullptr},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <utility>
+#include <variant>
 
 #include "intent/names.hpp"
 #include "intent/numbers.hpp"
@@ -56,9 +57,9 @@ constexpr std::string_view decrease_verbs[] = {"decrease", "reduce", "lower",  "
 constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "greater", "more"};
 constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
 constexpr std::string_view reference_words[] = {"it", "that", "this"};
-// Words after which "plus" or "minus" begins a value, as its sign.
-constexpr std::string_view sign_leaders[] = {"to", "by", "=",    "is",      "be",   "equals", "equal", "at",
-                                             "as", "of", "with", "becomes", "into", "should", "on",    "from"};
+// Words after which "plus" or "minus" begins a value, as its sign: the planner's carriers of the one
+// table, and the "by" and "from" of a change ("increase Km by minus 2").
+bool leads_a_sign(const Word& word) { return is_value_carrier(word) || is_in(word.lower, {"by", "from"}); }
 
 // What a form does to the value on screen.
 enum class Change { Factor, Divide, Add, Percent, SetTo };
@@ -207,9 +208,9 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
 }
 
 // The forms, each word in its place; none when the words are not one of them.
-std::optional<Reading> read_form(const std::vector<Word>& k) {
+// "double X", "cut X in half", "make X twice": a factor the verb names.
+std::optional<Reading> read_factor_verb_form(const std::vector<Word>& k) {
     const size_t n = k.size();
-    if (n == 0) return std::nullopt;
     const std::string& first = k[0].lower;
     // double, triple or halve X
     for (const auto& [verb, factor] : factor_verbs)
@@ -240,7 +241,13 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
         r.name_to = n - 1;
         return r;
     }
-    // make X [a bit | a lot | N times | Nx] bigger or smaller
+    return std::nullopt;
+}
+
+// "make X [a bit | a lot | N times | Nx] bigger or smaller".
+std::optional<Reading> read_comparative_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    const std::string& first = k[0].lower;
     if (first == "make" && n >= 2 && (is_in(k[n - 1].lower, bigger_words) || is_in(k[n - 1].lower, smaller_words))) {
         const bool smaller = is_in(k[n - 1].lower, smaller_words);
         Reading r;
@@ -259,22 +266,31 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
         }
         return r;
     }
-    // increase or decrease X by Q, by Q%, by a factor of N, N-fold, N times, to Q
-    const bool increase = is_in(first, increase_verbs);
-    const bool decrease = is_in(first, decrease_verbs);
-    if (increase || decrease) {
-        size_t from = 1;
-        if (from < n && k[from].lower == (increase ? "up" : "down")) ++from;  // "bump up X", "turn down X"
-        for (size_t at = from; at <= n; ++at) {
-            // The name ends where a tail reads the rest of the words whole.
-            if (auto r = change_tail(k, at, decrease)) {
-                r->name_from = from;
-                return r;
-            }
+    return std::nullopt;
+}
+
+// "increase or decrease X by Q, by Q%, by a factor of N, N-fold, N times, to Q": a clause that
+// begins with an increase or decrease verb is read this way or not at all.
+std::optional<Reading> read_increase_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    const bool increase = is_in(k[0].lower, increase_verbs);
+    const bool decrease = is_in(k[0].lower, decrease_verbs);
+    size_t from = 1;
+    if (from < n && k[from].lower == (increase ? "up" : "down")) ++from;  // "bump up X", "turn down X"
+    for (size_t at = from; at <= n; ++at) {
+        // The name ends where a tail reads the rest of the words whole.
+        if (auto r = change_tail(k, at, decrease)) {
+            r->name_from = from;
+            return r;
         }
-        return std::nullopt;
     }
-    // multiply or divide X by N
+    return std::nullopt;
+}
+
+// "multiply or divide X by N".
+std::optional<Reading> read_multiply_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    const std::string& first = k[0].lower;
     if ((first == "multiply" || first == "divide") && n >= 4)
         for (size_t by = 2; by + 1 < n; ++by)
             if (k[by].lower == "by") {
@@ -295,7 +311,13 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                     return r;
                 }
             }
-    // add Q to X; subtract or take Q from X
+    return std::nullopt;
+}
+
+// "add Q to X", "subtract or take Q from X".
+std::optional<Reading> read_add_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    const std::string& first = k[0].lower;
     const bool add = first == "add";
     if ((add || first == "subtract" || first == "take") && n >= 4) {
         const std::string_view joiner = add ? "to" : "from";
@@ -313,7 +335,12 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                     return r;
                 }
     }
-    // X times N
+    return std::nullopt;
+}
+
+// "X times N".
+std::optional<Reading> read_times_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
     for (size_t p = 1; p + 1 < n; ++p)
         if (k[p].lower == "times")
             if (auto number = number_spanning(k, p + 1, n)) {
@@ -323,11 +350,18 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                 r.name_to = p;
                 return r;
             }
+    return std::nullopt;
+}
+
+// "[set] X plus or minus Q".
+std::optional<Reading> read_plus_minus_form(const std::vector<Word>& k) {
+    const size_t n = k.size();
+    const std::string& first = k[0].lower;
     // [set] X plus or minus Q: right after the input's name "plus" and "minus" change it; after "to",
     // "by" or "=" they are the sign of the value that begins there ("set Km to minus 5").
     const size_t verb = is_in(first, {"set", "make", "change", "update"}) ? 1 : 0;
     for (size_t p = verb + 1; p + 1 < n; ++p)
-        if ((k[p].lower == "plus" || k[p].lower == "minus") && !is_in(k[p - 1].lower, sign_leaders))
+        if ((k[p].lower == "plus" || k[p].lower == "minus") && !leads_a_sign(k[p - 1]))
             if (auto amount = quantity_spanning(k, p + 1, n)) {
                 Reading r;
                 r.amount_after.assign(k.begin() + std::ptrdiff_t(p + 1 + amount->number_words), k.end());
@@ -338,6 +372,16 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
                 r.name_to = p;
                 return r;
             }
+    return std::nullopt;
+}
+
+std::optional<Reading> read_form(const std::vector<Word>& k) {
+    if (k.empty()) return std::nullopt;
+    if (auto r = read_factor_verb_form(k)) return r;
+    if (auto r = read_comparative_form(k)) return r;
+    if (is_in(k[0].lower, increase_verbs) || is_in(k[0].lower, decrease_verbs)) return read_increase_form(k);
+    for (auto* form : {read_multiply_form, read_add_form, read_times_form, read_plus_minus_form})
+        if (std::optional<Reading> r = form(k)) return r;
     return std::nullopt;
 }
 
@@ -364,74 +408,63 @@ std::variant<double, std::string> amount_of(const ViewField& field, const Senten
 }
 }  // namespace
 
-ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
-    // The words with meaning, each of which the form must place.
-    // An article before "half" or "hundred" is part of the number ("one and a half").
-    std::vector<Word> k;
-    for (size_t i = 0; i < words.size(); ++i)
-        if (!is_meaningless(words[i]) || (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
-                                          is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
-            k.push_back(words[i]);
-    std::optional<Reading> form = read_form(k);
-    if (!form) return NotRead{};
-    Reading& r = *form;
+namespace {
 
+using Named = std::variant<const ViewField*, ClauseOutcome>;
+
+// The input the change names, the last one set for "it", or what to say when it names none.
+Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, const Reading& r,
+                    const PlannerView& view) {
     const std::vector<Word> name(k.begin() + std::ptrdiff_t(r.name_from), k.begin() + std::ptrdiff_t(r.name_to));
     const bool reference = name.size() == 1 && is_in(name.front().lower, reference_words);
-    const ViewField* field = nullptr;
     if (!name.empty() && !reference) {
         NamedInput named = name_input(view.fields, name);
-        if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
-        if (auto* found = std::get_if<const ViewField*>(&named)) field = *found;
-        if (field == nullptr) {
-            if (view.fields.empty() || !is_symbol_word(name)) return NotRead{};
-            return fmt::format(msg::no_such_input, words_text(name), symbols_text(view.fields));
-        }
-    } else if (view.last_set_symbol) {
+        if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
+        if (auto* found = std::get_if<const ViewField*>(&named)) return *found;
+        if (view.fields.empty() || !is_symbol_word(name)) return ClauseOutcome{NotRead{}};
+        return ClauseOutcome{fmt::format(msg::no_such_input, words_text(name), symbols_text(view.fields))};
+    }
+    if (view.last_set_symbol) {
         for (const ViewField& f : view.fields)
-            if (f.symbol == *view.last_set_symbol) field = &f;
-        if (field == nullptr) return NotRead{};
-    } else if (reference && r.decrease && r.change == Change::Factor && !r.written_factor && view.enlarged_figure &&
-               k.front().lower == "make") {
+            if (f.symbol == *view.last_set_symbol) return &f;
+        return ClauseOutcome{NotRead{}};
+    }
+    if (reference && r.decrease && r.change == Change::Factor && !r.written_factor && view.enlarged_figure &&
+        k.front().lower == "make")
         // "make it smaller" while a figure is enlarged.
-        return read_piece({act::Close{}}, all_read(words));
-    } else if (r.asks_for_factor || r.written_factor || reference) {
-        if (view.fields.empty()) return NotRead{};
-        return fmt::format(msg::which_input, symbols_text(view.fields));
-    } else {
-        return NotRead{};
+        return ClauseOutcome{read_piece({act::Close{}}, all_read(words))};
+    if (r.asks_for_factor || r.written_factor || reference) {
+        if (view.fields.empty()) return ClauseOutcome{NotRead{}};
+        return ClauseOutcome{fmt::format(msg::which_input, symbols_text(view.fields))};
     }
+    return ClauseOutcome{NotRead{}};
+}
 
-    if (r.factor_unit) return fmt::format(msg::factor_unit, *r.factor_unit);
-    if (r.change == Change::SetTo && r.amount->unit == "%") {
-        // "lower Vmax to 80%" names a share of the value on screen, unless the input takes "80%" as a
-        // value of its own (a fraction), where the sentence may mean either.
-        if (!refused_value(*field, r.amount->text + "%", view))
-            return fmt::format(msg::share_or_value, r.amount->text, field->symbol, r.amount->text);
-        const double share = r.amount->value / 100;
-        if (r.decrease ? !(share < 1) : !(share > 1))
-            return fmt::format(msg::share_against, r.amount->text, field->symbol, r.decrease ? "larger" : "smaller",
-                               k.front().text);
-        // A share of a whole number that is no whole number names no value it takes.
-        const auto shown = shown_number(*field, view);
-        if (const auto* current = std::get_if<double>(&shown);
-            current && field->type == "integer" && std::round(*current * share) != *current * share)
-            return fmt::format(msg::share_not_whole, r.amount->text, field->symbol, number_text(*current * share),
-                               field->symbol);
-        r.change = Change::Factor;
-        r.factor = share;
-    }
-    if (r.change == Change::SetTo) return plan_set_value(*field, *r.amount, r.amount_after, view, all_read(words));
+// "lower Vmax to 80%" names a share of the value on screen, unless the input takes "80%" as a value
+// of its own (a fraction), where the sentence may mean either: the share as a factor, or why not.
+std::optional<ClauseOutcome> share_as_factor(Reading& r, const ViewField& field, const std::vector<Word>& k,
+                                             const PlannerView& view) {
+    if (!refused_value(field, r.amount->text + "%", view))
+        return fmt::format(msg::share_or_value, r.amount->text, field.symbol, r.amount->text);
+    const double share = r.amount->value / 100;
+    if (r.decrease ? !(share < 1) : !(share > 1))
+        return fmt::format(msg::share_against, r.amount->text, field.symbol, r.decrease ? "larger" : "smaller",
+                           k.front().text);
+    // A share of a whole number that is no whole number names no value it takes.
+    const auto shown = shown_number(field, view);
+    if (const auto* current = std::get_if<double>(&shown);
+        current && field.type == "integer" && std::round(*current * share) != *current * share)
+        return fmt::format(msg::share_not_whole, r.amount->text, field.symbol, number_text(*current * share),
+                           field.symbol);
+    r.change = Change::Factor;
+    r.factor = share;
+    return std::nullopt;
+}
 
-    // The value on screen, read as every door reads an input's text: a number the reader refuses
-    // ("1,5", "1e-400") is no number to change, and says why.
-    const auto shown = shown_number(*field, view);
-    if (const auto* reason = std::get_if<std::string>(&shown)) {
-        if (reason->empty()) return fmt::format(msg::not_a_number, field->symbol, field->value);
-        return fmt::format(msg::not_read_now, field->symbol, field->value, *reason);
-    }
-    const double* current = &std::get<double>(shown);
-    double v = *current;
+// The value the change gives from the one on screen, or why it gives none.
+std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewField& field, double current,
+                                                  const PlannerView& view) {
+    double v = current;
     bool asks_for_zero = false;
     switch (r.change) {
     case Change::Factor:
@@ -451,10 +484,10 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     case Change::Add: {
         // The amount in the input's own terms, read as every door reads a value: "increase Na by 10 mM"
         // adds 10 to a sodium concentration in mM.
-        auto converted = amount_of(*field, *r.amount, r.amount_after, view);
+        auto converted = amount_of(field, *r.amount, r.amount_after, view);
         if (auto* message = std::get_if<std::string>(&converted)) return std::move(*message);
         const double amount = r.sign * std::get<double>(converted);
-        asks_for_zero = *current + amount == 0;
+        asks_for_zero = current + amount == 0;
         v += amount;
         break;
     }
@@ -462,20 +495,56 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     }
     // A huge value doubled, or a figure beyond range, must not be set as a number it is not; nor may
     // a factor that leaves nothing of the value set a 0 that was not asked for.
-    if (!std::isfinite(v)) return fmt::format(msg::not_finite, field->symbol);
-    if (v == 0 && *current != 0 && !asks_for_zero) return fmt::format(msg::lost_to_zero, field->symbol);
-    if (r.keeps_sign && ((*current > 0 && v < 0) || (*current < 0 && v > 0)))
-        return fmt::format(msg::past_zero, field->symbol, tal::text::trim(field->value), number_text(v));
+    if (!std::isfinite(v)) return fmt::format(msg::not_finite, field.symbol);
+    if (v == 0 && current != 0 && !asks_for_zero) return fmt::format(msg::lost_to_zero, field.symbol);
+    if (r.keeps_sign && ((current > 0 && v < 0) || (current < 0 && v > 0)))
+        return fmt::format(msg::past_zero, field.symbol, tal::text::trim(field.value), number_text(v));
+    return v;
+}
 
-    std::optional<std::string> text = value_text(v, *field);
-    if (!text) return fmt::format(msg::beyond_whole, field->symbol);
+}  // namespace
+
+ClauseOutcome plan_relative_change(const std::vector<Word>& words, const PlannerView& view) {
+    // The words with meaning, each of which the form must place.
+    // An article before "half" or "hundred" is part of the number ("one and a half").
+    std::vector<Word> k;
+    for (size_t i = 0; i < words.size(); ++i)
+        if (!is_meaningless(words[i]) || (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
+                                          is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
+            k.push_back(words[i]);
+    std::optional<Reading> form = read_form(k);
+    if (!form) return NotRead{};
+    Reading& r = *form;
+    Named named = changed_input(words, k, r, view);
+    if (auto* outcome = std::get_if<ClauseOutcome>(&named)) return std::move(*outcome);
+    const ViewField& field = *std::get<const ViewField*>(named);
+
+    if (r.factor_unit) return fmt::format(msg::factor_unit, *r.factor_unit);
+    if (r.change == Change::SetTo && r.amount->unit == "%")
+        if (auto refused = share_as_factor(r, field, k, view)) return std::move(*refused);
+    if (r.change == Change::SetTo) return plan_set_value(field, *r.amount, r.amount_after, view, all_read(words));
+
+    // The value on screen, read as every door reads an input's text: a number the reader refuses
+    // ("1,5", "1e-400") is no number to change, and says why.
+    const auto shown = shown_number(field, view);
+    if (const auto* reason = std::get_if<std::string>(&shown)) {
+        if (reason->empty()) return fmt::format(msg::not_a_number, field.symbol, field.value);
+        return fmt::format(msg::not_read_now, field.symbol, field.value, *reason);
+    }
+    const double current = std::get<double>(shown);
+    auto changed = changed_value(r, field, current, view);
+    if (auto* outcome = std::get_if<ClauseOutcome>(&changed)) return std::move(*outcome);
+    const double v = std::get<double>(changed);
+
+    std::optional<std::string> text = value_text(v, field);
+    if (!text) return fmt::format(msg::beyond_whole, field.symbol);
     // The new value is checked as a value set outright: "multiply N by -1" gives no N of -10. A change
     // that turns the value's sign, which the sentence does not show, is checked by the capability too
     // ("multiply Km by -1": Km must be a positive number).
-    if (auto refused = refused_value(*field, *text, view)) return std::move(*refused);
-    if ((*current > 0 && v < 0) || (*current < 0 && v > 0))
-        if (auto refused = refused_change(*field, *text, view)) return std::move(*refused);
-    return read_piece({set_action(*field, std::move(*text), std::nullopt)}, all_read(words));
+    if (auto refused = refused_value(field, *text, view)) return std::move(*refused);
+    if ((current > 0 && v < 0) || (current < 0 && v > 0))
+        if (auto refused = refused_change(field, *text, view)) return std::move(*refused);
+    return read_piece({set_action(field, std::move(*text), std::nullopt)}, all_read(words));
 }
 
 }  // namespace talvio::intent

@@ -90,9 +90,6 @@ SymbolNamed symbol_named(const std::vector<Word>& words, const std::vector<std::
     return {};
 }
 
-namespace {
-
-// The words of a text, as written, cut where names are cut.
 std::vector<std::string_view> written_words(std::string_view text) {
     std::vector<std::string_view> found;
     size_t run_start = std::string_view::npos;
@@ -107,6 +104,8 @@ std::vector<std::string_view> written_words(std::string_view text) {
     if (run_start != std::string_view::npos) found.push_back(text.substr(run_start));
     return found;
 }
+
+namespace {
 
 // Among meanings that differ only in case ("number of AA individuals", "number of aa individuals"),
 // the one that holds more of the phrase's words in their own case than any other; none when the

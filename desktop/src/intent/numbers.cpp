@@ -5,9 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <variant>
 #include <utility>
 
+#include "base/identity.hpp"
+#include "data/description.hpp"
 #include "intent/units.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -290,7 +295,28 @@ std::string number_text(double value) {
     return mantissa + "e" + std::to_string(exponent);
 }
 
-std::optional<double> figures_value(std::string_view figures) { return tal::parse_decimal_literal(figures); }
+std::optional<double> figures_value(std::string_view figures) {
+    // Read by the engine's one reader of a value's text, as a plain number, so a sentence's figures
+    // hold the number every door reads from them. A literal no double holds as written ("1e400",
+    // "1e-400") is read as infinite, never as 0: what computes with it refuses it, as the reader
+    // refuses it wherever it is written.
+    static const tal::ProcedureInput plain = [] {
+        tal::ProcedureInput input;
+        input.symbol = "x";
+        input.type = "number";
+        return input;
+    }();
+    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), plain, figures);
+    if (const auto* value = std::get_if<tal::InputValue>(&read)) {
+        if (const auto* number = std::get_if<double>(&value->value)) return *number;
+        if (const auto* whole = std::get_if<int64_t>(&value->value)) return static_cast<double>(*whole);
+        return std::nullopt;
+    }
+    if (tal::number_out_of_range(figures))
+        return figures.starts_with('-') ? -std::numeric_limits<double>::infinity()
+                                        : std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
 
 std::optional<uint64_t> whole_figures(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);

@@ -1,6 +1,7 @@
 #include "intent/state_question.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "action/state_keys.hpp"
 #include "data/capability.hpp"
@@ -123,27 +124,31 @@ PlanPiece say_value(const ViewValue& value, const PlannerView& view) {
     return say(value_sentence(value));
 }
 
-// The reply, before the words it read are marked.
-ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& view, const AnswerSource& answers) {
-    // The words without meaning stand anywhere ("what the is Km"): the question is read without them.
-    // "A" as written may be a symbol, never the article.
+// The question without the words without meaning, which stand anywhere ("what the is Km"). "A" as
+// written may be a symbol, never the article.
+std::vector<Word> meaningful_words(const std::vector<Word>& written) {
     std::vector<Word> words;
     words.reserve(written.size());
     for (const Word& word : written)
         if (!is_meaningless(word) || word.text == "A") words.push_back(word);
-    // A question about the screen is a few words: a long clause is none of them.
-    constexpr size_t longest_screen_question = 5;
-    if (words.size() <= 2 * longest_screen_question) {
-        std::vector<Word> asked;
-        for (const Word& word : words)
-            if (word.lower != "?") asked.push_back(word);
-        if (is_in(clause_text(asked), screen_questions)) return say(where(view));
-    }
+    return words;
+}
 
+// "where am i": a question about the screen is a few words, so a long clause is none of them.
+bool asks_where(const std::vector<Word>& words) {
+    constexpr size_t longest_screen_question = 5;
+    if (words.size() > 2 * longest_screen_question) return false;
+    std::vector<Word> asked;
+    for (const Word& word : words)
+        if (word.lower != "?") asked.push_back(word);
+    return is_in(clause_text(asked), screen_questions);
+}
+
+// The subject after the opener, without the words that may follow it ("set to", "on screen", "now");
+// none of those stands inside the subject ("what is to Km"). None where the clause asks no subject.
+std::optional<std::vector<Word>> asked_subject(const std::vector<Word>& words) {
     const size_t skip = longest_opening(words, openers);
-    if (skip == 0) return NotRead{};
-    // The subject, then the words that may follow it ("set to", "on screen", "now"); none of those
-    // stands inside the subject ("what is to Km").
+    if (skip == 0) return std::nullopt;
     std::vector<Word> rest;
     size_t tail = skip;
     // "what is the currently shown rho": words of being on screen may also stand before the subject.
@@ -153,92 +158,129 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     size_t content = 0;
     while (tail < words.size() && (!is_in(words[tail].lower, tail_words) || is_meaningless(words[tail]))) {
         if (words[tail].lower != "?") rest.push_back(words[tail]);
-        if (!content_words({words[tail]}).empty() && ++content > most_content_words) return NotRead{};
+        if (!content_words({words[tail]}).empty() && ++content > most_content_words) return std::nullopt;
         ++tail;
     }
     for (size_t i = tail; i < words.size(); ++i) {
         const std::string& w = words[i].lower;
-        if (!is_in(w, tail_words) && !is_meaningless(words[i])) return NotRead{};
-        if (w == "to" && !(i > tail && is_in(words[i - 1].lower, {"set", "equal", "come", "used"}))) return NotRead{};
-        if ((w == "on" || w == "at") && !(i + 1 < words.size() && words[i + 1].lower == "screen")) return NotRead{};
+        if (!is_in(w, tail_words) && !is_meaningless(words[i])) return std::nullopt;
+        if (w == "to" && !(i > tail && is_in(words[i - 1].lower, {"set", "equal", "come", "used"}))) return std::nullopt;
+        if ((w == "on" || w == "at") && !(i + 1 < words.size() && words[i + 1].lower == "screen")) return std::nullopt;
     }
-    if (rest.empty()) return NotRead{};
+    if (rest.empty()) return std::nullopt;
     for (const Word& word : rest)
-        if (word.lower == "=" || looks_like_number(word.lower)) return NotRead{};
-    if (content_words(rest).size() > most_content_words) return NotRead{};
+        if (word.lower == "=" || looks_like_number(word.lower)) return std::nullopt;
+    if (content_words(rest).size() > most_content_words) return std::nullopt;
+    return rest;
+}
 
-    const std::string subject = strip_articles(clause_text(rest));
-    if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
-    if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
-    if (view.view != state_keys::capability_view) return NotRead{};
-    load_planned_answer(view, answers);  // a planned change has cleared the answer on screen
-    const bool refused = view.answer_state == state_keys::refused;
-
-    if (is_in(subject, {"it", "answer", "result", "output"})) {
-        if (refused) return say(fill(msg::no_number, {view.answer_message}));
-        if (!view.answer_values.empty()) return say(value_sentence(view.answer_values.front()));
-        return NotRead{};
+PlanPiece which_one(const std::vector<const ViewValue*>& matches) {
+    std::string list;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (i > 0) list += ", ";
+        list += matches[i]->meaning + " (" + matches[i]->symbol + ")";
     }
+    return say(fill(msg::which_one, {list}));
+}
 
-    const std::vector<std::string> stems = phrase_stems(rest);
-    // A symbol says which quantity is meant before any meaning that merely mentions the word. The
-    // exact case decides across answer values and inputs before either is named without case:
-    // "n_A" is the input n_A, not an answer value n_a.
+// Whether the words of `name`, cut where names are cut, are those of `asked`: in their own case, or
+// in any case.
+bool same_words(std::string_view name, const std::vector<std::string_view>& asked, bool any_case) {
+    const std::vector<std::string_view> written = written_words(name);
+    return std::equal(written.begin(), written.end(), asked.begin(), asked.end(),
+                      [any_case](std::string_view a, std::string_view b) {
+                          return any_case ? tal::text::to_lower(a) == tal::text::to_lower(b) : a == b;
+                      });
+}
+
+// The names a value goes by whole: its symbol, its meaning, and the meaning's head before a
+// parenthesis or a formula ("p-value" of "p-value (chi-square, 1 degree of freedom)").
+bool named_whole(const ViewValue& value, const std::vector<std::string_view>& asked, bool any_case) {
+    const std::string_view meaning = value.meaning;
+    return same_words(value.symbol, asked, any_case) || same_words(meaning, asked, any_case) ||
+           same_words(meaning.substr(0, meaning.find('(')), asked, any_case) ||
+           same_words(name_before_formula(meaning), asked, any_case);
+}
+
+// A value named by its whole name in words of more than one piece ("p value", "p-value"), before any
+// symbol written inside the phrase (the allele frequency p): the one value so named, in the phrase's
+// own case first, or the "which one" answer when several are.
+std::optional<ClauseOutcome> answer_by_whole_name(const std::vector<Word>& rest, const PlannerView& view) {
+    std::string phrase;
+    for (const Word& word : rest) phrase += (phrase.empty() ? "" : " ") + word.text;
+    // Only a name written in pieces, apart or joined by hyphens: a symbol written as one word ("n_A")
+    // is named by the symbol lookup, in its exact case first.
+    const bool in_pieces = rest.size() > 1 || std::any_of(rest.begin(), rest.end(), [](const Word& word) {
+                               return word.text.find('-') != std::string::npos;
+                           });
+    const std::vector<std::string_view> asked = written_words(phrase);
+    if (!in_pieces || asked.size() < 2) return std::nullopt;
+    for (const bool any_case : {false, true}) {
+        std::vector<const ViewValue*> named;
+        for (const ViewValue& value : view.answer_values)
+            if (named_whole(value, asked, any_case)) named.push_back(&value);
+        if (named.size() == 1) return say_value(*named.front(), view);
+        if (named.size() > 1) return which_one(named);
+    }
+    return std::nullopt;
+}
+
+// A value named by a symbol among the answer values and the inputs, exactly as written before any
+// without case: "n_A" is the input n_A, not an answer value n_a.
+std::optional<ClauseOutcome> answer_by_symbol(const std::vector<Word>& rest, const PlannerView& view) {
     std::vector<std::string_view> symbols;
     for (const ViewValue& value : view.answer_values) symbols.push_back(value.symbol);
     for (const ViewField& field : view.fields) symbols.push_back(field.symbol);
-    const SymbolNamed named_value = symbol_named(rest, symbols);
-    if (named_value.message) return *named_value.message;
-    if (named_value.index) {
-        const size_t values = view.answer_values.size();
-        if (*named_value.index < values) {
-            const ViewValue& value = view.answer_values[*named_value.index];
-            return only_describes(rest, value.symbol, value.meaning) && words_placed_in_name(rest, value.meaning)
-                       ? ClauseOutcome(say_value(value, view))
-                       : NotRead{};
-        }
-        const ViewField& field = view.fields[*named_value.index - values];
-        return only_describes(rest, field.symbol, field.meaning) && words_placed_in_name(rest, field.meaning)
-                   ? ClauseOutcome(say(input_sentence(field)))
+    const SymbolNamed named = symbol_named(rest, symbols);
+    if (named.message) return *named.message;
+    if (!named.index) return std::nullopt;
+    const size_t values = view.answer_values.size();
+    if (*named.index < values) {
+        const ViewValue& value = view.answer_values[*named.index];
+        return only_describes(rest, value.symbol, value.meaning) && words_placed_in_name(rest, value.meaning)
+                   ? ClauseOutcome(say_value(value, view))
                    : NotRead{};
     }
+    const ViewField& field = view.fields[*named.index - values];
+    return only_describes(rest, field.symbol, field.meaning) && words_placed_in_name(rest, field.meaning)
+               ? ClauseOutcome(say(input_sentence(field)))
+               : NotRead{};
+}
 
-    // A value is named by its meaning as an input is: as a whole phrase, or by the one word that
-    // heads its name. A word its meaning merely holds names nothing ("the species" is not the
-    // effective number of species, "the freedom" not the p-value with its degree of freedom).
+// A value is named by its meaning as an input is: as a whole phrase, or by the one word that heads
+// its name. A word its meaning merely holds names nothing ("the species" is not the effective number
+// of species, "the freedom" not the p-value with its degree of freedom).
+std::optional<ClauseOutcome> answer_by_meaning(const std::vector<Word>& rest, const std::vector<std::string>& stems,
+                                               const PlannerView& view) {
+    if (stems.empty()) return std::nullopt;
     std::vector<const ViewValue*> matches;
     std::vector<const ViewValue*> exact;
     std::vector<const ViewValue*> headed;
-    if (!stems.empty()) {
-        for (const ViewValue& value : view.answer_values) {
-            const std::vector<std::string> meaning = text_stems(value.meaning);
-            if (!names_value(stems, value.meaning) || !words_placed_in_name(rest, value.meaning)) continue;
-            matches.push_back(&value);
-            if (meaning == stems) exact.push_back(&value);
-            if (head_stems(value.meaning) == stems) headed.push_back(&value);
-        }
+    for (const ViewValue& value : view.answer_values) {
+        if (!names_value(stems, value.meaning) || !words_placed_in_name(rest, value.meaning)) continue;
+        matches.push_back(&value);
+        if (text_stems(value.meaning) == stems) exact.push_back(&value);
+        if (head_stems(value.meaning) == stems) headed.push_back(&value);
     }
-
     if (matches.size() == 1) return say_value(*matches.front(), view);
     if (matches.size() > 1 && exact.size() == 1) return say_value(*exact.front(), view);
     // "the time": the quantity whose name the word heads, not another whose meaning holds it.
     if (matches.size() > 1 && headed.size() == 1) return say_value(*headed.front(), view);
-    if (matches.size() > 1) {
-        std::string list;
-        for (size_t i = 0; i < matches.size(); ++i) {
-            if (i > 0) list += ", ";
-            list += matches[i]->meaning + " (" + matches[i]->symbol + ")";
-        }
-        return say(fill(msg::which_one, {list}));
-    }
+    if (matches.size() > 1) return which_one(matches);
+    return std::nullopt;
+}
 
+// No answer value fits: an output of the open capability that has no value for refused inputs, or
+// an input named by its meaning.
+ClauseOutcome answer_by_output_or_input(const std::vector<Word>& rest, const std::vector<std::string>& stems,
+                                        const PlannerView& view) {
     const CapData* cap = nullptr;
     if (!stems.empty() && view.open_capability) {
         std::string_view open = *view.open_capability;
         size_t slash = open.find('/');
         if (slash != std::string_view::npos) cap = find_cap_data(open.substr(0, slash), open.substr(slash + 1));
     }
-    if (refused && cap != nullptr) {
+    if (view.answer_state == state_keys::refused && cap != nullptr) {
         std::vector<std::string_view> outputs;
         for (const Output& output : cap->outputs) outputs.push_back(output.symbol);
         const SymbolNamed named_output = symbol_named(rest, outputs);
@@ -256,6 +298,34 @@ ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& vie
     NamedInput named = name_input(view.fields, rest);
     if (const auto* const* field = std::get_if<const ViewField*>(&named)) return say(input_sentence(**field));
     return NotRead{};
+}
+
+// The reply, before the words it read are marked.
+ClauseOutcome answer_in_words(const std::vector<Word>& written, PlannerView& view, const AnswerSource& answers) {
+    const std::vector<Word> words = meaningful_words(written);
+    if (asks_where(words)) return say(where(view));
+    const std::optional<std::vector<Word>> subject_words = asked_subject(words);
+    if (!subject_words) return NotRead{};
+    const std::vector<Word>& rest = *subject_words;
+
+    const std::string subject = strip_articles(clause_text(rest));
+    if (is_in(subject, {"open", "this", "this page", "where am i"})) return say(where(view));
+    if (is_in(subject, {"theme", "mode"})) return say(fill(msg::theme, {view.dark ? "dark" : "light"}));
+    if (view.view != state_keys::capability_view) return NotRead{};
+    load_planned_answer(view, answers);  // a planned change has cleared the answer on screen
+
+    if (is_in(subject, {"it", "answer", "result", "output"})) {
+        if (view.answer_state == state_keys::refused) return say(fill(msg::no_number, {view.answer_message}));
+        if (!view.answer_values.empty()) return say(value_sentence(view.answer_values.front()));
+        return NotRead{};
+    }
+    // A whole name says which quantity is meant before a symbol inside it, and a symbol before any
+    // meaning that merely mentions the word.
+    if (auto answer = answer_by_whole_name(rest, view)) return std::move(*answer);
+    if (auto answer = answer_by_symbol(rest, view)) return std::move(*answer);
+    const std::vector<std::string> stems = phrase_stems(rest);
+    if (auto answer = answer_by_meaning(rest, stems, view)) return std::move(*answer);
+    return answer_by_output_or_input(rest, stems, view);
 }
 
 }  // namespace

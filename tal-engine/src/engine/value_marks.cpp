@@ -16,8 +16,7 @@ namespace {
 
 namespace msg {
 constexpr std::string_view refused_mark =
-    "'{}' between {} and {} is not read: write the value of {} itself, with only "
-    "\"=\" or \":\" before it";
+    "'{}' between {} and {} is not read: write the value of {} itself, with only {} before it";
 }  // namespace msg
 
 // A bound that begins with a carrier word is quoted whole: "at least" is no "at" and a "least".
@@ -352,8 +351,20 @@ std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {
     return mark;
 }
 
-std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value) {
-    return fmt::format(msg::refused_mark, mark, symbol, value, symbol);
+std::string carriers_named(Door door) {
+    std::vector<std::string_view> read;
+    for (const Carrier& carrier : value_carriers)
+        if ((carrier.doors & static_cast<uint8_t>(door)) != 0) read.push_back(carrier.text);
+    std::string named;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (i > 0) named += i + 1 == read.size() ? " or " : ", ";
+        named += fmt::format("\"{}\"", read[i]);
+    }
+    return named;
+}
+
+std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value, Door door) {
+    return fmt::format(msg::refused_mark, mark, symbol, value, symbol, carriers_named(door));
 }
 
 }  // namespace tal

@@ -28,16 +28,26 @@ struct Carrier {
 inline constexpr uint8_t both_doors = static_cast<uint8_t>(Door::Question) | static_cast<uint8_t>(Door::Planner);
 inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
 
-// The one table of what may stand between a name and its value. Longer phrases come before the
-// words they begin with.
-inline constexpr std::array<Carrier, 16> value_carriers = {{
+// The one table of what may stand between a name and its value. A door reads a word as a carrier
+// only where its own sentences use the word so, and the same word is read the same way by every
+// door that reads it:
+// - "=", ":", "is", "of", "to" and "equals" link a name to its value in a question as in a set
+//   sentence ("Km is 2", "the value of Km to 2"): both doors.
+// - "at", "as", "be", "equal", "should", "becomes", "into", "with" and "on" are the connectors of a
+//   set sentence only ("set Km at 3", "R1 with 5", "turn log on", "Km should be 3"), where the verb
+//   says a value follows. In a question the same words join a value to its context ("growth at 37
+//   degrees", "rate as a fraction", "tree with 5 taxa"), so a question never passes over them to a
+//   number: the planner's alone.
+// - A phrase no door's sentences give ("must be") is in neither: what stands there is a mark,
+//   refused as typed.
+// Longer phrases come before the words they begin with.
+inline constexpr std::array<Carrier, 15> value_carriers = {{
     {"=", both_doors},
     {":", both_doors},
     {"is", both_doors},
     {"of", both_doors},
     {"to", both_doors},
     {"equals", both_doors},
-    {"must be", planner_door},
     {"at", planner_door},
     {"as", planner_door},
     {"be", planner_door},
@@ -48,7 +58,6 @@ inline constexpr std::array<Carrier, 16> value_carriers = {{
     {"with", planner_door},
     {"on", planner_door},
 }};
-
 struct ValueMark {
     enum class Kind {
         None,     // nothing stands before the value
@@ -87,8 +96,14 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
 // dash) written against the number ("-5") is the number's own.
 std::optional<ValueMark> leading_refused_mark(std::string_view value_text);
 
-// Why a value after a refused mark is not read, as the end of a message: "'>' between Km and 3 is
-// not read: write the value of Km itself, with only \"=\" or \":\" before it".
-std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value);
+// The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
+// \"equals\"".
+std::string carriers_named(Door door);
+
+// Why a value after a refused mark is not read, as the end of a message, with the carriers of the
+// door the value came through: "'>' between Km and 3 is not read: write the value of Km itself, with
+// only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it".
+std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value,
+                                Door door = Door::Question);
 
 }  // namespace tal

@@ -1,0 +1,105 @@
+#include "intent/set_naming.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "base/identity.hpp"
+#include "data/description.hpp"
+#include "intent/change.hpp"
+#include "intent/names.hpp"
+#include "intent/negation.hpp"
+#include "intent/phrases.hpp"
+#include "intent/reading.hpp"
+#include "intent/units.hpp"
+#include "intent/planned_answer.hpp"
+#include "tal/ask/placement_words.hpp"
+#include "tal/ask/words.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+#include "intent/set.hpp"
+
+namespace talvio::intent::setting {
+
+// The carriers a set sentence reads between a name and its value, one word each: the engine's one
+// table of them, so that what the planner passes over is what every door passes over.
+const std::vector<std::string_view>& carrier_words() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> found;
+        for (const tal::Carrier& carrier : tal::value_carriers)
+            if ((carrier.doors & tal::planner_door) != 0 && carrier.text.find(' ') == std::string_view::npos)
+                found.push_back(carrier.text);
+        return found;
+    }();
+    return words;
+}
+
+bool is_carrier(const Word& word) { return is_value_carrier(word); }
+
+
+// A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
+bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
+
+// "of" after "value" or "input" is the name's own ("the value of Km").
+bool name_of(const std::vector<Word>& words, size_t at) {
+    return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
+}
+
+// Where the input's name ends: at the first connector in [from, to), or at `to`.
+// An "of" before another connector is the name's own ("set the number of AA individuals to 300").
+size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
+    size_t first_of = to;
+    for (size_t at = from; at < to; ++at) {
+        if (!is_carrier(words[at]) || name_of(words, at)) continue;
+        if (words[at].lower != "of") return at;
+        first_of = std::min(first_of, at);
+    }
+    return first_of;
+}
+
+// The words of the name in [from, to), without its articles and the "value of" around it.
+std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to) {
+    std::vector<Word> name;
+    for (size_t i = from; i < to; ++i)
+        if (!passed_in_name(words[i]) && !name_of(words, i)) name.push_back(words[i]);
+    // "A" alone is no article but the name: the species-area input A.
+    if (name.empty() && to == from + 1 && is_in(words[from].lower, {"a", "an"})) name.push_back(words[from]);
+    return name;
+}
+
+std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
+    from = std::min(from, words.size());
+    to = std::clamp(to, from, words.size());
+    return {words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol) {
+    for (const ViewField& field : fields)
+        if (field.symbol == symbol) return &field;
+    return nullptr;
+}
+
+// A word with a letter or a digit in it: no mark alone.
+bool is_letter_or_digit_word(const Word& word) {
+    for (size_t at = 0; at < word.text.size();) {
+        const auto decoded = tal::text::decode_at(word.text, at);
+        if (tal::text::is_alphabetic(decoded.code_point) || tal::text::is_digit(decoded.code_point)) return true;
+        at += decoded.length;
+    }
+    return false;
+}
+
+}  // namespace talvio::intent::setting
+
+namespace talvio::intent {
+
+bool is_value_carrier(const Word& word) {
+    const auto& words = setting::carrier_words();
+    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
+}
+
+}  // namespace talvio::intent

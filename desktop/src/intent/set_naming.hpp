@@ -1,0 +1,36 @@
+#pragma once
+// set_naming: the words of a set clause that name its input ("set the Michaelis constant to 3"):
+// where the name ends at a carrier, and which words of it are passed over.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intent/view.hpp"
+#include "intent/words.hpp"
+
+namespace talvio::intent::setting {
+
+inline constexpr std::string_view no_such_input_message =
+    "the open capability has no input \"{}\": its inputs are {}";
+
+// The carriers a set sentence reads between a name and its value, one word each: the engine's one
+// table of them, so that what the planner passes over is what every door passes over.
+const std::vector<std::string_view>& carrier_words();
+// A carrier of a set sentence: the planner's words of the engine's one table of them.
+bool is_carrier(const Word& word);
+inline constexpr std::string_view pronouns[] = {"it", "that", "this"};
+// A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
+bool passed_in_name(const Word& word);
+// "of" after "value" or "input" is the name's own ("the value of Km").
+bool name_of(const std::vector<Word>& words, size_t at);
+// Where the input's name ends: at the first connector in [from, to), or at `to`.
+// An "of" before another connector is the name's own ("set the number of AA individuals to 300").
+size_t first_connector(const std::vector<Word>& words, size_t from, size_t to);
+// The words of the name in [from, to), without its articles and the "value of" around it.
+std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to);
+std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to);
+const ViewField* field_with_symbol(const std::vector<ViewField>& fields, const std::string& symbol);
+// A word with a letter or a digit in it: no mark alone.
+bool is_letter_or_digit_word(const Word& word);
+
+}  // namespace talvio::intent::setting
