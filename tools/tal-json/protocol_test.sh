@@ -214,7 +214,9 @@ hard=$(prlimit --pid "$pid" --as --noheadings --output HARD)
 # In whole bytes: the address space of a sanitized build is beyond what awk prints as an integer.
 size=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
 prlimit --pid "$pid" --as="$((size * 1024)):"
-{ printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n'; } >&3
+# Written by a shell of its own, which a driver that died ends (a pipe without a reader) while this one
+# goes on to tell what came.
+( printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n' ) >&3 || true
 answered 3 && prlimit --pid "$pid" --as="$hard:"
 exec 3>&-
 status=0
