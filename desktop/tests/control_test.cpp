@@ -274,33 +274,40 @@ TEST(Control, WaitingBytesStayWithinTheBound) {
     EXPECT_EQ(lines, 12);
 }
 
-// 50 MB of blank lines, then a step: read through in little memory, and only the step comes.
+// 50 MB of blank lines of every kind, then a step: only the step comes, so none of them ever waited
+// in the channel (its memory is measured in bench/control_input_bench). The run takes what comes and
+// goes at the first message that is not the step or the end: a blank line that were sent would
+// otherwise hold the reader at a full channel.
 TEST(Control, FiftyMegabytesOfBlankLinesCostNothing) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak
-    const long before = test::memory_kib("VmRSS");
+    const std::string blanks = " \n\n\t\r\n\r\n \t \n";
     std::string input;
-    input.reserve((size_t{50} << 20) + 5);
-    input.assign(size_t{50} << 20, '\n');
-    for (size_t i = 0; i < input.size(); i += 3) input[i] = ' ';
+    input.reserve((size_t{50} << 20) + blanks.size() + 5);
+    while (input.size() < size_t{50} << 20) input += blanks;
     input += "quit\n";
     ControlChannel channel = make_control_channel();
-    int repaints = 0;
-    {
-        PipeWriter pipe(std::move(input));
-        read_control_input(std::move(channel.sender), pipe.fds[0], [&] { ++repaints; });
+    std::atomic<int> repaints{0};
+    PipeWriter pipe(std::move(input));
+    std::thread reader(
+        [&, sender = std::move(channel.sender)] { read_control_input(sender, pipe.fds[0], [&] { ++repaints; }); });
+    std::vector<std::string> heard;
+    for (;;) {
+        auto message = channel.receiver.try_receive();
+        if (!message) {
+            std::this_thread::yield();
+            continue;
+        }
+        auto* line = std::get_if<ControlLine>(&*message);
+        heard.push_back(line ? line->text : std::holds_alternative<ControlEnd>(*message) ? "<end>" : "<refused>");
+        if (heard.back() != "quit") break;
     }
-    const long peak = test::memory_kib("VmHWM");
-    auto first = channel.receiver.try_receive();
-    ASSERT_TRUE(first.has_value());
-    ASSERT_TRUE(std::holds_alternative<ControlLine>(*first));
-    EXPECT_EQ(std::get<ControlLine>(*first).text, "quit");
-    auto second = channel.receiver.try_receive();
-    ASSERT_TRUE(second.has_value());
-    EXPECT_TRUE(std::holds_alternative<ControlEnd>(*second));
-    EXPECT_EQ(repaints, 2);
-    ASSERT_GT(before, 0);
-    // The input itself (50 MB, held by the test) is the peak; the reader adds little to it.
-    EXPECT_LT(peak - before, long(50 * 1024 + 2 * largest_control_line / 1024)) << "peak " << peak << " KiB";
+    { ControlReceiver gone = std::move(channel.receiver); }
+    reader.join();
+    // A reader let go early leaves input unread; it is taken here so the writer can finish.
+    char rest[4096];
+    while (::read(pipe.fds[0], rest, sizeof rest) > 0) {
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"quit", "<end>"}));
+    EXPECT_EQ(repaints.load(), 2);
 }
 
 // A reader held by a full channel ends when the run goes, instead of waiting for ever.

@@ -190,17 +190,34 @@ fi
 
 # A line the process finds no memory for is answered "out of memory", and the next line is read as usual:
 # once the driver has answered a first line, its address space is held where it stands, so the buffer for
-# a 3 MB line cannot be had. The input ends after the third line, and only then does the driver exit 0.
+# a 3 MB line cannot be had. Once the third line is answered the hold is lifted and the input ends, and
+# only then does the driver exit 0. The hold is the soft limit alone, which any user may lift again.
+# Built with AddressSanitizer, the driver is let have an allocation fail as it would otherwise (that
+# allocator ends the process by default); a build without it ignores the option.
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkfifo "$dir/in"
-"$tool" < "$dir/in" > "$dir/out" &
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1" "$tool" < "$dir/in" > "$dir/out" &
 pid=$!
 exec 3> "$dir/in"
+answered() {  # answered <lines>: waits up to 30 s for that many answer lines while the driver runs
+  for _ in $(seq 300); do
+    [ "$(wc -l < "$dir/out")" -ge "$1" ] && return 0
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
 printf '{"search": "xyzzy plugh"}\n' >&3
-for _ in $(seq 300); do [ -s "$dir/out" ] && break; sleep 0.1; done
-prlimit --pid "$pid" --as="$(awk '/^VmSize/ { print $2 * 1024 }' "/proc/$pid/status")"
-{ printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n'; } >&3
+answered 1 || true
+hard=$(prlimit --pid "$pid" --as --noheadings --output HARD)
+# In whole bytes: the address space of a sanitized build is beyond what awk prints as an integer.
+size=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
+prlimit --pid "$pid" --as="$((size * 1024)):"
+# Written by a shell of its own, which a driver that died ends (a pipe without a reader) while this one
+# goes on to tell what came.
+( printf '['; head -c 2999998 /dev/zero | tr '\0' ' '; printf ']\n{"search": "xyzzy plugh"}\n' ) >&3 || true
+answered 3 && prlimit --pid "$pid" --as="$hard:"
 exec 3>&-
 status=0
 wait "$pid" || status=$?
