@@ -401,10 +401,16 @@ std::string member_text(const Value& value, std::string_view member) {
 }
 
 // The reason of a refusal without the input's name in front and the final period, as each door
-// frames it its own way.
+// frames it its own way. A refused mark's advice names the carriers of the door it came through, so
+// that list is set aside: the doors must agree on the mark and the value, not on their own carriers.
 std::string reason_of(std::string message, std::string_view symbol) {
     if (message.starts_with(fmt::format("{}: ", symbol))) message.erase(0, symbol.size() + 2);
     while (!message.empty() && message.back() == '.') message.pop_back();
+    for (tal::Door door : {tal::Door::Question, tal::Door::Planner}) {
+        const std::string own = fmt::format("with only {} before it", tal::carriers_named(door));
+        if (const size_t at = message.find(own); at != std::string::npos)
+            message.replace(at, own.size(), "with only the door's carriers before it");
+    }
     return message;
 }
 
