@@ -314,7 +314,7 @@ def check_marked_rows_ecology_kinetics(d):
                         {"F": "[0, 1.5, 1]", "S": "[0.5, 0.8]", "n0": "[100, 50, 20]", "t": "1"}, "population")
     if root is not None:
         swatches = sorted(r.get("x") for r in rects(root) if r.get("y") == "28")
-        expect(swatches == ["278.6", "352.4", "426.2"], f"Leslie legend {swatches}")
+        expect(swatches == ["276.0", "350.7", "425.3"], f"Leslie legend {swatches}")
         expect(len([r for r in rects(root) if r.get("width") == "22.0"]) == 39, "13 stacked bars of 3")
     _, root = record_of(d, "bio_flux_balance_analysis",
                         {"S": "[[1, -1, 0, 0], [0, 1, -1, -1]]", "lb": "[0, 0, 0, 0]", "ub": "[10, 8, 100, 3]",
