@@ -1,5 +1,6 @@
 #include "tal/figures/probe.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -33,6 +34,26 @@ struct Ranked {
 };
 
 bool whole_input(const SweepCandidate& c) { return c.location == CandidateLocation::WholeInput && !c.text_number; }
+
+bool is_whole(double x) { return std::isfinite(x) && x == std::floor(x); }
+
+// An entry of a list or matrix of whole numbers (counts, say) may belong to a capability that
+// refuses fractions there, which its pack cannot say: the probe finds out.
+bool may_take_whole_numbers_only(const SweepCandidate& c) {
+    return !c.integer && c.location == CandidateLocation::Element && is_whole(c.value) &&
+           std::all_of(c.values.begin(), c.values.end(), [](double x) { return is_whole(x); });
+}
+
+// What the probe learnt of fractional values of a candidate that may take whole numbers only.
+struct FractionEvidence {
+    bool solved = false;        // some fraction was answered: the quantity is real-valued
+    bool refused_near = false;  // a fraction within 1 of the user's value was refused
+    void note(double x0, double v, bool answered) {
+        if (is_whole(v)) return;
+        if (answered) solved = true;
+        else if (std::fabs(v - x0) < 1) refused_near = true;
+    }
+};
 
 SweepCandidate with_few_evaluations(const EngineFigureContext& context, SweepCandidate c, uint64_t left) {
     c.tracked = context.tracked;
@@ -121,6 +142,7 @@ public:
     std::optional<Ranked> probe(SweepCandidate c) {
         auto [low, high] = whole_span(c);
         size_t tried = 0;
+        FractionEvidence fractions;
         for (const ProbeGroup& group : probe_groups(c)) {
             bool neighbours = group.kind == GroupKind::Neighbours;
             if (evaluations_left(m_budget) < min_left_per_group || (tried >= max_ordinary_tries && !neighbours))
@@ -135,7 +157,9 @@ public:
                     continue;
                 }
                 ++tried;
-                if (std::optional<Probed> p = try_value(c, v)) solved.push_back(std::move(*p));
+                std::optional<Probed> p = try_value(c, v);
+                fractions.note(c.value, v, p.has_value());
+                if (p) solved.push_back(std::move(*p));
             }
             std::vector<double> r = ratios(solved);
             std::vector<bool> changed = changed_texts(solved);
@@ -144,12 +168,31 @@ public:
             if (std::find(changed.begin(), changed.end(), true) != changed.end()) score += 1;
             if (!(score > moved)) continue;
             accept(c, group, r, changed);
+            if (may_take_whole_numbers_only(c) && takes_whole_numbers_only(c, fractions)) sweep_whole_numbers(c);
             return Ranked{score, std::move(c)};
         }
         return std::nullopt;
     }
 
 private:
+    // When no fraction near the user's value has been tried yet, one is: x0 + 0.5, or x0 - 0.5 past a
+    // maximum. A sweep at fractions of such a quantity would leave lone points between refusals.
+    bool takes_whole_numbers_only(const SweepCandidate& c, FractionEvidence& fractions) {
+        if (fractions.solved) return false;
+        if (!fractions.refused_near && evaluations_left(m_budget) >= min_left_per_group) {
+            double v = c.has_maximum && c.value + 0.5 > c.maximum ? c.value - 0.5 : c.value + 0.5;
+            fractions.note(c.value, v, evaluate_point(m_budget, inputs_with_number(m_context.inputs, c, v)).has_value());
+        }
+        return fractions.refused_near && !fractions.solved;
+    }
+
+    // Swept then at distinct whole numbers around the user's value, as an integer input is.
+    static void sweep_whole_numbers(SweepCandidate& c) {
+        c.integer = true;
+        c.wide = c.geometric = c.scan_outward = false;
+        c.step.reset();
+    }
+
     std::optional<Probed> try_value(const SweepCandidate& c, double v) {
         std::optional<SolveOutcome> outcome = evaluate_point(m_budget, inputs_with_number(m_context.inputs, c, v));
         if (!outcome) return std::nullopt;
