@@ -37,13 +37,6 @@ bool whole_input(const SweepCandidate& c) { return c.location == CandidateLocati
 
 bool is_whole(double x) { return std::isfinite(x) && x == std::floor(x); }
 
-// An entry of a list or matrix of whole numbers (counts, say) may belong to a capability that
-// refuses fractions there, which its pack cannot say: the probe finds out.
-bool may_take_whole_numbers_only(const SweepCandidate& c) {
-    return !c.integer && c.location == CandidateLocation::Element && is_whole(c.value) &&
-           std::all_of(c.values.begin(), c.values.end(), [](double x) { return is_whole(x); });
-}
-
 // What the probe learnt of fractional values of a candidate that may take whole numbers only.
 struct FractionEvidence {
     bool solved = false;        // some fraction was answered: the quantity is real-valued
@@ -168,31 +161,15 @@ public:
             if (std::find(changed.begin(), changed.end(), true) != changed.end()) score += 1;
             if (!(score > moved)) continue;
             accept(c, group, r, changed);
-            if (may_take_whole_numbers_only(c) && takes_whole_numbers_only(c, fractions)) sweep_whole_numbers(c);
+            // A refused fraction next to the user's value, and none answered: the quantity takes whole
+            // numbers only, and a sweep at fractions would leave lone points between refusals.
+            if (may_take_whole_numbers_only(c) && fractions.refused_near && !fractions.solved) sweep_whole_numbers(c);
             return Ranked{score, std::move(c)};
         }
         return std::nullopt;
     }
 
 private:
-    // When no fraction near the user's value has been tried yet, one is: x0 + 0.5, or x0 - 0.5 past a
-    // maximum. A sweep at fractions of such a quantity would leave lone points between refusals.
-    bool takes_whole_numbers_only(const SweepCandidate& c, FractionEvidence& fractions) {
-        if (fractions.solved) return false;
-        if (!fractions.refused_near && evaluations_left(m_budget) >= min_left_per_group) {
-            double v = c.has_maximum && c.value + 0.5 > c.maximum ? c.value - 0.5 : c.value + 0.5;
-            fractions.note(c.value, v, evaluate_point(m_budget, inputs_with_number(m_context.inputs, c, v)).has_value());
-        }
-        return fractions.refused_near && !fractions.solved;
-    }
-
-    // Swept then at distinct whole numbers around the user's value, as an integer input is.
-    static void sweep_whole_numbers(SweepCandidate& c) {
-        c.integer = true;
-        c.wide = c.geometric = c.scan_outward = false;
-        c.step.reset();
-    }
-
     std::optional<Probed> try_value(const SweepCandidate& c, double v) {
         std::optional<SolveOutcome> outcome = evaluate_point(m_budget, inputs_with_number(m_context.inputs, c, v));
         if (!outcome) return std::nullopt;
