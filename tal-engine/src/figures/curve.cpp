@@ -130,20 +130,18 @@ private:
     const SweepCandidate& m_c;
 };
 
-bool is_whole(double x) { return std::isfinite(x) && x == std::floor(x); }
-
 // Whether the sweep shows a quantity that takes whole numbers only: no fraction answered, and one
 // refused between answered values or next to the user's value, where no bound explains it.
 bool fractions_refused(const std::vector<SweepPoint>& points, double x0) {
     double lo = x0, hi = x0;
     for (const SweepPoint& p : points) {
         if (!p.answered()) continue;
-        if (!is_whole(p.x)) return false;
+        if (!is_whole_value(p.x)) return false;
         lo = std::min(lo, p.x);
         hi = std::max(hi, p.x);
     }
     return std::any_of(points.begin(), points.end(), [&](const SweepPoint& p) {
-        return !p.answered() && !is_whole(p.x) && ((lo < p.x && p.x < hi) || std::fabs(p.x - x0) < 1);
+        return !p.answered() && !is_whole_value(p.x) && ((lo < p.x && p.x < hi) || std::fabs(p.x - x0) < 1);
     });
 }
 
@@ -271,7 +269,7 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
         if (may_take_whole_numbers_only(c) && fractions_refused(sweep.points, c.value)) {
             // The refused fractions are no values of this quantity; whole numbers take their place.
             sweep_whole_numbers(c);
-            std::erase_if(sweep.points, [](const SweepPoint& p) { return !is_whole(p.x); });
+            std::erase_if(sweep.points, [](const SweepPoint& p) { return !is_whole_value(p.x); });
             sweep.pass(candidate_values(c, std::max<size_t>(n, 3)));
         }
         sweep.refine();

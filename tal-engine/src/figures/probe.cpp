@@ -35,14 +35,12 @@ struct Ranked {
 
 bool whole_input(const SweepCandidate& c) { return c.location == CandidateLocation::WholeInput && !c.text_number; }
 
-bool is_whole(double x) { return std::isfinite(x) && x == std::floor(x); }
-
 // What the probe learnt of fractional values of a candidate that may take whole numbers only.
 struct FractionEvidence {
     bool solved = false;        // some fraction was answered: the quantity is real-valued
     bool refused_near = false;  // a fraction within 1 of the user's value was refused
     void note(double x0, double v, bool answered) {
-        if (is_whole(v)) return;
+        if (is_whole_value(v)) return;
         if (answered) solved = true;
         else if (std::fabs(v - x0) < 1) refused_near = true;
     }

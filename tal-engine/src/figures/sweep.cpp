@@ -70,10 +70,11 @@ std::pair<double, double> sweep_range(const SweepCandidate& c) {
     return {low, high};
 }
 
+bool is_whole_value(double x) { return std::isfinite(x) && x == std::floor(x); }
+
 bool may_take_whole_numbers_only(const SweepCandidate& c) {
-    auto whole = [](double x) { return std::isfinite(x) && x == std::floor(x); };
-    return !c.integer && c.location == CandidateLocation::Element && whole(c.value) &&
-           std::all_of(c.values.begin(), c.values.end(), whole);
+    return !c.integer && c.location == CandidateLocation::Element && is_whole_value(c.value) &&
+           std::all_of(c.values.begin(), c.values.end(), [](double x) { return is_whole_value(x); });
 }
 
 void sweep_whole_numbers(SweepCandidate& c) {

@@ -63,6 +63,8 @@ void stable_sort_by(std::vector<T>& items, Key key) {
 void sort_ascending(std::vector<double>& values);
 
 std::pair<double, double> sweep_range(const SweepCandidate& candidate);
+// A finite number without a fractional part.
+bool is_whole_value(double x);
 // An entry of a list or matrix of whole numbers (counts, say), not yet known to take whole numbers
 // only: a capability may refuse fractions there, which its pack cannot say.
 bool may_take_whole_numbers_only(const SweepCandidate& candidate);
