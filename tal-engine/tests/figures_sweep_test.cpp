@@ -152,4 +152,41 @@ TEST(SortAscending, StableForShortAndLongLists) {
     EXPECT_EQ(with_nan.size(), 3u);
 }
 
+TEST(WholeNumbersOnly, EntriesOfWholeListsMayTakeWholeNumbersOnly) {
+    struct Row {
+        const char* name;
+        std::vector<double> values;
+        double value;
+        bool element, integer, expected;
+    };
+    const std::vector<Row> rows = {
+        {"count in a list of counts", {2, 1, 1}, 2, true, false, true},
+        {"zero count", {0, 5}, 0, true, false, true},
+        {"fraction elsewhere in the list", {2, 0.5, 1}, 2, true, false, false},
+        {"fractional entry", {2.5, 1}, 2.5, true, false, false},
+        {"whole input", {}, 10, false, false, false},
+        {"already an integer", {3, 4}, 3, true, true, false},
+        {"infinite neighbour", {3, INFINITY}, 3, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SweepCandidate c = candidate(row.value, row.integer);
+        if (row.element) c.location = tal::CandidateLocation::Element;
+        c.values = row.values;
+        EXPECT_EQ(tal::may_take_whole_numbers_only(c), row.expected) << row.name;
+    }
+}
+
+TEST(WholeNumbersOnly, SweptAtDistinctWholeNumbersAroundTheValue) {
+    SweepCandidate c = candidate(2);
+    c.location = tal::CandidateLocation::Element;
+    c.values = {2, 1, 1};
+    c.wide = true;
+    c.step = 0.5;
+    tal::sweep_whole_numbers(c);
+    EXPECT_TRUE(c.integer);
+    EXPECT_FALSE(c.wide || c.geometric || c.scan_outward || c.step.has_value());
+    std::vector<double> values = tal::candidate_values(c, 41);
+    EXPECT_EQ(values, (std::vector<double>{0, 1, 2, 3, 4, 5, 6}));
+}
+
 }  // namespace

@@ -130,6 +130,21 @@ private:
     const SweepCandidate& m_c;
 };
 
+// Whether the sweep shows a quantity that takes whole numbers only: no fraction answered, and one
+// refused between answered values or next to the user's value, where no bound explains it.
+bool fractions_refused(const std::vector<SweepPoint>& points, double x0) {
+    double lo = x0, hi = x0;
+    for (const SweepPoint& p : points) {
+        if (!p.answered()) continue;
+        if (!is_whole_value(p.x)) return false;
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    return std::any_of(points.begin(), points.end(), [&](const SweepPoint& p) {
+        return !p.answered() && !is_whole_value(p.x) && ((lo < p.x && p.x < hi) || std::fabs(p.x - x0) < 1);
+    });
+}
+
 std::string y_title(const EngineFigureContext& context, const SweepCandidate& c, size_t series) {
     if (c.tracked.empty() || series == 0) return {};
     const QuantityRef& first = c.tracked.front();
@@ -242,14 +257,21 @@ std::string curve_caption(const EngineFigureContext& context, const SweepCandida
 }  // namespace
 
 std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, FigureBudget& budget,
-                                        const SweepCandidate& c, size_t n) {
-    if (c.tracked.empty() && !c.shade_by) return std::nullopt;
+                                        const SweepCandidate& given, size_t n) {
+    if (given.tracked.empty() && !given.shade_by) return std::nullopt;
+    SweepCandidate c = given;
     Sweep sweep(context, budget, c);
     if (c.scan_outward) {
         sweep.scan_outward(n);
         stable_sort_by(sweep.points, [](const SweepPoint& p) { return p.x; });
     } else {
         sweep.pass(candidate_values(c, std::max<size_t>(n, 3)));
+        if (may_take_whole_numbers_only(c) && fractions_refused(sweep.points, c.value)) {
+            // The refused fractions are no values of this quantity; whole numbers take their place.
+            sweep_whole_numbers(c);
+            std::erase_if(sweep.points, [](const SweepPoint& p) { return !is_whole_value(p.x); });
+            sweep.pass(candidate_values(c, std::max<size_t>(n, 3)));
+        }
         sweep.refine();
     }
     std::vector<SweepPoint>& points = sweep.points;

@@ -1,5 +1,6 @@
 #include "tal/figures/probe.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ struct Ranked {
 };
 
 bool whole_input(const SweepCandidate& c) { return c.location == CandidateLocation::WholeInput && !c.text_number; }
+
+// What the probe learnt of fractional values of a candidate that may take whole numbers only.
+struct FractionEvidence {
+    bool solved = false;        // some fraction was answered: the quantity is real-valued
+    bool refused_near = false;  // a fraction within 1 of the user's value was refused
+    void note(double x0, double v, bool answered) {
+        if (is_whole_value(v)) return;
+        if (answered) solved = true;
+        else if (std::fabs(v - x0) < 1) refused_near = true;
+    }
+};
 
 SweepCandidate with_few_evaluations(const EngineFigureContext& context, SweepCandidate c, uint64_t left) {
     c.tracked = context.tracked;
@@ -121,6 +133,7 @@ public:
     std::optional<Ranked> probe(SweepCandidate c) {
         auto [low, high] = whole_span(c);
         size_t tried = 0;
+        FractionEvidence fractions;
         for (const ProbeGroup& group : probe_groups(c)) {
             bool neighbours = group.kind == GroupKind::Neighbours;
             if (evaluations_left(m_budget) < min_left_per_group || (tried >= max_ordinary_tries && !neighbours))
@@ -135,7 +148,9 @@ public:
                     continue;
                 }
                 ++tried;
-                if (std::optional<Probed> p = try_value(c, v)) solved.push_back(std::move(*p));
+                std::optional<Probed> p = try_value(c, v);
+                fractions.note(c.value, v, p.has_value());
+                if (p) solved.push_back(std::move(*p));
             }
             std::vector<double> r = ratios(solved);
             std::vector<bool> changed = changed_texts(solved);
@@ -144,6 +159,9 @@ public:
             if (std::find(changed.begin(), changed.end(), true) != changed.end()) score += 1;
             if (!(score > moved)) continue;
             accept(c, group, r, changed);
+            // A refused fraction next to the user's value, and none answered: the quantity takes whole
+            // numbers only, and a sweep at fractions would leave lone points between refusals.
+            if (may_take_whole_numbers_only(c) && fractions.refused_near && !fractions.solved) sweep_whole_numbers(c);
             return Ranked{score, std::move(c)};
         }
         return std::nullopt;

@@ -70,6 +70,20 @@ std::pair<double, double> sweep_range(const SweepCandidate& c) {
     return {low, high};
 }
 
+bool is_whole_value(double x) { return std::isfinite(x) && x == std::floor(x); }
+
+bool may_take_whole_numbers_only(const SweepCandidate& c) {
+    return !c.integer && c.location == CandidateLocation::Element && is_whole_value(c.value) &&
+           std::all_of(c.values.begin(), c.values.end(), [](double x) { return is_whole_value(x); });
+}
+
+void sweep_whole_numbers(SweepCandidate& c) {
+    c.integer = true;
+    c.wide = c.geometric = c.scan_outward = false;
+    c.step.reset();
+    c.explicit_values.reset();
+}
+
 std::vector<double> candidate_values(const SweepCandidate& c, size_t n) {
     std::vector<double> values;
     if (c.explicit_values) {

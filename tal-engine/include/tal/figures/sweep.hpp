@@ -63,6 +63,13 @@ void stable_sort_by(std::vector<T>& items, Key key) {
 void sort_ascending(std::vector<double>& values);
 
 std::pair<double, double> sweep_range(const SweepCandidate& candidate);
+// A finite number without a fractional part.
+bool is_whole_value(double x);
+// An entry of a list or matrix of whole numbers (counts, say), not yet known to take whole numbers
+// only: a capability may refuse fractions there, which its pack cannot say.
+bool may_take_whole_numbers_only(const SweepCandidate& candidate);
+// From then on swept at distinct whole numbers, as an integer input is.
+void sweep_whole_numbers(SweepCandidate& candidate);
 // About n values across the sweep range, with the user's value among them.
 std::vector<double> candidate_values(const SweepCandidate& candidate, size_t n);
 // 0, n − 1, then the midpoints breadth first: 9 gives 0, 8, 4, 2, 6, 1, 3, 5, 7.
