@@ -1394,6 +1394,50 @@ TEST(AskedPhraseCheck, OwnShortWordsAndPlacedValuesAreNoSymbols) {
     EXPECT_EQ(at.doubts(), Texts{"the asked quantity is written as the symbol 'ph'"});
 }
 
+// A choice written by name and the words that named a placed value's input are the value's: they
+// never make the asked quantity an input, nor a result the capability lacks. Words beside them
+// still count.
+TEST(AskedPhraseCheck, ValueWordsAreNoAskedWords) {
+    tal::Procedure trees = procedure("trees", "Number of trees", "count",
+                                     {in("n", "integer", "number of taxa"), choice("rooted", {"rooted", "unrooted"})},
+                                     {out("count", "number of distinct trees")});
+    trees.inputs[1].meaning = "rooted or unrooted trees";
+    tal::Procedure beta = procedure("beta", "Beta diversity", "bc",
+                                    {in("x", "vector", "first sample"), in("y", "vector", "second sample")},
+                                    {out("bc", "dissimilarity")});
+    struct Case {
+        const tal::Procedure* procedure;
+        const char* question;
+        Texts doubts;
+    };
+    const std::vector<Case> cases = {
+        {&trees, "number of unrooted trees for 5 taxa", {}},
+        {&trees, "number of rooted trees for 5 taxa", {}},
+        {&trees, "number of unrooted trees of the soil for 5 taxa",
+         {"the question asks about a result of 'soil', which this capability does not name"}},
+        {&beta, "beta diversity of x values [1, 2, 3] and y values [4, 5, 6]", {}},
+        {&beta, "beta diversity of y values [4, 5, 6] and x values [1, 2, 3]", {}},
+        {&beta, "beta diversity of the soil of x values [1, 2, 3] and y values [4, 5, 6]",
+         {"the question asks about a result of 'soil', which this capability does not name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        Reader r({*c.procedure}, c.question);
+        place_lists(read_stated_lists(r.p()), r.p());
+        place_numbers(r.p());
+        place_choices(r.p());
+        r.p().reading.target = c.procedure->primary;
+        r.p().reading.doubts.clear();
+        check_asked_phrase(r.p());
+        EXPECT_EQ(r.doubts(), c.doubts);
+    }
+    // Unplaced, the choice is an asked word again: the question may ask about it.
+    Reader unplaced({trees}, "number of unrooted trees for 5 taxa");
+    unplaced.p().reading.target = "count";
+    check_asked_phrase(unplaced.p());
+    EXPECT_EQ(unplaced.doubts(), Texts{"the asked quantity is the input rooted"});
+}
+
 // ---- the whole reading ----
 
 // The reader reads one sentence: a question that goes on after it is not read from its first

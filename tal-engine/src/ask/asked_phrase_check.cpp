@@ -19,12 +19,17 @@ bool stop_or_generic(const std::string& w) { return is_stop_word(w) || in_table(
 
 // The question with the words that placement read as a value, or as the symbol before one, turned
 // into symbols: they end the asked phrase as any other non-word does ("the GC content of seq =
-// ATGC" asks about the GC content, not about seq or ATGC).
-std::vector<QuestionToken> placed_words_as_symbols(const std::vector<QuestionToken>& tokens,
-                                                   const std::vector<bool>& consumed) {
-    std::vector<QuestionToken> out = tokens;
-    for (size_t i = 0; i < out.size(); ++i)
-        if (consumed[i] && out[i].kind == TokenKind::Word) out[i].kind = TokenKind::Symbol;
+// ATGC" asks about the GC content, not about seq or ATGC). The words around a value that named its
+// input, and a choice written by name, are left out: "number of unrooted trees" asks about the
+// number of trees, with unrooted its value.
+std::vector<QuestionToken> placed_words_as_symbols(const Placement& p) {
+    std::vector<QuestionToken> out;
+    out.reserve(p.tokens.size());
+    for (size_t i = 0; i < p.tokens.size(); ++i) {
+        if (p.value_words[i]) continue;
+        out.push_back(p.tokens[i]);
+        if (p.consumed[i] && out.back().kind == TokenKind::Word) out.back().kind = TokenKind::Symbol;
+    }
     return out;
 }
 
@@ -110,7 +115,7 @@ void check_qualifier_words(Placement& p, const std::vector<std::string>& qualifi
 }  // namespace
 
 void check_asked_phrase(Placement& p) {
-    NounPhrase phrase = asked_phrase(placed_words_as_symbols(p.tokens, p.consumed));
+    NounPhrase phrase = asked_phrase(placed_words_as_symbols(p));
     if (phrase.head.empty()) p.doubt("the question does not say which quantity it asks for");
     WordSet asked;
     for (const std::string& w : phrase.head) add_significant_word(asked, w);

@@ -55,6 +55,7 @@ void place_choices(Placement& p) {
                     written.push_back(&choice);
         if (written.size() == 1) {
             p.placed.insert_or_assign(input->symbol, InputValue::text(*written.front()));
+            mark_choice_words(p, *written.front());
         } else if (written.size() > 1) {
             p.doubt(fmt::format("several values of {} are written", input->symbol));
         }

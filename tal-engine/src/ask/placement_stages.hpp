@@ -28,6 +28,10 @@ struct Placement {
     const Procedure& procedure;
     const std::vector<QuestionToken>& tokens;
     std::vector<bool> consumed;  // tokens already turned into (part of) a value
+    // Words of a placed value that are no value token: the words around it that named its input
+    // ("x values [1, 2, 3]", "5 taxa") and a choice written by name ("unrooted"). They are the
+    // value's, never words the question asks about.
+    std::vector<bool> value_words;
     PlacedValues placed;
     // Inputs whose symbol and "=" are followed by text that is no value of theirs ("S0 = alert(1)"):
     // a number inside that text is not theirs, so the later stages leave them without a value.
@@ -37,7 +41,7 @@ struct Placement {
     std::vector<NamedValueRead>* named_reads = nullptr;
 
     Placement(const Model& m, const SearchIndex& i, const Procedure& p, const std::vector<QuestionToken>& t)
-        : model(m), index(i), procedure(p), tokens(t), consumed(t.size(), false) {
+        : model(m), index(i), procedure(p), tokens(t), consumed(t.size(), false), value_words(t.size(), false) {
         reading.key = p.key;
     }
     void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
@@ -74,6 +78,13 @@ void check_asked_phrase(Placement& placement);
 
 // A word of the generic table, in the singular ("values" is "value"): alone it names no input.
 bool is_generic_word(const QuestionToken& token);
+
+// The words right before the value's first token and right after its last that only say what the
+// value is (the input's symbol, words of its meaning, generic words) become the value's words.
+void mark_value_context(Placement& placement, const ProcedureInput& input, size_t first, size_t last);
+
+// Every word of the question that spells the choice placed for an input.
+void mark_choice_words(Placement& placement, const std::string& choice);
 
 // A value that is a text of blanks alone, or empty: no value, and never placed.
 bool is_blank_text(const InputValue& value);

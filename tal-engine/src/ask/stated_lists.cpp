@@ -80,6 +80,7 @@ bool place_list(Placement& p, const StatedList& list, const ProcedureInput& inpu
         return false;
     }
     p.placed.insert_or_assign(input.symbol, value_handed_on(input, std::move(std::get<InputValue>(read))));
+    mark_value_context(p, input, list.token, list.token);
     return true;
 }
 

@@ -498,6 +498,7 @@ void place_numbers(Placement& p) {
             }
         }
         p.placed.insert_or_assign(input.symbol, std::move(std::get<InputValue>(read)));
+        mark_value_context(p, input, c.token, end - 1);
     }
     if (unplaced > 0)
         for (size_t row : assignment.unplaced_rows) p.unread(tokens[candidates[row].token].text);
