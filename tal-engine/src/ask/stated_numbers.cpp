@@ -439,6 +439,10 @@ void place_numbers(Placement& p) {
         c.unit = read_unit_after(tokens, t);
         c.span = c.percent ? 1 : c.unit ? c.unit->tokens : 0;
         c.end = number_value_end(tokens, t, symbols);
+        // A magnitude further on in the number's phrase ("for 5 taxa in thousands") changes what
+        // the number meant, past the prose words that end its value: the reader reads them together.
+        for (size_t k = c.end, phrase_end = number_phrase(tokens, t, symbols).end; k < phrase_end; ++k)
+            if (tokens[k].kind == TokenKind::Word && is_magnitude_word(tokens[k].lower)) c.end = k + 1;
         c.context = value_context_words(tokens, t, c.span);
         candidates.push_back(std::move(c));
     }
