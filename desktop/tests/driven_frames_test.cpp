@@ -1019,7 +1019,9 @@ void expect_region_reached(const TourSize& size, const RegionCase& c) {
 // page had scrolled to the counts row, and "scroll answer top" found the answer not on screen. Every
 // scroll target brings its region into view at every size and scale, or names the scale at which it
 // does.
-TEST(DrivenScale, EveryScrollRegionComesIntoViewOrNamesTheScaleThatShowsIt) {
+class ScrolledRegions : public ::testing::TestWithParam<TourSize> {};
+
+TEST_P(ScrolledRegions, EveryScrollRegionComesIntoViewOrNamesTheScaleThatShowsIt) {
     const std::vector<RegionCase> cases{
         {"answer_top", shannon_computed, "scroll answer top", "answer"},
         {"answer_bottom", shannon_computed, "scroll answer bottom", "answer"},
@@ -1029,45 +1031,59 @@ TEST(DrivenScale, EveryScrollRegionComesIntoViewOrNamesTheScaleThatShowsIt) {
         {"home_bottom", {"home"}, "scroll home bottom", "model"},
         {"navigation_bottom", {"nav show"}, "scroll navigation bottom", "navigation"},
     };
-    for (const TourSize& size :
-         {TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, TourSize{"w1366_h768_scale1", 1366, 768, 1.0f},
-          TourSize{"w1366_h480_scale15", 1366, 480, 1.5f}, TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
-          TourSize{"w800_h600_scale14", 800, 600, 1.4f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
-          TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w3840_h2160_scale05", 3840, 2160, 0.5f}})
-        for (const RegionCase& c : cases) expect_region_reached(size, c);
+    for (const RegionCase& c : cases) expect_region_reached(GetParam(), c);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DrivenScale, ScrolledRegions,
+    ::testing::Values(TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, TourSize{"w1366_h768_scale1", 1366, 768, 1.0f},
+                      TourSize{"w1366_h480_scale15", 1366, 480, 1.5f}, TourSize{"w1920_h1080_scale4", 1920, 1080, 4.0f},
+                      TourSize{"w800_h600_scale14", 800, 600, 1.4f}, TourSize{"w640_h480_scale2", 640, 480, 2.0f},
+                      TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w3840_h2160_scale05", 3840, 2160, 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Scrolled to its end, the explanation shows its last line whole, and its formula card fits its
 // view so that a scroll can bring the card whole into sight: at the usual size, and in a small
 // window at scale 2 where the page scrolls and the card's scroll area is rewrapped narrower when
 // its scroll bar comes. There, "scroll explanation bottom" once stopped at the end the area had
 // before its lines were rewrapped, and Shannon's last condition stood below the view.
-TEST(DrivenScale, TheExplanationScrolledToItsEndShowsItsLastLineWhole) {
+class ExplanationEnd : public ::testing::TestWithParam<TourSize> {};
+
+TEST_P(ExplanationEnd, TheExplanationScrolledToItsEndShowsItsLastLineWhole) {
+    const TourSize& size = GetParam();
     const auto& description = load_model_description(0);
     ASSERT_FALSE(description.caps.empty());
-    for (const TourSize& size :
-         {TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, TourSize{"w1280_h720_scale2", 1280, 720, 2.0f}})
-        for (const auto& [key, cap] : description.caps) {
-            const std::string where = fmt::format("{} {}", size.name, key);
-            DrivenWindow w(size.width, size.height, size.zoom);
-            for (const std::string& line :
-                 {fmt::format("open computational_biology/{}", key), std::string("tab explanation"),
-                  std::string("scroll explanation bottom"), std::string("state")})
-                w.send(line);
-            w.frames_until_lines(4);
-            ASSERT_EQ(w.lines.size(), 4u) << where << ::testing::PrintToString(w.lines);
-            ASSERT_TRUE(reported_ok(w.lines[2])) << where << ": " << head_of(w.lines[2]);
-            const std::optional<ExplanationShown>& shown = w.app.last_frame_notes.explanation;
-            ASSERT_TRUE(shown.has_value()) << where << ": no explanation drawn";
-            EXPECT_LE(shown->end, shown->view.y1 + 0.5f)
-                << where << ": the last line ends at " << shown->end << ", below the view's foot at " << shown->view.y1;
-            if (shown->formula_card && size.zoom == 1.0f) {
-                EXPECT_LE(shown->formula_card->height(), shown->view.height() + 0.5f)
-                    << where << ": a formula card " << shown->formula_card->height() << " points high in a view of "
-                    << shown->view.height();
-            }
+    for (const auto& [key, cap] : description.caps) {
+        const std::string where = fmt::format("{} {}", size.name, key);
+        DrivenWindow w(size.width, size.height, size.zoom);
+        for (const std::string& line :
+             {fmt::format("open computational_biology/{}", key), std::string("tab explanation"),
+              std::string("scroll explanation bottom"), std::string("state")})
+            w.send(line);
+        w.frames_until_lines(4);
+        ASSERT_EQ(w.lines.size(), 4u) << where << ::testing::PrintToString(w.lines);
+        ASSERT_TRUE(reported_ok(w.lines[2])) << where << ": " << head_of(w.lines[2]);
+        const std::optional<ExplanationShown>& shown = w.app.last_frame_notes.explanation;
+        ASSERT_TRUE(shown.has_value()) << where << ": no explanation drawn";
+        EXPECT_LE(shown->end, shown->view.y1 + 0.5f)
+            << where << ": the last line ends at " << shown->end << ", below the view's foot at " << shown->view.y1;
+        if (shown->formula_card && size.zoom == 1.0f) {
+            EXPECT_LE(shown->formula_card->height(), shown->view.height() + 0.5f)
+                << where << ": a formula card " << shown->formula_card->height() << " points high in a view of "
+                << shown->view.height();
         }
+    }
 }
+
+// Without the hold, the last line stood below the view at 1366x768 with scale 2.5 (15 pages) and at
+// 800x600 with scale 2 (the mutation-selection page).
+INSTANTIATE_TEST_SUITE_P(DrivenScale, ExplanationEnd,
+                         ::testing::Values(TourSize{"w1320_h860_scale1", 1320, 860, 1.0f},
+                                           TourSize{"w1280_h720_scale2", 1280, 720, 2.0f},
+                                           TourSize{"w800_h600_scale2", 800, 600, 2.0f},
+                                           TourSize{"w1366_h768_scale25", 1366, 768, 2.5f},
+                                           TourSize{"w640_h480_scale15", 640, 480, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the figures within reach, and legible when enlarged ----
 

@@ -184,6 +184,8 @@ std::optional<float> largest_drawn_scale(float zoom, int texture_limit) {
 
 const FontSet& window_fonts() { return *g_window_fonts; }
 
+void use_window_fonts(const FontSet& fonts) { g_window_fonts = &fonts; }
+
 FontScope::FontScope(std::string_view family, float points) {
     float scale = 1.0f;
     m_font = window_fonts().find(family, points, &scale);

@@ -37,6 +37,9 @@ const ImWchar* font_glyph_ranges();
 
 // The font set of the window, for the widgets (window thread only).
 const FontSet& window_fonts();
+// Makes a font set built before the window's again, for a toolkit context that shares the atlas it
+// was built into.
+void use_window_fonts(const FontSet& fonts);
 
 // Draws with a family at a size in points until the scope ends.
 class FontScope {
