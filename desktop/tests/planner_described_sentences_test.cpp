@@ -146,7 +146,7 @@ const Example examples[] = {
     {"set_n_to_five_twenty", moran, "set N to five twenty", "error: \"five twenty\" is no number as English writes it: write the number in figures", ruling::number_words},
     {"set_n_to_one_two_three", moran, "set N to one two three", "error: \"one two three\" is no number as English writes it: write the number in figures", ruling::number_words},
     {"set_n_to_thousand", moran, "set N to thousand", "error: N: 'thousand' is not a number; write the number whole, as 10000 or 1e4", ruling::one_reader},
-    {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Km: 'million' after 1.5 is not read; write the number whole, as 10000 or 1e4", ruling::one_reader},
+    {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Km: 'million' after 1.5 is not read; write the number whole, as 1500000 or 1.5e6", ruling::one_reader},
     {"wait_half_a_second", home, "wait half a second", "wait 500", nullptr},
     {"wait_half_an_hour", home, "wait half an hour", "error: Not understood: \"wait half an hour\". {help}", ruling::every_word},
     {"set_km_to_10_percent", kinetics, "set Km to 10 percent", "error: Km: '10 percent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value without '%' (say \"multiply Km by 0.1\")", ruling::share},

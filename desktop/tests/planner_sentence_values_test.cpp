@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms",
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k",
-                     "message: D: 'k' after 4.7 is not read; write the number whole, as 10000 or 1e4"},
+                     "message: D: 'k' after 4.7 is not read; write the number whole, as 4700 or 4.7e3"},
         SentenceCase{"thousands_comma", Page::Progress, "set t to 1,000 ms",
                      "message: t: '1,000' has a comma between digits, which may be a thousands separator or a decimal "
                      "comma: write 1000 or 1.000"},

@@ -35,14 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"no_unit_on_input_or_value", Page::Progress, "set S0 to 5", "set S0 5"},
         // A magnitude after a number is no unit of any input here: the value is not a number.
         SetCase{"bare_k", Page::Chemostat, "set D to 4.7 k",
-                "message: D: 'k' after 4.7 is not read; write the number whole, as 10000 or 1e4"},
+                "message: D: 'k' after 4.7 is not read; write the number whole, as 4700 or 4.7e3"},
         SetCase{"kilo_omega", Page::Progress, "set t to 4.7 kΩ",
                 "message: t: 'k\xCE\xA9' is a unit, but t is a pure number: write it without a unit"},
         SetCase{
             "bare_m", Page::Chemostat, "set mu_max to 2 M",
             "message: mu_max: 'M' after 2 is not read; write only the value of mu_max (maximum specific growth rate (1/time))"},
         SetCase{"bare_k_on_an_integer", Page::Trees, "set n to 5 k",
-                "message: n: 'k' after 5 is not read; write the number whole, as 10000 or 1e4"},
+                "message: n: 'k' after 5 is not read; write the number whole, as 5000 or 5e3"},
         SetCase{"spelt_value", Page::Progress, "change the elapsed time to nine", "set t 9"},
         SetCase{
             "spelt_value_with_a_word_after", Page::Progress, "change the elapsed time to nine seconds",

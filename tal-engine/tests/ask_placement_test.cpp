@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"magnitude_word",
                   "x = 1 million and n = 2",
                   {{"n", F(2)}},
-                  {"x = 1 million: 'million' after 1 is not read; write the number whole, as 10000 or 1e4"}},
+                  {"x = 1 million: 'million' after 1 is not read; write the number whole, as 1000000 or 1e6"}},
         NamedCase{"digit_separator",
                   "n_AA = 1_787",
                   {},
-                  {"n_AA = 1_787: '_787' after 1 is not read; write the number whole, as 10000 or 1e4"}},
+                  {"n_AA = 1_787: '_787' after 1 is not read; write the number whole, as 1787"}},
         NamedCase{"thin_blank",
                   "x = 10 000",
                   {},
@@ -1066,7 +1066,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeaningCase{"magnitude_before_the_next_value",
                     "with a Michaelis constant of 2 thousand maximum rate 10",
                     {{"Vmax", F(10)}},
-                    {"2 thousand: 'thousand' after 2 is not read; write the number whole, as 10000 or 1e4"}},
+                    {"2 thousand: 'thousand' after 2 is not read; write the number whole, as 2000 or 2e3"}},
         // Whatever stands after the carrier is the reader's to read with the number, or to refuse.
         MeaningCase{"assignment_mark", "with a k-mer length of := 2", {}, {":= 2: " + not_between(":=", "k", "2")}},
         MeaningCase{

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "x: '90 %' is a percentage, but x (a plain number) is no fraction: write its value without '%'."},
         NumberCase{"word_after", text("2 apples"), 0.0, "x: 'apples' after 2 is not read; write only the value of x (a plain number)."},
         NumberCase{"en_dash_minus", text("\u20132.5"), -2.5}, NumberCase{"minus_sign", text(" \u22122.5\n"), -2.5},
-        NumberCase{"underscore", text("2_600"), 0.0, "x: '_600' after 2 is not read; write the number whole, as 10000 or 1e4."},
+        NumberCase{"underscore", text("2_600"), 0.0, "x: '_600' after 2 is not read; write the number whole, as 2600."},
         NumberCase{"exponent_apart", text("1e- 5"), 0.0, "x: '1e- 5' has a blank inside one number: write 1e-5, or give one value."},
         NumberCase{"blank_before_exponent", text("1 e5"), 0.0, "x: '1 e5' has a blank inside one number: write 1e5, or give one value."},
         NumberCase{"empty", text(" "), 0.0, "x=' ' is not a number."},

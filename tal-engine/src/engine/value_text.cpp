@@ -163,19 +163,83 @@ std::string with_ascii_sign(std::string_view t) {
     return std::string(t);
 }
 
+// The power of ten a magnitude word stands for; none for a word that is no power of ten ("dozen").
+std::optional<int> magnitude_power(std::string_view word) {
+    static constexpr std::pair<std::string_view, int> powers[] = {
+        {"hundred", 2}, {"hundreds", 2}, {"thousand", 3}, {"thousands", 3}, {"k", 3},       {"lakh", 5},
+        {"million", 6}, {"millions", 6}, {"billion", 9},  {"billions", 9},  {"trillion", 12}};
+    const std::string lower = text::to_ascii_lower(word);
+    for (const auto& [name, power] : powers)
+        if (lower == name) return power;
+    return std::nullopt;
+}
+
+// "2" and "thousand" written whole, as "2000 or 2e3"; "1" and "_787" as "1787". Only a plain decimal
+// number ("-1.5", not "1e3") followed by nothing but one magnitude word or digit groups of three.
+std::optional<std::string> whole_number_text(std::string_view number, std::string_view unread) {
+    std::string_view sign;
+    if (number.starts_with('-') || number.starts_with('+')) {
+        sign = number.substr(0, 1);
+        number.remove_prefix(1);
+    }
+    const size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point), fraction = point == std::string_view::npos
+                                                                            ? std::string_view()
+                                                                            : number.substr(point + 1);
+    auto digits = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return text::is_digit(c); }); };
+    if (whole.empty() || !digits(whole) || !digits(fraction)) return std::nullopt;
+    const std::string_view rest = text::trim(unread);
+    if (rest.starts_with('_') && fraction.empty()) {
+        std::string grouped(whole);
+        for (std::string_view t = rest; !t.empty(); t.remove_prefix(4)) {
+            if (t.size() < 4 || t[0] != '_' || !digits(t.substr(1, 3))) return std::nullopt;
+            grouped += t.substr(1, 3);
+        }
+        return fmt::format("{}{}", sign, grouped);
+    }
+    // "10 in thousands" is 10000, as "10 thousand" is.
+    std::string_view word = rest;
+    if (word.size() > 3 && text::to_ascii_lower(word.substr(0, 3)) == "in ") word = text::trim(word.substr(3));
+    const std::optional<int> power = magnitude_power(word);
+    if (!power) return std::nullopt;
+    // The point moves `power` places to the right.
+    const size_t places = size_t(*power);
+    std::string shifted = std::string(whole) + std::string(fraction.substr(0, std::min(places, fraction.size())));
+    shifted.append(places > fraction.size() ? places - fraction.size() : 0, '0');
+    shifted.erase(0, std::min(shifted.find_first_not_of('0'), shifted.size() - 1));
+    if (places < fraction.size()) shifted += "." + std::string(fraction.substr(places));
+    // The same number with one digit before the point: the digits without their leading and
+    // trailing zeros, and the place of the first of them.
+    const std::string all = std::string(whole) + std::string(fraction);
+    const size_t lead = all.find_first_not_of('0');
+    if (lead == std::string::npos) return std::nullopt;
+    const std::string significant = all.substr(lead, all.find_last_not_of('0') + 1 - lead);
+    const long exponent = long(whole.size()) - 1 - long(lead) + *power;
+    const std::string mantissa =
+        significant.size() == 1 ? significant : significant.substr(0, 1) + "." + significant.substr(1);
+    return fmt::format("{}{} or {}{}e{}", sign, shifted, sign, mantissa, exponent);
+}
+
 // What to write instead of a number with text after it that was not read: the number whole for a
-// magnitude, an exponent or a digit group; one value for a range, a bound or a second number; else
-// the value alone, in the input's unit when its meaning names one.
-std::string unread_advice(const ProcedureInput& input, std::string_view unread, bool after_number = true) {
+// magnitude, an exponent or a digit group (the user's own number written whole where it can be:
+// `number` is the number as typed); one value for a range, a bound or a second number; else the
+// value alone, in the input's unit when its meaning names one.
+std::string unread_advice(const ProcedureInput& input, std::string_view unread, bool after_number = true,
+                          std::string_view number = {}) {
     const char32_t first = text::decode_at(unread, 0).code_point;
     const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
                              (first >= U'\u2070' && first <= U'\u2079');
     const bool digit_group = first == U'_' || text::is_digit(first);
     const std::vector<std::string_view> words = words_of(unread);
-    const bool magnitude = !words.empty() &&
-                           (is_magnitude_word(words.front()) || text::to_ascii_lower(words.front()).starts_with("x10"));
-    if (superscript || digit_group || magnitude || first == U'^' || first == U'*')
+    // "in thousands" as "thousand".
+    const size_t first_word = words.size() > 1 && text::to_ascii_lower(words.front()) == "in" ? 1 : 0;
+    const bool magnitude = !words.empty() && (is_magnitude_word(words[first_word]) ||
+                                              text::to_ascii_lower(words.front()).starts_with("x10"));
+    if (superscript || digit_group || magnitude || first == U'^' || first == U'*') {
+        if (std::optional<std::string> whole = whole_number_text(number, unread))
+            return fmt::format("write the number whole, as {}", *whole);
         return "write the number whole, as 10000 or 1e4";
+    }
     bool one_value = false;
     for (char32_t c : text::code_points(unread))
         one_value = one_value || (after_number && text::is_digit(c)) || c == U'\u00b1' || c == U'~' || c == U'\u2248' ||
@@ -304,7 +368,7 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     if (unit == "%" || is_own_unit(input, unit) || parse_unit(unit).has_value())
         return number_value_as_written(model, input, number, unit, written);
     return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_after, quote_for_message(blanks_as_one(rest)),
-                                                            number, unread_advice(input, rest)));
+                                                            number, unread_advice(input, rest, true, number)));
 }
 
 // "(799, 10)" is a list as "[799, 10]" is, as a question reads it.
@@ -667,7 +731,7 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
             const std::string_view rest = std::string_view(signed_item).substr(length);
             return refusal(RefusalKind::TextAfterValue,
                            fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
-                                       unread_advice(input, rest)));
+                                       unread_advice(input, rest, true, signed_item.substr(0, length))));
         }
         return InputValue::text(list);
     }
