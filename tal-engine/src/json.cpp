@@ -453,17 +453,17 @@ private:
         return true;
     }
 
-    // The bytes from an opening quote to its closing quote (or to the end of the text): a bound on the
+    // The bytes between an opening quote and its closing quote (or the end of the text): a bound on the
     // string's decoded bytes, as no escape decodes to more bytes than it is written with.
     size_t written_length(size_t quote) const {
         size_t at = quote + 1;
         for (;;) {
             const void* found = std::memchr(m_text.data() + at, '"', m_text.size() - at);
-            if (found == nullptr) return m_text.size() - quote;
+            if (found == nullptr) return m_text.size() - quote - 1;
             const size_t close = static_cast<size_t>(static_cast<const char*>(found) - m_text.data());
             size_t backslashes = 0;
             while (close - backslashes > quote + 1 && m_text[close - backslashes - 1] == '\\') ++backslashes;
-            if (backslashes % 2 == 0) return close + 1 - quote;
+            if (backslashes % 2 == 0) return close - quote - 1;
             at = close + 1;
         }
     }
@@ -475,8 +475,8 @@ private:
         left_out = 0;
         const size_t quote = m_pos;
         // Most strings are shorter as written than the limit, and are read once.
-        Kept whole;
-        if (m_text.size() - quote <= m_limits.max_text || written_length(quote) <= m_limits.max_text)
+        Whole whole;
+        if (m_text.size() - quote - 1 <= m_limits.max_text || written_length(quote) <= m_limits.max_text)
             return decode_string(out, whole);
         Kept kept{.characters = cut_text_kept_characters, .bytes = m_limits.max_text};
         if (!decode_string(out, kept)) return false;
@@ -494,6 +494,11 @@ private:
         size_t left_out = 0;
         return read_string(out, left_out);
     }
+
+    // What a string read whole keeps: all of it.
+    struct Whole {
+        static void take(std::string& out, std::string_view piece, size_t) { out.append(piece); }
+    };
 
     // How much of a string is kept, and how much of it was read.
     struct Kept {
@@ -522,7 +527,10 @@ private:
         }
     };
 
-    bool decode_string(std::string& out, Kept& kept) {
+    std::string m_utf8;  // the character of an escape of four hex digits, encoded
+
+    template <class Keep>
+    bool decode_string(std::string& out, Keep& kept) {
         ++m_pos;  // the opening quote
         out.clear();
         for (;;) {
@@ -568,9 +576,9 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in \\u escape", escape_start);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    std::string encoded;
-                    text::append_utf8(encoded, cp);
-                    kept.take(out, encoded, 1);
+                    m_utf8.clear();
+                    text::append_utf8(m_utf8, cp);
+                    kept.take(out, m_utf8, 1);
                     continue;
                 }
                 default: return fail("invalid escape", escape_start);
