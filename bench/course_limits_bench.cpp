@@ -35,15 +35,17 @@ struct CourseShape {
 std::string small_list(size_t i) { return (i ? ",[" : "[") + std::to_string(i % 1000) + ",2,3,4,5,6,7]"; }
 std::string lesson(size_t i) { return (i ? "," : "") + std::string(R"({"id":"l)") + std::to_string(i) + R"(","steps":[]})"; }
 std::string empty_lesson(size_t i) { return i ? ",{}" : "{}"; }
+std::string thousand_letters(size_t) { return std::string(1'000, 'x'); }
 
 // Shapes that once cost seconds and gigabytes: 18 MB whose ignored key holds 1,000,000 small lists,
 // 42 MB of 1,500,000 lessons, 100,000 lessons; and shapes inside the file's size: 3 MB of small lists,
-// 9,000 lessons.
+// 9,000 lessons, one text of 3 MB.
 const CourseShape lists_18_MB{R"({"notes": [)", small_list, 1'000'000, R"(], "lessons": []})"};
 const CourseShape lessons_1_5_million{R"({"lessons": [)", lesson, 1'500'000, "]}"};
 const CourseShape lessons_100_000{R"({"lessons": [)", empty_lesson, 100'000, "]}"};
 const CourseShape lists_3_MB{R"({"notes": [)", small_list, 180'000, R"(], "lessons": []})"};
 const CourseShape lessons_9_000{R"({"lessons": [)", lesson, 9'000, "]}"};
+const CourseShape text_3_MB{R"({"lessons": [], "notes": ")", thousand_letters, 3'000, R"("})"};
 
 fs::path write_course(const CourseShape& shape) {
     const fs::path file = fs::temp_directory_path() / ("course-limits-" + std::to_string(::getpid()) + ".json");
@@ -132,6 +134,7 @@ COURSE_CASE(lessons_1_5_million);
 COURSE_CASE(lessons_100_000);
 COURSE_CASE(lists_3_MB);
 COURSE_CASE(lessons_9_000);
+COURSE_CASE(text_3_MB);
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 // line included, and the time is that of the whole process, start-up included.
 //
 // Beside them, a request's parts that its kind does not read (a 50 MB target or unknown member, a
-// figures request that is a 50 MB text) are refused the same way.
+// figures request that is a 50 MB text) are refused the same way, and so are a 50 MB capability key
+// and a 50 MB search: each text is counted as the line is read, not built.
 //
 // The action steps of the control input are read in this process: a set step whose value is a 50 MB list,
 // as JSON and as text, is read as a control line is and must be refused by its list's count, or read
@@ -122,6 +123,8 @@ std::string long_unknown_member() { return gc_request_with(letters() + ": 1"); }
 std::string long_unknown_member_value() { return gc_request_with(R"("zz": )" + letters()); }
 std::string long_target_list() { return gc_request_with(R"("target": )" + list_json()); }
 std::string figures_of_a_text() { return R"({"figures": )" + letters() + "}"; }
+std::string long_capability_key() { return R"({"solve": {"key": )" + letters() + R"(, "inputs": {}}})"; }
+std::string search_of_a_text() { return R"({"search": )" + letters() + "}"; }
 
 void BM_TalJsonUnread(benchmark::State& state, std::string (*line)()) { bench::measure_refusal(state, line(), 100); }
 
@@ -136,6 +139,8 @@ TAL_JSON_UNREAD(long_unknown_member);
 TAL_JSON_UNREAD(long_unknown_member_value);
 TAL_JSON_UNREAD(long_target_list);
 TAL_JSON_UNREAD(figures_of_a_text);
+TAL_JSON_UNREAD(long_capability_key);
+TAL_JSON_UNREAD(search_of_a_text);
 
 // A set step as a control line brings it, read as the control input reads its lines.
 void BM_SetStep(benchmark::State& state, std::string (*value)()) {

@@ -227,6 +227,12 @@ std::string repeated(const std::string& piece, size_t count) {
     return out;
 }
 
+std::string times(const std::string& piece, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
 // A course past a limit is refused as it is read, naming the limit, before any lesson runs and
 // before the output folder is made; one at the limit runs.
 TEST_F(CourseRunning, CoursePastItsLimitsIsRefusedBeforeAnyLesson) {
@@ -257,6 +263,11 @@ TEST_F(CourseRunning, CoursePastItsLimitsIsRefusedBeforeAnyLesson) {
              Case{"long_key", R"({"notes": {")" + std::string(100'001, 'k') + "\": 1}" + none_runs,
                   "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
              Case{"text_at_the_limit", R"({"lessons": [], "description": ")" + std::string(100'000, 'x') + "\"}", ""},
+             Case{"long_text_in_a_lesson", R"({"lessons": [{"id": "a", "steps": [{"print": ")" + std::string(100'001, 'x') + "\"}]}]}",
+                  "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
+             Case{"long_text_of_escapes", R"({"description": ")" + times("\\u00e9", 50'001) + "\"" + none_runs,
+                  "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
+             Case{"escapes_at_the_limit", R"({"lessons": [], "description": ")" + times("\\n", 100'000) + "\"}", ""},
              Case{"file_past_its_size", R"({"lessons": [], "notes": ")" + std::string(4u << 20, 'x') + "\"}",
                   "could not read the course " + file + ": larger than 4194304 bytes\n"},
          }) {

@@ -4,13 +4,17 @@
 #include "tal/pyfmt.hpp"
 #include "tal/text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <unordered_map>
 
 namespace tal::json {
+
+static_assert(cut_text_kept_characters > message_quote_limit);
 
 // Objects with at least this many members get a hashed key index; smaller ones are scanned.
 constexpr size_t indexed_object_size = 16;
@@ -181,6 +185,7 @@ public:
         ParseResult result;
         std::optional<Value> value = read_document();
         result.items_left_out = m_items_left_out;
+        result.texts_left_out = m_texts_left_out;
         if (value) {
             result.value = std::move(value);
             return result;
@@ -211,6 +216,7 @@ private:
     size_t m_pos = 0;
     Failure m_failure{"", 0};
     bool m_items_left_out = false;
+    bool m_texts_left_out = false;
     size_t m_values = 0;  // values kept so far
 
     // Counts one more value kept; past the document's limit the reading fails here.
@@ -376,8 +382,12 @@ private:
         char c = peek();
         if (c == '"') {
             std::string& text = keep ? m_string : m_scratch;
-            if (!read_string(text)) return false;
-            if (keep) out = Value::string(std::move(text));
+            size_t left_out = 0;
+            if (!read_string(text, left_out)) return false;
+            if (keep) {
+                out = Value::string(std::move(text));
+                out.m_items_left_out = left_out;
+            }
             return true;
         }
         if (c == 't') {
@@ -443,7 +453,84 @@ private:
         return true;
     }
 
+    // The bytes between an opening quote and its closing quote (or the end of the text): a bound on the
+    // string's decoded bytes, as no escape decodes to more bytes than it is written with.
+    size_t written_length(size_t quote) const {
+        size_t at = quote + 1;
+        for (;;) {
+            const void* found = std::memchr(m_text.data() + at, '"', m_text.size() - at);
+            if (found == nullptr) return m_text.size() - quote - 1;
+            const size_t close = static_cast<size_t>(static_cast<const char*>(found) - m_text.data());
+            size_t backslashes = 0;
+            while (close - backslashes > quote + 1 && m_text[close - backslashes - 1] == '\\') ++backslashes;
+            if (backslashes % 2 == 0) return close - quote - 1;
+            at = close + 1;
+        }
+    }
+
+    // Reads a string into `out`. One of more than max_text bytes keeps its first characters (as
+    // ReadLimits says), sets `left_out` to the number of characters past them and marks the document;
+    // it is read to its end all the same, so each of its errors is found where it stands.
+    bool read_string(std::string& out, size_t& left_out) {
+        left_out = 0;
+        const size_t quote = m_pos;
+        // Most strings are shorter as written than the limit, and are read once.
+        Whole whole;
+        if (m_text.size() - quote - 1 <= m_limits.max_text || written_length(quote) <= m_limits.max_text)
+            return decode_string(out, whole);
+        Kept kept{.characters = cut_text_kept_characters, .bytes = m_limits.max_text};
+        if (!decode_string(out, kept)) return false;
+        if (kept.bytes_read <= m_limits.max_text) {
+            // Its escapes bring it within the limit: read it again, whole.
+            m_pos = quote;
+            return decode_string(out, whole);
+        }
+        left_out = kept.characters_read - kept.characters_kept;
+        m_texts_left_out = true;
+        return true;
+    }
+
     bool read_string(std::string& out) {
+        size_t left_out = 0;
+        return read_string(out, left_out);
+    }
+
+    // What a string read whole keeps: all of it.
+    struct Whole {
+        static void take(std::string& out, std::string_view piece, size_t) { out.append(piece); }
+    };
+
+    // How much of a string is kept, and how much of it was read.
+    struct Kept {
+        size_t characters = SIZE_MAX;
+        size_t bytes = SIZE_MAX;
+        size_t characters_kept = 0;
+        size_t characters_read = 0;
+        size_t bytes_read = 0;
+        bool full = false;  // a character did not fit: nothing after it is kept either
+
+        // `piece` is one character, or a run of `count` one-byte characters.
+        void take(std::string& out, std::string_view piece, size_t count) {
+            characters_read += count;
+            bytes_read += piece.size();
+            if (full) return;
+            size_t taken = 0;
+            if (count == piece.size()) {
+                taken = std::min({count, characters - characters_kept, bytes - out.size()});
+                out.append(piece.substr(0, taken));
+            } else if (characters_kept < characters && piece.size() <= bytes - out.size()) {
+                taken = 1;
+                out.append(piece);
+            }
+            characters_kept += taken;
+            if (taken < count) full = true;
+        }
+    };
+
+    std::string m_utf8;  // the character of an escape of four hex digits, encoded
+
+    template <class Keep>
+    bool decode_string(std::string& out, Keep& kept) {
         ++m_pos;  // the opening quote
         out.clear();
         for (;;) {
@@ -451,7 +538,7 @@ private:
             size_t run = m_pos;
             while (run < m_text.size() && is_plain_ascii(static_cast<unsigned char>(m_text[run]))) ++run;
             if (run > m_pos) {
-                out.append(m_text.substr(m_pos, run - m_pos));
+                kept.take(out, m_text.substr(m_pos, run - m_pos), run - m_pos);
                 m_pos = run;
             }
             if (at_end()) return fail("unterminated string", m_pos);
@@ -467,15 +554,16 @@ private:
                 if (at_end()) return fail("unterminated string", m_pos);
                 char e = peek();
                 ++m_pos;
+                char plain = 0;
                 switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"': plain = '"'; break;
+                case '\\': plain = '\\'; break;
+                case '/': plain = '/'; break;
+                case 'b': plain = '\b'; break;
+                case 'f': plain = '\f'; break;
+                case 'n': plain = '\n'; break;
+                case 'r': plain = '\r'; break;
+                case 't': plain = '\t'; break;
                 case 'u': {
                     uint32_t cp = 0;
                     if (!read_hex4(cp)) return false;
@@ -488,16 +576,19 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in \\u escape", escape_start);
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    text::append_utf8(out, cp);
-                    break;
+                    m_utf8.clear();
+                    text::append_utf8(m_utf8, cp);
+                    kept.take(out, m_utf8, 1);
+                    continue;
                 }
                 default: return fail("invalid escape", escape_start);
                 }
+                kept.take(out, std::string_view(&plain, 1), 1);
                 continue;
             }
             size_t length = text::utf8_sequence_length(m_text, m_pos);
             if (length == 0) return fail("invalid UTF-8 in string", m_pos);
-            out.append(m_text.substr(m_pos, length));
+            kept.take(out, m_text.substr(m_pos, length), 1);
             m_pos += length;
         }
     }

@@ -218,6 +218,90 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeLimitCase{"a_wide_matrix", "[[1, 2, 3, 4, 5, 6, 7], []]", "[[1,2,3],[]]"}),
     [](const auto& info) { return row_name(info.param.name); });
 
+// ---- text limit ---------------------------------------------------------------------------------
+
+// The first string of a document, depth first; null when it has none.
+const Value* first_string(const Value& value) {
+    if (value.is_string()) return &value;
+    for (const Value& item : value.items())
+        if (const Value* found = first_string(item)) return found;
+    for (const auto& [key, member] : value.members())
+        if (const Value* found = first_string(member)) return found;
+    return nullptr;
+}
+
+struct TextLimitCase {
+    const char* name;
+    std::string text;
+    std::string kept;        // the document written back
+    size_t left_out;         // characters_left_out of its first string
+    bool texts_left_out;
+};
+
+class JsonTextLimit : public ::testing::TestWithParam<TextLimitCase> {};
+
+// A text of more than 8 bytes, as decoded, keeps the characters that fit in 8 bytes and counts the rest.
+TEST_P(JsonTextLimit, KeepsTheFirstCharactersAndCountsTheRest) {
+    const auto& c = GetParam();
+    auto result = tal::json::parse(c.text, tal::json::ReadLimits{.max_text = 8});
+    ASSERT_TRUE(result.ok()) << result.error.message;
+    EXPECT_EQ(tal::json::write(*result.value), c.kept);
+    const Value* text = first_string(*result.value);
+    EXPECT_EQ(text ? text->characters_left_out() : 0, c.left_out);
+    EXPECT_EQ(result.texts_left_out, c.texts_left_out);
+    EXPECT_FALSE(result.items_left_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonTextLimit,
+    ::testing::Values(
+        TextLimitCase{"at_the_limit", R"("abcdefgh")", R"("abcdefgh")", 0, false},
+        TextLimitCase{"one_byte_past_it", R"("abcdefghi")", R"("abcdefgh")", 1, true},
+        TextLimitCase{"escapes_within_it", R"("\n\n\n\n\n\n\n\n")", R"("\n\n\n\n\n\n\n\n")", 0, false},
+        TextLimitCase{"escapes_past_it", R"("\u00e9\u00e9\u00e9\u00e9\n")", "\"\u00e9\u00e9\u00e9\u00e9\"", 1, true},
+        TextLimitCase{"a_character_that_does_not_fit", "\"abcdefg\u00e9xyz\"", R"("abcdefg")", 4, true},
+        TextLimitCase{"a_pair_of_surrogates", R"("abcdef\ud83d\ude00")", R"("abcdef")", 1, true},
+        TextLimitCase{"an_escaped_quote", R"("\\\"abcdefgh")", R"("\\\"abcdef")", 2, true},
+        TextLimitCase{"in_a_list", R"([1, ["abcdefghij"]])", R"([1,["abcdefgh"]])", 2, true},
+        TextLimitCase{"in_an_object", R"({"a": {"b": "abcdefghij", "c": "x"}})", R"({"a":{"b":"abcdefgh","c":"x"}})",
+                      2, true},
+        TextLimitCase{"a_key_at_the_limit", R"({"abcdefgh": 1})", R"({"abcdefgh":1})", 0, false},
+        TextLimitCase{"a_key_past_it", R"({"abcdefghij": 1})", R"({"abcdefgh":1})", 0, true}),
+    [](const auto& info) { return row_name(info.param.name); });
+
+// However long the limit, a text past it keeps only what a message quotes of it.
+TEST(JsonTextLimit, KeepsNoMoreThanAMessageQuotes) {
+    const std::string text = std::string(300, 'a') + std::string(100, 'b');
+    auto result = tal::json::parse("\"" + text + "\"", tal::json::ReadLimits{.max_text = 399});
+    ASSERT_TRUE(result.ok()) << result.error.message;
+    EXPECT_EQ(result.value->text(), text.substr(0, tal::json::cut_text_kept_characters));
+    EXPECT_EQ(result.value->characters_left_out(), text.size() - tal::json::cut_text_kept_characters);
+    // A string's count of characters is no count of items.
+    EXPECT_EQ(result.value->item_count(), 0u);
+}
+
+// A text past the limit is still read to its end: an error in it is the error of the whole text, at
+// its place, in a value or a key.
+TEST(JsonTextLimit, ErrorsPastTheLimitStandWhereTheyAre) {
+    const tal::json::ReadLimits limits{.max_text = 4};
+    for (const auto& [text, message] : std::initializer_list<std::pair<std::string, std::string>>{
+             {R"(["abcdefg\q"])", "invalid escape at line 1 column 10"},
+             {R"(["abcdefg\u12"])", "invalid \\u escape at line 1 column 14"},
+             {R"(["abcdefg\ud800x"])", "lone surrogate in \\u escape at line 1 column 10"},
+             {"[\"abcdefg\xff\"]", "invalid UTF-8 in string at line 1 column 10"},
+             {"[\"abcdefg\x01\"]", "control character in string at line 1 column 10"},
+             {"[\"abcdefg", "unterminated string at line 1 column 10"},
+             {R"({"abcdefg\q": 1})", "invalid escape at line 1 column 10"},
+             {R"(["abcdefg\"", 1)", "unexpected end of input at line 1 column 16"}}) {
+        auto limited = tal::json::parse(text, limits);
+        ASSERT_FALSE(limited.ok()) << text;
+        EXPECT_EQ(limited.error.message, message) << text;
+        auto whole = tal::json::parse(text);
+        ASSERT_FALSE(whole.ok()) << text;
+        EXPECT_EQ(whole.error.message, message) << text;
+    }
+}
+
 // ---- members and numbers ------------------------------------------------------------------------
 
 TEST(JsonObject, MapIndexOfFollowsInsertionOrder) {

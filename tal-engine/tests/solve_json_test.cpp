@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "engine_fixtures.hpp"
+#include "tal/engine/coerce.hpp"
 #include "tal/engine/model_registry.hpp"
 #include "tal/py/value.hpp"
 
@@ -201,6 +205,46 @@ TEST(SolveJsonLimits, TextLongerThanItsCapabilityTakesIsRefusedFirst) {
     EXPECT_NE(tal::solve_json(model, R"({"key":"nope","inputs":{"label":")" + past + R"("}})")
                   .find("unknown capability 'nope'"),
               std::string::npos);
+}
+
+// Read as tal-json reads a line, a text past the text limit is counted, not built: a request is
+// answered as the whole text would have it, naming the input past its capability's limit, and a text
+// left out anywhere else is refused, naming its member, where the whole text would have been read.
+TEST(SolveJsonLimits, TextLeftOutByTheReaderIsRefused) {
+    tal::Model model = fixtures::procedure_model();
+    const tal::json::ReadLimits limits = tal::request_line_read_limits(model);
+    auto answer = [&](const std::string& request, const tal::json::ReadLimits& read_with) {
+        auto parsed = tal::json::parse(request, read_with);
+        return tal::solve_json(model, *parsed.value,
+                               tal::LeftOut{.items = parsed.items_left_out, .texts = parsed.texts_left_out});
+    };
+    const std::string past(limits.max_text + 1, 'a');
+    const std::string limit = "4,194,304";
+    for (const auto& [request, message] : std::initializer_list<std::pair<std::string, std::string>>{
+             {R"({"key":"bio_stub","inputs":{"label":")" + past + R"("}})",
+              "label: its text is at most 1,048,576 characters, got 4,194,305."},
+             {R"({"key":"bio_stub","inputs":[["counts","1"],["label",")" + past + R"("]]})",
+              "label: its text is at most 1,048,576 characters, got 4,194,305."},
+             {R"({"key":")" + past + R"(","inputs":{}})", "key: its text is longer than " + limit + " bytes."},
+             {R"({"key":"nope","inputs":{"label":")" + past + R"("}})", "label: its text is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub","inputs":{"label":"x"},"target":")" + past + R"("})",
+              "target: its text is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub","inputs":{")" + past + R"(":"x"}})", "a text of the request is longer than " + limit + " bytes."}}) {
+        const std::string got = answer(request, limits);
+        EXPECT_EQ(got.substr(0, got.find(R"(","value")")), R"({"outcome":"INVALID_INPUT","message":")" + message)
+            << request.substr(0, 60);
+    }
+    // Within the limit a text is read whole, in characters of four bytes too, up to the longest text any
+    // capability takes.
+    uint64_t most = 0;
+    for (const tal::Procedure& procedure : model.procedures)
+        most = std::max(most, tal::longest_capability_text(procedure));
+    std::string longest = "\"";
+    for (uint64_t i = 0; i < most; ++i) longest += "\U0001F600";
+    auto whole = tal::json::parse(longest + "\"", limits);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_FALSE(whole.texts_left_out);
+    EXPECT_EQ(whole.value->text().size(), 4 * most);
 }
 
 TEST(FigureCacheKey, CopiesTheThreeMembers) {

@@ -38,6 +38,13 @@ std::string error_answer(std::string message) {
 // A request kind whose part of the engine is not built yet.
 std::string not_available(const Value&) { return error_answer("not available"); }
 
+// A line is read with every text measured (request_line_read_limits): one with a text left out is
+// refused by each kind after what it names first (a member it does not read, an unknown target, a
+// value of the wrong shape), and before anything reads a text of it.
+std::string text_left_out(const tal::Model& model, const Value& request) {
+    return error_answer(tal::text_left_out_refusal(request, tal::request_line_read_limits(model).max_text));
+}
+
 // The members a solve and a figures request may hold: a request is read whole or refused, never
 // answered with a part of it ignored.
 constexpr std::string_view solve_members[] = {"key", "inputs", "target"};
@@ -85,38 +92,41 @@ std::optional<std::string> request_refusal(const tal::Model& model, std::string_
 }
 
 // The request goes to the engine's JSON solve entry as read; a list its reader kept only part of is
-// refused where it is read. Without a registered model there is nothing to solve against.
-std::string solve(const Value& request, bool items_left_out) {
+// refused where it is read, a text left out before any of the request is read. Without a registered
+// model there is nothing to solve against.
+std::string solve(const Value& request, tal::LeftOut left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
     if (std::optional<std::string> refused = request_refusal(*model, "solve", request, solve_members))
         return error_answer(*refused);
-    return tal::solve_json(*model, request, items_left_out);
+    return tal::solve_json(*model, request, left_out);
 }
 
 // A question is read against the registered model; the reading's outcome object is the answer.
-std::string ask(const Value& question) {
+std::string ask(const Value& question, tal::LeftOut left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(question);
     if (!question.is_string()) return error_answer("an ask request is a text");
+    if (left_out.texts) return text_left_out(*model, Value::object({{"ask", question}}));
     return tal::json::write(tal::ask::read_question(*model, question.text()));
 }
 
 // As many matches as the desktop's ask job lists.
 constexpr size_t search_limit = 20;
 
-std::string search(const Value& request) {
+std::string search(const Value& request, tal::LeftOut left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
     if (!request.is_string()) return error_answer("a search request is a text");
+    if (left_out.texts) return text_left_out(*model, Value::object({{"search", request}}));
     return tal::ask::search_capabilities(*model, request.text(), search_limit);
 }
 
 // The figure list of a request, solved again unless the last "solve" on this thread was for the
 // same key, inputs and target. A request that is not an object, has a member a figure request does
 // not read or an unknown target, whose inputs pass their limit, or with a text longer than its
-// capability takes, is refused, naming it.
-std::string figures(const Value& request) {
+// capability takes, or with a text its reader left out, is refused, naming it.
+std::string figures(const Value& request, tal::LeftOut left_out) {
     const tal::Model* model = tal::registered_model();
     if (model == nullptr) return not_available(request);
     if (std::optional<std::string> refused = request_refusal(*model, "figures", request, figure_members))
@@ -124,12 +134,13 @@ std::string figures(const Value& request) {
     if (std::optional<std::string> refused = tal::figure_request_refusal(request)) return error_answer(*refused);
     if (std::optional<std::string> refused = tal::request_text_past_limit(*model, request))
         return error_answer(*refused);
+    if (left_out.texts) return text_left_out(*model, request);
     return tal::figures_for_request(*model, request);
 }
 
 struct RequestKind {
     std::string_view name;
-    std::string (*answer)(const Value& argument);
+    std::string (*answer)(const Value& argument, tal::LeftOut left_out);
 };
 
 constexpr RequestKind other_kinds[] = {
@@ -139,19 +150,22 @@ constexpr RequestKind other_kinds[] = {
 };
 
 // Every line is read once, as the engine reads a solve request: its limits are checked while it is
-// read, so a list of millions of items is counted, not built, an object of millions of members or a
-// document of millions of values is refused where it passes its limit, and a line nested too deep
-// stops where it does. No kind of request reads its line a second time.
+// read, so a list of millions of items or a text of millions of characters is counted, not built, an
+// object of millions of members or a document of millions of values is refused where it passes its
+// limit, and a line nested too deep stops where it does. No kind of request reads its line a second
+// time.
 std::string answer_request(std::string_view line) {
-    auto parsed = tal::json::parse(line, tal::request_read_limits);
+    const tal::Model* model = tal::registered_model();
+    auto parsed = tal::json::parse(line, model ? tal::request_line_read_limits(*model) : tal::request_read_limits);
     if (!parsed.ok()) return error_answer(parsed.error.message);
     const Value& request = *parsed.value;
     if (!request.is_object() || request.members().size() != 1)
         return error_answer("a request is an object with one member: solve, ask, search or figures");
     const auto& [kind, argument] = request.members().front();
-    if (kind == "solve") return solve(argument, parsed.items_left_out);
+    const tal::LeftOut left_out{.items = parsed.items_left_out, .texts = parsed.texts_left_out};
+    if (kind == "solve") return solve(argument, left_out);
     for (const RequestKind& known : other_kinds)
-        if (known.name == kind) return known.answer(argument);
+        if (known.name == kind) return known.answer(argument, left_out);
     return error_answer("unknown request kind: " + tal::clip_for_message(kind));
 }
 

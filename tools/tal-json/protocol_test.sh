@@ -269,4 +269,27 @@ if [[ ${#lines[@]} != 4 || ${lines[0]} != '{"error":"target: bio_gc_content answ
   fail=1
 fi
 
+# A text longer than any capability takes is counted as the line is read, not built: a request that
+# holds one is refused as above, naming what it names, or naming the input past its capability's limit,
+# or else the member that holds the text and the limit. No part of the text is read as a value.
+text_limit=10,240,000
+g80=$(printf 'g%.0s' $(seq 80))
+while IFS='|' read -r head tail want; do
+  got=$({ printf '%s' "$head"; big_value; printf '%s\n' "$tail"; } | "$tool")
+  if [ "$got" != "$want" ]; then
+    printf 'a text of 50 MB in %s...%s:\nexpected:\n%s\ngot:\n%s\n\n' "$head" "$tail" "$want" "${got:0:400}"
+    fail=1
+  fi
+done <<LINES
+{"solve": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, "zz": "|"}}|{"error":"a solve request has no member zz: it has key, inputs and target"}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, "target": "|"}}|{"error":"target: bio_gc_content answers gc_fraction, not $g80…"}
+{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGC"}, "zz": "|"}}|{"error":"a figures request has no member zz: it has key, inputs, target, budget, ms and clock"}
+{"solve": {"key": "bio_ace", "inputs": {"counts": "|"}}}|{"outcome":"INVALID_INPUT","message":"counts: its text is at most 32,000 characters, got 50,000,000.","value":null,"unit":null}
+{"figures": {"key": "bio_ace", "inputs": {"counts": "|"}}}|{"error":"counts: its text is at most 32,000 characters, got 50,000,000"}
+{"solve": {"key": "|", "inputs": {}}}|{"outcome":"INVALID_INPUT","message":"key: its text is longer than $text_limit bytes.","value":null,"unit":null}
+{"figures": {"key": "bio_gc_content", "inputs": {"|": "ATGC"}}}|{"error":"a text of the request is longer than $text_limit bytes"}
+{"ask": "|"}|{"error":"ask: its text is longer than $text_limit bytes"}
+{"search": "|"}|{"error":"search: its text is longer than $text_limit bytes"}
+LINES
+
 exit $fail

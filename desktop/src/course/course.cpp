@@ -40,16 +40,8 @@ using tal::json::Value;
 constexpr tal::json::ReadLimits course_read_limits{.max_depth = 64,
                                                   .max_items = largest_course_items,
                                                   .max_members = largest_course_items,
-                                                  .max_values = largest_course_values};
-
-// The longest text (a value or a key) anywhere in the course, in bytes.
-size_t longest_text(const Value& value) {
-    size_t longest = value.is_string() ? value.text().size() : 0;
-    for (const Value& item : value.items()) longest = std::max(longest, longest_text(item));
-    for (const auto& [key, member] : value.members())
-        longest = std::max({longest, key.size(), longest_text(member)});
-    return longest;
-}
+                                                  .max_values = largest_course_values,
+                                                  .max_text = largest_course_text};
 
 void write_to(FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -70,17 +62,18 @@ double total_seconds(const std::vector<Value>& results) {
     return std::round(sum * 1000) / 1000;
 }
 
-// Why a course read within its limits is still refused: more lessons than a course has, or a list
-// that the reader kept only part of.
-std::optional<std::string> course_past_limits(const Value& course, bool items_left_out, const std::string& file) {
+// Why a course read within its limits is still refused: more lessons than a course has, or a list or
+// a text (a value or a key) that the reader kept only part of.
+std::optional<std::string> course_past_limits(const Value& course, const tal::json::ParseResult& parsed,
+                                              const std::string& file) {
     const Value* lessons = course.is_object() ? course.find("lessons") : nullptr;
     const size_t lesson_count = lessons && lessons->is_array() ? lessons->item_count() : 0;
     if (lesson_count > largest_course_lessons)
         return fmt::format(msg::too_many_lessons, file, tal::pyfmt::group_thousands(std::to_string(lesson_count)),
                            tal::pyfmt::group_thousands(std::to_string(largest_course_lessons)));
-    if (items_left_out)
+    if (parsed.items_left_out)
         return fmt::format(msg::long_list, file, tal::pyfmt::group_thousands(std::to_string(largest_course_items)));
-    if (longest_text(course) > largest_course_text)
+    if (parsed.texts_left_out)
         return fmt::format(msg::long_text, file, tal::pyfmt::group_thousands(std::to_string(largest_course_text)));
     return std::nullopt;
 }
@@ -119,7 +112,7 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
                            : fmt::format(msg::could_not_read, course_file, parsed.error.message));
         return exit_unusable;
     }
-    if (std::optional<std::string> refused = course_past_limits(*parsed.value, parsed.items_left_out, course_file)) {
+    if (std::optional<std::string> refused = course_past_limits(*parsed.value, parsed, course_file)) {
         run.err(*refused);
         return exit_unusable;
     }

@@ -64,7 +64,11 @@ public:
     std::vector<Value>& items() { return m_items; }
     // How many items an array had as written: its items, and those a reader's item limit left out
     // (ReadLimits). The writers write the items it holds.
-    size_t item_count() const { return m_items.size() + m_items_left_out; }
+    size_t item_count() const { return m_items.size() + (m_type == Type::Array ? m_items_left_out : 0); }
+    // How many characters of a string a reader's text limit left out (ReadLimits::max_text): text() then
+    // holds only its first characters, and the string had as many more as written. Zero for a string
+    // read whole and for every other value.
+    size_t characters_left_out() const { return m_type == Type::String ? m_items_left_out : 0; }
     const std::vector<Member>& members() const { return m_members; }
     // Changing members through this reference is allowed; the object's key index is dropped for it.
     std::vector<Member>& members() {
@@ -85,7 +89,7 @@ private:
     bool m_bool = false;
     std::string m_text;
     std::vector<Value> m_items;
-    size_t m_items_left_out = 0;
+    size_t m_items_left_out = 0;  // of an array its items left out; of a string its characters left out
     std::vector<Member> m_members;
     KeyIndexHandle m_index;
 
@@ -108,6 +112,7 @@ struct [[nodiscard]] ParseResult {
     std::optional<Value> value;
     ParseError error;
     bool items_left_out = false;  // some array of the document holds fewer items than it was written with
+    bool texts_left_out = false;  // some string or key of the document was longer than the text limit
     bool ok() const { return value.has_value(); }
 };
 
@@ -120,12 +125,23 @@ inline constexpr size_t default_max_depth = 128;
 // An object of more than max_members members, and a document keeping more than max_values values in
 // all (each scalar, array and object kept counts one), are errors where the limit is passed: nothing
 // of them is built past it.
+// A string, or a member's key, of more than max_text bytes (as decoded) is likewise read to its end and
+// counted, but keeps only its first characters: at most cut_text_kept_characters of them, and never
+// more than max_text bytes, so a message can still quote it. A string counts its characters left out
+// (characters_left_out); a key has no place for the count. Whoever reads with a text limit must refuse
+// a document with a text left out (ParseResult::texts_left_out) before anything uses its texts as
+// values: keys are limited too, so that no text of a document costs the reader more than its limit.
 struct ReadLimits {
     size_t max_depth = default_max_depth;
     size_t max_items = SIZE_MAX;
     size_t max_members = SIZE_MAX;
     size_t max_values = SIZE_MAX;
+    size_t max_text = SIZE_MAX;
 };
+
+// More than any message quotes of a text (clip_for_message), so a refusal that names a text cut by
+// the limit reads as it would for the whole text.
+inline constexpr size_t cut_text_kept_characters = 200;
 
 // Reads one JSON document; anything but white space after it is an error.
 [[nodiscard]] ParseResult parse(std::string_view text, size_t max_depth = default_max_depth);

@@ -24,6 +24,8 @@ constexpr std::string_view member_twice = "'{}' is given twice in the request: g
 constexpr std::string_view input_twice = "inputs: {} is given twice: give each input once.";
 constexpr std::string_view number_refused = "{}: {}.";
 constexpr std::string_view named_refusal = "{}: {}";
+constexpr std::string_view named_text_left_out = "{}: its text is longer than {} bytes";
+constexpr std::string_view text_left_out = "a text of the request is longer than {} bytes";
 
 json::Value member_or_null(const json::Value& request, std::string_view key) {
     const json::Value* found = request.is_object() ? request.find(key) : nullptr;
@@ -87,14 +89,27 @@ uint64_t characters_of_texts(const json::Value& value, uint64_t most) {
     while (!pending.empty()) {
         const json::Value* next = pending.back();
         pending.pop_back();
-        if (next->is_string()) bytes += next->text().size(), texts.push_back(next);
+        // A text its reader left out counts its characters past those it holds.
+        if (next->is_string()) bytes += next->text().size() + next->characters_left_out(), texts.push_back(next);
         for (const json::Value& item : next->items()) pending.push_back(&item);
         for (const json::Member& member : next->members()) pending.push_back(&member.second);
     }
     if (bytes <= most) return bytes;
     uint64_t characters = 0;
-    for (const json::Value* text : texts) characters += text::char_count(text->text());
+    for (const json::Value* text : texts) characters += text::char_count(text->text()) + text->characters_left_out();
     return characters;
+}
+
+bool holds_text_left_out(const json::Value& value) {
+    std::vector<const json::Value*> pending{&value};
+    while (!pending.empty()) {
+        const json::Value* next = pending.back();
+        pending.pop_back();
+        if (next->characters_left_out() > 0) return true;
+        for (const json::Value& item : next->items()) pending.push_back(&item);
+        for (const json::Member& member : next->members()) pending.push_back(&member.second);
+    }
+    return false;
 }
 
 }  // namespace
@@ -123,6 +138,33 @@ std::optional<std::string> request_text_past_limit(const Model& model, const jso
             if (pair.is_array() && pair.items().size() >= 2 && pair.items()[0].is_string())
                 if (auto refused = past(pair.items()[0].text(), pair.items()[1])) return refused;
     return std::nullopt;
+}
+
+json::ReadLimits request_line_read_limits(const Model& model) {
+    uint64_t most = longest_word_text;
+    for (const Procedure& procedure : model.procedures) most = std::max(most, longest_capability_text(procedure));
+    json::ReadLimits limits = request_read_limits;
+    limits.max_text = most > SIZE_MAX / 4 ? SIZE_MAX : static_cast<size_t>(most) * 4;
+    return limits;
+}
+
+std::string text_left_out_refusal(const json::Value& request, size_t max_text) {
+    const std::string limit = pyfmt::group_thousands(std::to_string(max_text));
+    auto named = [&](std::string_view name) { return fmt::format(named_text_left_out, clip_for_message(name), limit); };
+    if (request.is_object()) {
+        for (const auto& [name, value] : request.members()) {
+            if (name == "inputs" && value.is_object())
+                for (const auto& [input, input_value] : value.members())
+                    if (holds_text_left_out(input_value)) return named(input);
+            if (name == "inputs" && value.is_array())
+                for (const json::Value& pair : value.items())
+                    if (pair.is_array() && pair.items().size() == 2 && pair.items()[0].is_string() &&
+                        holds_text_left_out(pair.items()[1]))
+                        return named(pair.items()[0].text());
+            if (holds_text_left_out(value)) return named(name);
+        }
+    }
+    return fmt::format(text_left_out, limit);
 }
 
 json::Value outcome_to_json(const SolveOutcome& outcome) {
@@ -238,11 +280,19 @@ RequestParts read_request(const json::Value& request) {
     return read;
 }
 
-// A text too long for the capability is refused before the request's inputs are copied out of it.
-RequestParts read_text_measured(const Model& model, const json::Value& request) {
+// A text too long for the capability is refused before the request's inputs are copied out of it, and
+// so is a request with a text its reader left out, wherever that text stands: no part of such a text
+// is ever read as the text.
+RequestParts read_text_measured(const Model& model, const json::Value& request, LeftOut left_out) {
     if (std::optional<std::string> past = request_text_past_limit(model, request)) {
         RequestParts read;
         read.refused = blank_outcome(OutcomeCode::InvalidInput, *past + ".");
+        return read;
+    }
+    if (left_out.texts) {
+        RequestParts read;
+        read.refused = blank_outcome(
+            OutcomeCode::InvalidInput, text_left_out_refusal(request, request_line_read_limits(model).max_text) + ".");
         return read;
     }
     return read_request(request);
@@ -263,11 +313,11 @@ std::string solve_json(const Model& model, std::string_view request_text) {
         out.add("message", json::Value::string(refused.message));
         return json::write(out);
     }
-    return solve_json(model, *parsed.value, parsed.items_left_out);
+    return solve_json(model, *parsed.value, LeftOut{.items = parsed.items_left_out, .texts = parsed.texts_left_out});
 }
 
-std::string solve_json(const Model& model, const json::Value& request, bool items_left_out) {
-    RequestParts read = read_text_measured(model, request);
+std::string solve_json(const Model& model, const json::Value& request, LeftOut left_out) {
+    RequestParts read = read_text_measured(model, request, left_out);
 
     uint64_t steps_before = py::work_limit().counter;
     SolveOutcome outcome = read.refused ? std::move(*read.refused) : solve(model, read.key, read.inputs, read.target);
@@ -276,7 +326,7 @@ std::string solve_json(const Model& model, const json::Value& request, bool item
     std::string text = json::write(outcome_to_json(outcome));
     AnswerCache& cache = answer_cache();
     // The key of a request not read whole would not tell it from another.
-    if (outcome.outcome == OutcomeCode::Solved && !items_left_out)
+    if (outcome.outcome == OutcomeCode::Solved && !left_out.items)
         cache.entry = CachedAnswer{figure_cache_key(request), std::move(outcome), steps};
     else cache.entry.reset();
     return text;
@@ -289,7 +339,7 @@ std::optional<SolveOutcome> check_json(const Model& model, std::string_view requ
 }
 
 std::optional<SolveOutcome> check_request(const Model& model, const json::Value& request) {
-    RequestParts read = read_text_measured(model, request);
+    RequestParts read = read_text_measured(model, request, LeftOut{});
     if (read.refused) return read.refused;
     return check_inputs(model, read.key, read.inputs, read.target);
 }

@@ -45,15 +45,34 @@ std::optional<std::string> inputs_past_limit(const json::Value* inputs, size_t l
 // capability of the model.
 std::optional<std::string> request_text_past_limit(const Model& model, const json::Value& request);
 
+// How a request line is read with every text measured as it is read: request_read_limits, and no text
+// of more bytes than four (UTF-8's longest character) for each character of the longest text any
+// capability of the model takes, so the limit never refuses a text a capability would take. A text
+// past it is counted, not built (json::ReadLimits::max_text).
+json::ReadLimits request_line_read_limits(const Model& model);
+
+// What the reader of a request left out of it, as json::ParseResult says.
+struct LeftOut {
+    bool items = false;
+    bool texts = false;
+};
+
+// The refusal of a request with a text its reader left out, naming the member (an input, for a text
+// of the inputs) that holds it and the limit: "key: its text is longer than 10,240,000 bytes". A text
+// left out of a key is named by the limit alone.
+std::string text_left_out_refusal(const json::Value& request, size_t max_text);
+
 // The outcome object: outcome, message, value, unit, solved_for, si, values, target, phrase,
 // assumptions, name, equation (the optional ones only when present or not empty).
 json::Value outcome_to_json(const SolveOutcome& outcome);
 
 std::string solve_json(const Model& model, std::string_view request_text);
 
-// The same for a request already read (with request_read_limits); a request whose lists were not read
-// whole is refused where one of them is read, and never kept in the answer cache.
-std::string solve_json(const Model& model, const json::Value& request, bool items_left_out);
+// The same for a request already read (with request_read_limits, or request_line_read_limits); a
+// request whose lists were not read whole is refused where one of them is read, and never kept in the
+// answer cache; one with a text left out is refused before anything of it is read, naming the input
+// past its capability's limit as request_text_past_limit does, or else the text_left_out_refusal.
+std::string solve_json(const Model& model, const json::Value& request, LeftOut left_out);
 
 // The refusal solve_json would answer for the request, found by check_inputs (the capability's input
 // checks, without computing where the model can stop after them); nothing when it would be solved.
