@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/fault.hpp"
 #include "base/stop.hpp"
 #include "entry/entry.hpp"
 #include "selftest/selftest.hpp"
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
     // Worker jobs are detached and may still read the process's run-once data (the model, the
     // description, the engine's tables): the process ends without destroying it under them.
     std::fflush(nullptr);
+    talvio::wait_for_fault_end();
     std::_Exit(status);
 }

@@ -5,12 +5,14 @@
 
 #include "case_names.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "entry/entry.hpp"
+#include "base/fault.hpp"
 #include "base/renderer.hpp"
 #include "tal/thread.hpp"
 #include "process_helpers.hpp"
@@ -161,6 +163,83 @@ INSTANTIATE_TEST_SUITE_P(
                                  "the value of a failed result was taken: deliberate failure", "crash_test\\.cpp"},
                       EscapeCase{"exception_on_worker", "TALVIO_TEST_ESCAPE_WORKER", &exception_on_worker,
                                  "test-worker", "unexpected exception: deliberate worker exception", "thread\\.cpp"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Faults of the program's own, through its fault handler: the system's fault on a bad address, an
+// integer division by zero, and abort. No source place is known there: the report gives the
+// addresses the handler has, and its log line the same.
+int* volatile nowhere = nullptr;
+volatile int zero = 0;
+volatile int seven = 7;  // a dividend the compiler cannot see: 1 / x is compiled without a division
+
+void write_nowhere() { *nowhere = 1; }
+void divide_by_zero() {
+    volatile int quotient = seven / zero;
+    (void)quotient;
+}
+void abort_here() { std::abort(); }
+
+void fault_with_handler(const fs::path& data_home, void (*fault)()) {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    talvio::set_report_title("TALVIO Computational Biology");
+    talvio::catch_faults();
+    fault();
+    std::exit(0);
+}
+
+struct NativeFaultCase {
+    const char* name;
+    const char* variable;
+    void (*fault)();
+    int signal;
+    const char* message;
+    const char* place;  // the report's "at:" text, as a pattern
+};
+
+class NativeFault : public ::testing::TestWithParam<NativeFaultCase> {};
+
+TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto& c = GetParam();
+    fs::path home = shared_dir(c.variable);
+    EXPECT_EXIT(fault_with_handler(home, c.fault), ::testing::KilledBySignal(c.signal),
+                std::string("the run crashed: the program was ended by ") + c.message + "\n");
+
+    fs::path folder = home / "talvio";
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    auto lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "TALVIO Computational Biology 1.5.0 (linux x86_64)");
+    EXPECT_EQ(lines[3], "kind: signal");
+    EXPECT_EQ(lines[4], "thread: main");
+    EXPECT_EQ(lines[5], std::string("message: ") + c.message);
+    EXPECT_TRUE(std::regex_match(lines[6], std::regex(std::string("at: ") + c.place))) << lines[6];
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "backtrace:");
+
+    auto log = test::lines_of(test::read_file(folder / "talvio.log"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], lines[2].substr(6) + " signal in thread main: " + c.message + " (" + lines[6].substr(4) +
+                          "); report " + reports[0].string());
+    EXPECT_EQ(fs::status(folder / "talvio.log").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(home);
+    ::unsetenv(c.variable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handler, NativeFault,
+    ::testing::Values(NativeFaultCase{"bad_address", "TALVIO_TEST_FAULT_ADDRESS", &write_nowhere, SIGSEGV, "SIGSEGV",
+                                      "instruction 0x[0-9a-f]+, memory address 0x0"},
+                      NativeFaultCase{"division_by_zero", "TALVIO_TEST_FAULT_DIVISION", &divide_by_zero, SIGFPE,
+                                      "SIGFPE", "instruction 0x[0-9a-f]+"},
+                      NativeFaultCase{"abort", "TALVIO_TEST_FAULT_ABORT", &abort_here, SIGABRT, "SIGABRT",
+                                      "instruction 0x[0-9a-f]+, signal sent by this process"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadName, NamedUnnamedAndFirstThread) {

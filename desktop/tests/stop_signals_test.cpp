@@ -16,18 +16,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "app/app_options.hpp"
 #include "base/stop_pipe.hpp"
 #include "case_names.hpp"
+#include "narration_fixture.hpp"
 #include "entry/headless.hpp"
 #include "entry/x_server.hpp"
 #include "process_helpers.hpp"
@@ -104,6 +108,24 @@ TEST_F(StopRun, FrameListCutShortIsRemoved) {
     EXPECT_FALSE(run.recording.has_value());
     EXPECT_FALSE(fs::exists(work / "v_frames"));
     EXPECT_TRUE(fs::is_empty(work));
+    fs::remove_all(work);
+}
+
+// A frames folder that was there before the recording keeps its place, empty or not: only the frames
+// the recording wrote go.
+TEST_F(StopRun, FrameListInAFolderThatWasThereLeavesTheFolder) {
+    const fs::path work = test::make_temp_dir("stop-frames");
+    fs::create_directories(work / "v_frames");
+    AutomationRun run = run_with_lines();
+    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+    auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    run.recording = std::move(started).value();
+    ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
+    ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
+    stop_run(run, window, SIGTERM);
+    EXPECT_TRUE(fs::is_directory(work / "v_frames"));
+    EXPECT_TRUE(fs::is_empty(work / "v_frames"));
     fs::remove_all(work);
 }
 
@@ -362,17 +384,21 @@ struct RunFolder {
         return !work.empty();
     }
 
-    // What a stopped run must not leave: a hidden (unfinished) file or a video anywhere in the
-    // output folder, anything in its temporary folder.
-    std::vector<std::string> files_left() const {
+    // What a stopped run must not leave: a hidden (unfinished) file, a video, a narration track or a
+    // frames folder (and what is in it) anywhere in the output folder, anything in its temporary
+    // folder; but for the entries `kept` names (relative to the output folder).
+    std::vector<std::string> files_left(const std::set<std::string>& kept = {}) const {
         std::vector<std::string> left;
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(work, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
             const std::string name = it->path().filename().string();
+            const std::string relative = fs::relative(it->path(), work).string();
+            if (kept.contains(relative)) continue;
             if (it->path().parent_path() == work / "tmp") left.push_back("tmp/" + name);
-            else if (name.starts_with(".") || name.ends_with(".mp4"))
-                left.push_back(fs::relative(it->path(), work).string());
+            else if (name.starts_with(".") || name.ends_with(".mp4") || name.ends_with(".narration.wav") ||
+                     name.ends_with("_frames") || relative.find("_frames/") != std::string::npos)
+                left.push_back(relative);
         }
         return left;
     }
@@ -845,12 +871,78 @@ pid_t drawing_program(pid_t started, const std::string& mark, bool headless) {
     return 0;
 }
 
+// What the run is doing when the fault comes.
+enum class Work {
+    Steps,        // control lines, nothing recorded
+    Video,        // control lines recording a video through the encoder
+    Frames,       // a script recording its frames ("frames": true) into a folder the run makes
+    FramesInOwn,  // the same into a frames folder that was there before, holding a file of the user's
+    Mux,          // a narrated script, while its recording's narration is muxed into the video
+};
+
 struct FaultCase {
     const char* name;
     bool headless;     // restarted under xvfb-run; else on a display of the test's own
-    bool record;       // the fault comes while a recording runs
+    Work work;
     bool server_gone;  // the X server has ended when the fault comes
+    bool restart = false;  // the fault comes to the restart, which waits for xvfb-run, not to the program
 };
+
+// The stand-in for ffmpeg in a narrated run: ffmpeg itself, but the mux (the one pass that copies the
+// video stream) writes a part of its file, says so, and waits to be ended.
+std::string ffmpeg_held_in_the_mux(const fs::path& work) {
+    const fs::path path = work / "ffmpeg-held";
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << "for a in \"$@\"; do last=\"$a\"; done\n"
+                        << "case \" $* \" in *\" -c:v copy \"*)\n"
+                        << "  printf 'part of a mux' > \"$last\"\n"
+                        << "  echo muxing > '" << (work / "muxing").string() << "'\n"
+                        << "  exec sleep 120;;\n"
+                        << "esac\n"
+                        << "exec ffmpeg \"$@\"\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+}
+
+// The narrated script: one spoken sentence (a stand-in speech program copies a second of tone), so
+// that the recording's end mixes a track into the video.
+std::string narrated_script(const fs::path& work) {
+    std::vector<int16_t> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(8000.0 * std::sin(double(i) * 0.0627));
+    std::ofstream(work / "tone.wav", std::ios::binary) << test::wav_file(1, 1, 22050, 16, test::pcm16(samples));
+    const fs::path speaker = work / "speaker";
+    std::ofstream(speaker) << "#!/bin/sh\ncat > /dev/null\ncp '" << (work / "tone.wav").string() << "' \"$1\"\n";
+    fs::permissions(speaker, fs::perms::owner_all);
+    return fmt::format(R"({{"record": {{"file": "v.mp4", "fps": 10}}, "narration": {{"command": ["{}", "{{wav}}"],
+        "voice_name": "stand-in", "cache": "{}"}}, "steps": [{{"action": "narrate", "text": "Hello there.",
+        "block": true}}, "wait 200"]}})",
+                       speaker.string(), (work / "cache").string());
+}
+
+// The run's crash report and its line in the log: one of each, the report's place given as the
+// addresses a handler knows (here the signal came from the test), and the log line naming the same
+// thread, signal, place and report.
+void expect_report_and_log_line(const fs::path& data) {
+    std::vector<fs::path> reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data, ec))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u) << data;
+    const std::vector<std::string> lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[3], "kind: signal");
+    EXPECT_EQ(lines[5], "message: SIGSEGV");
+    const std::string at = lines[6].substr(std::min<size_t>(lines[6].size(), 4));
+    EXPECT_TRUE(std::regex_match(
+        lines[6], std::regex("at: instruction 0x[0-9a-f]+, signal sent by process " + std::to_string(::getpid()))))
+        << lines[6];
+    std::vector<std::string> logged;
+    for (const std::string& line : test::lines_of(test::read_file(data / "talvio.log")))
+        if (line.find(" signal in thread ") != std::string::npos) logged.push_back(line);
+    ASSERT_EQ(logged.size(), 1u) << test::read_file(data / "talvio.log");
+    EXPECT_EQ(logged[0], fmt::format("{} signal in thread {}: SIGSEGV ({}); report {}", lines[2].substr(6),
+                                     lines[4].substr(8), at, reports[0].string()));
+}
 
 class FaultInRun : public ::testing::TestWithParam<FaultCase> {
 protected:
@@ -861,7 +953,8 @@ protected:
 #endif
         const char* needed = c.headless ? "xvfb-run" : "Xvfb";
         if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
-        if (c.record && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+        if ((c.work == Work::Video || c.work == Work::Mux) && !test::program_on_path("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed";
         ASSERT_TRUE(folder.make());
         if (!c.headless) {
             ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
@@ -876,21 +969,49 @@ protected:
     test::VirtualDisplay x;
 };
 
-// A SIGSEGV sent to the running program never lets the run go on: whatever the moment, with its X
-// server there or gone, the run ends at once with a failing status and one message, and leaves no
-// process, temporary folder or part of a video. Only the restart, which outlives the program,
-// tells a fault as the server went from a crash.
+// A SIGSEGV sent to the running program, or to the restart that runs it under xvfb-run, never lets
+// the run go on: whatever the moment, with its X server there or gone, the run ends at once with a
+// failing status and one message (never xvfb-run's complaint about a folder taken from under it),
+// and leaves no process, temporary folder or unfinished file: no part of a video or of a mux, no
+// narration track kept for the mux, no frames of a frame list (nor its folder, when the run made
+// it). A folder of the user's keeps what it held. The crash report gives the place as addresses,
+// and the log has its line. Only the restart, which outlives the program, tells a fault as the
+// server went from a crash.
 TEST_P(FaultInRun, EndsTheRunAsACrash) {
     const FaultCase& c = GetParam();
     const fs::path& work = folder.work;
-    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"};
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string()};
     if (c.headless) argv.push_back("--headless");
-    std::ofstream(work / "in.txt") << long_control_input(c.record);
+    const bool frames = c.work == Work::Frames || c.work == Work::FramesInOwn;
+    if (c.work == Work::Steps || c.work == Work::Video) {
+        argv.push_back("--control");
+        std::ofstream(work / "in.txt") << long_control_input(c.work == Work::Video);
+    } else {
+        std::string script = narrated_script(work);
+        if (frames) {
+            script = long_script(true);
+            script.replace(script.find("\"fps\": 10"), 9, "\"fps\": 10, \"frames\": true");
+        } else {
+            folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_mux(work);
+        }
+        std::ofstream(work / "s.json") << script;
+        argv.insert(argv.end(), {"--script", (work / "s.json").string()});
+        std::ofstream(work / "in.txt");
+    }
+    if (c.work == Work::FramesInOwn) {
+        fs::create_directories(work / "v_frames");
+        std::ofstream(work / "v_frames" / "mine.txt") << "mine";
+    }
     tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.record ? "\"step\":2," : "\"step\":1,"))
-        << test::read_file(work / "err.txt");
-    const pid_t target = drawing_program(program.pid(), work.string(), c.headless);
+    if (c.work == Work::Mux) {
+        ASSERT_TRUE(test::wait_for_text(work / "muxing", "muxing")) << test::read_file(work / "err.txt");
+    } else {
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.work == Work::Steps ? "\"step\":1," : "\"step\":2,"))
+            << test::read_file(work / "err.txt");
+    }
+    if (frames) ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
+    const pid_t target = c.restart ? program.pid() : drawing_program(program.pid(), work.string(), c.headless);
     ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
     if (c.server_gone) {
         // The program is held while its server ends, so that the fault comes before it sees the end.
@@ -917,8 +1038,11 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 20s);
     const tal::ExitStatus status = **ended;
     EXPECT_FALSE(status.exited && status.code == 0) << "ended with status 0";
-    if (c.headless) EXPECT_EQ(status.code, 1);
-    else EXPECT_EQ(status.signal, SIGSEGV);
+    if (c.headless && !c.restart) {
+        EXPECT_EQ(status.code, 1);
+    } else {
+        EXPECT_EQ(status.signal, SIGSEGV);
+    }
     const std::string err = test::read_file(work / "err.txt");
     const std::string message = c.headless && c.server_gone ? "the X server ended before the run did\n"
                                                              : "the run crashed: the program was ended by SIGSEGV\n";
@@ -927,21 +1051,39 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     const std::string other = message.starts_with("the X") ? "the run crashed" : "the X server";
     EXPECT_EQ(err.find(other), std::string::npos) << err;
     EXPECT_EQ(err.find("Segmentation fault"), std::string::npos) << err;
+    EXPECT_EQ(err.find("xvfb-run"), std::string::npos) << err;
     EXPECT_EQ(test::read_file(work / "out.txt").find("\"done\":true"), std::string::npos);
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    // The video the mux was to replace was complete before the mux began: it stays, as a folder of
+    // the user's does with what it held.
+    std::set<std::string> kept;
+    if (c.work == Work::Mux) kept = {"v.mp4"};
+    if (c.work == Work::FramesInOwn) kept = {"v_frames", "v_frames/mine.txt"};
+    EXPECT_EQ(folder.files_left(kept), std::vector<std::string>());
+    if (c.work == Work::FramesInOwn) {
+        EXPECT_EQ(test::read_file(work / "v_frames" / "mine.txt"), "mine");
+    }
+    expect_report_and_log_line(work / "data" / "talvio");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultInRun,
-                         ::testing::Values(FaultCase{"headless_mid_run", true, false, false},
-                                           FaultCase{"headless_recording", true, true, false},
-                                           FaultCase{"headless_mid_run_server_gone", true, false, true},
-                                           FaultCase{"headless_recording_server_gone", true, true, true},
-                                           FaultCase{"display_mid_run", false, false, false},
-                                           FaultCase{"display_recording", false, true, false},
-                                           FaultCase{"display_recording_server_gone", false, true, true}),
+                         ::testing::Values(FaultCase{"headless_mid_run", true, Work::Steps, false},
+                                           FaultCase{"headless_recording", true, Work::Video, false},
+                                           FaultCase{"headless_mid_run_server_gone", true, Work::Steps, true},
+                                           FaultCase{"headless_recording_server_gone", true, Work::Video, true},
+                                           FaultCase{"headless_frames", true, Work::Frames, false},
+                                           FaultCase{"headless_mux", true, Work::Mux, false},
+                                           FaultCase{"headless_restart_mid_run", true, Work::Steps, false, true},
+                                           FaultCase{"headless_restart_recording", true, Work::Video, false, true},
+                                           FaultCase{"display_mid_run", false, Work::Steps, false},
+                                           FaultCase{"display_recording", false, Work::Video, false},
+                                           FaultCase{"display_recording_server_gone", false, Work::Video, true},
+                                           FaultCase{"display_frames", false, Work::Frames, false},
+                                           FaultCase{"display_frames_in_the_users_folder", false, Work::FramesInOwn,
+                                                     false},
+                                           FaultCase{"display_mux", false, Work::Mux, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EarlyStopCase {

@@ -193,6 +193,33 @@ void kill_started_children_at_once() {
     errno = saved_errno;
 }
 
+bool started_children_end_at_once(std::chrono::milliseconds limit) {
+    const int saved_errno = errno;
+    struct timespec start {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t limit_ns = int64_t(limit.count()) * 1'000'000;
+    bool all_ended = false;
+    for (;;) {
+        all_ended = true;
+        for (size_t i = 0; i < child_slots && all_ended; ++i) {
+            const pid_t pid = slot_pids[i].load();
+            if (pid <= 0) continue;
+            siginfo_t info{};
+            // A zombie has ended; a child reaped already (ECHILD) as well.
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == 0)
+                all_ended = false;
+        }
+        if (all_ended) break;
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1'000'000'000 + (now.tv_nsec - start.tv_nsec) >= limit_ns) break;
+        const struct timespec pause {0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    errno = saved_errno;
+    return all_ended;
+}
+
 void set_children_temp_folder(std::string folder) {
     TempFolder& held = temp_folder();
     std::lock_guard hold(held.lock);

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/end_at_once.hpp"
+
 namespace talvio {
 
 namespace {
@@ -205,6 +207,8 @@ PendingFile::PendingFile(const fs::path& target, FileAccess access, const fs::pa
     }
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    // Unfinished until placed: a fault that ends the process removes it then too.
+    m_slot = keep_for_removal(m_path.c_str());
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
@@ -213,7 +217,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       m_error(std::move(other.m_error)),
       m_fd(std::exchange(other.m_fd, -1)),
       m_device(other.m_device),
-      m_inode(other.m_inode) {
+      m_inode(other.m_inode),
+      m_slot(std::exchange(other.m_slot, -1)) {
     other.m_path.clear();
 }
 
@@ -226,6 +231,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         m_fd = std::exchange(other.m_fd, -1);
         m_device = other.m_device;
         m_inode = other.m_inode;
+        m_slot = std::exchange(other.m_slot, -1);
     }
     return *this;
 }
@@ -238,6 +244,7 @@ void PendingFile::drop() noexcept {
     // Only a name that still holds this file is removed: nothing put there by anyone else.
     if (!m_path.empty() && m_error.empty() && check().empty()) ::unlink(m_path.c_str());
     m_path.clear();
+    forget_for_removal(std::exchange(m_slot, -1));
 }
 
 std::string PendingFile::check() const {
@@ -270,6 +277,7 @@ std::string PendingFile::place() {
         return system_error_text(error);
     }
     m_path.clear();
+    forget_for_removal(std::exchange(m_slot, -1));
     return {};
 }
 

@@ -57,7 +57,7 @@ int open_new_in_place(const std::filesystem::path& file, FileAccess access);
 // that picks a format by the extension still knows it), and moved over the target once complete.
 // Another program (ffmpeg) may be handed the fresh name to fill: the file is moved only while that
 // name still holds the very file begun here, a regular file of this user. One dropped unplaced is
-// removed.
+// removed, and so is one still unplaced when a fault ends the process (base/end_at_once).
 class PendingFile {
 public:
     PendingFile(const std::filesystem::path& target, FileAccess access, const std::filesystem::path& name_like = {});
@@ -87,6 +87,7 @@ private:
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    int m_slot = -1;  // its place among the files a fault removes, or -1
 };
 
 // Makes the folder, its missing ancestors too, or takes the one that is there, but only a real

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/exit_codes.hpp"
+#include "base/fault.hpp"
 #include "base/run_folder.hpp"
 #include "base/stop_pipe.hpp"
 #include "tal/diag.hpp"
@@ -141,6 +142,8 @@ void write_message_now() {
 // inside a line. Nothing here waits on standard output: a line still held in its buffer belongs to
 // a writer that is blocked on it, and the process ends without it.
 [[noreturn]] void end_now() {
+    // A fault's handler on another thread ends the process itself, report and removals first.
+    wait_for_fault_end();
     tal::kill_started_children();
     for (const auto& cleanup : end_cleanups)
         if (auto run = cleanup.load()) run();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/end_at_once.hpp"
+
 extern char** environ;
 
 namespace talvio {
@@ -29,8 +31,10 @@ std::optional<StopPipe> StopPipe::make() {
     if (!::mkdtemp(folder.data())) return std::nullopt;
     StopPipe pipe;
     pipe.m_folder = folder;
+    pipe.m_folder_slot = keep_folder_for_removal(folder.c_str());
     pipe.m_path = folder + "/stop";
     if (::mkfifo(pipe.m_path.c_str(), 0600) != 0) return std::nullopt;
+    pipe.m_path_slot = keep_for_removal(pipe.m_path.c_str());
     // Open for reading and writing: the opening never waits for the child, and a byte written
     // before the child has opened the pipe waits there for it.
     pipe.m_fd = ::open(pipe.m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -41,7 +45,9 @@ std::optional<StopPipe> StopPipe::make() {
 StopPipe::StopPipe(StopPipe&& other) noexcept
     : m_folder(std::exchange(other.m_folder, {})),
       m_path(std::exchange(other.m_path, {})),
-      m_fd(std::exchange(other.m_fd, -1)) {}
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_folder_slot(std::exchange(other.m_folder_slot, -1)),
+      m_path_slot(std::exchange(other.m_path_slot, -1)) {}
 
 StopPipe& StopPipe::operator=(StopPipe&& other) noexcept {
     if (this != &other) {
@@ -49,6 +55,8 @@ StopPipe& StopPipe::operator=(StopPipe&& other) noexcept {
         m_folder = std::exchange(other.m_folder, {});
         m_path = std::exchange(other.m_path, {});
         m_fd = std::exchange(other.m_fd, -1);
+        m_folder_slot = std::exchange(other.m_folder_slot, -1);
+        m_path_slot = std::exchange(other.m_path_slot, -1);
     }
     return *this;
 }
@@ -62,6 +70,8 @@ void StopPipe::remove() noexcept {
     if (!m_folder.empty()) ::rmdir(m_folder.c_str());
     m_path.clear();
     m_folder.clear();
+    forget_for_removal(std::exchange(m_path_slot, -1));
+    forget_for_removal(std::exchange(m_folder_slot, -1));
 }
 
 std::vector<std::string> StopPipe::child_environment() const {

@@ -16,7 +16,8 @@ inline constexpr const char* stop_pipe_variable = "TALVIO_STOP_PIPE";
 // The byte that carries a cause that is not a signal: the X server of the run has ended.
 inline constexpr unsigned char server_lost_byte = 255;
 
-// The parent's end. The pipe and its folder are removed when it is destroyed.
+// The parent's end. The pipe and its folder are removed when it is destroyed, or by a fault that
+// ends the process.
 class StopPipe {
 public:
     // A new pipe in a private folder of the temporary folder; none when it cannot be made (the child
@@ -43,6 +44,8 @@ private:
 
     std::string m_folder, m_path;
     int m_fd = -1;
+    // Their places among what a fault removes (base/end_at_once), or -1.
+    int m_folder_slot = -1, m_path_slot = -1;
 };
 
 // Writes a stop's cause (a signal number, or server_lost_byte) on a pipe's writing end. Safe in a

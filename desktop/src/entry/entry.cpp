@@ -149,6 +149,7 @@ int run_main(const std::vector<std::string>& args, WindowRunner run_window, Self
         tal::kill_started_children();
         leave_end_note();
         remove_run_folder();
+        wait_for_fault_end();
         std::_Exit(tal::defect_exit_status);
     }
 }

@@ -65,8 +65,9 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
                                            const std::string& output_path);
 
-// The name of a file that ffmpeg is writing (an encoder's video, a grabbed frame), listed while it
-// is unfinished, so that a program ended in the middle of it can remove it (remove_unfinished_videos).
+// The name of a file that ffmpeg is writing (an encoder's video, a narration mux, a grabbed frame),
+// or that only feeds it (a narration track until its mux), listed while it is unfinished, so that a
+// program ended in the middle of it can remove it (remove_unfinished_videos, or a fault's removal).
 class UnfinishedVideo {
 public:
     UnfinishedVideo() = default;

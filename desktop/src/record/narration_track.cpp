@@ -169,6 +169,8 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
     const std::string mux_name = mux_path(video_path);
     PendingFile mux(fs::path(video_path), FileAccess::Shared, fs::path(mux_name));
     if (!mux.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, mux_name, mux.error()));
+    // A run ended while ffmpeg writes it, by a stop or a fault, leaves no part of it.
+    UnfinishedVideo listed(mux.path().string());
     const std::string video_arg = ffmpeg_file_argument(video_path), track_arg = ffmpeg_file_argument(track_path),
                       mux_arg = ffmpeg_file_argument(mux.path().string());
     const std::chrono::milliseconds limit = limits.for_video(video_seconds);
@@ -204,8 +206,9 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
                              "-shortest", "-map_metadata", "-1",         "-fflags", "+bitexact", "-flags:a",
                              "+bitexact", "-movflags",     "+faststart", mux_arg},
                    limit));
-    if (std::string problem = mux.place(); !problem.empty())
-        return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
+    std::string problem = mux.place();
+    listed.release();
+    if (!problem.empty()) return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
     if (!measure_after) return std::optional<double>();
     const std::string out = TRY(run_ffmpeg(program,
                                            {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af",

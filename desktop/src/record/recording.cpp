@@ -88,6 +88,7 @@ tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vect
         list.pending.reset();
     }
     ++list.files_written;
+    list.unfinished.count(list.files_written);
     const std::string name = frame_file_name(list.files_written);
     if (frame.size() / 4 / rec.width < rec.height) return tal::other_error(std::string(msg::frame_size));
     if (auto error = write_png(fs::path(list.folder) / name, frame.data(), rec.width, rec.height))
@@ -104,8 +105,8 @@ void abandon_recording(Recording rec) {
         std::error_code ec;
         for (uint64_t number = 1; number <= list->files_written; ++number)
             fs::remove(fs::path(list->folder) / frame_file_name(number), ec);
-        // Only a folder that is empty now goes.
-        fs::remove(list->folder, ec);
+        // Only a folder of the run's own that is empty now goes: one that was there before stays.
+        if (list->folder_made) fs::remove(list->folder, ec);
     }
     // An encoder's process and its unfinished video go with `rec`.
 }
@@ -135,7 +136,9 @@ std::string make_video_command(uint32_t fps, const std::string& output_path) {
         fps, single_quoted(name));
 }
 
-std::string frame_file_name(uint64_t number) { return fmt::format("f{:06}.png", number); }
+std::string frame_file_name(uint64_t number) {
+    return fmt::format("{}{:0{}}{}", frame_file_prefix, number, frame_file_digits, frame_file_suffix);
+}
 
 std::string frames_folder_for(const std::string& output_path) {
     fs::path path(output_path);
@@ -167,8 +170,15 @@ tal::Result<Recording> start_recording(const RgbaPicture& first, const std::stri
             list.path = output_path;
             list.folder = frames_folder_for(output_path);
             list.ffmpeg_missing = !program;
+            std::error_code ec;
+            list.folder_made = !fs::exists(fs::symlink_status(list.folder, ec));
             if (auto problem = make_own_folder(list.folder, FileAccess::Shared))
                 return tal::other_error(fmt::format(msg::could_not_make, list.folder, *problem));
+            // Until the list is complete, a fault removes its frames (and the folder, when it is the
+            // run's own and holds nothing else).
+            const fs::path absolute = fs::absolute(list.folder, ec);
+            list.unfinished = NumberedFilesKept((ec ? fs::path(list.folder) : absolute).c_str(), frame_file_prefix,
+                                                frame_file_digits, frame_file_suffix, list.folder_made);
             rec.sink = std::move(list);
         }
     }
@@ -261,12 +271,16 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         TRY(write_side_files(rec, pipe->path, summary));
         auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
+            // The track only feeds the mux: a run ended meanwhile removes it. After a failed mix it
+            // stays, as every file written before the failure does.
+            UnfinishedVideo listed_track(*track);
             std::optional<std::string> program = TRY(find_ffmpeg(rec.ffmpeg_limits.probe));
             if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
             auto loudness = TRY(
                 mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds, rec.ffmpeg_limits));
             std::error_code ec;
             fs::remove(*track, ec);
+            listed_track.release();
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
@@ -292,6 +306,7 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
                                                        FileAccess::Shared);
             !error.empty())
             return tal::other_error(fmt::format(msg::list_failed, error));
+        list->unfinished.forget();
         summary.add("frames_folder", Value::string(list->folder));
         summary.add("frames_written", Value::number_text(std::to_string(list->files_written)));
         summary.add("make_video", Value::string(make_video_command(rec.fps, list->path)));

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/end_at_once.hpp"
 #include "base/picture.hpp"
 #include "record/ffmpeg.hpp"
 #include "record/narration_clips.hpp"
@@ -62,6 +63,8 @@ struct FadeOverlay {
 struct FrameList {
     std::string path;
     std::string folder;
+    bool folder_made = false;      // the run made the folder: it goes with a list cut short
+    NumberedFilesKept unfinished;  // the frame files, removed by a fault until the list is complete
     std::string list = "ffconcat version 1.0\n";
     uint64_t files_written = 0;
     std::optional<std::pair<uint64_t, uint64_t>> pending;  // hash of the last file's frame, frames it covers
@@ -108,6 +111,9 @@ struct Recording {
 // The command, run inside the frames folder, that encodes a frame list.
 std::string make_video_command(uint32_t fps, const std::string& output_path);
 // "f{:06}.png".
+inline constexpr const char* frame_file_prefix = "f";
+inline constexpr int frame_file_digits = 6;
+inline constexpr const char* frame_file_suffix = ".png";
 std::string frame_file_name(uint64_t number);
 // The folder a frame list goes to: "{stem}_frames" beside the output file ("video" without a name).
 std::string frames_folder_for(const std::string& output_path);
@@ -128,7 +134,8 @@ tal::Result<void> mark_chapter(Recording& rec, std::string_view title);
 void add_chapter(Recording& rec, std::string_view title);
 
 // Drops a recording cut short, leaving no part of it: an encoder is ended and its unfinished video
-// removed; a frame list's frame files are removed, and its folder when nothing else is in it.
+// removed; a frame list's frame files are removed, and its folder when the run made it and nothing
+// else is in it.
 void abandon_recording(Recording rec);
 
 // Completes the video and returns its summary; the recording is gone either way.

@@ -139,6 +139,11 @@ private:
 // an allocation, and reaps nothing.
 void kill_started_children_at_once();
 
+// For a signal handler that lets the children end in order first (told by a pipe): waits, without a
+// lock or an allocation, until every child started here and not yet reaped has ended, for at most
+// `limit`; whether they all did. Reaps nothing.
+bool started_children_end_at_once(std::chrono::milliseconds limit);
+
 // A folder that every child started from now on takes as its TMPDIR and XDG_RUNTIME_DIR, whatever
 // its environment says, so that what the programs leave there (a sound server's socket folder, a
 // script's temporary files) goes when the folder is removed. Empty: children keep the environment
