@@ -31,6 +31,14 @@ fs::path shared_dir(const char* variable) {
     return dir;
 }
 
+// The crash reports a folder holds.
+std::vector<fs::path> crash_reports_in(const fs::path& folder) {
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    return reports;
+}
+
 void panic_with_hook(const fs::path& data_home, bool on_worker) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     talvio::install_panic_hook();
@@ -71,9 +79,7 @@ TEST_P(CrashReport, WritesReportLogLineAndDefaultMessage) {
     ::umask(mask);
 
     fs::path folder = home / "talvio";
-    std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    const std::vector<fs::path> reports = crash_reports_in(folder);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("crash-[0-9]{14}\\.log")));
     for (const fs::path& file : {reports[0], folder / "talvio.log"})
@@ -143,9 +149,7 @@ TEST_P(DefectEscape, EndsTheProcessWithACrashReport) {
                 std::string("thread '") + c.thread + "' panicked at .*" + c.place + ":[0-9]+:[0-9]+:\n" + c.message);
 
     fs::path folder = home / "talvio";
-    std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    const std::vector<fs::path> reports = crash_reports_in(folder);
     ASSERT_EQ(reports.size(), 1u);
     auto lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 7u);
@@ -209,9 +213,7 @@ TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
                 std::string("the run crashed: the program was ended by ") + c.message + "\n");
 
     fs::path folder = home / "talvio";
-    std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(entry.path());
+    const std::vector<fs::path> reports = crash_reports_in(folder);
     ASSERT_EQ(reports.size(), 1u);
     auto lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 9u);

@@ -94,39 +94,30 @@ TEST_F(StopRun, RunningRecordingIsDroppedWithoutMakingTheVideo) {
     EXPECT_EQ(exit_status.load(), 1);
 }
 
-TEST_F(StopRun, FrameListCutShortIsRemoved) {
-    const fs::path work = test::make_temp_dir("stop-frames");
-    AutomationRun run = run_with_lines();
-    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
-    auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
-    ASSERT_TRUE(started.has_value()) << started.error().message;
-    run.recording = std::move(started).value();
-    ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
-    ASSERT_TRUE(record::write_frame(*run.recording, std::vector<uint8_t>(64 * 48 * 4, 90), "two").has_value());
-    ASSERT_TRUE(fs::exists(work / "v_frames" / "f000002.png"));
-    stop_run(run, window, SIGTERM);
-    EXPECT_FALSE(run.recording.has_value());
-    EXPECT_FALSE(fs::exists(work / "v_frames"));
-    EXPECT_TRUE(fs::is_empty(work));
-    fs::remove_all(work);
-}
-
-// A frames folder that was there before the recording keeps its place, empty or not: only the frames
-// the recording wrote go.
-TEST_F(StopRun, FrameListInAFolderThatWasThereLeavesTheFolder) {
-    const fs::path work = test::make_temp_dir("stop-frames");
-    fs::create_directories(work / "v_frames");
-    AutomationRun run = run_with_lines();
-    RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
-    auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
-    ASSERT_TRUE(started.has_value()) << started.error().message;
-    run.recording = std::move(started).value();
-    ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
-    ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
-    stop_run(run, window, SIGTERM);
-    EXPECT_TRUE(fs::is_directory(work / "v_frames"));
-    EXPECT_TRUE(fs::is_empty(work / "v_frames"));
-    fs::remove_all(work);
+// A stop while frames are kept beside the video removes the frames the recording wrote, and their
+// folder when the recording made it. A folder that was there before keeps its place, empty or not.
+TEST_F(StopRun, FramesCutShortAreRemoved) {
+    for (const bool folder_was_there : {false, true}) {
+        const fs::path work = test::make_temp_dir("stop-frames");
+        if (folder_was_there) fs::create_directories(work / "v_frames");
+        AutomationRun run = run_with_lines();
+        RgbaPicture picture{64, 48, std::vector<uint8_t>(64 * 48 * 4, 200)};
+        auto started = record::start_recording(picture, (work / "v.mp4").string(), false, 30, true, true);
+        ASSERT_TRUE(started.has_value()) << started.error().message;
+        run.recording = std::move(started).value();
+        ASSERT_TRUE(record::write_frame(*run.recording, picture.pixels, "one").has_value());
+        ASSERT_TRUE(record::write_frame(*run.recording, std::vector<uint8_t>(64 * 48 * 4, 90), "two").has_value());
+        ASSERT_TRUE(fs::exists(work / "v_frames" / "f000002.png"));
+        stop_run(run, window, SIGTERM);
+        EXPECT_FALSE(run.recording.has_value());
+        EXPECT_EQ(fs::exists(work / "v_frames"), folder_was_there) << folder_was_there;
+        if (folder_was_there) {
+            EXPECT_TRUE(fs::is_empty(work / "v_frames"));
+        } else {
+            EXPECT_TRUE(fs::is_empty(work));
+        }
+        fs::remove_all(work);
+    }
 }
 
 TEST_F(StopRun, FinishedRunKeepsItsStatus) {
