@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -19,11 +20,31 @@
 
 namespace talvio::figure_corpus {
 
+namespace {
+
+// The first value written as ` name="value"` (or at the start) that `fits`. Read by hand: a pattern
+// built for each of the many thousand lookups cost most of the figure checks' time.
+template <class Fits>
+std::optional<std::string> attribute_value(const std::string& attributes, const char* name, Fits fits) {
+    const std::string opening = std::string(name) + "=\"";
+    for (size_t at = attributes.find(opening); at != std::string::npos; at = attributes.find(opening, at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(attributes[at - 1]))) continue;
+        const size_t begin = at + opening.size(), end = attributes.find('"', begin);
+        if (end == std::string::npos) return std::nullopt;
+        std::string value = attributes.substr(begin, end - begin);
+        if (fits(value)) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<double> attribute(const std::string& attributes, const char* name) {
-    const std::regex pattern(fmt::format("(^|\\s){}=\"([-0-9.eE]+)\"", name));
-    std::smatch m;
-    if (!std::regex_search(attributes, m, pattern)) return std::nullopt;
-    return std::strtod(m[2].str().c_str(), nullptr);
+    const std::optional<std::string> value = attribute_value(attributes, name, [](const std::string& v) {
+        return !v.empty() && v.find_first_not_of("-0123456789.eE") == std::string::npos;
+    });
+    if (!value) return std::nullopt;
+    return std::strtod(value->c_str(), nullptr);
 }
 
 // The document with an id on every text element, and those texts.
@@ -127,10 +148,7 @@ std::map<std::string, std::string> class_fills(const std::string& svg) {
 }
 
 std::optional<std::string> text_attribute(const std::string& attributes, const char* name) {
-    const std::regex pattern(fmt::format("(^|\\s){}=\"([^\"]*)\"", name));
-    std::smatch m;
-    if (!std::regex_search(attributes, m, pattern)) return std::nullopt;
-    return m[2].str();
+    return attribute_value(attributes, name, [](const std::string&) { return true; });
 }
 
 std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills) {

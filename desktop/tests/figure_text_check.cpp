@@ -148,6 +148,12 @@ std::vector<CellText> cell_texts(const std::string& raw_svg, bool dark, const Co
     static const std::regex element("<(rect|text|g|/g)\\b([^>]*)>([^<]*)");
     int transformed = 0;  // how deep inside moved or turned groups: their positions are not judged
     std::vector<bool> group_moves;
+    // The font size each class of the style sheet gives (the last rule for a class holds).
+    std::map<std::string, double> class_sizes;
+    static const std::regex class_size("\\.([-a-z0-9]+)\\{[^}]*font-size:([0-9.]+)px");
+    const auto sheet_end = svg.begin() + std::ptrdiff_t(std::min(svg.find("</style>"), svg.size()));
+    for (std::sregex_iterator r(svg.begin(), sheet_end, class_size), stop; r != stop; ++r)
+        class_sizes[(*r)[1].str()] = std::strtod((*r)[2].str().c_str(), nullptr);
     for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it) {
         const std::string kind = (*it)[1].str(), attributes = (*it)[2].str();
         if (kind == "g") {
@@ -177,12 +183,8 @@ std::vector<CellText> cell_texts(const std::string& raw_svg, bool dark, const Co
         const auto ink = element_fill(attributes, fills);
         if (!ink) continue;
         double size = attribute(attributes, "font-size").value_or(12);
-        if (auto cls = text_attribute(attributes, "class")) {
-            static const std::regex class_size("\\.([-a-z0-9]+)\\{[^}]*font-size:([0-9.]+)px");
-            for (std::sregex_iterator r(svg.begin(), svg.begin() + svg.find("</style>"), class_size), stop; r != stop;
-                 ++r)
-                if ((*r)[1].str() == *cls) size = std::strtod((*r)[2].str().c_str(), nullptr);
-        }
+        if (auto cls = text_attribute(attributes, "class"))
+            if (auto found = class_sizes.find(*cls); found != class_sizes.end()) size = found->second;
         const std::string anchor = text_attribute(attributes, "text-anchor").value_or("start");
         const double middle_x = anchor == "middle" ? *x : anchor == "end" ? *x - 0.3 * size : *x + 0.3 * size;
         const double middle_y = *y - 0.35 * size;

@@ -711,11 +711,43 @@ std::set<std::string> known_differences() {
 // the inputs it writes, over every text as well.
 constexpr size_t first_wordings = 4;
 
-TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
-    const std::vector<ValueText> texts = corpus();
-    ASSERT_GT(texts.size(), 3000u);
+// The corpus is read in parts, each input's texts together, so that no part holds a test run for
+// minutes; writing the known differences anew reads it whole, in the first part.
+constexpr size_t corpus_parts = 4;
+
+// The texts of the inputs of part `part` (every text when `part` is none), and the known rows of
+// those inputs.
+std::vector<ValueText> texts_of_part(std::vector<ValueText> texts, std::optional<size_t> part,
+                                     std::set<std::string>& known) {
+    if (!part) return texts;
+    std::map<std::pair<std::string, std::string>, size_t> order;
+    std::set<std::pair<std::string, std::string>> inputs;
+    std::vector<ValueText> kept;
+    for (ValueText& t : texts) {
+        const size_t index = order.try_emplace({t.key, t.symbol}, order.size()).first->second;
+        if (index % corpus_parts != *part) continue;
+        inputs.insert({t.key, t.symbol});
+        kept.push_back(std::move(t));
+    }
+    std::erase_if(known, [&](const std::string& line) {
+        const size_t key_end = line.find('\t'), symbol_end = line.find('\t', key_end + 1);
+        return !inputs.contains({line.substr(0, key_end), line.substr(key_end + 1, symbol_end - key_end - 1)});
+    });
+    return kept;
+}
+
+class ValueDoorCorpus : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
+    const bool writing = std::getenv("TALVIO_WRITE_DOOR_DIFFERENCES") != nullptr;
+    if (writing && GetParam() != 0) GTEST_SKIP() << "the first part reads every text to write the known differences";
+    const std::vector<ValueText> whole = corpus();
+    ASSERT_GT(whole.size(), 3000u);
+    std::set<std::string> known = known_differences();
+    const std::vector<ValueText> texts =
+        texts_of_part(whole, writing ? std::nullopt : std::optional<size_t>(GetParam()), known);
+    ASSERT_GT(texts.size(), whole.size() / corpus_parts / 2);
     std::vector<Wording> all = wordings();
-    const std::set<std::string> known = known_differences();
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> differing;
     std::set<std::string> seen;
     std::vector<std::string> two_values;
@@ -818,5 +850,7 @@ TEST(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         for (const std::string& line : seen) file << line << '\n';
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ValueDoorCorpus, ::testing::Range(size_t{0}, corpus_parts));
 
 }  // namespace
