@@ -729,9 +729,12 @@ std::vector<ValueText> texts_of_part(std::vector<ValueText> texts, std::optional
         inputs.insert({t.key, t.symbol});
         kept.push_back(std::move(t));
     }
+    // A row of an input the corpus no longer has is the first part's, which finds it stale.
     std::erase_if(known, [&](const std::string& line) {
         const size_t key_end = line.find('\t'), symbol_end = line.find('\t', key_end + 1);
-        return !inputs.contains({line.substr(0, key_end), line.substr(key_end + 1, symbol_end - key_end - 1)});
+        const std::pair<std::string, std::string> input{line.substr(0, key_end),
+                                                        line.substr(key_end + 1, symbol_end - key_end - 1)};
+        return !inputs.contains(input) && !(*part == 0 && !order.contains(input));
     });
     return kept;
 }
