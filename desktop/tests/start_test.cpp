@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A fault goes through the program's own handler: one message, a report, and the fault's own end.
 TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFaultWithAReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
     env["TALVIO_CRASH_TEST"] = "native";
     tal::Process program = spawn({});
     ASSERT_GT(program.pid(), 0);

@@ -684,6 +684,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerEnd,
 // A fault of the program under xvfb-run while its server answers is a crash, reported as one: never
 // as the end of the X server. Status 1, as for any program a signal ended, and nothing of the run left.
 TEST(CrashUnderRestart, IsReportedAsACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
     if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     RunFolder folder;
     ASSERT_TRUE(folder.make());
