@@ -433,26 +433,33 @@ void expect_stopped(tal::Process& program, const RunFolder& folder, const std::s
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
 }
 
-class StopProgram : public ::testing::TestWithParam<StopCase> {
+// A table of runs of the program, each in a folder of its own and, unless headless, on an X server
+// of its own; the folder goes when the case passed.
+template <class Case>
+class ProgramRuns : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        const StopCase& c = GetParam();
-        const char* needed = c.headless ? "xvfb-run" : "Xvfb";
+    // Skips the case when a program it needs is missing.
+    void open(bool headless, bool needs_ffmpeg) {
+        const char* needed = headless ? "xvfb-run" : "Xvfb";
         if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
-        if (c.moment == Moment::Recording && !test::program_on_path("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed";
+        if (needs_ffmpeg && !test::program_on_path("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
         ASSERT_TRUE(folder.make());
-        if (!c.headless) {
+        if (!headless) {
             ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
             folder.env["DISPLAY"] = x.display;
         }
     }
     void TearDown() override {
-        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
+        if (!this->HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
     }
 
     RunFolder folder;
     test::VirtualDisplay x;
+};
+
+class StopProgram : public ProgramRuns<StopCase> {
+protected:
+    void SetUp() override { open(GetParam().headless, GetParam().moment == Moment::Recording); }
 };
 
 TEST_P(StopProgram, EndsTheWholeRunWithAFailingStatus) {
@@ -938,29 +945,15 @@ void expect_report_and_log_line(const fs::path& data) {
                                      lines[4].substr(8), at, reports[0].string()));
 }
 
-class FaultInRun : public ::testing::TestWithParam<FaultCase> {
+class FaultInRun : public ProgramRuns<FaultCase> {
 protected:
     void SetUp() override {
         const FaultCase& c = GetParam();
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
 #endif
-        const char* needed = c.headless ? "xvfb-run" : "Xvfb";
-        if (!test::program_on_path(needed)) GTEST_SKIP() << needed << " is not installed";
-        if ((c.work == Work::Video || c.work == Work::Mux) && !test::program_on_path("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed";
-        ASSERT_TRUE(folder.make());
-        if (!c.headless) {
-            ASSERT_TRUE(x.start(folder.work)) << test::read_file(folder.work / "xvfb.err");
-            folder.env["DISPLAY"] = x.display;
-        }
+        open(c.headless, c.work == Work::Video || c.work == Work::Mux);
     }
-    void TearDown() override {
-        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
-    }
-
-    RunFolder folder;
-    test::VirtualDisplay x;
 };
 
 // A SIGSEGV sent to the running program, or to the restart that runs it under xvfb-run, never lets
