@@ -154,7 +154,7 @@ FigureReference find_figure_reference(const std::vector<Word>& words, PlannerVie
         auto numbered_noun = std::find_if(words.begin(), words.end(),
                                           [](const Word& w) { return is_in(w.lower, numbered_nouns); });
         if (numbered_noun != words.end() && numbered_noun + 1 != words.end())
-            if (auto k = read_unsigned((numbered_noun + 1)->lower)) {
+            if (auto k = digits_value((numbered_noun + 1)->lower)) {
                 if (read != nullptr) mark_read(*read, size_t(numbered_noun - words.begin()) + 1);
                 return numbered(*k, n);
             }

@@ -329,6 +329,11 @@ std::optional<uint64_t> whole_figures(std::string_view text) {
     return value;
 }
 
+std::optional<uint64_t> digits_value(std::string_view text) {
+    if (text.starts_with('+')) return std::nullopt;
+    return whole_figures(text);
+}
+
 std::optional<size_t> find_phrase(const std::vector<Word>& words, std::string_view phrase) {
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {

@@ -93,7 +93,7 @@ constexpr double longest_wait_ms = 600000.0;
 
 // A whole number written in figures that fits 32 bits.
 std::optional<uint32_t> unsigned_32(std::string_view text) {
-    auto n = read_unsigned(text);
+    auto n = digits_value(text);
     if (!n || *n > UINT32_MAX) return std::nullopt;
     return static_cast<uint32_t>(*n);
 }

@@ -409,11 +409,7 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", input->symbol, planner_reason(*refused));
     const tal::InputValue& value = std::get<tal::InputValue>(read);
-    if (input->type == "number" || input->type.empty()) {
-        auto number = tal::read_finite_number(input->symbol, value);
-        if (!number) return number.error().message;
-        return std::nullopt;
-    }
+    if (input->type == "number" || input->type.empty()) return tal::finite_number_refusal(input->symbol, value);
     tal::Coerced coerced = tal::coerce_input(*input, value);
     if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
     if (std::holds_alternative<tal::CoerceMismatch>(coerced))
@@ -449,9 +445,15 @@ std::variant<double, std::string> number_in_text(const ViewField& field, const s
         if (refused->kind == tal::RefusalKind::NotANumber) return std::string();
         return planner_reason(*refused);
     }
-    auto number = tal::read_finite_number(input->symbol, std::get<tal::InputValue>(read));
-    if (!number) return std::string();
-    return *number;
+    // The reader hands a plain number on as a number; anything else it kept as text (a unit written
+    // with it) is no number the planner can change. A whole number is taken as a number too, so that a
+    // value outside the input's bounds can still be changed and then judged by the input's own check.
+    tal::ProcedureInput as_number = *input;
+    as_number.type = "number";
+    const tal::InputValue value = tal::value_handed_on(as_number, std::get<tal::InputValue>(read));
+    if (const auto* whole = std::get_if<int64_t>(&value.value)) return static_cast<double>(*whole);
+    if (const auto* number = std::get_if<double>(&value.value); number && std::isfinite(*number)) return *number;
+    return std::string();
 }
 
 std::variant<double, std::string> shown_number(const ViewField& field, const PlannerView& view) {

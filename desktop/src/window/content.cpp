@@ -233,15 +233,18 @@ void show_answer_card(App& app, const Palette& p, CapabilityPage& page, const Re
 }
 
 // Where the inputs card stands on the page: its rectangle, the scroll area of a page that scrolls
-// (none otherwise), and the height of the page's view below the heading (points).
+// (none otherwise), and the height of the page's view below the heading (points); and the input
+// asked to take the focus in this frame, if any.
 struct InputsPlace {
     Rect rect;
     ImGuiWindow* page_scroll = nullptr;
     float view = 0;
+    const std::optional<std::string>& focus_input;
 };
 
-void show_inputs_card(App& app, const Palette& p, CapabilityPage& page, const InputsPlace& place, CardRecord store,
-                      const std::optional<std::string>& focus_input, PageOutput& out) {
+void show_inputs_card(App& app, const Palette& p, CapabilityPage& page, const InputsPlace& place, PageOutput& out) {
+    const CardRecord store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request};
+    const std::optional<std::string>& focus_input = place.focus_input;
     FormOutput form;
     form.actions = &out.actions;
     std::optional<std::string> reveal = std::exchange(page.input_to_reveal, std::nullopt);
@@ -342,7 +345,7 @@ void show_capability_page(App& app, const Palette& p, ImVec2 body_min, ImVec2 ma
     show_tab_strips(app, p, page, g, out);
     CardRecord store{&app.frame_notes, &app.last_frame_notes, &app.scroll_request};
     show_answer_card(app, p, page, g.answer, store, measures.answer_measure, out);
-    if (g.inputs) show_inputs_card(app, p, page, {*g.inputs, page_scroll, view}, store, focus_input, out);
+    if (g.inputs) show_inputs_card(app, p, page, {*g.inputs, page_scroll, view, focus_input}, out);
     if (g.figures) figures_panel(app, p, *g.figures, out.actions);
     if (g.explanation)
         draw_card(p, *g.explanation, {"explanation", "details", "explanation"}, store, {}, [&](ReportedRegions&) {

@@ -592,6 +592,12 @@ Result<double> read_finite_number(std::string_view name, const InputValue& value
     return x;
 }
 
+std::optional<std::string> finite_number_refusal(std::string_view name, const InputValue& value) {
+    Result<double> number = read_finite_number(name, value);
+    if (!number) return number.error().message;
+    return std::nullopt;
+}
+
 std::vector<std::string> split_list_text(std::string_view text) {
     text = without_outer_brackets(text);
     std::vector<std::string> items;

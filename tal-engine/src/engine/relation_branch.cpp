@@ -216,31 +216,38 @@ std::optional<SolveOutcome> choose_target(const Model& model, const Relation& re
                                                               py::quote_text(key), fmt::join(examples, ", ")));
 }
 
+// What a solve found for its target, handed whole to the steps that shape the outcome.
+struct TargetFound {
+    const std::string& name;
+    const RelationSymbol& symbol;
+    double value;
+    SiList si;
+};
+
 // A value that passed its residual check but keeps fewer than five digits: out of scope, giving the
 // digits that survive, or none.
-SolveOutcome few_digits_outcome(const Relation& relation, const Candidate& candidate, double relative_error,
-                                const std::string& target, const std::string& target_description,
-                                const std::string& target_unit, SiList si) {
+SolveOutcome few_digits_outcome(const Model& model, const Relation& relation, TargetFound found,
+                                double relative_error) {
     double digits = std::fmax(0.0, std::floor(-std::log10(relative_error)));
+    std::string target_description = description(found.symbol);
     std::string message;
     if (digits >= 2.0) {
         auto n = static_cast<unsigned>(digits);
-        message = fmt::format(msg::few_digits, relation.name, n, target_description, target, target_description,
-                              format_significant(n, candidate.x), unit_suffix(target_unit));
+        message = fmt::format(msg::few_digits, relation.name, n, target_description, found.name, target_description,
+                              format_significant(n, found.value), unit_suffix(kind_unit(model, found.symbol.kind)));
     } else {
-        message = fmt::format(msg::no_digits, relation.name, target_description, target);
+        message = fmt::format(msg::no_digits, relation.name, target_description, found.name);
     }
     SolveOutcome outcome = blank_outcome(OutcomeCode::OutOfScope, std::move(message));
-    outcome.solved_for = target;
-    outcome.si = std::move(si);
+    outcome.solved_for = found.name;
+    outcome.si = std::move(found.si);
     return outcome;
 }
 
 // The answer of a solve: the value when it passed its checks, else an internal error, with the
 // relation's situation among the assumptions.
 SolveOutcome relation_answer(const Model& model, const Relation& relation, const KnownQuantities& known,
-                             const std::string& target, const RelationSymbol& target_symbol, double value, bool solved,
-                             SiList si, std::vector<std::string> assumptions) {
+                             TargetFound found, bool solved, std::vector<std::string> assumptions) {
     if (!relation.requires_.empty()) {
         std::vector<std::string> situation;
         for (const std::string& r : relation.requires_) situation.push_back(words(r));
@@ -248,16 +255,16 @@ SolveOutcome relation_answer(const Model& model, const Relation& relation, const
     }
     SolveOutcome outcome;
     outcome.outcome = solved ? OutcomeCode::Solved : OutcomeCode::InternalError;
-    if (solved) outcome.value = value;
-    outcome.si = std::move(si);
-    outcome.phrase = description(target_symbol);
+    if (solved) outcome.value = found.value;
+    outcome.si = std::move(found.si);
+    outcome.phrase = description(found.symbol);
     outcome.assumptions = std::move(assumptions);
     outcome.name = relation.name;
     outcome.equation = relation.equation;
     outcome.outputs = relation_output_rows(relation, model, known.symbols, known.values, known.display);
-    outcome.unit = kind_unit(model, target_symbol.kind);
-    outcome.solved_for = target;
-    outcome.target = target;
+    outcome.unit = kind_unit(model, found.symbol.kind);
+    outcome.solved_for = found.name;
+    outcome.target = found.name;
     return outcome;
 }
 
@@ -303,11 +310,11 @@ SolveOutcome solve_relation(const Model& model, const Relation& relation, std::s
     }
     bool passed = residual->r <= 4.0 * residual->t || residual->r <= 1e-9;
     double relative_error = candidate.x == 0.0 ? 0.0 : candidate.e / std::fabs(candidate.x);
+    TargetFound found{*target, *target_symbol, candidate.x, std::move(si)};
     if (passed && relation.dimensions_consistent && relative_error > 1e-5)
-        return few_digits_outcome(relation, candidate, relative_error, *target, description(*target_symbol),
-                                  kind_unit(model, target_symbol->kind), std::move(si));
-    return relation_answer(model, relation, known, *target, *target_symbol, candidate.x,
-                           passed && relation.dimensions_consistent, std::move(si), std::move(assumptions));
+        return few_digits_outcome(model, relation, std::move(found), relative_error);
+    return relation_answer(model, relation, known, std::move(found), passed && relation.dimensions_consistent,
+                           std::move(assumptions));
 }
 
 std::optional<std::string> resolve_quantity_name(const Relation& relation, const Model& model, std::string_view name) {

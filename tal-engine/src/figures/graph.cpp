@@ -34,6 +34,14 @@ struct Point {
 
 std::string element_text(const json::Value& v) { return v.is_string() ? v.text() : json::write(v); }
 
+// The row of a positions matrix a node stands at: a node named by a row's number as the program
+// writes it ("0", "12"). A node's name is a name, never read as a number, so "01" or "1.0" names no row.
+std::optional<size_t> row_named_by(const std::string& node, size_t rows) {
+    for (size_t k = 0; k < rows; ++k)
+        if (node == std::to_string(k)) return k;
+    return std::nullopt;
+}
+
 std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& context,
                                                    const std::vector<std::string>& nodes) {
     std::optional<std::vector<Point>> chosen;
@@ -47,8 +55,8 @@ std::optional<std::vector<Point>> matrix_positions(const EngineFigureContext& co
         std::vector<Point> raw;
         bool fits = true;
         for (const std::string& node : nodes) {
-            std::optional<uint64_t> k = read_unsigned_decimal(node);
-            if (!k || *k >= m.size() || m[*k].size() < 2) {
+            std::optional<size_t> k = row_named_by(node, m.size());
+            if (!k || m[*k].size() < 2) {
                 fits = false;
                 break;
             }

@@ -73,7 +73,8 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
             if (std::isfinite(v)) m = std::max(m, std::fabs(v));
     bool numbers = columns * rows <= max_cells_with_numbers;
     double f = std::clamp(0.32 * s, 8.0, 14.0);
-    const double written_f = std::strtod(fixed0(f).c_str(), nullptr);
+    // The size as the style attribute writes it (fixed0 rounds to nearest, ties to even, as this does).
+    const double written_f = std::nearbyint(f);
     for (size_t i = 0; i < rows; ++i)
         for (size_t k = 0; k < grid[i].size(); ++k) {
             double v = grid[i][k];

@@ -134,11 +134,20 @@ SeparatingLine separating_line(const EngineFigureContext& context, const std::ve
     return line;
 }
 
+// What the plane shows: the points with their labels, the groups' points, the stars and the
+// separating line.
+struct PointMarks {
+    const std::vector<XY>& points;
+    const std::optional<PointLabels>& labels;
+    const PointGroups& groups;
+    const std::vector<PlaneVector>& stars;
+    const SeparatingLine& sep;
+};
+
 // The dashed line, the dots (coloured by label), the groups' squares and the stars, clipped to the
 // plot; the distinct labels in the order of their colours.
-std::vector<std::string> draw_point_marks(std::string& svg, const Plane& plane, const std::vector<XY>& points,
-                                          const std::optional<PointLabels>& labels, const PointGroups& groups,
-                                          const std::vector<PlaneVector>& stars, const SeparatingLine& sep) {
+std::vector<std::string> draw_point_marks(std::string& svg, const Plane& plane, const PointMarks& marks) {
+    const auto& [points, labels, groups, stars, sep] = marks;
     svg +=
         "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
         "<g clip-path=\"url(#CLIPID)\">";
@@ -195,7 +204,7 @@ std::optional<DrawnFigure> draw_points(const EngineFigureContext& context, const
 
     std::string svg;
     draw_axes(svg, plane.x, plane.y, "First column", "Second column", context.answer_summary);
-    const std::vector<std::string> distinct = draw_point_marks(svg, plane, points, labels, groups, stars, sep);
+    const std::vector<std::string> distinct = draw_point_marks(svg, plane, {points, labels, groups, stars, sep});
     if (labels && distinct.size() <= max_legend_labels) {
         std::vector<LegendItem> items;
         for (size_t k = 0; k < distinct.size(); ++k)

@@ -74,6 +74,9 @@ std::optional<std::string> list_text_past_limit(const ProcedureInput& input, std
 
 // A finite double, or a Value error whose text is the refusal ("v: 'x' is not a number").
 Result<double> read_finite_number(std::string_view name, const InputValue& value);
+// What solving says of a value for a plain number input ("v: 'x' is not a number"), or nothing when it
+// takes it: a question a door may ask, since it gives no number back.
+std::optional<std::string> finite_number_refusal(std::string_view name, const InputValue& value);
 
 // "[1, 2, 3]", "1 2 3", "1;2;3": the non-empty pieces between white space, "," and ";".
 std::vector<std::string> split_list_text(std::string_view text);
