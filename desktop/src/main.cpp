@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/fault.hpp"
+#include "base/early_fault.hpp"
 #include "base/stop.hpp"
 #include "entry/entry.hpp"
 #include "selftest/selftest.hpp"
@@ -16,12 +16,15 @@ namespace {
 
 // A stop signal is held back from the first instruction the program runs (before the libraries'
 // own start-up code and every static object): the entry then catches it, or lets it take its
-// default action in the modes that are no run, and a stop that came meanwhile is taken then.
-extern "C" void hold_stops_from_the_start(int, char**, char**) {
+// default action in the modes that are no run, and a stop that came meanwhile is taken then. A
+// fault signal is caught from the same instruction on, by the early handler, until the entry
+// installs the program's own (base/fault); one the first stage held across the exec comes now.
+extern "C" void hold_stops_from_the_start(int, char**, char** environment) {
     sigset_t stops;
     sigemptyset(&stops);
     for (int signal : talvio::stop_signal_numbers) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
+    talvio::catch_faults_early(environment);
 }
 
 // Run by the loader before any library's initialisers.
@@ -61,6 +64,5 @@ int main(int argc, char** argv) {
     // Worker jobs are detached and may still read the process's run-once data (the model, the
     // description, the engine's tables): the process ends without destroying it under them.
     std::fflush(nullptr);
-    talvio::wait_for_fault_end();
-    std::_Exit(status);
+    talvio::end_process(status);
 }

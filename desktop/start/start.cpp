@@ -1,14 +1,18 @@
 // The program's first stage. The program itself maps nearly a hundred libraries before any of its
 // own code can run, a moment in which a stop signal would end it by the signal's default action,
 // with no message and no cleanup. This small stage, linked statically so that it runs from its
-// first instruction, holds the stop signals back and then becomes the program (found in libexec/
-// beside it, under the same name): the held signals stay held across the exec until the program
-// catches them, or lets them take their default action in a mode that is no run.
+// first instruction, holds the stop signals back, catches the fault signals (base/early_fault) and
+// then becomes the program (found in libexec/ beside it, under the same name): the held signals
+// stay held across the exec until the program catches them, or lets them take their default action
+// in a mode that is no run. A fault signal is held across the exec too, until the program's own
+// first instruction catches it: a fault at any moment after the exec ends the run as a crash.
 #include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "base/early_fault.hpp"
 
 namespace {
 
@@ -23,7 +27,8 @@ void say(const char* text) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int, char** argv, char** environment) {
+    talvio::catch_faults_early(environment);
     sigset_t stops;
     sigemptyset(&stops);
     const int stop_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
@@ -43,7 +48,12 @@ int main(int, char** argv) {
             if (size_t(name - path) + sizeof folder + strlen(own_name) < sizeof path) {
                 strcpy(name, folder);
                 strcat(name, own_name);
+                talvio::hold_fault_signals();
                 ::execv(path, argv);
+                const int error = errno;
+                // Still this program: a fault signal held meanwhile comes now, to its handler.
+                talvio::catch_faults_early(environment);
+                errno = error;
             }
         }
     }

@@ -1,10 +1,16 @@
 #include "base/crash.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "case_names.hpp"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <regex>
@@ -170,11 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Faults of the program's own, through its fault handler: the system's fault on a bad address, an
-// integer division by zero, and abort. No source place is known there: the report gives the
-// addresses the handler has, and its log line the same.
+// integer division by zero, abort, a stack that overflowed (on the first thread, and on a thread the
+// program started: each runs the handler on its alternate stack), a fault while another thread
+// holds the loader's lock (the handler names nothing, so it never waits for it), and two faults at
+// once on two threads (the first ends the run; the second waits for it). No source place is known
+// there: the report gives the addresses the handler has, and its log line the same.
 int* volatile nowhere = nullptr;
 volatile int zero = 0;
 volatile int seven = 7;  // a dividend the compiler cannot see: 1 / x is compiled without a division
+volatile int never = -1;  // a depth no call reaches: the compiler cannot see the recursion is endless
 
 void write_nowhere() { *nowhere = 1; }
 void divide_by_zero() {
@@ -182,6 +192,52 @@ void divide_by_zero() {
     (void)quotient;
 }
 void abort_here() { std::abort(); }
+
+[[gnu::noinline]] int go_deeper(int depth) {
+    volatile char room[1024];
+    room[0] = char(depth);
+    if (depth == never) return 0;
+    return go_deeper(depth + 1) + room[0];
+}
+void overflow_the_stack() { (void)go_deeper(0); }
+
+void overflow_a_workers_stack() {
+    auto worker = tal::Thread::start(overflow_the_stack, {.name = "test-worker"});
+    if (worker) worker->join();
+}
+
+// Another thread loads a library whose constructor waits (and so holds the loader's lock) for far
+// longer than the test gives the handler; the fault comes once the loading thread is inside it.
+void fault_while_loading() {
+    int ready[2];
+    if (::pipe(ready) != 0) std::exit(3);
+    ::setenv("TALVIO_TEST_LOADING_FD", std::to_string(ready[1]).c_str(), 1);
+    auto loader = tal::Thread::start([&] {
+        if (!::dlopen(TALVIO_SLOW_LIBRARY, RTLD_NOW)) {
+            const char failed = 'f';
+            (void)::write(ready[1], &failed, 1);
+        }
+    });
+    char inside = 0;
+    if (!loader || ::read(ready[0], &inside, 1) != 1 || inside != 'x') std::exit(3);
+    write_nowhere();
+}
+
+void two_faults_at_once() {
+    static std::atomic<int> ready{0};
+    auto worker = tal::Thread::start(
+        [] {
+            ready += 1;
+            while (ready.load() < 2) {
+            }
+            write_nowhere();
+        },
+        {.name = "test-worker"});
+    ready += 1;
+    while (ready.load() < 2) {
+    }
+    write_nowhere();
+}
 
 void fault_with_handler(const fs::path& data_home, void (*fault)()) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
@@ -197,10 +253,18 @@ struct NativeFaultCase {
     void (*fault)();
     int signal;
     const char* message;
-    const char* place;  // the report's "at:" text, as a pattern
+    const char* thread;  // the report's thread, as a pattern
+    const char* place;   // the report's "at:" text, as a pattern
 };
 
 class NativeFault : public ::testing::TestWithParam<NativeFaultCase> {};
+
+// How often `text` occurs in `in`.
+size_t occurrences(const std::string& in, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size())) ++count;
+    return count;
+}
 
 TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -209,8 +273,12 @@ TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto& c = GetParam();
     fs::path home = shared_dir(c.variable);
+    const std::string message = std::string("the run crashed: the program was ended by ") + c.message + "\n";
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EXIT(fault_with_handler(home, c.fault), ::testing::KilledBySignal(c.signal),
-                std::string("the run crashed: the program was ended by ") + c.message + "\n");
+                ::testing::Truly([&](const std::string& err) { return occurrences(err, message) == 1; }));
+    // Not a speed check: a handler that waited on the loading thread would take its whole wait (30 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 
     fs::path folder = home / "talvio";
     const std::vector<fs::path> reports = crash_reports_in(folder);
@@ -219,16 +287,23 @@ TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[0], "TALVIO Computational Biology 1.5.0 (linux x86_64)");
     EXPECT_EQ(lines[3], "kind: signal");
-    EXPECT_EQ(lines[4], "thread: main");
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex(std::string("thread: (") + c.thread + ")"))) << lines[4];
     EXPECT_EQ(lines[5], std::string("message: ") + c.message);
     EXPECT_TRUE(std::regex_match(lines[6], std::regex(std::string("at: ") + c.place))) << lines[6];
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "backtrace:");
+    // Raw addresses, most placed in a loaded object with their offset there, and the objects' bases.
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_TRUE(std::regex_match(lines[9], std::regex("  00: 0x[0-9a-f]+( /.+\\+0x[0-9a-f]+)?"))) << lines[9];
+    const std::string report = test::read_file(reports[0]);
+    EXPECT_NE(report.find("\nloaded objects (base, path):\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("libc.so"), std::string::npos) << report;
+    EXPECT_NE(report.find("addr2line"), std::string::npos) << report;
 
     auto log = test::lines_of(test::read_file(folder / "talvio.log"));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], lines[2].substr(6) + " signal in thread main: " + c.message + " (" + lines[6].substr(4) +
-                          "); report " + reports[0].string());
+    EXPECT_EQ(log[0], lines[2].substr(6) + " signal in thread " + lines[4].substr(8) + ": " + c.message + " (" +
+                          lines[6].substr(4) + "); report " + reports[0].string());
     EXPECT_EQ(fs::status(folder / "talvio.log").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     fs::remove_all(home);
     ::unsetenv(c.variable);
@@ -237,11 +312,22 @@ TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
 INSTANTIATE_TEST_SUITE_P(
     Handler, NativeFault,
     ::testing::Values(NativeFaultCase{"bad_address", "TALVIO_TEST_FAULT_ADDRESS", &write_nowhere, SIGSEGV, "SIGSEGV",
-                                      "instruction 0x[0-9a-f]+, memory address 0x0"},
+                                      "main", "instruction 0x[0-9a-f]+, memory address 0x0"},
                       NativeFaultCase{"division_by_zero", "TALVIO_TEST_FAULT_DIVISION", &divide_by_zero, SIGFPE,
-                                      "SIGFPE", "instruction 0x[0-9a-f]+"},
-                      NativeFaultCase{"abort", "TALVIO_TEST_FAULT_ABORT", &abort_here, SIGABRT, "SIGABRT",
-                                      "instruction 0x[0-9a-f]+, signal sent by this process"}),
+                                      "SIGFPE", "main", "instruction 0x[0-9a-f]+"},
+                      NativeFaultCase{"abort", "TALVIO_TEST_FAULT_ABORT", &abort_here, SIGABRT, "SIGABRT", "main",
+                                      "instruction 0x[0-9a-f]+, signal sent by this process"},
+                      NativeFaultCase{"stack_overflow_on_the_first_thread", "TALVIO_TEST_FAULT_OVERFLOW",
+                                      &overflow_the_stack, SIGSEGV, "SIGSEGV", "main",
+                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+"},
+                      NativeFaultCase{"stack_overflow_on_a_worker", "TALVIO_TEST_FAULT_WORKER_OVERFLOW",
+                                      &overflow_a_workers_stack, SIGSEGV, "SIGSEGV", "test-worker",
+                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+"},
+                      NativeFaultCase{"while_another_thread_loads_a_library", "TALVIO_TEST_FAULT_LOADING",
+                                      &fault_while_loading, SIGSEGV, "SIGSEGV", "main",
+                                      "instruction 0x[0-9a-f]+, memory address 0x0"},
+                      NativeFaultCase{"two_threads_at_once", "TALVIO_TEST_FAULT_TWO", &two_faults_at_once, SIGSEGV,
+                                      "SIGSEGV", "main|test-worker", "instruction 0x[0-9a-f]+, memory address 0x0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadName, NamedUnnamedAndFirstThread) {

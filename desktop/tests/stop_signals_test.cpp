@@ -413,7 +413,9 @@ bool wait_until_taken(pid_t pid, int signal) {
 
 // Waits for the stopped program and checks what every stop must give: status 1, the message, no
 // final line, and nothing of the run left.
-void expect_stopped(tal::Process& program, const RunFolder& folder, const std::string& message) {
+// `kept` names what may stay, relative to the output folder (a video complete before the stop).
+void expect_stopped(tal::Process& program, const RunFolder& folder, const std::string& message,
+                    const std::set<std::string>& kept = {}) {
     auto ended = program.wait_for(30s);
     ASSERT_TRUE(ended.has_value());
     if (!ended->has_value()) (void)program.kill_and_wait();
@@ -430,7 +432,7 @@ void expect_stopped(tal::Process& program, const RunFolder& folder, const std::s
     const std::vector<pid_t> left = left_of_run(folder.work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    EXPECT_TRUE(folder.files_left(kept).empty()) << ::testing::PrintToString(folder.files_left(kept));
 }
 
 // A table of runs of the program, each in a folder of its own and, unless headless, on an X server
@@ -1113,6 +1115,191 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopFromTheStart,
                                            EarlyStopCase{"display_at_once", false, 0},
                                            EarlyStopCase{"display_after_10_ms", false, 10},
                                            EarlyStopCase{"display_after_100_ms", false, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The stand-in for ffmpeg in a narrated run: ffmpeg itself, but the narration track's loudness pass
+// (the measuring pass that reads the track) says so and waits to be ended.
+std::string ffmpeg_held_in_the_loudness_pass(const fs::path& work) {
+    const fs::path path = work / "ffmpeg-held";
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << "case \" $* \" in *\" -f null \"*narration.wav*|*narration.wav*\" -f null \"*)\n"
+                        << "  echo measuring > '" << (work / "measuring").string() << "'\n"
+                        << "  exec sleep 120;;\n"
+                        << "esac\n"
+                        << "exec ffmpeg \"$@\"\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+}
+
+struct LoudnessStopCase {
+    const char* name;
+    bool headless;
+    int signal;
+};
+
+class StopInLoudnessPass : public ProgramRuns<LoudnessStopCase> {
+protected:
+    void SetUp() override { open(GetParam().headless, true); }
+};
+
+// A stop while the narration track is measured for its loudness ends the run as every stop does,
+// and removes the track and every part of the mux: only the video, complete before the pass began,
+// stays.
+TEST_P(StopInLoudnessPass, LeavesNoNarrationTrack) {
+    const LoudnessStopCase& c = GetParam();
+    const fs::path& work = folder.work;
+    folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_loudness_pass(work);
+    std::ofstream(work / "s.json") << narrated_script(work);
+    std::ofstream(work / "in.txt");
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(),
+                                  "--script",     (work / "s.json").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "measuring", "measuring")) << test::read_file(work / "err.txt");
+    ASSERT_TRUE(fs::exists(work / "v.narration.wav"));
+    ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended", {"v.mp4"});
+    EXPECT_FALSE(fs::exists(work / "v.narration.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopInLoudnessPass,
+                         ::testing::Values(LoudnessStopCase{"headless_term", true, SIGTERM},
+                                           LoudnessStopCase{"headless_int", true, SIGINT},
+                                           LoudnessStopCase{"display_hup", false, SIGHUP},
+                                           LoudnessStopCase{"display_quit", false, SIGQUIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The crash reports of a data folder.
+std::vector<fs::path> crash_reports(const fs::path& data) {
+    std::vector<fs::path> reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data, ec))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    return reports;
+}
+
+// What a fault must give, whenever it comes: the end by the signal (or, under the restart, the
+// restart's status 1), the crash message once and no stop's, one report with its line in the log,
+// and nothing of the run left.
+void expect_crashed(tal::Process& program, const RunFolder& folder, bool restart_status) {
+    auto ended = program.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run went on after the fault";
+    const tal::ExitStatus status = **ended;
+    if (restart_status) {
+        EXPECT_TRUE(status.exited && status.code == 1) << status.code << " " << status.signal;
+    } else {
+        EXPECT_FALSE(status.exited) << "exited with " << status.code;
+        EXPECT_EQ(status.signal, SIGSEGV);
+    }
+    const std::string err = test::read_file(folder.work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by SIGSEGV\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find(message), err.rfind(message)) << "said twice: " << err;
+    EXPECT_EQ(err.find("stopped by"), std::string::npos) << err;
+    const fs::path data = folder.work / "data" / "talvio";
+    const std::vector<fs::path> reports = crash_reports(data);
+    ASSERT_EQ(reports.size(), 1u) << err;
+    const std::vector<std::string> lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[3], "kind: signal");
+    EXPECT_EQ(lines[5], "message: SIGSEGV");
+    std::vector<std::string> logged;
+    for (const std::string& line : test::lines_of(test::read_file(data / "talvio.log")))
+        if (line.find(" signal in thread ") != std::string::npos) logged.push_back(line);
+    ASSERT_EQ(logged.size(), 1u) << test::read_file(data / "talvio.log");
+    EXPECT_NE(logged[0].find("; report " + reports[0].string()), std::string::npos) << logged[0];
+    const std::vector<pid_t> left = left_of_run(folder.work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+}
+
+struct EarlyFaultCase {
+    const char* name;
+    bool headless;
+    int after_ms;  // after the first stage has caught the fault signals
+};
+
+class FaultFromTheStart : public ProgramRuns<EarlyFaultCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        open(GetParam().headless, false);
+    }
+};
+
+// A fault signal at any moment from the program's first instruction on (the first stage, the
+// program while its libraries start, the entry) ends the run as a crash with its one message and a
+// report: never by the signal's default action alone.
+TEST_P(FaultFromTheStart, GivesTheCrashMessageAndAReport) {
+    const EarlyFaultCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(wait_until_taken(program.pid(), SIGSEGV));
+    if (c.after_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    ASSERT_EQ(::kill(program.pid(), SIGSEGV), 0);
+    expect_crashed(program, folder, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultFromTheStart,
+                         ::testing::Values(EarlyFaultCase{"display_at_once", false, 0},
+                                           EarlyFaultCase{"display_after_5_ms", false, 5},
+                                           EarlyFaultCase{"display_after_20_ms", false, 20},
+                                           EarlyFaultCase{"display_after_60_ms", false, 60},
+                                           EarlyFaultCase{"headless_after_5_ms", true, 5},
+                                           EarlyFaultCase{"headless_after_40_ms", true, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TwoEndsCase {
+    const char* name;
+    bool stop_first;  // a stop, then a fault 1 ms later; else the other way round
+};
+
+class StopAndFault : public ProgramRuns<TwoEndsCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        open(false, false);
+    }
+};
+
+// A stop and a fault 1 ms apart: the first owns the run's end, and the run ends by its rule alone,
+// with one message (and a report only for a fault).
+TEST_P(StopAndFault, TheFirstEndsTheRun) {
+    const TwoEndsCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    tal::Process program =
+        test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()}, folder.env,
+                    work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGTERM : SIGSEGV), 0);
+    std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGSEGV : SIGTERM), 0);
+    if (c.stop_first) {
+        expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
+        const std::string err = test::read_file(work / "err.txt");
+        EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+        EXPECT_TRUE(crash_reports(work / "data" / "talvio").empty());
+    } else {
+        expect_crashed(program, folder, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopAndFault,
+                         ::testing::Values(TwoEndsCase{"stop_then_fault", true}, TwoEndsCase{"fault_then_stop", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

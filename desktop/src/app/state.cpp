@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/crash.hpp"
+#include "base/fault.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "app/operations.hpp"
@@ -56,6 +57,8 @@ void start_app(App& app, AppOptions options, Renderer renderer, bool dark, std::
     app.renderer = renderer;
     app.dark_theme = dark;
     log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
+    // The renderer's driver is loaded now: a later fault's report places its frames too.
+    note_loaded_objects();
     run_crash_test();
 
     app.waker = waker ? std::move(waker) : std::make_shared<Waker>();

@@ -1,17 +1,15 @@
 #include "automation/control.hpp"
 
 #include <errno.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "tal/text.hpp"
+#include "tal/thread.hpp"
 
 namespace talvio {
 
@@ -193,15 +191,11 @@ void read_control_input(ControlSender sender, int fd, const std::function<void()
 }
 
 tal::Result<void> start_control_thread(ControlSender sender, std::function<void()> repaint) {
-    try {
-        std::thread thread(
-            [sender = std::move(sender), repaint = std::move(repaint)] { read_control_input(sender, 0, repaint); });
-        ::pthread_setname_np(thread.native_handle(), "control-input");
-        thread.detach();
-    } catch (const std::system_error& e) {
-        return tal::other_error(std::string("cannot start a thread: ") + e.what());
-    }
-    return {};
+    // A thread of the program's own kind: named for crash reports, with the alternate stack that
+    // lets a fault on it end the run in order.
+    return tal::start_detached(
+        [sender = std::move(sender), repaint = std::move(repaint)] { read_control_input(sender, 0, repaint); },
+        {.name = "control-input"});
 }
 
 }  // namespace talvio

@@ -72,6 +72,9 @@ void finish_run(AutomationRun& run, WindowSide& window) {
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
         auto summary = record::finish_recording(std::move(recording));
+        // A stop that came while the video was being finished ends the run as stopped: the finish,
+        // cut short by it, is no step of the run and gets no line.
+        if (int cause = stop_signal()) return stop_run(run, window, cause);
         Value line = Value::object();
         line.add("action", Value::string("record stop"));
         if (summary) {
@@ -84,6 +87,7 @@ void finish_run(AutomationRun& run, WindowSide& window) {
         }
         emit(run, line);
     }
+    if (int cause = stop_signal()) return stop_run(run, window, cause);
     if (run.script_mode) {
         Value line = Value::object();
         line.add("done", Value::boolean(true));

@@ -43,6 +43,9 @@ struct KeptNumbered {
 };
 KeptNumbered numbered[numbered_slots];
 
+// Set once the run is ending: nothing kept is forgotten from then on.
+std::atomic<bool> held{false};
+
 // The file name of number `n`: prefix, the number zero-padded to `digits` (more when it needs
 // more), suffix; false when it does not fit.
 bool numbered_name(const KeptNumbered& files, uint64_t n, char* out, size_t room) {
@@ -147,8 +150,12 @@ int keep_for_removal(const char* path) { return keep(path, false); }
 
 int keep_folder_for_removal(const char* path) { return keep(path, true); }
 
+void hold_kept_files() noexcept { held.store(true); }
+
+bool kept_files_held() noexcept { return held.load(); }
+
 void forget_for_removal(int slot) {
-    if (slot < 0 || slot >= kept_slots) return;
+    if (slot < 0 || slot >= kept_slots || held.load()) return;
     kept[slot].taken.store(false, std::memory_order_release);
     kept[slot].claimed.store(false, std::memory_order_release);
 }
@@ -204,6 +211,10 @@ void NumberedFilesKept::count(uint64_t begun) {
 
 void NumberedFilesKept::forget() {
     if (m_slot < 0) return;
+    if (held.load()) {
+        m_slot = -1;
+        return;
+    }
     numbered[m_slot].taken.store(false, std::memory_order_release);
     numbered[m_slot].claimed.store(false, std::memory_order_release);
     m_slot = -1;

@@ -12,8 +12,15 @@ int keep_for_removal(const char* path);
 // The same for an empty folder of the run's own (a pipe's folder): removed at once after the files,
 // and only when nothing is in it then.
 int keep_folder_for_removal(const char* path);
-// The file or folder is finished, or removed by the run itself: no longer removed at once.
+// The file or folder is finished, or removed by the run itself: no longer removed at once. Once the
+// run is ending (hold_kept_files), nothing is forgotten any more.
 void forget_for_removal(int slot);
+// The run is ending by a stop or a fault: from now on every path kept stays kept, so that the end
+// removes what the run was making even while the run's own code, cut short, gives it up (a pass of
+// ffmpeg ended under it fails, and its caller lets go of the files it was making). A path kept
+// after it was finished names nothing by then, or the finished file of a run that is stopped.
+void hold_kept_files() noexcept;
+bool kept_files_held() noexcept;
 // Removes every file kept for removal, the numbered files kept below, and then the empty folders
 // kept. Safe in a signal handler.
 void remove_kept_files_at_once();

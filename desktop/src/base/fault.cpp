@@ -1,13 +1,8 @@
 #include "base/fault.hpp"
 
 #include <execinfo.h>
-#include <fcntl.h>
+#include <link.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,13 +11,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/crash.hpp"
+#include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
+#include "base/fault_report.hpp"
 #include "base/log.hpp"
 #include "base/renderer.hpp"
+#include "base/run_end.hpp"
 #include "base/run_folder.hpp"
 #include "base/stop.hpp"
 #include "base/stop_pipe.hpp"
@@ -32,200 +31,162 @@ namespace talvio {
 
 namespace {
 
+using fault_report::FixedText;
+
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // How long the programs told to stop have to end in order before they are ended by force: as long
 // as the restart gives them after a stop.
 constexpr std::chrono::milliseconds children_end_limit{10000};
-
-// Text put together in fixed room: what does not fit is cut off.
-class FixedText {
-public:
-    FixedText& operator<<(const char* text) {
-        while (*text && m_size + 1 < sizeof m_text) m_text[m_size++] = *text++;
-        m_text[m_size] = '\0';
-        return *this;
-    }
-    FixedText& digits(int64_t value, int width) {
-        char out[24];
-        int n = 0;
-        for (uint64_t v = value < 0 ? 0 : uint64_t(value); n < width || v > 0; v /= 10) out[n++] = char('0' + v % 10);
-        while (n > 0 && m_size + 1 < sizeof m_text) m_text[m_size++] = out[--n];
-        m_text[m_size] = '\0';
-        return *this;
-    }
-    // "0x" and the value's hexadecimal digits, lower case, without leading zeros.
-    FixedText& hex(uint64_t value) {
-        char out[16];
-        int n = 0;
-        do {
-            out[n++] = "0123456789abcdef"[value % 16];
-            value /= 16;
-        } while (value > 0);
-        *this << "0x";
-        while (n > 0 && m_size + 1 < sizeof m_text) m_text[m_size++] = out[--n];
-        m_text[m_size] = '\0';
-        return *this;
-    }
-    // "YYYY-MM-DD hh:mm:ss UTC", as the log's time text.
-    FixedText& time(const UtcTime& t) {
-        digits(t.year, 4) << "-";
-        digits(t.month, 2) << "-";
-        digits(t.day, 2) << " ";
-        digits(t.hour, 2) << ":";
-        digits(t.minute, 2) << ":";
-        return digits(t.second, 2) << " UTC";
-    }
-    const char* c_str() const { return m_text; }
-    size_t size() const { return m_size; }
-
-private:
-    char m_text[PATH_MAX + 512] = {};
-    size_t m_size = 0;
-};
-
-// Set as the handler begins: from then on the handler alone ends the process.
-std::atomic<bool> fault_underway{false};
+// How long a later fault waits for the end's owner before it ends the process itself: far longer
+// than any owner's end takes, so that only an owner that cannot end is cut short.
+constexpr int64_t owner_end_limit_ms = 30000;
 
 // Prepared while the run goes on, read by the handler.
 char report_folder[PATH_MAX] = {};
 char report_first_line[512] = {};
 char log_file[PATH_MAX] = {};
+std::atomic<bool> crash_message_written{false};
 
-const char* signal_text(int signal) {
-    switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "a signal";
+// ---- the loaded objects ----
+
+struct LoadedObject {
+    uintptr_t base = 0;   // the load address, which an object's own addresses are offset from
+    uintptr_t start = 0;  // where its loaded segments begin and end
+    uintptr_t end = 0;
+    uint32_t name = 0;  // the offset of its path in the table's names
+};
+
+struct ObjectTable {
+    static constexpr int most = 512;
+    int count = 0;
+    LoadedObject objects[most];
+    char names[64 * 1024] = {};
+    size_t names_used = 0;
+};
+
+// Two tables: the handler reads the one published, a new reading fills the other.
+ObjectTable object_tables[2];
+std::atomic<int> published_table{-1};
+std::mutex noting_lock;
+char program_path[PATH_MAX] = {};
+
+int note_object(struct dl_phdr_info* info, size_t, void* data) {
+    auto& table = *static_cast<ObjectTable*>(data);
+    if (table.count >= ObjectTable::most) return 1;
+    LoadedObject object;
+    object.base = uintptr_t(info->dlpi_addr);
+    bool any = false;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD) continue;
+        const uintptr_t start = object.base + segment.p_vaddr, end = start + segment.p_memsz;
+        if (!any || start < object.start) object.start = start;
+        if (!any || end > object.end) object.end = end;
+        any = true;
     }
+    if (!any) return 0;
+    // The program itself has no name here.
+    const char* name = info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : program_path;
+    const size_t length = std::strlen(name);
+    if (table.names_used + length + 1 > sizeof table.names) return 0;
+    std::memcpy(table.names + table.names_used, name, length + 1);
+    object.name = uint32_t(table.names_used);
+    table.names_used += length + 1;
+    table.objects[table.count++] = object;
+    return 0;
 }
 
-void write_all(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, text, size);
-        if (n <= 0) return;
-        text += n;
-        size -= size_t(n);
-    }
+const LoadedObject* object_at(const ObjectTable& table, uintptr_t address) {
+    for (int i = 0; i < table.count; ++i)
+        if (address >= table.objects[i].start && address < table.objects[i].end) return &table.objects[i];
+    return nullptr;
 }
 
-void write_text(int fd, const FixedText& text) { write_all(fd, text.c_str(), text.size()); }
-
-// A new report file: crash-<14 digits>.log, or with "-2" ... "-9" when the name is taken; -1 for none.
-// `path` is the file's name when one was opened.
-int open_report(const UtcTime& t, FixedText& path) {
-    if (report_folder[0] == '\0') return -1;
-    for (int attempt = 1; attempt < 10; ++attempt) {
-        path = FixedText();
-        path << report_folder << "/crash-";
-        path.digits(t.year, 4).digits(t.month, 2).digits(t.day, 2).digits(t.hour, 2).digits(t.minute, 2).digits(
-            t.second, 2);
-        if (attempt > 1) path << "-";
-        if (attempt > 1) path.digits(attempt, 1);
-        path << ".log";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Where the fault came, as far as a handler knows it: addresses, never a source place. The
-// instruction the thread was at (for a fault of its own, the one that failed) and the memory address
-// a SIGSEGV or SIGBUS failed on; for a signal a process sent (another one with kill, or this one, as
-// abort does), who sent it, since the fault address then means nothing.
-void describe_place(FixedText& place, int signal, const siginfo_t* info, const void* context) {
-    uint64_t instruction = 0;
-#if defined(__x86_64__)
-    if (context) instruction = uint64_t(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__aarch64__)
-    if (context) instruction = uint64_t(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
-#endif
-    const bool sent = info && info->si_code <= 0;
-    // The kernel's own faults (a general protection fault) give no address.
-    const bool memory = info && !sent && info->si_code != SI_KERNEL && (signal == SIGSEGV || signal == SIGBUS);
-    if (instruction == 0 && !sent && !memory) {
-        place << "(unknown)";
-        return;
-    }
-    const char* separator = "";
-    if (instruction != 0) {
-        place << "instruction ";
-        place.hex(instruction);
-        separator = ", ";
-    }
-    if (sent) {
-        place << separator << "signal sent by ";
-        if (info->si_pid == ::getpid()) {
-            place << "this process";
-        } else {
-            place << "process ";
-            place.digits(info->si_pid, 1);
-        }
-    } else if (memory) {
-        place << separator << "memory address ";
-        place.hex(uint64_t(reinterpret_cast<uintptr_t>(info->si_addr)));
-    }
-}
-
-void thread_name(char (&thread)[17]) {
-    if (::syscall(SYS_gettid) == ::getpid()) std::strcpy(thread, "main");
-    else if (::prctl(PR_GET_NAME, thread) != 0 || thread[0] == '\0') std::strcpy(thread, "unnamed");
-}
-
-// The report's line in talvio.log, as the log writes its lines: the time text, a blank, the text,
-// in one write; a log grown past its limit is begun anew, and a link, or a file with another name
-// elsewhere, is never written through. The text follows the line of a defect's report, with
-// "signal" for "panic" and the place the report gives.
-void write_log_line(const UtcTime& t, int signal, const char* thread, const FixedText& place, const FixedText& report) {
-    if (log_file[0] == '\0') return;
-    struct stat st {};
-    if (::lstat(log_file, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) > log_size_limit)
-        (void)::unlink(log_file);
-    const int fd = ::open(log_file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          0600);
-    if (fd < 0) return;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+// The frames' raw addresses, each with its object and offset when it lies in one; the objects'
+// bases; and how to name the frames. Nothing is named here: that takes the loader's lock.
+void write_backtrace(int fd) {
+    void* frames[64];
+    // The first backtrace, at start, has loaded what it needs: this one neither loads nor allocates.
+    const int count = ::backtrace(frames, 64);
+    const int published = published_table.load(std::memory_order_acquire);
+    const ObjectTable* table = published >= 0 ? &object_tables[published] : nullptr;
+    for (int i = 0; i < count; ++i) {
         FixedText line;
-        line.time(t) << " signal in thread " << thread << ": " << signal_text(signal) << " (" << place.c_str()
-                     << "); report " << report.c_str() << "\n";
-        write_text(fd, line);
+        line << "  ";
+        line.digits(i, 2) << ": ";
+        const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
+        line.hex(address);
+        if (const LoadedObject* object = table ? object_at(*table, address) : nullptr) {
+            line << " " << table->names + object->name << "+";
+            line.hex(address - object->base);
+        }
+        line << "\n";
+        fault_report::write_text(fd, line);
     }
-    ::close(fd);
+    if (!table) return;
+    constexpr char objects[] = "\nloaded objects (base, path):\n";
+    fault_report::write_all(fd, objects, sizeof objects - 1);
+    for (int i = 0; i < table->count; ++i) {
+        FixedText line;
+        line << "  ";
+        line.hex(table->objects[i].base) << " " << table->names + table->objects[i].name << "\n";
+        fault_report::write_text(fd, line);
+    }
+    constexpr char naming[] =
+        "\nto name a frame: addr2line -f -C -i -e <object> <offset>, with the object and offset after its address\n";
+    fault_report::write_all(fd, naming, sizeof naming - 1);
 }
 
 // The report, and when it was written, its line in the log.
 void write_report(int signal, const char* thread, const FixedText& place) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const UtcTime t = utc_time_at(int64_t(now.tv_sec));
+    const UtcTime t = fault_report::now();
     FixedText path;
-    const int fd = open_report(t, path);
+    const int fd = fault_report::open_report(report_folder, t, path);
     if (fd < 0) return;
     const std::optional<Renderer> renderer = current_renderer();
-    FixedText head;
-    head << report_first_line << "\nrenderer: " << (renderer ? renderer_name(*renderer).data() : "none yet")
-         << "\ntime: ";
-    head.time(t) << "\nkind: signal\nthread: " << thread << "\nmessage: " << signal_text(signal) << "\nat: "
-                 << place.c_str() << "\n\nbacktrace:\n";
-    write_text(fd, head);
-    void* frames[64];
-    // Loaded at start (catch_faults), so that it neither loads nor allocates here.
-    const int count = ::backtrace(frames, 64);
-    ::backtrace_symbols_fd(frames, count, fd);
+    fault_report::write_report_head(fd, report_first_line, renderer ? renderer_name(*renderer).data() : "none yet", t,
+                                    thread, signal, place);
+    write_backtrace(fd);
     ::close(fd);
-    write_log_line(t, signal, thread, place, path);
+    fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
+}
+
+// Ends the process by the signal, with the one message unless the restart gives it.
+[[noreturn]] void end_as_crash(int signal, bool under_restart) {
+    if (!under_restart && !crash_message_written.exchange(true)) fault_report::write_crash_message(signal);
+    fault_report::end_by_signal(signal, under_restart);
 }
 
 extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
-    fault_underway.store(true);
+    const bool under_restart = ends_under_restart();
+    if (!claim_end(EndCause::fault)) {
+        const EndCause owner = end_cause();
+        // A fault inside the end this thread carries out: nobody else would end the process.
+        if (end_is_carried_out_here()) {
+            if (owner == EndCause::stop) end_stopped_at_once();
+            end_as_crash(signal, under_restart);
+        }
+        // A stop or the process's own end is under way and ends the process: a fault signal another
+        // program sent changes nothing, and this thread may go on with its part of that end.
+        const bool sent_from_outside = info && info->si_code <= 0 && info->si_pid != ::getpid();
+        if (owner != EndCause::fault && sent_from_outside) return;
+        // Otherwise this thread goes no further, and the end under way ends the process. Only an
+        // end that cannot finish is cut short, by its own rule.
+        if (owner == EndCause::stop) {
+            fault_report::pause_for((stop_grace + children_end_limit).count() + owner_end_limit_ms);
+            end_stopped_at_once();
+        }
+        fault_report::pause_for(owner_end_limit_ms);
+        end_as_crash(signal, under_restart);
+    }
     // Read first, while the thread's state is as the fault left it.
     FixedText place;
-    describe_place(place, signal, info, context);
+    fault_report::describe_place(place, signal, info, context);
     char thread[17] = {};
-    thread_name(thread);
+    fault_report::thread_name(thread);
+    // What the run was making goes, even as its own code gives it up.
+    hold_kept_files();
     // A program doing part of the run's work is told to stop, and ends in order by itself; any other
     // program the run started is ended now. The run's folders go only after the programs using them
     // (xvfb-run keeps its own folder inside the run's, and removes it as it ends): they are given
@@ -239,13 +200,7 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     remove_kept_files_at_once();
     remove_run_folder_at_once();
     write_report(signal, thread, place);
-    if (ends_under_restart()) ::_exit(128 + signal);
-    FixedText message;
-    message << "the run crashed: the program was ended by " << signal_text(signal) << "\n";
-    write_text(STDERR_FILENO, message);
-    // The handler was reset as it was entered: the signal now ends the process as a crash.
-    ::raise(signal);
-    ::_exit(128 + signal);
+    end_as_crash(signal, under_restart);
 }
 
 // The main thread's alternate stack: static, so that it costs no allocation.
@@ -265,17 +220,28 @@ void prepare_report() {
 
 }  // namespace
 
-void wait_for_fault_end() {
-    if (!fault_underway.load()) return;
-    for (;;) ::pause();
+void note_loaded_objects() {
+    std::lock_guard hold(noting_lock);
+    if (program_path[0] == '\0') {
+        const ssize_t n = ::readlink("/proc/self/exe", program_path, sizeof program_path - 1);
+        program_path[n > 0 ? n : 0] = '\0';
+    }
+    const int next = published_table.load() == 0 ? 1 : 0;
+    ObjectTable& table = object_tables[next];
+    table.count = 0;
+    table.names_used = 0;
+    ::dl_iterate_phdr(note_object, &table);
+    published_table.store(next, std::memory_order_release);
 }
 
 void catch_faults() {
     prepare_report();
+    note_loaded_objects();
     static bool installed = false;
     if (installed) return;
     installed = true;
-    // The first backtrace loads what it needs; later ones, in the handler, do not.
+    // The first backtrace loads what it needs (the unwinder's library); later ones, in the
+    // handler, do not.
     void* frame[1];
     (void)::backtrace(frame, 1);
     stack_t stack{};
@@ -284,14 +250,15 @@ void catch_faults() {
     (void)::sigaltstack(&stack, nullptr);
     struct sigaction action {};
     action.sa_sigaction = on_fault;
-    // Stops wait until the process has ended; the fault signals themselves stay open for the raise.
+    // Stops wait until the process has ended; the fault signals stay open, so that a second one
+    // reaches the handler, which tells it from the first.
     sigfillset(&action.sa_mask);
     for (int signal : fault_signals) sigdelset(&action.sa_mask, signal);
-    // The handler runs once: a fault inside it, or the signal raised again, takes the default action.
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     for (int signal : fault_signals) {
         struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL)
+        if (::sigaction(signal, nullptr, &old) != 0) continue;
+        if (is_early_fault_handler(old) || (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL))
             ::sigaction(signal, &action, nullptr);
     }
 }

@@ -78,24 +78,6 @@ const fs::path& data_folder() { return prepared_data_folder().path; }
 
 bool data_folder_usable() { return prepared_data_folder().usable; }
 
-UtcTime utc_time_at(int64_t seconds) noexcept {
-    if (seconds < 0) seconds = 0;
-    int64_t days = seconds / 86400;
-    int64_t second_of_day = seconds % 86400;
-    // Civil date from a day count (day 0 = 1970-01-01), proleptic Gregorian calendar.
-    int64_t z = days + 719468;
-    int64_t era = z / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t year = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2) ++year;
-    return UtcTime{year, month, day, second_of_day / 3600, (second_of_day % 3600) / 60, second_of_day % 60};
-}
-
 std::string utc_time_text_at(int64_t seconds) {
     const UtcTime t = utc_time_at(seconds);
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utc_time.hpp"
+
 namespace talvio {
 
 // $XDG_DATA_HOME/talvio, else $HOME/.local/share/talvio, else <temporary folder>/talvio.
@@ -30,11 +32,6 @@ std::optional<std::string> prepare_data_folder(const std::filesystem::path& fold
 // "YYYY-MM-DD hh:mm:ss UTC" of the current moment; a clock before 1970 counts as 1970.
 std::string utc_time_text();
 std::string utc_time_text_at(int64_t seconds_since_epoch);
-// The fields of that text; allocates nothing (a fault's report reads the clock in a signal handler).
-struct UtcTime {
-    int64_t year, month, day, hour, minute, second;
-};
-UtcTime utc_time_at(int64_t seconds_since_epoch) noexcept;
 
 // Appends "<time> <message>\n" to talvio.log in the data folder.
 void log_line(std::string_view message);

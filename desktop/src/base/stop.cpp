@@ -14,8 +14,12 @@
 #include <mutex>
 #include <thread>
 
+#include "base/end_at_once.hpp"
+#include "base/fault_report.hpp"
+#include "base/run_end.hpp"
+#include "tal/thread.hpp"
+
 #include "base/exit_codes.hpp"
-#include "base/fault.hpp"
 #include "base/run_folder.hpp"
 #include "base/stop_pipe.hpp"
 #include "tal/diag.hpp"
@@ -83,9 +87,12 @@ unsigned char cause_byte(int cause) {
     return cause > 0 && cause < 255 ? (unsigned char)cause : (unsigned char)SIGTERM;
 }
 
-// Async-signal-safe: an atomic exchange and a write.
+// Async-signal-safe: atomic exchanges and a write.
 void note_stop(int cause, bool passed_on) {
+    // A fault, or the process's own end, came first and ends the process by its own rule.
+    if (!claim_end(EndCause::stop) && end_cause() != EndCause::stop) return;
     const int saved_errno = errno;
+    hold_kept_files();
     int none = 0;
     first_stop.compare_exchange_strong(none, pack(cause, passed_on));
     // A program running part of this one's work ends with it, in order, and leaves the word to it.
@@ -142,11 +149,14 @@ void write_message_now() {
 // inside a line. Nothing here waits on standard output: a line still held in its buffer belongs to
 // a writer that is blocked on it, and the process ends without it.
 [[noreturn]] void end_now() {
-    // A fault's handler on another thread ends the process itself, report and removals first.
-    wait_for_fault_end();
+    // A fault's handler on another thread ends the process itself, report and removals first; so
+    // does the process's own end, when it came first.
+    if (end_cause() != EndCause::stop) wait_for_the_end();
+    carry_out_end_here();
     tal::kill_started_children();
     for (const auto& cleanup : end_cleanups)
         if (auto run = cleanup.load()) run();
+    remove_kept_files_at_once();
     leave_end_note();
     remove_run_folder();
     for (int tries = 0; tries < 50 && !stdout_lock().try_lock(); ++tries)
@@ -208,13 +218,8 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
         };
         if (::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLIN | POLLHUP))) (void)read_restart_pipe();
     }
-    if (wake_pipe[0] >= 0) {
-        try {
-            std::thread(watch).detach();
-        } catch (const std::system_error&) {
-            // Without the watcher the window thread still ends the run at its next frame.
-        }
-    }
+    // Without the watcher the window thread still ends the run at its next frame.
+    if (wake_pipe[0] >= 0) (void)tal::start_detached(watch, {.name = "stop-watch"});
 }
 
 void release_stop_signals() {
@@ -285,6 +290,37 @@ void report_stop_cause(int cause) {
     } else if (!message_written.exchange(true)) {
         tal::write_error_lines(stop_message(cause));
     }
+}
+
+void end_stopped_at_once() noexcept {
+    carry_out_end_here();
+    hold_kept_files();
+    tal::kill_started_children_at_once();
+    remove_kept_files_at_once();
+    remove_run_folder_at_once();
+    leave_end_note();
+    const int packed = first_stop.load();
+    if (packed != 0 && !(packed & passed_on_bit) && !message_written.exchange(true)) {
+        const int cause = cause_of(packed);
+        fault_report::FixedText text;
+        if (cause == closed_output) text << msg::output_closed;
+        else if (cause == server_lost) text << msg::server_ended;
+        else text << "stopped by " << fault_report::signal_text(cause) << " before the run ended\n";
+        fault_report::write_text(STDERR_FILENO, text);
+    }
+    ::_exit(exit_failure);
+}
+
+void end_process(int status) {
+    if (!claim_end(EndCause::exit)) {
+        if (end_cause() == EndCause::stop) {
+            // Stopped as the run ended: the stop's end, with its message once.
+            report_stop();
+            std::_Exit(exit_failure);
+        }
+        wait_for_the_end();
+    }
+    std::_Exit(status);
 }
 
 void add_end_cleanup(void (*cleanup)()) {

@@ -5,7 +5,10 @@
 // stop it the same way: the window thread ends the run at its next frame with a failing exit
 // status, dropping a running recording; a thread of its own ends the process when the window
 // thread cannot get there in time (it is busy in one long call, or blocked writing to an output
-// nobody reads), first ending the programs the run started and removing unfinished files.
+// nobody reads), first ending the programs the run started and removing unfinished files. The
+// first stop owns the run's end (base/run_end) unless a fault came first: then the stop changes
+// nothing, and the fault's handler ends the process. From a stop on, nothing the run was making
+// is forgotten by the removals at once (base/end_at_once), whatever the run's own code does.
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -78,6 +81,16 @@ void report_stop();
 // Writes the message of `cause` on standard error once per process: the first stop's as
 // report_stop does, any other cause's unless a message was written already.
 void report_stop_cause(int cause);
+
+// Ends the process at once by a stop's rule: the programs the run started are ended, what the run
+// was making and its temporary folder removed, the stop's message written (once per process, as
+// report_stop does) and the status is 1. Safe in a signal handler: for a fault that comes while a
+// stop ends the run, when that end cannot finish without it.
+[[noreturn]] void end_stopped_at_once() noexcept;
+
+// The process's own end with `status`, for the end of main: when a fault owns the run's end, waits
+// for its handler to end the process; when a stop owns it, the process ends as stopped.
+[[noreturn]] void end_process(int status);
 
 // A cleanup that the process runs when it ends at once (after the programs it started are ended and
 // before its message), for unfinished files of the layers above. At most a few, added once each.

@@ -61,10 +61,10 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         } else {
             catch_stop_signals();
         }
+        // From here on a fault ends the run as a crash, and the folder made next goes with it.
+        catch_faults();
         // What the programs a run starts leave in their temporary folders goes with it.
         (void)make_run_folder();
-        // From here on a fault ends the run as a crash, and the folder goes with it.
-        catch_faults();
     }
     // No run and no course: a stop held back since the start ends the program as the signal does.
     if (!driven_run(args) && !course_run(args)) release_stop_signals();
@@ -86,8 +86,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     if (auto course = option_value(args, "--course")) {
         // A course stops as a driven run does; its lesson's run is told, and given time to end.
         catch_stop_signals(course::course_stop_grace);
-        (void)make_run_folder();
         catch_faults();
+        (void)make_run_folder();
         std::string out = option_value(args, "--out").value_or("course");
         return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
@@ -149,8 +149,7 @@ int run_main(const std::vector<std::string>& args, WindowRunner run_window, Self
         tal::kill_started_children();
         leave_end_note();
         remove_run_folder();
-        wait_for_fault_end();
-        std::_Exit(tal::defect_exit_status);
+        end_process(tal::defect_exit_status);
     }
 }
 

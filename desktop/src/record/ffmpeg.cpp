@@ -89,6 +89,11 @@ UnfinishedVideo::~UnfinishedVideo() { release(); }
 void UnfinishedVideo::release() {
     forget_for_removal(std::exchange(m_slot, -1));
     if (m_path.empty()) return;
+    // A run that is ending removes it, whatever became of it here.
+    if (kept_files_held()) {
+        m_path.clear();
+        return;
+    }
     UnfinishedList& list = unfinished_list();
     std::lock_guard hold(list.lock);
     if (auto it = std::find(list.paths.begin(), list.paths.end(), m_path); it != list.paths.end()) list.paths.erase(it);

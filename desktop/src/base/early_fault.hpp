@@ -1,0 +1,27 @@
+#pragma once
+// early_fault: the fault handler of a run's first moments. The first stage installs it at its first
+// instruction, and the program again before any library's start-up code, so that a fault signal
+// at any time after the exec ends the run as a crash with its message: until the program's own
+// handler (base/fault) takes over, this one prints the message, leaves a short report (its time,
+// thread and place, without a backtrace) and its log line in the data folder where it can, and
+// ends the process by the signal. Under the restart it says nothing and ends with the shell's
+// status for the signal, as the program's handler does. Nothing here locks, allocates or needs
+// more than the C library.
+#include <signal.h>
+
+namespace talvio {
+
+// Installs the handler of the five fault signals (a handler already there, a sanitizer's, keeps
+// its place), with an alternate stack for the calling thread, then lets the fault signals through:
+// one held back across the exec is taken now. `environment` is the process's environment, from
+// which the data folder and the restart are read.
+void catch_faults_early(char** environment) noexcept;
+
+// Holds the five fault signals back: a fault signal sent while the first stage becomes the program
+// waits for the program's handler instead of ending it unreported.
+void hold_fault_signals() noexcept;
+
+// Whether `action` is this handler's.
+bool is_early_fault_handler(const struct sigaction& action) noexcept;
+
+}  // namespace talvio

@@ -1,0 +1,195 @@
+#include "base/fault_report.hpp"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace talvio::fault_report {
+
+FixedText& FixedText::operator<<(const char* text) {
+    while (*text && m_size + 1 < sizeof m_text) m_text[m_size++] = *text++;
+    m_text[m_size] = '\0';
+    return *this;
+}
+
+FixedText& FixedText::digits(int64_t value, int width) {
+    char out[24];
+    int n = 0;
+    for (uint64_t v = value < 0 ? 0 : uint64_t(value); n < width || v > 0; v /= 10) out[n++] = char('0' + v % 10);
+    while (n > 0 && m_size + 1 < sizeof m_text) m_text[m_size++] = out[--n];
+    m_text[m_size] = '\0';
+    return *this;
+}
+
+FixedText& FixedText::hex(uint64_t value) {
+    char out[16];
+    int n = 0;
+    do {
+        out[n++] = "0123456789abcdef"[value % 16];
+        value /= 16;
+    } while (value > 0);
+    *this << "0x";
+    while (n > 0 && m_size + 1 < sizeof m_text) m_text[m_size++] = out[--n];
+    m_text[m_size] = '\0';
+    return *this;
+}
+
+FixedText& FixedText::time(const UtcTime& t) {
+    digits(t.year, 4) << "-";
+    digits(t.month, 2) << "-";
+    digits(t.day, 2) << " ";
+    digits(t.hour, 2) << ":";
+    digits(t.minute, 2) << ":";
+    return digits(t.second, 2) << " UTC";
+}
+
+void write_all(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= size_t(n);
+    }
+}
+
+void write_text(int fd, const FixedText& text) { write_all(fd, text.c_str(), text.size()); }
+
+const char* signal_text(int signal) {
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a signal";
+    }
+}
+
+UtcTime now() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return utc_time_at(int64_t(t.tv_sec));
+}
+
+void describe_place(FixedText& place, int signal, const siginfo_t* info, const void* context) {
+    uint64_t instruction = 0;
+#if defined(__x86_64__)
+    if (context) instruction = uint64_t(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    if (context) instruction = uint64_t(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#endif
+    const bool sent = info && info->si_code <= 0;
+    // The kernel's own faults (a general protection fault) give no address.
+    const bool memory = info && !sent && info->si_code != SI_KERNEL && (signal == SIGSEGV || signal == SIGBUS);
+    if (instruction == 0 && !sent && !memory) {
+        place << "(unknown)";
+        return;
+    }
+    const char* separator = "";
+    if (instruction != 0) {
+        place << "instruction ";
+        place.hex(instruction);
+        separator = ", ";
+    }
+    if (sent) {
+        place << separator << "signal sent by ";
+        if (info->si_pid == ::getpid()) {
+            place << "this process";
+        } else {
+            place << "process ";
+            place.digits(info->si_pid, 1);
+        }
+    } else if (memory) {
+        place << separator << "memory address ";
+        place.hex(uint64_t(reinterpret_cast<uintptr_t>(info->si_addr)));
+    }
+}
+
+void thread_name(char (&thread)[17]) {
+    if (::syscall(SYS_gettid) == ::getpid()) std::strcpy(thread, "main");
+    else if (::prctl(PR_GET_NAME, thread) != 0 || thread[0] == '\0') std::strcpy(thread, "unnamed");
+}
+
+int open_report(const char* folder, const UtcTime& t, FixedText& path) {
+    if (folder == nullptr || folder[0] == '\0') return -1;
+    for (int attempt = 1; attempt < 10; ++attempt) {
+        path = FixedText();
+        path << folder << "/crash-";
+        path.digits(t.year, 4).digits(t.month, 2).digits(t.day, 2).digits(t.hour, 2).digits(t.minute, 2).digits(
+            t.second, 2);
+        if (attempt > 1) path << "-";
+        if (attempt > 1) path.digits(attempt, 1);
+        path << ".log";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
+                       int signal, const FixedText& place) {
+    FixedText head;
+    head << first_line << "\nrenderer: " << renderer << "\ntime: ";
+    head.time(t) << "\nkind: signal\nthread: " << thread << "\nmessage: " << signal_text(signal) << "\nat: "
+                 << place.c_str() << "\n\nbacktrace:\n";
+    write_text(fd, head);
+}
+
+void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
+                    const FixedText& place, const FixedText& report) {
+    if (log_file == nullptr || log_file[0] == '\0') return;
+    struct stat st {};
+    if (::lstat(log_file, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) > size_limit)
+        (void)::unlink(log_file);
+    const int fd = ::open(log_file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0600);
+    if (fd < 0) return;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        FixedText line;
+        line.time(t) << " signal in thread " << thread << ": " << signal_text(signal) << " (" << place.c_str()
+                     << "); report " << report.c_str() << "\n";
+        write_text(fd, line);
+    }
+    ::close(fd);
+}
+
+void write_crash_message(int signal) {
+    FixedText message;
+    message << "the run crashed: the program was ended by " << signal_text(signal) << "\n";
+    write_text(STDERR_FILENO, message);
+}
+
+void end_by_signal(int signal, bool under_restart) {
+    if (under_restart) ::_exit(128 + signal);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    (void)::sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    // Sent to this thread alone, so that it is this thread's end that the signal takes.
+    (void)::syscall(SYS_tgkill, ::getpid(), ::syscall(SYS_gettid), signal);
+    ::_exit(128 + signal);
+}
+
+void pause_for(int64_t milliseconds) {
+    struct timespec left {milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace talvio::fault_report

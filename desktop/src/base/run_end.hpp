@@ -1,0 +1,32 @@
+#pragma once
+// run_end: one end per run. The first fault, stop or orderly exit to arrive owns the process's end,
+// and the process ends by that one's rule alone: one message, at most one report. A later fault
+// waits for the owner to end the process; a later stop changes nothing. Every call here is safe
+// in a signal handler (atomics only), and the program's first stage links it too.
+namespace talvio {
+
+enum class EndCause : int {
+    none = 0,
+    stop = 1,   // a stop signal, a closed output, the end of the X server, a stop passed on
+    fault = 2,  // a fault signal
+    exit = 3,   // the program's own end, with its status
+};
+
+// Claims the end for `cause` on the calling thread; true when this call took it, false when it
+// was taken before (by this cause or another).
+bool claim_end(EndCause cause) noexcept;
+
+// The cause that owns the end; none while the run goes on.
+EndCause end_cause() noexcept;
+
+// Whether the calling thread carries out the end: it claimed it, or took it over
+// (carry_out_end_here).
+bool end_is_carried_out_here() noexcept;
+// The calling thread now carries out the end that was claimed (a stop is noted by whichever thread
+// takes its signal and ended by the stop's own thread).
+void carry_out_end_here() noexcept;
+
+// Waits, for ever, for the end's owner to end the process: for a thread that must not go on.
+[[noreturn]] void wait_for_the_end() noexcept;
+
+}  // namespace talvio
