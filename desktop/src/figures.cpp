@@ -149,11 +149,11 @@ std::vector<FigureEntry> read_figure_entries(std::string_view answer_text, bool 
     return entries;
 }
 
-std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
-                                        float scale) {
+AnswerFigures answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
+                             float scale) {
     if (!registration.entry) return {};
-    const std::string answer = tal::figures_for_request(registration.entry(), request_text);
-    return read_figure_entries(answer, dark, scale, rasterize_figure);
+    tal::FigureAnswer answer = tal::figure_answer_for_request(registration.entry(), request_text);
+    return {read_figure_entries(answer.records, dark, scale, rasterize_figure), std::move(answer.cut_at)};
 }
 
 }  // namespace talvio

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,19 @@ struct ModelRegistration;
 
 using Rasterizer = std::function<std::shared_ptr<const FigureRaster>(std::string_view svg, bool dark, float scale)>;
 
+// The figures of an answer, and where the figure clock cut the list: the name of the figure that was
+// being drawn when the time ran out (it and the figures after it are not among the entries).
+struct AnswerFigures {
+    std::vector<FigureEntry> entries;
+    std::optional<std::string> cut_at;
+    // A list the clock did not cut.
+    AnswerFigures(std::vector<FigureEntry> list = {}, std::optional<std::string> cut = std::nullopt)
+        : entries(std::move(list)), cut_at(std::move(cut)) {}
+};
+
 // The figures of a solved answer, each with its first raster drawn at `scale`. The request text
 // is the solve request, sent unchanged, so the engine finds the answer it just solved.
-std::vector<FigureEntry> answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
+AnswerFigures answer_figures(const ModelRegistration& registration, std::string_view request_text, bool dark,
                                         float scale);
 
 // The entries of a figure answer (a JSON array of records); none when it is not an array. A record

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "app/operations.hpp"
+#include "tal/figures.hpp"
+#include "ui/figure_rules.hpp"
 #include "window/texture.hpp"
 
 namespace {
@@ -191,6 +193,61 @@ TEST(FrameResults, NoticeWithClosestOpensAndComputesTheFirst) {
     EXPECT_EQ(f.app.page()->key, "bio_global_alignment_score");
     EXPECT_EQ(f.app.compute_counter, 1u);
     EXPECT_TRUE(f.app.not_read_notice);
+}
+
+TEST(FrameResults, FiguresTheClockCutAreNamedAndDrawnWithoutTheClockNextTime) {
+    Fixture f;
+    std::vector<std::function<void()>> held;
+    f.app.jobs.start_thread = [&](std::function<void()> body) -> tal::Result<void> {
+        held.push_back(std::move(body));
+        return {};
+    };
+    auto channel = make_job_channel(std::make_shared<Waker>());
+    f.app.job_sender = channel.sender;
+    f.app.job_receiver = std::move(channel.receiver);
+    const std::string solved_request = R"({"key":"bio_global_alignment_score","inputs":{}})";
+    f.app.jobs.compute = [&](const ModelRegistration&, const ComputeRequest&) {
+        Answer a;
+        a.outcome = "SOLVED";
+        a.solved = true;
+        a.request_text = solved_request;
+        return a;
+    };
+    std::vector<std::string> asked;
+    f.app.jobs.figures = [&](const ModelRegistration&, std::string_view text, bool) -> AnswerFigures {
+        asked.emplace_back(text);
+        if (asked.size() == 1) return {{entry(false)}, "Score as match varies"};
+        return std::vector<FigureEntry>{entry(false), entry(false)};
+    };
+    auto run_jobs = [&] {
+        for (auto& body : std::exchange(held, {})) body();
+        drain_job_results(f.app, f.load);
+    };
+    f.open_page();
+    run_jobs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], solved_request);
+    CapabilityPage& page = *f.app.page();
+    ASSERT_TRUE(page.figures_cut_at);
+    EXPECT_EQ(figures_cut_note(*page.figures_cut_at),
+              "Time for figures ran out at \"Score as match varies\": it and any figures after it are not shown. "
+              "Compute again to draw them.");
+    EXPECT_EQ(page.figures.size(), 1u);
+
+    // The same inputs again: the figures are asked for without the clock, and the list is whole.
+    start_computation(f.app);
+    run_jobs();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], tal::figure_request_without_clock(solved_request));
+    EXPECT_FALSE(page.figures_cut_at);
+    EXPECT_TRUE(page.figures_cut_request.empty());
+    EXPECT_EQ(page.figures.size(), 2u);
+
+    // A list the clock did not cut leaves the next compute with the clock on.
+    start_computation(f.app);
+    run_jobs();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], solved_request);
 }
 
 TEST(EditDebounce, WaitsThenComputes) {

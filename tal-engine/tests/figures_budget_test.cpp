@@ -122,10 +122,15 @@ TEST_F(Budget, TheClockRefusesAt250Milliseconds) {
     tal::use_cached_baseline(b, 2000);
     EXPECT_EQ(tal::evaluations_left(b), 400u);  // the count cap: the steps would allow 600
     EXPECT_TRUE(tal::evaluate_point(b, inputs));
-    clock.now += 1000;  // one evaluation took 1 ms: 249 more fit
-    EXPECT_EQ(tal::evaluations_left(b), 249u);
+    // One evaluation took 200 ms: the time spent does not shrink what is left, so a busy machine
+    // plans the same sweeps as a quiet one.
+    clock.now += 200'000;
+    EXPECT_EQ(tal::evaluations_left(b), 399u);
+    EXPECT_FALSE(tal::budget_refuses(b));
+    EXPECT_FALSE(b.clock_stopped);
     clock.now = b.start + 250'000;
     EXPECT_TRUE(tal::budget_refuses(b));
+    EXPECT_TRUE(b.clock_stopped);
     EXPECT_FALSE(tal::evaluate_point(b, inputs));
     EXPECT_EQ(tal::evaluations_left(b), 0u);
     tal::restart_budget_clock(b);
@@ -134,6 +139,17 @@ TEST_F(Budget, TheClockRefusesAt250Milliseconds) {
     tal::use_cached_baseline(without, 2000);
     clock.now += 10'000'000;
     EXPECT_TRUE(tal::evaluate_point(without, inputs));
+}
+
+TEST_F(Budget, OnlyTheClockMarksTheBudgetStoppedByTheClock) {
+    FigureBudget b = make(1);
+    tal::use_cached_baseline(b, 2000);
+    EXPECT_TRUE(tal::evaluate_point(b, inputs));
+    clock.now += 10'000'000;
+    // The count refuses first: the clock changed nothing.
+    EXPECT_TRUE(tal::budget_refuses(b));
+    EXPECT_EQ(tal::evaluations_left(b), 0u);
+    EXPECT_FALSE(b.clock_stopped);
 }
 
 TEST_F(Budget, KnownSolveTimeBoundsTheSteps) {

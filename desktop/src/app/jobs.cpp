@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "bio/lib.hpp"
 #include "data/search.hpp"
+#include "tal/figures.hpp"
 #include "tal/thread.hpp"
 
 namespace talvio {
@@ -135,24 +136,35 @@ void start_ask_job(const JobBodies& bodies, const JobSender& sender, std::string
 }
 
 void start_compute_job(const JobBodies& bodies, const JobSender& sender, const ModelRegistration& registration,
-                       ComputeRequest request, uint64_t computation, bool dark) {
+                       ComputeRequest request, uint64_t computation, bool dark, std::string clock_cut_request) {
     struct Work {
         Answer answer;
-        std::vector<FigureEntry> figures;
+        AnswerFigures figures;
     };
     static Work (*const aborted_work)() = [] { return Work{aborted_answer(), {}}; };
     auto body = [compute = bodies.compute, figures = bodies.figures, sender, registration, request = std::move(request),
-                 computation, dark] {
+                 computation, dark, clock_cut_request = std::move(clock_cut_request)] {
         Work work = guarded<Work>(
             [&] {
                 Work w{compute(registration, request), {}};
-                if (w.answer.solved) w.figures = figures(registration, w.answer.request_text, dark);
+                if (!w.answer.solved) return w;
+                const std::string& text = w.answer.request_text;
+                // The clock cut this very request's figures last time: on a busy machine it would
+                // likely cut them again, and the user asked again to see them all.
+                w.figures = !clock_cut_request.empty() && text == clock_cut_request
+                                ? figures(registration, tal::figure_request_without_clock(text), dark)
+                                : figures(registration, text, dark);
                 return w;
             },
             aborted_work);
-        work.answer.request_text.clear();
-        work.answer.request_text.shrink_to_fit();
-        deliver(sender, Computed{std::move(work.answer), std::move(work.figures), computation, dark});
+        Computed computed{std::move(work.answer), std::move(work.figures.entries), computation, dark};
+        if (work.figures.cut_at) {
+            computed.figures_cut_at = std::move(work.figures.cut_at);
+            computed.figures_cut_request = std::move(computed.answer.request_text);
+        }
+        computed.answer.request_text.clear();
+        computed.answer.request_text.shrink_to_fit();
+        deliver(sender, std::move(computed));
     };
     start_or_deliver(bodies, std::move(body), sender, [&] {
         return JobResult(Computed{aborted_answer(), {}, computation, dark});

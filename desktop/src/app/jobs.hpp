@@ -32,6 +32,10 @@ struct Computed {
     std::vector<FigureEntry> figures;
     uint64_t computation = 0;
     bool dark = true;
+    // Where the figure clock cut the list, and the solve request whose figures it cut (empty when it
+    // cut nothing): the next compute of that request draws its figures without the clock.
+    std::optional<std::string> figures_cut_at;
+    std::string figures_cut_request;
 };
 
 struct FigureRendered {
@@ -107,8 +111,8 @@ tal::Result<void> start_detached_job(std::function<void()> body);
 struct JobBodies {
     QuestionReader read_question = read_asked_question;
     std::function<Answer(const ModelRegistration&, const ComputeRequest&)> compute = compute_capability;
-    std::function<std::vector<FigureEntry>(const ModelRegistration&, std::string_view request_text, bool dark)>
-        figures = [](const ModelRegistration& r, std::string_view text, bool dark) {
+    std::function<AnswerFigures(const ModelRegistration&, std::string_view request_text, bool dark)> figures =
+        [](const ModelRegistration& r, std::string_view text, bool dark) {
             return answer_figures(r, text, dark, 2.0f);
         };
     std::function<std::shared_ptr<const FigureRaster>(std::string_view svg, bool dark, float scale)> rasterize =
@@ -120,8 +124,10 @@ struct JobBodies {
 // Each job guards its work: an abort becomes the fixed result of its kind, and the message is sent
 // all the same. When the thread cannot start, the aborted result is sent from the caller's thread.
 void start_ask_job(const JobBodies& bodies, const JobSender& sender, std::string question, uint64_t ask_number);
+// When the solve request equals `clock_cut_request` (the request whose figures the clock cut last
+// time), its figures are drawn without the clock, so they are the list a quiet machine draws.
 void start_compute_job(const JobBodies& bodies, const JobSender& sender, const ModelRegistration& registration,
-                       ComputeRequest request, uint64_t computation, bool dark);
+                       ComputeRequest request, uint64_t computation, bool dark, std::string clock_cut_request = {});
 struct FigureJob {
     std::string svg;
     uint64_t computation = 0;

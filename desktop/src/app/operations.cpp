@@ -138,7 +138,8 @@ void start_computation(App& app) {
     page->computing = true;
     ComputeRequest request{page->key, page->data.inputs, page->data.target};
     const ModelRegistration& registration = page->model ? *page->model : model_registrations().front();
-    start_compute_job(app.jobs, app.job_sender, registration, std::move(request), app.compute_counter, app.dark_theme);
+    start_compute_job(app.jobs, app.job_sender, registration, std::move(request), app.compute_counter, app.dark_theme,
+                      page->figures_cut_request);
 }
 
 void submit_question(App& app) {

@@ -61,6 +61,10 @@ struct CapabilityPage {
     std::string topic;
     CapabilityData data;
     std::vector<FigureView> figures;
+    // Where the figure clock cut the figures, and the solve request they were cut for: computing the
+    // same request again draws them without the clock.
+    std::optional<std::string> figures_cut_at;
+    std::string figures_cut_request;
     std::optional<Answer> answer;  // without its request text
     std::optional<std::string> input_to_reveal;
     // The panel of the tab chosen last is brought into the view of a page that scrolls.

@@ -113,7 +113,7 @@ CapabilitySteps program_capability_steps() {
         return compute_capability(model, ComputeRequest{data.key, data.inputs, data.target});
     };
     steps.figures = [](const ModelRegistration& model, std::string_view request_text) {
-        return answer_figures(model, request_text, false, 1.0f);
+        return answer_figures(model, request_text, false, 1.0f).entries;
     };
     return steps;
 }

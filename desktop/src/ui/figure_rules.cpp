@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "tal/text.hpp"
 #include "ui/text_fit.hpp"
 
@@ -60,6 +62,12 @@ std::string_view figures_notice(bool computing, bool has_answer, bool solved) {
     if (!has_answer) return "The figures appear with the answer.";
     if (solved) return "No figure is drawn for these inputs.";
     return "No figure: these inputs were not computed.";
+}
+
+std::string figures_cut_note(std::string_view cut_at) {
+    return fmt::format("Time for figures ran out at \"{}\": it and any figures after it are not shown. "
+                       "Compute again to draw them.",
+                       cut_at);
 }
 
 float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height) {

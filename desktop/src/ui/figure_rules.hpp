@@ -54,6 +54,10 @@ std::string_view figures_notice(bool computing, bool has_answer, bool solved);
 
 inline constexpr std::string_view figure_not_drawn = "This figure could not be drawn.";
 
+// The line that tells the figures were cut short by the figure clock, naming the figure that was
+// being drawn when the time ran out.
+std::string figures_cut_note(std::string_view cut_at);
+
 // The enlarged figure's scale in a window of W × H points: max(min(0.86 W / w, (0.8 H − 90) / h), 0.2).
 float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height);
 

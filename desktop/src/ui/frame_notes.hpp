@@ -73,6 +73,8 @@ struct FrameNotes {
     bool figures_one_at_a_time = false;
     // The answer's first value as its card drew it, whole or cut with "…"; empty when none was drawn.
     std::string answer_value_shown;
+    // The figures card's line on a figure list the clock cut; empty when it shows none.
+    std::string figures_cut_shown;
     // None when the frame drew no explanation.
     std::optional<ExplanationShown> explanation;
     // The scroll areas that a scroll to their end holds there while what they show settles.

@@ -185,6 +185,11 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
                           ImGuiWindowFlags_NoBackground);
     const size_t n = page->figures.size();
     figures_heading(p, n, inner.width());
+    if (page->figures_cut_at) {
+        // The list is shorter than these inputs give on a quiet machine: the card says so.
+        app.frame_notes.figures_cut_shown = figures_cut_note(*page->figures_cut_at);
+        plain_text(app.frame_notes.figures_cut_shown, p.text_muted, "proportional", 12.5f, inner.width() * z);
+    }
     ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
     const float top = ImGui::GetCursorScreenPos().y / z;
     const Rect area = clamp_size(Rect{inner.x0, top, inner.x1, inner.y1});

@@ -35,6 +35,19 @@ std::string figures_for_request(const Model& model, std::string_view request_tex
 // The same for a request already read with those limits.
 std::string figures_for_request(const Model& model, const json::Value& request);
 
+// The records of figures_for_request with where the clock cut the list (build_figure_list); a list
+// the clock did not cut has no cut_at.
+struct FigureAnswer {
+    std::string records;
+    std::optional<std::string> cut_at;
+};
+FigureAnswer figure_answer_for_request(const Model& model, std::string_view request_text);
+
+// The same request with the clock switched off and the evaluation limit the clock gives (400): the
+// figure list the count and the steps alone decide, which is the list a quiet machine draws. The text
+// unchanged when it is not a JSON object.
+std::string figure_request_without_clock(std::string_view request_text);
+
 // Why a figure request is refused whole: its inputs pass their limit of 64 (a request is never drawn
 // from part of them). Nothing when it is not.
 std::optional<std::string> figure_request_refusal(const json::Value& request);

@@ -110,10 +110,20 @@ uint64_t evaluation_ceiling(const FigureBudget& budget) {
     return std::max<uint64_t>(std::min(ceiling, remaining), 1);
 }
 
+namespace {
+
+bool clock_ran_out(const FigureBudget& budget) {
+    if (!budget.clock || elapsed_us(budget) < figure_clock_limit_us) return false;
+    budget.clock_stopped = true;
+    return true;
+}
+
+}  // namespace
+
 bool budget_refuses(const FigureBudget& budget) {
     if (budget.used >= count_cap(budget)) return true;
     if (budget.steps_known && budget.spent >= step_allowance(budget)) return true;
-    return budget.clock && elapsed_us(budget) >= figure_clock_limit_us;
+    return clock_ran_out(budget);
 }
 
 std::optional<SolveOutcome> evaluate_point(FigureBudget& budget, const InputList& inputs) {
@@ -157,12 +167,7 @@ uint64_t evaluations_left(const FigureBudget& budget) {
         uint64_t remaining = allowance > budget.spent ? allowance - budget.spent : 0;
         n = std::min(n, remaining / std::max<uint64_t>(mean, 1));
     }
-    if (budget.clock) {
-        uint64_t elapsed = elapsed_us(budget);
-        if (elapsed >= figure_clock_limit_us) return 0;
-        if (budget.used > 0)
-            n = std::min(n, (figure_clock_limit_us - elapsed) / std::max<uint64_t>(1, elapsed / budget.used));
-    }
+    if (n > 0 && clock_ran_out(budget)) return 0;
     return n;
 }
 

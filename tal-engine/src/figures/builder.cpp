@@ -89,31 +89,62 @@ public:
     bool curve(const SweepCandidate& candidate, uint64_t points) {
         if (!m_kinds.curve) return false;
         std::optional<DrawnFigure> drawn = m_kinds.curve(m_context, m_budget, candidate, points);
+        if (cut(curve_figure_title(m_context, candidate))) return false;
         bool drawn_one = drawn.has_value();
         push(curve_kind(candidate), std::move(drawn));
         return drawn_one;
     }
 
+    // Once the clock has stopped the budget, the figure in progress is left out (a sweep cut short
+    // shows fewer points than the same answer gets on a quiet machine), nothing after it is tried,
+    // and the list says where it was cut.
+    bool cut(std::string_view name) {
+        if (!m_budget.clock_stopped) return false;
+        if (!m_cut_at) m_cut_at = std::string(name);
+        return true;
+    }
+    const std::optional<std::string>& cut_at() const { return m_cut_at; }
+
     // The generic kinds in their fixed order.
     void run(std::vector<SweepCandidate> candidates, bool model_figures_kept) {
+        // The clock may have run out while the candidates were ranked.
+        if (!candidates.empty() && cut(curve_figure_title(m_context, candidates.front()))) return;
         bool first_curve = false;
         if (!candidates.empty()) {
-            if (budget_refuses(m_budget)) candidates.clear();
-            else
+            if (budget_refuses(m_budget)) {
+                if (cut(curve_figure_title(m_context, candidates.front()))) return;
+                candidates.clear();
+            } else {
                 first_curve = curve(candidates.front(), curve_points(evaluations_left(m_budget), first_curve_share,
                                                                      max_first_curve_points));
+                if (m_cut_at) return;
+            }
         }
-        push("bars", draw(m_kinds.choice));
-        push("truth", draw(m_kinds.truth));
-        if (m_kinds.punnett)
-            for (DrawnFigure& drawn : m_kinds.punnett(m_context, m_budget)) push("punnett", std::move(drawn));
-        structural_group(candidates);
+        std::optional<DrawnFigure> choice = draw(m_kinds.choice);
+        if (cut("the bars of the choices")) return;
+        push("bars", std::move(choice));
+        std::optional<DrawnFigure> truth = draw(m_kinds.truth);
+        if (cut("the truth table")) return;
+        push("truth", std::move(truth));
+        if (m_kinds.punnett) {
+            std::vector<DrawnFigure> squares = m_kinds.punnett(m_context, m_budget);
+            if (cut("the Punnett squares")) return;
+            for (DrawnFigure& drawn : squares) push("punnett", std::move(drawn));
+        }
+        if (!structural_group(candidates)) return;
         if (candidates.size() >= 2 && candidates[0].shade_by && !is_element_or_text_number(candidates[0]) &&
-            !is_element_or_text_number(candidates[1]) && m_kinds.decision)
-            push("decision", m_kinds.decision(m_context, m_budget, candidates[0], candidates[1]));
+            !is_element_or_text_number(candidates[1]) && m_kinds.decision) {
+            std::optional<DrawnFigure> grid = m_kinds.decision(m_context, m_budget, candidates[0], candidates[1]);
+            if (cut("the decision grid")) return;
+            push("decision", std::move(grid));
+        }
         if (count() >= enough_engine_figures) return;
-        more_curves(candidates, first_curve);
-        if (count() < 2) push("series", draw(m_kinds.prefix));
+        if (!more_curves(candidates, first_curve)) return;
+        if (count() < 2) {
+            std::optional<DrawnFigure> prefix = draw(m_kinds.prefix);
+            if (cut("the figures of the prefixes")) return;
+            push("series", std::move(prefix));
+        }
         if (count() < 2) push("bars", bars(m_kinds.values_side_by_side, 2));
         if (count() == 0 && !model_figures_kept) {
             push("bars", bars(m_kinds.component_bars, 1));
@@ -122,13 +153,15 @@ public:
     }
 
 private:
-    void structural_group(const std::vector<SweepCandidate>& ranked) {
+    // False when the clock stopped it.
+    bool structural_group(const std::vector<SweepCandidate>& ranked) {
         // Every member is drawn first; only then are the first two that exist pushed.
         std::vector<std::pair<const char*, std::optional<DrawnFigure>>> drawn;
         drawn.emplace_back("graph", draw(m_kinds.graph));
         drawn.emplace_back("points", draw(m_kinds.points));
         drawn.emplace_back("complex",
                            m_kinds.complex_roots ? m_kinds.complex_roots(m_context, m_budget, ranked) : std::nullopt);
+        if (cut("the roots in the complex plane")) return false;
         drawn.emplace_back("series", draw(m_kinds.series));
         drawn.emplace_back("matrix", draw(m_kinds.matrix));
         drawn.emplace_back("bars", bars(m_kinds.component_bars, 2));
@@ -139,18 +172,24 @@ private:
             push(kind, std::move(figure));
             ++pushed;
         }
+        return true;
     }
 
-    void more_curves(const std::vector<SweepCandidate>& candidates, bool first_curve) {
+    // False when the clock stopped them.
+    bool more_curves(const std::vector<SweepCandidate>& candidates, bool first_curve) {
         size_t next = first_curve ? 1 : 0;
-        if (candidates.size() <= next) return;
+        if (candidates.size() <= next) return true;
         uint64_t points = curve_points(evaluations_left(m_budget), later_curve_share, max_later_curve_points);
-        if (points < min_later_curve_points) return;
-        if (curve(candidates[next], points)) return;
+        if (cut(curve_figure_title(m_context, candidates[next]))) return false;
+        if (points < min_later_curve_points) return true;
+        if (curve(candidates[next], points)) return true;
+        if (m_cut_at) return false;
         ++next;
-        if (next >= candidates.size() || count() >= enough_engine_figures) return;
+        if (next >= candidates.size() || count() >= enough_engine_figures) return true;
         points = curve_points(evaluations_left(m_budget), later_curve_share, max_later_curve_points);
+        if (cut(curve_figure_title(m_context, candidates[next]))) return false;
         if (points >= min_later_curve_points) curve(candidates[next], points);
+        return !m_cut_at;
     }
 
     const GenericKinds& m_kinds;
@@ -159,6 +198,7 @@ private:
     std::string m_slug;
     std::string m_inputs_text;
     std::vector<FigureRecord> m_list;
+    std::optional<std::string> m_cut_at;
 };
 
 }  // namespace
@@ -196,7 +236,7 @@ bool has_non_finite_text(std::string_view svg) {
            svg.find("=\"inf") != std::string_view::npos;
 }
 
-std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildRequest& request,
+FigureList build_figure_list(const Model& model, const FigureBuildRequest& request,
                                         const GenericKinds& kinds, const MonotonicClock& clock) {
     FigureBudget budget = make_figure_budget(model, request.key, request.target, request.budget, request.ms,
                                              request.clock, clock);
@@ -226,8 +266,16 @@ std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildReq
                                                                 evaluations_left(budget));
     if (kinds.probe) candidates = kinds.probe(context, budget, std::move(candidates));
     engine.run(std::move(candidates), !figures.empty());
+    FigureList list;
+    list.cut_at = engine.cut_at();
     for (FigureRecord& record : engine.take()) figures.push_back(std::move(record));
-    return figures;
+    list.records = std::move(figures);
+    return list;
+}
+
+std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildRequest& request,
+                                        const GenericKinds& kinds, const MonotonicClock& clock) {
+    return build_figure_list(model, request, kinds, clock).records;
 }
 
 }  // namespace tal

@@ -322,4 +322,13 @@ std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, Figu
     return figure;
 }
 
+std::string curve_figure_title(const EngineFigureContext& context, const SweepCandidate& candidate) {
+    const std::vector<QuantityRef>& tracked = candidate.tracked.empty() ? context.tracked : candidate.tracked;
+    std::string subject;
+    if (!tracked.empty()) subject = quantity_label(context.outputs, tracked.front());
+    else if (candidate.shade_by) subject = meaning_or_name(context.outputs, *candidate.shade_by);
+    else subject = meaning_or_name(context.outputs, context.primary_name);
+    return curve_title(candidate, subject);
+}
+
 }  // namespace tal

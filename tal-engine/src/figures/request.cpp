@@ -44,15 +44,11 @@ std::optional<std::string> figure_request_refusal(const json::Value& request) {
     return inputs_past_limit(member(request, "inputs"), max_figure_request_inputs);
 }
 
-std::string figures_for_request(const Model& model, std::string_view request_text) {
-    json::ParseResult parsed = json::parse(request_text, request_read_limits);
-    if (!parsed.ok()) return "[]";
-    return figures_for_request(model, *parsed.value);
-}
+namespace {
 
-std::string figures_for_request(const Model& model, const json::Value& request) {
+FigureAnswer figure_answer(const Model& model, const json::Value& request) {
     // Figures drawn from the first inputs of a longer list could show values that were not asked.
-    if (figure_request_refusal(request)) return "[]";
+    if (figure_request_refusal(request)) return {"[]", std::nullopt};
     FigureBuildRequest build;
     const AnswerCache& cache = answer_cache();
     if (cache.entry && cache.entry->key == figure_cache_key(request)) {
@@ -63,7 +59,7 @@ std::string figures_for_request(const Model& model, const json::Value& request) 
         // input given twice, drawn from one of its values; a number no double holds, drawn as 0).
         // An answer just solved for this very request was read so already. An array of figures has
         // no room for the refusal: the solve of the same request gives it.
-        return "[]";
+        return {"[]", std::nullopt};
     }
     FigureRequest read = read_figure_request(request);
 
@@ -74,9 +70,37 @@ std::string figures_for_request(const Model& model, const json::Value& request) 
     build.budget = read.budget;
     build.clock = read.clock;
 
+    FigureList list = build_figure_list(model, build);
     json::Value array = json::Value::array();
-    for (const FigureRecord& record : build_figures(model, build)) array.push_back(figure_record_json(record));
-    return json::write(array);
+    for (const FigureRecord& record : list.records) array.push_back(figure_record_json(record));
+    return {json::write(array), std::move(list.cut_at)};
+}
+
+}  // namespace
+
+std::string figures_for_request(const Model& model, std::string_view request_text) {
+    return figure_answer_for_request(model, request_text).records;
+}
+
+std::string figures_for_request(const Model& model, const json::Value& request) {
+    return figure_answer(model, request).records;
+}
+
+FigureAnswer figure_answer_for_request(const Model& model, std::string_view request_text) {
+    json::ParseResult parsed = json::parse(request_text, request_read_limits);
+    if (!parsed.ok()) return {"[]", std::nullopt};
+    return figure_answer(model, *parsed.value);
+}
+
+std::string figure_request_without_clock(std::string_view request_text) {
+    json::ParseResult parsed = json::parse(request_text, request_read_limits);
+    if (!parsed.ok() || !parsed.value->is_object()) return std::string(request_text);
+    json::Value request = json::Value::object();
+    for (const auto& [name, value] : parsed.value->members())
+        if (name != "budget" && name != "clock") request.add(name, value);
+    request.add("budget", json::Value::number(int64_t(max_figure_evaluations)));
+    request.add("clock", json::Value::boolean(false));
+    return json::write(request);
 }
 
 }  // namespace tal

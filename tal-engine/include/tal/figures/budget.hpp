@@ -3,6 +3,10 @@
 // figure needs goes through evaluate_point, which bounds the work three ways at once: a count of
 // evaluations, a total of runtime work steps derived from the cost of one solve, and (unless it is
 // switched off) 250 ms of wall-clock time. evaluations_left lets a drawer size a sweep beforehand.
+//
+// The count and the steps are what plan the figures: they are the same on every run, so the same
+// answer gets the same figure list whatever else the machine is doing. The clock is only the safety
+// bound: once it has refused anything, `clock_stopped` says so, and the builder names what it left out.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +48,9 @@ struct FigureBudget {
     bool cut_off = false;
     bool clock = true;
     const MonotonicClock* time_source = &steady_clock_source();
+    // The clock has refused an evaluation or given 0 as the evaluations left: what was drawn from
+    // here on is no longer what the count and the steps alone would draw.
+    mutable bool clock_stopped = false;
 };
 
 // The budget of one request: limit = budget, else 400 with the clock and 120 without, within 1..400.
@@ -63,14 +70,18 @@ uint64_t elapsed_us(const FigureBudget& budget);
 // The step ceiling the next evaluation would run under (steps known).
 uint64_t evaluation_ceiling(const FigureBudget& budget);
 
-// Whether evaluate_point would refuse now (count cap, step allowance, clock).
+// Whether evaluate_point would refuse now (count cap, step allowance, clock). A refusal the clock
+// alone makes sets clock_stopped.
 bool budget_refuses(const FigureBudget& budget);
 
 // Solves the capability with these inputs under the budget; the outcome only when "SOLVED" and not
 // cut off by its step ceiling. The runtime's work limit is unlimited again afterwards.
 std::optional<SolveOutcome> evaluate_point(FigureBudget& budget, const InputList& inputs);
 
-// How many more evaluations the budget would admit at the present rate of spending.
+// How many more evaluations the count cap and the step allowance admit at the present rate of
+// spending; 0 once the clock has run out (which sets clock_stopped). Time spent so far does not
+// lower it otherwise: a sweep sized from the clock would have as many points as the machine's load
+// allowed.
 uint64_t evaluations_left(const FigureBudget& budget);
 
 }  // namespace tal

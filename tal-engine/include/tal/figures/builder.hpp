@@ -82,6 +82,18 @@ struct FigureBuildRequest {
 // True when a model figure's document carries a non-finite number ("NaN", inf" or ="inf).
 bool has_non_finite_text(std::string_view svg);
 
+// The figure list of one request, and where the clock cut it: the title (or, for a figure without a
+// sweep, the kind) of the figure in progress when the 250 ms ran out. That figure and every generic
+// figure after it are left out; the same request with the clock switched off draws them.
+struct FigureList {
+    std::vector<FigureRecord> records;
+    std::optional<std::string> cut_at;
+};
+
+FigureList build_figure_list(const Model& model, const FigureBuildRequest& request,
+                             const GenericKinds& kinds = engine_figure_kinds(),
+                             const MonotonicClock& clock = steady_clock_source());
+
 // The figure list: the model's figures (at most 4), then the engine's (at most 4); empty when the
 // baseline is not solved or has no outputs.
 std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildRequest& request,

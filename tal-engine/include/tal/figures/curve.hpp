@@ -6,6 +6,7 @@
 // "sensitivity" for one entry of a list or matrix.
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "tal/figures/builder.hpp"
 
@@ -13,5 +14,10 @@ namespace tal {
 
 std::optional<DrawnFigure> curve_figure(const EngineFigureContext& context, FigureBudget& budget,
                                         const SweepCandidate& candidate, size_t points);
+
+// The title curve_figure gives this candidate when its first tracked quantity changes along the
+// sweep (the answer's first tracked quantity stands in before the probe has chosen one); it names a
+// curve that was not drawn.
+std::string curve_figure_title(const EngineFigureContext& context, const SweepCandidate& candidate);
 
 }  // namespace tal
