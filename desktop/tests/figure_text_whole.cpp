@@ -168,8 +168,8 @@ SideFaults judge_side_labels(const std::string& where, const std::string& svg) {
                     if (j < run.size()) room = std::min(room, std::fabs(run[j]->x - l.x));
             }
             const double spare = room - l.width;
-            const double two_more = 2 * tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
-            if (spare > two_more)
+            const double allowed = 2 * tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
+            if (spare > allowed)
                 out.faults.push_back(fmt::format("{}: \"{}\" is cut with {:.0f} px of room to spare", where, l.text,
                                                  spare));
         }

@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"aside_in_brackets", "Map function (no interference) or kosambi", 20, {"Map function"}},
         FitCase{"aside_after_a_comma", "Abundances of each species, per sample", 30, {"Abundances of each species"}},
         FitCase{"aside_after_a_semicolon", "Map distance; haldane or kosambi", 20, {"Map distance"}},
+        // Too long for two lines: the term before its explaining colon stands whole, not a cut line.
+        FitCase{"term_before_a_colon", "Diversity: the branch length spanned by the taxa (units)", 20,
+                {"Diversity (units)"}},
+        FitCase{"colon_kept_where_two_lines_hold_it", "Diversity: the branch length", 20,
+                {"Diversity: the", "branch length"}},
         FitCase{"wraps_without_the_aside", "Map function of the two loci (no interference)", 16,
                 {"Map function of", "the two loci"}},
         FitCase{"wraps_then_ends_at_a_word", "one two three four five six seven", 9,

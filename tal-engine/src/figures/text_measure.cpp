@@ -228,7 +228,15 @@ std::vector<std::string> fit_axis_title_lines(std::string_view title, double max
     if (const size_t aside = meaning.find_first_of("(,;"); aside != std::string_view::npos && aside > 0)
         plain = std::string(text::trim(meaning.substr(0, aside))) + std::string(unit);
     if (figure_text_width(plain, font_px, face) <= max_px) return {plain};
-    return wrap_to_width(plain, max_px, font_px, face, 2);
+    std::vector<std::string> lines = wrap_to_width(plain, max_px, font_px, face, 2);
+    // Two lines that still end cut: a term explained after a colon ("Phylogenetic diversity: the
+    // branch length spanned …") is the term whole rather than its explanation cut.
+    if (!lines.empty() && lines.back().ends_with("\u2026"))
+        if (const size_t colon = meaning.find(": "); colon != std::string_view::npos && colon > 0) {
+            std::string term = std::string(meaning.substr(0, colon)) + std::string(unit);
+            if (figure_text_width(term, font_px, face) <= max_px) return {term};
+        }
+    return lines;
 }
 
 std::string fit_value_annotation(std::string_view text, double max_px, double font_px, FigureFace face) {
