@@ -376,7 +376,7 @@ TEST(FigsCommon, BarPanelLabelsAndRefusals) {
     auto turned = elements_of(*rotated, "text", "talp-t");
     ASSERT_FALSE(turned.empty());
     // Shortened to end above the figure's foot, at the turned size the style sets.
-    EXPECT_EQ(turned[turned.size() - 2].text, "a much too \u2026");
+    EXPECT_EQ(turned[turned.size() - 2].text, "a much too\u2026");
     EXPECT_EQ(turned[turned.size() - 2].at("style"), "font-size:12px");
 
     EXPECT_FALSE(bar_panel({}, {}, {}, "", ""));

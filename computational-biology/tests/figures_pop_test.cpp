@@ -242,7 +242,7 @@ TEST(FiguresPop, LogBarFrameAndSegments) {
     EXPECT_TRUE(elements_of(plot.body, "rect", "talp-b2").empty());
     bio::draw_category_labels(plot, {{1.5, "a long category"}});
     auto label = elements_of(plot.body, "text", "talp-t");
-    EXPECT_EQ(label.back().text, "a long ...");
+    EXPECT_EQ(label.back().text, "a long...");
     EXPECT_EQ(label.back().at("x"), "292.0");
 }
 

@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             0,
             {"the taxa Alpha, Beta, Gamma, Delta to the root"},
-            {">PD of Alpha Beta Gamma ... = 6<"}},
+            {">PD of Alpha Beta Gamma... = 6<"}},
         BuilderCase{
             "pd_tree_17_leaves",
             bio::faith_pd_tree_figure,

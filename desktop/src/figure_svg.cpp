@@ -9,8 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "tal/text.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -79,30 +80,13 @@ struct Point {
 
 bool inside_box(Point p) { return p.x >= box_x0 && p.x <= box_x1 && p.y >= box_y0 && p.y <= box_y1; }
 
-// Liang–Barsky: the part of the segment inside the box, if any.
+// The part of the segment inside the box, if any; an end inside the box stays exactly as written.
 std::optional<std::pair<Point, Point>> clip_segment(Point a, Point b) {
+    const std::optional<std::pair<double, double>> span =
+        tal::span_inside({a.x, a.y}, {b.x, b.y}, tal::DrawnBox{box_x0, box_y0, box_x1, box_y1});
+    if (!span) return std::nullopt;
+    const auto [t0, t1] = *span;
     const double dx = b.x - a.x, dy = b.y - a.y;
-    double t0 = 0, t1 = 1;
-    const std::array<std::pair<double, double>, 4> edges{{
-        {-dx, a.x - box_x0},
-        {dx, box_x1 - a.x},
-        {-dy, a.y - box_y0},
-        {dy, box_y1 - a.y},
-    }};
-    for (const auto& [p, q] : edges) {
-        if (p == 0) {
-            if (q < 0) return std::nullopt;
-            continue;
-        }
-        const double t = q / p;
-        if (p < 0) {
-            if (t > t1) return std::nullopt;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return std::nullopt;
-            t1 = std::min(t1, t);
-        }
-    }
     Point start = t0 > 0 ? Point{a.x + t0 * dx, a.y + t0 * dy} : a;
     Point end = t1 < 1 ? Point{a.x + t1 * dx, a.y + t1 * dy} : b;
     return std::pair{start, end};

@@ -6,6 +6,9 @@
 // symbols keep their own shortening and are not judged here. Captions never end a number in "....".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -13,8 +16,11 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "figure_corpus.hpp"
+#include "tal/figures/drawing.hpp"
+#include "tal/figures/text_measure.hpp"
 
 namespace {
 
@@ -95,6 +101,129 @@ TEST(FigureTextWhole, NoCaptionFollowsANumberWithMoreThanThreeDots) {
             << figure.label << "#" << figure.entry.slug << ": " << figure.entry.caption;
     }
     EXPECT_GT(captions, 50u);
+}
+
+// ---- Labels side by side: a chart's categories, a grid's rows and columns ----
+
+bool is_cut(std::string_view s) {
+    return s.ends_with("...") || s.ends_with("\u2026") || s.starts_with("..") || s.starts_with("\u2026");
+}
+
+struct SideLabel {
+    std::string text, anchor;
+    double x = 0, y = 0, width = 0, font_px = 0;
+};
+
+// The upright labels of the classes that name categories, rows and columns, with their drawn widths.
+std::vector<SideLabel> side_labels(const std::string& svg) {
+    std::vector<TextAt> texts;
+    with_text_ids(svg, texts);
+    std::vector<SideLabel> labels;
+    for (const TextAt& t : texts) {
+        const std::string cls = text_attribute(t.attributes, "class").value_or("");
+        if ((cls != "talp-t" && cls != "talp-lt") || t.attributes.find("transform=") != std::string::npos) continue;
+        const auto x = attribute(t.attributes, "x"), y = attribute(t.attributes, "y");
+        if (!x || !y) continue;
+        tal::ClassFont font = tal::class_font(cls);
+        const std::string style = text_attribute(t.attributes, "style").value_or("");
+        if (const size_t at = style.find("font-size:"); at != std::string::npos)
+            font.font_px = std::strtod(style.c_str() + at + 10, nullptr);
+        const std::string& shown = t.content;
+        labels.push_back({shown, text_attribute(t.attributes, "text-anchor").value_or("start"), *x, *y,
+                          tal::figure_text_width(shown, font.font_px, font.face), font.font_px});
+    }
+    return labels;
+}
+
+struct SideFaults {
+    size_t cut = 0;
+    std::vector<std::string> faults;
+};
+
+// Labels centred side by side on one baseline (categories, columns) and labels ending at one x down
+// the left (rows): a cut one must not read like a neighbour, and must have needed its cut: its room
+// (the distance to its neighbours' centres, or from the document's edge to its end) holds no more
+// than two more of its characters.
+SideFaults judge_side_labels(const std::string& where, const std::string& svg) {
+    SideFaults out;
+    const std::vector<SideLabel> labels = side_labels(svg);
+    std::map<double, std::vector<const SideLabel*>> lines, rows;
+    for (const SideLabel& l : labels) {
+        if (l.anchor == "middle") lines[l.y].push_back(&l);
+        if (l.anchor == "end") rows[l.x].push_back(&l);
+    }
+    auto judge = [&](const std::vector<const SideLabel*>& run, bool across) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            const SideLabel& l = *run[i];
+            if (!is_cut(l.text)) continue;
+            ++out.cut;
+            for (size_t j : {i - 1, i + 1})
+                if (j < run.size() && run[j]->text == l.text)
+                    out.faults.push_back(fmt::format("{}: \"{}\" reads like its neighbour", where, l.text));
+            double room = l.x;  // a row label runs from the document's edge to its end
+            if (across) {
+                if (run.size() < 2) continue;
+                room = 1e9;
+                for (size_t j : {i - 1, i + 1})
+                    if (j < run.size()) room = std::min(room, std::fabs(run[j]->x - l.x));
+            }
+            const double spare = room - l.width;
+            const double allowed = 2 * tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
+            if (spare > allowed)
+                out.faults.push_back(fmt::format("{}: \"{}\" is cut with {:.0f} px of room to spare", where, l.text,
+                                                 spare));
+        }
+    };
+    for (auto& [y, run] : lines) {
+        std::sort(run.begin(), run.end(), [](const SideLabel* a, const SideLabel* b) { return a->x < b->x; });
+        judge(run, true);
+    }
+    for (auto& [x, run] : rows) {
+        std::sort(run.begin(), run.end(), [](const SideLabel* a, const SideLabel* b) { return a->y < b->y; });
+        // Rows stand one above the other: they are side by side only when two or more share an end.
+        if (run.size() >= 2) judge(run, false);
+    }
+    return out;
+}
+
+TEST(FigureSideLabels, ACutLabelNeededItsCutAndTellsItsNeighboursApart) {
+    size_t cut = 0;
+    std::vector<std::string> faults;
+    for (const LabelledFigure& figure : every_figure()) {
+        SideFaults judged = judge_side_labels(figure.label + "#" + figure.entry.slug, figure.entry.svg);
+        cut += judged.cut;
+        for (std::string& f : judged.faults) faults.push_back(std::move(f));
+    }
+    size_t cut_titles = 0;
+    for (const LabelledFigure& figure : every_figure()) cut_titles += figure.entry.title.ends_with("...");
+    std::cout << fmt::format("{} figures: {} category, row or column labels and {} record titles are cut\n",
+                             every_figure().size(), cut, cut_titles);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// Kimura's example compares AAAAAAAAAA with AAAAAAAGGC: the prefixes of a run of one letter end
+// alike, so the grid's rows and columns must still read apart.
+TEST(FigureSideLabels, KimuraGridRowsAndColumnsReadApart) {
+    const LabelledFigure* grid = nullptr;
+    for (const LabelledFigure& figure : every_figure())
+        if (figure.label == "bio_kimura_distance" && figure.entry.svg.find("talp-hp") != std::string::npos) {
+            grid = &figure;
+            break;
+        }
+    ASSERT_NE(grid, nullptr) << "the Kimura distance draws no prefix grid";
+    std::vector<std::string> rows, columns;
+    for (const SideLabel& l : side_labels(grid->entry.svg)) {
+        if (l.anchor == "end") rows.push_back(l.text);
+        if (l.anchor == "middle" && l.y > 200) columns.push_back(l.text);
+    }
+    EXPECT_EQ(rows.size(), 10u);
+    EXPECT_EQ(columns.size(), 10u);
+    for (const std::vector<std::string>* side : {&rows, &columns}) {
+        std::vector<std::string> sorted = *side;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << fmt::format("{}", fmt::join(*side, " | "));
+    }
 }
 
 }  // namespace

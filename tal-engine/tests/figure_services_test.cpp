@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "engine_fixtures.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -158,14 +160,50 @@ TEST(DescribeInputs, FirstEightShortenedValues) {
     EXPECT_EQ(tal::describe_inputs(long_value),
               " Your inputs: s = abcdefghijklmnopqrstuvwxy..., l = (list), f = 0.5, b = true.");
     EXPECT_EQ(tal::describe_inputs({}), "");
-    // A shortened last value ends the sentence with its own dots, never with a fourth.
+    // A shortened last value ends the sentence with its own dots, never with a fourth, and after a
+    // whole number, never inside one.
     EXPECT_EQ(tal::describe_inputs({{"v", text("5, 6.6666666667, 8, 8.8888888889")}}),
-              " Your inputs: v = 5, 6.6666666667, 8, 8.888...");
+              " Your inputs: v = 5, 6.6666666667, 8...");
 }
 
 TEST(ShortenText, CountsCharacters) {
     EXPECT_EQ(tal::shorten_text("\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9\u00e9\u00e9\u00e9");
     EXPECT_EQ(tal::shorten_text("\u00e9\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9...");
 }
+
+// A text cut at a fixed length ends at a whole word: half a word can read as another word.
+struct FixedCut {
+    const char* name;
+    const char* text;
+    size_t n;
+    const char* shown;
+};
+
+class ShortenTextAtWords : public ::testing::TestWithParam<FixedCut> {};
+
+TEST_P(ShortenTextAtWords, EndsAfterAWholeWord) {
+    const FixedCut& c = GetParam();
+    const std::string shown = tal::shorten_text(c.text, c.n);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(tal::text::char_count(shown), std::max<size_t>(c.n, 3));
+    // What is kept is the text's start.
+    const std::string kept = shown.ends_with("...") ? shown.substr(0, shown.size() - 3) : shown;
+    EXPECT_TRUE(std::string(c.text).starts_with(kept)) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, ShortenTextAtWords,
+    ::testing::Values(
+        FixedCut{"whole", "Vmax and Km", 11, "Vmax and Km"},
+        FixedCut{"inside_a_word", "Find the open reading frames or truncate at the first stop", 40,
+                 "Find the open reading frames or..."},
+        FixedCut{"at_a_blank", "alpha beta gamma", 9, "alpha..."},
+        FixedCut{"no_dangling_comma", "seq1, seq2, seq3, seq4", 15, "seq1, seq2..."},
+        FixedCut{"one_long_word", "EMALKNPGSAAQ", 10, "EMALKNP..."},
+        FixedCut{"first_word_too_long", "rf_normalised distance", 12, "rf_normal..."},
+        // A word longer than half the room is cut, rather than leave the room nearly empty.
+        FixedCut{"long_last_word", "verdict = wwwwwwwwwwwwwwwwwwwwww", 24, "verdict = wwwwwwwwwww..."},
+        FixedCut{"accented_words", "\u00e9t\u00e9 chaud \u00e9t\u00e9", 12, "\u00e9t\u00e9 chaud..."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "figures_fixtures.hpp"
 #include "tal/figures/answer_figures.hpp"
 #include "tal/figures/heat_map.hpp"
+#include "tal/figures/text_figures.hpp"
 
 namespace {
 
@@ -43,9 +45,36 @@ TEST(HeatMap, ThreeByThreeGridWithLabels) {
     EXPECT_TRUE(has(svg, "<rect class=\"talp-f\" x=\"202.0\" y=\"192.0\" width=\"70.0\" height=\"70.0\"/>"));
     EXPECT_TRUE(has(
         svg, "<text class=\"talp-lt\" x=\"197.0\" y=\"91.0\" text-anchor=\"end\" style=\"font-size:12px\">AA</text>"));
+    // A column label a size smaller fits its column whole, so it is not cut.
     EXPECT_TRUE(has(svg,
-                    "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" style=\"font-size:12px\">"
-                    "..nt2 AA</text>"));
+                    "<text class=\"talp-lt\" x=\"237.0\" y=\"277.0\" text-anchor=\"middle\" style=\"font-size:11px\">"
+                    "parent2 AA</text>"));
+    renders(svg);
+}
+
+std::vector<std::string> label_texts(const std::string& svg, std::string_view anchor) {
+    std::vector<std::string> texts;
+    const std::string opening = "<text class=\"talp-lt\"";
+    for (size_t at = svg.find(opening); at != std::string::npos; at = svg.find(opening, at + 1)) {
+        const size_t end = svg.find('>', at);
+        if (svg.substr(at, end - at).find(std::string("text-anchor=\"") + std::string(anchor)) == std::string::npos)
+            continue;
+        texts.push_back(svg.substr(end + 1, svg.find('<', end) - end - 1));
+    }
+    return texts;
+}
+
+// Prefixes of a run of one letter: rows with room show each prefix whole; columns too narrow for
+// them show their lengths, so that no two read alike.
+TEST(HeatMap, PrefixLabelsTellTheirRowsAndColumnsApart) {
+    std::vector<size_t> lengths;
+    for (size_t k = 1; k <= 10; ++k) lengths.push_back(k);
+    const tal::GridLabels rows = tal::prefix_labels("AAAAAAAAAA", lengths);
+    const tal::GridLabels columns = tal::prefix_labels("AAAAAAAGGC", lengths);
+    const std::vector<std::vector<double>> grid(10, std::vector<double>(10, 1.0));
+    const std::string svg = tal::heat_map_svg(grid, rows.texts, columns.texts, "", rows.marks, columns.marks);
+    EXPECT_EQ(label_texts(svg, "end"), rows.texts);
+    EXPECT_EQ(label_texts(svg, "middle"), columns.marks);
     renders(svg);
 }
 
@@ -64,13 +93,11 @@ TEST(HeatMap, LargeGridsZerosAndNoRows) {
     renders(big);
 }
 
-TEST(ComputedTitle, TitlesAndTails) {
+TEST(ComputedTitle, Titles) {
     EXPECT_EQ(tal::computed_title("the reaction velocity"), "The reaction velocity, as computed");
     EXPECT_EQ(tal::computed_title("THE END"), "THE END, as computed");
     EXPECT_EQ(tal::computed_title("Reaction velocity"), "The computed reaction velocity");
     EXPECT_EQ(tal::computed_title("DNA mass"), "The computed DNA mass");
-    EXPECT_EQ(tal::shorten_tail("abcdefghij", 5), "..hij");
-    EXPECT_EQ(tal::shorten_tail("abcde", 5), "abcde");
 }
 
 tal::EngineFigureContext context_of(std::vector<AnswerOutput> outputs) {

@@ -149,7 +149,7 @@ TEST(Candidates, WholeNumbersInsideTexts) {
     ASSERT_TRUE(list[0].text_number);
     EXPECT_EQ(list[0].text_number->start, 12u);
     EXPECT_EQ(list[0].text_number->end, 14u);
-    EXPECT_EQ(list[0].label, "the number 12 in seq (seq 3.5 and 12 and 7 ...)");
+    EXPECT_EQ(list[0].label, "the number 12 in seq (seq 3.5 and 12 and 7...)");
     EXPECT_TRUE(list[0].integer);
     EXPECT_TRUE(list[0].has_minimum);
     EXPECT_TRUE(tal::collect_candidates({{"seq", text("id 1234567 only")}}, specs, 400).empty());

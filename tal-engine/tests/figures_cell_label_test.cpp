@@ -125,8 +125,9 @@ struct ColumnCase {
 
 class HeatMapColumns : public ::testing::TestWithParam<ColumnCase> {};
 
-// The labels under the columns: whole when every one fits its column, else all cut alike to as many
-// last characters as the fonts set inside every column; no two neighbours meet.
+// The labels under the columns: whole when every one fits its column (a little smaller if need be),
+// else each cut to the part that tells it from its neighbours (the end of a prefix, the start of a
+// label standing alone); no two neighbours meet.
 TEST_P(HeatMapColumns, LabelsStayInsideTheirColumns) {
     const ColumnCase& c = GetParam();
     const size_t columns = c.labels.size();
@@ -147,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColumnCase{"whole", {"P", "PA", "PAW"}, "PAW"},
         // Eight columns of 32 px: four letters with a wide W do not fit, so all keep fewer.
-        ColumnCase{"wide_letters_keep_fewer", {"P", "PA", "PAW", "PAWH", "PAWHE", "PAWHEA", "PAWHEAE"}, "..E"},
-        ColumnCase{"one_column", {"ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"}, "..GT"},
-        ColumnCase{"wide_utf8", {"αβγ", "αβγδ", "αβγδε", "日本語", "日本語の", "日本語の文", "日本語の文字"}, "..字"}),
+        ColumnCase{"wide_letters_keep_fewer", {"P", "PA", "PAW", "PAWH", "PAWHE", "PAWHEA", "PAWHEAE"}, "\u2026EAE"},
+        ColumnCase{"one_column", {"ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGT"}, "AC\u2026"},
+        ColumnCase{"wide_utf8", {"αβγ", "αβγδ", "αβγδε", "日本語", "日本語の", "日本語の文", "日本語の文字"}, "\u2026文字"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

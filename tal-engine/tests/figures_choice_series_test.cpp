@@ -140,8 +140,10 @@ TEST(Series, EntryCharts) {
               R"(["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda", "a very long name"])")}}));
     ASSERT_TRUE(listed);
     EXPECT_NE(listed->caption.find(", ...)."), std::string::npos) << listed->caption;
-    EXPECT_TRUE(has(listed->body, ">alpha</text>"));
-    EXPECT_TRUE(has(listed->body, ">a v...</text>"));  // cut to 10, then to 6 by the bar chart
+    // Twelve slots of 34 px: a name is drawn whole where it fits a size smaller, else cut to its slot.
+    EXPECT_TRUE(has(listed->body, ">beta</text>"));
+    EXPECT_TRUE(has(listed->body, ">alp\u2026</text>"));
+    EXPECT_TRUE(has(listed->body, ">a v\u2026</text>"));
     auto line = tal::series_figure(context_of({{"v", "", "", parse(fifty.c_str())}}));
     ASSERT_TRUE(line);
     EXPECT_TRUE(has(line->body, "<path class=\"talp-c\""));

@@ -92,7 +92,9 @@ TEST(BarChart, ManyCategoriesGroupsAndHighlights) {
         group.values.push_back(i + 1.0);
     }
     std::string many = tal::bar_chart_svg(categories, {group}, {}, "", "", "");
-    EXPECT_TRUE(has(many, ">cat...</text>"));
+    // Names that share their start keep the end that tells them apart.
+    EXPECT_TRUE(has(many, ">\u2026ory0</text>"));
+    EXPECT_TRUE(has(many, ">\u2026ory2</text>"));
     size_t labels = 0;
     for (size_t at = many.find("y=\"298\""); at != std::string::npos; at = many.find("y=\"298\"", at + 1)) ++labels;
     EXPECT_EQ(labels, 10u);

@@ -100,7 +100,7 @@ TEST_F(Punnett, MonohybridCrossGivesBarsAndGrid) {
               "parent1 = Aa, parent2 = Aa; p = 0.5).");
     EXPECT_TRUE(has(grid.body, ">parent1 AA</text>"));
     EXPECT_TRUE(has(grid.body, ">parent1 aa</text>"));
-    EXPECT_TRUE(has(grid.body, ">..nt2 AA</text>"));
+    EXPECT_TRUE(has(grid.body, ">parent2 AA</text>"));
     // Row aa, column AA: every offspring is Aa. Row AA, column AA: none is.
     EXPECT_EQ(classes_of(grid.body, "<rect class=\"talp-hp").size(), 9u);
     EXPECT_TRUE(has(grid.body, ">1</text>"));

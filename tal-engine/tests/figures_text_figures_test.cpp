@@ -17,7 +17,14 @@ TEST(PrefixLengths, SpreadFromOneToTheWholeText) {
     EXPECT_EQ(tal::prefix_lengths(3, 40), (std::vector<size_t>{1, 2, 3}));
     EXPECT_EQ(tal::prefix_lengths(5, 1), (std::vector<size_t>{5}));
     EXPECT_EQ(tal::prefix_lengths(4, 3), (std::vector<size_t>{1, 2, 4}));
-    EXPECT_EQ(tal::prefix_labels("abcdefghij", {6, 10}), (std::vector<std::string>{"abcdef", "..ghij"}));
+}
+
+// The grid cuts a prefix to its room; each carries its length, which stands for it where the last
+// letters of neighbouring prefixes read alike.
+TEST(PrefixLabels, WholePrefixesWithTheirLengthsAsMarks) {
+    const tal::GridLabels labels = tal::prefix_labels("abcdefghij", {6, 10});
+    EXPECT_EQ(labels.texts, (std::vector<std::string>{"abcdef", "abcdefghij"}));
+    EXPECT_EQ(labels.marks, (std::vector<std::string>{"6", "10"}));
 }
 
 TEST(PrefixTextInputs, LettersAndBlanksOfThreeTo400Characters) {

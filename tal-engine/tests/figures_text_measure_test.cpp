@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"aside_in_brackets", "Map function (no interference) or kosambi", 20, {"Map function"}},
         FitCase{"aside_after_a_comma", "Abundances of each species, per sample", 30, {"Abundances of each species"}},
         FitCase{"aside_after_a_semicolon", "Map distance; haldane or kosambi", 20, {"Map distance"}},
+        // Too long for two lines: the term before its explaining colon stands whole, not a cut line.
+        FitCase{"term_before_a_colon", "Diversity: the branch length spanned by the taxa (units)", 20,
+                {"Diversity (units)"}},
+        FitCase{"colon_kept_where_two_lines_hold_it", "Diversity: the branch length", 20,
+                {"Diversity: the", "branch length"}},
         FitCase{"wraps_without_the_aside", "Map function of the two loci (no interference)", 16,
                 {"Map function of", "the two loci"}},
         FitCase{"wraps_then_ends_at_a_word", "one two three four five six seven", 9,
@@ -138,6 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                        "expected_species = 1.833 at\u2026 = 2"},
         AnnotationCase{"only_the_value", "expected_species = 1.833 at counts[1] = 2", 6, "\u2026 = 2"},
         AnnotationCase{"no_value", "a label without a value", 10, "a label\u2026"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Labels side by side, each in a room of whole characters of the 15 px monospace face.
+struct SideCase {
+    const char* name;
+    std::vector<std::string> labels;
+    double chars_of_room;
+    double least_px;
+    std::vector<std::string> marks;
+    std::vector<std::string> shown;
+    double font_px;
+};
+
+class SideLabels : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(SideLabels, WholeSmallerOrCutToWhatTellsThemApart) {
+    const auto& c = GetParam();
+    const double room = c.chars_of_room * mono15 + 0.01;
+    const tal::SideLabels fitted = tal::fit_side_labels(c.labels, room, 15, c.least_px, FigureFace::mono, c.marks);
+    EXPECT_EQ(fitted.texts, c.shown);
+    EXPECT_DOUBLE_EQ(fitted.font_px, c.font_px);
+    for (size_t i = 0; i < fitted.texts.size(); ++i) {
+        EXPECT_LE(tal::figure_text_width(fitted.texts[i], fitted.font_px, FigureFace::mono), room);
+        if (i > 0) EXPECT_NE(fitted.texts[i], fitted.texts[i - 1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, SideLabels,
+    ::testing::Values(
+        SideCase{"whole", {"gc", "at"}, 3, 12, {}, {"gc", "at"}, 15},
+        SideCase{"smaller_before_cut", {"parent2 AA", "parent2 Aa"}, 9, 12, {}, {"parent2 AA", "parent2 Aa"}, 13},
+        SideCase{"end_tells_apart", {"parent2 AA", "parent2 Aa"}, 6, 15, {}, {"\u2026t2 AA", "\u2026t2 Aa"}, 15},
+        SideCase{"start_tells_apart", {"protein_length", "gc_content", "gc"}, 8, 15, {},
+                 {"protein\u2026", "gc_cont\u2026", "gc"}, 15},
+        SideCase{"where_they_part", {"rate of a at 5 C", "rate of b at 5 C"}, 8, 15, {},
+                 {"\u2026a at 5\u2026", "\u2026b at 5\u2026"}, 15},
+        SideCase{"marks_for_a_run", {"AAAAAAA", "AAAAAAAA", "AAAAAAAAA"}, 4, 15, {"7", "8", "9"}, {"7", "8", "9"}, 15},
+        SideCase{"marks_unused_while_cuts_differ", {"ACGTACGA", "ACGTACGTC"}, 5, 15, {"8", "9"},
+                 {"\u2026ACGA", "\u2026CGTC"}, 15}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

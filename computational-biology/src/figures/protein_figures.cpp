@@ -127,7 +127,7 @@ Figure secondary_structure_figure(tal::FigureContext& context) {
     for (size_t i = 0; i < peptides.size(); ++i) {
         std::optional<tal::SolveOutcome> run = run_on(context, peptides[i]);
         if (!run) return std::nullopt;
-        categories.push_back(i == 0 ? tal::shorten_text(given, 10) + " (given)" : peptides[i]);
+        categories.push_back(i == 0 ? given + " (given)" : peptides[i]);
         for (size_t s = 0; s < 3; ++s) groups[s].values.push_back(tal::outcome_number(*run, series[s]));
     }
     std::string body = tal::bar_chart_svg(categories, groups, {}, "", "fraction of residues",

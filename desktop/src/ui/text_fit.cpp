@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "tal/figures/text_measure.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -124,19 +125,12 @@ std::vector<std::string> pack_words(const std::vector<std::string_view>& words, 
 std::string fit_one_line(std::string_view text, float max_width,
                          const std::function<float(std::string_view)>& measure) {
     const float limit = std::max(max_width, min_line_width);
-    size_t newline = text.find('\n');
-    std::string_view row = text.substr(0, newline);
-    bool more = newline != std::string_view::npos;
-    if (!more && measure(row) <= limit) return std::string(row);
-    const std::string_view ellipsis = "\u2026";
-    float room = limit - measure(ellipsis);
-    size_t end = 0;
-    while (end < row.size()) {
-        size_t next = next_char_end(row, end);
-        if (measure(row.substr(0, next)) > room) break;
-        end = next;
-    }
-    return std::string(row.substr(0, end)) + std::string(ellipsis);
+    const size_t newline = text.find('\n');
+    const std::string_view row = text.substr(0, newline);
+    const auto width = [&](std::string_view t) { return double(measure(t)); };
+    // A first line with more after it is marked as going on, even where it fits.
+    if (newline != std::string_view::npos) return tal::cut_to_width(std::string(row) + "\u2026", limit, width);
+    return tal::cut_to_width(row, limit, width);
 }
 
 std::vector<std::string> wrap_lines(std::string_view text, float max_width,

@@ -223,7 +223,19 @@ std::optional<std::string> input_value_text(const InputValue& value) {
 
 std::string shorten_text(std::string_view text, size_t n) {
     if (text::char_count(text) <= n) return std::string(text);
-    return std::string(text::char_slice(text, 0, n > 3 ? n - 3 : 0)) + "...";
+    const size_t keep = n > 3 ? n - 3 : 0;
+    const std::string_view cut = text::char_slice(text, 0, keep);
+    // Half a word can read as another word ("firs"), so a cut inside a word ends after the word
+    // before it, without the comma or colon that would dangle before "...". A word longer than half
+    // of what is kept (a sequence, a value, a name) is cut where the count falls, so that a cut never
+    // loses most of its room.
+    std::string_view words = cut;
+    if (text[cut.size()] != ' ')
+        if (const size_t blank = cut.rfind(' '); blank != std::string_view::npos && 2 * blank >= cut.size())
+            words = cut.substr(0, blank);
+    while (!words.empty() && (words.back() == ' ' || words.back() == ',' || words.back() == ';' || words.back() == ':'))
+        words.remove_suffix(1);
+    return std::string(words.empty() ? cut : words) + "...";
 }
 
 InputList clone_inputs(const InputList& inputs) { return inputs; }

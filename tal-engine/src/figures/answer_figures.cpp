@@ -17,9 +17,7 @@ namespace tal {
 namespace {
 
 constexpr size_t max_components = 30;
-constexpr size_t component_key_length = 10;
 constexpr size_t max_side_by_side = 12;
-constexpr size_t value_name_length = 12;
 constexpr size_t matrix_title_length = 60;
 
 }  // namespace
@@ -58,7 +56,7 @@ std::optional<DrawnFigure> component_bars_figure(const EngineFigureContext& cont
         BarGroup group{output.name, {}};
         std::string listed;
         for (const auto& [key, x] : parts) {
-            categories.push_back(shorten_text(key, component_key_length));
+            categories.push_back(key);
             group.values.push_back(x);
             listed += (listed.empty() ? "" : ", ") + fmt::format("{} {}", key, sig4(x));
         }
@@ -94,7 +92,7 @@ std::optional<DrawnFigure> values_side_by_side_figure(const EngineFigureContext&
     BarGroup group{"", {}};
     std::string listed;
     for (const auto& [output, x] : best) {
-        categories.push_back(shorten_text(output->name, value_name_length));
+        categories.push_back(output->name);
         group.values.push_back(x);
         listed += (listed.empty() ? "" : "; ") + fmt::format("{} ({}) = {}", output->name,
                                                              output->meaning.empty() ? output->name : output->meaning,

@@ -8,9 +8,11 @@
 
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
+#include "tal/figures/drawing.hpp"
 #include "tal/figures/kit.hpp"
 #include "tal/figures/placer.hpp"
 #include "tal/figures/sweep.hpp"
+#include "tal/figures/text_measure.hpp"
 #include "tal/num.hpp"
 
 namespace tal {
@@ -21,6 +23,8 @@ constexpr double log_scale_ratio = 10000;
 constexpr size_t max_labelled_bars = 16;
 constexpr size_t max_category_labels = 14;
 constexpr double max_bar_width = 60;
+// Two category labels side by side keep this much apart.
+constexpr double category_gap = 6;
 
 struct Scale {
     FigureAxis axis;
@@ -38,6 +42,26 @@ Scale value_scale(double min, double max) {
     }
     double span = hi - lo;
     return Scale{FigureAxis{lo - 0.06 * span, hi + 0.06 * span, 278, 44, false}};
+}
+
+// The category labels drawn (every `step`-th), each fitted to the room its slots give: whole where the
+// labels fit at the class's size or a little smaller, else cut to the part that tells each from its
+// neighbours. `style` sets the smaller size where one is taken.
+struct CategoryLabels {
+    std::vector<std::string> texts;
+    std::string style;
+};
+
+CategoryLabels fit_category_labels(const std::vector<std::string>& categories, size_t step, double slot) {
+    std::vector<std::string> drawn;
+    for (size_t k = 0; k < categories.size(); k += step) drawn.push_back(categories[k]);
+    const ClassFont font = class_font("talp-t");
+    const double least = std::floor(0.8 * font.font_px);
+    const SideLabels fitted =
+        fit_side_labels(drawn, slot * static_cast<double>(step) - category_gap, font.font_px, least, font.face);
+    CategoryLabels labels{fitted.texts, {}};
+    if (fitted.font_px != font.font_px) labels.style = fmt::format(" style=\"font-size:{}px\"", fixed0(fitted.font_px));
+    return labels;
 }
 
 }  // namespace
@@ -73,7 +97,7 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
     std::vector<DrawnBox> bars;
     std::vector<std::pair<DrawnPoint, std::string>> values;
     size_t label_step = std::max<size_t>(1, (n + max_category_labels - 1) / max_category_labels);
-    size_t label_length = n < 9 ? 12 : 6;
+    const CategoryLabels category_labels = fit_category_labels(categories, label_step, slot);
     double y0 = scale.baseline();
     for (size_t k = 0; k < n; ++k) {
         double centre = 96 + (static_cast<double>(k) + 0.5) * slot;
@@ -98,8 +122,9 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
                                     format_significant(4, v));
         }
         if (k % label_step == 0)
-            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">{}</text>",
-                               fixed1(centre), escape_markup(shorten_text(categories[k], label_length)));
+            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\"{}>{}</text>",
+                               fixed1(centre), category_labels.style,
+                               escape_markup(category_labels.texts[k / label_step]));
     }
     // Each value beyond its bar's end, placed clear of the frame, every bar and the values before it.
     for (auto& [at, text] : values) {

@@ -14,6 +14,24 @@
 
 namespace tal {
 
+std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return std::nullopt;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return std::nullopt;
+    }
+    return std::pair(t0, t1);
+}
+
 namespace {
 
 // DejaVu's ascender and descender: the ink of a line of text reaches this far above and below
@@ -168,25 +186,6 @@ Affine read_transform(std::string_view text) {
         out = out.then(step);
     }
     return out;
-}
-
-// The part [t0, t1] of the segment from a to b that lies inside the box, if any (Liang and Barsky).
-std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    double t0 = 0, t1 = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return std::nullopt;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        if (t0 > t1) return std::nullopt;
-    }
-    return std::pair(t0, t1);
 }
 
 // Keeps the part of the segment inside the box; nothing when none is.

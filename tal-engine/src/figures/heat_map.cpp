@@ -25,39 +25,33 @@ constexpr double grid_left = 110;
 constexpr double grid_top = 52;
 constexpr size_t max_cells_with_numbers = 144;
 constexpr size_t max_labels = 16;
-constexpr size_t row_label_length = 10;
 constexpr size_t title_length = 70;
 constexpr double cell_inset = 2;
 constexpr double least_cell_font = 6;
-// A cut column label keeps at least one character after its "..".
-constexpr size_t least_tail = 3;
+// A row label keeps this much of the document's edge clear.
+constexpr double row_label_margin = 6;
+// A column label keeps two pixels of its column free on each side.
+constexpr double column_label_gap = 4;
 
-// The labels under the columns, all by one rule: whole when the fonts set every drawn one inside its
-// columns, else each cut alike to its last characters, as many as the fonts set inside the columns
-// for every drawn one (at most `tail`), so that one row never mixes whole and cut labels.
-std::vector<std::string> column_labels_drawn(const std::vector<std::string>& labels, size_t step, double width,
-                                             double font_px, size_t tail) {
-    auto cut_to = [&](size_t n) {
-        std::vector<std::string> drawn;
-        for (const std::string& label : labels) drawn.push_back(n == 0 ? label : shorten_tail(label, n));
-        return drawn;
-    };
-    auto all_fit = [&](const std::vector<std::string>& drawn) {
-        for (size_t j = 0; j < drawn.size(); j += step)
-            if (figure_text_width(drawn[j], std::round(font_px)) > width - 4) return false;
-        return true;
-    };
-    for (size_t n : {size_t{0}, tail})
-        if (std::vector<std::string> drawn = cut_to(n); all_fit(drawn)) return drawn;
-    for (size_t n = tail; n-- > least_tail;)
-        if (std::vector<std::string> drawn = cut_to(n); all_fit(drawn)) return drawn;
-    return cut_to(least_tail);
+// Labels drawn smaller than the axis's own size by at most a fifth before they are cut.
+double least_label_font(double font_px) { return std::min(font_px, std::max(8.0, std::floor(0.8 * font_px))); }
+
+// Every `step`-th label and mark: the ones drawn.
+GridLabels drawn_labels(const GridLabels& labels, size_t step) {
+    GridLabels drawn;
+    for (size_t j = 0; j < labels.texts.size(); j += step) {
+        drawn.texts.push_back(labels.texts[j]);
+        if (labels.marks.size() == labels.texts.size()) drawn.marks.push_back(labels.marks[j]);
+    }
+    return drawn;
 }
 
 }  // namespace
 
-std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std::vector<std::string>& row_labels,
-                         const std::vector<std::string>& column_labels, std::string_view header) {
+std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std::vector<std::string>& row_texts,
+                         const std::vector<std::string>& column_texts, std::string_view header,
+                         const std::vector<std::string>& row_marks, const std::vector<std::string>& column_marks) {
+    const GridLabels row_labels{row_texts, row_marks}, column_labels{column_texts, column_marks};
     std::string svg;
     header_line(svg, header);
     if (grid.empty()) return svg;
@@ -104,19 +98,23 @@ std::string heat_map_svg(const std::vector<std::vector<double>>& grid, const std
     double g = std::clamp(0.6 * s, 8.0, 12.0);
     size_t row_step = std::max<size_t>(1, (rows + max_labels - 1) / max_labels);
     size_t column_step = std::max<size_t>(1, (columns + max_labels - 1) / max_labels);
-    for (size_t j = 0; j < row_labels.size(); j += row_step)
+    const GridLabels rows_drawn = drawn_labels(row_labels, row_step);
+    const SideLabels row_fit = fit_side_labels(rows_drawn.texts, x0 - 5 - row_label_margin, std::round(g),
+                                               least_label_font(std::round(g)), FigureFace::sans, rows_drawn.marks);
+    for (size_t k = 0; k < row_fit.texts.size(); ++k)
         svg += fmt::format(
             "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\" style=\"font-size:{}px\">{}</text>",
-            fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(j) + 0.5) * s + 4), fixed0(g),
-            escape_markup(shorten_text(row_labels[j], row_label_length)));
-    size_t tail = static_cast<size_t>(std::clamp(std::trunc(s * static_cast<double>(column_step) / 7.5), 2.0, 8.0));
-    const std::vector<std::string> drawn = column_labels_drawn(column_labels, column_step,
-                                                               s * static_cast<double>(column_step), g, tail);
-    for (size_t j = 0; j < drawn.size(); j += column_step)
+            fixed1(x0 - 5), fixed1(grid_top + (static_cast<double>(k * row_step) + 0.5) * s + 4),
+            fixed0(row_fit.font_px), escape_markup(row_fit.texts[k]));
+    const GridLabels columns_drawn = drawn_labels(column_labels, column_step);
+    const SideLabels column_fit =
+        fit_side_labels(columns_drawn.texts, s * static_cast<double>(column_step) - column_label_gap, std::round(g),
+                        least_label_font(std::round(g)), FigureFace::sans, columns_drawn.marks);
+    for (size_t k = 0; k < column_fit.texts.size(); ++k)
         svg += fmt::format(
             "<text class=\"talp-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
-            fixed1(x0 + (static_cast<double>(j) + 0.5) * s), fixed1(grid_top + r * s + 15), fixed0(g),
-            escape_markup(drawn[j]));
+            fixed1(x0 + (static_cast<double>(k * column_step) + 0.5) * s), fixed1(grid_top + r * s + 15),
+            fixed0(column_fit.font_px), escape_markup(column_fit.texts[k]));
     return svg;
 }
 
@@ -125,12 +123,6 @@ std::string computed_title(std::string_view label) {
     std::string lower = text::to_lower(t);
     if (lower.size() >= 4 && lower.rfind("the ", 0) == 0) return fmt::format("{}, as computed", capitalize_first(t));
     return fmt::format("The computed {}", lowercase_first_word(t));
-}
-
-std::string shorten_tail(std::string_view s, size_t n) {
-    size_t count = text::char_count(s);
-    if (count <= n) return std::string(s);
-    return ".." + std::string(text::char_slice(s, count - (n - 2), count));
 }
 
 }  // namespace tal

@@ -25,7 +25,6 @@ constexpr size_t max_y_lists = 3;
 constexpr size_t max_stemmed = 40;
 constexpr size_t max_dots = 200;
 constexpr size_t max_bars = 40;
-constexpr size_t category_length = 10;
 constexpr size_t title_part = 50;
 constexpr size_t listed_values = 8;
 
@@ -135,7 +134,7 @@ DrawnFigure entry_chart(const EngineFigureContext& context, const std::vector<Nu
         if (!v.is_array() || v.items().size() != n ||
             !std::all_of(v.items().begin(), v.items().end(), [](const json::Value& e) { return e.is_string(); }))
             continue;
-        for (const json::Value& e : v.items()) categories.push_back(shorten_text(e.text(), category_length));
+        for (const json::Value& e : v.items()) categories.push_back(e.text());
         break;
     }
     if (categories.empty())

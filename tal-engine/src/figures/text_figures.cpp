@@ -22,7 +22,6 @@ constexpr size_t max_prefix_text = 400;
 constexpr size_t max_prefix_inputs = 2;
 constexpr uint64_t max_line_points = 40;
 constexpr uint64_t max_grid_side = 10;
-constexpr size_t label_tail = 6;
 constexpr size_t title_length = 50;
 constexpr size_t max_shift_positions = 40;
 constexpr size_t max_shift_letters = 400;
@@ -105,8 +104,9 @@ std::optional<DrawnFigure> prefix_grid(const EngineFigureContext& context, Figur
     if (finite < 4) return std::nullopt;
     std::string plain = drop_parenthesized_tail(label);
     DrawnFigure figure;
-    figure.body = heat_map_svg(grid, prefix_labels(first.second, rows), prefix_labels(second.second, columns),
-                               context.answer_summary);
+    const GridLabels row_labels = prefix_labels(first.second, rows), column_labels = prefix_labels(second.second, columns);
+    figure.body = heat_map_svg(grid, row_labels.texts, column_labels.texts, context.answer_summary, row_labels.marks,
+                               column_labels.marks);
     figure.title = fmt::format("{} for the prefixes of {} and {}", shorten_title(plain, title_length), first.first,
                                second.first);
     figure.caption = fmt::format(
@@ -142,9 +142,12 @@ std::vector<size_t> prefix_lengths(size_t a, size_t n) {
     return lengths;
 }
 
-std::vector<std::string> prefix_labels(std::string_view s, const std::vector<size_t>& lengths) {
-    std::vector<std::string> labels;
-    for (size_t k : lengths) labels.push_back(shorten_tail(prefix_of(s, k), label_tail));
+GridLabels prefix_labels(std::string_view s, const std::vector<size_t>& lengths) {
+    GridLabels labels;
+    for (size_t k : lengths) {
+        labels.texts.push_back(prefix_of(s, k));
+        labels.marks.push_back(fmt::format("{}", k));
+    }
     return labels;
 }
 

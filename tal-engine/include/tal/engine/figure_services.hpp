@@ -53,8 +53,9 @@ std::optional<Matrix> input_matrix(const FigureContext& context, std::string_vie
 // " Your inputs: a = 1, b = 2." for at most the first eight; empty without inputs.
 std::string describe_inputs(const InputList& inputs);
 std::optional<std::string> input_value_text(const InputValue& value);
-// At most max(n, 3) characters: a longer text keeps max(n - 3, 0) and ends with "...". The one
-// shortener of the figures, the engine's and the model's.
+// At most max(n, 3) characters: a longer text keeps at most max(n - 3, 0), ending after a whole word
+// unless that word is longer than half of what is kept, and ends with "...". The one shortener of the figures, the
+// engine's and the model's.
 std::string shorten_text(std::string_view text, size_t n);
 InputList clone_inputs(const InputList& inputs);
 InputValue clone_input_value(const InputValue& value);

@@ -4,8 +4,10 @@
 // to its plot), the plot areas and the round marks. The label placer reads it to find room for a
 // label, and the tests read it to check that no text meets a line, a frame or another text.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tal/figures/text_measure.hpp"
@@ -55,6 +57,10 @@ struct FigureDrawing {
     std::vector<DrawnBox> plots;  // the clip areas of the plots
     std::vector<DrawnMark> marks;
 };
+
+// The part [t0, t1] of the segment from a to b (t from 0 at a to 1 at b) that lies inside the box,
+// if any (Liang and Barsky). The one line clipper, for the figures' own reading and the window's.
+std::optional<std::pair<double, double>> span_inside(DrawnPoint a, DrawnPoint b, const DrawnBox& box);
 
 // The font a class of the style sheet sets (the document's 12 px sans for an unknown class).
 struct ClassFont {

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "tal/figures/builder.hpp"
+#include "tal/figures/heat_map.hpp"
 
 namespace tal {
 
 // 1..a when n ≥ a, [a] when n ≤ 1, else n lengths spread from 1 to a without repeats.
 std::vector<size_t> prefix_lengths(size_t a, size_t n);
-// The first k characters of the text, cut to their last characters when longer than 6.
-std::vector<std::string> prefix_labels(std::string_view text, const std::vector<size_t>& lengths);
+// One label per length k: the first k characters of the text, which the grid cuts to its last
+// characters where they do not fit, with k as its mark, which stands for it where the last
+// characters of neighbouring prefixes read alike (a run of one letter).
+GridLabels prefix_labels(std::string_view text, const std::vector<size_t>& lengths);
 // The first two text inputs of 3 to 400 letters and blanks, as (name, text).
 std::vector<std::pair<std::string, std::string>> prefix_text_inputs(const InputList& inputs,
                                                                     const std::vector<InputSpec>& specs);
