@@ -253,6 +253,12 @@ std::string answer_summary(const std::vector<AnswerOutput>& outputs, std::string
             if (output.name == main->name) continue;
             std::optional<std::string> t = output_summary(output);
             if (!t) continue;
+            // The companion says what it is where that fits: beside a test statistic, "p = 0.5425"
+            // reads as its p-value, where it is the frequency of allele A.
+            if (!s.empty() && !output.meaning.empty() && output.meaning != output.name) {
+                std::string named = fmt::format("{} ({}){}", output.name, output.meaning, t->substr(output.name.size()));
+                if (text::char_count(s) + text::char_count(named) < 56) t = std::move(named);
+            }
             if (text::char_count(s) + text::char_count(*t) < 56) s = s.empty() ? *t : joined(s, *t);
             break;
         }
