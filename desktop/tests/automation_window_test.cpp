@@ -333,3 +333,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "S",
                      "1, 2, 4, 8, 1, 2, 4, 8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A capability's refusal of a text the question wrote quotes that text in the window as the
+// question's answer does: one message, whichever door shows it.
+TEST_F(Driven, RefusedTextIsQuotedInTheWindowAsTheQuestionsAnswerQuotesIt) {
+    const char* question = "Phenotype ratio of a cross: parent1 = AaBb x parent2 = Aabb";
+    Outcome o = run({"--control"}, std::string("ask ") + question + "\nwait idle\nstate\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out << o.err;
+    auto line = tal::json::parse(lines.back());
+    ASSERT_TRUE(line.ok()) << lines.back();
+    const tal::json::Value* state = line.value->find("state");
+    const tal::json::Value* answer = state != nullptr ? state->find("answer") : nullptr;
+    ASSERT_NE(answer, nullptr) << lines.back();
+    const tal::json::Value* message = answer->find("message");
+    ASSERT_TRUE(message != nullptr && message->is_string()) << lines.back();
+    EXPECT_EQ(message->text(),
+              "Phenotype ratio of a cross (complete dominance): parent1: 'AaBb x' must be letter pairs, one pair per "
+              "locus (e.g. AaBb).");
+}
