@@ -4,6 +4,8 @@
 
 #include "tal/figures/drawing.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,55 @@ TEST(FiguresKin, DirectLinearClassesCycle) {
     for (const auto& p : elements_of(figure->svg, "path"))
         if (p.at("class").starts_with("talp-c") && p.at("class") != "talp-c4") lines.push_back(p.at("class"));
     EXPECT_EQ(lines, (std::vector<std::string>{"talp-c", "talp-c2", "talp-c3", "talp-c"}));
+}
+
+bool segments_cross(const tal::DrawnSegment& a, const tal::DrawnSegment& b) {
+    const auto side = [](tal::DrawnPoint p, tal::DrawnPoint q, tal::DrawnPoint r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    return side(b.a, b.b, a.a) * side(b.a, b.b, a.b) < 0 && side(a.a, a.b, b.a) * side(a.a, a.b, b.b) < 0;
+}
+
+// The progress curve's mark sits on the substrate curve: that curve has the mark's colour, and a
+// leader from the mark to its label crosses neither curve nor any other line.
+TEST(FiguresKin, ProgressMarkTakesItsCurvesColourAndItsLeaderCrossesNoLine) {
+    tal::FigureContext context = solved_context(
+        "bio_michaelis_menten_progress", typed({{"S0", "10"}, {"Vmax", "1"}, {"Km", "2"}, {"t", "5"}}));
+    bio::Figure figure = bio::progress_curve_figure(context);
+    ASSERT_TRUE(figure);
+    const auto ring = elements_of(figure->svg, "circle", "talp-m");
+    ASSERT_EQ(ring.size(), 1u);
+    const tal::DrawnPoint mark{std::stod(ring[0].at("cx")), std::stod(ring[0].at("cy"))};
+    const tal::FigureDrawing drawn = tal::read_drawing(figure->svg);
+    // The marker's colour is the second series colour: the substrate's curve passes through the mark.
+    double nearest = 1e9;
+    for (const tal::DrawnSegment& s : drawn.strokes) {
+        if (s.css_class != "talp-c2") continue;
+        const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((mark.x - s.a.x) * dx + (mark.y - s.a.y) * dy) / len2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(s.a.x + t * dx - mark.x, s.a.y + t * dy - mark.y));
+    }
+    EXPECT_LT(nearest, 1.5) << figure->svg;
+    for (const tal::DrawnSegment& leader : drawn.strokes) {
+        if (leader.css_class != "talp-c4" || std::hypot(leader.a.x - mark.x, leader.a.y - mark.y) > 8) continue;
+        for (const tal::DrawnSegment& s : drawn.strokes)
+            EXPECT_FALSE(&s != &leader && segments_cross(leader, s))
+                << "the leader crosses a " << s.css_class << " line\n" << figure->svg;
+    }
+}
+
+// A one-letter value axis title stands upright: turned a quarter, "v" reads as ">".
+TEST(FiguresKin, OneLetterAxisTitleStandsUpright) {
+    tal::FigureContext context = solved_context("bio_eadie_hofstee", typed({s4, v4}));
+    bio::Figure figure = bio::eadie_hofstee_figure(context);
+    ASSERT_TRUE(figure);
+    bool found = false;
+    for (const auto& t : elements_of(figure->svg, "text", "talp-l")) {
+        if (t.text != "v") continue;
+        found = true;
+        EXPECT_FALSE(t.attrs.contains("transform")) << figure->svg;
+    }
+    EXPECT_TRUE(found) << figure->svg;
 }
 
 TEST(FiguresKin, ProgressPointsSkipRefusedRuns) {

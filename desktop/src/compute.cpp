@@ -7,6 +7,7 @@
 
 #include "base/identity.hpp"
 #include "base/log.hpp"
+#include "tal/ask/question_outcome.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/engine/value_text.hpp"
@@ -149,6 +150,17 @@ Value explained_inputs(const tal::Model& model, const ComputeRequest& request) {
     return typed;
 }
 
+// The form's values as the solve request sends them, each as the text written.
+tal::InputList written_texts(const ComputeRequest& request) {
+    tal::InputList texts;
+    for (const auto& in : request.inputs) {
+        if (request.target && in.symbol == *request.target) continue;
+        std::string_view value = tal::text::trim(in.value_text);
+        if (!value.empty()) texts.emplace_back(in.symbol, tal::InputValue::text(std::string(value)));
+    }
+    return texts;
+}
+
 }  // namespace
 
 SolveRequest build_solve_request(const ComputeRequest& request) {
@@ -233,6 +245,9 @@ Answer compute_capability(const ModelRegistration& registration, const ComputeRe
     double elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Answer answer = read_outcome(registration, request, std::move(sent), outcome, elapsed_ms);
     if (answer.outcome == "INTERNAL_ERROR") log_line(internal_error_log_line(request));
+    // A refused text is quoted as the question's answer quotes it: one message, whichever door.
+    if (answer.outcome == "INVALID_INPUT")
+        answer.message = tal::ask::quoting_refused_text(model, request.key, written_texts(request), answer.message);
     return answer;
 }
 

@@ -272,3 +272,84 @@ TEST_F(Driven, AskedQuestionsWithTheUsersOwnTextsAreReadWithTheirValues) {
 }
 
 }  // namespace
+
+// A question asked while a field of the page holds the keyboard (the one the question before left
+// without a value) places its values in every field, that one too, and the answer is computed from
+// them: the held field's own copy of its text does not stand in for the value placed.
+struct FollowUpCase {
+    const char* name;
+    std::vector<const char*> questions;
+    const char* symbol;  // the field the first question left empty and focused
+    const char* value;   // what the last question places in it
+};
+
+class FollowUpQuestion : public Driven, public ::testing::WithParamInterface<FollowUpCase> {};
+
+TEST_P(FollowUpQuestion, PlacesItsValueInTheHeldFieldAndComputesFromIt) {
+    const FollowUpCase& c = GetParam();
+    std::string input;
+    for (const char* question : c.questions) input += std::string("ask ") + question + "\nwait idle\n";
+    input += "state\n";
+    Outcome o = run({"--control"}, input);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 2 * c.questions.size() + 1) << o.out << o.err;
+    auto line = tal::json::parse(lines.back());
+    ASSERT_TRUE(line.ok()) << lines.back();
+    const tal::json::Value* state = line.value->find("state");
+    ASSERT_NE(state, nullptr) << lines.back();
+    auto text_at = [](const tal::json::Value* object, std::string_view key) {
+        const tal::json::Value* member = object != nullptr ? object->find(key) : nullptr;
+        return member != nullptr && member->is_string() ? member->text() : std::string("(none)");
+    };
+    const tal::json::Value* inputs = state->find("inputs");
+    const tal::json::Value* fields = inputs != nullptr ? inputs->find("fields") : nullptr;
+    ASSERT_NE(fields, nullptr) << lines.back();
+    std::string placed = "(no field)";
+    for (const tal::json::Value& field : fields->items())
+        if (text_at(&field, "symbol") == c.symbol) placed = text_at(&field, "value");
+    EXPECT_EQ(placed, c.value);
+    const tal::json::Value* answer = state->find("answer");
+    ASSERT_NE(answer, nullptr) << lines.back();
+    EXPECT_EQ(text_at(answer, "outcome"), "SOLVED") << text_at(answer, "message");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driven, FollowUpQuestion,
+    ::testing::Values(
+        FollowUpCase{"net_charge_given_its_ph",
+                     {"Protein net charge: seq = INGAR", "Protein net charge: seq = KKRPHDEWYC, pH = 6.5"},
+                     "pH",
+                     "6.5"},
+        FollowUpCase{"michaelis_menten_after_a_hill_fit_without_rates",
+                     {"Hill fit: S = [1, 2, 4, 8, 16]",
+                      "Michaelis-Menten fit: S = [1, 2, 4, 8], v = [5, 6.6666666667, 8, 8.8888888889]"},
+                     "v",
+                     "5, 6.6666666667, 8, 8.8888888889"},
+        FollowUpCase{"competitive_inhibition_after_a_refused_substrate",
+                     {"Hanes-Woolf fit: S = [1, 2, , 8], v = [5, 6.6666666667, 8, 8.8888888889]",
+                      "Competitive inhibition fit: S = [1, 2, 4, 8, 1, 2, 4, 8], I = [0, 0, 0, 0, 2, 2, 2, 2], "
+                      "v = [5, 6.66666666667, 8, 8.88888888889, 2.5, 4, 5.71428571429, 7.27272727273]"},
+                     "S",
+                     "1, 2, 4, 8, 1, 2, 4, 8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A capability's refusal of a text the question wrote quotes that text in the window as the
+// question's answer does: one message, whichever door shows it.
+TEST_F(Driven, RefusedTextIsQuotedInTheWindowAsTheQuestionsAnswerQuotesIt) {
+    const char* question = "Phenotype ratio of a cross: parent1 = AaBb x parent2 = Aabb";
+    Outcome o = run({"--control"}, std::string("ask ") + question + "\nwait idle\nstate\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out << o.err;
+    auto line = tal::json::parse(lines.back());
+    ASSERT_TRUE(line.ok()) << lines.back();
+    const tal::json::Value* state = line.value->find("state");
+    const tal::json::Value* answer = state != nullptr ? state->find("answer") : nullptr;
+    ASSERT_NE(answer, nullptr) << lines.back();
+    const tal::json::Value* message = answer->find("message");
+    ASSERT_TRUE(message != nullptr && message->is_string()) << lines.back();
+    EXPECT_EQ(message->text(),
+              "Phenotype ratio of a cross (complete dominance): parent1: 'AaBb x' must be letter pairs, one pair per "
+              "locus (e.g. AaBb).");
+}

@@ -12,6 +12,7 @@
 #include <memory>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -138,6 +139,37 @@ TEST(FigureTextContrast, EveryTextStandsOutFromWhatLiesUnderItInBothThemes) {
                              unjudged, faults.size(), least_contrast, worst.where);
     EXPECT_GT(judged, 1000u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// A gel's bands against their lanes, composed as drawn over both card colours in both themes: a
+// band is a fragment the reader must see, held to the rule for texts on fills.
+TEST(FigureTextContrast, GelBandsStandOutFromTheirLanesInBothThemes) {
+    static const std::regex rect("<rect\\b([^>]*)/>");
+    size_t judged = 0;
+    for (const LabelledFigure& figure : every_figure()) {
+        if (figure.entry.kind != "gel") continue;
+        for (bool dark : {false, true}) {
+            const std::string svg = clean_figure_svg(figure.entry.svg, dark);
+            const std::map<std::string, std::string> fills = class_fills(svg);
+            const Palette palette = make_palette(dark);
+            for (Rgba behind : {palette.raised, palette.card}) {
+                const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
+                std::optional<Colour> lane;
+                for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
+                    const std::string a = (*it)[1].str();
+                    const std::optional<Colour> fill = element_fill(a, fills);
+                    if (!fill) continue;
+                    if (attribute(a, "height") == 248.0) lane = over(*fill, background);
+                    if (attribute(a, "height") != 5.0 || !lane) continue;
+                    ++judged;
+                    const double c = contrast(over(*fill, *lane), *lane);
+                    EXPECT_GE(c, 4.5) << fmt::format("{}#{} ({} theme): a band at {:.2f}:1 on its lane", figure.label,
+                                                     figure.entry.slug, dark ? "dark" : "light", c);
+                }
+            }
+        }
+    }
+    EXPECT_GT(judged, 0u);
 }
 
 }  // namespace

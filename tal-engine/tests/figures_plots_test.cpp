@@ -144,6 +144,20 @@ TEST(LinePlot, LogarithmicYAndEqualXEnds) {
     renders(svg);
 }
 
+// A value that is a rounded zero (a steady state at washout computed as 1e-14) leaves the axis
+// linear from about 0; values that truly span decades still get a logarithmic one.
+TEST(LinePlot, ARoundedZeroKeepsTheAxisLinear) {
+    tal::LinePlot plot;
+    plot.x_low = 0;
+    plot.x_high = 4;
+    plot.series = {{"X", {{true, 0, 1.4e-14}, {true, 1, 2}, {true, 2, 5}, {true, 3, 8}, {true, 4, 9}}}};
+    std::string svg = tal::line_plot_svg(plot);
+    EXPECT_FALSE(has(svg, "e-")) << svg;
+    EXPECT_TRUE(has(svg, ">0</text>")) << svg;
+    plot.series = {{"X", {{true, 0, 1e-6}, {true, 1, 2}, {true, 2, 5}, {true, 3, 8}, {true, 4, 9}}}};
+    EXPECT_TRUE(has(tal::line_plot_svg(plot), ">1e-06</text>"));
+}
+
 struct ZigzagCase {
     const char* name;
     std::vector<double> ys;

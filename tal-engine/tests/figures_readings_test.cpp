@@ -86,6 +86,16 @@ TEST(Readings, TrackedQuantitiesAndSummary) {
                                            out("k", "0.5", "1/s")};
     EXPECT_EQ(tal::answer_summary(long_text, "verdict", {}), "k = 0.5 1/s;  verdict = " + std::string(37, 'w') + "...");
     EXPECT_EQ(tal::answer_summary({}, "x", {}), "");
+
+    // A companion with a meaning says what it is, which a wrapped header keeps whole: beside chi2, a
+    // bare "p" reads as its p-value.
+    std::vector<AnswerOutput> test = {out("p", "0.54248"), out("chi2", "0.22147")};
+    test[0].meaning = "frequency of allele A";
+    EXPECT_EQ(tal::answer_summary(test, "chi2", tal::tracked_quantities(test, "chi2")),
+              "chi2 = 0.2215;  p = 0.5425 (frequency\u00a0of\u00a0allele\u00a0A)");
+    // One too long to say it beside the main value is named by its symbol alone.
+    test[0].meaning = std::string(40, 'm');
+    EXPECT_EQ(tal::answer_summary(test, "chi2", tal::tracked_quantities(test, "chi2")), "chi2 = 0.2215;  p = 0.5425");
 }
 
 TEST(Readings, TextOutputSummariesAndProbeLists) {

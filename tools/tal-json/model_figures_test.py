@@ -260,8 +260,10 @@ def check_marked_rows(d):
     if len(model) == 2:
         expect(">EcoRI cuts: 2<" in model[0]["svg"], "map header")
         gel = ET.fromstring(model[1]["svg"])
-        lanes = rects(gel, "talp-ka")
-        expect(len(lanes) == 8 and lanes[0].get("width") == "45.8", f"gel lanes {[l.get('width') for l in lanes]}")
+        # The user's enzyme has the tinted lane, the others the grey one.
+        lanes = rects(gel, "talp-s") + rects(gel, "talp-ka")
+        expect(len(lanes) == 8 and len(rects(gel, "talp-s")) == 1 and lanes[0].get("width") == "45.8",
+               f"gel lanes {[l.get('width') for l in lanes]}")
         expect(texts(gel, "talp-bt")[0].text == "EcoRI", "first lane EcoRI")
 
     # Titration of an acidic peptide skips its own reference.

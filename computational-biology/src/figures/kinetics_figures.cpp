@@ -388,8 +388,10 @@ Figure progress_curve_figure(tal::FigureContext& context) {
                                                                 {"X", tal::InputValue::number(0.5)}});
     figs::Plot plot = figs::plot_frame({0, end}, {0, s0}, false, false, false, true, "time t", "concentration",
                                        fmt::format("S0 = {}, Vmax = {}, Km = {}", sig4(s0), sig4(vmax), sig4(km)));
-    figs::draw_curve(plot, substrate, "talp-c", "substrate S", false);
-    figs::draw_curve(plot, product, "talp-c2", "product P", false);
+    // The marked point lies on the substrate curve, and the marker's ring and text take the second
+    // curve's colour: the substrate is drawn in that colour, so that the mark reads as one of its points.
+    figs::draw_curve(plot, substrate, "talp-c2", "substrate S", false);
+    figs::draw_curve(plot, product, "talp-c", "product P", false);
     if (half) draw_vertical_line(plot, "half converted at t = " + sig4(*half), *half);
     figs::draw_marker(plot, fmt::format("t = {}, S = {}", sig4(t), sig4(*s_at_t)), t, *s_at_t);
     std::string caption = fmt::format(

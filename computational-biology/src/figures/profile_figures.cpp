@@ -223,15 +223,17 @@ Figure restriction_gel_figure(tal::FigureContext& context) {
     for (size_t k = 0; k < shown.size(); ++k) {
         const Lane& lane = shown[k];
         double x = 74 + static_cast<double>(k) * w;
-        body += fmt::format("<rect class=\"talp-ka\" x=\"{}\" y=\"46\" width=\"{}\" height=\"248\"/>", fixed1(x),
-                            fixed1(w - 8));
+        // A band is drawn in the ink of text on fills, which stands out from its lane in both themes
+        // (the bars' translucent colours are barely seen on a lane in the light one); the user's
+        // enzyme is told apart by its lane, tinted in the first series colour.
+        body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"46\" width=\"{}\" height=\"248\"/>",
+                            k == 0 ? "talp-s" : "talp-ka", fixed1(x), fixed1(w - 8));
         std::vector<double> drawn;
         for (double f : lane.fragments) {
             if (std::any_of(drawn.begin(), drawn.end(), [f](double d) { return std::fabs(d - f) < 0.5; })) continue;
             drawn.push_back(f);
-            body += fmt::format("<rect class=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"5\"/>",
-                                k == 0 ? "talp-b" : "talp-b4", fixed1(x + 6), fixed1(tal::axis_position(axis, f) - 2.5),
-                                fixed1(w - 20));
+            body += fmt::format("<rect class=\"talp-ht\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"5\"/>",
+                                fixed1(x + 6), fixed1(tal::axis_position(axis, f) - 2.5), fixed1(w - 20));
         }
         std::string c = fixed1(x + (w - 8) / 2);
         body += fmt::format(

@@ -1,9 +1,18 @@
 #pragma once
 // panel_memory: what the window's panels keep between frames that the toolkit does not: the
 // navigation panel's width and the progress of its slide, and what cards took when last drawn.
+#include <cstdint>
 #include <string>
 
 namespace talvio {
+
+// The form's field that held the keyboard at the end of the last frame, and the text it showed
+// then. A field that holds the keyboard edits its own copy of the text; a value placed in its input
+// since (a question read, a set step, a reset) is not the field's edit and must reach that copy.
+struct HeldField {
+    uint32_t id = 0;  // the toolkit's id of the field; 0 when no field of the form held the keyboard
+    std::string text;
+};
 
 struct PanelMemory {
     float navigation_width = 280;    // points; the user may drag it between 230 and 440
@@ -31,6 +40,7 @@ struct PanelMemory {
     bool ask_cursor_to_end = false;    // the field puts its cursor at the end of the text it takes
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame
+    HeldField form_field;
 };
 
 }  // namespace talvio

@@ -257,7 +257,8 @@ void show_inputs_card(App& app, const Palette& p, CapabilityPage& page, const In
             for (const auto& [name, r] : head) record_visible_region(app.frame_notes, name, r, clip_rect_points());
         },
         [&](ReportedRegions& regions) {
-            show_input_grid(p, page.data, form, focus_input, reveal, place.page_scroll, regions);
+            show_input_grid(p, page.data, form, focus_input, reveal, place.page_scroll, app.panels.form_field,
+                            regions);
         },
         page.data.relation ? std::function<void()>([&] {
             ReportedRegions find;

@@ -59,12 +59,14 @@ int cursor_to_end(ImGuiInputTextCallbackData* data) {
 // such a field is idle, its frame and the start of its text are painted instead; a click hands it
 // back to the field, which then takes the keyboard focus with the whole text. True when the idle
 // look was drawn.
+ImGuiID wake_key(ImGuiID field) { return ImHashStr("wake", 0, field); }
+
 bool show_long_value_idle(const std::string& value, const std::string& id, float width, bool focus_wanted,
                           bool& place_cursor) {
     constexpr size_t long_value_bytes = 4096;
     const ImGuiID field = ImGui::GetID(id.c_str());
     ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID wake = ImHashStr("wake", 0, field);
+    const ImGuiID wake = wake_key(field);
     // The focus asked for in one frame is given in the next, and the field then selects its whole
     // text, which the next key would replace: the cursor goes to the end instead.
     if (const int waking = storage->GetInt(wake, 0); waking > 0) {
@@ -91,8 +93,26 @@ bool show_long_value_idle(const std::string& value, const std::string& id, float
     return true;
 }
 
+// A field that holds the keyboard edits its own copy of the text and writes it back every frame,
+// over any value placed in its input meanwhile (a question read, a set step, a reset). A placed
+// value is seen as a text other than the one the field showed at the end of the last frame: the
+// field lets go of its copy, shows the placed text and takes the keyboard back with it. True when
+// it let go.
+bool let_go_of_replaced_text(ImGuiID field, const std::string& text, HeldField& held) {
+    if (ImGui::GetActiveID() != field || held.id != field || held.text == text) return false;
+    ImGui::ClearActiveID();
+    held.id = 0;
+    return true;
+}
+
+// After the field: what it shows while it holds the keyboard.
+void remember_held_field(ImGuiID field, const std::string& text, HeldField& held) {
+    if (ImGui::IsItemActive()) held = HeldField{field, text};
+    else if (held.id == field) held.id = 0;
+}
+
 void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, FormOutput& out,
-                const std::optional<std::string>& focus_input) {
+                const std::optional<std::string>& focus_input, HeldField& held) {
     const float z = zoom_factor();
     const bool unit_field = has_unit(in.unit);
     // A narrow cell stands its label above the editor, so that the value field keeps room to show
@@ -130,6 +150,10 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
         const bool focus_here = focus_input && *focus_input == in.symbol;
         FontScope mono("monospace", 13.5f);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * z, 6 * z));
+        const ImGuiID field = ImGui::GetID(id.c_str());
+        // The keyboard comes back as it does to a long value's field: in the next frame, with the
+        // cursor at the end of the placed text.
+        if (let_go_of_replaced_text(field, in.value_text, held)) ImGui::GetStateStorage()->SetInt(wake_key(field), 2);
         bool place_cursor = false;
         if (show_long_value_idle(in.value_text, id, editor_w, focus_here, place_cursor)) {
             ImGui::PopStyleVar();
@@ -139,6 +163,7 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
             if (ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &in.value_text, ImGuiInputTextFlags_CallbackAlways,
                                          cursor_to_end, &place_cursor))
                 out.edited = true;
+            remember_held_field(field, in.value_text, held);
             ImGui::PopStyleVar();
             // Enter ends the edit of a one-line field: the answer follows at once.
             if (ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
@@ -152,7 +177,10 @@ void input_cell(const Palette& p, FormInput& in, size_t index, float cell_w, For
         FontScope mono("monospace", 13.5f);
         ImGui::SetNextItemWidth(58 * z);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8 * z, 6 * z));
+        const ImGuiID field = ImGui::GetID(id.c_str());
+        if (let_go_of_replaced_text(field, in.unit_text, held)) ImGui::SetKeyboardFocusHere(0);
         if (ImGui::InputText(id.c_str(), &in.unit_text)) out.edited = true;
+        remember_held_field(field, in.unit_text, held);
         ImGui::PopStyleVar();
         if (ImGui::IsItemHovered()) {
             std::string tip = fmt::format("Unit (any unit of the same kind, e.g. {})", in.unit);
@@ -306,7 +334,7 @@ void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, Repo
 
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
-                     ImGuiWindow* page_scroll, ReportedRegions& regions) {
+                     ImGuiWindow* page_scroll, HeldField& held, ReportedRegions& regions) {
     const float z = zoom_factor();
     const float avail = ImGui::GetContentRegionAvail().x;
     out.rows_drawn = true;
@@ -331,7 +359,7 @@ void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
             if (c > 0) ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
             ImGui::PushID(int(i));
             ImGui::BeginGroup();
-            input_cell(p, in, i, cell_w, out, focus_input);
+            input_cell(p, in, i, cell_w, out, focus_input, held);
             ImGui::EndGroup();
             ImGui::PopID();
             Rect cell = item_rect_points();

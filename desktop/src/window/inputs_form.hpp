@@ -9,6 +9,7 @@
 #include "data/capability.hpp"
 #include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
+#include "ui/panel_memory.hpp"
 #include "window/cards.hpp"
 
 struct ImGuiWindow;
@@ -42,9 +43,10 @@ void show_inputs_head(const Palette& p, FormOutput& out, ReportedRegions& region
 void show_find_row(const Palette& p, CapabilityData& data, FormOutput& out, ReportedRegions& regions);
 // `reveal` names a row to bring fully into view: the card scrolls it into its middle, and
 // `page_scroll`, the page's scroll area when the window clips the page (else null), scrolls
-// just far enough to show it whole.
+// just far enough to show it whole. `held` is the field that held the keyboard in the last frame:
+// a value placed in its input since then replaces the text it edits.
 void show_input_grid(const Palette& p, CapabilityData& data, FormOutput& out,
                      const std::optional<std::string>& focus_input, const std::optional<std::string>& reveal,
-                     ImGuiWindow* page_scroll, ReportedRegions& regions);
+                     ImGuiWindow* page_scroll, HeldField& held, ReportedRegions& regions);
 
 }  // namespace talvio

@@ -45,17 +45,16 @@ json::Value finite_numbers_only(const json::Value& value) {
     return out;
 }
 
-// A capability refuses a written text by naming its input ("seq2 must be letters only"). The
-// question reader took that text from the question, and the user should see what it took:
-// "seq2: 'GGAACGTTCACGAC against template' must be letters only". Messages that already quote
-// something are left as they are.
-std::string quoting_taken_text(const Model& model, const CandidateReading& reading, std::string message) {
+}  // namespace
+
+std::string quoting_refused_text(const Model& model, std::string_view key, const InputList& inputs,
+                                 std::string message) {
     if (message.find('\'') != std::string::npos) return message;
     const Procedure* procedure = nullptr;
     for (const Procedure& p : model.procedures)
-        if (p.key == reading.key) procedure = &p;
+        if (p.key == key) procedure = &p;
     if (procedure == nullptr) return message;
-    for (const auto& [name, value] : reading.inputs) {
+    for (const auto& [name, value] : inputs) {
         if (value.kind() != InputValue::Kind::Text) continue;
         // The input's name opens the message, or its sentence after the capability's name and ": ".
         size_t at = message.starts_with(name + " ") ? 0 : message.find(": " + name + " ");
@@ -68,8 +67,6 @@ std::string quoting_taken_text(const Model& model, const CandidateReading& readi
     }
     return message;
 }
-
-}  // namespace
 
 json::Value input_value_to_json(const InputValue& value) {
     switch (value.kind()) {
@@ -165,7 +162,7 @@ json::Value solved_outcome(const Model& model, const CandidateReading& reading, 
     out.add("outcome", json::Value::string(std::string(outcome_code_text(solved.outcome))));
     std::string message = solved.outcome == OutcomeCode::Solved ? fmt::format(msg::solved, label.name)
                           : solved.outcome == OutcomeCode::InvalidInput
-                              ? quoting_taken_text(model, reading, solved.message)
+                              ? quoting_refused_text(model, reading.key, reading.inputs, solved.message)
                               : solved.message;
     out.add("message", json::Value::string(std::move(message)));
     out.add("answer", outcome_to_json(solved));

@@ -129,6 +129,13 @@ void draw_x_axis_title(std::string& svg, std::string_view title, double centre_x
 }
 
 void draw_y_axis_title(std::string& svg, std::string_view title, double centre_y, double x, double room) {
+    // One letter turned a quarter reads as another sign ("v" as ">"): it stands upright, centred
+    // where the turned title's ink would be.
+    if (text::char_count(title) == 1) {
+        svg += fmt::format("<text class=\"talp-l\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed0(x - 6),
+                           fixed1(centre_y + 5), escape_markup(title));
+        return;
+    }
     const std::vector<std::string> lines = fit_axis_title_lines(title, room, axis_title_px, FigureFace::sans_bold);
     const double first = lines.size() > 1 ? x - 2 : x;
     for (size_t k = 0; k < lines.size(); ++k)

@@ -17,6 +17,10 @@ namespace tal {
 namespace {
 
 constexpr double log_axis_ratio = 1000;
+// A value this far below the largest is a zero as the model's arithmetic rounds it (a biomass at
+// washout computed as 1e-14): it does not make the y axis logarithmic, which would spend ten
+// decades on the rounding and flatten the curve into a line and a drop.
+constexpr double rounded_zero_share = 1e-12;
 constexpr size_t min_values_for_bulk = 10;
 constexpr double outlier_spread = 8;
 constexpr size_t max_dots = 64;
@@ -63,7 +67,9 @@ std::optional<FigureAxis> y_axis(const LinePlot& plot) {
         min = std::min(min, y);
         max = std::max(max, y);
     }
-    if (min > 0 && max / min > log_axis_ratio) return FigureAxis{min / 1.3, max * 1.3, 278, 44, true};
+    const bool rounded_zero = min > 0 && min <= max * rounded_zero_share;
+    if (min > 0 && !rounded_zero && max / min > log_axis_ratio)
+        return FigureAxis{min / 1.3, max * 1.3, 278, 44, true};
     double low = min, high = max;
     if (ys.size() >= min_values_for_bulk) {
         std::vector<double> sorted = ys;

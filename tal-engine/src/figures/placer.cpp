@@ -49,16 +49,30 @@ DrawnPoint nearest_on_box(const DrawnBox& b, DrawnPoint p) {
     return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
 }
 
+// Whether two segments cross each other, each passing strictly between the other's ends.
+bool segments_cross(const DrawnSegment& a, const DrawnSegment& b) {
+    const auto side = [](DrawnPoint p, DrawnPoint q, DrawnPoint r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    return side(b.a, b.b, a.a) * side(b.a, b.b, a.b) < 0 && side(a.a, a.b, b.a) * side(a.a, a.b, b.b) < 0;
+}
+
 class Judge {
 public:
     Judge(const FigureDrawing& drawn, const LabelRequest& request) : m_drawn(drawn), m_request(request) {}
 
     // How many things the box meets; 0 is clear. A box outside its room counts as crowded past any other.
-    size_t conflicts(const DrawnBox& box, const std::optional<DrawnSegment>& leader = std::nullopt) const {
+    // A leader that crosses a curve or line makes the reader follow the wrong one to the point: each
+    // crossing counts when `crossings` is set.
+    size_t conflicts(const DrawnBox& box, const std::optional<DrawnSegment>& leader = std::nullopt,
+                     bool crossings = false) const {
         if (!m_request.room.holds(DrawnBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1})) return 1000;
         size_t n = 0;
         const DrawnText self = as_text(box);
-        for (const DrawnSegment& s : m_drawn.strokes) n += text_meets_segment(self, s, stroke_pad);
+        for (const DrawnSegment& s : m_drawn.strokes) {
+            n += text_meets_segment(self, s, stroke_pad);
+            if (leader && crossings) n += segments_cross(*leader, s);
+        }
         for (const DrawnText& t : m_drawn.texts) {
             n += texts_meet(self, t, text_pad / 2);
             if (leader) n += text_meets_segment(t, *leader, 1);
@@ -134,8 +148,8 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
     std::optional<Candidate> chosen;
     Candidate least_crowded;
     size_t fewest = std::numeric_limits<size_t>::max();
-    auto consider = [&](const Candidate& c, const std::optional<DrawnSegment>& leader) {
-        const size_t n = judge.conflicts(c.box, leader);
+    auto consider = [&](const Candidate& c, const std::optional<DrawnSegment>& leader, bool crossings = false) {
+        const size_t n = judge.conflicts(c.box, leader, crossings);
         if (n == 0) {
             chosen = c;
             return true;
@@ -156,8 +170,9 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
         for (const DrawnBox& box : around(request.at, w, f, g, request))
             if (consider(Candidate{box, f, false}, std::nullopt)) break;
     }
-    // Standing away, nearest first, with a leader line back to the point: at its size, then smaller.
-    auto stand_away = [&](double f) {
+    // Standing away, nearest first, with a leader line back to the point: at its size, then smaller;
+    // first with a leader that crosses no curve or line, then, when none is clear, with any.
+    auto stand_away = [&](double f, bool crossings) {
         const double w = figure_text_width(request.text, f, font.face);
         const double h = f;
         for (double d = 2 * g + step_away; d <= farthest_away; d += step_away)
@@ -179,13 +194,14 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
                     {request.at.x + vx * (request.clearance + 1), request.at.y + vy * (request.clearance + 1)},
                     {near.x - vx * leader_gap, near.y - vy * leader_gap},
                     "talp-c4"};
-                if (consider(Candidate{box, f, true}, leader)) return;
+                if (consider(Candidate{box, f, true}, leader, crossings)) return;
             }
     };
-    for (double f : sizes) {
-        if (chosen) break;
-        stand_away(f);
-    }
+    for (bool crossings : {true, false})
+        for (double f : sizes) {
+            if (chosen) break;
+            stand_away(f, crossings);
+        }
     const Candidate c = chosen.value_or(least_crowded);
 
     PlacedLabel placed;

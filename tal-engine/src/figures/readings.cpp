@@ -253,6 +253,16 @@ std::string answer_summary(const std::vector<AnswerOutput>& outputs, std::string
             if (output.name == main->name) continue;
             std::optional<std::string> t = output_summary(output);
             if (!t) continue;
+            // The companion says what it is where that fits: beside a test statistic, "p = 0.5425"
+            // reads as its p-value, where it is the frequency of allele A.
+            if (!s.empty() && !output.meaning.empty() && output.meaning != output.name) {
+                // After the value, its words held together by no-break spaces: a header wrapped in two
+                // keeps the value beside its name and moves the meaning whole to the second line.
+                std::string meaning;
+                for (char c : output.meaning) meaning += c == ' ' ? std::string("\u00a0") : std::string(1, c);
+                std::string named = fmt::format("{} ({})", *t, meaning);
+                if (text::char_count(s) + text::char_count(named) < 56) t = std::move(named);
+            }
             if (text::char_count(s) + text::char_count(*t) < 56) s = s.empty() ? *t : joined(s, *t);
             break;
         }

@@ -34,6 +34,13 @@ struct CandidateReading {
 // A non-finite Float has no JSON number form and becomes null (readers never place one).
 json::Value input_value_to_json(const InputValue& value);
 
+// A capability refuses a text the user wrote by naming its input ("seq2 must be letters only"); the
+// user should see what was taken: "seq2: 'GGAACGTTCACGAC against template' must be letters only".
+// Every door that shows a refusal (the question, the window's form) gives it this way. Messages
+// that already quote something are left as they are.
+std::string quoting_refused_text(const Model& model, std::string_view key, const InputList& inputs,
+                                 std::string message);
+
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
 json::Value outcome_base(std::string_view code, std::string_view message);
 
