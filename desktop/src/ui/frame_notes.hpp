@@ -88,6 +88,9 @@ struct FrameNotes {
     // The height in points of the figures panel that the page's view can show, its page scrolled as
     // far as it needs; none when the frame drew no capability page.
     std::optional<float> figures_room;
+    // The picture of the figure the figures card shows (the first of a grid), its top and bottom
+    // counted from the card's top, in points; none when the frame drew no picture.
+    std::optional<std::pair<float, float>> figure_picture_span;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;
 };

@@ -178,6 +178,7 @@ std::vector<std::string> caption_lines(std::string_view caption, float width, fl
 }
 
 // The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
+// The automation's record holds the picture as drawn, its parts out of view too.
 void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImVec2 shown) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
@@ -197,6 +198,7 @@ void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImV
     const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
     if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);
     record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
+    app.frame_notes.enlarged_whole = to_points(a, b);
 }
 
 // What the automation reads of the figure shown `shown` pixels wide: the size of its smallest text.
@@ -319,9 +321,7 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
     request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
     const bool scrolls = plan.view.x < plan.figure.x || plan.view.y < plan.figure.y;
     if (!scrolls) {
-        const ImVec2 at = ImGui::GetCursorScreenPos();
         show_figure_picture(app, p, view, plan.figure);
-        app.frame_notes.enlarged_whole = to_points(at, ImVec2(at.x + plan.figure.x, at.y + plan.figure.y));
         note_text_size(app, view, plan.figure.x);
         return;
     }
@@ -331,9 +331,7 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
         ImGui::SetScrollY(*offset * z);
         app.frame_notes.scroll_moving = true;
     }
-    const ImVec2 at = ImGui::GetCursorScreenPos();
     show_figure_picture(app, p, view, plan.figure);
-    app.frame_notes.enlarged_whole = to_points(at, ImVec2(at.x + plan.figure.x, at.y + plan.figure.y));
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
     record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
     ImGui::EndChild();
