@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Visibilities, ParseVisibilityTest,
 
 TEST(ParseScrollRegion, GivesTheLowerCaseRegionOrListsThem) {
     EXPECT_EQ(*parse_scroll_region(" Answer "), "answer");
-    for (std::string_view area : {"navigation", "home", "model", "answer", "inputs", "explanation"})
+    for (std::string_view area : {"navigation", "home", "model", "answer", "inputs", "explanation", "enlarged_figure"})
         EXPECT_EQ(*parse_scroll_region(area), area);
     // Regions that do not scroll, words near a name and no word at all: each is refused with the
     // areas that do.
@@ -264,7 +264,7 @@ TEST(ParseScrollRegion, GivesTheLowerCaseRegionOrListsThem) {
          {std::pair{"Figures", "figures"}, std::pair{"content", "content"}, std::pair{" Content ", "content"},
           std::pair{"answer region", "answer region"}, std::pair{"answers", "answers"}, std::pair{"", ""}})
         EXPECT_EQ(message_of(parse_scroll_region(text)),
-                  fmt::format("\"{}\" does not scroll: use one of navigation, home, model, answer, inputs, explanation",
+                  fmt::format("\"{}\" does not scroll: use one of navigation, home, model, answer, inputs, explanation, enlarged_figure",
                               word))
             << text;
 }

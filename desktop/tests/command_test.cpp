@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"scroll_up", "scroll Answer up", "scroll answer -300"},
         LineCase{"scroll_points", "scroll inputs 120.5", "scroll inputs 120.5"},
         LineCase{"scroll_figures", "scroll Figures 3",
-                 "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation"},
+                 "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation, enlarged_figure"},
         // The page's content is a region of the window, not one of the areas that scroll.
         LineCase{"scroll_content", "scroll content top",
-                 "\"content\" does not scroll: use one of navigation, home, model, answer, inputs, explanation"},
+                 "\"content\" does not scroll: use one of navigation, home, model, answer, inputs, explanation, enlarged_figure"},
         LineCase{"scroll_no_amount", "scroll answer", "\"\": give points (positive scrolls down), top or bottom"},
         LineCase{"resize", "resize 1600x1000", "resize 1600x1000"},
         LineCase{"resize_too_large", "resize 8000x5000.5", "8000x5000.5: the window is between 640x480 and 7680x4320"},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -697,9 +698,11 @@ TEST(DrivenScale, AQuestionsReadingShowsWholeOrNamesTheScaleThatHoldsIt) {
 
 namespace {
 
-// The enlarged figure takes the dialog's content width, keeping its shape: where the height leaves
-// it narrower than the header's row, the buttons stand in a column beside it and the figure takes
-// the width but for that column. At 1366x768 with scale 3.5 it once took 40 % of it.
+// The enlarged figure is as large as its dialog holds it whole, keeping its shape: it takes the
+// dialog's content width (but for the buttons' column where they stand beside it), or the window's
+// height but for the dialog's margins, the strip of backdrop above and below and less than a
+// caption line. At 1366x768 with scale 3.5 it once took 40 % of the width, and at 1920x1080 with
+// scale 1.5 a table stood between wide empty margins, cut at the bottom.
 void expect_figure_takes_dialog_width(const Value& state, const TourSize& size, const std::string& where) {
     const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
                               close = rect_of(state, "close_button");
@@ -709,19 +712,13 @@ void expect_figure_takes_dialog_width(const Value& state, const TourSize& size, 
     const double margin = enlarged_dialog_margin(float(size.height) / size.zoom) * size.zoom;
     const double left = dialog[0] + margin, right = dialog[0] + dialog[2] - margin;
     const bool beside = close[0] >= shown[0] + shown[2];
-    // A figure shown larger than its room scrolls in a view of its own, whose scroll bar down takes
-    // its right edge.
-    double bar = 0;
-    for (const ImGuiWindow* window : GImGui->Windows)
-        if (window->WasActive && std::string_view(window->Name).find("/enlarged-view") != std::string_view::npos &&
-            window->ScrollMax.y > 0)
-            bar = ImGui::GetStyle().ScrollbarSize;
-    const double edge = (beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right) - bar;
+    const double edge = beside ? close[0] - ImGui::GetStyle().ItemSpacing.x : right;
     // A raster keeps its own shape inside the size it is shown at: 2 % of slack.
     const double slack = 0.02 * (edge - left) + 2;
-    EXPECT_NEAR(shown[0], left, slack) << where << (beside ? " (buttons beside)" : "");
-    EXPECT_GE(shown[0] + shown[2], edge - slack)
-        << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << " of " << edge - left;
+    const bool wide = shown[2] >= edge - left - slack;
+    const bool tall = dialog[3] >= size.height - (16 + 20) * size.zoom - 2;
+    EXPECT_TRUE(wide || tall) << where << (beside ? " (buttons beside)" : "") << ": " << shown[2] << "x" << shown[3]
+                              << " of " << edge - left << " in a dialog " << dialog[3] << " high";
 }
 
 }  // namespace
@@ -1145,6 +1142,13 @@ TEST(DrivenFigures, TheFiguresTabBringsTheFiguresIntoView) {
             ASSERT_EQ(figures.size(), 4u) << at << ": the figures are not on screen";
             const double view = content.size() == 4 ? content[3] : double(size.height);
             EXPECT_GE(figures[3] + 1, std::min<double>(least_scroll_room * zoom, view)) << at << ": too little shows";
+            // The figure itself shows, not only the card's heading and chips: at 1366x768 with scale
+            // 2.5 it was once absent or a strip of 10 pixels.
+            const size_t shown = shown_figure(w->app.page()->selected_figure, w->app.page()->figures.size());
+            const std::vector<double> picture = rect_of(state, fmt::format("figure:{}", shown + 1));
+            ASSERT_EQ(picture.size(), 4u) << at << ": the figure is not on screen";
+            EXPECT_GE(picture[3], 0.6 * std::min<double>(least_scroll_room * zoom, view))
+                << at << ": a strip of the figure shows";
             auto report = tal::json::parse(w->lines.back());
             ASSERT_TRUE(report.ok()) << at;
             const Value* height = report.value->find("height");
@@ -1154,41 +1158,117 @@ TEST(DrivenFigures, TheFiguresTabBringsTheFiguresIntoView) {
     std::filesystem::remove(shot);
 }
 
-// Enlarged, a figure shows its smallest text at least as large as the page's body text, at every
-// size and scale: at 1366x768 with scale 2.5 the Kimura cell values were once a third of it. The
-// dialog stands in the window and does not scroll; where the figure is larger than its room, the
-// figure scrolls in a view of its own.
-TEST(DrivenFigures, TheEnlargedFiguresSmallestTextIsAsLargeAsTheBodyText) {
-    for (const auto& [size, key] : {std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, "bio_kimura_distance"},
-                                    std::pair{TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}, "bio_shannon_diversity"},
-                                    std::pair{TourSize{"w640_h480_scale2", 640, 480, 2.0f}, "bio_rarefaction"},
-                                    std::pair{TourSize{"w1320_h860_scale1", 1320, 860, 1.0f}, "bio_kimura_distance"}}) {
-            DrivenWindow w(size.width, size.height, size.zoom);
-            w.send(fmt::format("open computational_biology/{}", key));
-            w.frames_until_lines(1);
-            ASSERT_EQ(w.lines.size(), 1u) << size.name << " " << key;
-            const CapabilityPage* page = w.app.page();
-            ASSERT_TRUE(page && !page->figures.empty()) << size.name << " " << key;
-            const size_t n = page->figures.size();
-            for (size_t i = 1; i <= n; ++i) {
-                const std::string where = fmt::format("{} {} figure {}", size.name, key, i);
-                w.send(fmt::format("enlarge {}", i));
-                w.frames_until_lines(i + 1);
-                ASSERT_EQ(w.lines.size(), i + 1) << where;
-                ASSERT_TRUE(reported_ok(w.lines.back())) << where << ": " << head_of(w.lines.back());
-                const float smallest = w.app.page()->figures[i - 1].entry.smallest_text;
-                if (smallest > 0) {
-                    EXPECT_GE(w.app.last_frame_notes.enlarged_text_points, body_text_points - 0.05f)
-                        << where << ": text of " << smallest << " units";
-                }
-                const Value state = w.state_of(i);
-                const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure");
-                ASSERT_EQ(shown.size(), 4u) << where;
-                EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
-                EXPECT_TRUE(inside(shown, dialog)) << where;
-                const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
-                ASSERT_NE(window, nullptr) << where;
-                EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
-            }
+namespace {
+
+// The kinds of figure drawn as tables, whose answer stands in one of their cells.
+bool table_kind(std::string_view kind) {
+    return kind == "table" || kind == "matrix" || kind == "heatmap" || kind == "punnett";
+}
+
+// Enlarged, figure `number` of the open page stands whole in its dialog, as large as the dialog
+// holds it: its part in view is the whole figure as drawn, with the figure's own proportions; the
+// dialog stands in the window and does not scroll.
+void expect_whole_enlarged(DrivenWindow& w, const TourSize& size, size_t number, const std::string& where) {
+    const size_t before = w.lines.size();
+    w.send(fmt::format("enlarge {}", number));
+    w.frames_until_lines(before + 1);
+    ASSERT_EQ(w.lines.size(), before + 1) << where;
+    ASSERT_TRUE(reported_ok(w.lines.back())) << where << ": " << head_of(w.lines.back());
+    const Value state = w.state_of(before);
+    const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure");
+    ASSERT_EQ(shown.size(), 4u) << where << ": no figure in view";
+    EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
+    EXPECT_TRUE(inside(shown, dialog)) << where;
+    const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
+    ASSERT_NE(window, nullptr) << where;
+    EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";
+    // The part in view is the whole figure as the dialog drew it.
+    const std::optional<Rect>& whole = w.app.last_frame_notes.enlarged_whole;
+    ASSERT_TRUE(whole.has_value()) << where;
+    const double z = size.zoom;
+    EXPECT_NEAR(shown[0], whole->x0 * z, 1.5) << where;
+    EXPECT_NEAR(shown[1], whole->y0 * z, 1.5) << where;
+    EXPECT_NEAR(shown[2], whole->width() * z, 1.5) << where << ": cut across";
+    EXPECT_NEAR(shown[3], whole->height() * z, 1.5) << where << ": cut at the bottom";
+    const FigureView& view = w.app.page()->figures[number - 1];
+    EXPECT_NEAR(shown[2] / shown[3], view.natural_width / view.natural_height, 0.01 * shown[2] / shown[3] + 2 / shown[3])
+        << where << ": " << shown[2] << "x" << shown[3] << " for " << view.natural_width << "x" << view.natural_height;
+    expect_figure_takes_dialog_width(state, size, where);
+    w.send("close");
+    w.frames_until_lines(before + 2);
+}
+
+}  // namespace
+
+// Enlarged, every table figure and one figure of each other kind is shown whole, as large as the
+// dialog holds it. At 1920x1080 with scale 1.5 nine alignment and distance tables were once cut at
+// the bottom, their ringed answer cell out of sight, in a view scrolled to make their text as large
+// as the page's; at 1366x768 with scale 2.5 every figure showed as a fragment.
+class EnlargedWhole : public ::testing::TestWithParam<TourSize> {};
+
+TEST_P(EnlargedWhole, EveryTableAndAFigureOfEachKindShowsWhole) {
+    const TourSize& size = GetParam();
+    const auto& description = load_model_description(0);
+    std::set<std::string> kinds;
+    size_t tables = 0;
+    for (const auto& [key, cap] : description.caps) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.send(fmt::format("open computational_biology/{}", key));
+        w.frames_until_lines(1);
+        ASSERT_EQ(w.lines.size(), 1u) << size.name << " " << key;
+        const CapabilityPage* page = w.app.page();
+        ASSERT_NE(page, nullptr) << size.name << " " << key;
+        for (size_t i = 0; i < page->figures.size(); ++i) {
+            const std::string kind = page->figures[i].entry.kind;
+            if (table_kind(kind)) ++tables;
+            else if (!kinds.insert(kind).second) continue;
+            expect_whole_enlarged(w, size, i + 1, fmt::format("{} {} figure {} ({})", size.name, key, i + 1, kind));
         }
+    }
+    EXPECT_GE(tables, 9u) << size.name << ": the alignment and distance tables are not all here";
+}
+
+INSTANTIATE_TEST_SUITE_P(DrivenFigures, EnlargedWhole,
+                         ::testing::Values(TourSize{"w1920_h1080_scale15", 1920, 1080, 1.5f},
+                                           TourSize{"w1366_h768_scale15", 1366, 768, 1.5f},
+                                           TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the dialog cannot hold a figure even at a fifth of its size, the figure stands at that size
+// in a view that scrolls, and a driven step scrolls it to its foot: a 720x540 window at scale 2.5
+// holds the top of the semi-global alignment table.
+TEST(DrivenFigures, TheEnlargedFigureScrollsWhereItCannotStandWhole) {
+    const TourSize size{"w720_h540_scale25", 720, 540, 2.5f};
+    DrivenWindow w(size.width, size.height, size.zoom);
+    for (const char* line :
+         {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1", "scroll enlarged_figure bottom"})
+        w.send(line);
+    w.frames_until_lines(3);
+    ASSERT_EQ(w.lines.size(), 3u) << ::testing::PrintToString(w.lines);
+    ASSERT_TRUE(reported_ok(w.lines[1])) << head_of(w.lines[1]);
+    const Value opened = w.state_of(1);
+    ASSERT_TRUE(reported_ok(w.lines[2])) << head_of(w.lines[2]);
+    w.send("state");
+    w.frames_until_lines(4);
+    const Value scrolled = w.state_of(3);
+    const std::vector<double> top = rect_of(opened, "enlarged_figure"), foot = rect_of(scrolled, "enlarged_figure");
+    ASSERT_EQ(top.size(), 4u);
+    ASSERT_EQ(foot.size(), 4u);
+    const std::optional<Rect>& whole = w.app.last_frame_notes.enlarged_whole;
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_LT(foot[3] + 2, whole->height() * size.zoom) << "the figure stands whole: the case shows no scroll";
+    // Scrolled to its foot, the view shows the figure's bottom edge.
+    EXPECT_NEAR(foot[1] + foot[3], whole->y1 * size.zoom, 1.5);
+    EXPECT_LT(whole->y0 * size.zoom, foot[1] - 10) << "the view did not move";
+    EXPECT_NEAR(top[3], foot[3], 1.5);
+    EXPECT_GE(foot[3] + 0.5, least_scroll_room * size.zoom) << "too little shows";
+    // Where the figure stands whole there is nothing to scroll.
+    DrivenWindow large(1920, 1080, 1.5f);
+    for (const char* line : {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1",
+                             "scroll enlarged_figure down"})
+        large.send(line);
+    large.frames_until_lines(3);
+    ASSERT_EQ(large.lines.size(), 3u);
+    EXPECT_NE(large.lines[2].find("the enlarged_figure region is not on screen"), std::string::npos)
+        << head_of(large.lines[2]);
 }

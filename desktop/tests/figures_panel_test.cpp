@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/frame_results.hpp"
+#include "app/jobs.hpp"
 #include "data/index.hpp"
 #include "selftest/worker.hpp"
 #include "tal/text.hpp"
@@ -126,6 +127,62 @@ TEST(FiguresPanel, ClickingAPictureEnlargesItAndTheWindowSteps) {
     EXPECT_EQ(f.app.enlarged_index, 3u);
     f.click("close_button");
     EXPECT_FALSE(f.app.enlarged_index.has_value());
+}
+
+// The arrow keys step the enlarged figure, and back on the first figure the dialog shows the very
+// raster it showed before, at the same place and size, asking for no other: the first figure is
+// drawn alike after Right then Left. (A window test once judged the first picture while the small
+// raster still stood in for the large one, and never saw it again once the large one came.)
+TEST(FiguresPanel, TheArrowKeysStepAndTheFirstFigureComesBackAsItWas) {
+    Frame f;
+    f.answer(3, "what the figure shows");
+    f.app.enlarged_index = 0;
+    f.run();
+    f.run();
+    RasterSlot& first = f.app.page()->figures[0].enlarged_slot;
+    ASSERT_TRUE(first.pending_dark);
+    // The large raster of the first figure comes.
+    FigureRendered large;
+    auto raster = std::make_shared<FigureRaster>();
+    raster->width = first.pending_width;
+    raster->height = uint32_t(first.pending_width * 340 / 520);
+    raster->svg_width = 520;
+    raster->svg_height = 340;
+    large.raster = raster;
+    large.computation = f.app.compute_counter;
+    large.figure_index = 0;
+    large.width = first.pending_width;
+    large.enlarged = true;
+    large.dark = *first.pending_dark;
+    large.generation = f.app.figure_generation;
+    apply_job_result(f.app, large, &load_raster_texture);
+    f.run();
+    f.run();
+    ASSERT_TRUE(first.texture);
+    const std::shared_ptr<Texture> shown = first.texture;
+    const uint32_t width = first.width;
+    const Rect place = f.regions().at("enlarged_figure");
+    const size_t started = f.started;
+
+    f.input.taken_keys.push_back(KeyUse::NextFigure);
+    f.run();
+    f.run();
+    EXPECT_EQ(f.app.enlarged_index, 1u);
+    f.input.taken_keys.push_back(KeyUse::PreviousFigure);
+    f.run();
+    f.run();
+    ASSERT_EQ(f.app.enlarged_index, 0u);
+    EXPECT_EQ(f.app.page()->figures.size(), 3u);
+    EXPECT_EQ(first.texture, shown);
+    EXPECT_EQ(first.width, width);
+    EXPECT_FALSE(first.pending_dark) << "the first figure was asked for again at " << first.pending_width;
+    const Rect again = f.regions().at("enlarged_figure");
+    EXPECT_EQ(again.x0, place.x0);
+    EXPECT_EQ(again.y0, place.y0);
+    EXPECT_EQ(again.width(), place.width());
+    EXPECT_EQ(again.height(), place.height());
+    // Only the second figure's raster was asked for on the way.
+    EXPECT_EQ(f.started, started + 1);
 }
 
 TEST(FiguresPanel, OneFigureShowsOnlyTitleAndClose) {

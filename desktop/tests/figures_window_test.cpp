@@ -47,13 +47,26 @@ SeriesSpan series_span(const test::Picture& p) {
     return s;
 }
 
-// The rows above the figure's first series colour hold the top bar, the enlarged figure's header
-// with its title and "i of n", and the figure's empty top margin: they tell which figure is shown
-// whichever raster stands below them. An enlarged figure is first shown as its small raster
-// stretched, then redrawn sharp, and a loaded machine may show either when the test looks.
+// The enlarged figure stands as wide as the dialog: 1600 pixels less its margins and the window's
+// safe area, for a figure 520 units wide.
+constexpr double enlarged_pixels_per_unit = 1550.0 / 520.0;
+// The first series colour may be the figure's own first text (its values line is drawn in the
+// second series colour). Its letters' soft edge reaches a few pixels higher in the small raster
+// stretched than in the sharp one; the rows this many units above the first series pixel are
+// still the figure's empty top margin.
+constexpr double soft_edge_units = 5;
+
+// The rows above the figure's first text hold the top bar, the enlarged figure's header with its
+// title and "i of n", and the figure's empty top margin: they tell which figure is shown, and how
+// many the list holds, whichever raster stands below them. An enlarged figure is first shown as its
+// small raster stretched, then redrawn sharp; back on a figure, the dialog shows its sharp raster
+// at once. A loaded machine once showed the stretched raster when the test first looked, and the
+// rows just above the first text, which took in the soft edge of its letters, never matched again.
 bool same_figure_shown(const test::Picture& a, const test::Picture& b) {
-    const int rows = std::min(series_span(a).min_y, series_span(b).min_y) - 4;
-    if (a.width != b.width || rows <= 0 || rows == INT_MAX - 4) return false;
+    const int series_top = std::min(series_span(a).min_y, series_span(b).min_y);
+    if (series_top == INT_MAX) return false;
+    const int rows = series_top - 4 - int(soft_edge_units * enlarged_pixels_per_unit);
+    if (a.width != b.width || rows <= 0) return false;
     const auto end = a.rgb.begin() + ptrdiff_t(size_t(rows) * size_t(a.width));
     return std::equal(a.rgb.begin(), end, b.rgb.begin());
 }

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"scroll_by_number", R"({"action":"scroll","region":"Inputs","by":-120.5})", "scroll inputs -120.5"},
         StepCase{"scroll_no_region", R"({"action":"scroll","amount":"up"})", "scroll needs \"region\""},
         StepCase{"scroll_bad_region_first", R"({"action":"scroll","region":"figures"})",
-                 "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation"},
+                 "\"figures\" does not scroll: use one of navigation, home, model, answer, inputs, explanation, enlarged_figure"},
         StepCase{"scroll_no_amount", R"({"action":"scroll","region":"answer"})", "scroll needs \"amount\""},
         StepCase{"resize_numbers", R"({"action":"resize","width":1600,"height":1000})", "resize 1600x1000"},
         StepCase{"resize_exponent_numbers", R"({"action":"resize","width":1.6e3,"height":1000.0})", "resize 1600x1000"},

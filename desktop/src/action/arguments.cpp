@@ -35,7 +35,9 @@ namespace {
 tal::PyError failure(std::string message) { return tal::PyError{tal::ErrorKind::Value, std::move(message)}; }
 
 // The regions that scroll, in the order the message lists them.
-constexpr std::string_view scroll_regions[] = {"navigation", "home", "model", "answer", "inputs", "explanation"};
+constexpr std::string_view scroll_regions[] = {"navigation", "home",        "model",
+                                               "answer",     "inputs",      "explanation",
+                                               "enlarged_figure"};
 
 constexpr float points_per_scroll_step = 300.0f;
 constexpr uint64_t most_wait_ms = 600000;

@@ -84,9 +84,15 @@ struct FrameNotes {
     // The size in points that the enlarged figure's smallest text is shown at; 0 when the frame drew
     // no enlarged figure, or one without text.
     float enlarged_text_points = 0;
+    // The whole enlarged figure as drawn, in points, its parts out of view too where its view
+    // scrolls; none when the frame drew no enlarged figure.
+    std::optional<Rect> enlarged_whole;
     // The height in points of the figures panel that the page's view can show, its page scrolled as
     // far as it needs; none when the frame drew no capability page.
     std::optional<float> figures_room;
+    // The picture of the figure the figures card shows (the first of a grid), its top and bottom
+    // counted from the card's top, in points; none when the frame drew no picture.
+    std::optional<std::pair<float, float>> figure_picture_span;
     // The App's figure generation when the frame was drawn: which answer's figures it laid out.
     uint64_t figure_generation = 0;
 };

@@ -101,7 +101,8 @@ void reveal_requested_card(const ScrollRequest& request, const PageGeometry& g, 
     if (delta != 0) ImGui::SetScrollY(page, landed_scroll(page->Scroll.y + delta * z, page->ScrollMax.y));
 }
 
-// The panel of the tab chosen last comes into the view of a page that scrolls, its top first. The
+// The panel of the tab chosen last comes into the view of a page that scrolls, its top first (the
+// figures card's picture, on the figures tab). The
 // page's range follows the panel a frame late, so the panel is brought again in the next frame
 // while it is not there yet and the page still moves.
 void reveal_tab_panel(App& app, CapabilityPage& page, const PageGeometry& g, ImGuiWindow* page_scroll) {
@@ -113,10 +114,24 @@ void reveal_tab_panel(App& app, CapabilityPage& page, const PageGeometry& g, ImG
     if (!panel || !has_area(*panel)) return;
     const float z = zoom_factor();
     const float view_y0 = page_scroll->InnerClipRect.Min.y / z, view_y1 = page_scroll->InnerClipRect.Max.y / z;
+    // On the figures tab the figure's picture is what is brought into view, where the last frame
+    // drew it in its card; until a frame has, the card's foot, below its heading and chips.
+    float y0 = panel->y0, y1 = panel->y1;
+    bool foot_first = false;
+    if (page.tab == PageTab::Figures) {
+        if (const auto& span = app.last_frame_notes.figure_picture_span) {
+            y0 = panel->y0 + span->first;
+            y1 = panel->y0 + span->second;
+        } else if (!page.figures.empty()) {
+            // The next frame, which has drawn the picture, brings it.
+            foot_first = true;
+            page.reveal_tab_panel = true;
+        }
+    }
     // A panel that already shows as much as a scroll to it would is left where it stands.
-    const float shown = std::min(panel->y1, view_y1) - std::max(panel->y0, view_y0);
-    if (shown >= std::min({least_scroll_room, panel->height(), view_y1 - view_y0})) return;
-    const float delta = card_reveal_delta(panel->y0, panel->y1, view_y0, view_y1, false);
+    const float shown = std::min(y1, view_y1) - std::max(y0, view_y0);
+    if (shown >= std::min({least_scroll_room, y1 - y0, view_y1 - view_y0}) && !foot_first) return;
+    const float delta = card_reveal_delta(y0, y1, view_y0, view_y1, foot_first);
     if (delta == 0) return;
     // The toolkit's own range is the last frame's, before the panel came: the range is taken from
     // the page's bottom as laid out now (the scroll area has no padding).

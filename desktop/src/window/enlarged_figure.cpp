@@ -19,10 +19,11 @@ namespace talvio {
 
 namespace {
 
-// The share of the window's width the figure takes at most, as at the usual scale.
-constexpr float enlarged_widest = 0.86f;
-// The points the usual scale leaves beside the figure for its header and caption.
-constexpr float enlarged_chrome = 90;
+// The least scale of the figure: a dialog that cannot hold the whole figure at this scale shows it
+// so, in a view that scrolls. Its text, some 10 units high, then stands at 2 points.
+constexpr float least_scale = 0.2f;
+// A caption line more costs the figure at most this share of its size.
+constexpr float caption_line_cost = 0.1f;
 // Below this many points of window height the dialog keeps its title to one line and narrows its
 // margins, so that the figure has the height.
 constexpr float low_window = 400;
@@ -137,54 +138,31 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h));
 }
 
-// The points that the header, the gaps and the caption take beside a figure shown `shown` points
-// wide: the caption wraps at the dialog's width, which is the figure's or the header's.
-// A caption taller than `caption_most` points scrolls within that height.
-float chrome_points(size_t i, size_t n, const FigureEntry& entry, float shown, float caption_most, bool one_line) {
-    const float z = zoom_factor();
-    const HeaderPlan plan = plan_header(i, n, shown * z, entry.title, one_line);
-    float pixels = plan.height + 6 * z;
-    if (!entry.caption.empty())
-        pixels += 4 * z + std::min(text_size(entry.caption, "proportional", 13, plan.width).y, caption_most * z);
-    return pixels / z;
-}
-
-// The dialog's content stays within 0.8 of the window's height, and its margins within the window
-// in a low one; a long caption takes at most a third of that and scrolls.
+// The dialog's content stands within the window less its margins and a strip of backdrop above and
+// below.
 float content_budget(float window_height) {
-    return std::min(0.8f * window_height, window_height - 2 * enlarged_dialog_margin(window_height) - 8);
+    return std::max(0.0f, window_height - 2 * enlarged_dialog_margin(window_height) - 16);
 }
 
 // The caption's height in points when only its first line is in sight.
 float caption_least_points() { return text_size("A", "proportional", 13).y / zoom_factor(); }
 
-// The figure's scale in the dialog: the largest at which the figure, the header and the whole
-// caption stand within the window, never above the usual scale and never below 0.2.
-float enlarged_scale(size_t i, size_t n, const FigureView& view, float window_width, float window_height) {
-    const float w = view.natural_width, h = view.natural_height;
-    const float usual = enlarged_figure_scale(window_width, window_height, w, h);
-    const float budget = content_budget(window_height);
-    auto fits = [&](float s) {
-        return s * h +
-                   std::max(enlarged_chrome, chrome_points(i, n, view.entry, s * w, budget / 3, low(window_height))) <=
-               budget;
-    };
-    if (!(w > 0 && h > 0) || fits(usual)) return usual;
-    // Short of room the figure comes before the caption, which keeps only its first line in sight
-    // and scrolls.
-    const float least_caption = caption_least_points();
-    auto fits_least = [&](float s) {
-        return s * h + std::max(enlarged_chrome,
-                                chrome_points(i, n, view.entry, s * w, least_caption, low(window_height))) <=
-               budget;
-    };
-    float lo = 0.2f, hi = usual;
-    if (!fits_least(lo)) return lo;
-    for (int k = 0; k < 24; ++k) {
-        const float mid = (lo + hi) / 2;
-        (fits_least(mid) ? lo : hi) = mid;
-    }
-    return lo;
+// The lines the whole caption takes, wrapped at `width` pixels.
+size_t caption_lines_whole(std::string_view caption, float width) {
+    if (caption.empty()) return 0;
+    FontScope font("proportional", 13);
+    const float whole = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size(), false, width).y;
+    return size_t(std::lround((whole + ImGui::GetStyle().ItemSpacing.y) / ImGui::GetTextLineHeightWithSpacing()));
+}
+
+// The pixels `lines` lines of the caption take, wrapped at `width` pixels; never more than the whole
+// caption.
+float caption_height(std::string_view caption, float width, size_t lines) {
+    if (caption.empty()) return 0;
+    FontScope font("proportional", 13);
+    const float whole = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size(), false, width).y;
+    const float some = float(lines) * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
+    return std::min(whole, some);
 }
 
 // The caption wrapped at `width` pixels into the lines that `height` pixels hold, at least one; when
@@ -200,6 +178,7 @@ std::vector<std::string> caption_lines(std::string_view caption, float width, fl
 }
 
 // The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
+// The automation's record holds the picture as drawn, its parts out of view too.
 void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImVec2 shown) {
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const std::shared_ptr<Texture>& texture = view.enlarged_slot.texture ? view.enlarged_slot.texture
@@ -219,6 +198,7 @@ void show_figure_picture(App& app, const Palette& p, const FigureView& view, ImV
     const ImVec2 a(min.x + (shown.x - w) / 2, min.y + (shown.y - h) / 2), b(a.x + w, a.y + h);
     if (texture->id != 0) ImGui::GetWindowDrawList()->AddImage(texture->imgui_id(), a, b);
     record_visible_region(app.frame_notes, "enlarged_figure", to_points(a, b), clip_rect_points());
+    app.frame_notes.enlarged_whole = to_points(a, b);
 }
 
 // What the automation reads of the figure shown `shown` pixels wide: the size of its smallest text.
@@ -249,23 +229,57 @@ float widest_content(float margin) {
            2 * style.PopupBorderSize - 2;
 }
 
-// The buttons and the position as a column beside the figure, in pixels.
-struct SidePlan {
-    std::vector<HeaderButton> buttons;
-    std::string position;
-    float column = 0;  // the column's width
-    ImVec2 figure;     // the figure's shown size
+// Where the parts of the dialog stand, in pixels: the header above the figure, or the buttons in a
+// column beside it and the title above it cut to one line; the figure; the caption below.
+struct DialogPlan {
+    bool beside = false;
+    HeaderPlan header;                   // stacked
+    std::vector<HeaderButton> buttons;   // beside
+    std::string position;                // beside
+    float column = 0;                    // beside: the column's width
+    float title_h = 0;                   // the header's height, or the title line's
+    ImVec2 figure;                       // the whole figure as shown
+    ImVec2 view;                         // the part in view: the figure, or less where it scrolls
+    float caption_width = 0, caption_most = 0;
 };
 
-// Where the height leaves the figure under the header narrower than the header's row, the buttons
-// stand in a column at its right, and the title above and the caption below take the figure's
-// width: the figure then has the dialog's width but for that column. None when the column gives the
-// figure less width than `stacked_width` (pixels), or does not fit the height.
-std::optional<SidePlan> plan_beside(size_t i, size_t n, const FigureView& view, float stacked_width, float widest,
-                                    float budget, float margin) {
+// The figure under a header across the dialog's width. The caption keeps as many lines as cost the
+// figure at most a tenth of its size, at least its first line, and whatever the figure leaves.
+DialogPlan plan_stacked(size_t i, size_t n, const FigureView& view, float widest, float budget, bool one_line) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
-    SidePlan plan;
+    DialogPlan plan;
+    plan.header = plan_header(i, n, widest, view.entry.title, one_line);
+    plan.title_h = plan.header.height;
+    const std::string& caption = view.entry.caption;
+    const float width = plan.header.width;
+    const float gap = caption.empty() ? 0.0f : 4 * z + style.ItemSpacing.y;
+    const float w = view.natural_width * z, h = view.natural_height * z;
+    const float room = budget - plan.title_h - 6 * z - gap;
+    auto scale_with = [&](size_t lines) { return std::min(width / w, (room - caption_height(caption, width, lines)) / h); };
+    const float best = scale_with(1);
+    float s = best;
+    for (size_t lines = caption_lines_whole(caption, width); lines > 1; --lines)
+        if (scale_with(lines) >= (1 - caption_line_cost) * best) {
+            s = scale_with(lines);
+            break;
+        }
+    if (s < least_scale) s = least_scale;
+    plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
+    const float figure_room = std::max(1.0f, room - caption_height(caption, width, 1));
+    plan.view = ImVec2(std::min(plan.figure.x, width), std::min(plan.figure.y, figure_room));
+    plan.caption_width = width;
+    plan.caption_most = std::max(room - plan.view.y, caption_height(caption, width, 1));
+    return plan;
+}
+
+// The buttons in a column at the right, the title one line above the figure and the caption below
+// it at its width: none where the column does not fit the height.
+std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    DialogPlan plan;
+    plan.beside = true;
     plan.buttons = {{"Close", "close_button", act::Close{}}};
     if (n > 1) {
         plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
@@ -283,39 +297,59 @@ std::optional<SidePlan> plan_beside(size_t i, size_t n, const FigureView& view, 
         plan.column = std::max(plan.column, size.x);
         column_height += size.y;
     }
-    if (column_height > budget) return std::nullopt;
-    const float w = view.natural_width, h = view.natural_height;
-    if (!(w > 0 && h > 0)) return std::nullopt;
-    const float title_h = text_size("A", "bold", 17).y;
-    const float caption_room = view.entry.caption.empty() ? 0.0f
-                                                          : 4 * z + style.ItemSpacing.y + caption_least_points() * z;
-    const float height_room = budget - title_h - 6 * z - caption_room;
-    // The dialog's widest content less the column and the gap before it.
-    const float width_room = widest_content(margin) - plan.column - style.ItemSpacing.x;
-    const float width = std::min({height_room * w / h, width_room, widest});
-    if (!(width >= stacked_width)) return std::nullopt;
-    plan.figure = ImVec2(std::floor(width), std::floor(width) * h / w);
+    const float w = view.natural_width * z, h = view.natural_height * z;
+    if (column_height > budget || !(w > 0 && h > 0)) return std::nullopt;
+    plan.title_h = text_size("A", "bold", 17).y;
+    const float gap = view.entry.caption.empty() ? 0.0f : 4 * z + style.ItemSpacing.y;
+    const float room = budget - plan.title_h - 6 * z - gap;
+    const float width_room = widest - plan.column - style.ItemSpacing.x;
+    const float line = caption_least_points() * z;
+    const float s = std::min(width_room / w, (room - (view.entry.caption.empty() ? 0.0f : line)) / h);
+    if (!(s >= least_scale)) return std::nullopt;
+    plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
+    plan.view = plan.figure;
+    plan.caption_width = plan.figure.x;
+    plan.caption_most = std::max(room - plan.figure.y, line);
     return plan;
 }
 
-void show_figure_beside_buttons(App& app, const Palette& p, size_t index, const FigureView& view, const SidePlan& plan,
-                                float budget, std::optional<Action>& action) {
+// The figure in `plan.view` at the cursor: whole, or in a view that scrolls both ways and answers
+// the scroll steps of the region "enlarged_figure".
+void show_planned_figure(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan) {
+    const float z = zoom_factor();
+    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
+    request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
+    const bool scrolls = plan.view.x < plan.figure.x || plan.view.y < plan.figure.y;
+    if (!scrolls) {
+        show_figure_picture(app, p, view, plan.figure);
+        note_text_size(app, view, plan.figure.x);
+        return;
+    }
+    ImGui::BeginChild("enlarged-view", plan.view, false, ImGuiWindowFlags_HorizontalScrollbar |
+                                                          ImGuiWindowFlags_NoBackground);
+    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+        ImGui::SetScrollY(*offset * z);
+        app.frame_notes.scroll_moving = true;
+    }
+    show_figure_picture(app, p, view, plan.figure);
+    record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
+    record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
+    ImGui::EndChild();
+    note_text_size(app, view, plan.figure.x);
+}
+
+void show_beside(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
+                 std::optional<Action>& action) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 top = ImGui::GetCursorScreenPos();
-    const float title_h = text_size("A", "bold", 17).y;
     ImGui::BeginGroup();
     if (label_at_word(view.entry.title, p.text, "bold", 17, plan.figure.x / z)) wrapped_tooltip(view.entry.title);
-    ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + title_h + 6 * z));
-    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
-    request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
-    show_figure_picture(app, p, view, plan.figure);
-    note_text_size(app, view, plan.figure.x);
+    ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + plan.title_h + 6 * z));
+    show_planned_figure(app, p, index, view, plan);
     if (!view.entry.caption.empty()) {
-        const float caption_top = top.y + title_h + 6 * z + plan.figure.y + 4 * z;
-        ImGui::SetCursorScreenPos(ImVec2(top.x, caption_top));
-        show_caption(p, view.entry.caption, plan.figure.x,
-                     std::max(top.y + budget - caption_top, caption_least_points() * z));
+        ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + plan.title_h + 6 * z + plan.view.y + 4 * z));
+        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
     }
     ImGui::EndGroup();
     ImGui::SameLine(0, style.ItemSpacing.x);
@@ -331,51 +365,19 @@ void show_figure_beside_buttons(App& app, const Palette& p, size_t index, const 
     ImGui::EndGroup();
 }
 
-// Where the room the dialog leaves would show the figure's smallest text below the page's body
-// text, the figure is shown at the scale that makes that text as large as the body text (or larger,
-// to fill the room), in a view below the header that takes the dialog's room and scrolls both ways.
-// The header and the caption take the dialog's whole width.
-void show_scrolled_figure(App& app, const Palette& p, size_t index, FigureView& view, float legible,
-                          std::optional<Action>& action) {
+void show_stacked(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
+                  std::optional<Action>& action) {
     const float z = zoom_factor();
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float window_height = ImGui::GetIO().DisplaySize.y / z;
-    const float width = std::floor(widest_content(enlarged_dialog_margin(window_height)));
-    const HeaderPlan header = plan_header(index, app.page()->figures.size(), width, view.entry.title, low(window_height));
-    const float budget = content_budget(window_height) * z;
-    const float content_bottom = ImGui::GetCursorPos().y + budget;
-    const bool captioned = !view.entry.caption.empty();
-    const float caption_gap = captioned ? 4 * z + style.ItemSpacing.y : 0.0f;
-    const float caption_most =
-        captioned ? std::min(text_size(view.entry.caption, "proportional", 13, header.width).y,
-                             std::max(caption_least_points() * z, budget / 3))
-                  : 0.0f;
-    show_enlarged_header(app, p, header, view.entry.title, action);
-    ImGui::Dummy(ImVec2(header.width, 6 * z - style.ItemSpacing.y));
-    const float room = std::max(1.0f, content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_most);
-
-    const float w = view.natural_width, h = view.natural_height;
-    const float scale = std::max(legible, std::min(header.width / (w * z), room / (h * z)));
-    const ImVec2 shown(std::floor(scale * w * z), std::floor(scale * h * z));
-    // A scroll bar across takes height from the view, and one down takes width.
-    const float bar = style.ScrollbarSize;
-    bool across = shown.x > header.width, down = shown.y > room;
-    across = across || (down && shown.x > header.width - bar);
-    down = down || (across && shown.y > room - bar);
-    const ImVec2 frame(std::min(header.width, shown.x + (down ? bar : 0.0f)),
-                       std::min(room, shown.y + (across ? bar : 0.0f)));
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    show_enlarged_header(app, p, plan.header, view.entry.title, action);
+    ImGui::Dummy(ImVec2(plan.header.width, 6 * z - spacing));
     // A figure narrower than the dialog stands in its middle.
-    if (frame.x < header.width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - frame.x) / 2));
-    ImGui::BeginChild("enlarged-view", frame, false,
-                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
-    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
-    request_figure_raster(app, index, true, figure_raster_width(shown.x / z, ppp));
-    show_figure_picture(app, p, view, shown);
-    ImGui::EndChild();
-    note_text_size(app, view, shown.x);
-    if (captioned) {
-        ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(p, view.entry.caption, header.width, std::max(caption_most, caption_least_points() * z));
+    if (plan.view.x < plan.header.width)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((plan.header.width - plan.view.x) / 2));
+    show_planned_figure(app, p, index, view, plan);
+    if (!view.entry.caption.empty()) {
+        ImGui::Dummy(ImVec2(0, 4 * z - spacing));
+        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
     }
 }
 
@@ -388,76 +390,16 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     if (!page || index >= page->figures.size()) return;
     const float z = zoom_factor();
     FigureView& view = page->figures[index];
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float window_height = ImGui::GetIO().DisplaySize.y / z;
     const size_t n = page->figures.size();
-    const float s = enlarged_scale(index, n, view, display.x / z, display.y / z);
-    // A figure whose smallest text would stand below the page's body text is shown larger, in a view
-    // of its own that scrolls.
-    const float legible = legible_figure_scale(view.entry.smallest_text);
-    if (legible > s) {
-        show_scrolled_figure(app, p, index, view, legible, action);
-        return;
-    }
-    ImVec2 shown(s * view.natural_width * z, s * view.natural_height * z);
-
-    const HeaderPlan header = plan_header(index, n, shown.x, view.entry.title, low(display.y / z));
-    const float budget = content_budget(display.y / z) * z;
-    const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    const float caption_h = view.entry.caption.empty()
-                                ? 0.0f
-                                : text_size(view.entry.caption, "proportional", 13, header.width).y;
-    // The caption stands 4 points below the figure's item spacing.
-    const float caption_gap = view.entry.caption.empty() ? 0.0f : 4 * z + spacing;
-    const float caption_least = std::min(caption_h, caption_least_points() * z);
-    // Measured in the dialog's own coordinates, which do not move when it scrolls.
-    const float content_bottom = ImGui::GetCursorPos().y + budget;
-    const bool at_usual = s >=
-                          enlarged_figure_scale(display.x / z, display.y / z, view.natural_width, view.natural_height);
-    // The width the figure has under the header: its usual one, or below it the header's row's as far
-    // as the height leaves it.
-    const float stacked_width = at_usual ? shown.x
-                                         : std::min(std::max(header.width, shown.x),
-                                                    (budget - header.height - 6 * z - caption_gap - caption_least) *
-                                                        view.natural_width / std::max(view.natural_height, 1.0f));
-    if (stacked_width + 1 < header.width)
-        if (std::optional<SidePlan> side = plan_beside(index, n, view, stacked_width, enlarged_widest * display.x,
-                                                       budget, enlarged_dialog_margin(display.y / z))) {
-            show_figure_beside_buttons(app, p, index, view, *side, budget, action);
-            return;
-        }
-    show_enlarged_header(app, p, header, view.entry.title, action);
-    ImGui::Dummy(ImVec2(shown.x, 6 * z - spacing));
-    // Below the usual scale the figure takes the dialog's width, which the header may set, keeping its
-    // shape, as far as the height leaves the caption its first line; the room is measured from where
-    // the header ended.
-    const float room = content_bottom - ImGui::GetCursorPos().y - caption_gap - caption_least;
-    bool grown = false;
-    if (!at_usual && view.natural_width > 0 && view.natural_height > 0) {
-        // Never taller than the room: a figure below a fifth of its size is smaller, but the dialog
-        // does not scroll.
-        const float widest = std::max(
-            1.0f, std::min(std::max(header.width, shown.x), room * view.natural_width / view.natural_height));
-        shown = ImVec2(widest, widest * view.natural_height / view.natural_width);
-        grown = true;
-    }
-    const float left = room + caption_least - shown.y;
-
-    const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
-    request_figure_raster(app, index, true, figure_raster_width(shown.x / z, ppp));
-
-    // A figure narrower than the dialog stands in its middle.
-    if (grown && header.width > shown.x)
-        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((header.width - shown.x) / 2));
-    show_figure_picture(app, p, view, shown);
-    note_text_size(app, view, shown.x);
-    if (!view.entry.caption.empty()) {
-        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        // The caption takes at most what the header and the figure leave, so that the dialog itself
-        // never scrolls, and at most a third of the room; at the usual scale that third is mostly
-        // left for it, but a figure that only fits there beside the caption's first line leaves less.
-        const float most = std::max(std::min(left, budget / 3), caption_least_points() * z);
-        show_caption(p, view.entry.caption, header.width, most);
-    }
+    const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
+    const float budget = content_budget(window_height) * z;
+    // The whole figure first, as large as the dialog holds it: under the header, or beside the
+    // buttons where that shows it larger.
+    const DialogPlan stacked = plan_stacked(index, n, view, widest, budget, low(window_height));
+    const std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget);
+    if (beside && beside->figure.x > stacked.view.x + 1) show_beside(app, p, index, view, *beside, action);
+    else show_stacked(app, p, index, view, stacked, action);
 }
 
 }  // namespace talvio

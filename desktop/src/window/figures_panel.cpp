@@ -83,7 +83,7 @@ void figures_notice_row(const Palette& p, std::string_view text, bool computing)
 // text, its region, tooltip and click.
 // `title` is the grid's title of the figure, shortened to the cell apart from its neighbours' (none
 // outside the grid).
-void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const Rect& cell,
+Rect show_figure(App& app, const Palette& p, FigureView& view, size_t i, const Rect& cell,
                  std::optional<std::string_view> title, std::vector<Action>& actions) {
     const float z = zoom_factor();
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -130,6 +130,7 @@ void show_figure(App& app, const Palette& p, FigureView& view, size_t i, const R
         if (!view.entry.caption.empty()) wrapped_tooltip(view.entry.caption);
     }
     if (clicked) actions.push_back(act::Enlarge{uint64_t(i + 1)});
+    return I;
 }
 
 std::vector<std::string> figure_titles_of(const CapabilityPage& page) {
@@ -225,12 +226,15 @@ void figures_panel(App& app, const Palette& p, const Rect& rect, std::vector<Act
             row_bottom = std::max(row_bottom, r.max.y);
         }
         const float used = row_bottom / z - area.y0;
-        show_figure(app, p, page->figures[shown], shown, Rect{area.x0, area.y0 + used + 10, area.x1, area.y1},
-                    std::nullopt, actions);
+        const Rect picture = show_figure(app, p, page->figures[shown], shown,
+                                         Rect{area.x0, area.y0 + used + 10, area.x1, area.y1}, std::nullopt, actions);
+        app.frame_notes.figure_picture_span = std::pair(picture.y0 - rect.y0, picture.y1 - rect.y0);
     } else {
         const std::vector<std::string> titles = grid_titles(*page, grid.cell_width - 4);
-        for (size_t i = 0; i < n; ++i)
-            show_figure(app, p, page->figures[i], i, figure_cell(grid, area, i), titles[i], actions);
+        for (size_t i = 0; i < n; ++i) {
+            const Rect picture = show_figure(app, p, page->figures[i], i, figure_cell(grid, area, i), titles[i], actions);
+            if (i == 0) app.frame_notes.figure_picture_span = std::pair(picture.y0 - rect.y0, picture.y1 - rect.y0);
+        }
     }
     ImGui::EndChild();
 }
