@@ -418,15 +418,21 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
     if (std::holds_alternative<tal::CoerceMismatch>(coerced))
         return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
-    if (input->type != "text") return std::nullopt;
-    // A text is the capability's to judge (a sequence of its letters, a tree, taxa): solving with it
-    // says whether it takes it, and the message that names the input is the refusal.
+    if (input->type != "text" && input->type != "choice" && input->type != "edges") return std::nullopt;
+    // A value of words is the capability's to judge (a sequence of its letters, a tree, taxa on the
+    // tree, an individual of the pedigree, a choice): solving with it, beside the other inputs as the
+    // page shows them, says whether it takes it. The refusal is the value's when it names the input or
+    // quotes the value, or when the page as shown was taken and this value is not ("Z is not a leaf of
+    // the tree" for taxa "A Z").
     std::vector<ViewField> fields = view.fields;
     for (ViewField& f : fields)
         if (f.symbol == field.symbol) f.value = text;
-    std::string_view open = *view.open_capability;
-    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
+    const std::string_view open = *view.open_capability;
+    const std::string_view key = open.substr(open.find('/') + 1);
+    std::optional<std::string> refusal = refusal_of_inputs(key, fields);
+    if (!refusal) return std::nullopt;
+    if (refusal_of_value(*refusal, field, text)) return refusal;
+    if (field.value != text && !refusal_of_inputs(key, view.fields)) return refusal;
     return std::nullopt;
 }
 
