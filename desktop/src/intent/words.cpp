@@ -413,7 +413,10 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         if (to - from > 1) {
             std::vector<std::string> lowers;
             for (size_t i = from; i < to; ++i) lowers.push_back(words[i].lower);
-            to -= std::min(tal::closing_word_count(lowers), to - from - 1);
+            size_t closing = std::min(tal::closing_word_count(lowers), to - from - 1);
+            // "but not now": a time word after a negation is what is not to be done, not politeness.
+            while (closing > 0 && is_in_list(lowers[lowers.size() - closing], {"now", "just"})) --closing;
+            to -= closing;
         }
         if (to - from == before) break;
     }
