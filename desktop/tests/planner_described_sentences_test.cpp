@@ -32,6 +32,10 @@ constexpr const char* chao1 = "bio_chao1";                        // form bias_c
 constexpr const char* transcription = "bio_transcription";        // strand a choice of coding, template
 constexpr const char* faith = "bio_faith_pd";                     // tree and taxa, texts
 constexpr const char* pedigree = "bio_pedigree_inbreeding";       // pedigree, a list of pairs
+constexpr const char* blosum62 = "bio_protein_global_blosum62";    // open -10
+constexpr const char* robinson_foulds = "bio_robinson_foulds";     // tree1, tree2
+constexpr const char* diversity = "bio_nucleotide_diversity";      // seqs
+constexpr const char* map_distance = "bio_map_distance";           // map a choice of haldane, kosambi
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -47,6 +51,11 @@ constexpr const char* whole_name = "hyphen and blank are one in a name (\"p valu
 constexpr const char* marks = "Between a symbol and its value only \"=\", \":\" and the carrier words of the door's "
                               "Parts may stand; anything else, of any kind, is refused quoting it as typed";
 constexpr const char* whole_phrase = "an input is named by its meaning only as a whole phrase";
+constexpr const char* bounds = "A text value's bounds are the reader's, as a number's are";
+constexpr const char* one_list = "One list holds the words without meaning that may be passed over anywhere";
+constexpr const char* checked =
+    "The planner checks every set value before it plans, against the page's current inputs where the value depends on "
+    "another";
 constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
                               "the sentence meant, or is not made";
 }  // namespace ruling
@@ -366,6 +375,32 @@ const Example examples[] = {
     // More of the edge cases of the families, on this program's pages.
     {"show_or_hide_the_menu", home, "show or hide the menu", "error: no capability matches \"or hide the menu\" (try search)", nullptr},
     {"show_plot_3", gc, "show plot 3", "enlarge 3", nullptr},
+    // A text value's bounds are the reader's: a mark or a word without meaning before a value of any
+    // kind is refused, words without meaning after it are the sentence's, a slip of one is refused,
+    // and a value another input decides on is checked before it is planned.
+    {"set_taxa_to_about_a_b", faith, "set taxa to about A B", "error: taxa: 'about' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::bounds},
+    {"use_approximately_s_for_individual_please", pedigree, "use ~= S for individual please.", "error: individual: '~=' between individual and S is not read: write the value of individual itself, " planner_advice, ruling::bounds},
+    {"now_tree1_is_around_a_tree", robinson_foulds, "now tree1 is around ((A,B),(C,D))", "error: tree1: 'around' between tree1 and ((A,B),(C,D)) is not read: write the value of tree1 itself, " planner_advice, ruling::bounds},
+    {"switch_seqs_to_colon_equals_thanks", diversity, "switch seqs to := AAAA AATT thanks", "error: seqs: ':=' between seqs and AAAA AATT is not read: write the value of seqs itself, " planner_advice, ruling::bounds},
+    {"set_taxa_to_the_a_b", faith, "set taxa to the A B", "error: taxa: 'the' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::bounds},
+    {"set_map_to_about_kosambi", map_distance, "set map to about kosambi", "error: map: 'about' between map and kosambi is not read: write the value of map itself, " planner_advice, ruling::bounds},
+    {"set_taxa_to_a_b_pls", faith, "set taxa to A B pls", "set taxa A B", ruling::one_list},
+    {"set_individual_to_s_ty", pedigree, "set individual to S ty!", "set individual S", ruling::one_list},
+    {"set_seqs_thx", diversity, "set seqs to AAAA AAAT AATT TTTT thx", "set seqs AAAA AAAT AATT TTTT", ruling::one_list},
+    {"set_seqs_please_smile", diversity, "set seqs to AAAA AAAT AATT TTTT please :)", "set seqs AAAA AAAT AATT TTTT", ruling::one_list},
+    {"set_seqs_thank_you_very_much", diversity, "set seqs to AAAA AAAT AATT TTTT thank you very much", "set seqs AAAA AAAT AATT TTTT", ruling::one_list},
+    {"set_seqs_cheers", diversity, "set seqs to AAAA AAAT AATT TTTT cheers", "set seqs AAAA AAAT AATT TTTT", ruling::one_list},
+    {"set_map_to_kosambi_plz", map_distance, "set map to kosambi plz", "set map kosambi", ruling::one_list},
+    {"set_seqs_plese", diversity, "set seqs to AAAA AAAT AATT TTTT plese", "error: seqs: 'plese' after AAAA AAAT AATT TTTT is not read: write the value of seqs alone", ruling::one_list},
+    {"set_taxa_thansk", faith, "set taxa to A B thansk", "error: taxa: 'thansk' after A B is not read: write the value of taxa alone", ruling::one_list},
+    {"set_individual_pleas", pedigree, "set individual to S pleas", "error: individual: 'pleas' after S is not read: write the value of individual alone", ruling::one_list},
+    {"set_taxa_not_on_the_tree", faith, "set taxa to A Z", "error: Faith's phylogenetic diversity: Z is not a leaf of the tree.", ruling::checked},
+    {"set_individual_not_in_the_pedigree", pedigree, "set individual to Z", "error: Inbreeding coefficient from a pedigree: Z is not in the pedigree.", ruling::checked},
+    {"set_open_approximately_minus_spelt", blosum62, "set open = ~ minus zero point five thanks", "error: '~' between open and minus zero point five is not read: write the value of open itself, " planner_advice, ruling::bounds},
+    {"set_km_almost_equal_plus_3", kinetics, "set Km \u2248 plus 3", "error: '\u2248 plus' between Km and 3 is not read: write the value of Km itself, " planner_advice, ruling::bounds},
+    {"set_km_tilde_minus_1", kinetics, "set Km ~ minus 1", "error: '~ minus' between Km and 1 is not read: write the value of Km itself, " planner_advice, ruling::bounds},
+    {"set_open_to_minus_11", blosum62, "set open to minus 11", "set open -11", nullptr},
+    {"set_open_minus_1", blosum62, "set open minus 1", "set open -11", nullptr},
 };
 
 std::string expanded(std::string text) {

@@ -242,7 +242,16 @@ INSTANTIATE_TEST_SUITE_P(
         refused("x_against_the_number_is_no_mark", "N", "integer", "population size", "x3",
                 "'x3' is not a number; write only the value of N (population size)"),
         refused("mark_with_nothing_after", "Km", "number", km, "~", "'~' is not a number; one value is needed for Km"),
-        read("sequence_beginning_with_a_mark", "seq", "text", "DNA or RNA sequence", "~ACGT", "~ACGT"),
+        // A mark before a value of words is refused as before a number: "~ACGT" is no sequence.
+        refused("sequence_beginning_with_a_mark", "seq", "text", "DNA or RNA sequence", "~ACGT",
+                "'~' between seq and ACGT is not read: write the value of seq itself, with only \"=\", \":\", "
+                "\"is\", \"of\", \"to\" or \"equals\" before it"),
+        refused("sequence_after_an_article", "seq2", "text", "second sequence", "the SITTINGS",
+                "'the' between seq2 and SITTINGS is not read: write the value of seq2 itself, with only \"=\", "
+                "\":\", \"is\", \"of\", \"to\" or \"equals\" before it"),
+        refused("names_with_thanks_after", "taxa", "text", "observed taxa", "A B thank you",
+                "'thank you' after A B is not read: write the value of taxa alone"),
+        read("names_of_one_letter", "taxa", "text", "observed taxa", "a b c", "a b c"),
         read("sequence_beginning_with_x", "seq", "text", "DNA or RNA sequence", "x 5", "x 5"),
         // "percent" after a number is "%", in any case and spelt as two words; "percentage" is no unit.
         read("percent_in_words", "X", "number", x_meaning, "90 percent", "0.9"),
@@ -332,8 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
         ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
                    "'~' between form and classic is not read: write the value of form itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
-        ChoiceCase{"choice_not_after_a_mark", "form", "~classic", nullptr,
-                   "one of bias_corrected, classic; got '~classic'"},
+        ChoiceCase{"mark_against_a_choice", "form", "~classic", nullptr,
+                   "'~' between form and classic is not read: write the value of form itself, with only \"=\", "
+                   "\":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
+        ChoiceCase{"estimate_before_a_choice", "form", "something like classic", nullptr,
+                   "'something like' between form and classic is not read: write the value of form itself, with "
+                   "only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         ChoiceCase{"quoted_blanks_left_out", "form", " default\n", nullptr,
                    "one of bias_corrected, classic; got 'default'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -12,6 +12,7 @@
 #include "intent/phrases.hpp"
 #include "intent/reading.hpp"
 #include "intent/set.hpp"
+#include "intent/set_naming.hpp"
 #include "intent/units.hpp"
 #include "intent/words.hpp"
 #include "tal/text.hpp"
@@ -361,7 +362,10 @@ std::optional<Reading> read_plus_minus_form(const std::vector<Word>& k) {
     // "by" or "=" they are the sign of the value that begins there ("set Km to minus 5").
     const size_t verb = is_in(first, {"set", "make", "change", "update"}) ? 1 : 0;
     for (size_t p = verb + 1; p + 1 < n; ++p)
-        if ((k[p].lower == "plus" || k[p].lower == "minus") && !leads_a_sign(k[p - 1]))
+        // A mark before it ("open = ~ minus 0.5", "Km ≈ plus 3") is a mark, never a change: the set
+        // reader refuses it, quoting it.
+        if ((k[p].lower == "plus" || k[p].lower == "minus") && !leads_a_sign(k[p - 1]) &&
+            setting::is_letter_or_digit_word(k[p - 1]))
             if (auto amount = quantity_spanning(k, p + 1, n)) {
                 Reading r;
                 r.amount_after.assign(k.begin() + std::ptrdiff_t(p + 1 + amount->number_words), k.end());

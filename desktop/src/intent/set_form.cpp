@@ -162,13 +162,19 @@ std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, cons
     // apart ("- 5") is the reader's to judge with its number.
     const bool numbers = is_number_field(field) || field.type == "vector" || field.type == "matrix";
     const std::string value_text = typed_text(slice(words, from, end));
-    if (numbers)
-        if (const std::optional<tal::ValueMark> leading = tal::leading_refused_mark(value_text);
-            leading && !is_in(leading->mark, {"-", "+", "\u2212", "\u2013"}))
-            return ClauseOutcome{
-                tal::refused_mark_reason(field.symbol, leading->mark,
-                                         tal::text::trim(std::string_view(value_text).substr(leading->value_at)),
-                                         tal::Door::Planner)};
+    if (!numbers) return std::nullopt;
+    std::optional<tal::ValueMark> leading = tal::leading_refused_mark(value_text);
+    // A mark before a number in words ("~ minus zero point five", "\u2248 plus 3") is a mark as well.
+    if (!leading)
+        if (std::optional<tal::ValueMark> symbols = tal::leading_text_mark(value_text);
+            symbols && std::none_of(symbols->mark.begin(), symbols->mark.end(),
+                                    [](char c) { return tal::text::is_ascii_letter(static_cast<unsigned char>(c)); }))
+            leading = std::move(symbols);
+    if (leading && !is_in(leading->mark, {"-", "+", "\u2212", "\u2013"}))
+        return ClauseOutcome{
+            tal::refused_mark_reason(field.symbol, leading->mark,
+                                     tal::text::trim(std::string_view(value_text).substr(leading->value_at)),
+                                     tal::Door::Planner)};
     return std::nullopt;
 }
 

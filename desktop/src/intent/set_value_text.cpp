@@ -98,6 +98,19 @@ bool refusal_of_value(std::string_view refusal, const ViewField& field, const st
            refusal.find(tal::quote_for_message(text)) != std::string_view::npos;
 }
 
+// Whether the message names, as a word of its own, a word of `text` that `besides` does not hold.
+bool names_a_word_of(std::string_view message, std::string_view text, std::string_view besides) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = at;
+        while (end < text.size() && tal::text::is_alphanumeric(tal::text::decode_at(text, end).code_point))
+            end += tal::text::decode_at(text, end).length;
+        const std::string_view word = text.substr(at, end - at);
+        if (end > at && names_word(message, word) && !names_word(besides, word)) return true;
+        at = end > at ? end : at + tal::text::decode_at(text, at).length;
+    }
+    return false;
+}
+
 const tal::Model& the_model() { return model_registrations().front().entry(); }
 
 // The text of a number input's value as typed. A number written in words ("five", "one and a
@@ -414,15 +427,27 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
     if (std::holds_alternative<tal::CoerceMismatch>(coerced))
         return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
-    if (input->type != "text") return std::nullopt;
-    // A text is the capability's to judge (a sequence of its letters, a tree, taxa): solving with it
-    // says whether it takes it, and the message that names the input is the refusal.
+    if (input->type != "text" && input->type != "choice" && input->type != "edges") return std::nullopt;
+    // A value of words is the capability's to judge (a sequence of its letters, a tree, taxa on the
+    // tree, an individual of the pedigree, a choice): solving with it, beside the other inputs as the
+    // page shows them, says whether it takes it. The refusal is the value's when it names the input or
+    // quotes the value, or when the page as shown was taken and the refusal names a word of this value
+    // ("Z is not a leaf of the tree" for taxa "A Z"). A refusal of another input that depends on this
+    // one ("X is not in the pedigree" when the pedigree is set) is that input's, for its own set.
     std::vector<ViewField> fields = view.fields;
     for (ViewField& f : fields)
         if (f.symbol == field.symbol) f.value = text;
-    std::string_view open = *view.open_capability;
-    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
+    const std::string_view open = *view.open_capability;
+    const std::string_view key = open.substr(open.find('/') + 1);
+    std::optional<std::string> refusal = refusal_of_inputs(key, fields);
+    if (!refusal) return std::nullopt;
+    // A word of another input's value that this value does not hold, named by the refusal, makes it
+    // that input's ("X is not in the pedigree" names the individual X).
+    for (const ViewField& other : view.fields)
+        if (other.symbol != field.symbol && names_a_word_of(*refusal, other.value, text)) return std::nullopt;
+    if (refusal_of_value(*refusal, field, text)) return refusal;
+    if (field.value != text && names_a_word_of(*refusal, text, {}) && !refusal_of_inputs(key, view.fields))
+        return refusal;
     return std::nullopt;
 }
 

@@ -38,6 +38,9 @@ bool names_word(std::string_view message, std::string_view symbol);
 // A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
 // '∞': write name:SEQUENCE" refuses the states written.
 bool refusal_of_value(std::string_view refusal, const ViewField& field, const std::string& text);
+// Whether the message names, as a word of its own, a word of `text` that `besides` does not hold
+// ("Z is not a leaf of the tree" names Z of "A Z").
+bool names_a_word_of(std::string_view message, std::string_view text, std::string_view besides);
 const tal::Model& the_model();
 // The text of a number input's value as typed. A number written in words ("five", "one and a
 // half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash

@@ -10,6 +10,7 @@
 #include "intent/ordinal.hpp"
 #include "tal/ask/words.hpp"
 #include "tal/num.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -406,6 +407,16 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
             if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
             if (words[to - 1].lower == "me" && to - from == 2) break;
             --to;
+        }
+        // The words without meaning that close a request ("pls", "thx", "cheers", "thank you very
+        // much", ":)"), as the one list of them reads them; a request of them alone stays.
+        if (to - from > 1) {
+            std::vector<std::string> lowers;
+            for (size_t i = from; i < to; ++i) lowers.push_back(words[i].lower);
+            size_t closing = std::min(tal::closing_word_count(lowers), to - from - 1);
+            // "but not now": a time word after a negation is what is not to be done, not politeness.
+            while (closing > 0 && is_in_list(lowers[lowers.size() - closing], {"now", "just"})) --closing;
+            to -= closing;
         }
         if (to - from == before) break;
     }

@@ -8,6 +8,8 @@
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/question_reader.hpp"
 #include "tal/ask/target.hpp"
+#include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/text.hpp"
 
 namespace tal::ask {
@@ -28,6 +30,38 @@ std::string normalized_choice(const std::string& choice) {
 WordSet question_word_set(const std::vector<QuestionToken>& tokens) {
     std::vector<std::string> words = normalized_question_words(tokens);
     return WordSet(words.begin(), words.end());
+}
+
+// A choice named by its input's meaning with a mark or estimate before it ("map function about
+// kosambi", "map ≈ kosambi", "map ~kosambi"): the reader's refusal of the choice with its mark,
+// quoting them; nothing where no mark stands right before the choice. Words without meaning before
+// it ("with the classic form") are the question's.
+std::optional<std::string> marked_choice(const Placement& p, const ProcedureInput& input, const std::string& choice) {
+    const std::vector<std::string> spelt = phrase_words(choice);
+    if (spelt.empty()) return std::nullopt;
+    const std::string first = normalize_word(spelt.front());
+    constexpr size_t most_marks = 3;
+    for (size_t j = 1; j < p.tokens.size(); ++j) {
+        if (p.tokens[j].kind != TokenKind::Word || normalize_word(p.tokens[j].lower) != first) continue;
+        for (size_t s = j; s-- > (j > most_marks ? j - most_marks : 0);) {
+            const QuestionToken& token = p.tokens[s];
+            if (token.kind == TokenKind::Symbol && symbol_in(token.text, ",;=:()[]{}")) break;
+            const std::string written = written_text(std::span<const QuestionToken>(p.tokens).subspan(s, j + 1 - s));
+            const std::optional<ValueMark> mark = leading_text_mark(written);
+            if (!mark || mark->mark_at != 0) continue;
+            bool said = false;
+            for (const QuestionToken& word : tokenize_question(mark->mark))
+                said = said || (word.kind == TokenKind::Word && !is_meaningless(word.lower));
+            if (!said && std::any_of(mark->mark.begin(), mark->mark.end(),
+                                     [](char c) { return text::is_ascii_letter(static_cast<unsigned char>(c)); }))
+                continue;
+            const ValueRead read = read_value_text(p.model, input, written);
+            if (const auto* refused = std::get_if<ValueRefusal>(&read))
+                return fmt::format("{}: {}", joined_text(std::span<const QuestionToken>(p.tokens).subspan(s, j + 1 - s)),
+                                   refused->reason);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -54,6 +88,11 @@ void place_choices(Placement& p) {
                 if (text::find_choice_in_words({normalized_choice(choice)}, normalized_views))
                     written.push_back(&choice);
         if (written.size() == 1) {
+            if (std::optional<std::string> refused = marked_choice(p, *input, *written.front())) {
+                p.doubt(std::move(*refused));
+                p.written_without_value.insert(input->symbol);
+                continue;
+            }
             p.placed.insert_or_assign(input->symbol, InputValue::text(*written.front()));
             mark_choice_words(p, *written.front());
         } else if (written.size() > 1) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "tal/engine/value_marks.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -234,11 +235,7 @@ bool is_stop_word(std::string_view word) {
     return table.contains(word);
 }
 
-bool is_meaningless(std::string_view lower) {
-    static constexpr std::array<std::string_view, 9> words{"the",    "a",     "an",  "please", "kindly",
-                                                           "thanks", "thank", "now", "just"};
-    return std::find(words.begin(), words.end(), lower) != words.end();
-}
+bool is_meaningless(std::string_view lower) { return is_word_without_meaning(lower); }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {
     std::vector<size_t> origins;

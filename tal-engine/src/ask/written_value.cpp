@@ -208,7 +208,17 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     if (limit <= start) return start;
     const size_t first_end = part_end(tokens, start, limit);
     const PartKind kind = part_kind(tokens, start, first_end);
-    if (kind == PartKind::Prose) return first_end;
+    // Prose or a mark before the value ("seq2 = the SITTINGS", "seq = about ATGCGC", "map = ≈
+    // kosambi") is written for the input all the same: the whole span goes to the reader, which
+    // refuses what is no part of a value. The prose word alone is never the value.
+    if (kind == PartKind::Prose) {
+        for (size_t k = first_end; k < limit && !is_mark(tokens[k], ",;");) {
+            const size_t part = part_end(tokens, k, limit);
+            if (part_kind(tokens, k, part) != PartKind::Prose) return written_value_end(tokens, k, own_symbols);
+            k = part;
+        }
+        return first_end;
+    }
     // A Newick tree may name its root after its last bracket, and a blank is no part of a tree
     // ("((A,B),(C,D)) root", "…) x y" names it "xy"): plain parts up to the end of the value are that
     // name, read with the tree as the tree's reader reads them, never dropped.
@@ -236,7 +246,12 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
         if (part_kind(tokens, k, part) == kind) end = part;
         k = part;
     }
-    return end;
+    // Words without meaning that close the sentence ("thank you very much", "please :)") are the
+    // sentence's, as the one list of them reads them: never the value's.
+    std::vector<std::string> words;
+    for (size_t k = start; k < end; ++k) words.push_back(tokens[k].lower);
+    const size_t closing = closing_word_count(words);
+    return closing < end - start ? end - closing : end;
 }
 
 size_t numbered_lines_end(std::span<const QuestionToken> tokens, size_t v) {

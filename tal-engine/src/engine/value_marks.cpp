@@ -351,6 +351,172 @@ std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {
     return mark;
 }
 
+namespace {
+
+// Words that bound or estimate a value of words from its start: the marks of numbers, and the
+// phrases people write before a name or a sequence.
+constexpr std::array<std::string_view, 5> text_mark_phrases = {"something like", "at around", "at about",
+                                                               "of about", "on the order of"};
+
+// Politeness, with its short forms; with the articles, "now" and "just", the words without meaning.
+constexpr std::array<std::string_view, 11> politeness = {"please", "kindly", "thanks", "thank", "pls", "plz",
+                                                         "thx",    "ty",     "cheers", "now",   "just"};
+constexpr std::array<std::string_view, 3> articles = {"the", "a", "an"};
+
+// Phrases of thanks whose later words ("you", "much", "lot") mean something elsewhere.
+constexpr std::array<std::string_view, 8> thanks_phrases = {
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
+    "thanks a lot",        "thank you",         "many thanks",      "thanks again"};
+
+// A smile after a request ("please :)") says nothing of the value.
+constexpr std::array<std::string_view, 6> smiles = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
+
+// The words of a politeness phrase to check for a slip: the long ones, where one slip still leaves
+// the word plain ("plese"); a slip in "ty" or "thx" is any word at all.
+constexpr std::array<std::string_view, 4> long_politeness = {"please", "thanks", "kindly", "cheers"};
+
+template <size_t N>
+bool listed_in(const std::array<std::string_view, N>& list, std::string_view word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// The pieces of a text between its blanks, with where each begins.
+struct Piece {
+    size_t at;
+    std::string_view text;
+};
+
+std::vector<Piece> pieces_of(std::string_view text) {
+    std::vector<Piece> pieces;
+    size_t at = listed::skip_blanks(text, 0);
+    while (at < text.size()) {
+        size_t end = at;
+        while (end < text.size() && !blank_at(text, end)) end = next_at(text, end);
+        pieces.push_back(Piece{at, text.substr(at, end - at)});
+        at = listed::skip_blanks(text, end);
+    }
+    return pieces;
+}
+
+// A piece as a word of a sentence: lower case, without the marks that end a sentence after it
+// ("ty!", "please.").
+std::string sentence_word(std::string_view piece) {
+    while (!piece.empty() && (piece.back() == '.' || piece.back() == '!' || piece.back() == '?' || piece.back() == ','))
+        piece.remove_suffix(1);
+    return text::to_lower(piece);
+}
+
+// One slip: a letter changed, added, left out, or two side by side swapped.
+bool one_slip_apart(std::string_view a, std::string_view b) {
+    if (a == b) return false;
+    if (a.size() == b.size()) {
+        std::vector<size_t> differ;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) differ.push_back(i);
+        if (differ.size() == 1) return true;
+        return differ.size() == 2 && differ[1] == differ[0] + 1 && a[differ[0]] == b[differ[1]] &&
+               a[differ[1]] == b[differ[0]];
+    }
+    if (a.size() + 1 == b.size()) std::swap(a, b);
+    if (b.size() + 1 != a.size()) return false;
+    size_t i = 0;
+    while (i < b.size() && a[i] == b[i]) ++i;
+    return a.substr(i + 1) == b.substr(i);
+}
+
+}  // namespace
+
+bool is_word_without_meaning(std::string_view lower) { return listed_in(articles, lower) || listed_in(politeness, lower); }
+
+bool is_misspelt_politeness(std::string_view word) {
+    const std::string lower = sentence_word(word);
+    if (lower.size() < 4) return false;
+    return std::any_of(long_politeness.begin(), long_politeness.end(),
+                       [&](std::string_view polite) { return one_slip_apart(lower, polite); });
+}
+
+size_t closing_word_count(std::span<const std::string> words) {
+    size_t end = words.size();
+    while (end > 0) {
+        const std::string& last = words[end - 1];
+        if (listed_in(politeness, last) || listed_in(smiles, last)) {
+            --end;
+            continue;
+        }
+        // A smile written as two marks (":" and ")").
+        if (end > 1 && listed_in(smiles, words[end - 2] + last)) {
+            end -= 2;
+            continue;
+        }
+        bool phrase = false;
+        for (std::string_view thanks : thanks_phrases) {
+            const std::vector<Piece> parts = pieces_of(thanks);
+            if (parts.size() > end) continue;
+            bool same = true;
+            for (size_t i = 0; i < parts.size() && same; ++i) same = words[end - parts.size() + i] == parts[i].text;
+            if (!same) continue;
+            end -= parts.size();
+            phrase = true;
+            break;
+        }
+        if (!phrase) break;
+    }
+    return words.size() - end;
+}
+
+size_t closing_words_at(std::string_view text) {
+    const std::vector<Piece> pieces = pieces_of(text);
+    std::vector<std::string> words;
+    for (const Piece& piece : pieces)
+        words.push_back(listed_in(smiles, piece.text) ? std::string(piece.text) : sentence_word(piece.text));
+    const size_t closing = closing_word_count(words);
+    return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
+}
+
+std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
+    const std::string_view text = value_text;
+    const size_t start = skip_blanks(text, 0);
+    size_t at = start;
+    size_t mark_end = start;
+    while (at < text.size()) {
+        // A phrase that bounds or estimates, or a word without meaning, standing apart.
+        std::optional<size_t> end;
+        for (std::string_view phrase : listed::mark_phrases)
+            if (!end) end = listed::phrase_end(text, at, phrase);
+        for (std::string_view phrase : listed::estimate_words)
+            if (!end) end = listed::phrase_end(text, at, phrase);
+        for (std::string_view phrase : text_mark_phrases)
+            if (!end) end = listed::phrase_end(text, at, phrase);
+        if (!end) {
+            // A one-letter word may be a name ("a b c" are taxa), and a word in capitals a sequence.
+            const std::string_view word = listed::word_at(text, at);
+            const std::string lower = text::to_lower(word);
+            if (word.size() > 1 && (word == lower || word.substr(1) == lower.substr(1)) &&
+                is_word_without_meaning(lower))
+                end = at + word.size();
+        }
+        if (end) {
+            if (!blank_at(text, *end)) break;
+            mark_end = *end;
+            at = skip_blanks(text, *end);
+            continue;
+        }
+        // Symbols: any standing apart from the value; written against it, those that compare or
+        // estimate ("~kosambi"), never a sign or a dash that may be the value's own.
+        size_t symbols = at;
+        while (mark_character_at(text, symbols)) symbols = next_at(text, symbols);
+        if (symbols == at) break;
+        const std::string_view run = text.substr(at, symbols - at);
+        if (!blank_at(text, symbols) && !listed::knows_piece_of(run)) break;
+        mark_end = symbols;
+        at = skip_blanks(text, symbols);
+        if (!blank_at(text, symbols)) break;
+    }
+    // Nothing before the value, or nothing after the mark: the value is the type's to read whole.
+    if (mark_end == start || at >= text.size()) return std::nullopt;
+    return ValueMark{ValueMark::Kind::Refused, at, std::string(text.substr(start, mark_end - start)), start};
+}
+
 std::string carriers_named(Door door) {
     std::vector<std::string_view> read;
     for (const Carrier& carrier : value_carriers)

@@ -58,6 +58,7 @@ constexpr std::string_view numbered_lines =
     "'{}' numbers its lines ('{}'): write only the values, without their numbers";
 constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
+constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -573,6 +574,25 @@ std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
     return std::nullopt;
 }
 
+// A value of words (a sequence, names, a tree, a pedigree, states, a choice) is read whole: a mark
+// or estimate before it ("about ATGC", "~kosambi", "the SITTINGS"), words without meaning after it
+// ("A B please") or a slip of one ("A B plese") make it another text than the value, and taking
+// either part alone would set a value the user did not write. A sentence keeps its own words
+// without meaning outside the span it hands here.
+std::optional<ValueRefusal> unread_around_words(const ProcedureInput& input, std::string_view t) {
+    if (std::optional<ValueMark> mark = leading_text_mark(t))
+        return refusal(RefusalKind::Mark,
+                       refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
+    const size_t closing = closing_words_at(t);
+    size_t last = t.size();
+    while (last > 0 && std::string_view(" \t\r\n").find(t[last - 1]) == std::string_view::npos) --last;
+    const size_t unread = closing < t.size() ? closing : (last > 0 && is_misspelt_politeness(t.substr(last)) ? last : 0);
+    if (unread == 0) return std::nullopt;
+    return refusal(RefusalKind::TextAfterValue,
+                   fmt::format(msg::unread_after_words, quote_for_message(t.substr(unread)),
+                               clip_for_message(text::trim(t.substr(0, unread))), input.symbol));
+}
+
 // The refusals of pasted text, before any reading: the same for every type.
 std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text) {
     if (std::optional<ValueRefusal> invisible = invisible_character(text)) return invisible;
@@ -684,8 +704,11 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
                            refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
     if (is_number_input(input)) return number_text_value(model, input, t);
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
-    if (input.type == "choice") {
+    if (input.type == "choice")
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
+    if (input.type == "text" || input.type == "choice" || input.type == "edges")
+        if (std::optional<ValueRefusal> around = unread_around_words(input, t)) return std::move(*around);
+    if (input.type == "choice") {
         // "≠ haldane", "about kosambi": a mark before a choice is refused as after the input's name.
         if (const ValueMark mark = read_choice_mark(t, Door::Question, input);
             mark.kind == ValueMark::Kind::Refused && mark.value_at > 0 &&

@@ -63,9 +63,10 @@ extern const std::array<std::string_view, 110> STOP_WORDS;
 // Exact byte equality with one entry of STOP_WORDS.
 bool is_stop_word(std::string_view word);
 
-// The one list of words without meaning, which any reader may pass over wherever they stand: the
-// articles, politeness ("please", "kindly", "thanks"), "now" and "just". `lower` is one word in
-// lower case. The planner and the question reader both take them from here.
+// The one list of words without meaning (the reader's, is_word_without_meaning), which any reader
+// may pass over wherever they stand: the articles, politeness and its short forms ("please", "pls",
+// "thx"), "now" and "just". `lower` is one word in lower case. The planner and the question reader
+// both take them from here.
 bool is_meaningless(std::string_view lower);
 
 }  // namespace tal::ask

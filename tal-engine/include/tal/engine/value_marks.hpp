@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,33 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
 // the text begins with the value, or when no number follows the mark. A sign ("-", U+2212 or an en
 // dash) written against the number ("-5") is the number's own.
 std::optional<ValueMark> leading_refused_mark(std::string_view value_text);
+
+// The mark or estimate a value of words begins with, whatever kind of value follows (a sequence,
+// names, a tree, a pedigree, states, a choice): a word or phrase that bounds or estimates ("about
+// ATGC", "something like kosambi", "circa A B"), a word without meaning ("the SITTINGS"), symbols
+// standing apart from the value (":= AAAA", "≈ kosambi", "~= S") or written against it where they
+// estimate or compare ("~kosambi"). Nothing when the text begins with its value, or when nothing
+// follows the mark.
+std::optional<ValueMark> leading_text_mark(std::string_view value_text);
+
+// The one list of words without meaning, which a sentence may hold anywhere and a value never: the
+// articles, politeness and its short forms ("please", "pls", "thx", "ty", "cheers"), "now" and
+// "just". `lower` is one word in lower case. The question reader and the planner take them from here.
+bool is_word_without_meaning(std::string_view lower);
+
+// Where the words that close a text begin: a run of words without meaning at its end, articles
+// aside ("A B please", "S thank you very much", "AAAA thx", "S please :)"), standing apart from what
+// comes before. In a sentence they are the sentence's; in a value field they are no part of the
+// value. The text's size when it ends with none.
+size_t closing_words_at(std::string_view text);
+
+// How many of a sentence's words, at its end, close it as above: each word in lower case, marks
+// as words of their own (":" and ")" of a smile may be two).
+size_t closing_word_count(std::span<const std::string> words);
+
+// A word one slip away from a word of politeness ("plese", "pleas", "thansk"): a misspelling, never
+// a word of a value, at every door.
+bool is_misspelt_politeness(std::string_view word);
 
 // The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
 // \"equals\"".
