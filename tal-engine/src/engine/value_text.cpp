@@ -492,22 +492,29 @@ std::optional<ValueRefusal> past_limit(const Model& model, const ProcedureInput&
 
 // Pasted text: what a spreadsheet or a document carries that is no part of a value.
 
+// Whether the text between two separators holds nothing: every character of it is White_Space, a
+// no-break or an ideographic space as much as a blank, so a cell that looks empty is empty.
+bool is_blank_text(std::string_view text) { return text::trim(text).empty(); }
+
+// The text from `at` up to the next `separator`, or to the end.
+std::string_view up_to(std::string_view text, size_t at, char separator) {
+    return text.substr(at, std::min(text.find(separator, at), text.size()) - at);
+}
+
 // "40\t\t35": two tabs of a pasted row hold an empty cell, a missing value; leaving it out would move
 // every later value.
 std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
     for (size_t at = text.find('\t'); at != std::string_view::npos; at = text.find('\t', at + 1)) {
-        size_t next = at + 1;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\r')) ++next;
-        if (next < text.size() && text[next] == '\t')
+        const std::string_view cell = up_to(text, at + 1, '\t');
+        if (at + 1 + cell.size() < text.size() && cell.find('\n') == std::string_view::npos && is_blank_text(cell))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
     }
-    // "45⏎⏎30⏎25", with line feeds or CR LF: an empty line of a pasted column is an empty cell as two
-    // tabs are, and leaving it out would move every later value. The text is trimmed, so empty lines
-    // before or after the column are none of its cells.
+    // "45⏎⏎30⏎25", with line feeds or CR LF, and a line of no-break spaces alike: an empty line of a
+    // pasted column is an empty cell as two tabs are, and leaving it out would move every later value.
+    // The text is trimmed, so empty lines before or after the column are none of its cells.
     for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        size_t next = at + 1;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) ++next;
-        if (next < text.size() && text[next] == '\n')
+        const std::string_view line = up_to(text, at + 1, '\n');
+        if (at + 1 + line.size() < text.size() && is_blank_text(line))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_line, clip_for_message(blanks_as_one(text))));
     }
     return std::nullopt;
@@ -847,8 +854,8 @@ size_t numbered_lines_length(std::string_view text) {
     while (start < text.size()) {
         const size_t line_end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, line_end - start);
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos) {
+        const size_t first = line.size() - text::trim_start(line).size();
+        if (first == line.size()) {
             start = line_end + 1;
             continue;
         }
