@@ -28,14 +28,17 @@ constexpr std::array<std::pair<std::string_view, double>, 28> number_words{{
     {"sixty", 60},    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},
 }};
 
-// The power of ten of a word numbers are spelt with ("hundred" 2, "billion" 9), from the reader's one
-// table of magnitude words; none for another word ("k", "dozen", "thousands").
-std::optional<int> spelt_power(std::string_view word) {
+// What a word numbers are spelt with multiplies by ("hundred" 100, "billion" 1e9, "dozen" 12), from
+// the reader's one table of magnitude words; none for another word ("k", "thousands").
+struct SpeltMultiplier {
+    int power = 0;       // its power of ten
+    unsigned factor = 0; // a factor that is no power of ten ("dozen" 12), 0 otherwise
+};
+std::optional<SpeltMultiplier> spelt_multiplier(std::string_view word) {
     const tal::MagnitudeWord* magnitude = tal::magnitude_word_of(word);
     if (!magnitude || !magnitude->spelt || magnitude->word != word) return std::nullopt;
-    return magnitude->power;
+    return SpeltMultiplier{magnitude->power, magnitude->factor};
 }
-
 
 // A number word of value 0 to 9, as one decimal digit.
 std::optional<char> digit_word(std::string_view word) {
@@ -56,7 +59,7 @@ struct SpeltNumber {
 // "hundred" multiplies what stands before it within a group, a larger multiplier ("thousand",
 // "lakh", "billion") closes a group, and nothing else stands after a word of the same or a smaller
 // place.
-enum class Place { none, zero, units, teen, tens, hundred, group };
+enum class Place { none, zero, units, teen, tens, hundred, group, dozen };
 
 Place place_of(double value) {
     if (value == 0) return Place::zero;
@@ -105,9 +108,18 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
             last = place;
             continue;
         }
-        const std::optional<int> power = spelt_power(word);
-        if (power && !(read_number_word || group > 0 || article_start)) break;
+        const std::optional<SpeltMultiplier> multiplier = spelt_multiplier(word);
+        if (multiplier && !(read_number_word || group > 0 || article_start)) break;
         const bool after_number = last == Place::units || last == Place::teen || last == Place::tens;
+        // "two dozen", "a dozen": the whole number, after which nothing more is spelt.
+        if (multiplier && multiplier->factor != 0) {
+            if (!after_number || total != 0 || group_has_hundred) return unformed(i);
+            group *= multiplier->factor;
+            last = Place::dozen;
+            continue;
+        }
+        const std::optional<int> power = multiplier ? std::optional<int>(multiplier->power) : std::nullopt;
+        if (last == Place::dozen && power) return unformed(i);
         if (power == 2) {
             if (!after_number || group_has_hundred) return unformed(i);
             group *= 100;
@@ -151,7 +163,7 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
 
 }  // namespace
 
-bool is_spelt_multiplier(std::string_view word) { return spelt_power(word).has_value(); }
+bool is_spelt_multiplier(std::string_view word) { return spelt_multiplier(word).has_value(); }
 
 std::optional<double> number_word_value(std::string_view word) {
     for (const auto& [name, value] : number_words)

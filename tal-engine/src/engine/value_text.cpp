@@ -703,7 +703,7 @@ std::span<const MagnitudeWord> magnitude_words() {
         {"k", "", 3, 0, false},                 {"lakh", "lakhs", 5, 0, true},
         {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
         {"billion", "billions", 9, 0, true},    {"trillion", "trillions", 12, 0, true},
-        {"dozen", "dozens", 0, 12, false},      {"tens", "", 1, 0, false},
+        {"dozen", "dozens", 0, 12, true},      {"tens", "", 1, 0, false},
     };
     return table;
 }

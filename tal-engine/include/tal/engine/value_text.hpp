@@ -124,7 +124,7 @@ struct MagnitudeWord {
     std::string_view plural;  // "thousands" ("in thousands"); empty for a word that has none
     int power = 0;            // the power of ten it multiplies by
     unsigned factor = 0;      // the factor of a word that is no power of ten ("dozen" 12); 0 otherwise
-    bool spelt = false;       // a word English numbers are spelt with ("two billion"), not "k" or "tens"
+    bool spelt = false;       // a word English numbers are spelt with ("two billion", "a dozen"), not "k"
 };
 std::span<const MagnitudeWord> magnitude_words();
 // The entry a word is a form of (the word or its plural), in any case; nothing for another word.
