@@ -747,8 +747,8 @@ INSTANTIATE_TEST_SUITE_P(
             one_vector,
             "counts [1, 2, 3] in thousands",
             {},
-            {"[1, 2, 3] in thousands: 'in thousands' after the list is not read; write each number whole, as 10000 "
-             "or 1e4"}},
+            {"[1, 2, 3] in thousands: 'in thousands' after the list is not read; write each number whole, in "
+             "figures"}},
         ListCase{"bracketed_without_list_input", {in("n", "number", "n")}, "counts [1, 2, 3]", {}, {}, 1},
         ListCase{"not_numbers", one_vector, "[a, b]", {}, {"a list that is not a list of numbers"}},
         ListCase{"not_finite", one_vector, "counts [1, 1e400] and [2, 3]", {{"v", J("[2, 3]")}}, {}, 1},
