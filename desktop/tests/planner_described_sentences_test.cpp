@@ -56,6 +56,8 @@ constexpr const char* one_list = "One list holds the words without meaning that 
 constexpr const char* checked =
     "The planner checks every set value before it plans, against the page's current inputs where the value depends on "
     "another";
+constexpr const char* magnitudes = "One table of magnitude words (word, power, forms) serves every door, the advice and the "
+                                   "planner's spelt numbers; an advice never quotes a number the user did not type";
 constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
                               "the sentence meant, or is not made";
 }  // namespace ruling
@@ -145,6 +147,15 @@ const Example examples[] = {
     {"set_n_to_a_hundred", moran, "set N to a hundred", "set N 100", nullptr},
     {"set_n_to_a_thousand", moran, "set N to a thousand", "set N 1000", nullptr},
     {"set_n_to_a_million", moran, "set N to a million", "set N 1000000", nullptr},
+    {"set_km_to_two_billion", kinetics, "set Km to two billion", "set Km 2e9", ruling::magnitudes},
+    {"set_n_to_three_lakh_twenty_thousand", moran, "set N to three lakh twenty thousand", "set N 320000", ruling::magnitudes},
+    {"set_n_to_two_thousand_billion", moran, "set N to two thousand billion", "error: \"two thousand billion\" is no number as English writes it: write the number in figures", ruling::magnitudes},
+    {"use_5_times_ten_to_the_3_for_km", kinetics, "use 5 *10^3 for Km", "error: Km: '*10^3' after 5 is not read; write the number whole, as 5000 or 5e3", ruling::magnitudes},
+    {"set_km_to_20_x10_to_the_3", kinetics, "set Km to 20 x10^3", "error: Km: 'x10^3' after 20 is not read; write the number whole, as 20000 or 2e4", ruling::magnitudes},
+    {"set_km_to_2_trillion", kinetics, "set Km to 2 trillion", "error: Km: 'trillion' after 2 is not read; write the number whole, as 2000000000000 or 2e12", ruling::magnitudes},
+    {"set_km_to_3_times_ten_to_the_6", kinetics, "set Km to 3 *10^6", "error: Km: '*10^6' after 3 is not read; write the number whole, as 3000000 or 3e6", ruling::magnitudes},
+    {"set_km_to_two_dozen", kinetics, "set Km to two dozen", "set Km 24", ruling::magnitudes},
+    {"set_km_to_4_in_dozens", kinetics, "set Km to 4 in dozens", "error: Km: 'in dozens' after 4 is not read; write the number whole, as 48", ruling::magnitudes},
     {"set_n_to_a_hundred_thousand", moran, "set N to a hundred thousand", "set N 100000", nullptr},
     {"set_km_to_three_point_one_four", kinetics, "set Km to three point one four", "set Km 3.14", nullptr},
     {"set_km_to_five_point_zero_five", kinetics, "set Km to five point zero five", "set Km 5.05", nullptr},
@@ -154,7 +165,7 @@ const Example examples[] = {
     {"set_km_to_point_five", kinetics, "set Km to point five", "error: Km: 'point five' is not a number; write only the value of Km (Michaelis constant (concentration))", ruling::one_reader},
     {"set_n_to_five_twenty", moran, "set N to five twenty", "error: \"five twenty\" is no number as English writes it: write the number in figures", ruling::number_words},
     {"set_n_to_one_two_three", moran, "set N to one two three", "error: \"one two three\" is no number as English writes it: write the number in figures", ruling::number_words},
-    {"set_n_to_thousand", moran, "set N to thousand", "error: N: 'thousand' is not a number; write the number whole, as 10000 or 1e4", ruling::one_reader},
+    {"set_n_to_thousand", moran, "set N to thousand", "error: N: 'thousand' is not a number; write the number whole, in figures", ruling::magnitudes},
     {"set_km_to_one_point_five_million", kinetics, "set Km to one point five million", "error: Km: 'million' after 1.5 is not read; write the number whole, as 1500000 or 1.5e6", ruling::one_reader},
     {"wait_half_a_second", home, "wait half a second", "wait 500", nullptr},
     {"wait_half_an_hour", home, "wait half an hour", "error: Not understood: \"wait half an hour\". {help}", ruling::every_word},

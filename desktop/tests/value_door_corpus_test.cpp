@@ -35,6 +35,7 @@
 #include "tal/ask/question_reader.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/json.hpp"
 #include "tal/text.hpp"
 
@@ -131,6 +132,12 @@ std::vector<std::string> number_texts(const tal::ProcedureInput& input, const st
         t.push_back(std::string(unseen) + u);
         if (u.size() > 1) t.push_back(u.substr(0, 1) + std::string(unseen) + u.substr(1));
     }
+    // Every word of the reader's table of magnitudes, in each of its forms.
+    for (const tal::MagnitudeWord& magnitude : tal::magnitude_words()) {
+        t.push_back(v + " " + std::string(magnitude.word));
+        if (!magnitude.plural.empty())
+            t.insert(t.end(), {v + " " + std::string(magnitude.plural), v + " in " + std::string(magnitude.plural)});
+    }
     for (const std::string& piece : symbol_pieces(input.symbol)) {
         t.push_back(v + piece);
         t.push_back(v + " " + piece);
@@ -155,6 +162,9 @@ std::vector<std::string> list_texts(const std::string& example) {
         canonical, example, joined(items, " "), commas, joined(items, ","), joined(items, ";"), joined(items, "; "),
         joined(items, "\t"), joined(items, "\n"), joined(items, " \n "), "(" + commas + ")", " " + canonical + " ",
         canonical + "\n", "\n" + joined(items, " ") + "\n",
+        // a line of White_Space other than blanks inside the column: no-break, em and ideographic spaces
+        joined(items, "\n\u00a0\n"), joined(items, "\n\u2003\n"), joined(items, "\r\n\u3000\r\n"),
+        joined(items, "\t\u00a0\t"),
         // empty items and mixed separators
         "[" + a + ",," + joined(rest, ",") + "]", "[" + commas + ",]", "[" + a + ", , " + joined(rest, ", ") + "]",
         "[" + a + ";;" + joined(rest, ";") + "]", "[," + commas + "]", "[" + a + " " + joined(rest, ", ") + "]",
@@ -219,6 +229,7 @@ std::vector<std::string> matrix_texts(const std::string& example) {
     return {canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "),
             joined(commas, "\n"), joined(commas, ";\n"), joined(bracketed, "\n"), "[" + joined(bracketed, ",\n") + "]",
             joined(blanks, "\n\n"), joined(blanks, "\r\n"), "\n" + joined(blanks, "\n") + "\n",
+            joined(blanks, "\n\u00a0\n"), joined(blanks, "\n\u3000\u3000\n"), joined(blanks, "\n\u2003\n"),
             "[" + joined(bracketed, " ") + "]", joined(blanks, "\n") + " thousand",
             "[[" + joined(rows.front(), ",,") + "]]", "[" + joined(bracketed, ", "),
             // numbered lines, and a character that cannot be seen inside a number

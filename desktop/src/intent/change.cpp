@@ -514,7 +514,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     std::vector<Word> k;
     for (size_t i = 0; i < words.size(); ++i)
         if (!is_meaningless(words[i]) || (i + 1 < words.size() && is_in(words[i].lower, {"a", "an"}) &&
-                                          is_in(words[i + 1].lower, {"half", "hundred", "thousand", "million"})))
+                                          (words[i + 1].lower == "half" || is_spelt_multiplier(words[i + 1].lower))))
             k.push_back(words[i]);
     std::optional<Reading> form = read_form(k);
     if (!form) return NotRead{};

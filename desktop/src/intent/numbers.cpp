@@ -28,7 +28,17 @@ constexpr std::array<std::pair<std::string_view, double>, 28> number_words{{
     {"sixty", 60},    {"seventy", 70},  {"eighty", 80},   {"ninety", 90},
 }};
 
-bool is_multiplier(std::string_view word) { return word == "hundred" || word == "thousand" || word == "million"; }
+// What a word numbers are spelt with multiplies by ("hundred" 100, "billion" 1e9, "dozen" 12), from
+// the reader's one table of magnitude words; none for another word ("k", "thousands").
+struct SpeltMultiplier {
+    int power = 0;       // its power of ten
+    unsigned factor = 0; // a factor that is no power of ten ("dozen" 12), 0 otherwise
+};
+std::optional<SpeltMultiplier> spelt_multiplier(std::string_view word) {
+    const tal::MagnitudeWord* magnitude = tal::magnitude_word_of(word);
+    if (!magnitude || !magnitude->spelt || magnitude->word != word) return std::nullopt;
+    return SpeltMultiplier{magnitude->power, magnitude->factor};
+}
 
 // A number word of value 0 to 9, as one decimal digit.
 std::optional<char> digit_word(std::string_view word) {
@@ -45,10 +55,11 @@ struct SpeltNumber {
     bool formed = true;
 };
 
-// The place a word takes in a number written in English: a units word may follow a tens word, a
-// multiplier multiplies what stands before it, and nothing else stands after a word of the same or
-// a smaller place.
-enum class Place { none, zero, units, teen, tens, hundred, thousand, million };
+// The place a word takes in a number written in English: a units word may follow a tens word,
+// "hundred" multiplies what stands before it within a group, a larger multiplier ("thousand",
+// "lakh", "billion") closes a group, and nothing else stands after a word of the same or a smaller
+// place.
+enum class Place { none, zero, units, teen, tens, hundred, group, dozen };
 
 Place place_of(double value) {
     if (value == 0) return Place::zero;
@@ -61,11 +72,9 @@ bool may_follow(Place word, Place last) {
     switch (word) {
     case Place::zero: return last == Place::none;
     case Place::units:
-        return last == Place::none || last == Place::tens || last == Place::hundred || last == Place::thousand ||
-               last == Place::million;
+        return last == Place::none || last == Place::tens || last == Place::hundred || last == Place::group;
     case Place::teen:
-    case Place::tens:
-        return last == Place::none || last == Place::hundred || last == Place::thousand || last == Place::million;
+    case Place::tens: return last == Place::none || last == Place::hundred || last == Place::group;
     default: return false;
     }
 }
@@ -77,11 +86,12 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
     bool read_number_word = false;
     bool article_start = false;
     bool group_has_hundred = false;
-    bool had_thousand = false;
-    bool had_million = false;
+    // The power of the last multiplier that closed a group: "two million three thousand" goes down,
+    // "two thousand million" does not.
+    int last_power = std::numeric_limits<int>::max();
     Place last = Place::none;
     size_t i = s;
-    if (words[s].lower == "a" && s + 1 < words.size() && is_multiplier(words[s + 1].lower)) {
+    if (words[s].lower == "a" && s + 1 < words.size() && is_spelt_multiplier(words[s + 1].lower)) {
         group = 1;
         article_start = true;
         last = Place::units;  // "a hundred" is "one hundred"
@@ -98,32 +108,32 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
             last = place;
             continue;
         }
-        const bool multiplier = is_multiplier(word);
+        const std::optional<SpeltMultiplier> multiplier = spelt_multiplier(word);
         if (multiplier && !(read_number_word || group > 0 || article_start)) break;
         const bool after_number = last == Place::units || last == Place::teen || last == Place::tens;
-        if (word == "hundred") {
+        // "two dozen", "a dozen": the whole number, after which nothing more is spelt.
+        if (multiplier && multiplier->factor != 0) {
+            if (!after_number || total != 0 || group_has_hundred) return unformed(i);
+            group *= multiplier->factor;
+            last = Place::dozen;
+            continue;
+        }
+        const std::optional<int> power = multiplier ? std::optional<int>(multiplier->power) : std::nullopt;
+        if (last == Place::dozen && power) return unformed(i);
+        if (power == 2) {
             if (!after_number || group_has_hundred) return unformed(i);
             group *= 100;
             group_has_hundred = true;
             last = Place::hundred;
             continue;
         }
-        if (word == "thousand") {
-            if (!(after_number || last == Place::hundred) || had_thousand) return unformed(i);
-            total += group * 1000;
+        if (power) {
+            if (!(after_number || last == Place::hundred) || *power >= last_power) return unformed(i);
+            total += group * std::pow(10.0, *power);
             group = 0;
             group_has_hundred = false;
-            had_thousand = true;
-            last = Place::thousand;
-            continue;
-        }
-        if (word == "million") {
-            if (!(after_number || last == Place::hundred) || had_thousand || had_million) return unformed(i);
-            total += group * 1000000;
-            group = 0;
-            group_has_hundred = false;
-            had_million = true;
-            last = Place::million;
+            last_power = *power;
+            last = Place::group;
             continue;
         }
         if (word == "point" && read_number_word) {
@@ -152,6 +162,8 @@ std::optional<SpeltNumber> read_spelt_number(const std::vector<Word>& words, siz
 }
 
 }  // namespace
+
+bool is_spelt_multiplier(std::string_view word) { return spelt_multiplier(word).has_value(); }
 
 std::optional<double> number_word_value(std::string_view word) {
     for (const auto& [name, value] : number_words)
@@ -239,7 +251,7 @@ std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words,
 namespace {
 
 bool is_number_run_word(const Word& word) {
-    return number_word_value(word.lower).has_value() || is_multiplier(word.lower) || word.lower == "point";
+    return number_word_value(word.lower).has_value() || is_spelt_multiplier(word.lower) || word.lower == "point";
 }
 
 }  // namespace
@@ -247,7 +259,7 @@ bool is_number_run_word(const Word& word) {
 std::optional<std::string> unformed_number(const std::vector<Word>& words) {
     for (size_t i = 0; i < words.size(); ++i) {
         const bool starts = number_word_value(words[i].lower).has_value() ||
-                            (words[i].lower == "a" && i + 1 < words.size() && is_multiplier(words[i + 1].lower));
+                            (words[i].lower == "a" && i + 1 < words.size() && is_spelt_multiplier(words[i + 1].lower));
         // A run is read once, from its first word.
         if (!starts || (i > 0 && is_number_run_word(words[i - 1]))) continue;
         auto spelt = read_spelt_number(words, i);

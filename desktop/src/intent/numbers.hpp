@@ -32,6 +32,9 @@ std::optional<uint64_t> whole_figures(std::string_view text);
 // Digits alone that fit 64 bits ("2" of "figure 2", "1280" of "1280x720"); none for a sign or anything else.
 std::optional<uint64_t> digits_value(std::string_view text);
 std::optional<double> number_word_value(std::string_view word);
+// A word that multiplies a number spelt in words ("hundred", "thousand", "lakh", "billion"), by the
+// reader's table of magnitude words; the lower-cased word.
+bool is_spelt_multiplier(std::string_view word);
 std::optional<SentenceValue> read_sentence_value(const std::vector<Word>& words, size_t position);
 // Whether the "and" at `at` is inside a mixed number ("one and a half"), which no clause is cut at.
 bool mixed_number_and(const std::vector<Word>& words, size_t at);

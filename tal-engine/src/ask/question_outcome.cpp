@@ -68,6 +68,32 @@ std::string quoting_refused_text(const Model& model, std::string_view key, const
     return message;
 }
 
+namespace {
+
+// A procedure computes all its outputs and heads its answer with its main one; the question's answer
+// is headed by the result the question names ("the p value" of a chi-square test is its p-value,
+// not its chi2), with every other result still in its rows.
+void head_with_asked(const Procedure& procedure, const std::string& target, SolveOutcome& solved) {
+    if (solved.outcome != OutcomeCode::Solved || solved.solved_for == target) return;
+    const ProcedureOutput* output = nullptr;
+    for (const ProcedureOutput& o : procedure.outputs)
+        if (o.symbol == target) output = &o;
+    if (output == nullptr) return;
+    for (const ValueRow& row : solved.values) {
+        if (row.name != target) continue;
+        solved.value = row.value.is_number() && std::isfinite(row.value.as_double())
+                           ? std::optional<double>(row.value.as_double())
+                           : std::nullopt;
+        solved.unit = row.unit;
+        solved.solved_for = target;
+        solved.target = target;
+        solved.phrase = output->meaning;
+        return;
+    }
+}
+
+}  // namespace
+
 json::Value input_value_to_json(const InputValue& value) {
     switch (value.kind()) {
     case InputValue::Kind::Json: return finite_numbers_only(std::get<0>(value.value));
@@ -159,6 +185,9 @@ json::Value solved_outcome(const Model& model, const CandidateReading& reading, 
     }
 
     SolveOutcome solved = solve(model, reading.key, reading.inputs, engine_target);
+    if (label.kind != "formula" && reading.target)
+        for (const Procedure& procedure : model.procedures)
+            if (procedure.key == reading.key) head_with_asked(procedure, *reading.target, solved);
     out.add("outcome", json::Value::string(std::string(outcome_code_text(solved.outcome))));
     std::string message = solved.outcome == OutcomeCode::Solved ? fmt::format(msg::solved, label.name)
                           : solved.outcome == OutcomeCode::InvalidInput

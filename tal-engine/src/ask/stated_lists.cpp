@@ -123,7 +123,7 @@ size_t magnitude_after(const std::vector<QuestionToken>& tokens, size_t t) {
 // The list is refused with its magnitude, quoted, and no stage reads either.
 void refuse_magnitude(Placement& p, size_t t, size_t span) {
     const std::span<const QuestionToken> written(p.tokens.begin() + std::ptrdiff_t(t), span + 1);
-    p.doubt(fmt::format("{}: '{}' after the list is not read; write each number whole, as 10000 or 1e4",
+    p.doubt(fmt::format("{}: '{}' after the list is not read; write each number whole, in figures",
                         joined_text(written), joined_text(written.subspan(1))));
     for (size_t k = t + 1; k <= t + span; ++k) p.consumed[k] = true;
 }

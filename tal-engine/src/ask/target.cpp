@@ -104,6 +104,45 @@ std::optional<std::string> by_asked_span(const Procedure& procedure, const std::
     return std::nullopt;
 }
 
+// An output named by its symbol written out in words: "p value", "p-value" and "P value" are
+// p_value, "Ne over N" is Ne_over_N (hyphen and blank are one in a name), and "p-distance" names the
+// output "p" of a capability that has no p_distance. A name so written is the asked quantity,
+// wherever it stands in the asked span, before the head word's reading could take another result.
+std::optional<std::string> by_written_symbol(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+    auto [start, end] = asked_span(tokens);
+    // The pieces of the span's words, cut at "-".
+    std::vector<std::string> pieces;
+    for (size_t i = start; i < end; ++i) {
+        if (tokens[i].kind != TokenKind::Word) {
+            pieces.emplace_back();  // a non-word parts two runs
+            continue;
+        }
+        for (const std::string& piece : cut_at(tokens[i].lower, '-'))
+            if (!piece.empty()) pieces.push_back(piece);
+    }
+    for (const ProcedureOutput& output : procedure.outputs) {
+        const std::vector<std::string> name = cut_at(text::to_lower(output.symbol), '_');
+        if (name.size() < 2) continue;
+        for (size_t k = 0; k + name.size() <= pieces.size(); ++k)
+            if (std::equal(name.begin(), name.end(), pieces.begin() + std::ptrdiff_t(k))) return output.symbol;
+    }
+    // "p-distance": a hyphenated word whose first piece is an output's whole symbol and whose
+    // other pieces say what it is.
+    for (size_t i = start; i < end; ++i) {
+        if (tokens[i].kind != TokenKind::Word || tokens[i].lower.find('-') == std::string::npos) continue;
+        const std::vector<std::string> parts = cut_at(tokens[i].lower, '-');
+        if (parts.size() < 2 || parts.front().empty()) continue;
+        const bool named = std::all_of(parts.begin() + 1, parts.end(), [](const std::string& part) {
+            return !part.empty() && !is_stop_or_generic(normalize_word(part));
+        });
+        if (!named) continue;
+        for (const ProcedureOutput& output : procedure.outputs)
+            if (output.symbol.find('_') == std::string::npos && text::to_lower(output.symbol) == parts.front())
+                return output.symbol;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 WordSet output_word_set(const ProcedureOutput& output) {
@@ -158,6 +197,7 @@ std::optional<TargetCandidate> target_candidate(size_t output, const WordSet& ou
 std::optional<std::string> find_target(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
     std::vector<WordSet> output_sets;
     for (const ProcedureOutput& output : procedure.outputs) output_sets.push_back(output_word_set(output));
+    if (std::optional<std::string> written = by_written_symbol(procedure, tokens)) return written;
     std::vector<std::string> asked = asked_words(tokens);
     if (std::optional<std::string> head = head_word_of(asked))
         return by_asked_phrase(procedure, output_sets, asked, *head);

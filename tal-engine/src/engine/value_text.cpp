@@ -164,33 +164,139 @@ std::string with_ascii_sign(std::string_view t) {
     return std::string(t);
 }
 
-// The power of ten a magnitude word stands for; none for a word that is no power of ten ("dozen").
-std::optional<int> magnitude_power(std::string_view word) {
-    static constexpr std::pair<std::string_view, int> powers[] = {
-        {"hundred", 2}, {"hundreds", 2}, {"thousand", 3}, {"thousands", 3}, {"k", 3},       {"lakh", 5},
-        {"million", 6}, {"millions", 6}, {"billion", 9},  {"billions", 9},  {"trillion", 12}};
-    const std::string lower = text::to_ascii_lower(word);
-    for (const auto& [name, power] : powers)
-        if (lower == name) return power;
+// The magnitude a text after a number writes: its first word ("thousand", "2 million taxa"), or a
+// word after "in" ("in thousands", "5 taxa in millions"). Nothing when another number stands
+// before it ("3 4 thousand" is no "3 thousand").
+const MagnitudeWord* magnitude_written(std::string_view unread) {
+    const std::vector<std::string_view> words = words_of(unread);
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (std::any_of(words[k].begin(), words[k].end(), [](char c) { return text::is_digit(c); })) return nullptr;
+        const MagnitudeWord* magnitude = magnitude_word_of(words[k]);
+        if (magnitude && (k == 0 || text::to_ascii_lower(words[k - 1]) == "in")) return magnitude;
+    }
+    return nullptr;
+}
+
+// A superscript digit ("³" of "10³") as its ASCII digit; nothing for another character.
+std::optional<char> superscript_digit(char32_t c) {
+    switch (c) {
+    case U'\u2070': return '0';
+    case U'\u00b9': return '1';
+    case U'\u00b2': return '2';
+    case U'\u00b3': return '3';
+    default: break;
+    }
+    if (c >= U'\u2074' && c <= U'\u2079') return static_cast<char>('4' + (c - U'\u2074'));
     return std::nullopt;
 }
 
-// "2" and "thousand" written whole, as "2000 or 2e3"; "1" and "_787" as "1787". Only a plain decimal
-// number ("-1.5", not "1e3") followed by nothing but one magnitude word or digit groups of three.
+// A power of ten written after a number, as people write one in prose: "x10^3", "*10^3", "× 10³",
+// "·10**-3", or after a number that is 10 itself, "^4", "**4", "⁴". The exponent, and how much of
+// the text it took; nothing for any other text.
+struct TenPower {
+    long exponent = 0;
+    size_t length = 0;
+};
+std::optional<TenPower> ten_power(std::string_view t, bool after_ten) {
+    size_t at = 0;
+    auto skip_blanks = [&] {
+        while (at < t.size() && text::is_white_space(text::decode_at(t, at).code_point))
+            at += text::decode_at(t, at).length;
+    };
+    skip_blanks();
+    bool base = after_ten;
+    if (!base) {
+        for (std::string_view times : {"*", "x", "X", "\u00d7", "\u00b7", "\u22c5"})
+            if (t.substr(at).starts_with(times)) {
+                at += times.size();
+                break;
+            }
+        skip_blanks();
+        if (!t.substr(at).starts_with("10")) return std::nullopt;
+        at += 2;
+        base = true;
+    }
+    std::string digits;
+    bool negative = false;
+    if (at < t.size() && superscript_digit(text::decode_at(t, at).code_point)) {
+        while (at < t.size())
+            if (std::optional<char> d = superscript_digit(text::decode_at(t, at).code_point)) {
+                digits += *d;
+                at += text::decode_at(t, at).length;
+            } else {
+                break;
+            }
+    } else {
+        skip_blanks();
+        if (t.substr(at).starts_with("**")) at += 2;
+        else if (t.substr(at).starts_with("^")) at += 1;
+        else return std::nullopt;
+        skip_blanks();
+        if (at < t.size() && (t[at] == '-' || t[at] == '+')) negative = t[at++] == '-';
+        while (at < t.size() && text::is_digit(static_cast<unsigned char>(t[at]))) digits += t[at++];
+    }
+    // "x10^3.5" or "10^3x" is no power of ten that the advice may write out.
+    if (at < t.size() && !text::is_white_space(text::decode_at(t, at).code_point)) return std::nullopt;
+    const std::optional<uint64_t> exponent = read_unsigned_decimal(digits);
+    if (!exponent || *exponent > 400) return std::nullopt;
+    return TenPower{negative ? -long(*exponent) : long(*exponent), at};
+}
+
+// A plain decimal (digits with at most one point, no sign) moved `power` places: written whole,
+// and with one digit before the point and an exponent. Nothing for a number of no digits but 0.
+std::optional<std::string> shifted_decimal(std::string_view sign, std::string_view whole, std::string_view fraction,
+                                           long power) {
+    const std::string all = std::string(whole) + std::string(fraction);
+    const size_t lead = all.find_first_not_of('0');
+    if (lead == std::string::npos) return std::string("0");
+    const std::string significant = all.substr(lead, all.find_last_not_of('0') + 1 - lead);
+    const long exponent = long(whole.size()) - 1 - long(lead) + power;
+    const std::string mantissa =
+        significant.size() == 1 ? significant : significant.substr(0, 1) + "." + significant.substr(1);
+    const std::string scientific = fmt::format("{}{}e{}", sign, mantissa, exponent);
+    // A number of more than twenty places is only readable with its exponent.
+    if (exponent > 20 || exponent < -20) return scientific;
+    std::string plain;
+    if (exponent < 0) {
+        plain = "0." + std::string(size_t(-exponent - 1), '0') + significant;
+    } else {
+        plain = significant.substr(0, std::min(significant.size(), size_t(exponent) + 1));
+        plain.append(size_t(exponent) + 1 > significant.size() ? size_t(exponent) + 1 - significant.size() : 0, '0');
+        if (significant.size() > size_t(exponent) + 1) plain += "." + significant.substr(size_t(exponent) + 1);
+    }
+    const std::string whole_text = fmt::format("{}{}", sign, plain);
+    return whole_text == scientific ? whole_text : fmt::format("{} or {}", whole_text, scientific);
+}
+
+// The user's own number written whole, for an advice: `number` as typed ("2", "-1.5", "2.5e3")
+// with the text after it that multiplies it ("thousand", "in millions", "x10^3", "³", "dozen") or
+// groups its digits ("_787"). "2" and "thousand" give "2000 or 2e3", "1" and "_787" "1787". Nothing
+// where the text after it says no such number: the advice then quotes none.
 std::optional<std::string> whole_number_text(std::string_view number, std::string_view unread) {
+    const std::string_view typed = number;
     std::string_view sign;
     if (number.starts_with('-') || number.starts_with('+')) {
         sign = number.substr(0, 1);
         number.remove_prefix(1);
+    }
+    long exponent = 0;
+    if (const size_t e = number.find_first_of("eE"); e != std::string_view::npos) {
+        std::string_view written = number.substr(e + 1);
+        const bool negative = written.starts_with('-');
+        if (written.starts_with('-') || written.starts_with('+')) written.remove_prefix(1);
+        const std::optional<uint64_t> power = read_unsigned_decimal(written);
+        if (!power || *power > 400) return std::nullopt;
+        exponent = negative ? -long(*power) : long(*power);
+        number = number.substr(0, e);
     }
     const size_t point = number.find('.');
     const std::string_view whole = number.substr(0, point), fraction = point == std::string_view::npos
                                                                             ? std::string_view()
                                                                             : number.substr(point + 1);
     auto digits = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return text::is_digit(c); }); };
-    if (whole.empty() || !digits(whole) || !digits(fraction)) return std::nullopt;
+    if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction)) return std::nullopt;
     const std::string_view rest = text::trim(unread);
-    if (rest.starts_with('_') && fraction.empty()) {
+    if (rest.starts_with('_') && fraction.empty() && exponent == 0) {
         std::string grouped(whole);
         for (std::string_view t = rest; !t.empty(); t.remove_prefix(4)) {
             if (t.size() < 4 || t[0] != '_' || !digits(t.substr(1, 3))) return std::nullopt;
@@ -198,27 +304,24 @@ std::optional<std::string> whole_number_text(std::string_view number, std::strin
         }
         return fmt::format("{}{}", sign, grouped);
     }
-    // "10 in thousands" is 10000, as "10 thousand" is.
-    std::string_view word = rest;
-    if (word.size() > 3 && text::to_ascii_lower(word.substr(0, 3)) == "in ") word = text::trim(word.substr(3));
-    const std::optional<int> power = magnitude_power(word);
-    if (!power) return std::nullopt;
-    // The point moves `power` places to the right.
-    const size_t places = size_t(*power);
-    std::string shifted = std::string(whole) + std::string(fraction.substr(0, std::min(places, fraction.size())));
-    shifted.append(places > fraction.size() ? places - fraction.size() : 0, '0');
-    shifted.erase(0, std::min(shifted.find_first_not_of('0'), shifted.size() - 1));
-    if (places < fraction.size()) shifted += "." + std::string(fraction.substr(places));
-    // The same number with one digit before the point: the digits without their leading and
-    // trailing zeros, and the place of the first of them.
-    const std::string all = std::string(whole) + std::string(fraction);
-    const size_t lead = all.find_first_not_of('0');
-    if (lead == std::string::npos) return std::nullopt;
-    const std::string significant = all.substr(lead, all.find_last_not_of('0') + 1 - lead);
-    const long exponent = long(whole.size()) - 1 - long(lead) + *power;
-    const std::string mantissa =
-        significant.size() == 1 ? significant : significant.substr(0, 1) + "." + significant.substr(1);
-    return fmt::format("{}{} or {}{}e{}", sign, shifted, sign, mantissa, exponent);
+    // "10^4", "10⁴": a power of ten itself; "2.5x10^3", "5 *10^3": the number times one.
+    if (number == "10" && exponent == 0)
+        if (std::optional<TenPower> ten = ten_power(rest, true)) return shifted_decimal(sign, "1", "", ten->exponent);
+    if (std::optional<TenPower> ten = ten_power(rest, false))
+        return shifted_decimal(sign, whole, fraction, exponent + ten->exponent);
+    // "2 thousand", "10 in thousands", "5 taxa in millions": the magnitude multiplies the number.
+    if (const MagnitudeWord* magnitude = magnitude_written(rest)) {
+        if (magnitude->factor == 0) return shifted_decimal(sign, whole, fraction, exponent + magnitude->power);
+        // "3 dozen": a factor that is no power of ten, for which a number written in figures is exact
+        // enough: only a whole number or one with a few places gives one.
+        const std::optional<double> x = literal_number(typed);
+        if (!x) return std::nullopt;
+        const double product = *x * double(magnitude->factor);
+        if (!std::isfinite(product) || std::fabs(product) > 9007199254740992.0 || product != std::floor(product))
+            return std::nullopt;
+        return fmt::format("{}", static_cast<int64_t>(product));
+    }
+    return std::nullopt;
 }
 
 // What to write instead of a number with text after it that was not read: the number whole for a
@@ -231,15 +334,11 @@ std::string unread_advice(const ProcedureInput& input, std::string_view unread, 
     const bool superscript = first == U'\u00b9' || first == U'\u00b2' || first == U'\u00b3' ||
                              (first >= U'\u2070' && first <= U'\u2079');
     const bool digit_group = first == U'_' || text::is_digit(first);
-    const std::vector<std::string_view> words = words_of(unread);
-    // "in thousands" as "thousand".
-    const size_t first_word = words.size() > 1 && text::to_ascii_lower(words.front()) == "in" ? 1 : 0;
-    const bool magnitude = !words.empty() && (is_magnitude_word(words[first_word]) ||
-                                              text::to_ascii_lower(words.front()).starts_with("x10"));
+    const bool magnitude = magnitude_written(unread) != nullptr || ten_power(text::trim(unread), false);
     if (superscript || digit_group || magnitude || first == U'^' || first == U'*') {
         if (std::optional<std::string> whole = whole_number_text(number, unread))
             return fmt::format("write the number whole, as {}", *whole);
-        return "write the number whole, as 10000 or 1e4";
+        return "write the number whole, in figures";
     }
     bool one_value = false;
     for (char32_t c : text::code_points(unread))
@@ -396,8 +495,15 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
     // A list of numbers written without brackets around the whole ("1 [2]") is the type's to read.
     if (!before.empty() && leading_number_length(before) > 0) return std::nullopt;
     const bool magnitude = !after.empty() && unread_advice(input, after).starts_with("write the number whole");
-    const std::string advice = magnitude ? std::string("write each number whole, as 10000 or 1e4")
-                                         : fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    std::string advice = fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    if (magnitude) {
+        // The list's first number written whole shows what is meant: "5 thousand" as "5000 or 5e3".
+        const std::string_view items = text::trim(list.substr(open + 1));
+        const std::string_view first = items.substr(0, leading_number_length(items));
+        const std::optional<std::string> whole = whole_number_text(first, after);
+        advice = whole ? fmt::format("write each number whole, as {} for {}", *whole, first)
+                       : std::string("write each number whole, in figures");
+    }
     if (!before.empty() && !after.empty())
         return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_before_and_after, clip_for_message(before),
                                                                 clip_for_message(after), advice));
@@ -493,22 +599,29 @@ std::optional<ValueRefusal> past_limit(const Model& model, const ProcedureInput&
 
 // Pasted text: what a spreadsheet or a document carries that is no part of a value.
 
+// Whether the text between two separators holds nothing: every character of it is White_Space, a
+// no-break or an ideographic space as much as a blank, so a cell that looks empty is empty.
+bool is_blank_text(std::string_view text) { return text::trim(text).empty(); }
+
+// The text from `at` up to the next `separator`, or to the end.
+std::string_view up_to(std::string_view text, size_t at, char separator) {
+    return text.substr(at, std::min(text.find(separator, at), text.size()) - at);
+}
+
 // "40\t\t35": two tabs of a pasted row hold an empty cell, a missing value; leaving it out would move
 // every later value.
 std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
     for (size_t at = text.find('\t'); at != std::string_view::npos; at = text.find('\t', at + 1)) {
-        size_t next = at + 1;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\r')) ++next;
-        if (next < text.size() && text[next] == '\t')
+        const std::string_view cell = up_to(text, at + 1, '\t');
+        if (at + 1 + cell.size() < text.size() && cell.find('\n') == std::string_view::npos && is_blank_text(cell))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
     }
-    // "45⏎⏎30⏎25", with line feeds or CR LF: an empty line of a pasted column is an empty cell as two
-    // tabs are, and leaving it out would move every later value. The text is trimmed, so empty lines
-    // before or after the column are none of its cells.
+    // "45⏎⏎30⏎25", with line feeds or CR LF, and a line of no-break spaces alike: an empty line of a
+    // pasted column is an empty cell as two tabs are, and leaving it out would move every later value.
+    // The text is trimmed, so empty lines before or after the column are none of its cells.
     for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        size_t next = at + 1;
-        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) ++next;
-        if (next < text.size() && text[next] == '\n')
+        const std::string_view line = up_to(text, at + 1, '\n');
+        if (at + 1 + line.size() < text.size() && is_blank_text(line))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_line, clip_for_message(blanks_as_one(text))));
     }
     return std::nullopt;
@@ -604,12 +717,25 @@ std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std
 
 }  // namespace
 
-bool is_magnitude_word(std::string_view word) {
-    static constexpr std::string_view words[] = {"thousand", "thousands", "million",  "millions", "billion",
-                                                 "billions", "hundred",   "hundreds", "k",        "lakh",
-                                                 "dozen",    "dozens",    "tens"};
-    return std::find(std::begin(words), std::end(words), text::to_ascii_lower(word)) != std::end(words);
+std::span<const MagnitudeWord> magnitude_words() {
+    static constexpr MagnitudeWord table[] = {
+        {"hundred", "hundreds", 2, 0, true},    {"thousand", "thousands", 3, 0, true},
+        {"k", "", 3, 0, false},                 {"lakh", "lakhs", 5, 0, true},
+        {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
+        {"billion", "billions", 9, 0, true},    {"trillion", "trillions", 12, 0, true},
+        {"dozen", "dozens", 0, 12, true},      {"tens", "", 1, 0, false},
+    };
+    return table;
 }
+
+const MagnitudeWord* magnitude_word_of(std::string_view word) {
+    const std::string lower = text::to_ascii_lower(word);
+    for (const MagnitudeWord& magnitude : magnitude_words())
+        if (lower == magnitude.word || (!magnitude.plural.empty() && lower == magnitude.plural)) return &magnitude;
+    return nullptr;
+}
+
+bool is_magnitude_word(std::string_view word) { return magnitude_word_of(word) != nullptr; }
 
 std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     static constexpr std::string_view no_unit[] = {"a", "an", "the", "each", "one", "its", "their", "this", "that"};
@@ -870,8 +996,8 @@ size_t numbered_lines_length(std::string_view text) {
     while (start < text.size()) {
         const size_t line_end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, line_end - start);
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos) {
+        const size_t first = line.size() - text::trim_start(line).size();
+        if (first == line.size()) {
             start = line_end + 1;
             continue;
         }

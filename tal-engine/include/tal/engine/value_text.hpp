@@ -4,6 +4,7 @@
 // and the planner's sentences all read a value's text here, so the same text gives the same value,
 // or the same refusal, whichever way it was written in.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -114,9 +115,20 @@ std::optional<NumberListShape> number_list_shape(std::string_view text);
 // documented form's fixed items with it.
 bool write_same_numbers(std::string_view a, std::string_view b, double tolerance);
 
-// A word that multiplies the number before it, in any case: "thousand", "Millions", "k", "dozen",
-// "tens". One list for every door, since a magnitude after a number or a list is never read as part
-// of a value: each door refuses it, and a word missing from one door's list would pass there unseen.
+// The words that multiply the number before them ("2 thousand", "5 in millions", "10k", "3 dozen"):
+// one table for every door, the advice and the planner's numbers in words, since a magnitude after a
+// number or a list is never read as part of a value: each door refuses it, and a word missing from
+// one door's list would pass there unseen.
+struct MagnitudeWord {
+    std::string_view word;    // "thousand", "k"
+    std::string_view plural;  // "thousands" ("in thousands"); empty for a word that has none
+    int power = 0;            // the power of ten it multiplies by
+    unsigned factor = 0;      // the factor of a word that is no power of ten ("dozen" 12); 0 otherwise
+    bool spelt = false;       // a word English numbers are spelt with ("two billion", "a dozen"), not "k"
+};
+std::span<const MagnitudeWord> magnitude_words();
+// The entry a word is a form of (the word or its plural), in any case; nothing for another word.
+const MagnitudeWord* magnitude_word_of(std::string_view word);
 bool is_magnitude_word(std::string_view word);
 
 // The kind of quantity a unit measures, when a text names one written after a number ("min",
