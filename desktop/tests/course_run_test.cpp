@@ -257,7 +257,7 @@ TEST_F(CourseRunning, CoursePastItsLimitsIsRefusedBeforeAnyLesson) {
              Case{"members", R"({"notes": {)" + repeated(R"("k": 1)", 10'001) + "}" + none_runs,
                   "the course " + file + " is too large: more than 10,000 members in an object at line 1 column 0\n"},
              Case{"nesting", R"({"notes": )" + std::string(70, '[') + std::string(70, ']') + none_runs,
-                  "the course " + file + " is too large: nesting too deep at line 1 column 75\n"},
+                  "the course " + file + " is too large: more than 64 levels of nesting at line 1 column 75\n"},
              Case{"long_text", R"({"description": ")" + std::string(100'001, 'x') + "\"" + none_runs,
                   "the course " + file + " is too large: a text in it has more than 100,000 bytes\n"},
              Case{"long_key", R"({"notes": {")" + std::string(100'001, 'k') + "\": 1}" + none_runs,

@@ -324,6 +324,26 @@ TEST(CapabilityPage, WhatThisMeansQueuesTheExplanationTab) {
     EXPECT_EQ(f.app.page()->wide_tab, WideTab::Explanation);
 }
 
+// A frame whose actions leave the page gives the memory freed with it back, once; frames that stay
+// on a page give nothing back.
+TEST(CapabilityPage, AFrameThatLeavesThePageLetsGoOfItsMemory) {
+    Frame f;
+    f.app.jobs.start_thread = [](std::function<void()>) -> tal::Result<void> { return {}; };
+    int releases = 0;
+    f.app.release_freed_memory = [&] { ++releases; };
+    f.app.pending_actions.push_back(act::Open{"computational_biology", "bio_gc_content"});
+    f.run();
+    f.run();
+    EXPECT_EQ(releases, 0);
+    f.app.pending_actions.push_back(act::Open{"computational_biology", "bio_global_alignment_score"});
+    f.run();
+    EXPECT_EQ(releases, 1);
+    f.app.pending_actions.push_back(act::Home{});
+    f.run();
+    f.run();
+    EXPECT_EQ(releases, 2);
+}
+
 }  // namespace
 
 namespace {

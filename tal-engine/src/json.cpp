@@ -209,6 +209,7 @@ private:
         std::string key;
         size_t left_out = 0;
         size_t member_count = 0;  // of an object, kept or not
+        size_t keys_left_out = 0;  // of an object, its keys the text limit cut
     };
 
     std::string_view m_text;
@@ -274,7 +275,7 @@ private:
             bool have_value = false;
             if (c == '[' || c == '{') {
                 if (stack.size() >= m_limits.max_depth) {
-                    fail("nesting too deep", m_pos);
+                    fail(more_than(m_limits.max_depth, "levels of nesting"), m_pos);
                     return std::nullopt;
                 }
                 const bool keeps = keeps_next(stack);
@@ -288,7 +289,7 @@ private:
                     done = close_frame(stack);
                     have_value = true;
                 } else if (c == '{') {
-                    if (!read_key(stack.back().key)) return std::nullopt;
+                    if (!read_key(stack.back())) return std::nullopt;
                     continue;
                 } else {
                     continue;
@@ -335,7 +336,7 @@ private:
                         fail(more_than(m_limits.max_members, "members in an object"), m_pos);
                         return std::nullopt;
                     }
-                    if (top.is_object && !read_key(top.key)) return std::nullopt;
+                    if (top.is_object && !read_key(top)) return std::nullopt;
                     have_value = false;
                 } else if (next == close) {
                     ++m_pos;
@@ -352,18 +353,24 @@ private:
         Frame frame = std::move(stack.back());
         stack.pop_back();
         if (!frame.keeps) return Value();
-        if (frame.is_object) return Value::object(std::move(frame.members));
+        if (frame.is_object) {
+            Value object = Value::object(std::move(frame.members));
+            object.m_items_left_out = frame.keys_left_out;
+            return object;
+        }
         Value array = Value::array(std::move(frame.items));
         array.m_items_left_out = frame.left_out;
         return array;
     }
 
-    // A member's key and the colon after it.
-    bool read_key(std::string& key) {
+    // A member's key and the colon after it; a key the text limit cuts is counted in its object.
+    bool read_key(Frame& frame) {
         skip_blanks();
         if (at_end()) return fail("unexpected end of input", m_pos);
         if (peek() != '"') return fail("expected a string key", m_pos);
-        if (!read_string(key)) return false;
+        size_t left_out = 0;
+        if (!read_string(frame.key, left_out)) return false;
+        if (left_out > 0) ++frame.keys_left_out;
         skip_blanks();
         if (at_end()) return fail("unexpected end of input", m_pos);
         if (peek() != ':') return fail("expected ':'", m_pos);
@@ -412,7 +419,9 @@ private:
     std::string m_string;   // a kept string's text, moved into its value
     std::string m_scratch;  // the text of strings left out, reused
 
-    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept as text.
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept as text. A number written with more than
+    // max_text characters is measured as a long string is: read to its end, only its first characters
+    // kept, so a number of millions of digits costs the reader its text and no copy of it.
     bool read_number(Value& out, bool keep) {
         size_t start = m_pos;
         auto digits = [&] {
@@ -437,7 +446,16 @@ private:
             if (!at_end() && (peek() == '+' || peek() == '-')) ++m_pos;
             if (digits() == 0) return fail("invalid number", m_pos);
         }
-        if (keep) out = Value::number_text(std::string(m_text.substr(start, m_pos - start)));
+        const size_t length = m_pos - start;
+        if (length > m_limits.max_text) {
+            m_texts_left_out = true;
+            if (!keep) return true;
+            const size_t kept = std::min(cut_text_kept_characters, m_limits.max_text);
+            out = Value::number_text(std::string(m_text.substr(start, kept)));
+            out.m_items_left_out = length - kept;
+            return true;
+        }
+        if (keep) out = Value::number_text(std::string(m_text.substr(start, length)));
         return true;
     }
 

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"invalid_utf8", "[\"\xff\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
         ErrorCase{"encoded_surrogate", "[\"\xed\xa0\x80\"]", "invalid UTF-8 in string at line 1 column 3", 1, 3},
         ErrorCase{"unterminated_string", "[\"abc", "unterminated string at line 1 column 6", 1, 6},
-        ErrorCase{"too_deep", std::string(129, '[') + std::string(129, ']'), "nesting too deep at line 1 column 129", 1,
+        ErrorCase{"too_deep", std::string(129, '[') + std::string(129, ']'), "more than 128 levels of nesting at line 1 column 129", 1,
                   129}),
     [](const auto& info) { return row_name(info.param.name); });
 
@@ -174,7 +174,7 @@ TEST(JsonItemLimit, ErrorsPastTheLimitStandWhereTheyAre) {
     for (const auto& [text, message] : std::initializer_list<std::pair<std::string, std::string>>{
              {"[1, 2, x]", "expected a value at line 1 column 8"},
              {"[1,\n [2, \"a\\q\"]]", "invalid escape at line 2 column 8"},
-             {"[1, [[[2]]]]", "nesting too deep at line 1 column 7"},
+             {"[1, [[[2]]]]", "more than 3 levels of nesting at line 1 column 7"},
              {"[1, 2", "unexpected end of input at line 1 column 6"},
              {"[1, 2] 3", "trailing characters at line 1 column 8"}}) {
         auto limited = tal::json::parse(text, limits);
@@ -278,6 +278,50 @@ TEST(JsonTextLimit, KeepsNoMoreThanAMessageQuotes) {
     EXPECT_EQ(result.value->characters_left_out(), text.size() - tal::json::cut_text_kept_characters);
     // A string's count of characters is no count of items.
     EXPECT_EQ(result.value->item_count(), 0u);
+}
+
+// A number written longer than the text limit is measured as a long string is: it keeps only its first
+// characters and counts the rest, so its digits are never copied whole; within the limit it is read as
+// written. An error past the limit still stands where it is.
+TEST(JsonTextLimit, ALongNumberKeepsItsFirstCharacters) {
+    const tal::json::ReadLimits limits{.max_text = 8};
+    struct Row {
+        std::string text, kept;
+        size_t left_out;
+        bool texts_left_out;
+    };
+    for (const Row& row : std::initializer_list<Row>{{"12345678", "12345678", 0, false},
+                                                     {"-1234567.5e10", "-1234567", 5, true},
+                                                     {"[1, 123456789]", "[1,12345678]", 1, true},
+                                                     {R"({"a": 0.123456789})", R"({"a":0.123456})", 3, true}}) {
+        auto result = tal::json::parse(row.text, limits);
+        ASSERT_TRUE(result.ok()) << row.text << ": " << result.error.message;
+        EXPECT_EQ(tal::json::write(*result.value), row.kept) << row.text;
+        const Value* number = result.value->is_number() ? &*result.value
+                              : result.value->is_array() ? &result.value->items().back()
+                                                         : &result.value->members().back().second;
+        EXPECT_EQ(number->characters_left_out(), row.left_out) << row.text;
+        EXPECT_EQ(result.texts_left_out, row.texts_left_out) << row.text;
+    }
+    // Millions of digits keep what a message quotes of them.
+    const std::string digits(5'000'000, '7');
+    auto long_number = tal::json::parse("[" + digits + "]", tal::json::ReadLimits{.max_text = 1000});
+    ASSERT_TRUE(long_number.ok());
+    EXPECT_EQ(long_number.value->items()[0].text(), digits.substr(0, tal::json::cut_text_kept_characters));
+    EXPECT_EQ(long_number.value->items()[0].characters_left_out(), digits.size() - tal::json::cut_text_kept_characters);
+    EXPECT_TRUE(long_number.texts_left_out);
+    for (const std::string bad : {"123456789e", "123456789.", "-0123456789"})
+        EXPECT_EQ(tal::json::parse(bad, limits).error.message, tal::json::parse(bad).error.message) << bad;
+}
+
+// A key cut by the text limit is counted in the object that holds it.
+TEST(JsonTextLimit, AKeyCutIsCountedInItsObject) {
+    auto result = tal::json::parse(R"({"a": {"abcdefghij": 1, "abcdefghik": 2, "b": 3}})", tal::json::ReadLimits{.max_text = 8});
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.texts_left_out);
+    EXPECT_EQ(result.value->keys_left_out(), 0u);
+    EXPECT_EQ(result.value->members()[0].second.keys_left_out(), 2u);
+    EXPECT_EQ(result.value->members()[0].second.characters_left_out(), 0u);
 }
 
 // A text past the limit is still read to its end: an error in it is the error of the whole text, at

@@ -229,7 +229,13 @@ TEST(SolveJsonLimits, TextLeftOutByTheReaderIsRefused) {
              {R"({"key":"nope","inputs":{"label":")" + past + R"("}})", "label: its text is longer than " + limit + " bytes."},
              {R"({"key":"bio_stub","inputs":{"label":"x"},"target":")" + past + R"("})",
               "target: its text is longer than " + limit + " bytes."},
-             {R"({"key":"bio_stub","inputs":{")" + past + R"(":"x"}})", "a text of the request is longer than " + limit + " bytes."}}) {
+             {R"({"key":"bio_stub","inputs":{")" + past + R"(":"x"}})", "inputs: an input's name is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub","inputs":[[")" + past + R"(","x"]]})", "inputs: an input's name is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub","inputs":{"counts":)" + std::string(limits.max_text + 1, '7') + "}}",
+              "counts: its text is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub","inputs":[["counts",-)" + std::string(limits.max_text, '7') + "]]}",
+              "counts: its text is longer than " + limit + " bytes."},
+             {R"({"key":"bio_stub",")" + past + R"(":1})", "a text of the request is longer than " + limit + " bytes."}}) {
         const std::string got = answer(request, limits);
         EXPECT_EQ(got.substr(0, got.find(R"(","value")")), R"({"outcome":"INVALID_INPUT","message":")" + message)
             << request.substr(0, 60);

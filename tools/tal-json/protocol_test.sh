@@ -137,8 +137,8 @@ answers "${refusal}counts: allows at most 500 entries, got 501.\"" \
 deep=$(head -c 200000 /dev/zero | tr '\0' '[')
 expect '{"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": '"$deep"']}}}
 {"solve": {"key": "bio_shannon_diversity", "inputs": {"counts": ['"$ones"'1, '"$deep"']}}}
-' '{"error":"nesting too deep at line 1 column 190"}
-{"error":"nesting too deep at line 1 column 60190"}'
+' '{"error":"more than 128 levels of nesting at line 1 column 190"}
+{"error":"more than 128 levels of nesting at line 1 column 60190"}'
 
 # No limit drops part of a request that is then answered: past 10,000 [name, value] pairs a request is
 # refused naming the limit, never answered from the pairs kept (here all AAAA, while the last one given

@@ -72,6 +72,7 @@ void open_capability(App& app, std::string_view model, std::string_view key, boo
         if (auto place = find_capability(*row, key)) page.topic = place->topic->name;
     page.data = std::move(*data);
     page.model = registration_of(model);
+    page.opened = ++app.pages_opened;
     app.view = std::move(page);
     app.current_capability = ModelKey{std::string(model), std::string(key)};
     app.reading_choice.reset();

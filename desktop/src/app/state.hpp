@@ -21,6 +21,7 @@
 #include "data/description.hpp"
 #include "figures.hpp"
 #include "question.hpp"
+#include "tal/memory.hpp"
 #include "ui/frame_notes.hpp"
 #include "ui/panel_memory.hpp"
 
@@ -71,6 +72,7 @@ struct CapabilityPage {
     bool reveal_tab_panel = false;
     const ModelRegistration* model = nullptr;
     const CapData* description = nullptr;
+    uint64_t opened = 0;  // which opening of a page this is (App::pages_opened): a page opened again is another
     size_t selected_figure = 0;
     bool computing = false;
     bool edited = false;
@@ -128,6 +130,11 @@ struct App {
     AppOptions options;
     std::shared_ptr<ToolkitState> toolkit;                  // none without a window
     std::function<void(const std::string&)> set_clipboard;  // the window's clipboard; none without one
+    // Pages opened so far; the page the last frame ended on (none for another view); how the memory
+    // freed with a page that was left goes back to the system (tests count the calls).
+    uint64_t pages_opened = 0;
+    std::optional<uint64_t> page_shown;
+    std::function<void()> release_freed_memory = tal::release_freed_memory;
     bool close_requested = false;
 
     // The open capability page, if the view is one.

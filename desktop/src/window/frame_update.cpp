@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/frame_results.hpp"
+#include "app/page_leave.hpp"
 #include "base/log.hpp"
 #include "automation/perform.hpp"
 #include "automation/runner.hpp"
@@ -101,6 +102,9 @@ void update_frame(App& app, FrameInput& input) {
 
     // 8. What the widgets and keys asked for.
     perform_pending_actions(app, input);
+
+    // 9. A page left in this frame lets go of the memory it held.
+    let_go_of_page_left(app);
 }
 
 }  // namespace talvio

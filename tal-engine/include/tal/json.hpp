@@ -65,10 +65,15 @@ public:
     // How many items an array had as written: its items, and those a reader's item limit left out
     // (ReadLimits). The writers write the items it holds.
     size_t item_count() const { return m_items.size() + (m_type == Type::Array ? m_items_left_out : 0); }
-    // How many characters of a string a reader's text limit left out (ReadLimits::max_text): text() then
-    // holds only its first characters, and the string had as many more as written. Zero for a string
-    // read whole and for every other value.
-    size_t characters_left_out() const { return m_type == Type::String ? m_items_left_out : 0; }
+    // How many characters of a string or a number a reader's text limit left out (ReadLimits::max_text):
+    // text() then holds only its first characters, and the value had as many more as written. Zero for
+    // a value read whole and for arrays, objects, booleans and null.
+    size_t characters_left_out() const {
+        return m_type == Type::String || m_type == Type::Number ? m_items_left_out : 0;
+    }
+    // How many of an object's keys a reader's text limit cut (ReadLimits::max_text); zero for every
+    // other value.
+    size_t keys_left_out() const { return m_type == Type::Object ? m_items_left_out : 0; }
     const std::vector<Member>& members() const { return m_members; }
     // Changing members through this reference is allowed; the object's key index is dropped for it.
     std::vector<Member>& members() {
@@ -89,7 +94,9 @@ private:
     bool m_bool = false;
     std::string m_text;
     std::vector<Value> m_items;
-    size_t m_items_left_out = 0;  // of an array its items left out; of a string its characters left out
+    // Of an array its items left out; of a string or number its characters left out; of an object its
+    // keys cut.
+    size_t m_items_left_out = 0;
     std::vector<Member> m_members;
     KeyIndexHandle m_index;
 
@@ -112,13 +119,13 @@ struct [[nodiscard]] ParseResult {
     std::optional<Value> value;
     ParseError error;
     bool items_left_out = false;  // some array of the document holds fewer items than it was written with
-    bool texts_left_out = false;  // some string or key of the document was longer than the text limit
+    bool texts_left_out = false;  // some string, number or key of the document was longer than the text limit
     bool ok() const { return value.has_value(); }
 };
 
 inline constexpr size_t default_max_depth = 128;
 
-// What a reader keeps of a document. Deeper nesting than max_depth is an error. An array keeps its
+// What a reader keeps of a document. Deeper nesting than max_depth is an error, naming the limit. An array keeps its
 // first max_items items; the rest are still read, so that every error is found where it stands, and
 // counted (item_count), but neither kept nor built: a huge list costs the reader its text, not its values.
 // Whoever reads such an array must refuse it by its count (ParseResult::items_left_out says one exists).
@@ -127,8 +134,9 @@ inline constexpr size_t default_max_depth = 128;
 // of them is built past it.
 // A string, or a member's key, of more than max_text bytes (as decoded) is likewise read to its end and
 // counted, but keeps only its first characters: at most cut_text_kept_characters of them, and never
-// more than max_text bytes, so a message can still quote it. A string counts its characters left out
-// (characters_left_out); a key has no place for the count. Whoever reads with a text limit must refuse
+// more than max_text bytes, so a message can still quote it; so is a number written with more than
+// max_text characters. A string or a number counts its characters left out (characters_left_out), an
+// object its keys cut (keys_left_out). Whoever reads with a text limit must refuse
 // a document with a text left out (ParseResult::texts_left_out) before anything uses its texts as
 // values: keys are limited too, so that no text of a document costs the reader more than its limit.
 struct ReadLimits {

@@ -11,8 +11,8 @@ namespace tal {
 // settles at the size its largest requests need and does not grow beyond it.
 void keep_freed_memory();
 
-// Gives the free memory the process holds back to the system now, once a phase that needed much
-// of it is over (the start-up of the window).
+// Gives the free memory the process holds back to the system now, in every arena of the allocator,
+// once a phase that needed much of it is over (the start-up of the window, a page that was left).
 void release_freed_memory();
 
 }  // namespace tal

@@ -25,6 +25,7 @@ constexpr std::string_view input_twice = "inputs: {} is given twice: give each i
 constexpr std::string_view number_refused = "{}: {}.";
 constexpr std::string_view named_refusal = "{}: {}";
 constexpr std::string_view named_text_left_out = "{}: its text is longer than {} bytes";
+constexpr std::string_view input_name_left_out = "inputs: an input's name is longer than {} bytes";
 constexpr std::string_view text_left_out = "a text of the request is longer than {} bytes";
 
 json::Value member_or_null(const json::Value& request, std::string_view key) {
@@ -105,7 +106,7 @@ bool holds_text_left_out(const json::Value& value) {
     while (!pending.empty()) {
         const json::Value* next = pending.back();
         pending.pop_back();
-        if (next->characters_left_out() > 0) return true;
+        if (next->characters_left_out() > 0 || next->keys_left_out() > 0) return true;
         for (const json::Value& item : next->items()) pending.push_back(&item);
         for (const json::Member& member : next->members()) pending.push_back(&member.second);
     }
@@ -153,14 +154,17 @@ std::string text_left_out_refusal(const json::Value& request, size_t max_text) {
     auto named = [&](std::string_view name) { return fmt::format(named_text_left_out, clip_for_message(name), limit); };
     if (request.is_object()) {
         for (const auto& [name, value] : request.members()) {
+            if (name == "inputs" && value.is_object() && value.keys_left_out() > 0)
+                return fmt::format(input_name_left_out, limit);
             if (name == "inputs" && value.is_object())
                 for (const auto& [input, input_value] : value.members())
                     if (holds_text_left_out(input_value)) return named(input);
             if (name == "inputs" && value.is_array())
                 for (const json::Value& pair : value.items())
-                    if (pair.is_array() && pair.items().size() == 2 && pair.items()[0].is_string() &&
-                        holds_text_left_out(pair.items()[1]))
-                        return named(pair.items()[0].text());
+                    if (pair.is_array() && pair.items().size() == 2 && pair.items()[0].is_string()) {
+                        if (pair.items()[0].characters_left_out() > 0) return fmt::format(input_name_left_out, limit);
+                        if (holds_text_left_out(pair.items()[1])) return named(pair.items()[0].text());
+                    }
             if (holds_text_left_out(value)) return named(name);
         }
     }

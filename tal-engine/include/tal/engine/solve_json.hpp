@@ -58,8 +58,9 @@ struct LeftOut {
 };
 
 // The refusal of a request with a text its reader left out, naming the member (an input, for a text
-// of the inputs) that holds it and the limit: "key: its text is longer than 10,240,000 bytes". A text
-// left out of a key is named by the limit alone.
+// of the inputs) that holds it and the limit: "key: its text is longer than 10,240,000 bytes". An input's
+// name cut by the limit is named as `inputs`'s; a key left out elsewhere by the member that holds it, or
+// by the limit alone when it is a member's name of the request itself.
 std::string text_left_out_refusal(const json::Value& request, size_t max_text);
 
 // The outcome object: outcome, message, value, unit, solved_for, si, values, target, phrase,
