@@ -169,6 +169,7 @@ int hex_value(char c) {
 struct Failure {
     std::string what;
     size_t position;
+    bool past_limit = false;
 };
 
 std::string more_than(size_t limit, std::string_view what) {
@@ -193,6 +194,7 @@ public:
         auto [line, column] = line_and_column(m_failure.position);
         result.error.line = line;
         result.error.column = column;
+        result.error.past_limit = m_failure.past_limit;
         result.error.message = m_failure.what + " at line " + std::to_string(line) + " column " +
                                std::to_string(column);
         return result;
@@ -223,7 +225,7 @@ private:
     // Counts one more value kept; past the document's limit the reading fails here.
     bool count_kept(size_t position) {
         if (++m_values <= m_limits.max_values) return true;
-        return fail(more_than(m_limits.max_values, "values"), position);
+        return fail_past_limit(more_than(m_limits.max_values, "values"), position);
     }
 
     // Whether the value read next is kept: the document itself, a member, or an array item within
@@ -236,6 +238,11 @@ private:
 
     bool fail(std::string what, size_t position) {
         m_failure = {std::move(what), position};
+        return false;
+    }
+
+    bool fail_past_limit(std::string what, size_t position) {
+        m_failure = {std::move(what), position, true};
         return false;
     }
 
@@ -275,7 +282,7 @@ private:
             bool have_value = false;
             if (c == '[' || c == '{') {
                 if (stack.size() >= m_limits.max_depth) {
-                    fail(more_than(m_limits.max_depth, "levels of nesting"), m_pos);
+                    fail_past_limit(more_than(m_limits.max_depth, "levels of nesting"), m_pos);
                     return std::nullopt;
                 }
                 const bool keeps = keeps_next(stack);
@@ -333,7 +340,7 @@ private:
                 if (next == ',') {
                     ++m_pos;
                     if (top.is_object && top.member_count >= m_limits.max_members) {
-                        fail(more_than(m_limits.max_members, "members in an object"), m_pos);
+                        fail_past_limit(more_than(m_limits.max_members, "members in an object"), m_pos);
                         return std::nullopt;
                     }
                     if (top.is_object && !read_key(top)) return std::nullopt;

@@ -218,6 +218,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeLimitCase{"a_wide_matrix", "[[1, 2, 3, 4, 5, 6, 7], []]", "[[1,2,3],[]]"}),
     [](const auto& info) { return row_name(info.param.name); });
 
+// A caller tells a document past a limit from text that is no JSON by the error's kind, never by its
+// wording.
+TEST(JsonErrorKind, ALimitPassedIsToldFromTextThatIsNoJson) {
+    const tal::json::ReadLimits limits{.max_depth = 2, .max_items = 3, .max_members = 2, .max_values = 6};
+    const std::pair<const char*, bool> cases[] = {
+        {"[[[1]]]", true},
+        {R"({"a": 1, "b": 2, "c": 3})", true},
+        {"[[1, 2], [3, 4]]", true},
+        {"[1, 2,]", false},
+        {"{", false},
+        {R"(["more than 2 members"] x)", false},
+        {"nul", false},
+    };
+    for (const auto& [text, past_limit] : cases) {
+        auto result = tal::json::parse(text, limits);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_EQ(result.error.past_limit, past_limit) << text << ": " << result.error.message;
+    }
+}
+
 // ---- text limit ---------------------------------------------------------------------------------
 
 // The first string of a document, depth first; null when it has none.

@@ -73,7 +73,7 @@ tal::Result<Script> load_script(std::string_view text) {
     limits.max_values = largest_script_values;
     tal::json::ParseResult parsed = tal::json::parse(text, limits);
     if (!parsed.ok()) {
-        if (parsed.error.message.starts_with("more than "))
+        if (parsed.error.past_limit)
             return tal::other_error(fmt::format(msg::too_large, parsed.error.message));
         return tal::other_error(fmt::format(msg::not_json, parsed.error.message));
     }

@@ -106,7 +106,7 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
     tal::json::ParseResult parsed = tal::json::parse(*read.text, course_read_limits);
     read.text.reset();
     if (!parsed.ok()) {
-        const bool past_limit = parsed.error.message.starts_with("more than ");
+        const bool past_limit = parsed.error.past_limit;
         run.err(past_limit ? fmt::format(msg::too_large, course_file, parsed.error.message)
                            : fmt::format(msg::could_not_read, course_file, parsed.error.message));
         return exit_unusable;

@@ -109,6 +109,7 @@ private:
 
 struct ParseError {
     std::string message;  // "{what} at line {line} column {column}"
+    bool past_limit = false;  // a limit of ReadLimits was passed, rather than the text being no JSON
     size_t line = 0;      // 1-based
     size_t column = 0;    // 1-based, in characters
 };
