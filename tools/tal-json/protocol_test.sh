@@ -287,7 +287,7 @@ done <<LINES
 {"solve": {"key": "bio_ace", "inputs": {"counts": "|"}}}|{"outcome":"INVALID_INPUT","message":"counts: its text is at most 32,000 characters, got 50,000,000.","value":null,"unit":null}
 {"figures": {"key": "bio_ace", "inputs": {"counts": "|"}}}|{"error":"counts: its text is at most 32,000 characters, got 50,000,000"}
 {"solve": {"key": "|", "inputs": {}}}|{"outcome":"INVALID_INPUT","message":"key: its text is longer than $text_limit bytes.","value":null,"unit":null}
-{"figures": {"key": "bio_gc_content", "inputs": {"|": "ATGC"}}}|{"error":"a text of the request is longer than $text_limit bytes"}
+{"figures": {"key": "bio_gc_content", "inputs": {"|": "ATGC"}}}|{"error":"inputs: an input's name is longer than $text_limit bytes"}
 {"ask": "|"}|{"error":"ask: its text is longer than $text_limit bytes"}
 {"search": "|"}|{"error":"search: its text is longer than $text_limit bytes"}
 LINES
