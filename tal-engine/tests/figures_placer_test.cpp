@@ -97,7 +97,7 @@ TEST_P(PlaceLabel, MeetsNothingDrawn) {
     const PlaceCase& c = GetParam();
     const std::string body = frame + c.body + "<circle class=\"talp-m\" cx=\"" + std::to_string(c.x) + "\" cy=\"" +
                              std::to_string(c.y) + "\" r=\"6\"/>";
-    tal::LabelRequest request{"S = Km = 1", "talp-mt", {c.x, c.y}, 6, room, false, {}};
+    tal::LabelRequest request{"S = Km = 1", "talp-mt", {c.x, c.y}, 6, room, false, {}, {}, 0};
     const tal::PlacedLabel placed = tal::place_label(body, request);
     EXPECT_TRUE(placed.clear);
     const tal::FigureDrawing before = tal::read_drawing(body), after = tal::read_drawing(body + placed.svg);
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlaceLabel, ALineLabelSitsAlongItsLine) {
     // A reference line 4 px below the top frame: above it the frame strikes the label, so it goes below.
     const std::string body = frame + "<path class=\"talp-c4\" d=\"M84,48 L500,48\"/>";
-    tal::LabelRequest request{"Vmax", "talp-lt", {496, 48}, 0, room, true, {}};
+    tal::LabelRequest request{"Vmax", "talp-lt", {496, 48}, 0, room, true, {}, {}, 0};
     const tal::PlacedLabel placed = tal::place_label(body, request);
     EXPECT_TRUE(placed.clear);
     EXPECT_GT(placed.box.y0, 48);
@@ -219,7 +219,7 @@ TEST(PlaceLabel, AnEdgePointLeadsToASmallerLabelSlidInside) {
 
 TEST(PlaceLabel, NoRoomAnywhereTakesTheLeastCrowded) {
     tal::LabelRequest request{
-        "a label far too long for its plot", "talp-mt", {100, 100}, 6, {90, 90, 110, 110}, false, {}};
+        "a label far too long for its plot", "talp-mt", {100, 100}, 6, {90, 90, 110, 110}, false, {}, {}, 0};
     const tal::PlacedLabel placed = tal::place_label(frame, request);
     EXPECT_FALSE(placed.clear);
     EXPECT_NE(placed.svg.find("a label far too long"), std::string::npos);

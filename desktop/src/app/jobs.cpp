@@ -157,7 +157,7 @@ void start_compute_job(const JobBodies& bodies, const JobSender& sender, const M
                 return w;
             },
             aborted_work);
-        Computed computed{std::move(work.answer), std::move(work.figures.entries), computation, dark};
+        Computed computed{std::move(work.answer), std::move(work.figures.entries), computation, dark, {}, {}};
         if (work.figures.cut_at) {
             computed.figures_cut_at = std::move(work.figures.cut_at);
             computed.figures_cut_request = std::move(computed.answer.request_text);
@@ -167,7 +167,7 @@ void start_compute_job(const JobBodies& bodies, const JobSender& sender, const M
         deliver(sender, std::move(computed));
     };
     start_or_deliver(bodies, std::move(body), sender, [&] {
-        return JobResult(Computed{aborted_answer(), {}, computation, dark});
+        return JobResult(Computed{aborted_answer(), {}, computation, dark, {}, {}});
     });
 }
 
