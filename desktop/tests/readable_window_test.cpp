@@ -117,19 +117,21 @@ TEST_F(ReadableWindow, NarrowLowWindowScrollsThePageToAFigureOfItsLeastHeight) {
     test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; }, "answered");
     ASSERT_GT(p.count(dark_success), 20u);
     // The tab strip's second chip opens the figures: four of them, one at a time under chips,
-    // whose panel needs more room than the window leaves under the answer.
+    // whose panel needs more room than the window leaves under the answer, so the page scrolls to
+    // bring the figure into view and the answer card moves up.
     const std::vector<std::pair<int, int>> chips = tab_chips(p, 300, ask_top);
     ASSERT_GE(chips.size(), 3u) << "no tab strip";
-    click(chips[1].first, chips[1].second + 2);
-    p = dump_until([&](const test::Picture& q) { return at(q, chips[1].first, chips[1].second) == 0x3a1628; },
-                   "figures");
-    ASSERT_EQ(at(p, chips[1].first, chips[1].second), 0x3a1628u) << "the figures tab is not selected";
     const int dot_before = status_dot_line(p);
     ASSERT_GT(dot_before, 0);
-    // The wheel over the tab strip scrolls the page as a whole: the answer card moves up.
-    for (int i = 0; i < 10; ++i) xdotool({"click", "5"});
-    p = dump_until([&](const test::Picture& q) { return status_dot_line(q) < dot_before - 40; }, "scrolled");
-    EXPECT_LT(status_dot_line(p), dot_before - 40);
+    click(chips[1].first, chips[1].second + 2);
+    p = dump_until([&](const test::Picture& q) { return status_dot_line(q) < dot_before - 40; }, "figures");
+    const int dot_shown = status_dot_line(p);
+    ASSERT_LT(dot_shown, dot_before - 40) << "the figures tab did not bring its figure into view";
+    // The wheel over the page scrolls it as a whole: the answer card comes back down.
+    for (int i = 0; i < 10; ++i) xdotool({"click", "4"});
+    p = dump_until([&](const test::Picture& q) { return status_dot_line(q) > std::max(dot_shown, 0) + 40; },
+                   "scrolled");
+    EXPECT_GT(status_dot_line(p), std::max(dot_shown, 0) + 40);
     // The ask box stays where it was.
     EXPECT_GT(count_in_lines(p, dark_card, ask_top, screen_h), 10000u);
     close_normally();

@@ -802,13 +802,30 @@ def stray_outcome(tool, procedure, question, pairs, documented):
                   and all(s in read and same_value(read[s], v) for s, v in values.items()))
     answered_alike = False
     if as_written:
-        solved = tool.solve(procedure["key"], values, (out.get("request") or {}).get("target"))
+        solved = headed_by_asked(tool.solve(procedure["key"], values, (out.get("request") or {}).get("target")), out)
         answer = out.get("answer", {})
         answered_alike = (out.get("outcome") == solved.get("outcome")
                           and all(answer.get(k) == solved.get(k) for k in ANSWER_KEYS))
     if answered_alike:
         return "read", out
     return ("misread" if out.get("outcome") == "SOLVED" else "refused"), out
+
+
+def headed_by_asked(solved, out):
+    """Solving's answer as the question gives it: headed by the result the question asks for (its value
+    and unit from that result's row), every other result still in the rows."""
+    asked = out.get("target")
+    if solved.get("outcome") != "SOLVED" or not asked or solved.get("solved_for") == asked:
+        return solved
+    row = next((r for r in solved.get("values", []) if r[0] == asked), None)
+    if row is None:
+        return solved
+    value = row[1]
+    headed = dict(solved)
+    headed["value"] = float(value) if isinstance(value, (int, float)) and not isinstance(value, bool) else None
+    headed["unit"] = row[2]
+    headed["solved_for"] = asked
+    return headed
 
 
 def check_variant(tool, procedure, question, pairs, documented):
@@ -823,7 +840,7 @@ def check_variant(tool, procedure, question, pairs, documented):
     if wrong:
         return f"{', '.join(wrong)} not read as written: {question}\n  {json.dumps(out)[:500]}"
     target = (out.get("request") or {}).get("target")
-    solved = tool.solve(procedure["key"], values, target)
+    solved = headed_by_asked(tool.solve(procedure["key"], values, target), out)
     answer = out.get("answer", {})
     if out.get("outcome") != solved.get("outcome") or any(answer.get(k) != solved.get(k) for k in ANSWER_KEYS):
         return (f"answered unlike solving the same values: {question}\n  ask {json.dumps(out)[:400]}"
@@ -1033,7 +1050,7 @@ def list_bracket_choice_outcome(tool, procedure, question, written, expected, do
         squeezed = re.sub(r"[ _-]", "", value).lower()
         listed.append((symbol, next((c for c in choices if re.sub(r"[ _-]", "", c).lower() == squeezed), value)))
     values = {s: solve_value(inputs.get(s, {}), v, documented.get(s)) for s, v in listed}
-    solved = tool.solve(procedure["key"], values, (out.get("request") or {}).get("target"))
+    solved = headed_by_asked(tool.solve(procedure["key"], values, (out.get("request") or {}).get("target")), out)
     answer = out.get("answer", {})
     alike = (out.get("capability") == procedure["key"] and out.get("outcome") == solved.get("outcome")
              and all(answer.get(k) == solved.get(k) for k in ANSWER_KEYS))
