@@ -29,6 +29,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from window_start import start_display  # noqa: E402  (one way to start a private X server)
 DESCRIPTIONS = os.path.join(HERE, "..", "data", "desktop", "description")
 
 
@@ -38,22 +40,6 @@ def page_keys():
         with open(path) as f:
             keys.extend(json.load(f).get("caps", {}))
     return keys
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 1)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def memory_mb(pid):
@@ -78,7 +64,7 @@ def main():
     if not keys:
         sys.exit("no capability pages found under " + DESCRIPTIONS)
     work = tempfile.mkdtemp(prefix="talvio-page-memory-")
-    server, display = start_display()
+    server, display = start_display(None)
     home = os.path.join(work, "home")
     os.makedirs(home)
     env = {"HOME": home, "XDG_DATA_HOME": os.path.join(work, "data"), "DISPLAY": display,
