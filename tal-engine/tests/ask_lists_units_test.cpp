@@ -5,12 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/value_numbers.hpp"
-#include "tal/json.hpp"
+#include "tal/engine/value_text.hpp"
 
 namespace {
 
-using tal::number_list_of;
 using tal::ask::read_unit_after;
 using tal::ask::tokenize_question;
 
@@ -36,12 +34,10 @@ TEST(ReadUnitAfter, ReadsTheLongestUnitWrittenTogether) {
         EXPECT_EQ(unit->tokens, c.tokens) << c.text;
     }
     // The door learns where the unit ends and what it measures; its scale and offset stay the reader's.
-    auto celsius = tal::unit_named_by(read_unit_after(tokenize_question("37 °C"), 0).value().text);
-    ASSERT_TRUE(celsius);
-    EXPECT_DOUBLE_EQ(celsius->offset, 273.15);
-    auto minutes = tal::unit_named_by(read_unit_after(tokenize_question("2 min"), 0).value().text);
-    ASSERT_TRUE(minutes);
-    EXPECT_DOUBLE_EQ(minutes->scale, 60.0);
+    const std::string celsius = read_unit_after(tokenize_question("37 °C"), 0).value().text;
+    EXPECT_TRUE(tal::literal_in_unit_stands_for("37", celsius, 310.15, 1e-12));
+    const std::string minutes = read_unit_after(tokenize_question("2 min"), 0).value().text;
+    EXPECT_TRUE(tal::literal_in_unit_stands_for("2", minutes, 120.0, 1e-12));
 }
 
 // What a door may ask of a unit gives no number back: its kind, and whether a literal written with
@@ -105,10 +101,14 @@ TEST(ParseNumberList, ReadsStrictAndLenientLists) {
         {"", std::nullopt},
     };
     for (const auto& [text, json] : cases) {
-        auto list = number_list_of(text);
-        ASSERT_EQ(list.has_value(), json.has_value()) << text;
-        if (list) {
-            EXPECT_EQ(tal::json::write(*list), *json) << text;
+        const auto shape = tal::number_list_shape(text);
+        ASSERT_EQ(shape.has_value(), json.has_value()) << text;
+        // A number no double holds has no numbers to compare; its shape says so.
+        if (!shape) continue;
+        if (shape->finite) {
+            EXPECT_TRUE(tal::write_same_numbers(text, *json, 0.0)) << text;
+        } else {
+            EXPECT_EQ(*json, "[1e400]") << text;
         }
     }
 }
@@ -119,11 +119,11 @@ TEST(ParseNumberList, LimitsItemsPerArray) {
         for (int i = 0; i < n; ++i) text += "1,";
         return text + tail;
     };
-    EXPECT_TRUE(number_list_of(list_of(1999, "1]")));
-    EXPECT_FALSE(number_list_of(list_of(2000, "1]")));
+    EXPECT_EQ(tal::number_list_shape(list_of(1999, "1]"))->items, 2000u);
+    EXPECT_FALSE(tal::number_list_shape(list_of(2000, "1]")));
     // A final comma leaves an empty item, which every door refuses.
-    EXPECT_FALSE(number_list_of(list_of(2000, "]")));
-    EXPECT_FALSE(number_list_of(list_of(2001, "]")));
+    EXPECT_FALSE(tal::number_list_shape(list_of(2000, "]")));
+    EXPECT_FALSE(tal::number_list_shape(list_of(2001, "]")));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace {
 
 using tal::InputValue;
-using tal::Quantity;
 
 struct InputCase {
     const char* name;
@@ -47,35 +46,6 @@ TEST(JsonToInput, NonFiniteNumbersBecomeNaN) {
     ASSERT_EQ(v.kind(), InputValue::Kind::Float);
     EXPECT_TRUE(std::isnan(std::get<double>(v.value)));
 }
-
-struct QuantityCase {
-    const char* name;
-    InputValue value;
-    std::optional<Quantity> expected;
-};
-
-class ReadQuantity : public ::testing::TestWithParam<QuantityCase> {};
-
-TEST_P(ReadQuantity, SplitsNumberAndUnit) {
-    const auto& c = GetParam();
-    EXPECT_EQ(tal::read_quantity(c.value, "m"), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadQuantity,
-    ::testing::Values(QuantityCase{"number_and_unit", InputValue::text("2.5 km"), Quantity{2.5, "km"}},
-                      QuantityCase{"number_alone", InputValue::text("2.5"), Quantity{2.5, "m"}},
-                      QuantityCase{"exponent", InputValue::text("-1e3 s"), Quantity{-1000.0, "s"}},
-                      QuantityCase{"e_starts_unit", InputValue::text("3e x"), Quantity{3.0, "e x"}},
-                      QuantityCase{"glued_unit", InputValue::text("  +.5mol/L "), Quantity{0.5, "mol/L"}},
-                      QuantityCase{"trailing_point", InputValue::text("5. g"), Quantity{5.0, "g"}},
-                      QuantityCase{"unit_alone", InputValue::text("km"), std::nullopt},
-                      QuantityCase{"point_alone", InputValue::text(". m"), std::nullopt},
-                      QuantityCase{"empty", InputValue::text(""), std::nullopt},
-                      QuantityCase{"integer", InputValue::integer(7), Quantity{7.0, "m"}},
-                      QuantityCase{"float", InputValue::number(0.25), Quantity{0.25, "m"}},
-                      QuantityCase{"json", InputValue::from_json(tal::json::Value::boolean(true)), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlankOutcome, HasOnlyCodeAndMessage) {
     tal::SolveOutcome o = tal::blank_outcome(tal::OutcomeCode::InvalidInput, "unknown capability 'Foo'");

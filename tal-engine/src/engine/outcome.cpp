@@ -103,24 +103,4 @@ InputValue json_to_input(const json::Value& value) {
     return InputValue::from_json(value);
 }
 
-std::optional<Quantity> read_quantity(const InputValue& value, std::string_view default_unit) {
-    switch (value.kind()) {
-    case InputValue::Kind::Int:
-        return Quantity{static_cast<double>(std::get<int64_t>(value.value)), std::string(default_unit)};
-    case InputValue::Kind::Float: return Quantity{std::get<double>(value.value), std::string(default_unit)};
-    case InputValue::Kind::Json: return std::nullopt;
-    case InputValue::Kind::Text: break;
-    }
-    std::string_view text = std::get<std::string>(value.value);
-    // Leading white space only; the number itself allows none inside.
-    std::string_view trimmed_front = unicode::trim(text);
-    if (!trimmed_front.empty()) text = text.substr(static_cast<size_t>(trimmed_front.data() - text.data()));
-    size_t length = leading_number_length(text);
-    if (length == 0) return std::nullopt;
-    auto number = parse_decimal_literal(text.substr(0, length));
-    if (!number) return std::nullopt;
-    std::string_view unit = unicode::trim(text.substr(length));
-    return Quantity{*number, std::string(unit.empty() ? default_unit : unit)};
-}
-
 }  // namespace tal

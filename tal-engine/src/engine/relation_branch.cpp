@@ -7,6 +7,7 @@
 
 #include "tal/engine.hpp"
 #include "tal/engine/coerce.hpp"
+#include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/py/repr.hpp"
 #include "tal/text.hpp"

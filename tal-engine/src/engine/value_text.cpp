@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/value_numbers.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
@@ -17,6 +16,43 @@
 namespace tal {
 
 namespace {
+
+// The reader's own numbers. Only this file reads a number or a unit out of a value's text: a door
+// that could reach these would read a value its own way, so they have no name outside it, and a
+// door asks the questions of value_text.hpp instead, none of which gives a number back.
+
+// A number as written for a number input, with the unit written with it (after it, or beside the
+// symbol): the input's own unit leaves the number as it is, "%" divides it by 100 for an input that
+// is a fraction (its meaning says fraction, proportion, frequency, probability or percentage, or
+// names the range 0 to 1), and a unit of a dimensioned input's kind is kept with the number for the
+// solve to convert. Any other unit, and "%" for another input, is refused, saying what the input is.
+ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
+                            std::optional<std::string_view> unit);
+
+// The number a literal written alone stands for, read as the reader reads a number's digits;
+// nothing for any other text.
+std::optional<double> literal_number(std::string_view literal);
+
+// Most items in one array of a list of numbers, and most array levels.
+constexpr size_t max_number_list_items = 2000;
+constexpr size_t max_number_list_depth = 3;
+
+// A list of numbers, or of such lists (three levels at most), as JSON numbers written as typed: read
+// strictly as JSON first and by a lenient bracket grammar ("[1,2,3,]") second, a "(...)" text as
+// "[...]". Nothing for any other text, for a list with commas of two kinds ("[1,200, 850]") or an
+// empty item.
+std::optional<json::Value> number_list_of(std::string_view text);
+
+// A matrix written in rows, as the pack documents one: rows cut at ";", the numbers of a row
+// separated by blanks or commas ("1 -1 0; 0 1 -1"). Nothing unless every piece is a finite number.
+std::optional<json::Value> number_rows_of(std::string_view text);
+
+// The unit a text names when written after a number ("min", "mmol/L", "°C"), with its scale and
+// offset. Nothing for a text that names no unit.
+std::optional<ParsedUnit> unit_named_by(std::string_view text);
+
+// Every number of a list of numbers is a finite double ("[1e400]" holds one that is not).
+bool all_numbers_finite(const json::Value& list);
 
 namespace msg {
 constexpr std::string_view not_own_unit = "'{}' is not {}: write the value in {}, the unit of {}";
@@ -764,12 +800,13 @@ std::optional<ValueRefusal> number_out_of_range(std::string_view literal) {
     return refusal(RefusalKind::OutOfRange, fmt::format(msg::below_smallest, clip_for_message(literal)));
 }
 
+namespace {
+
 ValueRead read_number_value(const Model& model, const ProcedureInput& input, std::string_view number,
                             std::optional<std::string_view> unit) {
     return number_value_as_written(model, input, number, unit, {});
 }
 
-namespace {
 
 ValueRead number_value_as_written(const Model& model, const ProcedureInput& input, std::string_view number,
                                   std::optional<std::string_view> unit, std::string_view as_typed) {
@@ -1017,7 +1054,11 @@ size_t numbered_lines_length(std::string_view text) {
     return lines >= 2 ? end : 0;
 }
 
+namespace {
+
 std::optional<double> literal_number(std::string_view literal) { return parse_decimal_literal(literal); }
+
+}  // namespace
 
 bool is_number_literal(std::string_view literal) {
     const std::optional<double> x = literal_number(literal);
@@ -1086,11 +1127,15 @@ bool write_same_numbers(std::string_view a, std::string_view b, double tolerance
     return x && y && same_numbers(*x, *y, tolerance);
 }
 
+namespace {
+
 std::optional<ParsedUnit> unit_named_by(std::string_view text) {
     Result<ParsedUnit> parsed = parse_unit(text);
     if (!parsed.has_value()) return std::nullopt;
     return parsed.value();
 }
+
+}  // namespace
 
 std::optional<Dimension> unit_kind_named_by(std::string_view text) {
     const std::optional<ParsedUnit> unit = unit_named_by(text);
@@ -1103,6 +1148,8 @@ bool literal_in_unit_stands_for(std::string_view literal, std::string_view unit,
     const std::optional<ParsedUnit> named = unit_named_by(unit);
     return named && literal_stands_for(literal, number, tolerance, named->scale, with_offset ? named->offset : 0.0);
 }
+
+namespace {
 
 std::optional<json::Value> number_list_of(std::string_view text) {
     std::string_view trimmed = text::trim(text);
@@ -1128,6 +1175,7 @@ std::optional<json::Value> number_list_of(std::string_view text) {
     if (list_comma_text(trimmed) || empty_list_item_text(trimmed)) return std::nullopt;
     return value;
 }
+
 
 std::optional<json::Value> number_rows_of(std::string_view text) {
     std::vector<json::Value> rows;
@@ -1158,6 +1206,24 @@ bool all_numbers_finite(const json::Value& list) {
     for (const json::Value& item : list.items())
         if (!all_numbers_finite(item)) return false;
     return true;
+}
+
+}  // namespace
+
+std::optional<Quantity> read_quantity(const InputValue& value, std::string_view own_unit) {
+    switch (value.kind()) {
+    case InputValue::Kind::Int: return Quantity{static_cast<double>(std::get<int64_t>(value.value)), std::string(own_unit)};
+    case InputValue::Kind::Float: return Quantity{std::get<double>(value.value), std::string(own_unit)};
+    case InputValue::Kind::Json: return std::nullopt;
+    case InputValue::Kind::Text: break;
+    }
+    const std::string written = with_ascii_sign(text::trim(std::get<std::string>(value.value)));
+    const size_t length = leading_number_length(written);
+    if (length == 0) return std::nullopt;
+    const std::optional<double> number = literal_number(std::string_view(written).substr(0, length));
+    if (!number) return std::nullopt;
+    const std::string_view unit = text::trim(std::string_view(written).substr(length));
+    return Quantity{*number, std::string(unit.empty() ? own_unit : unit)};
 }
 
 InputValue value_handed_on(const ProcedureInput& input, InputValue read) {

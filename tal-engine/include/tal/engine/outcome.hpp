@@ -91,14 +91,4 @@ std::string json_literal_text(const json::Value& value);
 // ("-0" is 0), else Float (NaN when the text gives no finite double); everything else stays JSON.
 InputValue json_to_input(const json::Value& value);
 
-struct Quantity {
-    double number = 0.0;
-    std::string unit;
-    bool operator==(const Quantity&) const = default;
-};
-
-// A number, or a text such as "2.5 km" (the default unit when the text names none); nothing for
-// a text that does not begin with a number and for JSON values.
-std::optional<Quantity> read_quantity(const InputValue& value, std::string_view default_unit);
-
 }  // namespace tal

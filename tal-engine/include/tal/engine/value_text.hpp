@@ -68,6 +68,18 @@ using ValueRead = std::variant<InputValue, ValueRefusal>;
 // naming the choices.
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text);
 
+// A number input of a kind with a unit, as the number and the unit written with it: a number is in
+// `own_unit`; a text the reader handed on for the solve to convert ("2.5 km", "−5 mM") is read
+// here, as the reader reads a number, the rest after it being the unit as written. Nothing for a
+// text that does not begin with a number, and for JSON values. Whether the unit is one of the
+// input's kind is the solve's to say.
+struct Quantity {
+    double number = 0.0;
+    std::string unit;
+    bool operator==(const Quantity&) const = default;
+};
+std::optional<Quantity> read_quantity(const InputValue& value, std::string_view own_unit);
+
 // A number literal that no double holds as written: past the largest ("1e400", 400 digits), or not
 // zero but nearer zero than the smallest ("1e-400"). Read as infinity, "no number" or 0 it would
 // be another number than the one written, so it is refused naming it. Nothing for any other text.
