@@ -267,14 +267,6 @@ std::string_view without_leading_marks(std::string_view question) {
     return question.substr(start);
 }
 
-// Every input symbol of the model's procedures.
-std::vector<std::string> model_input_symbols(const Model& model) {
-    std::vector<std::string> symbols;
-    for (const Procedure& procedure : model.procedures)
-        for (const ProcedureInput& input : procedure.inputs) symbols.push_back(input.symbol);
-    return symbols;
-}
-
 }  // namespace
 
 json::Value read_question(const Model& model, std::string_view written) {

@@ -206,7 +206,7 @@ std::vector<std::vector<DrawnPoint>> path_runs(std::string_view d) {
     size_t i = 0;
     auto next_number = [&]() -> std::optional<double> {
         while (i < d.size() && (d[i] == ' ' || d[i] == ',' || d[i] == '\n' || d[i] == '\t')) ++i;
-        if (i >= d.size() || std::isalpha(static_cast<unsigned char>(d[i])) && d[i] != 'e' && d[i] != 'E')
+        if (i >= d.size() || (std::isalpha(static_cast<unsigned char>(d[i])) && d[i] != 'e' && d[i] != 'E'))
             return std::nullopt;
         const std::string rest(d.substr(i, std::min<size_t>(40, d.size() - i)));
         char* end = nullptr;
