@@ -368,12 +368,13 @@ bool holds_a_digit(std::string_view text) {
 // symbol and what begins a value of that input, read as "=" is. Whether a value begins there is
 // judged by how it is written, never by what the reader makes of it, so that the reader's reason
 // reaches the user. The symbols are often words of the question ("what fraction of n is the ...",
-// "a rooted tree", "where n is large"), so what follows the carrier must be written as a value of
-// that input: for a number, a list or a matrix, a number, a bracket, a mark or a sign ("!= 2",
-// "!+percent-"), a word holding a digit ("NaNe5") or spelt as a number ("inf"), never a plain word;
-// for a choice, any word but prose, another carrier or one of the capability's other symbols
-// ("rooted is x" is the reader's to refuse, never the choice named by the symbol itself); for a
-// text, the same, or a bracket or a mark.
+// "a rooted tree"), so what follows the carrier must be written as a value of that input: for a
+// number, a list or a matrix, what an input named by its meaning and a carrier takes for a value
+// (a number, a bracket, a mark or a sign, or a few words alone that are no words of a sentence:
+// "rare_threshold is abc" is the reader's to refuse, as "rare_threshold = abc" is, never an input
+// left unread); for a choice, any word but prose, another carrier or one of the capability's other
+// symbols ("rooted is x" is the reader's to refuse, never the choice named by the symbol itself);
+// for a text, the same, or a bracket or a mark.
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1]) || !tokens[i + 1].after_space) return false;
@@ -384,7 +385,8 @@ bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     case TokenKind::List: return true;
     case TokenKind::Word: {
         if (takes_number(input) || input.type == "vector" || input.type == "matrix")
-            return holds_a_digit(first.text) || spells_a_number(first);
+            return holds_a_digit(first.text) || spells_a_number(first) ||
+                   writes_a_value(tokens, i + 2, number_phrase(tokens, i + 2, input_symbols(p.procedure)).end);
         // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…"; "un-kosambi")
         // is no word of the sentence: the whole of it is the reader's to read or refuse.
         const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;

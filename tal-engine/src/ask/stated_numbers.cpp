@@ -282,11 +282,17 @@ size_t meaning_value_end(const Placement& p, const std::vector<MeaningName>& nam
     return end;
 }
 
-// What after a meaning's carrier is written as a value for it: a number, a list or a mark begins
-// one ("!= 2" too: its "!" ends no sentence); so do words before a number when no carrier stands
-// after the first of them ("of about 2", "at around 2"; never "of a map distance of 50", which goes
-// on to name something else); and so do a few words alone that are no words of a sentence ("abc",
-// "nan"). A stop word ("the k-mer length of this sequence") writes none.
+// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
+// for the reader to refuse whole.
+size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
+    const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
+                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
+                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
+    return point_then_digits ? v + 3 : end;
+}
+
+}  // namespace
+
 bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end) {
     const QuestionToken& first = tokens[v];
     if (first.kind == TokenKind::Number || first.kind == TokenKind::List) return true;
@@ -312,17 +318,6 @@ bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end)
                                    (is_carrier_word(token) || is_stop_word(token.lower) || is_meaningless(token.lower));
                         });
 }
-
-// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
-// for the reader to refuse whole.
-size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
-    const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
-                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
-                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
-    return point_then_digits ? v + 3 : end;
-}
-
-}  // namespace
 
 bool meaning_named_at(const Placement& p, const ProcedureInput& input, size_t at) {
     const std::optional<MeaningNamed> named = named_by_meaning_at(meaning_names(p.procedure), p.tokens, at);
