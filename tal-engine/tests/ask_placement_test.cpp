@@ -221,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "x = 3 per minute",
                   {},
                   {"x = 3 per minute: 'per minute' after 3 is not read; write only the value of x (x)"}},
+        // An article after a number leads on to nothing: it is refused with the number, as solving
+        // "80 the" refuses it; words that close the sentence are read as nothing.
+        NamedCase{"article_alone_after_a_number",
+                  "n = 80 the, x = 2",
+                  {{"x", F(2)}},
+                  {"n = 80 the: 'the' after 80 is not read; write only the value of n (n)"}},
+        NamedCase{"closing_words_after_a_number", "x = 80 thank you", {{"x", F(80)}}, {}},
         NamedCase{"other_word",
                   "x = 10 banana",
                   {},

@@ -185,16 +185,14 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
     return next != nullptr && of_meaning(*next) && !of_meaning(input);
 }
 
-// The tokens after a value (and its unit) to the end of its phrase are read as nothing: words
-// without meaning ("please", "thanks") written apart from it, or the words that lead to the next
-// "symbol =" (above).
+// The tokens after a value (and its unit) to the end of its phrase are read as nothing: the words
+// that close a sentence ("please", "thanks") written apart from it, or the words that lead to the
+// next "symbol =" (above). An article leads on to what follows it: with nothing after it ("C = 80
+// the") it is no closing word, and the reader refuses it with the value, as solving the text does.
 bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
                      size_t phrase_end, bool before_next_value) {
     if (rest.empty()) return true;
-    const bool meaningless = std::all_of(rest.begin(), rest.end(), [](const QuestionToken& token) {
-        return token.kind == TokenKind::Word && is_meaningless(token.lower);
-    });
-    if (meaningless && rest.front().after_space) return true;
+    if (rest.front().after_space && closing_token_count(rest) == rest.size()) return true;
     if (!before_next_value) return false;
     std::string ambiguous;
     const ProcedureInput* next = input_named(p.procedure, p.tokens[phrase_end], &ambiguous);

@@ -373,11 +373,11 @@ void place_meaning_values(Placement& p) {
         const size_t phrase_end = meaning_value_end(p, names, input, v, symbols);
         if (!writes_a_value(tokens, v, phrase_end)) continue;
         size_t end = past_point_then_digits(tokens, v, phrase_end);
-        // Words without meaning written apart after the value ("2 please") are read as nothing, as
-        // after a symbol.
-        while (end > v + 1 && tokens[end - 1].kind == TokenKind::Word && tokens[end - 1].after_space &&
-               is_meaningless(tokens[end - 1].lower))
-            --end;
+        // The words that close a sentence, written apart after the value ("2 please"), are read as
+        // nothing, as after a symbol.
+        if (const size_t closing = closing_token_count(tokens.subspan(v + 1, end - v - 1));
+            closing > 0 && tokens[end - closing].after_space)
+            end -= closing;
         const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;
         ValueRead read = read_value_text(p.model, input, written_text(written));
