@@ -61,8 +61,8 @@ void place_meaning_values(Placement& placement);
 // Where a value written from `v` to `end` gives way to words that only lead to another input named
 // by its meaning ("seq = ACGT with a k-mer length of 2"): those words are no part of it.
 size_t before_next_meaning(const Placement& placement, const ProcedureInput& input, size_t v, size_t end);
-// The input's meaning is written from `at`, with a carrier after it ("pH of the solution is"): the
-// stage of values after a meaning reads what follows.
+// The input's meaning is written over `at`, with a carrier after it ("pH of the solution is",
+// "score of each gap position is"): the stage of values after a meaning reads what follows.
 bool meaning_named_at(const Placement& placement, const ProcedureInput& input, size_t at);
 // What follows an input's name and its carrier, from `v` to `end`, is written as a value for it,
 // whether the input is named by its meaning ("Michaelis constant is") or by its symbol with a

@@ -320,9 +320,17 @@ bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end)
 }
 
 bool meaning_named_at(const Placement& p, const ProcedureInput& input, size_t at) {
-    const std::optional<MeaningNamed> named = named_by_meaning_at(meaning_names(p.procedure), p.tokens, at);
-    // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
-    return named && named->input == &input && named->value > at + 2;
+    const std::vector<MeaningName> names = meaning_names(p.procedure);
+    // The symbol may stand inside the meaning ("score of each gap position is -1" names gap): a
+    // name that begins at or before it and runs past it, to its carrier.
+    size_t longest = 0;
+    for (const MeaningName& name : names) longest = std::max(longest, name.words.size());
+    for (size_t from = at >= longest ? at - longest + 1 : 0; from <= at; ++from) {
+        const std::optional<MeaningNamed> named = named_by_meaning_at(names, p.tokens, from);
+        // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
+        if (named && named->input == &input && named->value > at + 2) return true;
+    }
+    return false;
 }
 
 size_t before_next_meaning(const Placement& p, const ProcedureInput& input, size_t v, size_t end) {
