@@ -870,8 +870,8 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     std::vector<std::string> without_reason;
     for (const auto& [line, reason] : known_reasons())
         if (reason.empty() && known.contains(line)) without_reason.push_back(line);
-    EXPECT_TRUE(without_reason.empty()) << "rows without a \"# reason:\" line above them in " << known_file
-                                        << ":\n" << fmt::format("{}", fmt::join(without_reason, "\n"));
+    EXPECT_TRUE(without_reason.empty()) << "rows without a \"# reason:\" line above them in " << known_file << ":\n"
+                                        << fmt::format("{}", fmt::join(without_reason, "\n"));
     // Writes the file anew from what the doors give, for a change that mends or moves differences.
     // Each row stays under its reason; a row without one is written first, for a reason to be given.
     if (const char* out = std::getenv("TALVIO_WRITE_DOOR_DIFFERENCES")) {
