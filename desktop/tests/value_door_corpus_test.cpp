@@ -689,14 +689,12 @@ std::string shown(const DoorResult& r) {
     return "value " + (value ? tal::json::write(*value) : std::string("?"));
 }
 
-// The texts two doors still read differently, each with the pairs of wordings that differ on it.
-// Every row left is the question's: a value after its carrier words other than "=" and ":" ("Km is
-// 3"), numbered lines, marks and stray texts
-// its reader of a question takes otherwise than the one reader of a value's text, and a stop word
-// before the next "symbol =" ("C = 80 the, R = 20"). The file only shrinks: a text or pair not in
-// it fails the test, and so does one in it that the doors now read alike, so a door mended takes
-// its rows out. Two values for one text is never a row: no door may read a text silently otherwise
-// than solving it.
+// The texts two doors still read differently, each with the pairs of wordings that differ on it,
+// and the inputs a wording cannot read the worked example of. Each row carries the reason it stands:
+// the "# reason:" line above it, which says what the doors do and why that is right. The file only
+// shrinks: a text or pair not in it fails the test, so does one in it that the doors now read
+// alike, so a door mended takes its rows out, and so does a row without a reason. Two values for
+// one text is never a row: no door may read a text silently otherwise than solving it.
 const std::string known_file = std::string(TAL_TEST_DATA) + "/value_doors_differing.txt";
 
 std::string known_line(const ValueText& t, const std::string& pairs) {
@@ -709,11 +707,24 @@ std::string not_read_line(const ValueText& t, std::string_view wording) {
     return fmt::format("{}\t{}\t(worked example)\tnot read by {}", t.key, t.symbol, wording);
 }
 
+constexpr std::string_view reason_heading = "# reason: ";
+
+// The known rows, each with the reason of the "# reason:" line above it (empty for a row above
+// every reason).
+std::map<std::string, std::string> known_reasons() {
+    std::map<std::string, std::string> rows;
+    std::ifstream in(known_file);
+    std::string reason;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(reason_heading)) reason = tal::text::trim(line.substr(reason_heading.size()));
+        else if (!line.empty() && line.front() != '#') rows.emplace(line, reason);
+    }
+    return rows;
+}
+
 std::set<std::string> known_differences() {
     std::set<std::string> lines;
-    std::ifstream in(known_file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line.front() != '#') lines.insert(line);
+    for (const auto& [line, reason] : known_reasons()) lines.insert(line);
     return lines;
 }
 
@@ -856,12 +867,29 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
                                     << fmt::format("{}", fmt::join(two_values, "\n"));
     EXPECT_TRUE(mended.empty()) << "read alike now, take these rows out of " << known_file << ":\n"
                                 << fmt::format("{}", fmt::join(mended, "\n"));
+    std::vector<std::string> without_reason;
+    for (const auto& [line, reason] : known_reasons())
+        if (reason.empty() && known.contains(line)) without_reason.push_back(line);
+    EXPECT_TRUE(without_reason.empty()) << "rows without a \"# reason:\" line above them in " << known_file << ":\n"
+                                        << fmt::format("{}", fmt::join(without_reason, "\n"));
     // Writes the file anew from what the doors give, for a change that mends or moves differences.
+    // Each row stays under its reason; a row without one is written first, for a reason to be given.
     if (const char* out = std::getenv("TALVIO_WRITE_DOOR_DIFFERENCES")) {
+        const std::map<std::string, std::string> reasons = known_reasons();
+        std::map<std::string, std::vector<std::string>> by_reason;
+        for (const std::string& line : seen) {
+            const auto known_row = reasons.find(line);
+            by_reason[known_row == reasons.end() ? std::string() : known_row->second].push_back(line);
+        }
         std::ofstream file(out);
         file << "# key, symbol, the text as a JSON string, the doors that read it differently; tab-separated.\n"
-                "# Written by value_door_corpus_test with TALVIO_WRITE_DOOR_DIFFERENCES=<file>; only shrinks.\n";
-        for (const std::string& line : seen) file << line << '\n';
+                "# An input whose worked example a wording cannot read: key, symbol, (worked example), the wording.\n"
+                "# Each row stands for the \"# reason:\" line above it. Written by value_door_corpus_test with\n"
+                "# TALVIO_WRITE_DOOR_DIFFERENCES=<file>; only shrinks.\n";
+        for (const auto& [reason, lines] : by_reason) {
+            if (!reason.empty()) file << '\n' << reason_heading << reason << '\n';
+            for (const std::string& line : lines) file << line << '\n';
+        }
     }
 }
 

@@ -221,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "x = 3 per minute",
                   {},
                   {"x = 3 per minute: 'per minute' after 3 is not read; write only the value of x (x)"}},
+        // An article after a number leads on to nothing: it is refused with the number, as solving
+        // "80 the" refuses it; words that close the sentence are read as nothing.
+        NamedCase{"article_alone_after_a_number",
+                  "n = 80 the, x = 2",
+                  {{"x", F(2)}},
+                  {"n = 80 the: 'the' after 80 is not read; write only the value of n (n)"}},
+        NamedCase{"closing_words_after_a_number", "x = 80 thank you", {{"x", F(80)}}, {}},
         NamedCase{"other_word",
                   "x = 10 banana",
                   {},
@@ -271,10 +278,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "label = ACGT, x is := 3",
                   {{"label", T("ACGT")}},
                   {"x is := 3: ':=' between x and 3 is not read: write the value of x itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
-        // Symbols that are words of the sentence: after the carrier stands prose, a word that is no
-        // value of the input, or nothing apart, so no value is read and nothing is refused.
+        // Symbols that are words of the sentence: after the carrier stands prose, or nothing apart,
+        // so no value is read and nothing is refused; nor in a sentence that names no input.
         NamedCase{"stray_prose_after_carrier", "what fraction of n is the sample", {}, {}},
-        NamedCase{"stray_word_for_number", "where n is large", {}, {}},
+        NamedCase{"stray_clause_after_carrier", "where n of taxa is small", {}, {}},
+        NamedCase{"stray_carriers_naming_no_input", "the rate of growth is high", {}, {}},
+        NamedCase{"stray_numbers_naming_no_input", "a ratio of 2 to 3", {}, {}},
+        // A word alone after a number's symbol and its carrier is written as its value, as after "=":
+        // the reader refuses it, so the input is never left unread without a reason.
+        NamedCase{"word_for_number_after_carrier",
+                  "where n is large",
+                  {},
+                  {"n is large: 'large' is not a number; write only the value of n (n)"}},
+        NamedCase{"letters_for_number_after_each_carrier",
+                  "x equals abc, n to abc",
+                  {},
+                  {"x equals abc: 'abc' is not a number; write only the value of x (x)",
+                   "n to abc: 'abc' is not a number; write only the value of n (n)"}},
         // After a choice's symbol and a carrier, any word but prose is written as its value, so the
         // reader refuses what is none of its choices, never a later stage reading the symbol itself.
         NamedCase{"word_no_choice_after_carrier",
@@ -313,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         // another of its choices stands there.
         NamedCase{
             "choice_before_a_clause", "method = local, where x is the number of taxa", {{"method", T("local")}}, {}},
-        NamedCase{"carried_choice_before_a_clause", "method is global; so n is large", {{"method", T("global")}}, {}},
+        NamedCase{
+            "carried_choice_before_a_clause", "method is global; so n is the largest", {{"method", T("global")}}, {}},
         NamedCase{"two_choices",
                   "method is global, local",
                   {},
@@ -344,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "x is != 2",
                   {},
                   {"x is != 2: '!=' between x and 2 is not read: write the value of x itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"}},
-        NamedCase{"plain_word_for_a_number", "x is Large, n = 2", {{"n", F(2)}}, {}},
+        NamedCase{"plain_word_for_a_number",
+                  "x is Large, n = 2",
+                  {{"n", F(2)}},
+                  {"x is Large: 'Large' is not a number; write only the value of x (x)"}},
         // What stands between the question's own carrier and a number is the number's text, quoted
         // whole as its reader quotes it; a choice's reader passes over a carrier itself.
         NamedCase{"carrier_then_marks",

@@ -185,16 +185,14 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
     return next != nullptr && of_meaning(*next) && !of_meaning(input);
 }
 
-// The tokens after a value (and its unit) to the end of its phrase are read as nothing: words
-// without meaning ("please", "thanks") written apart from it, or the words that lead to the next
-// "symbol =" (above).
+// The tokens after a value (and its unit) to the end of its phrase are read as nothing: the words
+// that close a sentence ("please", "thanks") written apart from it, or the words that lead to the
+// next "symbol =" (above). An article leads on to what follows it: with nothing after it ("C = 80
+// the") it is no closing word, and the reader refuses it with the value, as solving the text does.
 bool read_as_nothing(const Placement& p, const ProcedureInput& input, std::span<const QuestionToken> rest,
                      size_t phrase_end, bool before_next_value) {
     if (rest.empty()) return true;
-    const bool meaningless = std::all_of(rest.begin(), rest.end(), [](const QuestionToken& token) {
-        return token.kind == TokenKind::Word && is_meaningless(token.lower);
-    });
-    if (meaningless && rest.front().after_space) return true;
+    if (rest.front().after_space && closing_token_count(rest) == rest.size()) return true;
     if (!before_next_value) return false;
     std::string ambiguous;
     const ProcedureInput* next = input_named(p.procedure, p.tokens[phrase_end], &ambiguous);
@@ -368,12 +366,13 @@ bool holds_a_digit(std::string_view text) {
 // symbol and what begins a value of that input, read as "=" is. Whether a value begins there is
 // judged by how it is written, never by what the reader makes of it, so that the reader's reason
 // reaches the user. The symbols are often words of the question ("what fraction of n is the ...",
-// "a rooted tree", "where n is large"), so what follows the carrier must be written as a value of
-// that input: for a number, a list or a matrix, a number, a bracket, a mark or a sign ("!= 2",
-// "!+percent-"), a word holding a digit ("NaNe5") or spelt as a number ("inf"), never a plain word;
-// for a choice, any word but prose, another carrier or one of the capability's other symbols
-// ("rooted is x" is the reader's to refuse, never the choice named by the symbol itself); for a
-// text, the same, or a bracket or a mark.
+// "a rooted tree"), so what follows the carrier must be written as a value of that input: for a
+// number, a list or a matrix, what an input named by its meaning and a carrier takes for a value
+// (a number, a bracket, a mark or a sign, or a few words alone that are no words of a sentence:
+// "rare_threshold is abc" is the reader's to refuse, as "rare_threshold = abc" is, never an input
+// left unread); for a choice, any word but prose, another carrier or one of the capability's other
+// symbols ("rooted is x" is the reader's to refuse, never the choice named by the symbol itself);
+// for a text, the same, or a bracket or a mark.
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1]) || !tokens[i + 1].after_space) return false;
@@ -384,7 +383,8 @@ bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     case TokenKind::List: return true;
     case TokenKind::Word: {
         if (takes_number(input) || input.type == "vector" || input.type == "matrix")
-            return holds_a_digit(first.text) || spells_a_number(first);
+            return holds_a_digit(first.text) || spells_a_number(first) ||
+                   writes_a_value(tokens, i + 2, number_phrase(tokens, i + 2, input_symbols(p.procedure)).end);
         // A word written against what follows it (a sequence "A", a soft hyphen, "AGA…"; "un-kosambi")
         // is no word of the sentence: the whole of it is the reader's to read or refuse.
         const bool alone = i + 3 >= tokens.size() || tokens[i + 3].after_space;

@@ -61,9 +61,17 @@ void place_meaning_values(Placement& placement);
 // Where a value written from `v` to `end` gives way to words that only lead to another input named
 // by its meaning ("seq = ACGT with a k-mer length of 2"): those words are no part of it.
 size_t before_next_meaning(const Placement& placement, const ProcedureInput& input, size_t v, size_t end);
-// The input's meaning is written from `at`, with a carrier after it ("pH of the solution is"): the
-// stage of values after a meaning reads what follows.
+// The input's meaning is written over `at`, with a carrier after it ("pH of the solution is",
+// "score of each gap position is"): the stage of values after a meaning reads what follows.
 bool meaning_named_at(const Placement& placement, const ProcedureInput& input, size_t at);
+// What follows an input's name and its carrier, from `v` to `end`, is written as a value for it,
+// whether the input is named by its meaning ("Michaelis constant is") or by its symbol with a
+// carrier word ("Km is"): a number, a list or a mark begins one ("!= 2" too: its "!" ends no
+// sentence); so do words before a number when no carrier stands after the first of them ("of about
+// 2", "at around 2"; never "of a map distance of 50", which goes on to name something else); and so
+// do a few words alone that are no words of a sentence ("abc", "large"), for the input's reader to
+// refuse. A stop word ("the k-mer length of this sequence", "n is the sample") writes none.
+bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end);
 std::vector<StatedList> read_stated_lists(Placement& placement);
 void place_lists(std::vector<StatedList> lists, Placement& placement);
 void place_numbers(Placement& placement);

@@ -282,11 +282,17 @@ size_t meaning_value_end(const Placement& p, const std::vector<MeaningName>& nam
     return end;
 }
 
-// What after a meaning's carrier is written as a value for it: a number, a list or a mark begins
-// one ("!= 2" too: its "!" ends no sentence); so do words before a number when no carrier stands
-// after the first of them ("of about 2", "at around 2"; never "of a map distance of 50", which goes
-// on to name something else); and so do a few words alone that are no words of a sentence ("abc",
-// "nan"). A stop word ("the k-mer length of this sequence") writes none.
+// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
+// for the reader to refuse whole.
+size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
+    const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
+                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
+                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
+    return point_then_digits ? v + 3 : end;
+}
+
+}  // namespace
+
 bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end) {
     const QuestionToken& first = tokens[v];
     if (first.kind == TokenKind::Number || first.kind == TokenKind::List) return true;
@@ -313,21 +319,18 @@ bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end)
                         });
 }
 
-// "0. 5" is one text, though its point followed by a blank would end a sentence: where it ends,
-// for the reader to refuse whole.
-size_t past_point_then_digits(std::span<const QuestionToken> tokens, size_t v, size_t end) {
-    const bool point_then_digits = end == v + 1 && tokens[v].kind == TokenKind::Number && v + 2 < tokens.size() &&
-                                   tokens[v + 1].text == "." && !tokens[v + 1].after_space &&
-                                   tokens[v + 2].kind == TokenKind::Number && tokens[v + 2].after_space;
-    return point_then_digits ? v + 3 : end;
-}
-
-}  // namespace
-
 bool meaning_named_at(const Placement& p, const ProcedureInput& input, size_t at) {
-    const std::optional<MeaningNamed> named = named_by_meaning_at(meaning_names(p.procedure), p.tokens, at);
-    // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
-    return named && named->input == &input && named->value > at + 2;
+    const std::vector<MeaningName> names = meaning_names(p.procedure);
+    // The symbol may stand inside the meaning ("score of each gap position is -1" names gap): a
+    // name that begins at or before it and runs past it, to its carrier.
+    size_t longest = 0;
+    for (const MeaningName& name : names) longest = std::max(longest, name.words.size());
+    for (size_t from = at >= longest ? at - longest + 1 : 0; from <= at; ++from) {
+        const std::optional<MeaningNamed> named = named_by_meaning_at(names, p.tokens, from);
+        // A meaning of one word that is the symbol itself ("x") names it as the symbol does.
+        if (named && named->input == &input && named->value > at + 2) return true;
+    }
+    return false;
 }
 
 size_t before_next_meaning(const Placement& p, const ProcedureInput& input, size_t v, size_t end) {
@@ -378,11 +381,11 @@ void place_meaning_values(Placement& p) {
         const size_t phrase_end = meaning_value_end(p, names, input, v, symbols);
         if (!writes_a_value(tokens, v, phrase_end)) continue;
         size_t end = past_point_then_digits(tokens, v, phrase_end);
-        // Words without meaning written apart after the value ("2 please") are read as nothing, as
-        // after a symbol.
-        while (end > v + 1 && tokens[end - 1].kind == TokenKind::Word && tokens[end - 1].after_space &&
-               is_meaningless(tokens[end - 1].lower))
-            --end;
+        // The words that close a sentence, written apart after the value ("2 please"), are read as
+        // nothing, as after a symbol.
+        if (const size_t closing = closing_token_count(tokens.subspan(v + 1, end - v - 1));
+            closing > 0 && tokens[end - closing].after_space)
+            end -= closing;
         const std::span<const QuestionToken> written = tokens.subspan(v, end - v);
         for (size_t k = i; k < end; ++k) p.consumed[k] = true;
         ValueRead read = read_value_text(p.model, input, written_text(written));

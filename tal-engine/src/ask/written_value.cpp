@@ -248,10 +248,14 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     }
     // Words without meaning that close the sentence ("thank you very much", "please :)") are the
     // sentence's, as the one list of them reads them: never the value's.
-    std::vector<std::string> words;
-    for (size_t k = start; k < end; ++k) words.push_back(tokens[k].lower);
-    const size_t closing = closing_word_count(words);
+    const size_t closing = closing_token_count(tokens.subspan(start, end - start));
     return closing < end - start ? end - closing : end;
+}
+
+size_t closing_token_count(std::span<const QuestionToken> tokens) {
+    std::vector<std::string> words;
+    for (const QuestionToken& token : tokens) words.push_back(token.lower);
+    return closing_word_count(words);
 }
 
 size_t numbered_lines_end(std::span<const QuestionToken> tokens, size_t v) {

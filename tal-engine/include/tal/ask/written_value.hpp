@@ -51,6 +51,10 @@ std::string without_numbered_lines(std::span<const QuestionToken> tokens);
 // has a blank after it; the size of `tokens` when the question is one sentence.
 size_t next_sentence(std::span<const QuestionToken> tokens);
 
+// How many of the tokens, at their end, close a sentence ("please", "thank you very much", ":)"),
+// as the one list of closing words reads them.
+size_t closing_token_count(std::span<const QuestionToken> tokens);
+
 // The token at k is a comma written against a number on both sides ("10,000"): one number whose
 // meaning is not known, never a separator.
 bool is_comma_in_number(std::span<const QuestionToken> tokens, size_t k);
