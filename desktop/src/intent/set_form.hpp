@@ -18,8 +18,6 @@
 
 namespace talvio::intent::setting {
 
-// Connector phrases made of the carriers' words, read whole before the value.
-inline constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal"};
 // A word that may follow a value and asks for nothing: one without meaning ("now", "kindly"), a mark
 // that ends the request, or "instead". An article is no such word: it would begin another value.
 bool closes_value(const Word& word);
@@ -64,15 +62,17 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
 std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
                                            bool verb);
 // "make X T": the longest run after "make" that names an input, then the value, with no connector in
-// the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
-std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view);
+// the clause. It is planned as "make X to T" would be: the clause with the connector put in, and
+// where it stands, for the planner of set clauses, since the connector is no word of the sentence.
+struct MadeClause {
+    std::vector<Word> words;
+    size_t connector = 0;
+};
+std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const PlannerView& view);
 // "use T for X": every word between the verb and the first "for" is the value's text, as typed,
 // planned as "set X to T" plans it, so that the reader reads the same span whatever the wording.
 // None where a connector stands before "for" ("set R1 to 5 for R2" names two inputs), or the words
 // after it name no input.
 std::optional<ClauseOutcome> read_value_for_form(const std::vector<Word>& words, const PlannerView& view,
                                                  size_t skipped, bool verb);
-// The set clause once "make X T" has been given its connector (set.cpp).
-ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const PlannerView& view);
-
 }  // namespace talvio::intent::setting
