@@ -52,6 +52,11 @@ size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& r
     return end;
 }
 
+namespace {
+
+// The longest run of marks and connectors between a name and its value ("should be at least").
+constexpr size_t longest_marks = 5;
+
 // What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
 // "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
 // for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
@@ -69,6 +74,7 @@ tal::ValueMark planner_value_mark(std::string_view after_name) {
                           mark.mark_at + leading->mark_at};
 }
 
+}  // namespace
 
 // A mark between the input's name and its value that makes the number no value of it: "N + 5",
 // "N * 3", "N += 5", "r ~ 2", "Km is about 3". The one rule of value marks decides, with this
@@ -103,6 +109,8 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
     return std::nullopt;
 }
 
+namespace {
+
 // The mark the one rule refuses at the start of the text written after an input's name (a blank
 // before it when one was typed), judged as the input's kind of value begins; none when the value
 // begins with carriers alone or nothing at all.
@@ -117,6 +125,8 @@ std::optional<tal::ValueMark> mark_after_name(const ViewField& field, const tal:
     if (mark.kind != tal::ValueMark::Kind::Refused) return std::nullopt;
     return mark;
 }
+
+}  // namespace
 
 // "set strand ~= template", "set counts ~= [45, 30, 25]", "tree ≈ ((A,B),C);": a mark right after
 // the input's name, before any connector, goes with the value to the one rule of marks whatever the
@@ -144,6 +154,8 @@ std::optional<ClauseOutcome> refuse_marked_value(const std::vector<Word>& words,
                                                   tal::text::trim(std::string_view(after_name).substr(mark->value_at)),
                                                   tal::Door::Planner)};
 }
+
+namespace {
 
 // A carrier written together with another mark (":=", "=~") is no carrier: the one table refuses
 // the whole mark as typed. A mark after the connector begins the value's text ("about 3", "at around
@@ -177,6 +189,8 @@ std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, cons
                                      tal::Door::Planner)};
     return std::nullopt;
 }
+
+}  // namespace
 
 // "set Km to 5 mM", "set counts to 1, 10, 100", "set form to bias corrected": once the clause has
 // named its input and the connector that carries the value, the value's text as typed, up to the

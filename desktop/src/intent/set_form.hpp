@@ -25,27 +25,11 @@ bool closes_value(const Word& word);
 // and before "instead" or "rather", which name another choice. Only closing words may follow it; any
 // other word ("instead of GATTACA") is left unread, so the clause is not understood.
 size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read);
-// What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
-// "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
-// for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
-tal::ValueMark planner_value_mark(std::string_view after_name);
-// The longest run of marks and connectors between a name and its value ("should be at least").
-inline constexpr size_t longest_marks = 5;
 // A mark between the input's name and its value that makes the number no value of it: "N + 5",
 // "N * 3", "N += 5", "r ~ 2", "Km is about 3". The one rule of value marks decides, with this
 // reader's connectors carrying the value; the name is the words before the mark, at least one.
 std::optional<std::string> refused_mark(const std::vector<Word>& words, const std::vector<ViewField>& fields,
                                         size_t from, size_t c, const SentenceValue& value);
-// The mark the one rule refuses at the start of the text written after an input's name (a blank
-// before it when one was typed), judged as the input's kind of value begins; none when the value
-// begins with carriers alone or nothing at all.
-std::optional<tal::ValueMark> mark_after_name(const ViewField& field, const tal::ProcedureInput& input,
-                                              const std::string& after_name);
-// The mark between a connector at words[k] and the value words [from, end) that the one rule refuses,
-// as the refusal; none when only carriers stand there.
-std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, const tal::ProcedureInput& input,
-                                                    const std::vector<Word>& words, size_t k, size_t from,
-                                                    size_t end);
 // "set strand ~= template", "set counts ~= [45, 30, 25]", "tree ≈ ((A,B),C);": a mark right after
 // the input's name, before any connector, goes with the value to the one rule of marks whatever the
 // input's kind, and is refused quoting it as typed, as "set Km ~= 4" is. None where no mark stands
@@ -75,4 +59,5 @@ std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const
 // after it name no input.
 std::optional<ClauseOutcome> read_value_for_form(const std::vector<Word>& words, const PlannerView& view,
                                                  size_t skipped, bool verb);
+
 }  // namespace talvio::intent::setting

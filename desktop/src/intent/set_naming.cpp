@@ -29,6 +29,11 @@ namespace {
 
 bool planner_reads(const tal::Carrier& carrier) { return (carrier.doors & tal::planner_door) != 0; }
 
+// "of" after "value" or "input" is the name's own ("the value of Km").
+bool name_of(const std::vector<Word>& words, size_t at) {
+    return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
+}
+
 }  // namespace
 
 size_t carrier_length(const std::vector<Word>& words, size_t at) {
@@ -55,11 +60,6 @@ bool is_carrier_text(std::string_view lower) {
 
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
-
-// "of" after "value" or "input" is the name's own ("the value of Km").
-bool name_of(const std::vector<Word>& words, size_t at) {
-    return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
-}
 
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
 // An "of" before another connector is the name's own ("set the number of AA individuals to 300").

@@ -23,8 +23,6 @@ bool is_carrier_text(std::string_view lower);
 inline constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word);
-// "of" after "value" or "input" is the name's own ("the value of Km").
-bool name_of(const std::vector<Word>& words, size_t at);
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
 // An "of" before another connector is the name's own ("set the number of AA individuals to 300").
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to);
