@@ -57,7 +57,6 @@ bool is_carrier_text(std::string_view lower) {
                        [&](const tal::Carrier& carrier) { return planner_reads(carrier) && carrier.text == lower; });
 }
 
-
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
 
