@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -197,7 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         DoorCase{"carrier_then_mark_after_equals", question, " = of about 2", Kind::Refused, "of about", "2"},
         DoorCase{"carrier_then_sign_after_colon", question, ": to \u2248 2", Kind::Refused, "to \u2248", "2"},
         DoorCase{"mark_after_one_carrier", question, " of about 2", Kind::Refused, "about", "2"},
-        DoorCase{"planner_two_carriers_then_mark", planner, " to be about 3", Kind::Refused, "be about", "3"},
+        DoorCase{"planner_two_carriers_then_mark", planner, " equals to about 3", Kind::Refused, "to about", "3"},
+        // A connector phrase of a set sentence is one carrier: the mark after it is quoted alone.
+        DoorCase{"planner_phrase_then_mark", planner, " to be about 3", Kind::Refused, "about", "3"},
+        DoorCase{"planner_longest_phrase", planner, " is equal to about 3", Kind::Refused, "about", "3"},
+        DoorCase{"planner_phrase_at_the_question", question, " should be 3", Kind::Refused, "should be", "3"},
+        // A carrier is a whole word: "is2" is no "is".
+        DoorCase{"carrier_with_a_digit_glued_on", question, " is2 3", Kind::Refused, "is2", "3"},
         DoorCase{"two_carriers_then_value", question, " = of 2", Kind::Carrier, "", "2"},
         // Marks no one listed: only the table passes, whatever stands there.
         DoorCase{"slanted_less_or_equal", question, " \u2a7d 3", Kind::Refused, "\u2a7d", "3"},
@@ -261,16 +268,36 @@ TEST(ValueMarks, ReasonQuotesTheMarkAndTheValue) {
               "\"into\", \"with\" or \"on\" before it");
 }
 
-// Every word the advice names passes at its door, and every carrier of a door is named there.
+// Every word the advice names passes at its door, and every carrier of a door is named there: a
+// phrase by each of its words, which are carriers of the door themselves.
 TEST(ValueMarks, AdviceNamesWhatPasses) {
     for (tal::Door door : {question, planner}) {
         const std::string named = tal::carriers_named(door);
         for (const tal::Carrier& carrier : tal::value_carriers) {
             const bool read = (carrier.doors & static_cast<uint8_t>(door)) != 0;
-            const std::string quoted = "\"" + std::string(carrier.text) + "\"";
-            EXPECT_EQ(named.find(quoted) != std::string::npos, read) << carrier.text;
+            const std::string text(carrier.text);
+            if (text.find(' ') != std::string::npos) {
+                EXPECT_EQ(named.find("\"" + text + "\""), std::string::npos) << text;
+                if (!read) continue;
+                std::istringstream words(text);
+                for (std::string word; words >> word;)
+                    EXPECT_NE(named.find("\"" + word + "\""), std::string::npos) << word << " of " << text;
+                continue;
+            }
+            EXPECT_EQ(named.find("\"" + text + "\"") != std::string::npos, read) << text;
         }
     }
+}
+
+// A known word of a mark is found where its letters end, even with a digit glued on, while a
+// carrier must stand as a whole word: the two word rules of the marks.
+TEST(ValueMarks, KnownWordsOfAMarkEndWithTheirLetters) {
+    const std::optional<tal::ValueMark> glued = tal::leading_refused_mark("about2 3");
+    ASSERT_TRUE(glued.has_value());
+    EXPECT_EQ(glued->mark, "about2");
+    // The same letters as a whole word of another meaning know no mark.
+    EXPECT_FALSE(tal::leading_refused_mark("aboutness 3").has_value());
+    EXPECT_EQ(tal::read_value_mark(" is2 3", question).mark, "is2");
 }
 
 }  // namespace

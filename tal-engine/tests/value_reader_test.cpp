@@ -494,6 +494,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pasted text that reads as it is: a single tab parts cells, numbers that are values are no
 // numbering, and a line that begins with a number is a value.
+// The reader is told the door a text came through: a refused mark's advice names that door's
+// carriers, for a number, a text and a choice alike; the mark, the value and the kind are the same
+// at every door.
+TEST(ValueReaderDoors, MarkAdviceNamesTheDoorsCarriers) {
+    struct Row {
+        const char* type;
+        const char* text;
+        const char* mark;
+        const char* value;
+    };
+    for (const Row& row : {Row{"number", "~ 2", "~", "2"}, Row{"text", "about ATGC", "about", "ATGC"},
+                           Row{"choice", "\u2260 haldane", "\u2260", "haldane"}}) {
+        tal::ProcedureInput input;
+        input.symbol = "v";
+        input.type = row.type;
+        input.choices = {"haldane", "kosambi"};
+        for (tal::Door door : {tal::Door::Question, tal::Door::Planner}) {
+            const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, row.text, door);
+            ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << row.text;
+            const tal::ValueRefusal& refused = std::get<tal::ValueRefusal>(got);
+            EXPECT_EQ(refused.kind, tal::RefusalKind::Mark) << row.text;
+            EXPECT_EQ(refused.reason, tal::refused_mark_reason("v", row.mark, row.value, door)) << row.text;
+        }
+    }
+}
+
 TEST(PastedText, ReadsCellsAndLinesThatHoldValues) {
     tal::ProcedureInput input;
     input.symbol = "counts";

@@ -200,7 +200,7 @@ tal::Result<std::string> choice_named(const FormInput& row, std::string_view tex
     input.symbol = row.symbol;
     input.type = row.type;
     input.choices = row.choices;
-    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), input, text);
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), input, text);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return tal::other_error(fmt::format("{}: {}", row.symbol, refused->reason));
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));

@@ -9,8 +9,6 @@ namespace talvio {
 
 namespace {
 
-const tal::Model& builtin_model() { return model_registrations().front().entry(); }
-
 std::string unit_of_kind(const tal::Model& model, std::string_view kind) {
     auto it = model.kinds.find(std::string(kind));
     return it == model.kinds.end() ? std::string() : it->second.unit;

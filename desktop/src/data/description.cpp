@@ -212,6 +212,8 @@ const std::vector<ModelRegistration>& model_registrations() {
     return rows;
 }
 
+const tal::Model& builtin_model() { return model_registrations().front().entry(); }
+
 const ModelDescription& load_model_description(size_t position) {
     static std::vector<DescriptionSlot> slots(model_registrations().size());
     TAL_VERIFY(position < slots.size());

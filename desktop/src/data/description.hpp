@@ -96,6 +96,8 @@ struct ModelRegistration {
     const tal::Model& (*entry)() = nullptr;
 };
 const std::vector<ModelRegistration>& model_registrations();
+// The engine model of the built-in row, which the planner, the form and the data pages read.
+const tal::Model& builtin_model();
 
 // The process-wide description of the row at `position`.
 const ModelDescription& load_model_description(size_t position);

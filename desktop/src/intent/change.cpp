@@ -57,7 +57,6 @@ constexpr std::string_view decrease_verbs[] = {"decrease", "reduce", "lower",  "
                                                "drop",     "shrink", "lessen", "decrement"};
 constexpr std::string_view bigger_words[] = {"bigger", "larger", "higher", "greater", "more"};
 constexpr std::string_view smaller_words[] = {"smaller", "lower", "less"};
-constexpr std::string_view reference_words[] = {"it", "that", "this"};
 // Words after which "plus" or "minus" begins a value, as its sign: the planner's carriers of the one
 // table, and the "by" and "from" of a change ("increase Km by minus 2").
 bool leads_a_sign(const Word& word) { return is_value_carrier(word) || is_in(word.lower, {"by", "from"}); }
@@ -420,7 +419,7 @@ using Named = std::variant<const ViewField*, ClauseOutcome>;
 Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, const Reading& r,
                     const PlannerView& view) {
     const std::vector<Word> name(k.begin() + std::ptrdiff_t(r.name_from), k.begin() + std::ptrdiff_t(r.name_to));
-    const bool reference = name.size() == 1 && is_in(name.front().lower, reference_words);
+    const bool reference = name.size() == 1 && is_in(name.front().lower, setting::pronouns);
     if (!name.empty() && !reference) {
         NamedInput named = name_input(view.fields, name);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};

@@ -318,7 +318,7 @@ std::optional<double> figures_value(std::string_view figures) {
         input.type = "number";
         return input;
     }();
-    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), plain, figures);
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), plain, figures);
     if (const auto* value = std::get_if<tal::InputValue>(&read)) {
         if (const auto* number = std::get_if<double>(&value->value)) return *number;
         if (const auto* whole = std::get_if<int64_t>(&value->value)) return static_cast<double>(*whole);

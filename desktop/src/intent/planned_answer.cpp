@@ -90,7 +90,7 @@ std::optional<std::string> judged_refusal(std::string_view key, const std::vecto
     if (!request) return std::nullopt;
     // The request the page would send, judged by the capability's checks: the refusal is the one its
     // answer would give, without waiting for the answer itself.
-    const tal::Model& model = model_registrations().front().entry();
+    const tal::Model& model = builtin_model();
     std::optional<tal::SolveOutcome> refused = tal::check_json(model, build_solve_request(*request).text);
     if (!refused) return std::nullopt;
     if (refused->outcome == tal::OutcomeCode::InternalError) log_line(internal_error_log_line(*request));

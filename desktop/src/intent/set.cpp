@@ -144,34 +144,14 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
     return set_piece(*chosen, std::move(choice->text), std::nullopt, std::move(read));
 }
 
-}  // namespace
-
-ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
-    if (words.empty()) return NotRead{};
-    // "A = [1, 10]" names the input A: an article right before a carrier is a name.
-    const bool named_a = words.size() > 1 && is_in(words.front().lower, {"a", "an"}) && is_carrier(words[1]);
-    if (is_in(words.front().lower, non_setting_first) && !named_a) return NotRead{};
-    // "do use double stranded": "do" before the verb only stresses it.
-    if (words.size() > 1 && words.front().lower == "do" && is_in(words[1].lower, setting_verbs)) {
-        std::vector<Word> rest(words.begin() + 1, words.end());
-        ClauseOutcome outcome = plan_set(rest, view);
-        if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read.insert(piece->read.begin(), true);
-        return outcome;
-    }
-    // "make seq ATGC", "make map kosambi": "make", the input's name and its value with nothing
-    // between them are read as "make seq to ATGC", for every kind of value.
-    if (auto made = read_make_form(words, view)) return std::move(*made);
-    return plan_set_with_connectors(words, view);
-}
-
-namespace setting {
-
+// The set clause from its leading words on: each form in turn, then a number and the words around it.
 ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const PlannerView& view) {
     const std::vector<ViewField>& fields = view.fields;
     size_t skipped = 0;
     // An article right before a connector is no article but a name: "set A to [2, 20]" names the input A.
     while (skipped < words.size() && is_in(words[skipped].lower, leading_words) &&
-           !(is_in(words[skipped].lower, {"a", "an"}) && skipped + 1 < words.size() && is_carrier(words[skipped + 1])))
+           !(is_in(words[skipped].lower, {"a", "an"}) && skipped + 1 < words.size() &&
+             is_value_carrier(words[skipped + 1])))
         ++skipped;
     // "fill in r with 2": "in" is the verb's own.
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
@@ -193,7 +173,7 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
     --c;
     // "plus" and "minus" are a sign only where a value begins: right after the input's name they
     // change it, which this reader does not ("set Km plus 1").
-    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_carrier(words[c - 1]) &&
+    if (is_in(words[c].lower, {"plus", "minus"}) && c > skipped && !is_value_carrier(words[c - 1]) &&
         words[c - 1].lower != "by")
         return NotRead{};
 
@@ -207,7 +187,7 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;
     // A quote between them opens a value the number reader does not read ("\"2\""): the engine's
     // reader reads it whole.
-    if (name_end < c && !is_in(run, carrier_words()) && !is_in(run, connector_phrases)) {
+    if (name_end < c && !is_carrier_text(run)) {
         for (size_t i = name_end; i < c; ++i)
             if (words[i].lower == "\"") return read_words_as_value(words, view, skipped, verb);
         return NotRead{};
@@ -244,7 +224,31 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
     return NotRead{};
 }
 
-}  // namespace setting
+}  // namespace
+
+ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
+    if (words.empty()) return NotRead{};
+    // "A = [1, 10]" names the input A: an article right before a carrier is a name.
+    const bool named_a = words.size() > 1 && is_in(words.front().lower, {"a", "an"}) && is_value_carrier(words[1]);
+    if (is_in(words.front().lower, non_setting_first) && !named_a) return NotRead{};
+    // "do use double stranded": "do" before the verb only stresses it.
+    if (words.size() > 1 && words.front().lower == "do" && is_in(words[1].lower, setting_verbs)) {
+        std::vector<Word> rest(words.begin() + 1, words.end());
+        ClauseOutcome outcome = plan_set(rest, view);
+        if (auto* piece = std::get_if<PlanPiece>(&outcome)) piece->read.insert(piece->read.begin(), true);
+        return outcome;
+    }
+    // "make seq ATGC", "make map kosambi": "make", the input's name and its value with nothing
+    // between them are read as "make seq to ATGC", for every kind of value; the "to" put in is no
+    // word of the sentence.
+    if (std::optional<MadeClause> made = make_form_clause(words, view)) {
+        ClauseOutcome outcome = plan_set_with_connectors(made->words, view);
+        if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == made->words.size())
+            piece->read.erase(piece->read.begin() + std::ptrdiff_t(made->connector));
+        return outcome;
+    }
+    return plan_set_with_connectors(words, view);
+}
 
 std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::vector<Word>& words) {
     // "not rooted" names no choice: the planner sets only what it is asked.

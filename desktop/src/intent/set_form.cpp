@@ -52,6 +52,11 @@ size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& r
     return end;
 }
 
+namespace {
+
+// The longest run of marks and connectors between a name and its value ("should be at least").
+constexpr size_t longest_marks = 5;
+
 // What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
 // "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
 // for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
@@ -69,6 +74,7 @@ tal::ValueMark planner_value_mark(std::string_view after_name) {
                           mark.mark_at + leading->mark_at};
 }
 
+}  // namespace
 
 // A mark between the input's name and its value that makes the number no value of it: "N + 5",
 // "N * 3", "N += 5", "r ~ 2", "Km is about 3". The one rule of value marks decides, with this
@@ -103,6 +109,8 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
     return std::nullopt;
 }
 
+namespace {
+
 // The mark the one rule refuses at the start of the text written after an input's name (a blank
 // before it when one was typed), judged as the input's kind of value begins; none when the value
 // begins with carriers alone or nothing at all.
@@ -118,6 +126,8 @@ std::optional<tal::ValueMark> mark_after_name(const ViewField& field, const tal:
     return mark;
 }
 
+}  // namespace
+
 // "set strand ~= template", "set counts ~= [45, 30, 25]", "tree ≈ ((A,B),C);": a mark right after
 // the input's name, before any connector, goes with the value to the one rule of marks whatever the
 // input's kind, and is refused quoting it as typed, as "set Km ~= 4" is. None where no mark stands
@@ -126,7 +136,7 @@ std::optional<ClauseOutcome> refuse_marked_value(const std::vector<Word>& words,
                                                  size_t skipped) {
     const std::vector<size_t> depths = bracket_depths(words);
     size_t m = skipped;
-    while (m < words.size() && depths[m] == 0 && is_letter_or_digit_word(words[m]) && !is_carrier(words[m])) ++m;
+    while (m < words.size() && depths[m] == 0 && is_letter_or_digit_word(words[m]) && !is_value_carrier(words[m])) ++m;
     if (m == skipped || m >= words.size() || depths[m] != 0 || is_letter_or_digit_word(words[m])) return std::nullopt;
     NamedInput named = name_input(view.fields, name_words(words, skipped, m));
     const auto* found = std::get_if<const ViewField*>(&named);
@@ -144,6 +154,8 @@ std::optional<ClauseOutcome> refuse_marked_value(const std::vector<Word>& words,
                                                   tal::text::trim(std::string_view(after_name).substr(mark->value_at)),
                                                   tal::Door::Planner)};
 }
+
+namespace {
 
 // A carrier written together with another mark (":=", "=~") is no carrier: the one table refuses
 // the whole mark as typed. A mark after the connector begins the value's text ("about 3", "at around
@@ -178,6 +190,8 @@ std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, cons
     return std::nullopt;
 }
 
+}  // namespace
+
 // "set Km to 5 mM", "set counts to 1, 10, 100", "set form to bias corrected": once the clause has
 // named its input and the connector that carries the value, the value's text as typed, up to the
 // words that close the clause, goes whole to the one reader of a value's text, and its reason is the
@@ -188,10 +202,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     const size_t k = first_connector(words, skipped, words.size());
     if (k >= words.size() || depths[k] != 0) return std::nullopt;
     // "should be", "is equal to": the whole connector phrase carries the value.
-    size_t from = k + 1;
-    for (const std::string_view phrase : connector_phrases)
-        if (auto found = find_phrase(slice(words, k, words.size()), phrase); found && *found == 0)
-            from = std::max(from, k + static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1);
+    const size_t from = k + std::max<size_t>(1, carrier_length(words, k));
     const std::vector<Word> name = name_words(words, skipped, k);
     // A number after a symbol begins its value ("set s 1 to 20" names s, and "1 to 20" is no value a
     // connector may cut), whatever words of the meaning hold numbers.
@@ -232,7 +243,8 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
     if (from >= end) return ClauseOutcome{NotRead{}};
     if (auto refused = refused_connector_mark(*field, *input, words, k, from, end)) return refused;
     // Every word: the verb, the name, its connector, the value and the closing words after it.
-    return set_typed_value(*field, *input, slice(words, from, end), end == words.size(), view, all_read(words));
+    return set_typed_value(SetInput{*field, *input, view}, slice(words, from, end), end == words.size(),
+                           all_read(words));
 }
 
 // "use 5 V for VCC": a value that ends right at the first "for" and the input named after it.
@@ -253,12 +265,12 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
         // The value, "for" and the input it names are read. Words passed over before the value are
         // read only as a name and its connector ("set R1 to 5 ohm for R2" sets R2, as "for" says).
         WordsRead read = all_read(words);
-        if (c > skipped && !is_carrier(words[c - 1])) mark_unread(read, skipped, c - skipped);
+        if (c > skipped && !is_value_carrier(words[c - 1])) mark_unread(read, skipped, c - skipped);
         if (auto* field = std::get_if<const ViewField*>(&named)) {
             // "set Km to 5 for Vmax" names two inputs: neither is set in place of the other.
             std::vector<Word> before_name;
             for (size_t i = skipped; i < c; ++i)
-                if (!is_carrier(words[i]) && !passed_in_name(words[i])) before_name.push_back(words[i]);
+                if (!is_value_carrier(words[i]) && !passed_in_name(words[i])) before_name.push_back(words[i]);
             if (!before_name.empty()) {
                 NamedInput first = name_input(fields, before_name);
                 if (auto* other = std::get_if<const ViewField*>(&first); other && *other != *field)
@@ -278,8 +290,8 @@ std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const
 }
 
 // "make X T": the longest run after "make" that names an input, then the value, with no connector in
-// the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
-std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view) {
+// the clause, given the connector it is planned with.
+std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const PlannerView& view) {
     if (words.size() < 3 || words.front().lower != "make") return std::nullopt;
     // A symbol right after "make" is the whole name, and everything after it the value: "make taxa A
     // C" gives taxa "A C", never "C" to an input named "taxa A", and "make s 1 to 20" gives s the
@@ -288,7 +300,7 @@ std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, cons
                                           [&](const ViewField& field) { return field.symbol == words[1].text; });
     const std::vector<size_t> depths = bracket_depths(words);
     for (size_t i = symbol_first ? 2 : 1; i < words.size(); ++i) {
-        if (depths[i] != 0 || !(is_carrier(words[i]) || words[i].lower == "for")) continue;
+        if (depths[i] != 0 || !(is_value_carrier(words[i]) || words[i].lower == "for")) continue;
         // "make Km to 3", "make Km = 3": a connector right after the symbol is the clause's own.
         if (!symbol_first || i == 2) return std::nullopt;
     }
@@ -309,13 +321,10 @@ std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, cons
         // "make Km bigger or smaller" is a change, never a value; any other words after the name
         // are the value's text, for the reader, whatever the input's kind.
         if (is_number_field(**field) && is_in(words[end].lower, change_comparatives)) return std::nullopt;
-        std::vector<Word> with_connector(words.begin(), words.begin() + std::ptrdiff_t(end));
-        with_connector.push_back(Word{"to", "to", true, " to"});
-        with_connector.insert(with_connector.end(), words.begin() + std::ptrdiff_t(end), words.end());
-        ClauseOutcome outcome = plan_set_with_connectors(with_connector, view);
-        if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == with_connector.size())
-            piece->read.erase(piece->read.begin() + std::ptrdiff_t(end));
-        return outcome;
+        MadeClause made{std::vector<Word>(words.begin(), words.begin() + std::ptrdiff_t(end)), end};
+        made.words.push_back(Word{"to", "to", true, " to"});
+        made.words.insert(made.words.end(), words.begin() + std::ptrdiff_t(end), words.end());
+        return made;
     }
     return std::nullopt;
 }

@@ -18,8 +18,6 @@
 
 namespace talvio::intent::setting {
 
-// Connector phrases made of the carriers' words, read whole before the value.
-inline constexpr std::string_view connector_phrases[] = {"equal to", "should be", "to be", "is equal to", "should equal"};
 // A word that may follow a value and asks for nothing: one without meaning ("now", "kindly"), a mark
 // that ends the request, or "instead". An article is no such word: it would begin another value.
 bool closes_value(const Word& word);
@@ -27,27 +25,11 @@ bool closes_value(const Word& word);
 // and before "instead" or "rather", which name another choice. Only closing words may follow it; any
 // other word ("instead of GATTACA") is left unread, so the clause is not understood.
 size_t typed_value_end(const std::vector<Word>& words, size_t from, WordsRead& read);
-// What stands between a name and its value. A mark of any kind that is no carrier ("-> 3", ":= 3",
-// "\u2252 2") is refused as the one table says; words are judged as a value's leading words are,
-// for a spelt sign ("minus 1") is the planner's number and a word of estimate ("about 3") is refused.
-tal::ValueMark planner_value_mark(std::string_view after_name);
-// The longest run of marks and connectors between a name and its value ("should be at least").
-inline constexpr size_t longest_marks = 5;
 // A mark between the input's name and its value that makes the number no value of it: "N + 5",
 // "N * 3", "N += 5", "r ~ 2", "Km is about 3". The one rule of value marks decides, with this
 // reader's connectors carrying the value; the name is the words before the mark, at least one.
 std::optional<std::string> refused_mark(const std::vector<Word>& words, const std::vector<ViewField>& fields,
                                         size_t from, size_t c, const SentenceValue& value);
-// The mark the one rule refuses at the start of the text written after an input's name (a blank
-// before it when one was typed), judged as the input's kind of value begins; none when the value
-// begins with carriers alone or nothing at all.
-std::optional<tal::ValueMark> mark_after_name(const ViewField& field, const tal::ProcedureInput& input,
-                                              const std::string& after_name);
-// The mark between a connector at words[k] and the value words [from, end) that the one rule refuses,
-// as the refusal; none when only carriers stand there.
-std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, const tal::ProcedureInput& input,
-                                                    const std::vector<Word>& words, size_t k, size_t from,
-                                                    size_t end);
 // "set strand ~= template", "set counts ~= [45, 30, 25]", "tree ≈ ((A,B),C);": a mark right after
 // the input's name, before any connector, goes with the value to the one rule of marks whatever the
 // input's kind, and is refused quoting it as typed, as "set Km ~= 4" is. None where no mark stands
@@ -64,15 +46,18 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
 std::optional<ClauseOutcome> read_for_form(const std::vector<Word>& words, const PlannerView& view, size_t skipped,
                                            bool verb);
 // "make X T": the longest run after "make" that names an input, then the value, with no connector in
-// the clause. Planned as "make X to T" would be, the connector put in being no word of the sentence.
-std::optional<ClauseOutcome> read_make_form(const std::vector<Word>& words, const PlannerView& view);
+// the clause. It is planned as "make X to T" would be: the clause with the connector put in, and
+// where it stands, for the planner of set clauses, since the connector is no word of the sentence.
+struct MadeClause {
+    std::vector<Word> words;
+    size_t connector = 0;
+};
+std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const PlannerView& view);
 // "use T for X": every word between the verb and the first "for" is the value's text, as typed,
 // planned as "set X to T" plans it, so that the reader reads the same span whatever the wording.
 // None where a connector stands before "for" ("set R1 to 5 for R2" names two inputs), or the words
 // after it name no input.
 std::optional<ClauseOutcome> read_value_for_form(const std::vector<Word>& words, const PlannerView& view,
                                                  size_t skipped, bool verb);
-// The set clause once "make X T" has been given its connector (set.cpp).
-ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const PlannerView& view);
 
 }  // namespace talvio::intent::setting

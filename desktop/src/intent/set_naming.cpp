@@ -25,36 +25,47 @@
 
 namespace talvio::intent::setting {
 
-// The carriers a set sentence reads between a name and its value, one word each: the engine's one
-// table of them, so that what the planner passes over is what every door passes over.
-const std::vector<std::string_view>& carrier_words() {
-    static const std::vector<std::string_view> words = [] {
-        std::vector<std::string_view> found;
-        for (const tal::Carrier& carrier : tal::value_carriers)
-            if ((carrier.doors & tal::planner_door) != 0 && carrier.text.find(' ') == std::string_view::npos)
-                found.push_back(carrier.text);
-        return found;
-    }();
-    return words;
-}
+namespace {
 
-bool is_carrier(const Word& word) { return is_value_carrier(word); }
-
-
-// A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
-bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
+bool planner_reads(const tal::Carrier& carrier) { return (carrier.doors & tal::planner_door) != 0; }
 
 // "of" after "value" or "input" is the name's own ("the value of Km").
 bool name_of(const std::vector<Word>& words, size_t at) {
     return words[at].lower == "of" && at > 0 && is_in(words[at - 1].lower, {"value", "input"});
 }
 
+}  // namespace
+
+size_t carrier_length(const std::vector<Word>& words, size_t at) {
+    // The table lists a phrase before the words it begins with, so the first found is the longest.
+    for (const tal::Carrier& carrier : tal::value_carriers) {
+        if (!planner_reads(carrier)) continue;
+        size_t count = 0;
+        bool same = true;
+        for (std::string_view rest = carrier.text; same && !rest.empty(); ++count) {
+            const size_t blank = rest.find(' ');
+            same = at + count < words.size() && words[at + count].lower == rest.substr(0, blank);
+            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+        }
+        if (same) return count;
+    }
+    return 0;
+}
+
+bool is_carrier_text(std::string_view lower) {
+    return std::any_of(tal::value_carriers.begin(), tal::value_carriers.end(),
+                       [&](const tal::Carrier& carrier) { return planner_reads(carrier) && carrier.text == lower; });
+}
+
+// A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
+bool passed_in_name(const Word& word) { return is_meaningless(word) || is_in(word.lower, {"its", "value"}); }
+
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
 // An "of" before another connector is the name's own ("set the number of AA individuals to 300").
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
     size_t first_of = to;
     for (size_t at = from; at < to; ++at) {
-        if (!is_carrier(words[at]) || name_of(words, at)) continue;
+        if (!is_value_carrier(words[at]) || name_of(words, at)) continue;
         if (words[at].lower != "of") return at;
         first_of = std::min(first_of, at);
     }
@@ -97,9 +108,6 @@ bool is_letter_or_digit_word(const Word& word) {
 
 namespace talvio::intent {
 
-bool is_value_carrier(const Word& word) {
-    const auto& words = setting::carrier_words();
-    return std::find(words.begin(), words.end(), std::string_view(word.lower)) != words.end();
-}
+bool is_value_carrier(const Word& word) { return setting::is_carrier_text(word.lower); }
 
 }  // namespace talvio::intent

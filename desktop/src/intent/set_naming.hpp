@@ -13,16 +13,16 @@ namespace talvio::intent::setting {
 inline constexpr std::string_view no_such_input_message =
     "the open capability has no input \"{}\": its inputs are {}";
 
-// The carriers a set sentence reads between a name and its value, one word each: the engine's one
-// table of them, so that what the planner passes over is what every door passes over.
-const std::vector<std::string_view>& carrier_words();
-// A carrier of a set sentence: the planner's words of the engine's one table of them.
-bool is_carrier(const Word& word);
+// How many words the carrier written from words[at] takes in a set sentence: the longest of the
+// engine's one table of them ("should be", "is equal to", "to"), so that what the planner passes
+// over is what every door passes over; 0 where none begins there.
+size_t carrier_length(const std::vector<Word>& words, size_t at);
+// Whether the words, in lower case and parted by single blanks, are one carrier of a set sentence
+// ("to", "should be").
+bool is_carrier_text(std::string_view lower);
 inline constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word);
-// "of" after "value" or "input" is the name's own ("the value of Km").
-bool name_of(const std::vector<Word>& words, size_t at);
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
 // An "of" before another connector is the name's own ("set the number of AA individuals to 300").
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to);

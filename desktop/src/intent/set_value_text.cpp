@@ -33,14 +33,11 @@ constexpr std::string_view refers_to_nothing =
 constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write the value itself";
 }  // namespace msg
 
+namespace {
 
-
-
-bool takes_choice(const ViewField& field) { return field.type == "choice" || field.type == "boolean"; }
-
-bool is_number_field(const ViewField& field) {
-    return field.type.empty() || field.type == "number" || field.type == "integer";
-}
+// Words that point at a value said before, and words that change a number: neither is a text.
+constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
+constexpr std::string_view change_words[] = {"twice", "half", "double"};
 
 std::string choices_text(const ViewField& field) {
     if (field.type == "boolean") return "true, false";
@@ -50,30 +47,6 @@ std::string choices_text(const ViewField& field) {
         text += choice;
     }
     return text;
-}
-
-ClauseOutcome one_of_message(const ViewField& field) {
-    return fmt::format(msg::one_of, field.symbol, choices_text(field));
-}
-
-ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit, WordsRead read) {
-    return read_piece({set_action(field, std::move(text), std::move(unit))}, std::move(read));
-}
-
-// The open capability's input of the symbol, as its pack declares it; none on a page of no capability
-// of this program's model.
-const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerView& view) {
-    if (!view.open_capability) return nullptr;
-    std::string_view open = *view.open_capability;
-    const size_t slash = open.find('/');
-    if (slash == std::string_view::npos || open.substr(0, slash) != model_id) return nullptr;
-    const std::string_view key = open.substr(slash + 1);
-    for (const tal::Procedure& procedure : model_registrations().front().entry().procedures) {
-        if (procedure.key != key) continue;
-        for (const tal::ProcedureInput& input : procedure.inputs)
-            if (input.symbol == field.symbol) return &input;
-    }
-    return nullptr;
 }
 
 // Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
@@ -110,8 +83,6 @@ bool names_a_word_of(std::string_view message, std::string_view text, std::strin
     }
     return false;
 }
-
-const tal::Model& the_model() { return model_registrations().front().entry(); }
 
 // The text of a number input's value as typed. A number written in words ("five", "one and a
 // half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash
@@ -174,22 +145,11 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     return proposal;
 }
 
-// The reader's reason as the planner gives it: a refused mark's advice names the carriers of a set
-// sentence, the door the value came through.
-std::string planner_reason(const tal::ValueRefusal& refused) {
-    if (refused.kind != tal::RefusalKind::Mark) return refused.reason;
-    const std::string question = tal::carriers_named(tal::Door::Question);
-    std::string reason = refused.reason;
-    if (const size_t at = reason.rfind(question); at != std::string::npos)
-        reason.replace(at, question.size(), tal::carriers_named(tal::Door::Planner));
-    return reason;
-}
-
 // A refusal of the reader, as the set step gives it: the input's name in front, and, where the kind
 // of refusal tells what was meant, the sentence that plans it.
 std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refused, const PlannerView& view,
                            const std::optional<SentenceValue>& written) {
-    std::string message = fmt::format("{}: {}", field.symbol, planner_reason(refused));
+    std::string message = fmt::format("{}: {}", field.symbol, refused.reason);
     if (refused.kind == tal::RefusalKind::PercentOnNoFraction && written)
         if (auto proposal = share_proposal(field, *written, view)) message += fmt::format(" (say \"{}\")", *proposal);
     return message;
@@ -199,18 +159,18 @@ std::string reader_refusal(const ViewField& field, const tal::ValueRefusal& refu
 // reason. `written` is the number as the sentence gives it, set as written ("-2" for "minus 2" or
 // "\u20132") where what follows it changes nothing of the reader's value ("50 mM" for Na is 50); a
 // number that came with "%" or a unit is set as the number it stands for in the input's own terms.
-std::variant<SetValue, std::string> number_set_text(const ViewField& field, const tal::ProcedureInput& input,
-                                                      const std::string& text,
-                                                      const std::optional<SentenceValue>& written,
-                                                      const std::string& otherwise, const PlannerView& view) {
-    const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
+std::variant<SetValue, std::string> number_set_text(const SetInput& target, const std::string& text,
+                                                    const std::optional<SentenceValue>& written,
+                                                    const std::string& otherwise) {
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), target.input, text, tal::Door::Planner);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
-        return reader_refusal(field, *refused, view, written);
+        return reader_refusal(target.field, *refused, target.view, written);
     const tal::InputValue& value = std::get<tal::InputValue>(read);
     if (const auto* whole = std::get_if<int64_t>(&value.value)) return SetValue{std::to_string(*whole), {}};
     if (const auto* number = std::get_if<double>(&value.value)) {
         if (written) {
-            const tal::ValueRead alone = tal::read_value_text(the_model(), input, written->text);
+            const tal::ValueRead alone = tal::read_value_text(builtin_model(), target.input, written->text,
+                                                              tal::Door::Planner);
             if (const auto* plain = std::get_if<tal::InputValue>(&alone))
                 if (const auto* same = std::get_if<double>(&plain->value); same && *same == *number)
                     return SetValue{written->text, {}};
@@ -222,25 +182,24 @@ std::variant<SetValue, std::string> number_set_text(const ViewField& field, cons
 }
 
 // A number input's value written in the words of a set clause, read whole by the reader.
-std::variant<SetValue, std::string> read_number_text(const ViewField& field, const tal::ProcedureInput& input,
-                                                     const std::vector<Word>& words, const PlannerView& view) {
+std::variant<SetValue, std::string> read_number_text(const SetInput& target, const std::vector<Word>& words) {
     const std::string text = number_input_text(words);
-    return number_set_text(field, input, text, read_sentence_value(words, 0), text, view);
+    return number_set_text(target, text, read_sentence_value(words, 0), text);
 }
 
 // The choice the reader names for the text, as the pack lists it, or the reader's reason.
-std::variant<SetValue, std::string> read_choice_text(const ViewField& field, const tal::ProcedureInput& input,
-                                                     const std::string& text) {
-    const tal::ValueRead read = tal::read_value_text(the_model(), input, text);
+std::variant<SetValue, std::string> read_choice_text(const SetInput& target, const std::string& text) {
+    const tal::ProcedureInput& input = target.input;
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), input, text, tal::Door::Planner);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
-        return fmt::format("{}: {}", field.symbol, planner_reason(*refused));
+        return fmt::format("{}: {}", target.field.symbol, refused->reason);
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
     if (const auto* failure = std::get_if<tal::CoerceFailure>(&typed)) return failure->message;
     const auto* value = std::get_if<tal::TypedInput>(&typed);
     if (value && value->kind() == tal::TypedInput::Kind::Bool)
         return SetValue{std::get<bool>(value->value) ? "true" : "false", {}};
     if (value && value->kind() == tal::TypedInput::Kind::Text) return SetValue{std::get<std::string>(value->value), {}};
-    return fmt::format("{}: {} is not a value it takes", field.symbol, tal::quote_for_message(text));
+    return fmt::format("{}: {} is not a value it takes", target.field.symbol, tal::quote_for_message(text));
 }
 
 // The words written after a number, as the sentence wrote them: the reader of a value's text reads
@@ -275,7 +234,49 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
     }
     const std::string after = written_after(rest);
     const std::string text = typed_value(value, rest).value_or(value.text + after);
-    return number_set_text(field, *input, text, value, value.text + after, view);
+    return number_set_text(SetInput{field, *input, view}, text, value, value.text + after);
+}
+
+// A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
+// 10): the choice. A spelt number ("ten"), a number with a unit or one not listed is none.
+std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value,
+                                         const std::vector<Word>& rest) {
+    if (field.type != "choice" || !rest.empty() || value.number_words != 1) return std::nullopt;
+    for (const std::string& choice : field.choices)
+        if (choice == first.text) return choice;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool takes_choice(const ViewField& field) { return field.type == "choice" || field.type == "boolean"; }
+
+bool is_number_field(const ViewField& field) {
+    return field.type.empty() || field.type == "number" || field.type == "integer";
+}
+
+ClauseOutcome one_of_message(const ViewField& field) {
+    return fmt::format(msg::one_of, field.symbol, choices_text(field));
+}
+
+ClauseOutcome set_piece(const ViewField& field, std::string text, std::optional<std::string> unit, WordsRead read) {
+    return read_piece({set_action(field, std::move(text), std::move(unit))}, std::move(read));
+}
+
+// The open capability's input of the symbol, as its pack declares it; none on a page of no capability
+// of this program's model.
+const tal::ProcedureInput* declared_input(const ViewField& field, const PlannerView& view) {
+    if (!view.open_capability) return nullptr;
+    std::string_view open = *view.open_capability;
+    const size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != model_id) return nullptr;
+    const std::string_view key = open.substr(slash + 1);
+    for (const tal::Procedure& procedure : builtin_model().procedures) {
+        if (procedure.key != key) continue;
+        for (const tal::ProcedureInput& input : procedure.inputs)
+            if (input.symbol == field.symbol) return &input;
+    }
+    return nullptr;
 }
 
 ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& rest, const ViewField& field,
@@ -300,16 +301,6 @@ ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& res
     return set_piece(field, std::move(set.text), std::move(set.unit), std::move(read));
 }
 
-// A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
-// 10): the choice. A spelt number ("ten"), a number with a unit or one not listed is none.
-std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value,
-                                         const std::vector<Word>& rest) {
-    if (field.type != "choice" || !rest.empty() || value.number_words != 1) return std::nullopt;
-    for (const std::string& choice : field.choices)
-        if (choice == first.text) return choice;
-    return std::nullopt;
-}
-
 // A value read from the sentence, whose first word is `first`, for the input named: a choice input
 // takes only a listed choice, however the sentence words it ("set base to 3", "use 3 for base").
 ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& written, const SentenceValue& value,
@@ -319,7 +310,7 @@ ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& wr
     if (const tal::ProcedureInput* input = declared_input(field, view); input && input->type == field.type) {
         std::vector<Word> typed = written;
         typed.insert(typed.end(), rest.begin(), rest.end());
-        auto chosen = read_choice_text(field, *input, typed_text(typed));
+        auto chosen = read_choice_text(SetInput{field, *input, view}, typed_text(typed));
         if (auto* message = std::get_if<std::string>(&chosen)) return std::move(*message);
         return set_piece(field, std::move(std::get<SetValue>(chosen).text), std::nullopt, std::move(read));
     }
@@ -355,8 +346,9 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
 // The value's words of a set clause, once its input is named, read whole by the one reader of a
 // value's text for the input: a reference to a value set before ("the same", "that"), a choice as
 // listed, a number in the input's terms, or a text for the capability's own check.
-ClauseOutcome set_typed_value(const ViewField& field, const tal::ProcedureInput& input, std::vector<Word> value,
-                              bool ends_sentence, const PlannerView& view, WordsRead read) {
+ClauseOutcome set_typed_value(const SetInput& target, std::vector<Word> value, bool ends_sentence, WordsRead read) {
+    const ViewField& field = target.field;
+    const PlannerView& view = target.view;
     // A point that ends the sentence is the sentence's, not the value's ("set N to 50.").
     if (Word& last = value.back(); ends_sentence && last.typed.ends_with('.') && !last.text.ends_with('.'))
         last.typed.pop_back();
@@ -369,9 +361,9 @@ ClauseOutcome set_typed_value(const ViewField& field, const tal::ProcedureInput&
     }
     std::variant<SetValue, std::string> result;
     if (takes_choice(field)) {
-        result = read_choice_text(field, input, typed_text(value));
+        result = read_choice_text(target, typed_text(value));
     } else if (is_number_field(field)) {
-        result = read_number_text(field, input, value, view);
+        result = read_number_text(target, value);
     } else {
         result = SetValue{typed_text(value), {}};
     }
@@ -418,9 +410,9 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     const tal::ProcedureInput* input = declared_input(field, view);
     if (input == nullptr) return std::nullopt;
     // The text is read as the form, a question and a solve read it.
-    const tal::ValueRead read = tal::read_value_text(model_registrations().front().entry(), *input, text);
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), *input, text, tal::Door::Planner);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
-        return fmt::format("{}: {}", input->symbol, planner_reason(*refused));
+        return fmt::format("{}: {}", input->symbol, refused->reason);
     const tal::InputValue& value = std::get<tal::InputValue>(read);
     if (input->type == "number" || input->type.empty()) return tal::finite_number_refusal(input->symbol, value);
     tal::Coerced coerced = tal::coerce_input(*input, value);
@@ -463,12 +455,12 @@ std::variant<double, std::string> number_in_text(const ViewField& field, const s
         stand_in.type = field.type.empty() ? "number" : field.type;
         input = &stand_in;
     }
-    const tal::ValueRead read = tal::read_value_text(the_model(), *input, text);
+    const tal::ValueRead read = tal::read_value_text(builtin_model(), *input, text, tal::Door::Planner);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read)) {
         // Text that holds no number at all is the caller's to name; any other refusal says what in
         // the number the reader would not take.
         if (refused->kind == tal::RefusalKind::NotANumber) return std::string();
-        return planner_reason(*refused);
+        return refused->reason;
     }
     // The reader hands a plain number on as a number; anything else it kept as text (a unit written
     // with it) is no number the planner can change. A whole number is taken as a number too, so that a

@@ -43,16 +43,50 @@ size_t skip_blanks(std::string_view text, size_t at) {
     return at;
 }
 
-// A word: letters, digits and "_", beginning with a letter.
-bool word_at(std::string_view text, size_t at) { return at < text.size() && text::is_alphabetic(code_at(text, at)); }
+bool letter_at(std::string_view text, size_t at) { return at < text.size() && text::is_alphabetic(code_at(text, at)); }
 
-size_t word_end(std::string_view text, size_t at) {
+// How far a word runs. A carrier, a phrase standing apart or a piece of a mark is a whole word:
+// letters, digits and "_", beginning with a letter ("is2" is no "is"). A known word inside a mark
+// as typed is a run of letters, which a digit or "_" glued on ends ("about2 3" holds "about").
+enum class WordRule { Whole, Letters };
+
+// Where the word from `at` ends; `at` itself when no word runs there.
+size_t word_end(std::string_view text, size_t at, WordRule rule = WordRule::Whole) {
     while (at < text.size()) {
         const char32_t c = code_at(text, at);
-        if (!text::is_alphanumeric(c) && c != U'_') break;
+        const bool in_word =
+            rule == WordRule::Letters ? text::is_alphabetic(c) : text::is_alphanumeric(c) || c == U'_';
+        if (!in_word) break;
         at = next_at(text, at);
     }
     return at;
+}
+
+// The word that begins at `at` with a letter, by the rule; empty when none does.
+std::string_view word_at(std::string_view text, size_t at, WordRule rule) {
+    if (!letter_at(text, at)) return {};
+    return text.substr(at, word_end(text, at, rule) - at);
+}
+
+// The end of the phrase's words written from `at`, blanks between them, whole words by the rule,
+// any case.
+std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_view phrase,
+                                 WordRule rule = WordRule::Whole) {
+    size_t pos = at;
+    size_t from = 0;
+    while (true) {
+        const size_t blank = phrase.find(' ', from);
+        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos
+                                                                                          : blank - from);
+        const std::string_view word = word_at(text, pos, rule);
+        if (word.empty() || text::to_lower(word) != part) return std::nullopt;
+        pos += word.size();
+        if (blank == std::string_view::npos) return pos;
+        const size_t after = skip_blanks(text, pos);
+        if (after == pos) return std::nullopt;
+        pos = after;
+        from = blank + 1;
+    }
 }
 
 // A character of a mark: anything that is no letter, digit, blank, opening bracket or quote.
@@ -73,26 +107,6 @@ std::optional<size_t> sign_end(std::string_view text, size_t at) {
     for (std::string_view sign : signs)
         if (text.substr(at).starts_with(sign)) return at + sign.size();
     return std::nullopt;
-}
-
-// The end of the phrase's words written from `at`, any blanks between them, whole words, any case.
-std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_view phrase) {
-    size_t pos = at;
-    size_t from = 0;
-    while (true) {
-        const size_t blank = phrase.find(' ', from);
-        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos
-                                                                                          : blank - from);
-        if (!word_at(text, pos)) return std::nullopt;
-        const size_t end = word_end(text, pos);
-        if (text::to_lower(text.substr(pos, end - pos)) != part) return std::nullopt;
-        pos = end;
-        if (blank == std::string_view::npos) return pos;
-        const size_t after = skip_blanks(text, pos);
-        if (after == pos) return std::nullopt;
-        pos = after;
-        from = blank + 1;
-    }
 }
 
 // "=" or ":" ends at `end` with no other mark glued on, or with a sign of the number after it ("=-0.5").
@@ -123,7 +137,7 @@ CarrierAt table_carriers(Door door) {
 // The end of one piece of a mark from `at`: a word, or a run of mark characters up to a sign that
 // begins a number.
 size_t mark_piece_end(std::string_view text, size_t at) {
-    if (word_at(text, at) || digit_at(text, at)) return word_end(text, at);
+    if (letter_at(text, at) || digit_at(text, at)) return word_end(text, at);
     size_t end = at;
     while (mark_character_at(text, end)) {
         if (end > at)
@@ -222,48 +236,6 @@ constexpr std::array<std::string_view, 23> mark_phrases = {
 
 constexpr std::array<std::string_view, 3> estimate_words = {"circa", "nearly", "almost"};
 
-size_t skip_blanks(std::string_view text, size_t at) {
-    while (at < text.size()) {
-        const text::Decoded d = text::decode_at(text, at);
-        if (!text::is_white_space(d.code_point)) break;
-        at += d.length;
-    }
-    return at;
-}
-
-// The word (a run of letters) at `at`, and where it ends.
-std::string_view word_at(std::string_view text, size_t at) {
-    size_t end = at;
-    while (end < text.size()) {
-        const text::Decoded d = text::decode_at(text, end);
-        if (!text::is_alphabetic(d.code_point)) break;
-        end += d.length;
-    }
-    return text.substr(at, end - at);
-}
-
-// The end of the phrase's words written from `at`, blanks between them, whole words only.
-std::optional<size_t> phrase_end(std::string_view text, size_t at, std::string_view phrase) {
-    size_t pos = at;
-    size_t from = 0;
-    while (from < phrase.size()) {
-        const size_t blank = phrase.find(' ', from);
-        const std::string_view part = phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos
-                                                                                          : blank - from);
-        if (from > 0) {
-            const size_t after = skip_blanks(text, pos);
-            if (after == pos) return std::nullopt;
-            pos = after;
-        }
-        const std::string_view word = word_at(text, pos);
-        if (text::to_lower(word) != part) return std::nullopt;
-        pos += word.size();
-        if (blank == std::string_view::npos) break;
-        from = blank + 1;
-    }
-    return pos;
-}
-
 // A mark written against the value, or made of words, counts only when the older rule knew a piece
 // of it: "~2" and "about 2" are marks, "—2", "to 5" and "minus 5" the value's own text for its
 // type to name.
@@ -276,9 +248,9 @@ bool knows_piece_of(std::string_view mark) {
     for (size_t at = 0; at < lower.size(); ++at) {
         if (at > 0 && text::is_alphabetic(static_cast<unsigned char>(lower[at - 1]))) continue;
         for (std::string_view phrase : mark_phrases)
-            if (phrase_end(lower, at, phrase)) return true;
+            if (phrase_end(lower, at, phrase, WordRule::Letters)) return true;
         for (std::string_view word : estimate_words)
-            if (phrase_end(lower, at, word)) return true;
+            if (phrase_end(lower, at, word, WordRule::Letters)) return true;
         if (lower.substr(at).starts_with("x") &&
             (at + 1 == lower.size() || !text::is_alphabetic(static_cast<unsigned char>(lower[at + 1]))))
             return true;
@@ -300,7 +272,7 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
         // A choice in quotes is the reader's to judge, as it judges it wherever it is written.
         if (is_quote(code_at(text, at))) return true;
         // A choice may be a word or a number ("2", "10").
-        if (!word_at(text, at) && !digit_at(text, at)) return false;
+        if (!letter_at(text, at) && !digit_at(text, at)) return false;
         size_t end = at;
         while (end < text.size()) {
             end = word_end(text, end);
@@ -310,7 +282,7 @@ ValueMark read_choice_mark(std::string_view after_name, Door door, const Procedu
             // Words of a choice are parted by blanks, "-" or "_".
             size_t next = end;
             while (next < text.size() && (blank_at(text, next) || text[next] == '-' || text[next] == '_')) ++next;
-            if (next == end || !(word_at(text, next) || digit_at(text, next))) return false;
+            if (next == end || !(letter_at(text, next) || digit_at(text, next))) return false;
             end = next;
         }
         return false;
@@ -388,12 +360,12 @@ struct Piece {
 
 std::vector<Piece> pieces_of(std::string_view text) {
     std::vector<Piece> pieces;
-    size_t at = listed::skip_blanks(text, 0);
+    size_t at = skip_blanks(text, 0);
     while (at < text.size()) {
         size_t end = at;
         while (end < text.size() && !blank_at(text, end)) end = next_at(text, end);
         pieces.push_back(Piece{at, text.substr(at, end - at)});
-        at = listed::skip_blanks(text, end);
+        at = skip_blanks(text, end);
     }
     return pieces;
 }
@@ -482,14 +454,14 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
         // A phrase that bounds or estimates, or a word without meaning, standing apart.
         std::optional<size_t> end;
         for (std::string_view phrase : listed::mark_phrases)
-            if (!end) end = listed::phrase_end(text, at, phrase);
+            if (!end) end = phrase_end(text, at, phrase);
         for (std::string_view phrase : listed::estimate_words)
-            if (!end) end = listed::phrase_end(text, at, phrase);
+            if (!end) end = phrase_end(text, at, phrase);
         for (std::string_view phrase : text_mark_phrases)
-            if (!end) end = listed::phrase_end(text, at, phrase);
+            if (!end) end = phrase_end(text, at, phrase);
         if (!end) {
             // A one-letter word may be a name ("a b c" are taxa), and a word in capitals a sequence.
-            const std::string_view word = listed::word_at(text, at);
+            const std::string_view word = word_at(text, at, WordRule::Whole);
             const std::string lower = text::to_lower(word);
             if (word.size() > 1 && (word == lower || word.substr(1) == lower.substr(1)) &&
                 is_word_without_meaning(lower))
@@ -519,8 +491,10 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
 
 std::string carriers_named(Door door) {
     std::vector<std::string_view> read;
+    // A phrase is made of carriers named on their own: naming them is naming it.
     for (const Carrier& carrier : value_carriers)
-        if ((carrier.doors & static_cast<uint8_t>(door)) != 0) read.push_back(carrier.text);
+        if ((carrier.doors & static_cast<uint8_t>(door)) != 0 && carrier.text.find(' ') == std::string_view::npos)
+            read.push_back(carrier.text);
     std::string named;
     for (size_t i = 0; i < read.size(); ++i) {
         if (i > 0) named += i + 1 == read.size() ? " or " : ", ";

@@ -728,10 +728,10 @@ std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
 // ("A B please") or a slip of one ("A B plese") make it another text than the value, and taking
 // either part alone would set a value the user did not write. A sentence keeps its own words
 // without meaning outside the span it hands here.
-std::optional<ValueRefusal> unread_around_words(const ProcedureInput& input, std::string_view t) {
+std::optional<ValueRefusal> unread_around_words(const ProcedureInput& input, std::string_view t, Door door) {
     if (std::optional<ValueMark> mark = leading_text_mark(t))
-        return refusal(RefusalKind::Mark,
-                       refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
+        return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
+                                                              clip_for_message(t.substr(mark->value_at)), door));
     const size_t closing = closing_words_at(t);
     size_t last = t.size();
     while (last > 0 && std::string_view(" \t\r\n").find(t[last - 1]) == std::string_view::npos) --last;
@@ -848,7 +848,7 @@ ValueRead number_value_as_written(const Model& model, const ProcedureInput& inpu
 
 }  // namespace
 
-ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text) {
+ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text, Door door) {
     if (std::optional<ValueRefusal> refused = past_limit(model, input, text)) return std::move(*refused);
     // Blanks around a value, a pasted sequence's final line break among them, are no part of it.
     const std::string_view t = text::trim(text);
@@ -863,21 +863,22 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     // A list with text after it as well is refused naming both, what stands before it and after.
     if (numbers && !(input.type == "vector" && text_after_list(t)))
         if (std::optional<ValueMark> mark = leading_refused_mark(t); mark && !names_before_a_number(input, t, *mark))
-            return refusal(RefusalKind::Mark,
-                           refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at))));
+            return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
+                                                                  clip_for_message(t.substr(mark->value_at)), door));
     if (is_number_input(input)) return number_text_value(model, input, t);
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
     if (input.type == "choice")
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
     if (input.type == "text" || input.type == "choice" || input.type == "edges")
-        if (std::optional<ValueRefusal> around = unread_around_words(input, t)) return std::move(*around);
+        if (std::optional<ValueRefusal> around = unread_around_words(input, t, door)) return std::move(*around);
     if (input.type == "choice") {
         // "≠ haldane", "about kosambi": a mark before a choice is refused as after the input's name.
+        // The text is read by one rule at every door; only the advice is the door's.
         if (const ValueMark mark = read_choice_mark(t, Door::Question, input);
             mark.kind == ValueMark::Kind::Refused && mark.value_at > 0 &&
             text::is_white_space(text::decode_at(t, mark.value_at - 1).code_point))
-            return refusal(RefusalKind::Mark,
-                           refused_mark_reason(input.symbol, mark.mark, clip_for_message(t.substr(mark.value_at))));
+            return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark.mark,
+                                                                  clip_for_message(t.substr(mark.value_at)), door));
         return refusal(RefusalKind::NoSuchChoice, no_choice_reason(input, as_written));
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")

@@ -39,26 +39,35 @@ inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
 //   says a value follows. In a question the same words join a value to its context ("growth at 37
 //   degrees", "rate as a fraction", "tree with 5 taxa"), so a question never passes over them to a
 //   number: the planner's alone.
+// - "is equal to", "to be", "equal to", "should be" and "should equal" are the connector phrases of a
+//   set sentence ("Km should be 3"), read whole, so a mark after one is quoted alone ("to be about
+//   3" quotes "about"): the planner's alone, as their words are.
 // - A phrase no door's sentences give ("must be") is in neither: what stands there is a mark,
 //   refused as typed.
-// Longer phrases come before the words they begin with.
-inline constexpr std::array<Carrier, 15> value_carriers = {{
+// Longer phrases come before the words they begin with, so the first carrier found is the longest.
+inline constexpr std::array<Carrier, 20> value_carriers = {{
     {"=", both_doors},
     {":", both_doors},
+    {"is equal to", planner_door},
     {"is", both_doors},
     {"of", both_doors},
+    {"to be", planner_door},
     {"to", both_doors},
     {"equals", both_doors},
     {"at", planner_door},
     {"as", planner_door},
     {"be", planner_door},
+    {"equal to", planner_door},
     {"equal", planner_door},
+    {"should be", planner_door},
+    {"should equal", planner_door},
     {"should", planner_door},
     {"becomes", planner_door},
     {"into", planner_door},
     {"with", planner_door},
     {"on", planner_door},
 }};
+
 struct ValueMark {
     enum class Kind {
         None,     // nothing stands before the value
@@ -125,12 +134,14 @@ size_t closing_word_count(std::span<const std::string> words);
 bool is_misspelt_politeness(std::string_view word);
 
 // The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
-// \"equals\"".
+// \"equals\"". A phrase of the table ("should be") is made of words the advice names, so the advice
+// names the words alone and stays short.
 std::string carriers_named(Door door);
 
 // Why a value after a refused mark is not read, as the end of a message, with the carriers of the
-// door the value came through: "'>' between Km and 3 is not read: write the value of Km itself, with
-// only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it".
+// door the value came through (the question's for solve and the form, which have none of their
+// own): "'>' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\",
+// \"is\", \"of\", \"to\" or \"equals\" before it".
 std::string refused_mark_reason(std::string_view symbol, std::string_view mark, std::string_view value,
                                 Door door = Door::Question);
 

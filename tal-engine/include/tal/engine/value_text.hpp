@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "tal/engine/outcome.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
 #include "tal/pack.hpp"
 #include "tal/units.hpp"
@@ -65,8 +66,11 @@ using ValueRead = std::variant<InputValue, ValueRefusal>;
 // A number, a list, a matrix or a pedigree that begins with a comparison, an estimate or an
 // operator standing apart ("~2", "about 2", "- 5") is refused as that mark after the input's name
 // is. A choice is given as the input lists it, however it was spelt ("Bias corrected"), or refused
-// naming the choices.
-ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text);
+// naming the choices. The text is read by the same rule whatever door it came through; `door` says
+// only which carriers a refused mark's advice names: the door's own (solve and the form, which have
+// none, give the question's).
+ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text,
+                          Door door = Door::Question);
 
 // A number input of a kind with a unit, as the number and the unit written with it: a number is in
 // `own_unit`; a text the reader handed on for the solve to convert ("2.5 km", "−5 mM") is read
