@@ -411,6 +411,24 @@ bool wait_until_taken(pid_t pid, int signal) {
     return false;
 }
 
+// Waits until a signal sent to the whole process has left its pending set: a thread has taken it
+// and runs its handler, whose first step claims the run's end. On a loaded machine a signal may wait
+// there for longer than the next one takes to be sent, so which came "first" is the program's order
+// of taking them, not the order they were sent in.
+bool wait_until_delivered(pid_t pid, int signal) {
+    const uint64_t bit = uint64_t{1} << (signal - 1);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+        std::istringstream status(test::read_file(fs::path("/proc") / std::to_string(pid) / "status"));
+        bool pending = false;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("ShdPnd:") && (std::stoull(line.substr(7), nullptr, 16) & bit)) pending = true;
+        if (!pending) return true;
+        std::this_thread::sleep_for(100us);
+    }
+    return false;
+}
+
 // Waits for the stopped program and checks what every stop must give: status 1, the message, no
 // final line, and nothing of the run left.
 // `kept` names what may stay, relative to the output folder (a video complete before the stop).
@@ -1274,8 +1292,8 @@ protected:
     }
 };
 
-// A stop and a fault 1 ms apart: the first owns the run's end, and the run ends by its rule alone,
-// with one message (and a report only for a fault).
+// A stop and a fault 1 ms apart, the second sent once the first is taken: the first owns the run's
+// end, and the run ends by its rule alone, with one message (and a report only for a fault).
 TEST_P(StopAndFault, TheFirstEndsTheRun) {
     const TwoEndsCase& c = GetParam();
     const fs::path& work = folder.work;
@@ -1285,7 +1303,9 @@ TEST_P(StopAndFault, TheFirstEndsTheRun) {
                     work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
-    ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGTERM : SIGSEGV), 0);
+    const int first = c.stop_first ? SIGTERM : SIGSEGV;
+    ASSERT_EQ(::kill(program.pid(), first), 0);
+    ASSERT_TRUE(wait_until_delivered(program.pid(), first));
     std::this_thread::sleep_for(1ms);
     ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGSEGV : SIGTERM), 0);
     if (c.stop_first) {
