@@ -315,6 +315,20 @@ NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Wo
     return named;
 }
 
+size_t meaning_written_at(const std::vector<Word>& words, size_t at, const std::vector<ViewField>& fields) {
+    size_t longest = 0;
+    for (const ViewField& field : fields) {
+        const std::vector<std::string> name = lower_name_words(field.meaning);
+        if (name.empty() || at + name.size() > words.size() || name.size() <= longest) continue;
+        const std::vector<Word> written(words.begin() + std::ptrdiff_t(at),
+                                        words.begin() + std::ptrdiff_t(at + name.size()));
+        bool same = letters_in_case(written, field.meaning);
+        for (size_t i = 0; same && i < name.size(); ++i) same = written[i].lower == name[i];
+        if (same) longest = name.size();
+    }
+    return longest;
+}
+
 bool meaning_holds_and(const std::vector<Word>& before, const std::vector<Word>& after,
                        const std::vector<ViewField>& fields) {
     auto lower_words = [](const std::vector<Word>& words) {

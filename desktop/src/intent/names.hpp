@@ -17,6 +17,10 @@ struct NoInput {};
 using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+// How many words from words[at] spell the name of an input's meaning whole, word for word as the
+// page writes it ("initial frequency of A"); 0 where none does. The carriers such a name holds
+// ("of") are its own.
+size_t meaning_written_at(const std::vector<Word>& words, size_t at, const std::vector<ViewField>& fields);
 // Whether an input's meaning that holds "and" ("number marked and released") is written across the
 // "and" that parts two clauses: `before` ends with its words before the "and", `after` begins with
 // the rest. Such an "and" is the meaning's own, no joiner of two requests.

@@ -72,6 +72,13 @@ size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
     return first_of;
 }
 
+size_t name_connector(const std::vector<Word>& words, size_t from, size_t to, const std::vector<ViewField>& fields) {
+    size_t start = from;
+    while (start < to && is_in(words[start].lower, {"the", "its"})) ++start;
+    const size_t meaning_end = start + meaning_written_at(words, start, fields);
+    return first_connector(words, meaning_end <= to ? meaning_end : from, to);
+}
+
 // The words of the name in [from, to), without its articles and the "value of" around it.
 // An article stands before what it names, so an "a" that ends the name after "of" is the allele's
 // name ("the initial frequency of A").
