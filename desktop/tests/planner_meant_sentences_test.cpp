@@ -94,6 +94,38 @@ INSTANTIATE_TEST_SUITE_P(
               "error: \"number of AA aa individuals\" fits more than one input: n_AA (number of AA individuals), n_Aa "
               "(number of Aa individuals), n_aa (number of aa individuals); name it by its symbol"}));
 
+constexpr const char* petersen = "bio_petersen_estimate";  // M "number marked and released"
+constexpr const char* haploid = "bio_haploid_selection";   // p0 "initial frequency of A"
+
+// An input's whole meaning names it, though it holds a joiner ("and"), a carrier ("of") or an
+// allele's one letter; part of it, or another allele, names nothing new.
+INSTANTIATE_TEST_SUITE_P(
+    WholeMeaning, MeantSentence,
+    ::testing::Values(
+        Meant{"meaning_holds_and", petersen, "set the number marked and released to 100", "set M 100"},
+        Meant{"meaning_holds_and_then_compute", petersen, "set the number marked and released to 100 and compute",
+              "set M 100 | compute"},
+        Meant{"meaning_holds_and_then_another_input", petersen,
+              "set the number marked and released to 100 and R to 5", "set M 100 | set R 5"},
+        Meant{"open_then_meaning_holds_and", home,
+              "open the Petersen estimate and set the number marked and released to 100",
+              "open computational_biology/bio_petersen_estimate | set M 100"},
+        Meant{"two_symbols_stay_two_clauses", petersen, "set M to 50 and R to 5", "set M 50 | set R 5"},
+        Meant{"part_of_the_meaning_fits_two", petersen, "set the number marked to 100",
+              "error: \"number marked\" fits more than one input: M (number marked and released), R (number of "
+              "marked animals recaptured); name it by its symbol"},
+        Meant{"and_before_another_symbol_joins_nothing", petersen, "set the number marked and R to 5",
+              "error: Not understood: \"set the number marked and R to 5\". {help}"},
+        Meant{"meaning_holds_of_and_an_allele", haploid, "set the initial frequency of A to 0.5", "set p0 0.5"},
+        Meant{"meaning_without_its_allele", haploid, "set the initial frequency to 0.5", "set p0 0.5"},
+        Meant{"of_still_carries_a_value", haploid, "set the initial frequency of 0.5", "set p0 0.5"},
+        Meant{"the_other_allele", haploid, "set the initial frequency of a to 0.5",
+              "error: Not understood: \"set the initial frequency of a to 0.5\". {help}"},
+        Meant{"an_allele_the_page_lacks", haploid, "set the initial frequency of B to 0.5",
+              "error: Not understood: \"set the initial frequency of B to 0.5\". {help}"},
+        Meant{"the_allele_is_no_value", haploid, "set the initial frequency of A",
+              "error: Not understood: \"set the initial frequency of A\". {help}"}));
+
 INSTANTIATE_TEST_SUITE_P(
     WordsWithoutMeaning, MeantSentence,
     ::testing::Values(Meant{"search_now", home, "search for diversity now", "search diversity"},
@@ -260,7 +292,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SameAs{"please_question", home, "go home, please?", "go home"}));
 
 constexpr const char* progress = "bio_michaelis_menten_progress";
-constexpr const char* haploid = "bio_haploid_selection";
 
 // The sentences above with two words changed as people type them: politeness before or after,
 // "please" after the verb, capitals, a closing mark, "per cent". Each plans as its plain sentence.

@@ -277,11 +277,77 @@ bool names_meaning(const std::vector<std::string>& phrase, std::string_view mean
     return names_whole(meaning_name(meaning), phrase);
 }
 
+namespace {
+
+// A one-letter word names an allele, and "A" and "a" are two of them: a phrase that writes one in the
+// other case than the meaning does ("the initial frequency of a" beside "initial frequency of A")
+// names something else. A word alone is the symbol's to judge.
+bool letters_in_case(const std::vector<Word>& words, std::string_view meaning) {
+    if (words.size() < 2) return true;
+    const std::vector<std::string_view> written = written_words(meaning);
+    for (const Word& word : words) {
+        if (word.text.size() != 1 || !is_ascii_letter(word.text[0])) continue;
+        const bool as_written = std::find(written.begin(), written.end(), word.text) != written.end();
+        const bool other_case = std::any_of(written.begin(), written.end(), [&](std::string_view held) {
+            return held.size() == 1 && held != word.text && tal::text::to_lower(held) == word.lower;
+        });
+        if (other_case && !as_written) return false;
+    }
+    return true;
+}
+
+// The meaning's words up to the explanation that a bracket, comma, colon or semicolon begins, in
+// lower case.
+std::vector<std::string> lower_name_words(std::string_view meaning) {
+    std::vector<std::string> lower;
+    for (std::string_view word : written_words(meaning.substr(0, meaning.find_first_of("(,:;"))))
+        lower.push_back(tal::text::to_lower(word));
+    return lower;
+}
+
+}  // namespace
+
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words) {
     NamedInput named = name_input_anywhere(fields, words);
     if (const auto* const* field = std::get_if<const ViewField*>(&named))
-        if (!words_placed_in_name(words, (*field)->meaning)) return NoInput{};
+        if (!words_placed_in_name(words, (*field)->meaning) || !letters_in_case(words, (*field)->meaning))
+            return NoInput{};
     return named;
+}
+
+size_t meaning_written_at(const std::vector<Word>& words, size_t at, const std::vector<ViewField>& fields) {
+    size_t longest = 0;
+    for (const ViewField& field : fields) {
+        const std::vector<std::string> name = lower_name_words(field.meaning);
+        if (name.empty() || at + name.size() > words.size() || name.size() <= longest) continue;
+        const std::vector<Word> written(words.begin() + std::ptrdiff_t(at),
+                                        words.begin() + std::ptrdiff_t(at + name.size()));
+        bool same = letters_in_case(written, field.meaning);
+        for (size_t i = 0; same && i < name.size(); ++i) same = written[i].lower == name[i];
+        if (same) longest = name.size();
+    }
+    return longest;
+}
+
+bool meaning_holds_and(const std::vector<Word>& before, const std::vector<Word>& after,
+                       const std::vector<ViewField>& fields) {
+    auto lower_words = [](const std::vector<Word>& words) {
+        std::vector<std::string> lower;
+        for (const Word& word : words)
+            for (std::string_view part : written_words(word.lower)) lower.emplace_back(part);
+        return lower;
+    };
+    const std::vector<std::string> ending = lower_words(before), beginning = lower_words(after);
+    for (const ViewField& field : fields) {
+        const std::vector<std::string> name = lower_name_words(field.meaning);
+        for (size_t at = 1; at + 1 < name.size(); ++at) {
+            if (name[at] != "and" || at > ending.size() || name.size() - at - 1 > beginning.size()) continue;
+            if (std::equal(name.begin(), name.begin() + std::ptrdiff_t(at), ending.end() - std::ptrdiff_t(at)) &&
+                std::equal(name.begin() + std::ptrdiff_t(at + 1), name.end(), beginning.begin()))
+                return true;
+        }
+    }
+    return false;
 }
 
 const ViewField* input_described(const std::vector<ViewField>& fields, const std::vector<Word>& words) {

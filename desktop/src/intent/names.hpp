@@ -17,6 +17,15 @@ struct NoInput {};
 using NamedInput = std::variant<NoInput, const ViewField*, std::string>;
 
 NamedInput name_input(const std::vector<ViewField>& fields, const std::vector<Word>& words);
+// How many words from words[at] spell the name of an input's meaning whole, word for word as the
+// page writes it ("initial frequency of A"); 0 where none does. The carriers such a name holds
+// ("of") are its own.
+size_t meaning_written_at(const std::vector<Word>& words, size_t at, const std::vector<ViewField>& fields);
+// Whether an input's meaning that holds "and" ("number marked and released") is written across the
+// "and" that parts two clauses: `before` ends with its words before the "and", `after` begins with
+// the rest. Such an "and" is the meaning's own, no joiner of two requests.
+bool meaning_holds_and(const std::vector<Word>& before, const std::vector<Word>& after,
+                       const std::vector<ViewField>& fields);
 // The input a phrase names, or else the only one whose meaning holds all its words anywhere ("nats"
 // of "logarithm base: e (nats), 2 (bits) or 10"): for a message that says what an input takes, never
 // for setting it.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "intent/change.hpp"
 #include "intent/choose.hpp"
@@ -79,6 +80,8 @@ struct Clauses {
     // The "," and ";" right before the clause, when they alone parted it from the one before: all of
     // them, so that a value's text is given back whole ("14;;9", where the empty item is the reader's).
     std::vector<std::vector<Word>> mark_before;
+    // The "and" right before the clause, when it alone parted it from the one before.
+    std::vector<std::optional<Word>> and_before;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
@@ -87,6 +90,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
     std::vector<std::vector<Word>> mark_before(1);
+    std::vector<std::optional<Word>> and_before(1);
     bool names_something = false;
     bool dangling = false;
     // The joiner word that ended the last clause, while no word has come since.
@@ -96,6 +100,7 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             clauses.emplace_back();
             asked.push_back(false);
             mark_before.emplace_back();
+            and_before.emplace_back();
         }
         names_something = false;
     };
@@ -117,14 +122,19 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             end_clause();
             if (w == "," || w == ";") {
                 if (clauses.back().empty() && clauses.size() > 1) mark_before.back().push_back(words[i]);
+                and_before.back().reset();
             } else {
                 mark_before.back().clear();
+                if (w == "and" && open_joiner.empty() && clauses.size() > 1 && !is_in(words[i - 1].lower, {",", ";"}))
+                    and_before.back() = words[i];
+                else and_before.back().reset();
             }
             open_joiner = w == "," || w == ";" ? std::string_view() : std::string_view(w == "and" ? "and" : "then");
             continue;
         } else if (w == "after" && i + 1 < words.size() && words[i + 1].lower == "that") {
             end_clause();
             mark_before.back().clear();
+            and_before.back().reset();
             ++i;
         } else if (w == "?") {
             if (!clauses.back().empty()) asked.back() = true;
@@ -137,12 +147,18 @@ Clauses cut_clauses(const std::vector<Word>& words) {
     }
     Clauses kept;
     kept.dangling = dangling || !open_joiner.empty();
+    bool dropped = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
         auto stripped = strip_politeness(std::move(clauses[c]));
-        if (stripped.empty()) continue;
+        if (stripped.empty()) {
+            dropped = true;
+            continue;
+        }
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
         kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::vector<Word>{});
+        kept.and_before.push_back(kept.words.size() > 1 && !dropped ? and_before[c] : std::nullopt);
+        dropped = false;
     }
     return kept;
 }
@@ -360,6 +376,27 @@ std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vect
     return symbols;
 }
 
+// "set the number marked and released to 100": an "and" written inside a meaning of an input on
+// screen is the meaning's own, so the clauses it parted are one clause again. Only the whole meaning
+// joins them: "set N and M to 5" stays two requests.
+void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>& symbols,
+                             std::vector<std::string>& later_symbols, size_t c, const PlannerView& view) {
+    std::vector<std::vector<Word>>& clauses = cut.words;
+    while (c + 1 < clauses.size() && cut.and_before[c + 1] &&
+           meaning_holds_and(clauses[c], clauses[c + 1], view.fields)) {
+        later_symbols.resize(later_symbols.size() - symbols[c + 1].size());
+        clauses[c].push_back(*cut.and_before[c + 1]);
+        clauses[c].insert(clauses[c].end(), clauses[c + 1].begin(), clauses[c + 1].end());
+        cut.asked[c] = cut.asked[c + 1];
+        const auto next = std::ptrdiff_t(c + 1);
+        clauses.erase(clauses.begin() + next);
+        cut.asked.erase(cut.asked.begin() + next);
+        cut.mark_before.erase(cut.mark_before.begin() + next);
+        cut.and_before.erase(cut.and_before.begin() + next);
+        symbols.erase(symbols.begin() + next);
+    }
+}
+
 }  // namespace
 
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state) {
@@ -399,6 +436,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                                                                 "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
+        join_meaning_across_and(cut, symbols, later_symbols, c, view);
         // "set A to 1, 10, 100": the pieces after a "," or ";" that no reader reads on their own are
         // more of the value the set clause before them writes. The clause is planned once, and the
         // pieces joined are taken out together, so a long list costs in proportion to its length.
@@ -419,6 +457,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
             clauses.erase(clauses.begin() + from, clauses.begin() + to);
             cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
             cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
+            cut.and_before.erase(cut.and_before.begin() + from, cut.and_before.begin() + to);
             symbols.erase(symbols.begin() + from, symbols.begin() + to);
         }
         // Number words that form no number are no value, and a comparison sets none: neither is passed

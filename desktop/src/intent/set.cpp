@@ -48,7 +48,7 @@ constexpr std::string_view false_words[] = {"false", "off", "no"};
 // No value in figures or numbers: "set seq to ACGT", "set log to on", "set ground".
 ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerView& view, size_t skipped, bool verb) {
     const std::vector<ViewField>& fields = view.fields;
-    const size_t k = first_connector(words, skipped, words.size());
+    const size_t k = name_connector(words, skipped, words.size(), fields);
     if (k < words.size()) {
         NamedInput named = name_input(fields, name_words(words, skipped, k));
         if (auto* message = std::get_if<std::string>(&named)) return std::move(*message);
@@ -181,7 +181,7 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
 
     // The name, then one connector phrase right before the value ("to", "=", "should be"); a connector
     // anywhere else has no place ("set to base to 2", "set base to of 2").
-    const size_t name_end = first_connector(words, skipped, c);
+    const size_t name_end = name_connector(words, skipped, c, fields);
     std::string run;
     for (size_t i = name_end; i < c; ++i)
         if (!passed_in_name(words[i])) run += (run.empty() ? "" : " ") + words[i].lower;

@@ -199,7 +199,7 @@ std::optional<ClauseOutcome> refused_connector_mark(const ViewField& field, cons
 std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words, const PlannerView& view,
                                                  size_t skipped, bool verb) {
     const std::vector<size_t> depths = bracket_depths(words);
-    const size_t k = first_connector(words, skipped, words.size());
+    const size_t k = name_connector(words, skipped, words.size(), view.fields);
     if (k >= words.size() || depths[k] != 0) return std::nullopt;
     // "should be", "is equal to": the whole connector phrase carries the value.
     const size_t from = k + std::max<size_t>(1, carrier_length(words, k));

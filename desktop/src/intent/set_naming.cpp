@@ -72,11 +72,22 @@ size_t first_connector(const std::vector<Word>& words, size_t from, size_t to) {
     return first_of;
 }
 
+size_t name_connector(const std::vector<Word>& words, size_t from, size_t to, const std::vector<ViewField>& fields) {
+    size_t start = from;
+    while (start < to && is_in(words[start].lower, {"the", "its"})) ++start;
+    const size_t meaning_end = start + meaning_written_at(words, start, fields);
+    return first_connector(words, meaning_end <= to ? meaning_end : from, to);
+}
+
 // The words of the name in [from, to), without its articles and the "value of" around it.
+// An article stands before what it names, so an "a" that ends the name after "of" is the allele's
+// name ("the initial frequency of A").
 std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to) {
     std::vector<Word> name;
-    for (size_t i = from; i < to; ++i)
-        if (!passed_in_name(words[i]) && !name_of(words, i)) name.push_back(words[i]);
+    for (size_t i = from; i < to; ++i) {
+        const bool allele = i + 1 == to && i > from && words[i - 1].lower == "of" && words[i].lower == "a";
+        if (allele || (!passed_in_name(words[i]) && !name_of(words, i))) name.push_back(words[i]);
+    }
     // "A" alone is no article but the name: the species-area input A.
     if (name.empty() && to == from + 1 && is_in(words[from].lower, {"a", "an"})) name.push_back(words[from]);
     return name;

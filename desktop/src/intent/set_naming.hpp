@@ -26,6 +26,9 @@ bool passed_in_name(const Word& word);
 // Where the input's name ends: at the first connector in [from, to), or at `to`.
 // An "of" before another connector is the name's own ("set the number of AA individuals to 300").
 size_t first_connector(const std::vector<Word>& words, size_t from, size_t to);
+// first_connector past the carriers of an input's meaning written whole from `from`: in "the
+// initial frequency of A to 0.5" the name ends at "to", and "the initial frequency of A" holds no value.
+size_t name_connector(const std::vector<Word>& words, size_t from, size_t to, const std::vector<ViewField>& fields);
 // The words of the name in [from, to), without its articles and the "value of" around it.
 std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t to);
 std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to);
