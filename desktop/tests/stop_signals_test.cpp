@@ -22,10 +22,12 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "app/app_options.hpp"
@@ -395,17 +397,22 @@ struct RunFolder {
     }
 };
 
+// Whether `signal` is in one of the process's signal sets of /proc/<pid>/status ("SigCgt:", ...).
+bool signal_in_sets(pid_t pid, int signal, std::initializer_list<std::string_view> sets) {
+    const uint64_t bit = uint64_t{1} << (signal - 1);
+    std::istringstream status(test::read_file(fs::path("/proc") / std::to_string(pid) / "status"));
+    for (std::string line; std::getline(status, line);)
+        for (std::string_view set : sets)
+            if (line.starts_with(set) && (std::stoull(line.substr(set.size()), nullptr, 16) & bit)) return true;
+    return false;
+}
+
 // Waits until the process has taken the signal (caught or held back): from then on a stop is the
 // program's to handle; before its first instruction, nothing can be.
 bool wait_until_taken(pid_t pid, int signal) {
-    const uint64_t bit = uint64_t{1} << (signal - 1);
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
-        std::istringstream status(test::read_file(fs::path("/proc") / std::to_string(pid) / "status"));
-        for (std::string line; std::getline(status, line);) {
-            if (!line.starts_with("SigBlk:") && !line.starts_with("SigCgt:")) continue;
-            if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
-        }
+        if (signal_in_sets(pid, signal, {"SigBlk:", "SigCgt:"})) return true;
         std::this_thread::sleep_for(1ms);
     }
     return false;
@@ -416,14 +423,9 @@ bool wait_until_taken(pid_t pid, int signal) {
 // there for longer than the next one takes to be sent, so which came "first" is the program's order
 // of taking them, not the order they were sent in.
 bool wait_until_delivered(pid_t pid, int signal) {
-    const uint64_t bit = uint64_t{1} << (signal - 1);
     const auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
-        std::istringstream status(test::read_file(fs::path("/proc") / std::to_string(pid) / "status"));
-        bool pending = false;
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("ShdPnd:") && (std::stoull(line.substr(7), nullptr, 16) & bit)) pending = true;
-        if (!pending) return true;
+        if (!signal_in_sets(pid, signal, {"ShdPnd:"})) return true;
         std::this_thread::sleep_for(100us);
     }
     return false;

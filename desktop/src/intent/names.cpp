@@ -144,8 +144,11 @@ struct MeaningName {
     std::vector<std::string> written;  // every word's stem, stop words too: what an exact phrase says
 };
 
+// A meaning's words before the explanation that a bracket, comma, colon or semicolon begins.
+std::string_view named_part(std::string_view meaning) { return meaning.substr(0, meaning.find_first_of("(,:;")); }
+
 MeaningName meaning_name(std::string_view meaning) {
-    const std::string_view written = meaning.substr(0, meaning.find_first_of("(,:;"));
+    const std::string_view written = named_part(meaning);
     std::vector<Word> name;
     bool before_preposition = true;
     std::optional<std::string> head;
@@ -296,11 +299,10 @@ bool letters_in_case(const std::vector<Word>& words, std::string_view meaning) {
     return true;
 }
 
-// The meaning's words up to the explanation that a bracket, comma, colon or semicolon begins, in
-// lower case.
+// The words of a meaning's named part, in lower case.
 std::vector<std::string> lower_name_words(std::string_view meaning) {
     std::vector<std::string> lower;
-    for (std::string_view word : written_words(meaning.substr(0, meaning.find_first_of("(,:;"))))
+    for (std::string_view word : written_words(named_part(meaning)))
         lower.push_back(tal::text::to_lower(word));
     return lower;
 }
