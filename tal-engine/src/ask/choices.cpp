@@ -131,7 +131,12 @@ void collect_reading(Placement& p) {
 }
 
 void check_asked_result(Placement& p) {
-    p.reading.target = find_target(p.procedure, p.tokens);
+    AskedResult asked = asked_result(p.procedure, p.tokens);
+    p.reading.target = std::move(asked.target);
+    if (asked.doubt) {
+        p.doubt(std::move(*asked.doubt));
+        return;
+    }
     if (!p.reading.target) {
         p.doubt("the question does not name a result this capability gives");
         return;

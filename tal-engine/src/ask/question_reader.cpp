@@ -78,8 +78,11 @@ json::Value documented_reading_outcome(const Model& model, const DocumentedMatch
     reading.key = match.form->key;
     reading.inputs = match.values;
     reading.target = match.form->target;
-    if (const Procedure* procedure = find_procedure(model, reading.key))
-        reading.target = find_target(*procedure, tokens);
+    if (const Procedure* procedure = find_procedure(model, reading.key)) {
+        AskedResult asked = asked_result(*procedure, tokens);
+        reading.target = std::move(asked.target);
+        if (asked.doubt) reading.doubts.push_back(std::move(*asked.doubt));
+    }
     return solved_outcome(model, reading, reading_form, json::Value::array());
 }
 
@@ -175,7 +178,9 @@ json::Value refused_values_outcome(const Model& model, const DocumentedForm& for
     reading.doubts = std::move(read.doubts);
     reading.target = form.target;
     if (const Procedure* procedure = find_procedure(model, reading.key)) {
-        reading.target = find_target(*procedure, tokens);
+        AskedResult asked = asked_result(*procedure, tokens);
+        reading.target = std::move(asked.target);
+        if (asked.doubt) reading.doubts.push_back(std::move(*asked.doubt));
         for (const ProcedureInput& input : procedure->inputs)
             if (input.required &&
                 std::find(read.refused.begin(), read.refused.end(), input.symbol) != read.refused.end())

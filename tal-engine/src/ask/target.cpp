@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "tal/ask/phrase.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/text.hpp"
@@ -104,43 +106,270 @@ std::optional<std::string> by_asked_span(const Procedure& procedure, const std::
     return std::nullopt;
 }
 
-// An output named by its symbol written out in words: "p value", "p-value" and "P value" are
-// p_value, "Ne over N" is Ne_over_N (hyphen and blank are one in a name), and "p-distance" names the
-// output "p" of a capability that has no p_distance. A name so written is the asked quantity,
-// wherever it stands in the asked span, before the head word's reading could take another result.
-std::optional<std::string> by_written_symbol(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
-    auto [start, end] = asked_span(tokens);
-    // The pieces of the span's words, cut at "-".
-    std::vector<std::string> pieces;
+// The tokens of the first run of words, each with its token, that spells `run` word for word.
+std::optional<std::vector<size_t>> run_of(const std::vector<std::pair<std::string, size_t>>& words,
+                                          const std::vector<std::string>& run) {
+    for (size_t k = 0; k + run.size() <= words.size(); ++k) {
+        bool same = true;
+        for (size_t n = 0; n < run.size() && same; ++n) same = words[k + n].first == run[n];
+        if (!same) continue;
+        std::vector<size_t> at;
+        for (size_t n = 0; n < run.size(); ++n) at.push_back(words[k + n].second);
+        return at;
+    }
+    return std::nullopt;
+}
+
+// An output written as its symbol in words, with the tokens that write it.
+struct WrittenSymbol {
+    size_t output;
+    std::vector<size_t> at;
+};
+
+// The outputs named by their symbol written out in words over tokens [start, end): "p value",
+// "p-value" and "P value" are p_value, "Ne over N" is Ne_over_N (hyphen and blank are one in a name),
+// each in output order; then "p-distance", a hyphenated word whose first piece is the whole symbol of
+// an output that has no "_" ("p" of a capability without p_distance) and whose other pieces say what
+// it is, in token order.
+std::vector<WrittenSymbol> symbols_in_words(const Procedure& procedure, const std::vector<QuestionToken>& tokens,
+                                            size_t start, size_t end) {
+    std::vector<WrittenSymbol> found;
+    std::vector<bool> used(tokens.size(), false);
+    // The pieces of the words cut at "-", each with its token.
+    std::vector<std::pair<std::string, size_t>> pieces;
     for (size_t i = start; i < end; ++i) {
         if (tokens[i].kind != TokenKind::Word) {
-            pieces.emplace_back();  // a non-word parts two runs
+            pieces.emplace_back(std::string(), i);  // a non-word parts two runs
             continue;
         }
         for (const std::string& piece : cut_at(tokens[i].lower, '-'))
-            if (!piece.empty()) pieces.push_back(piece);
+            if (!piece.empty()) pieces.emplace_back(piece, i);
     }
-    for (const ProcedureOutput& output : procedure.outputs) {
-        const std::vector<std::string> name = cut_at(text::to_lower(output.symbol), '_');
+    for (size_t o = 0; o < procedure.outputs.size(); ++o) {
+        const std::vector<std::string> name = cut_at(text::to_lower(procedure.outputs[o].symbol), '_');
         if (name.size() < 2) continue;
-        for (size_t k = 0; k + name.size() <= pieces.size(); ++k)
-            if (std::equal(name.begin(), name.end(), pieces.begin() + std::ptrdiff_t(k))) return output.symbol;
+        if (std::optional<std::vector<size_t>> at = run_of(pieces, name)) {
+            for (size_t i : *at) used[i] = true;
+            found.push_back({o, std::move(*at)});
+        }
     }
-    // "p-distance": a hyphenated word whose first piece is an output's whole symbol and whose
-    // other pieces say what it is.
     for (size_t i = start; i < end; ++i) {
-        if (tokens[i].kind != TokenKind::Word || tokens[i].lower.find('-') == std::string::npos) continue;
+        if (tokens[i].kind != TokenKind::Word || used[i]) continue;
         const std::vector<std::string> parts = cut_at(tokens[i].lower, '-');
         if (parts.size() < 2 || parts.front().empty()) continue;
         const bool named = std::all_of(parts.begin() + 1, parts.end(), [](const std::string& part) {
             return !part.empty() && !is_stop_or_generic(normalize_word(part));
         });
         if (!named) continue;
-        for (const ProcedureOutput& output : procedure.outputs)
-            if (output.symbol.find('_') == std::string::npos && text::to_lower(output.symbol) == parts.front())
-                return output.symbol;
+        for (size_t o = 0; o < procedure.outputs.size(); ++o)
+            if (procedure.outputs[o].symbol.find('_') == std::string::npos &&
+                text::to_lower(procedure.outputs[o].symbol) == parts.front()) {
+                found.push_back({o, {i}});
+                break;
+            }
     }
-    return std::nullopt;
+    return found;
+}
+
+// A name so written is the asked quantity, wherever it stands in the asked span, before the head
+// word's reading could take another result.
+std::optional<std::string> by_written_symbol(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+    auto [start, end] = asked_span(tokens);
+    const std::vector<WrittenSymbol> found = symbols_in_words(procedure, tokens, start, end);
+    if (found.empty()) return std::nullopt;
+    return procedure.outputs[found.front().output].symbol;
+}
+
+// One word as results and names are compared: lower case, apostrophes out, normalized.
+std::string comparison_word(const QuestionToken& token) {
+    return normalize_word(text::without_apostrophes(token.lower));
+}
+
+// The words that name the capability itself: its name and the headings of its documented questions
+// ("Fixation index FST: p = ..."). A result written only in such words ("FST", "Tajima's D", the
+// "Hill coefficient" of a Hill plot) names the capability, and says nothing of the result asked.
+WordSet capability_name_words(const Procedure& procedure) {
+    WordSet words;
+    auto add = [&](std::string_view text) {
+        for (const QuestionToken& token : tokenize_question(text))
+            if (token.kind == TokenKind::Word) words.insert(comparison_word(token));
+    };
+    add(procedure.name);
+    for (const std::string& question : procedure.templates)
+        if (size_t colon = question.find(':'); colon != std::string::npos)
+            add(std::string_view(question).substr(0, colon));
+    return words;
+}
+
+bool is_input_symbol(const Procedure& procedure, std::string_view word) {
+    return std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                       [&](const ProcedureInput& input) { return input.symbol == word; });
+}
+
+// Where the question says what it asks: the asked span up to its first named value, at the "=" or
+// the symbol written before it, or at an input's symbol before ":" and its value ("Km: 2 mM"; a
+// heading ending in ":" before "S0 = 10" goes on). Words of values written after "=" (a sequence, a
+// leaf of a tree) never name a result.
+std::pair<size_t, size_t> asking_words(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+    auto [start, end] = asked_span(tokens);
+    auto symbol_at = [&](size_t i, std::string_view text) {
+        return i < end && tokens[i].kind == TokenKind::Symbol && tokens[i].text == text;
+    };
+    for (size_t i = start; i < end; ++i) {
+        const QuestionToken& token = tokens[i];
+        if (symbol_at(i, "=")) return {start, i};
+        if (token.kind != TokenKind::Word) continue;
+        if (symbol_at(i + 1, "=")) return {start, i};
+        const bool heading_ends = i + 2 < end && tokens[i + 2].kind == TokenKind::Word && symbol_at(i + 3, "=");
+        if (symbol_at(i + 1, ":") && is_input_symbol(procedure, token.text) && !heading_ends) return {start, i};
+    }
+    return {start, end};
+}
+
+// The runs of tokens of [start, end) that write the capability's own name or the heading of one of
+// its documented questions: two words or more of one of them in a row, word for word, or one of them
+// whole ("Fixation index FST", "k-mer counts", "Chao1"). Stop words are passed over on both sides, so
+// "count of" never matches a name's "counts of".
+std::vector<std::vector<size_t>> name_runs(const Procedure& procedure, const std::vector<QuestionToken>& tokens,
+                                           size_t start, size_t end) {
+    std::vector<std::pair<std::string, size_t>> words;
+    for (size_t i = start; i < end; ++i)
+        if (tokens[i].kind == TokenKind::Word && !is_stop_word(comparison_word(tokens[i])))
+            words.emplace_back(comparison_word(tokens[i]), i);
+    std::vector<std::vector<size_t>> runs;
+    auto runs_of = [&](std::string_view text) {
+        std::vector<std::string> name;
+        for (const QuestionToken& token : tokenize_question(text))
+            if (token.kind == TokenKind::Word && !is_stop_word(comparison_word(token)))
+                name.push_back(comparison_word(token));
+        for (size_t q = 0; q < words.size(); ++q)
+            for (size_t n = 0; n < name.size(); ++n) {
+                size_t length = 0;
+                while (q + length < words.size() && n + length < name.size() &&
+                       words[q + length].first == name[n + length])
+                    ++length;
+                if (length < 2 && !(length == 1 && name.size() == 1)) continue;
+                std::vector<size_t> run;
+                for (size_t k = 0; k < length; ++k) run.push_back(words[q + k].second);
+                runs.push_back(std::move(run));
+            }
+    };
+    runs_of(procedure.name);
+    for (const std::string& question : procedure.templates)
+        if (size_t colon = question.find(':'); colon != std::string::npos)
+            runs_of(std::string_view(question).substr(0, colon));
+    return runs;
+}
+
+bool holds(const std::vector<size_t>& tokens, size_t i) { return std::find(tokens.begin(), tokens.end(), i) != tokens.end(); }
+
+// A result written with the words of the capability's name is the name's: every token of it is in
+// the name's runs ("FST" of "Fixation index FST"), or a run of the name goes on past it ("counts"
+// of "k-mer counts" is not the "count" of "count of the most frequent k-mer"). A run inside the
+// result's own words is the result's ("Watterson's theta" of "Watterson's theta per site").
+bool written_by_the_name(const std::vector<size_t>& at, const std::vector<std::vector<size_t>>& runs) {
+    const bool all_in_runs = std::all_of(at.begin(), at.end(), [&](size_t i) {
+        return std::any_of(runs.begin(), runs.end(), [&](const std::vector<size_t>& run) { return holds(run, i); });
+    });
+    if (all_in_runs) return true;
+    return std::any_of(runs.begin(), runs.end(), [&](const std::vector<size_t>& run) {
+        const bool meets = std::any_of(run.begin(), run.end(), [&](size_t i) { return holds(at, i); });
+        const bool inside = std::all_of(run.begin(), run.end(), [&](size_t i) { return holds(at, i); });
+        return meets && !inside;
+    });
+}
+
+// The words a result's meaning opens with, before its formula: "Menhinick's index" of "Menhinick's
+// index S/sqrt(N)", "number of segregating sites", "net charge at pH" of "net charge at pH 7".
+// Commas pass; a number, a mark, a word glued to a mark ("S/", "exp(") or a symbol with "_" ends
+// them. Stop words and generic words are left out, as in the question's words they are held against.
+std::vector<std::string> meaning_phrase(std::string_view meaning) {
+    const std::vector<QuestionToken> tokens = tokenize_question(meaning);
+    std::vector<std::string> words;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const QuestionToken& token = tokens[i];
+        if (token.kind == TokenKind::Symbol && token.text == ",") continue;
+        if (token.kind != TokenKind::Word || token.text.find('_') != std::string::npos) break;
+        if (i + 1 < tokens.size()) {
+            const QuestionToken& next = tokens[i + 1];
+            if (!next.after_space && next.kind != TokenKind::Word && next.text != "'" && next.text != ",") break;
+        }
+        std::string w = comparison_word(token);
+        if (!is_stop_or_generic(w)) words.push_back(std::move(w));
+    }
+    return words;
+}
+
+// The outputs a question writes where it says what it asks, apart from those the capability's own
+// name writes: an output's symbol ("K", "HS", "theta_site"), its symbol in words ("p
+// value", "Ne over N", "p-distance"), or the words its meaning opens with, two at least ("Menhinick
+// index", "number of segregating sites"). In output order of finding, each once.
+std::vector<size_t> written_results(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+    const auto [start, end] = asking_words(procedure, tokens);
+    const std::vector<std::vector<size_t>> runs = name_runs(procedure, tokens, start, end);
+    std::vector<std::pair<size_t, std::vector<size_t>>> found;  // each output with the tokens that write it
+    std::vector<bool> used(tokens.size(), false);
+    auto add = [&](size_t output, std::vector<size_t> at) {
+        at.erase(std::unique(at.begin(), at.end()), at.end());  // the pieces of one word are one token
+        for (size_t i : at) used[i] = true;
+        found.emplace_back(output, std::move(at));
+    };
+
+    for (const WrittenSymbol& written : symbols_in_words(procedure, tokens, start, end))
+        add(written.output, written.at);
+    std::vector<std::string_view> symbols;
+    for (const ProcedureOutput& output : procedure.outputs) symbols.push_back(output.symbol);
+    for (size_t i = start; i < end; ++i) {
+        const QuestionToken& token = tokens[i];
+        if (token.kind != TokenKind::Word || used[i]) continue;
+        if (token.lower.find('-') != std::string::npos) continue;  // a word in pieces, read above
+        // A symbol and a generic word after it are one name, as "p-value" is: "p value" is no p.
+        if (i + 1 < end && tokens[i + 1].kind == TokenKind::Word &&
+            in_table(GENERIC_WORDS, comparison_word(tokens[i + 1])))
+            continue;
+        // The symbol itself, by the one lookup of symbols; a stop word ("he", "a") names a
+        // result only written with the symbol's own case ("He").
+        const text::SymbolLookup lookup = text::lookup_symbol(symbols, token.text);
+        if (!lookup.index) continue;
+        if (symbols[*lookup.index] != token.text && is_stop_word(token.lower)) continue;
+        add(*lookup.index, {i});
+    }
+
+    // The words a meaning opens with, in a row among the question's own.
+    std::vector<std::pair<std::string, size_t>> words;
+    for (size_t i = start; i < end; ++i) {
+        if (tokens[i].kind != TokenKind::Word) continue;
+        std::string w = comparison_word(tokens[i]);
+        if (!is_stop_or_generic(w)) words.emplace_back(std::move(w), i);
+    }
+    for (size_t o = 0; o < procedure.outputs.size(); ++o) {
+        const std::vector<std::string> phrase = meaning_phrase(procedure.outputs[o].meaning);
+        if (phrase.size() < 2) continue;
+        if (std::optional<std::vector<size_t>> at = run_of(words, phrase)) add(o, *at);
+    }
+    std::erase_if(found, [&](const auto& one) { return written_by_the_name(one.second, runs); });
+    // A result written inside the writing of another is that other's part: "Ne" of "Ne divided by
+    // the census", "most frequent k-mer" of "count of the most frequent k-mer".
+    auto inside_another = [&](const std::pair<size_t, std::vector<size_t>>& one) {
+        return std::any_of(found.begin(), found.end(), [&](const std::pair<size_t, std::vector<size_t>>& other) {
+            return other.second.size() > one.second.size() &&
+                   std::all_of(one.second.begin(), one.second.end(), [&](size_t i) {
+                       return std::find(other.second.begin(), other.second.end(), i) != other.second.end();
+                   });
+        });
+    };
+    std::vector<size_t> results;
+    for (const auto& one : found)
+        if (!inside_another(one) && std::find(results.begin(), results.end(), one.first) == results.end())
+            results.push_back(one.first);
+    return results;
+}
+
+std::string symbols_text(const std::vector<std::string>& symbols) {
+    std::string out;
+    for (size_t i = 0; i < symbols.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == symbols.size() ? " and " : ", ") + symbols[i];
+    return out;
 }
 
 }  // namespace
@@ -202,6 +431,33 @@ std::optional<std::string> find_target(const Procedure& procedure, const std::ve
     if (std::optional<std::string> head = head_word_of(asked))
         return by_asked_phrase(procedure, output_sets, asked, *head);
     return by_asked_span(procedure, tokens);
+}
+
+AskedResult asked_result(const Procedure& procedure, const std::vector<QuestionToken>& tokens) {
+    AskedResult result{find_target(procedure, tokens), std::nullopt};
+    const WordSet name_words = capability_name_words(procedure);
+    std::vector<std::string> named;
+    for (size_t output : written_results(procedure, tokens)) named.push_back(procedure.outputs[output].symbol);
+    if (named.empty()) return result;
+    if (result.target && std::find(named.begin(), named.end(), *result.target) != named.end()) return result;
+    if (named.size() > 1) {
+        result.doubt = fmt::format("the question names the results {}: ask for one", symbols_text(named));
+        result.target.reset();
+        return result;
+    }
+    // The one result written is the one asked, unless the question's words read another one by words
+    // of their own; a head word of the capability's name (the "fit" of "Lineweaver-Burk fit") or of
+    // the result written (the "index" of "Menhinick index") picks no other result.
+    const std::optional<std::string> head = head_word_of(asked_words(tokens));
+    const auto written = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                      [&](const ProcedureOutput& output) { return output.symbol == named.front(); });
+    if (!result.target || (head && (name_words.contains(*head) || output_word_set(*written).contains(*head)))) {
+        result.target = named.front();
+        return result;
+    }
+    result.doubt = fmt::format("the question names the result {}, but asks for {}", named.front(), *result.target);
+    result.target.reset();
+    return result;
 }
 
 }  // namespace tal::ask

@@ -23,6 +23,17 @@ struct TargetCandidate {
 // The symbol of the output the question asks for, or none when it singles out no output.
 std::optional<std::string> find_target(const Procedure& procedure, const std::vector<QuestionToken>& tokens);
 
+// The result a question asks for, as its answer is headed: the output that find_target reads, unless
+// the question writes another result (its symbol, or its meaning's words) in what it asks. Then
+// that result, or, when the question writes several results or one that the asked words read
+// otherwise, no result and the doubt that says so: an answer is never headed by a result other than
+// the one the question names.
+struct AskedResult {
+    std::optional<std::string> target;
+    std::optional<std::string> doubt;
+};
+AskedResult asked_result(const Procedure& procedure, const std::vector<QuestionToken>& tokens);
+
 // The normalized asked phrase words with their hyphen pieces, stop and generic words left out.
 std::vector<std::string> asked_words(const std::vector<QuestionToken>& tokens);
 
