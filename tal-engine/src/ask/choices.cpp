@@ -46,6 +46,10 @@ std::optional<std::string> marked_choice(const Placement& p, const ProcedureInpu
         for (size_t s = j; s-- > (j > most_marks ? j - most_marks : 0);) {
             const QuestionToken& token = p.tokens[s];
             if (token.kind == TokenKind::Symbol && symbol_in(token.text, ",;=:()[]{}")) break;
+            // A number and the "%" after it are another value's ("a fraction of 20 % using
+            // kosambi"), never a mark before the choice.
+            if (token.kind == TokenKind::Number) break;
+            if (token.text == "%" && s > 0 && p.tokens[s - 1].kind == TokenKind::Number) break;
             const std::string written = written_text(std::span<const QuestionToken>(p.tokens).subspan(s, j + 1 - s));
             const std::optional<ValueMark> mark = leading_text_mark(written);
             if (!mark || mark->mark_at != 0) continue;
