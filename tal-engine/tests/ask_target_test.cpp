@@ -85,6 +85,69 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"only_named_output_is_candidate", simpson, "what is the inverse simpson diversity?", "simpson"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+tal::Procedure richness() {
+    return procedure(
+        "bio_richness_indices", "Margalef and Menhinick richness indices", "margalef", {},
+        {out("margalef", "Margalef's index (S - 1)/ln N"), out("menhinick", "Menhinick's index S/sqrt(N)")});
+}
+tal::Procedure hardy_weinberg() {
+    return procedure("bio_hardy_weinberg_test", "Hardy-Weinberg chi-square test", "chi2", {},
+                     {out("p", "frequency of allele A"), out("chi2", "chi-square statistic"),
+                      out("p_value", "p-value (chi-square, 1 degree of freedom)"), out("Ho", "observed heterozygosity"),
+                      out("He", "expected heterozygosity 2pq")});
+}
+tal::Procedure fixation() {
+    return procedure("bio_fst", "Fixation index FST from subpopulation allele frequencies", "FST", {},
+                     {out("HS", "mean expected heterozygosity within subpopulations"),
+                      out("HT", "expected heterozygosity of the pooled population"),
+                      out("FST", "fixation index (HT - HS)/HT")});
+}
+
+struct AskedCase {
+    const char* name;
+    tal::Procedure (*procedure)();
+    const char* question;
+    std::optional<std::string> target;
+    std::optional<std::string> doubt;
+};
+class AskedResultTable : public ::testing::TestWithParam<AskedCase> {};
+TEST_P(AskedResultTable, HeadsWithTheResultNamedOrDoubts) {
+    const auto& c = GetParam();
+    const AskedResult asked = asked_result(c.procedure(), tokens(c.question));
+    EXPECT_EQ(asked.target, c.target);
+    EXPECT_EQ(asked.doubt, c.doubt);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, AskedResultTable,
+    ::testing::Values(
+        AskedCase{"nothing_written_is_find_target", simpson, "Simpson diversity indices: counts = [1, 2]", "simpson",
+                  std::nullopt},
+        AskedCase{"symbol_after_the_name", simpson, "Simpson diversity D: counts = [1, 2]", "D", std::nullopt},
+        AskedCase{"symbol_inside_the_name_is_the_name", fixation, "Fixation index FST: p = [0.2, 0.8]", "FST",
+                  std::nullopt},
+        AskedCase{"symbol_after_a_name_holding_another", fixation, "HT of the fixation index FST for p = [0.2, 0.8]",
+                  "HT", std::nullopt},
+        AskedCase{"meaning_over_the_head_of_another", richness, "Richness indices Menhinick index: counts = [1, 2]",
+                  "menhinick", std::nullopt},
+        AskedCase{"meaning_holding_another", kmers, "count of the most frequent k-mer for seq = ATAT, k = 2",
+                  "max_count", std::nullopt},
+        AskedCase{"name_run_is_no_part_of_a_meaning", kmers, "k-mer counts most frequent k-mer: seq = ATAT, k = 2",
+                  "most_frequent", std::nullopt},
+        AskedCase{"symbol_over_the_name_rule", hardy_weinberg, "Hardy-Weinberg chi-square test He: n_AA = 1", "He",
+                  std::nullopt},
+        AskedCase{"stop_word_names_only_in_the_symbols_case", hardy_weinberg,
+                  "Hardy-Weinberg chi-square test he: n_AA = 1", "chi2", std::nullopt},
+        AskedCase{"symbol_and_generic_word_are_one_name", hardy_weinberg, "Hardy-Weinberg chi-square test p value",
+                  "p_value", std::nullopt},
+        AskedCase{"two_results_written", hardy_weinberg, "Hardy-Weinberg chi-square test He or Ho: n_AA = 1",
+                  std::nullopt, "the question names the results He and Ho: ask for one"},
+        AskedCase{"written_against_the_asked_words", hardy_weinberg,
+                  "Hardy-Weinberg chi-square test statistic He: n_AA = 1", std::nullopt,
+                  "the question names the result He, but asks for chi2"},
+        AskedCase{"words_of_a_value_name_nothing", simpson, "Simpson diversity indices: counts = D inverse", "simpson",
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AskedWords, AddHyphenPiecesAndDropGenericWords) {
     EXPECT_EQ(asked_words(tokens("k-mers counts: seq")), (std::vector<std::string>{"k-mer", "k", "mer", "count"}));
     EXPECT_EQ(asked_words(tokens("what is the number of species")), (std::vector<std::string>{}));

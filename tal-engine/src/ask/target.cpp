@@ -261,7 +261,9 @@ std::vector<std::vector<size_t>> name_runs(const Procedure& procedure, const std
     return runs;
 }
 
-bool holds(const std::vector<size_t>& tokens, size_t i) { return std::find(tokens.begin(), tokens.end(), i) != tokens.end(); }
+bool holds(const std::vector<size_t>& tokens, size_t i) {
+    return std::find(tokens.begin(), tokens.end(), i) != tokens.end();
+}
 
 // A result written with the words of the capability's name is the name's: every token of it is in
 // the name's runs ("FST" of "Fixation index FST"), or a run of the name goes on past it ("counts"
