@@ -185,19 +185,23 @@ std::string comparison_word(const QuestionToken& token) {
     return normalize_word(text::without_apostrophes(token.lower));
 }
 
-// The words that name the capability itself: its name and the headings of its documented questions
-// ("Fixation index FST: p = ..."). A result written only in such words ("FST", "Tajima's D", the
-// "Hill coefficient" of a Hill plot) names the capability, and says nothing of the result asked.
-WordSet capability_name_words(const Procedure& procedure) {
-    WordSet words;
-    auto add = [&](std::string_view text) {
-        for (const QuestionToken& token : tokenize_question(text))
-            if (token.kind == TokenKind::Word) words.insert(comparison_word(token));
-    };
-    add(procedure.name);
+// The texts that name the capability itself: its name and the headings of its documented questions
+// ("Fixation index FST" of "Fixation index FST: p = ...").
+std::vector<std::string_view> name_texts(const Procedure& procedure) {
+    std::vector<std::string_view> texts = {procedure.name};
     for (const std::string& question : procedure.templates)
         if (size_t colon = question.find(':'); colon != std::string::npos)
-            add(std::string_view(question).substr(0, colon));
+            texts.push_back(std::string_view(question).substr(0, colon));
+    return texts;
+}
+
+// The words of those texts. A head word among them (the "fit" of "Lineweaver-Burk fit") says which
+// capability is asked, not which of its results.
+WordSet capability_name_words(const Procedure& procedure) {
+    WordSet words;
+    for (std::string_view text : name_texts(procedure))
+        for (const QuestionToken& token : tokenize_question(text))
+            if (token.kind == TokenKind::Word) words.insert(comparison_word(token));
     return words;
 }
 
@@ -254,10 +258,7 @@ std::vector<std::vector<size_t>> name_runs(const Procedure& procedure, const std
                 runs.push_back(std::move(run));
             }
     };
-    runs_of(procedure.name);
-    for (const std::string& question : procedure.templates)
-        if (size_t colon = question.find(':'); colon != std::string::npos)
-            runs_of(std::string_view(question).substr(0, colon));
+    for (std::string_view text : name_texts(procedure)) runs_of(text);
     return runs;
 }
 
