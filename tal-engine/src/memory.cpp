@@ -11,6 +11,10 @@ void keep_freed_memory() {
     constexpr int trim_threshold = 256 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, mapping_threshold);
     mallopt(M_TRIM_THRESHOLD, trim_threshold);
+    // Every thread allocates from the one arena: the allocator gives the free top of another
+    // arena back only when a free there passes the trim threshold, never on a release, so what a
+    // worker thread freed would stay with the process for good.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 void release_freed_memory() { malloc_trim(0); }

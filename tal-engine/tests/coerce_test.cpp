@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -53,22 +55,40 @@ Coerced mismatch() { return CoerceMismatch{}; }
 Coerced vec(std::vector<double> v) { return TypedInput::vector(std::move(v)); }
 Coerced edges(std::vector<Edge> e) { return TypedInput::edges(std::move(e)); }
 
+// A case's value, or how to make it. GoogleTest builds every table and copies each row several times in
+// every process of this program, whichever test it runs: a value of megabytes is made by its own test.
+template <class T>
+class CaseValue {
+public:
+    template <class Value>
+        requires std::is_constructible_v<T, Value&&>
+    CaseValue(Value&& value) : make_([value = T(std::forward<Value>(value))] { return value; }) {}
+    template <class Make>
+        requires std::is_invocable_r_v<T, const Make&>
+    CaseValue(Make make) : make_(std::move(make)) {}
+    T make() const { return make_(); }
+
+private:
+    std::function<T()> make_;
+};
+
 struct CoerceCase {
     const char* name;
     ProcedureInput input;
-    InputValue value;
-    Coerced expected;
+    CaseValue<InputValue> value;
+    CaseValue<Coerced> expected;
 };
 
 class CoerceInput : public ::testing::TestWithParam<CoerceCase> {};
 
 TEST_P(CoerceInput, ReadsByType) {
     const auto& c = GetParam();
-    Coerced got = tal::coerce_input(c.input, c.value);
+    const Coerced expected = c.expected.make();
+    Coerced got = tal::coerce_input(c.input, c.value.make());
     if (auto* failure = std::get_if<CoerceFailure>(&got)) {
-        ASSERT_TRUE(std::holds_alternative<CoerceFailure>(c.expected)) << failure->message;
+        ASSERT_TRUE(std::holds_alternative<CoerceFailure>(expected)) << failure->message;
     }
-    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(got, expected);
 }
 
 auto row_name = [](const auto& info) { return std::string(info.param.name); };
@@ -383,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Blank rows are no rows; the largest matrix is read.
         CoerceCase{"matrix_blank_rows_not_counted", input("D", "matrix"), InputValue::text(ones(200, 1) + ";;; ;"),
                    ones_matrix(200, 1)},
-        CoerceCase{"matrix_at_both_limits", input("D", "matrix"), raw(json_ones(200, 200).c_str()),
-                   ones_matrix(200, 200)}),
+        CoerceCase{"matrix_at_both_limits", input("D", "matrix"), [] { return raw(json_ones(200, 200).c_str()); },
+                   [] { return ones_matrix(200, 200); }}),
     row_name);
 
 struct SplitCase {
@@ -548,7 +568,7 @@ struct MeasureCase {
     const char* name;
     size_t procedure;
     size_t input;  // of the procedure; past its inputs: a made-up input of no capability
-    std::string text;
+    CaseValue<std::string> text;
     std::optional<std::string> expected;
 };
 
@@ -566,7 +586,7 @@ TEST_P(TextPastCapabilityLimit, MeasuresCharactersBeforeReading) {
     const tal::Procedure& procedure = model.procedures[c.procedure];
     const ProcedureInput alone = input("c", "choice");
     const ProcedureInput& in = c.input < procedure.inputs.size() ? procedure.inputs[c.input] : alone;
-    EXPECT_EQ(tal::text_past_capability_limit(model, in, c.text), c.expected);
+    EXPECT_EQ(tal::text_past_capability_limit(model, in, c.text.make()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -589,14 +609,14 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"blanks_count", 0, 0, std::string(6'401, ' '), "its text is at most 6,400 characters, got 6,401"},
         MeasureCase{"input_of_no_capability", 0, 9, std::string(1'001, 'a'),
                     "its text is at most 1,000 characters, got 1,001"},
-        MeasureCase{"fifty_megabytes", 0, 0, std::string(50'000'000, '1'),
+        MeasureCase{"fifty_megabytes", 0, 0, [] { return std::string(50'000'000, '1'); },
                     "its text is at most 6,400 characters, got 50,000,000"}),
     row_name);
 
 struct CountCase {
     const char* name;
     ProcedureInput input;
-    std::string text;
+    CaseValue<std::string> text;
     std::optional<std::string> expected;
 };
 
@@ -604,7 +624,7 @@ class ListTextPastLimit : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(ListTextPastLimit, CountsTheWholeTextBuildingNothing) {
     const CountCase& c = GetParam();
-    EXPECT_EQ(tal::list_text_past_limit(c.input, c.text), c.expected);
+    EXPECT_EQ(tal::list_text_past_limit(c.input, c.text.make()), c.expected);
 }
 
 std::string rows_text(size_t rows, size_t columns, std::string_view between = "; ") {
@@ -622,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "allows at most 3 entries, got 4"},
         CountCase{"list_without_limit", input("v", "vector"), repeated("1, ", 20'000), std::nullopt},
         CountCase{"number_never_counted", input("x", "number"), "1 2 3 4", std::nullopt},
-        CountCase{"matrix_rows_whole_count", input("D", "matrix"), rows_text(24'975, 2),
+        CountCase{"matrix_rows_whole_count", input("D", "matrix"), [] { return rows_text(24'975, 2); },
                   "allows at most 200 rows, got 24975"},
         CountCase{"matrix_rows_on_lines", input("D", "matrix"), rows_text(201, 2, "\r\n"),
                   "allows at most 200 rows, got 201"},
@@ -640,8 +660,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "allows at most 3 entries, got 4"},
         CountCase{"blank_pairs_not_counted", with_lengths(input("e", "edges"), {}, 2), "P-S, ,\n\t, Q-S,",
                   std::nullopt},
-        CountCase{"a_million_pairs", with_lengths(input("e", "edges"), {}, 200), repeated("P-S, ", 1'000'000),
-                  "allows at most 200 entries, got 1000000"}),
+        CountCase{"a_million_pairs", with_lengths(input("e", "edges"), {}, 200),
+                  [] { return repeated("P-S, ", 1'000'000); }, "allows at most 200 entries, got 1000000"}),
     row_name);
 
 // The readers count first: a text past its limit is refused by its count, before a pair, a bracket or a

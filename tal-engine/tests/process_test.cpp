@@ -289,10 +289,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"many_small_writes", {"012", "345", "678", "9ab", "cde", "fgh"}, "abcdefgh", true}),
     [](const auto& info) { return row_name(info.param.name); });
 
-// 100 MB written in 50-byte pieces, each numbered: the kept text is the exact tail of the whole.
+// 10 MB written in 50-byte pieces, each numbered, 160 times what is kept: the kept text is the
+// exact tail of the whole.
 TEST(Process, ManySmallWritesKeepTheExactTail) {
     if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python;
-    constexpr size_t pieces = 2'000'000, piece_size = 50;
+    constexpr size_t pieces = 200'000, piece_size = 50;
     auto ran = tal::run_process(
         {python, "-c", "import os, sys\nfor i in range(int(sys.argv[1])):\n    os.write(1, b'%049d\\n' % i)\n",
          std::to_string(pieces)});
