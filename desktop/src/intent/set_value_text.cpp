@@ -387,20 +387,6 @@ std::variant<SetValue, std::string> read_set_text(const ViewField& field, const 
     return read;
 }
 
-std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view) {
-    if (auto refused = refused_value(field, text, view)) return refused;
-    if (declared_input(field, view) == nullptr || field.type == "text") return std::nullopt;
-    // The capability's own check of the new value, with the other inputs as the page shows them: a
-    // refusal that names the input is the change's.
-    std::vector<ViewField> fields = view.fields;
-    for (ViewField& f : fields)
-        if (f.symbol == field.symbol) f.value = text;
-    std::string_view open = *view.open_capability;
-    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
-    return std::nullopt;
-}
-
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
                              const PlannerView& view, std::vector<bool> read) {
     return set_value(value, rest, field, view, std::move(read));
@@ -414,18 +400,17 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", input->symbol, refused->reason);
     const tal::InputValue& value = std::get<tal::InputValue>(read);
-    if (input->type == "number" || input->type.empty()) return tal::finite_number_refusal(input->symbol, value);
-    tal::Coerced coerced = tal::coerce_input(*input, value);
-    if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
-    if (std::holds_alternative<tal::CoerceMismatch>(coerced))
-        return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
-    if (input->type != "text" && input->type != "choice" && input->type != "edges") return std::nullopt;
-    // A value of words is the capability's to judge (a sequence of its letters, a tree, taxa on the
-    // tree, an individual of the pedigree, a choice): solving with it, beside the other inputs as the
-    // page shows them, says whether it takes it. The refusal is the value's when it names the input or
-    // quotes the value, or when the page as shown was taken and the refusal names a word of this value
-    // ("Z is not a leaf of the tree" for taxa "A Z"). A refusal of another input that depends on this
-    // one ("X is not in the pedigree" when the pedigree is set) is that input's, for its own set.
+    if (input->type == "number" || input->type.empty()) {
+        if (auto refused = tal::finite_number_refusal(input->symbol, value)) return refused;
+    } else {
+        tal::Coerced coerced = tal::coerce_input(*input, value);
+        if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
+        if (std::holds_alternative<tal::CoerceMismatch>(coerced))
+            return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
+    }
+    // Every value, of every kind, is the capability's to judge as well (a sequence of its letters, a
+    // tree, taxa on the tree, a genotype, a positive rate): solving with it, beside the other inputs as
+    // the page shows them, says whether it takes it.
     std::vector<ViewField> fields = view.fields;
     for (ViewField& f : fields)
         if (f.symbol == field.symbol) f.value = text;
@@ -434,12 +419,12 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     std::optional<std::string> refusal = refusal_of_inputs(key, fields);
     if (!refusal) return std::nullopt;
     // A word of another input's value that this value does not hold, named by the refusal, makes it
-    // that input's ("X is not in the pedigree" names the individual X).
+    // that input's ("X is not in the pedigree" names the individual X), which a later clause may set:
+    // the plan as a whole is judged again when the sentence has set all it sets.
     for (const ViewField& other : view.fields)
         if (other.symbol != field.symbol && names_a_word_of(*refusal, other.value, text)) return std::nullopt;
-    if (refusal_of_value(*refusal, field, text)) return refusal;
-    if (field.value != text && names_a_word_of(*refusal, text, {}) && !refusal_of_inputs(key, view.fields))
-        return refusal;
+    // The page's own refusal, which this value leaves as it was, is not this value's.
+    if (refusal_of_value(*refusal, field, text) || refusal != refusal_of_inputs(key, view.fields)) return refusal;
     return std::nullopt;
 }
 
