@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 
-#include "base/identity.hpp"
 #include "intent/change.hpp"
 #include "intent/choose.hpp"
 #include "intent/compute_reset.hpp"
@@ -398,10 +397,11 @@ void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>
     }
 }
 
-// The inputs a sentence sets on a page, judged together by the capability's own check once the
-// sentence has set them all, and before it computes: a value another input depended on ("set tree to
-// ..." beside taxa on the old tree) may be planned when a later clause sets that input too, but a plan
-// whose inputs the capability refuses is refused, never left for the page to refuse.
+// The inputs a sentence sets on a page, judged together by the capability's own check (the one that
+// solving applies: trees, lists of sequences, genotypes, bounded numbers) once the sentence has set
+// them all, and before it computes: a value another input depends on ("set tree to ..." beside taxa
+// on the old tree, "set R to 100" beside M and C) may be planned when a later clause sets that input
+// too, but a plan whose inputs the capability refuses is refused, never left for the page to refuse.
 class SetInputs {
 public:
     // Before an action is applied to the view: the refusal that carrying it out would meet, if any.
@@ -418,14 +418,8 @@ public:
     // The refusal of the inputs as the sentence leaves them, where the page as shown before its sets
     // was not refused alike.
     std::optional<std::string> judged(const PlannerView& view) const {
-        if (!shown || !view.open_capability) return std::nullopt;
-        const std::string_view open = *view.open_capability;
-        const size_t slash = open.find('/');
-        if (slash == std::string_view::npos || open.substr(0, slash) != model_id) return std::nullopt;
-        const std::string_view key = open.substr(slash + 1);
-        std::optional<std::string> refusal = refusal_of_inputs(key, view.fields);
-        if (!refusal || refusal == refusal_of_inputs(key, *shown)) return std::nullopt;
-        return refusal;
+        if (!shown) return std::nullopt;
+        return refusal_beyond_shown(view.open_capability, *shown, view.fields);
     }
 
 private:

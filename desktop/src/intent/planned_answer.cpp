@@ -111,6 +111,19 @@ std::optional<std::string> refusal_of_inputs(std::string_view key, const std::ve
     return refusal;
 }
 
+std::optional<std::string> refusal_beyond_shown(const std::optional<std::string>& open_capability,
+                                                const std::vector<ViewField>& shown,
+                                                const std::vector<ViewField>& now) {
+    if (!open_capability) return std::nullopt;
+    const std::string_view open = *open_capability;
+    const size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != own_model) return std::nullopt;
+    const std::string_view key = open.substr(slash + 1);
+    std::optional<std::string> refusal = refusal_of_inputs(key, now);
+    if (!refusal || refusal == refusal_of_inputs(key, shown)) return std::nullopt;
+    return refusal;
+}
+
 const AnswerSource& model_answers() {
     static const AnswerSource source = compute_with_fields;
     return source;

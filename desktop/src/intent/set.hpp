@@ -27,9 +27,9 @@ bool is_value_carrier(const Word& word);
 // The value is the number and the words written after it (its unit, "%"), read whole.
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
                              const PlannerView& view, std::vector<bool> read);
-// Why the engine would not take the text as the input's value: the same checks solving applies to
-// it, its type's reading and the capability's own check beside the other inputs as the page shows
-// them, for a value set outright and one reached by a change alike; or nothing.
+// Why the engine would not take the text as the input's value (the one reader of a value's text for
+// the input, and its type's check), for a value set outright and one reached by a change alike; or
+// nothing. The capability's own check of the inputs together is the sentence's (plan_sentence).
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
 // The text to set for a number and the words written after it (its unit, "%"), read whole by the
 // engine's reader of a value's text for the input; or why it does not suit the input.

@@ -49,41 +49,6 @@ std::string choices_text(const ViewField& field) {
     return text;
 }
 
-// Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
-// "rate" does not).
-bool names_word(std::string_view message, std::string_view symbol) {
-    auto part_of_name = [](char c) {
-        return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) ||
-               tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
-        const size_t end = at + symbol.size();
-        if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
-            return true;
-    }
-    return false;
-}
-
-// A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
-// '∞': write name:SEQUENCE" refuses the states written.
-bool refusal_of_value(std::string_view refusal, const ViewField& field, const std::string& text) {
-    return names_word(refusal, field.symbol) || refusal.find("'" + text + "'") != std::string_view::npos ||
-           refusal.find(tal::quote_for_message(text)) != std::string_view::npos;
-}
-
-// Whether the message names, as a word of its own, a word of `text` that `besides` does not hold.
-bool names_a_word_of(std::string_view message, std::string_view text, std::string_view besides) {
-    for (size_t at = 0; at < text.size();) {
-        size_t end = at;
-        while (end < text.size() && tal::text::is_alphanumeric(tal::text::decode_at(text, end).code_point))
-            end += tal::text::decode_at(text, end).length;
-        const std::string_view word = text.substr(at, end - at);
-        if (end > at && names_word(message, word) && !names_word(besides, word)) return true;
-        at = end > at ? end : at + tal::text::decode_at(text, at).length;
-    }
-    return false;
-}
-
 // The text of a number input's value as typed. A number written in words ("five", "one and a
 // half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash
 // or a figure is the reader's to read as written.
@@ -136,6 +101,10 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
     if (set == nullptr || set->input != field.symbol) return std::nullopt;
+    // A share the capability would refuse plans no value: it is not proposed.
+    PlannerView changed = view;
+    apply_to_view(changed, piece->actions.front());
+    if (refusal_beyond_shown(view.open_capability, view.fields, changed.fields)) return std::nullopt;
     // A whole number that the share leaves with a fraction is no value the change can plan.
     const auto current = shown_number(field, view);
     if (const auto* number = std::get_if<double>(&current); field.type == "integer" && number) {
@@ -408,23 +377,9 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
         if (std::holds_alternative<tal::CoerceMismatch>(coerced))
             return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
     }
-    // Every value, of every kind, is the capability's to judge as well (a sequence of its letters, a
-    // tree, taxa on the tree, a genotype, a positive rate): solving with it, beside the other inputs as
-    // the page shows them, says whether it takes it.
-    std::vector<ViewField> fields = view.fields;
-    for (ViewField& f : fields)
-        if (f.symbol == field.symbol) f.value = text;
-    const std::string_view open = *view.open_capability;
-    const std::string_view key = open.substr(open.find('/') + 1);
-    std::optional<std::string> refusal = refusal_of_inputs(key, fields);
-    if (!refusal) return std::nullopt;
-    // A word of another input's value that this value does not hold, named by the refusal, makes it
-    // that input's ("X is not in the pedigree" names the individual X), which a later clause may set:
-    // the plan as a whole is judged again when the sentence has set all it sets.
-    for (const ViewField& other : view.fields)
-        if (other.symbol != field.symbol && names_a_word_of(*refusal, other.value, text)) return std::nullopt;
-    // The page's own refusal, which this value leaves as it was, is not this value's.
-    if (refusal_of_value(*refusal, field, text) || refusal != refusal_of_inputs(key, view.fields)) return refusal;
+    // Whether the capability takes the value beside the other inputs (a sequence of its letters, a
+    // tree, taxa on the tree, a genotype, a positive rate) is judged when the sentence has set all it
+    // sets: a later clause may set the input this value depends on.
     return std::nullopt;
 }
 
