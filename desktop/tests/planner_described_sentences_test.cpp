@@ -460,10 +460,6 @@ const Example examples[] = {
     {"make_seqs_thankyou", diversity, "make seqs AAAA AATT ATTT thankyou", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},
     {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::one_list},
     {"offspring_pleeze", cross, "offspring: aabb pleeze", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
-    {"tree_then_ta", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) ta", "error: tree1: 'ta' after ((A,B),(C,D),(E,F)) may be the label of its root or words of the sentence: write a label right after the bracket, or leave the words out", ruling::nothing_dropped},
-    {"tree_then_plss", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) plss", "error: tree1: 'plss' after ((A,B),(C,D),(E,F)) may be the label of its root or words of the sentence: write a label right after the bracket, or leave the words out", ruling::nothing_dropped},
-    {"tree_then_thankyou", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) thankyou", "error: tree1: 'thankyou' after ((A,B),(C,D),(E,F)) may be the label of its root or words of the sentence: write a label right after the bracket, or leave the words out", ruling::nothing_dropped},
-    {"tree_then_cheers_mate", robinson_foulds, "make tree2 ((A,B),(C,D),(E,F)) cheers mate", "error: tree2: 'cheers mate' after ((A,B),(C,D),(E,F)) may be the label of its root or words of the sentence: write a label right after the bracket, or leave the words out", ruling::nothing_dropped},
     {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
     // The capability's own check judges every planned value, with the inputs the sentence leaves.
     {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "error: Faith's phylogenetic diversity: a branch length must be a number.", ruling::capability_check},

@@ -31,9 +31,6 @@ constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view refers_to_nothing =
     "\"{}\" refers to no value written before it in this sentence: write the value of {} itself";
 constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write the value itself";
-constexpr std::string_view label_or_sentence =
-    "{}: '{}' after {} may be the label of its root or words of the sentence: write a label right after the "
-    "bracket, or leave the words out";
 }  // namespace msg
 
 namespace {
@@ -315,21 +312,6 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     return std::nullopt;
 }
 
-// "set tree1 to ((A,B),(C,D)) ta": words standing apart after the closing bracket of a text written in
-// brackets may be a label of the value's root, which a tree takes, or words of the sentence ("ta",
-// "thankyou"): neither reading is taken for the other. None where the bracket closes at the end.
-std::optional<std::string> words_after_brackets(const ViewField& field, const std::vector<Word>& value) {
-    if (field.type != "text" || value.empty() || !value.front().text.starts_with('(')) return std::nullopt;
-    const std::vector<size_t> depths = bracket_depths(value);
-    size_t end = 0;
-    while (end < value.size() && depths[end] > 0) ++end;
-    if (end == 0 || end >= value.size() || !value[end].after_blank) return std::nullopt;
-    for (size_t i = end; i < value.size(); ++i)
-        if (!is_letter_or_digit_word(value[i])) return std::nullopt;
-    return fmt::format(msg::label_or_sentence, field.symbol, written_text(slice(value, end, value.size())),
-                       written_text(slice(value, 0, end)));
-}
-
 // The value's words of a set clause, once its input is named, read whole by the one reader of a
 // value's text for the input: a reference to a value set before ("the same", "that"), a choice as
 // listed, a number in the input's terms, or a text for the capability's own check.
@@ -352,7 +334,6 @@ ClauseOutcome set_typed_value(const SetInput& target, std::vector<Word> value, b
     } else if (is_number_field(field)) {
         result = read_number_text(target, value);
     } else {
-        if (auto both = words_after_brackets(field, value)) return std::move(*both);
         result = SetValue{typed_text(value), {}};
     }
     if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
